@@ -1,0 +1,142 @@
+#include "platform/Application.h"
+
+#include "platform/DatabaseError.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace fw {
+namespace {
+
+Application::ErrorHandler g_errorHandler;
+Application::QuitHandler g_quitHandler;
+bool g_inErrorHandler = false;
+bool g_quitRequested = false;
+bool g_quitHandlerRan = false;
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() = default;
+
+Application* Application::instance()
+{
+    return qobject_cast<Application*>(QCoreApplication::instance());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const QuitUnwind&) {
+        return true;
+    } catch (const std::exception& e) {
+        HandleUnhandledError(ExceptionMessage(e));
+    } catch (...) {
+        HandleUnhandledError(QString());
+    }
+    return true;
+}
+
+void Application::SetUnhandledErrorHandler(ErrorHandler handler)
+{
+    g_errorHandler = std::move(handler);
+}
+
+void Application::SetQuitHandler(QuitHandler handler)
+{
+    g_quitHandler = std::move(handler);
+}
+
+void Application::HandleUnhandledError(const QString& message)
+{
+    if (g_inErrorHandler) {
+        qWarning() << "Error while handling an unhandled error:" << message;
+        return;
+    }
+    g_inErrorHandler = true;
+    try {
+        if (g_errorHandler) {
+            g_errorHandler(message);
+        } else {
+            qCritical() << "Unhandled error:" << message;
+            Quit();
+        }
+    } catch (const QuitUnwind&) {
+    } catch (...) {
+        qCritical() << "The unhandled-error handler failed";
+    }
+    g_inErrorHandler = false;
+}
+
+QString ExceptionMessage(const std::exception& e)
+{
+    if (auto* db = dynamic_cast<const DatabaseError*>(&e))
+        return db->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void Quit(bool forced)
+{
+    g_quitRequested = true;
+    if (!g_quitHandlerRan) {
+        g_quitHandlerRan = true;
+        if (g_quitHandler)
+            g_quitHandler();
+    }
+    // exit() ends every event loop of the thread, the modal ones included.
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(0);
+    if (forced)
+        throw QuitUnwind{};
+}
+
+bool QuitRequested()
+{
+    return g_quitRequested;
+}
+
+void ResetQuitState()
+{
+    g_quitRequested = false;
+    g_quitHandlerRan = false;
+    g_inErrorHandler = false;
+}
+
+int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& startup)
+{
+    Application app(argc, argv);
+    try {
+        startup(app);
+    } catch (const QuitUnwind&) {
+    } catch (const std::exception& e) {
+        Application::HandleUnhandledError(ExceptionMessage(e));
+    } catch (...) {
+        Application::HandleUnhandledError(QString());
+    }
+    if (g_quitRequested)
+        return 0;
+    // Without a window yet the program would wait forever: a start-up that
+    // opens none ends the program.
+    if (QApplication::topLevelWidgets().isEmpty())
+        return 0;
+    for (;;) {
+        try {
+            return app.exec();
+        } catch (const QuitUnwind&) {
+            return 0;
+        } catch (const std::exception& e) {
+            Application::HandleUnhandledError(ExceptionMessage(e));
+        } catch (...) {
+            Application::HandleUnhandledError(QString());
+        }
+        if (g_quitRequested)
+            return 0;
+    }
+}
+
+} // namespace fw

@@ -1,0 +1,410 @@
+#include "platform/Database.h"
+
+#include <QRegularExpression>
+
+namespace fw {
+
+DatabaseError::DatabaseError(int code, const QString& message, const QString& statement, const QString& sqlState)
+    : std::runtime_error(message.toStdString()), code_(code), message_(message), statement_(statement),
+      sqlState_(sqlState)
+{
+}
+
+// ---------------------------------------------------------------- record
+
+void DatabaseRecord::SetValue(const QString& column, const QVariant& value)
+{
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].compare(column, Qt::CaseInsensitive) == 0) {
+            values_[i] = value;
+            return;
+        }
+    }
+    columns_.append(column);
+    values_.append(value);
+}
+
+// ---------------------------------------------------------------- row set
+
+bool RowSet::HasColumn(const QString& name) const
+{
+    return index_.contains(name.toLower());
+}
+
+void RowSet::MoveNext()
+{
+    if (pos_ < rows_.size())
+        ++pos_;
+}
+
+void RowSet::MovePrevious()
+{
+    if (pos_ >= 0)
+        --pos_;
+}
+
+int RowSet::IndexOf(const QString& column) const
+{
+    auto it = index_.constFind(column.toLower());
+    if (it == index_.constEnd())
+        throw DatabaseError(-1, QStringLiteral("Unknown column: %1").arg(column), sql_);
+    return *it;
+}
+
+const QVector<QVariant>& RowSet::Row() const
+{
+    if (pos_ < 0 || pos_ >= rows_.size())
+        throw DatabaseError(-1, QStringLiteral("No current row"), sql_);
+    return rows_[pos_];
+}
+
+QVariant RowSet::Value(const QString& column) const
+{
+    const int i = IndexOf(column);
+    if (editing_) {
+        auto it = changes_.constFind(i);
+        if (it != changes_.constEnd())
+            return *it;
+    }
+    return Row()[i];
+}
+
+QVariant RowSet::Value(int index) const
+{
+    if (index < 0 || index >= names_.size())
+        throw DatabaseError(-1, QStringLiteral("Column index out of range"), sql_);
+    return Row()[index];
+}
+
+bool RowSet::IsNull(const QString& column) const
+{
+    return Value(column).isNull();
+}
+
+QString RowSet::Text(const QString& column) const
+{
+    const QVariant v = Value(column);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return Connection::DateTimeText(v.toDateTime());
+    return v.toString();
+}
+
+qint64 RowSet::Integer(const QString& column) const
+{
+    const QVariant v = Value(column);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().toLongLong();
+    return v.toLongLong();
+}
+
+double RowSet::Double(const QString& column) const
+{
+    return Value(column).toDouble();
+}
+
+bool RowSet::Boolean(const QString& column) const
+{
+    const QVariant v = Value(column);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("t") || s == QLatin1String("true") || s == QLatin1String("1");
+    }
+    return v.toBool();
+}
+
+QDateTime RowSet::DateTime(const QString& column) const
+{
+    const QVariant v = Value(column);
+    if (v.isNull())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    return Connection::ParseDateTime(v.toString());
+}
+
+void RowSet::Edit()
+{
+    Row(); // there must be a current row
+    if (!conn_ || table_.isEmpty())
+        throw DatabaseError(-1, QStringLiteral("This row set cannot be edited"), sql_);
+    editing_ = true;
+    changes_.clear();
+}
+
+void RowSet::SetValue(const QString& column, const QVariant& value)
+{
+    if (!editing_)
+        throw DatabaseError(-1, QStringLiteral("Row set is not being edited"), sql_);
+    changes_[IndexOf(column)] = value;
+}
+
+void RowSet::Update()
+{
+    if (!editing_)
+        throw DatabaseError(-1, QStringLiteral("Row set is not being edited"), sql_);
+    conn_->UpdateRow(*this);
+    for (auto it = changes_.constBegin(); it != changes_.constEnd(); ++it)
+        rows_[pos_][it.key()] = it.value();
+    changes_.clear();
+    editing_ = false;
+}
+
+// ---------------------------------------------------------------- connection
+
+Connection::~Connection() = default;
+
+void Connection::SetError(int code, const QString& message)
+{
+    errorCode_ = code;
+    errorMessage_ = message;
+}
+
+void Connection::ClearError()
+{
+    SetError(0, QString());
+}
+
+void Connection::RollbackAfterError()
+{
+    if (depth_ == 0)
+        return;
+    depth_ = 0;
+    try {
+        Run(QStringLiteral("ROLLBACK"), {});
+    } catch (const DatabaseError&) {
+        // The engine may already have ended the transaction itself.
+    }
+}
+
+void Connection::Fail(int code, const QString& message, const QString& sql)
+{
+    SetError(code, message);
+    throw DatabaseError(code, message, sql);
+}
+
+Connection::Result Connection::Exec(const QString& sql, const Params& params)
+{
+    try {
+        Result r = Run(sql, params);
+        ClearError();
+        return r;
+    } catch (const DatabaseError& e) {
+        SetError(e.Code(), e.Message());
+        // Nothing half-done may be committed later: the whole outermost
+        // transaction goes before the error reaches anyone.
+        RollbackAfterError();
+        throw;
+    }
+}
+
+void Connection::SQLExecute(const QString& sql, const Params& params)
+{
+    Exec(sql, params);
+}
+
+static QString SourceTable(const QString& sql)
+{
+    // Only a select from exactly one table can be edited.
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:$|where\b|order\b|limit\b|group\b))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch() || sql.contains(QStringLiteral(" join "), Qt::CaseInsensitive))
+        return QString();
+    return m.captured(1);
+}
+
+RowSet Connection::SQLSelect(const QString& sql, const Params& params)
+{
+    Result r = Exec(sql, params);
+    RowSet rs;
+    rs.conn_ = this;
+    rs.sql_ = sql;
+    rs.table_ = SourceTable(sql);
+    rs.names_ = r.names;
+    for (int i = 0; i < r.names.size(); ++i) {
+        const QString key = r.names[i].toLower();
+        if (!rs.index_.contains(key))
+            rs.index_.insert(key, i);
+    }
+    rs.rows_ = std::move(r.rows);
+    return rs;
+}
+
+void Connection::InsertRecord(const QString& table, const DatabaseRecord& record)
+{
+    if (!IsPlainIdentifier(table))
+        Fail(-1, QStringLiteral("Invalid table name"), QString());
+    QStringList cols, marks;
+    for (int i = 0; i < record.Columns().size(); ++i) {
+        if (!IsPlainIdentifier(record.Columns()[i]))
+            Fail(-1, QStringLiteral("Invalid column name"), QString());
+        cols << record.Columns()[i];
+        marks << QStringLiteral("?");
+    }
+    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    Exec(sql, record.Values());
+}
+
+void Connection::UpdateRow(RowSet& rs)
+{
+    if (rs.changes_.isEmpty())
+        return;
+    auto pk = primaryKeys_.constFind(rs.table_.toLower());
+    if (pk == primaryKeys_.constEnd())
+        pk = primaryKeys_.insert(rs.table_.toLower(), PrimaryKey(rs.table_));
+    QStringList keyCols;
+    for (const QString& c : *pk) {
+        if (rs.HasColumn(c))
+            keyCols << c;
+        else {
+            keyCols.clear();
+            break;
+        }
+    }
+    QStringList sets;
+    Params params;
+    for (auto it = rs.changes_.constBegin(); it != rs.changes_.constEnd(); ++it) {
+        sets << rs.names_[it.key()] + QStringLiteral(" = ?");
+        params << it.value();
+    }
+    QStringList where;
+    const auto& row = rs.rows_[rs.pos_];
+    if (!keyCols.isEmpty()) {
+        for (const QString& c : keyCols) {
+            where << c + QStringLiteral(" = ?");
+            params << row[rs.IndexOf(c)];
+        }
+    } else {
+        // No key in the row set: the row is found by all its original values.
+        for (int i = 0; i < rs.names_.size(); ++i) {
+            where << rs.names_[i] + QLatin1Char(' ') + NullSafeEquals() + QStringLiteral(" ?");
+            params << row[i];
+        }
+    }
+    Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+             .arg(rs.table_, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+         params);
+}
+
+RowSet Connection::FieldSchema(const QString& table)
+{
+    if (!IsPlainIdentifier(table))
+        Fail(-1, QStringLiteral("Invalid table name"), QString());
+    const QStringList pk = PrimaryKey(table);
+    RowSet rs;
+    rs.names_ = {QStringLiteral("ColumnName"), QStringLiteral("FieldType"), QStringLiteral("IsPrimary"),
+                 QStringLiteral("NotNull")};
+    for (int i = 0; i < rs.names_.size(); ++i)
+        rs.index_.insert(rs.names_[i].toLower(), i);
+    for (const auto& [name, declared] : DeclaredColumns(table)) {
+        const bool primary = pk.contains(name, Qt::CaseInsensitive);
+        rs.rows_.append({name, TypeCodeForDeclaredType(declared), primary, primary});
+    }
+    return rs;
+}
+
+void Connection::Begin()
+{
+    if (depth_ == 0)
+        Exec(QStringLiteral("BEGIN TRANSACTION"), {});
+    ++depth_;
+}
+
+bool Connection::Commit()
+{
+    if (depth_ == 0)
+        return false;
+    if (depth_ > 1) {
+        --depth_;
+        return true;
+    }
+    try {
+        Run(QStringLiteral("COMMIT"), {});
+        depth_ = 0;
+        ClearError();
+    } catch (const DatabaseError& e) {
+        SetError(e.Code(), e.Message());
+        RollbackAfterError();
+        throw;
+    }
+    return true;
+}
+
+void Connection::Rollback()
+{
+    if (depth_ == 0)
+        return;
+    depth_ = 0;
+    Exec(QStringLiteral("ROLLBACK"), {});
+}
+
+QString Connection::DateTimeText(const QDateTime& dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime Connection::ParseDateTime(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return QDateTime();
+    int ms = 0;
+    if (!m.captured(7).isEmpty())
+        ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!t.isValid())
+        return QDateTime();
+    return QDateTime(d, t);
+}
+
+int TypeCodeForDeclaredType(const QString& declared)
+{
+    const QString t = declared.trimmed().toLower();
+    if (t.isEmpty())
+        return TypeUnknown;
+    if (t == QLatin1String("smallint") || t == QLatin1String("int2"))
+        return TypeSmallInt;
+    if (t == QLatin1String("integer") || t == QLatin1String("int") || t == QLatin1String("int4"))
+        return TypeInteger;
+    if (t == QLatin1String("bigint") || t == QLatin1String("int8"))
+        return TypeInt64;
+    if (t.startsWith(QLatin1String("varchar")) || t.startsWith(QLatin1String("character varying")) ||
+        t.startsWith(QLatin1String("char")) || t.startsWith(QLatin1String("character")) || t == QLatin1String("text") ||
+        t.startsWith(QLatin1String("nvarchar")))
+        return TypeText;
+    if (t == QLatin1String("real") || t == QLatin1String("float4") || t == QLatin1String("float"))
+        return TypeFloat;
+    if (t == QLatin1String("double") || t == QLatin1String("double precision") || t == QLatin1String("float8"))
+        return TypeDouble;
+    if (t == QLatin1String("date"))
+        return TypeDate;
+    if (t.startsWith(QLatin1String("time")) && !t.startsWith(QLatin1String("timestamp")))
+        return TypeTime;
+    if (t.startsWith(QLatin1String("timestamp")) || t == QLatin1String("datetime"))
+        return TypeTimestamp;
+    if (t == QLatin1String("boolean") || t == QLatin1String("bool"))
+        return TypeBoolean;
+    if (t.startsWith(QLatin1String("numeric")) || t.startsWith(QLatin1String("decimal")))
+        return TypeDecimal;
+    if (t == QLatin1String("blob") || t == QLatin1String("bytea"))
+        return TypeBlob;
+    return TypeUnknown;
+}
+
+bool IsPlainIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return re.match(name).hasMatch();
+}
+
+} // namespace fw

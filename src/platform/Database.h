@@ -1,0 +1,263 @@
+#pragma once
+
+#include "platform/DatabaseError.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+struct sqlite3;
+struct pg_conn;
+
+namespace fw {
+
+// Bound values: QString, qint64/int, double, bool, QDateTime, QDate or a null
+// QVariant. Values never go into statement text.
+using Params = QList<QVariant>;
+
+// Column type codes of the column listing (FieldSchema's "FieldType").
+enum TypeCode : int {
+    TypeNull = 0,
+    TypeSmallInt = 2,
+    TypeInteger = 3,
+    TypeText = 5,
+    TypeFloat = 6,
+    TypeDouble = 7,
+    TypeDate = 8,
+    TypeTime = 9,
+    TypeTimestamp = 10,
+    TypeBoolean = 12,
+    TypeDecimal = 13,
+    TypeBlob = 14,
+    TypeInt64 = 19,
+    TypeUnknown = 255,
+};
+
+// SQLite's "database is locked": another connection holds the write lock.
+constexpr int SQLiteBusyCode = 5;
+
+class Connection;
+
+// A new row for Connection::InsertRecord, columns set by name.
+class DatabaseRecord {
+public:
+    void SetValue(const QString& column, const QVariant& value);
+    void SetText(const QString& column, const QString& value) { SetValue(column, value); }
+    void SetInteger(const QString& column, qint64 value) { SetValue(column, value); }
+    void SetDouble(const QString& column, double value) { SetValue(column, value); }
+    void SetBoolean(const QString& column, bool value) { SetValue(column, value); }
+    void SetDateTime(const QString& column, const QDateTime& value) { SetValue(column, value); }
+    void SetNull(const QString& column) { SetValue(column, QVariant()); }
+
+    const QStringList& Columns() const { return columns_; }
+    const Params& Values() const { return values_; }
+
+private:
+    QStringList columns_;
+    Params values_;
+};
+
+// All rows of one select, held in memory, with a cursor. Columns are found
+// by name without regard to case (PostgreSQL folds unquoted names).
+class RowSet {
+public:
+    RowSet() = default;
+
+    int RecordCount() const { return int(rows_.size()); }
+    int FieldCount() const { return int(names_.size()); }
+    QString ColumnName(int index) const { return names_.value(index); }
+    bool HasColumn(const QString& name) const;
+
+    bool IsBOF() const { return pos_ < 0 || rows_.isEmpty(); }
+    bool IsEOF() const { return pos_ >= rows_.size(); }
+    bool IsFirst() const { return pos_ == 0 && !rows_.isEmpty(); }
+    bool IsLast() const { return !rows_.isEmpty() && pos_ == rows_.size() - 1; }
+    void MoveFirst() { pos_ = 0; }
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast() { pos_ = rows_.isEmpty() ? 0 : int(rows_.size()) - 1; }
+    int Position() const { return pos_; }
+
+    // Reads of the current row. A missing column throws DatabaseError.
+    QVariant Value(const QString& column) const;
+    QVariant Value(int index) const;
+    bool IsNull(const QString& column) const;
+    QString Text(const QString& column) const;
+    qint64 Integer(const QString& column) const;
+    double Double(const QString& column) const;
+    bool Boolean(const QString& column) const;
+    // Invalid QDateTime for NULL or text that is not a date.
+    QDateTime DateTime(const QString& column) const;
+
+    // Editing the current row: Edit, set values, Update writes them back to
+    // the table the row set was selected from (by its primary key, or by the
+    // row's original values when the table has none).
+    void Edit();
+    void SetValue(const QString& column, const QVariant& value);
+    void Update();
+    bool Editing() const { return editing_; }
+
+    void Close() { rows_.clear(); pos_ = 0; }
+
+private:
+    friend class Connection;
+    int IndexOf(const QString& column) const;
+    const QVector<QVariant>& Row() const;
+
+    Connection* conn_ = nullptr;
+    QString table_; // source table, when the select names exactly one
+    QString sql_;
+    QStringList names_;
+    QHash<QString, int> index_; // lower-case name -> column
+    QVector<QVector<QVariant>> rows_;
+    int pos_ = 0;
+    bool editing_ = false;
+    QHash<int, QVariant> changes_;
+};
+
+// One open database: a local SQLite file or a PostgreSQL server database.
+// Every failed statement, row write or commit throws DatabaseError and also
+// leaves its code and message as the connection's last error.
+class Connection {
+public:
+    enum class Engine { SQLite, PostgreSQL };
+
+    virtual ~Connection();
+
+    virtual Engine GetEngine() const = 0;
+    virtual bool Connect() = 0; // false on failure, with the error kept
+    virtual void Close() = 0;
+    virtual bool IsConnected() const = 0;
+
+    void SQLExecute(const QString& sql, const Params& params = {});
+    RowSet SQLSelect(const QString& sql, const Params& params = {});
+    void InsertRecord(const QString& table, const DatabaseRecord& record);
+
+    // Tables in the database and the column listing of one table: a row set
+    // with "ColumnName", "FieldType" (TypeCode), "IsPrimary", "NotNull".
+    virtual QStringList TableNames() = 0;
+    RowSet FieldSchema(const QString& table);
+    // Primary key columns of a table (empty when it has none).
+    virtual QStringList PrimaryKey(const QString& table) = 0;
+
+    // Transactions nest: Begin inside an open transaction joins it and only
+    // the outermost Commit commits. A statement that fails inside one rolls
+    // the whole transaction back before the error propagates.
+    void Begin();
+    // False when no transaction is open (nothing is done then).
+    bool Commit();
+    void Rollback();
+    bool InTransaction() const { return depth_ > 0; }
+    int TransactionDepth() const { return depth_; }
+
+    bool Error() const { return errorCode_ != 0; }
+    int ErrorCode() const { return errorCode_; }
+    QString ErrorMessage() const { return errorMessage_; }
+    void ClearError();
+
+    // Text for "yyyy-MM-dd HH:mm:ss", the form dates are stored in.
+    static QString DateTimeText(const QDateTime& dt);
+    // Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", the "T" form and fractions.
+    static QDateTime ParseDateTime(const QString& text);
+
+protected:
+    struct Result {
+        QStringList names;
+        QVector<QVector<QVariant>> rows;
+    };
+    // Engine part: run one statement with bound values; throw DatabaseError.
+    virtual Result Run(const QString& sql, const Params& params) = 0;
+    virtual QVector<std::pair<QString, QString>> DeclaredColumns(const QString& table) = 0; // name, declared type
+    virtual QString NullSafeEquals() const = 0; // "IS" or "IS NOT DISTINCT FROM"
+    virtual QString Placeholder(int n) const = 0;
+
+    Result Exec(const QString& sql, const Params& params);
+    void SetError(int code, const QString& message);
+    [[noreturn]] void Fail(int code, const QString& message, const QString& sql);
+
+private:
+    friend class RowSet;
+    void UpdateRow(RowSet& rs);
+    void RollbackAfterError();
+
+    int depth_ = 0;
+    int errorCode_ = 0;
+    QString errorMessage_;
+    QHash<QString, QStringList> primaryKeys_;
+};
+
+// Maps a declared SQL column type to its type code.
+int TypeCodeForDeclaredType(const QString& declared);
+
+// Table and column names that come from outside the program are used only
+// when they are plain identifiers.
+bool IsPlainIdentifier(const QString& name);
+
+class SQLiteConnection : public Connection {
+public:
+    explicit SQLiteConnection(const QString& path);
+    ~SQLiteConnection() override;
+
+    // Creates a new, empty database file; false when it exists or fails.
+    static bool CreateDatabaseFile(const QString& path, QString* error = nullptr);
+
+    Engine GetEngine() const override { return Engine::SQLite; }
+    bool Connect() override; // the file must exist and be a database
+    void Close() override;
+    bool IsConnected() const override { return db_ != nullptr; }
+    QStringList TableNames() override;
+    QStringList PrimaryKey(const QString& table) override;
+
+    QString Path() const { return path_; }
+
+protected:
+    Result Run(const QString& sql, const Params& params) override;
+    QVector<std::pair<QString, QString>> DeclaredColumns(const QString& table) override;
+    QString NullSafeEquals() const override { return QStringLiteral("IS"); }
+    QString Placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
+
+private:
+    QString path_;
+    sqlite3* db_ = nullptr;
+};
+
+struct ServerParams {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password; // never logged or shown
+};
+
+class PostgreSQLConnection : public Connection {
+public:
+    explicit PostgreSQLConnection(const ServerParams& params);
+    ~PostgreSQLConnection() override;
+
+    Engine GetEngine() const override { return Engine::PostgreSQL; }
+    bool Connect() override;
+    void Close() override;
+    bool IsConnected() const override;
+    QStringList TableNames() override;
+    QStringList PrimaryKey(const QString& table) override;
+
+    const ServerParams& Server() const { return params_; }
+
+protected:
+    Result Run(const QString& sql, const Params& params) override;
+    QVector<std::pair<QString, QString>> DeclaredColumns(const QString& table) override;
+    QString NullSafeEquals() const override { return QStringLiteral("IS NOT DISTINCT FROM"); }
+    QString Placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+
+private:
+    ServerParams params_;
+    pg_conn* conn_ = nullptr;
+};
+
+} // namespace fw

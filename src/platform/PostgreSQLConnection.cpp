@@ -1,0 +1,214 @@
+#include "platform/Database.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace fw {
+namespace {
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+// Error code of a failed PostgreSQL statement: the engine reports a SQLSTATE
+// text, which goes into the error as it is; the number is 1 for every error
+// so that "code != 0" means failure on both engines.
+constexpr int PgErrorCode = 1;
+
+// Statement texts use "?" for bound values on both engines; PostgreSQL wants
+// "$n". Quoted texts, quoted names and comments are left alone.
+QString NumberPlaceholders(const QString& sql, int* count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype start = i++;
+            while (i < sql.size() && sql[i] != c)
+                ++i;
+            out += sql.mid(start, i - start + 1);
+        } else if (c == QLatin1Char('-') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype start = i;
+            while (i < sql.size() && sql[i] != QLatin1Char('\n'))
+                ++i;
+            out += sql.mid(start, i - start + 1);
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    *count = n;
+    return out;
+}
+
+QByteArray ParamText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "true" : "false";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDateTime:
+        return Connection::DateTimeText(v.toDateTime()).toUtf8();
+    case QMetaType::QDate:
+        return Connection::DateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+QVariant Cell(PGresult* r, int row, int col)
+{
+    if (PQgetisnull(r, row, col))
+        return QVariant();
+    const char* text = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+    case 16: // bool
+        return QVariant(text[0] == 't');
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+        return QVariant(QByteArray(text, len).toLongLong());
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return QVariant(QByteArray(text, len).toDouble());
+    default:
+        return QVariant(QString::fromUtf8(text, len));
+    }
+}
+
+} // namespace
+
+PostgreSQLConnection::PostgreSQLConnection(const ServerParams& params) : params_(params) {}
+
+PostgreSQLConnection::~PostgreSQLConnection()
+{
+    Close();
+}
+
+bool PostgreSQLConnection::Connect()
+{
+    Close();
+    const QByteArray host = params_.host.toUtf8(), port = QByteArray::number(params_.port),
+                     db = params_.database.toUtf8(), user = params_.user.toUtf8(),
+                     password = params_.password.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
+                          "options", nullptr};
+    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                            password.constData(), "10", "UTF8", "-c DateStyle=ISO,YMD", nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        SetError(PgErrorCode, conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                   : QStringLiteral("out of memory"));
+        PQfinish(conn);
+        return false;
+    }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    conn_ = conn;
+    ClearError();
+    return true;
+}
+
+void PostgreSQLConnection::Close()
+{
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+}
+
+bool PostgreSQLConnection::IsConnected() const
+{
+    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& params)
+{
+    if (!conn_)
+        throw DatabaseError(PgErrorCode, QStringLiteral("The database is not open"), sql);
+    int count = 0;
+    const QByteArray text = NumberPlaceholders(sql, &count).toUtf8();
+    PgResult res;
+    if (params.isEmpty() && count == 0) {
+        res.reset(PQexec(conn_, text.constData()));
+    } else {
+        QVector<QByteArray> storage(count);
+        QVector<const char*> values(count, nullptr);
+        for (int i = 0; i < count; ++i) {
+            const QVariant v = params.value(i);
+            if (v.isNull() || !v.isValid())
+                continue;
+            storage[i] = ParamText(v);
+            values[i] = storage[i].constData();
+        }
+        res.reset(PQexecParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0));
+    }
+    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+        const QString message = res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
+                                    : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        const QString state = res ? QString::fromLatin1(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE)) : QString();
+        throw DatabaseError(PgErrorCode, message, sql, state);
+    }
+    Result result;
+    if (status == PGRES_TUPLES_OK) {
+        const int cols = PQnfields(res.get());
+        const int rows = PQntuples(res.get());
+        for (int c = 0; c < cols; ++c)
+            result.names << QString::fromUtf8(PQfname(res.get(), c));
+        result.rows.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            QVector<QVariant> row(cols);
+            for (int c = 0; c < cols; ++c)
+                row[c] = Cell(res.get(), r, c);
+            result.rows.append(std::move(row));
+        }
+    }
+    return result;
+}
+
+QStringList PostgreSQLConnection::TableNames()
+{
+    Result r = Exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                   "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"),
+                    {});
+    QStringList names;
+    for (const auto& row : r.rows)
+        names << row[0].toString();
+    return names;
+}
+
+QVector<std::pair<QString, QString>> PostgreSQLConnection::DeclaredColumns(const QString& table)
+{
+    // Unquoted names were folded to lower case when the table was created.
+    Result r = Exec(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = "
+                                   "current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
+                    {table});
+    QVector<std::pair<QString, QString>> cols;
+    for (const auto& row : r.rows)
+        cols.append({row[0].toString(), row[1].toString()});
+    return cols;
+}
+
+QStringList PostgreSQLConnection::PrimaryKey(const QString& table)
+{
+    Result r = Exec(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                   "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
+                                   "(SELECT c.oid FROM pg_class c WHERE c.relname = lower(?) AND c.relnamespace = "
+                                   "current_schema()::regnamespace) ORDER BY array_position(i.indkey, a.attnum)"),
+                    {table});
+    QStringList cols;
+    for (const auto& row : r.rows)
+        cols << row[0].toString();
+    return cols;
+}
+
+} // namespace fw

@@ -1,0 +1,220 @@
+#include "platform/Database.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace fw {
+namespace {
+
+// A second instance of the program, or a backup tool reading the file, holds
+// the lock for moments only; two seconds rides that out, while a lock held
+// for good (another running instance) still ends in SQLITE_BUSY quickly
+// enough for the "another instance" message to be useful.
+constexpr int BusyTimeoutMs = 2000;
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case QMetaType::QDateTime: {
+        const QByteArray t = Connection::DateTimeText(v.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = Connection::DateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString s = v.toString();
+        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QVariant Column(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    case SQLITE_NULL:
+        return QVariant();
+    default: {
+        const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
+        return QVariant(QString::fromUtf16(p, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(char16_t))));
+    }
+    }
+}
+
+} // namespace
+
+SQLiteConnection::SQLiteConnection(const QString& path) : path_(path) {}
+
+SQLiteConnection::~SQLiteConnection()
+{
+    Close();
+}
+
+bool SQLiteConnection::CreateDatabaseFile(const QString& path, QString* error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("The file exists already");
+        return false;
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    bool ok = rc == SQLITE_OK;
+    // An empty file becomes a database once its header is written.
+    if (ok)
+        ok = sqlite3_exec(db, "PRAGMA user_version = 0; VACUUM;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return ok;
+}
+
+bool SQLiteConnection::Connect()
+{
+    Close();
+    if (!QFileInfo(path_).isFile()) {
+        SetError(SQLITE_CANTOPEN, QStringLiteral("The database file does not exist"));
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        SetError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 0);
+    // Opening is lazy: only reading the schema proves the file is a database.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        SetError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close(db);
+        return false;
+    }
+    db_ = db;
+    ClearError();
+    return true;
+}
+
+void SQLiteConnection::Close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+Connection::Result SQLiteConnection::Run(const QString& sql, const Params& params)
+{
+    if (!db_)
+        throw DatabaseError(SQLITE_MISUSE, QStringLiteral("The database is not open"), sql);
+    const QByteArray text = sql.toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    Result result;
+    int bound = 0;
+    // Several statements may stand in one text; values bind to the first.
+    while (tail < end) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &raw, &tail);
+        if (rc != SQLITE_OK)
+            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+        if (!raw)
+            break; // only white space or a comment was left
+        Stmt stmt(raw);
+        const int count = sqlite3_bind_parameter_count(raw);
+        for (int i = 1; i <= count && bound < params.size(); ++i)
+            Bind(raw, i, params[bound++]);
+        const int cols = sqlite3_column_count(raw);
+        if (cols > 0) {
+            result.names.clear();
+            result.rows.clear();
+            for (int i = 0; i < cols; ++i)
+                result.names << QString::fromUtf8(sqlite3_column_name(raw, i));
+        }
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            QVector<QVariant> row(cols);
+            for (int i = 0; i < cols; ++i)
+                row[i] = Column(raw, i);
+            result.rows.append(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+    }
+    return result;
+}
+
+QStringList SQLiteConnection::TableNames()
+{
+    Result r = Exec(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+        {});
+    QStringList names;
+    for (const auto& row : r.rows)
+        names << row[0].toString();
+    return names;
+}
+
+QVector<std::pair<QString, QString>> SQLiteConnection::DeclaredColumns(const QString& table)
+{
+    // The table-valued pragma takes the table name as a value, so it is bound.
+    Result r = Exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QVector<std::pair<QString, QString>> cols;
+    for (const auto& row : r.rows)
+        cols.append({row[0].toString(), row[1].toString()});
+    return cols;
+}
+
+QStringList SQLiteConnection::PrimaryKey(const QString& table)
+{
+    Result r = Exec(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table});
+    QStringList cols;
+    for (const auto& row : r.rows)
+        cols << row[0].toString();
+    return cols;
+}
+
+} // namespace fw

@@ -1,0 +1,174 @@
+#include "platform/UserSeam.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+
+namespace fw {
+namespace {
+std::unique_ptr<UserSeam> g_seam;
+}
+
+UserSeam::~UserSeam() = default;
+
+UserSeam& Seam()
+{
+    if (!g_seam)
+        g_seam = std::make_unique<QtUserSeam>();
+    return *g_seam;
+}
+
+void SetSeam(std::unique_ptr<UserSeam> seam)
+{
+    g_seam = std::move(seam);
+}
+
+QString ShellQuote(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString FilterText(const QList<FileFilter>& filters)
+{
+    QStringList parts;
+    for (const FileFilter& f : filters) {
+        QStringList globs;
+        for (const QString& ext : f.extensions)
+            globs << QStringLiteral("*.") + ext;
+        if (globs.isEmpty())
+            globs << QStringLiteral("*");
+        parts << QStringLiteral("%1 (%2)").arg(f.name, globs.join(QLatin1Char(' ')));
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+void QtUserSeam::MessageBox(const QString& text, const QString& explanation)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setText(text);
+    box.setInformativeText(explanation);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+CautionAnswer QtUserSeam::Caution(const CautionRequest& request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(request.message);
+    box.setInformativeText(request.explanation);
+    QPushButton* action = box.addButton(request.actionCaption.isEmpty() ? QStringLiteral("OK") : request.actionCaption,
+                                        QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(
+        request.cancelCaption.isEmpty() ? QStringLiteral("Cancel") : request.cancelCaption, QMessageBox::RejectRole);
+    QPushButton* alternate = nullptr;
+    if (!request.alternateCaption.isEmpty())
+        alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+    box.setDefaultButton(action);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == action)
+        return CautionAnswer::Action;
+    if (alternate && box.clickedButton() == alternate)
+        return CautionAnswer::Alternate;
+    return CautionAnswer::Cancel;
+}
+
+QString QtUserSeam::OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, FilterText(filters));
+}
+
+QString QtUserSeam::SaveFileDialog(const QString& title, const QString& suggestedPath, const QList<FileFilter>& filters)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, FilterText(filters));
+}
+
+QString QtUserSeam::FolderDialog(const QString& title, const QString& startPath)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath);
+}
+
+bool QtUserSeam::OpenUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtUserSeam::OpenDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+static ShellResult Wait(QProcess& p, int timeoutMs)
+{
+    ShellResult r;
+    if (!p.waitForStarted(timeoutMs)) {
+        r.output = p.errorString();
+        return r;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        r.timedOut = true;
+        r.output = QString::fromLocal8Bit(p.readAll());
+        return r;
+    }
+    r.output = QString::fromLocal8Bit(p.readAll());
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+ShellResult QtUserSeam::RunShell(const QString& command, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    return Wait(p, timeoutMs);
+}
+
+ShellResult QtUserSeam::RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    return Wait(p, timeoutMs);
+}
+
+QString QtUserSeam::ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtUserSeam::SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void QtUserSeam::Beep()
+{
+    QApplication::beep();
+}
+
+bool QtUserSeam::PrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUserSeam::PageSetupDialog(QPrinter& printer, QWidget* parent)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace fw

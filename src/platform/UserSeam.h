@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace fw {
+
+// A file dialog's type filter: "Text files" with {"txt"}; an empty list of
+// extensions accepts every file.
+struct FileFilter {
+    QString name;
+    QStringList extensions;
+};
+
+struct CautionRequest {
+    QString message;
+    QString explanation;
+    QString actionCaption;    // default button
+    QString cancelCaption;    // empty: "Cancel"
+    QString alternateCaption; // empty: no third button
+};
+
+enum class CautionAnswer { Action, Cancel, Alternate };
+
+struct ShellResult {
+    int exitCode = -1; // -1 when the command could not run or timed out
+    QString output;    // standard output and standard error
+    bool timedOut = false;
+};
+
+// Everything that waits on the user or reaches outside the program passes
+// through here: message boxes, caution dialogs, file dialogs, launching a
+// browser or a file, shell commands, the clipboard, printer dialogs. The real
+// implementation uses Qt; tests install a scripted one.
+class UserSeam {
+public:
+    virtual ~UserSeam();
+
+    virtual void MessageBox(const QString& text, const QString& explanation = QString()) = 0;
+    virtual CautionAnswer Caution(const CautionRequest& request) = 0;
+
+    // Empty result: the user cancelled.
+    virtual QString OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters) = 0;
+    virtual QString SaveFileDialog(const QString& title, const QString& suggestedPath,
+                                   const QList<FileFilter>& filters) = 0;
+    virtual QString FolderDialog(const QString& title, const QString& startPath) = 0;
+
+    virtual bool OpenUrl(const QUrl& url) = 0;           // browser, mail program
+    virtual bool OpenDocument(const QString& path) = 0; // default application of a file
+
+    // A command line run by /bin/sh; every value put into it must have gone
+    // through ShellQuote. RunProgram runs a program without a shell.
+    virtual ShellResult RunShell(const QString& command, int timeoutMs) = 0;
+    virtual ShellResult RunProgram(const QString& program, const QStringList& arguments, int timeoutMs) = 0;
+
+    virtual QString ClipboardText() = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
+
+    virtual void Beep() = 0;
+
+    // True when the user confirmed the dialog.
+    virtual bool PrintDialog(QPrinter& printer, QWidget* parent) = 0;
+    virtual bool PageSetupDialog(QPrinter& printer, QWidget* parent) = 0;
+};
+
+// The seam in use; the real one unless a test installed another.
+UserSeam& Seam();
+// Installs a seam (tests); nullptr returns to the real one.
+void SetSeam(std::unique_ptr<UserSeam> seam);
+
+// Puts a value into single quotes for /bin/sh.
+QString ShellQuote(const QString& value);
+
+class QtUserSeam : public UserSeam {
+public:
+    void MessageBox(const QString& text, const QString& explanation) override;
+    CautionAnswer Caution(const CautionRequest& request) override;
+    QString OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters) override;
+    QString SaveFileDialog(const QString& title, const QString& suggestedPath, const QList<FileFilter>& filters) override;
+    QString FolderDialog(const QString& title, const QString& startPath) override;
+    bool OpenUrl(const QUrl& url) override;
+    bool OpenDocument(const QString& path) override;
+    ShellResult RunShell(const QString& command, int timeoutMs) override;
+    ShellResult RunProgram(const QString& program, const QStringList& arguments, int timeoutMs) override;
+    QString ClipboardText() override;
+    void SetClipboardText(const QString& text) override;
+    void Beep() override;
+    bool PrintDialog(QPrinter& printer, QWidget* parent) override;
+    bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
+};
+
+// Name filter text of a Qt file dialog for the filters.
+QString FilterText(const QList<FileFilter>& filters);
+
+} // namespace fw

@@ -1,0 +1,222 @@
+#include "platform/Database.h"
+#include "support/Databases.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+class ConnectionTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        db_ = std::make_unique<EngineDatabase>(GetParam());
+        conn_ = db_->Connect();
+        conn_->SQLExecute(QStringLiteral(
+            "Create Table Projekte (ID VarChar, Art SmallInt, Eingearbeitet Date, Titel VarChar, Nummer Integer, "
+            "PRIMARY KEY (ID))"));
+    }
+    std::unique_ptr<EngineDatabase> db_;
+    std::unique_ptr<fw::Connection> conn_;
+};
+
+const QDateTime NoDate(QDate(1715, 1, 1), QTime(0, 0));
+
+TEST_P(ConnectionTest, TypedValuesRoundTrip)
+{
+    struct Case {
+        const char* id;
+        QVariant art, date, title, number;
+    };
+    const Case cases[] = {
+        {"plain", 1, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)), QStringLiteral("Title"), 42},
+        {"no-date", 2, NoDate, QStringLiteral("Grüße €"), -7},
+        {"nulls", QVariant(), QVariant(), QVariant(), QVariant()},
+        {"quotes", 1, NoDate, QStringLiteral("O'Neil \"x\" ?"), 0},
+        {"injection", 1, NoDate, QStringLiteral("x') or ('1'='1"), 1},
+    };
+    for (const Case& c : cases) {
+        fw::DatabaseRecord r;
+        r.SetText(QStringLiteral("ID"), QString::fromLatin1(c.id));
+        r.SetValue(QStringLiteral("Art"), c.art);
+        r.SetValue(QStringLiteral("Eingearbeitet"), c.date);
+        r.SetValue(QStringLiteral("Titel"), c.title);
+        r.SetValue(QStringLiteral("Nummer"), c.number);
+        conn_->InsertRecord(QStringLiteral("Projekte"), r);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QString::fromLatin1(c.id)});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.IsNull(QStringLiteral("Art")), c.art.isNull());
+        EXPECT_EQ(rs.Integer(QStringLiteral("Art")), c.art.toLongLong());
+        EXPECT_EQ(rs.Integer(QStringLiteral("Nummer")), c.number.toLongLong());
+        EXPECT_EQ(rs.Text(QStringLiteral("Titel")), c.title.toString());
+        if (c.date.isNull())
+            EXPECT_TRUE(rs.IsNull(QStringLiteral("Eingearbeitet")));
+        else // the server's Date column keeps the day only
+            EXPECT_EQ(rs.DateTime(QStringLiteral("Eingearbeitet")).date(), c.date.toDateTime().date());
+    }
+    // The value meant to break out of its quotes matches only itself.
+    fw::RowSet hit = conn_->SQLSelect(QStringLiteral("select ID from Projekte where Titel = ?"),
+                                      {QStringLiteral("x') or ('1'='1")});
+    ASSERT_EQ(hit.RecordCount(), 1);
+    EXPECT_EQ(hit.Text(QStringLiteral("id")), QStringLiteral("injection"));
+    // The no-date value compares with the list filters' literal.
+    fw::RowSet unset = conn_->SQLSelect(
+        QStringLiteral("select count(*) as n from Projekte where Eingearbeitet <= '1715-01-01 23:59:59'"));
+    EXPECT_EQ(unset.Integer(QStringLiteral("n")), 3);
+}
+
+TEST_P(ConnectionTest, EditedRowIsWrittenBack)
+{
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("old")});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("2"), QStringLiteral("other")});
+    fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QStringLiteral("1")});
+    rs.Edit();
+    rs.SetValue(QStringLiteral("Titel"), QStringLiteral("new"));
+    rs.SetValue(QStringLiteral("Eingearbeitet"), NoDate);
+    rs.Update();
+    fw::RowSet all = conn_->SQLSelect(QStringLiteral("select ID, Titel from Projekte order by ID"));
+    EXPECT_EQ(all.Text(QStringLiteral("Titel")), QStringLiteral("new"));
+    all.MoveNext();
+    EXPECT_EQ(all.Text(QStringLiteral("Titel")), QStringLiteral("other"));
+    all.MoveNext();
+    EXPECT_TRUE(all.IsEOF());
+}
+
+TEST_P(ConnectionTest, FailedStatementThrowsAndKeepsTheError)
+{
+    try {
+        conn_->SQLExecute(QStringLiteral("select * from NoSuchTable"));
+        FAIL() << "no error";
+    } catch (const fw::DatabaseError& e) {
+        EXPECT_NE(e.Code(), 0);
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_EQ(e.Statement(), QStringLiteral("select * from NoSuchTable"));
+    }
+    EXPECT_TRUE(conn_->Error());
+    conn_->SQLSelect(QStringLiteral("select count(*) from Projekte"));
+    EXPECT_FALSE(conn_->Error());
+}
+
+TEST_P(ConnectionTest, ErrorInsideTransactionRollsEverythingBack)
+{
+    conn_->Begin();
+    conn_->Begin(); // joins
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QStringLiteral("a")});
+    EXPECT_TRUE(conn_->Commit()); // inner: nothing committed yet
+    EXPECT_TRUE(conn_->InTransaction());
+    EXPECT_THROW(conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QStringLiteral("a")}),
+                 fw::DatabaseError);
+    EXPECT_FALSE(conn_->InTransaction());
+    EXPECT_FALSE(conn_->Commit());
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 0);
+
+    conn_->Begin();
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QStringLiteral("b")});
+    conn_->Rollback();
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 0);
+    conn_->Begin();
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QStringLiteral("c")});
+    EXPECT_TRUE(conn_->Commit());
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 1);
+}
+
+TEST_P(ConnectionTest, ColumnListingGivesTypeCodes)
+{
+    fw::RowSet rs = conn_->FieldSchema(QStringLiteral("Projekte"));
+    QStringList names;
+    QList<int> codes;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        names << rs.Text(QStringLiteral("ColumnName")).toLower();
+        codes << int(rs.Integer(QStringLiteral("FieldType")));
+    }
+    EXPECT_EQ(names, (QStringList{"id", "art", "eingearbeitet", "titel", "nummer"}));
+    EXPECT_EQ(codes, (QList<int>{fw::TypeText, fw::TypeSmallInt, fw::TypeDate, fw::TypeText, fw::TypeInteger}));
+    EXPECT_EQ(conn_->PrimaryKey(QStringLiteral("Projekte")).join(',').toLower(), QStringLiteral("id"));
+    EXPECT_TRUE(conn_->TableNames().contains(QStringLiteral("projekte"), Qt::CaseInsensitive));
+}
+
+TEST_P(ConnectionTest, ColumnsAreFoundWithoutRegardToCase)
+{
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("t")});
+    fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select ID, Titel from Projekte"));
+    EXPECT_EQ(rs.Text(QStringLiteral("TITEL")), QStringLiteral("t"));
+    EXPECT_EQ(rs.Text(QStringLiteral("titel")), QStringLiteral("t"));
+    EXPECT_THROW(rs.Text(QStringLiteral("Missing")), fw::DatabaseError);
+}
+
+TEST_P(ConnectionTest, CursorMovesAndReportsEnds)
+{
+    for (const char* id : {"1", "2", "3"})
+        conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QString::fromLatin1(id)});
+    fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select ID from Projekte order by ID"));
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_TRUE(rs.IsFirst());
+    rs.MoveLast();
+    EXPECT_TRUE(rs.IsLast());
+    EXPECT_EQ(rs.Text(QStringLiteral("ID")), QStringLiteral("3"));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.IsBOF());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+
+TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.rsd"));
+    fw::SQLiteConnection c(missing);
+    EXPECT_FALSE(c.Connect());
+    EXPECT_FALSE(QFile::exists(missing));
+
+    const QString text = dir.filePath(QStringLiteral("text.rsd"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2048, 'x'));
+    f.close();
+    fw::SQLiteConnection t(text);
+    EXPECT_FALSE(t.Connect());
+    EXPECT_TRUE(t.Error());
+}
+
+TEST(SQLiteConnection, SecondConnectionMeetsBusyWhileTheFirstWrites)
+{
+    SQLiteTestDatabase db;
+    auto first = db.Connect();
+    auto second = db.Connect();
+    first->SQLExecute(QStringLiteral("create table t (a integer)"));
+    first->Begin();
+    first->SQLExecute(QStringLiteral("insert into t values (1)"));
+    try {
+        second->SQLExecute(QStringLiteral("insert into t values (2)"));
+        FAIL() << "no busy error";
+    } catch (const fw::DatabaseError& e) {
+        EXPECT_EQ(e.Code(), fw::SQLiteBusyCode);
+    }
+    EXPECT_EQ(second->ErrorCode(), fw::SQLiteBusyCode);
+    first->Commit();
+    second->SQLExecute(QStringLiteral("insert into t values (2)"));
+    EXPECT_EQ(first->SQLSelect(QStringLiteral("select * from t")).RecordCount(), 2);
+}
+
+TEST(DateTimeText, ReadsTheStoredForms)
+{
+    const QDateTime want(QDate(2023, 3, 26), QTime(2, 30, 0));
+    EXPECT_EQ(fw::Connection::ParseDateTime(QStringLiteral("2023-03-26 02:30:00")), want);
+    EXPECT_EQ(fw::Connection::ParseDateTime(QStringLiteral("2023-03-26T02:30:00")), want);
+    EXPECT_EQ(fw::Connection::ParseDateTime(QStringLiteral("2023-03-26 02:30:00.250")).time().msec(), 250);
+    EXPECT_EQ(fw::Connection::ParseDateTime(QStringLiteral("1715-01-01")), NoDate);
+    EXPECT_FALSE(fw::Connection::ParseDateTime(QStringLiteral("2023-02-30")).isValid());
+    EXPECT_FALSE(fw::Connection::ParseDateTime(QStringLiteral("yesterday")).isValid());
+    EXPECT_EQ(fw::Connection::DateTimeText(NoDate), QStringLiteral("1715-01-01 00:00:00"));
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testsupport {
+
+// Connection data of the throwaway PostgreSQL server that scripts/test
+// starts (ZOLVO_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE). A test that
+// needs the server fails when it is not there.
+bool PgAvailable();
+fw::ServerParams PgMaintenanceParams();
+
+// A fresh, empty PostgreSQL database of its own, dropped again at the end.
+class PgTestDatabase {
+public:
+    PgTestDatabase();
+    ~PgTestDatabase();
+    const fw::ServerParams& Params() const { return params_; }
+    std::unique_ptr<fw::PostgreSQLConnection> Connect() const;
+
+private:
+    fw::ServerParams params_;
+};
+
+// A fresh, empty SQLite database file in a temporary folder.
+class SQLiteTestDatabase {
+public:
+    SQLiteTestDatabase();
+    QString Path() const { return path_; }
+    QString Folder() const { return dir_.path(); }
+    std::unique_ptr<fw::SQLiteConnection> Connect() const;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// Either engine behind one face, for tests that run on both.
+enum class Engine { SQLite, PostgreSQL };
+std::string EngineName(const testing::TestParamInfo<Engine>& info);
+
+class EngineDatabase {
+public:
+    explicit EngineDatabase(Engine engine);
+    ~EngineDatabase();
+    std::unique_ptr<fw::Connection> Connect() const;
+    Engine GetEngine() const { return engine_; }
+
+private:
+    Engine engine_;
+    std::unique_ptr<SQLiteTestDatabase> sqlite_;
+    std::unique_ptr<PgTestDatabase> pg_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/UserSeam.h"
+
+#include <QQueue>
+#include <QStringList>
+
+#include <functional>
+
+namespace testsupport {
+
+// A user seam for tests: records what the program showed and answers from
+// queues. A dialog with no queued answer fails the test (and is answered
+// with "cancel") instead of waiting on a real window.
+class ScriptedSeam : public fw::UserSeam {
+public:
+    // What was shown, in order: "message: <text>", "caution: <text>",
+    // "open: <title>", "save: <title>", "folder: <title>", "url: <url>",
+    // "document: <path>", "shell: <command>", "program: <program> <args>",
+    // "beep", "print", "pagesetup".
+    QStringList shown;
+    QStringList messages;           // texts of the message boxes
+    QList<fw::CautionRequest> cautions;
+    QList<QList<fw::FileFilter>> fileFilters;
+
+    QQueue<fw::CautionAnswer> cautionAnswers;
+    QQueue<QString> fileAnswers; // open, save and folder dialogs
+    QQueue<fw::ShellResult> shellAnswers;
+    QQueue<bool> printAnswers;
+    QString clipboard;
+    bool allowMessages = true; // message boxes need no answer
+
+    void MessageBox(const QString& text, const QString& explanation) override;
+    fw::CautionAnswer Caution(const fw::CautionRequest& request) override;
+    QString OpenFileDialog(const QString& title, const QString& startPath, const QList<fw::FileFilter>& filters) override;
+    QString SaveFileDialog(const QString& title, const QString& suggestedPath,
+                           const QList<fw::FileFilter>& filters) override;
+    QString FolderDialog(const QString& title, const QString& startPath) override;
+    bool OpenUrl(const QUrl& url) override;
+    bool OpenDocument(const QString& path) override;
+    fw::ShellResult RunShell(const QString& command, int timeoutMs) override;
+    fw::ShellResult RunProgram(const QString& program, const QStringList& arguments, int timeoutMs) override;
+    QString ClipboardText() override { return clipboard; }
+    void SetClipboardText(const QString& text) override { clipboard = text; }
+    void Beep() override { shown << QStringLiteral("beep"); }
+    bool PrintDialog(QPrinter& printer, QWidget* parent) override;
+    bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
+
+private:
+    QString NextFile(const QString& what);
+};
+
+// Installs a fresh scripted seam for the lifetime of the object and returns
+// to the real one afterwards.
+class SeamScope {
+public:
+    SeamScope();
+    ~SeamScope();
+    ScriptedSeam& operator*() { return *seam_; }
+    ScriptedSeam* operator->() { return seam_; }
+
+private:
+    ScriptedSeam* seam_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,16 @@
+#include "platform/Application.h"
+
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    // Tests never touch the user's own configuration or documents.
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    fw::Application app(argc, argv);
+    return RUN_ALL_TESTS();
+}
