@@ -28,7 +28,10 @@ void DatabaseRecord::SetValue(const QString& column, const QVariant& value)
 
 bool RowSet::HasColumn(const QString& name) const
 {
-    return index_.contains(name.toLower());
+    for (const QString& n : names_)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 void RowSet::MoveNext()
@@ -45,10 +48,18 @@ void RowSet::MovePrevious()
 
 int RowSet::IndexOf(const QString& column) const
 {
-    auto it = index_.constFind(column.toLower());
-    if (it == index_.constEnd())
-        throw DatabaseError(-1, QStringLiteral("Unknown column: %1").arg(column), sql_);
-    return *it;
+    // Rows are read column by column in the same order again and again: try
+    // the column after the last hit first, then scan. A handful of columns
+    // makes a scan cheaper than building a lower-case key for a hash.
+    const int n = int(names_.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = (lastHit_ + 1 + k) % n;
+        if (names_[i].compare(column, Qt::CaseInsensitive) == 0) {
+            lastHit_ = i;
+            return i;
+        }
+    }
+    throw DatabaseError(-1, QStringLiteral("Unknown column: %1").arg(column), sql_);
 }
 
 const QVector<QVariant>& RowSet::Row() const
@@ -224,11 +235,6 @@ RowSet Connection::SQLSelect(const QString& sql, const Params& params)
     rs.sql_ = sql;
     rs.table_ = SourceTable(sql);
     rs.names_ = r.names;
-    for (int i = 0; i < r.names.size(); ++i) {
-        const QString key = r.names[i].toLower();
-        if (!rs.index_.contains(key))
-            rs.index_.insert(key, i);
-    }
     rs.rows_ = std::move(r.rows);
     return rs;
 }
@@ -299,8 +305,6 @@ RowSet Connection::FieldSchema(const QString& table)
     RowSet rs;
     rs.names_ = {QStringLiteral("ColumnName"), QStringLiteral("FieldType"), QStringLiteral("IsPrimary"),
                  QStringLiteral("NotNull")};
-    for (int i = 0; i < rs.names_.size(); ++i)
-        rs.index_.insert(rs.names_[i].toLower(), i);
     for (const auto& [name, declared] : DeclaredColumns(table)) {
         const bool primary = pk.contains(name, Qt::CaseInsensitive);
         rs.rows_.append({name, TypeCodeForDeclaredType(declared), primary, primary});
@@ -348,23 +352,67 @@ QString Connection::DateTimeText(const QDateTime& dt)
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDateTime Connection::ParseDateTime(const QString& text)
+namespace {
+// Reads n digits at text[pos]; -1 when one is missing.
+int Digits(const QString& text, qsizetype pos, int n)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    if (pos + n > text.size())
+        return -1;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = text[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+} // namespace
+
+QDateTime Connection::ParseDateTime(const QString& input)
+{
+    // "yyyy-MM-dd", optionally followed by " HH:mm[:ss[.fff]]" or the "T"
+    // form, optionally with a zone suffix (ignored: the program keeps local
+    // times). Called once per date cell, so no regular expression here.
+    const QString text = input.trimmed();
+    const int y = Digits(text, 0, 4), mo = Digits(text, 5, 2), d = Digits(text, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || text[4] != u'-' || text[7] != u'-')
         return QDateTime();
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid())
+    const QDate date(y, mo, d);
+    if (!date.isValid())
         return QDateTime();
-    int ms = 0;
-    if (!m.captured(7).isEmpty())
-        ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!t.isValid())
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    qsizetype pos = 10;
+    if (pos < text.size() && (text[pos] == u' ' || text[pos] == u'T')) {
+        h = Digits(text, pos + 1, 2);
+        mi = Digits(text, pos + 4, 2);
+        if (h < 0 || mi < 0 || text[pos + 3] != u':')
+            return QDateTime();
+        pos += 6;
+        if (pos < text.size() && text[pos] == u':') {
+            sec = Digits(text, pos + 1, 2);
+            if (sec < 0)
+                return QDateTime();
+            pos += 3;
+            if (pos < text.size() && (text[pos] == u'.' || text[pos] == u',')) {
+                int scale = 100;
+                for (++pos; pos < text.size() && text[pos].isDigit(); ++pos) {
+                    ms += (text[pos].unicode() - u'0') * scale;
+                    scale /= 10;
+                }
+            }
+        }
+    }
+    if (pos < text.size()) {
+        const QString zone = text.mid(pos);
+        static const QRegularExpression re(QStringLiteral(R"(^(Z|[+-]\d{2}(:?\d{2})?)$)"));
+        if (!re.match(zone).hasMatch())
+            return QDateTime();
+    }
+    const QTime time(h, mi, sec, ms);
+    if (!time.isValid())
         return QDateTime();
-    return QDateTime(d, t);
+    return QDateTime(date, time);
 }
 
 int TypeCodeForDeclaredType(const QString& declared)

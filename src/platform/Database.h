@@ -114,7 +114,7 @@ private:
     QString table_; // source table, when the select names exactly one
     QString sql_;
     QStringList names_;
-    QHash<QString, int> index_; // lower-case name -> column
+    mutable int lastHit_ = -1;
     QVector<QVector<QVariant>> rows_;
     int pos_ = 0;
     bool editing_ = false;

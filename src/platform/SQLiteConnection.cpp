@@ -77,8 +77,8 @@ QVariant Column(sqlite3_stmt* stmt, int i)
     case SQLITE_NULL:
         return QVariant();
     default: {
-        const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
-        return QVariant(QString::fromUtf16(p, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(char16_t))));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
     }
     }
 }

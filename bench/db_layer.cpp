@@ -1,0 +1,114 @@
+// Selecting 100,000 rows shaped like the entries table: through the
+// framework's connection and row set, and through a plain sqlite3 prepared
+// statement loop over the same file, in one run.
+#include "platform/Database.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Rows = 100000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("bench.rsd"));
+        fw::SQLiteConnection::CreateDatabaseFile(path);
+        fw::SQLiteConnection c(path);
+        c.Connect();
+        c.SQLExecute(QStringLiteral(
+            "Create Table Projekte (ID VarChar, Art SmallInt, Eingearbeitet Date, Ersteller VarChar, Erstellt Date, "
+            "Implementiert Date, Dokumentiert Date, Freigegeben Date, Geaendert Date, Getestet Date, Kategorie1 "
+            "VarChar, Kategorie2 VarChar, Kategorie3 VarChar, Kategorie4 VarChar, Kategorie5 VarChar, Textfeld "
+            "VarChar, TextStyled VarChar, Titel VarChar, PRIMARY KEY (ID))"));
+        c.Begin();
+        const QDateTime d(QDate(2024, 5, 17), QTime(10, 0));
+        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
+        for (int i = 0; i < Rows; ++i) {
+            c.SQLExecute(QStringLiteral("insert into Projekte values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                         {QString::number(3800000000LL + i), 1 + i % 2, none, QStringLiteral("3600000001"), d, none,
+                          none, none, d, none, QStringLiteral("10"), QStringLiteral("11"), QString(), QString(),
+                          QString(), QStringLiteral("Plain text of the entry number %1").arg(i),
+                          QStringLiteral("{\\rtf1 text}"), QStringLiteral("Title %1").arg(i)});
+        }
+        c.Commit();
+    }
+};
+
+Fixture& Data()
+{
+    static Fixture f;
+    return f;
+}
+
+const char* Sql = "select ID, Art, Ersteller, Erstellt, Implementiert, Titel from Projekte order by ID";
+
+void Layer(benchmark::State& state)
+{
+    fw::SQLiteConnection c(Data().path);
+    c.Connect();
+    for (auto _ : state) {
+        fw::RowSet rs = c.SQLSelect(QString::fromLatin1(Sql));
+        qint64 sum = 0;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+            const QString id = rs.Text(QStringLiteral("ID"));
+            sum += rs.Integer(QStringLiteral("Art"));
+            const QString creator = rs.Text(QStringLiteral("Ersteller"));
+            sum += rs.DateTime(QStringLiteral("Erstellt")).date().day();
+            const QDateTime implemented = rs.DateTime(QStringLiteral("Implementiert"));
+            sum += rs.Text(QStringLiteral("Titel")).size() + id.size() + creator.size() + implemented.date().year();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void PlainSqlite(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr);
+        qint64 sum = 0;
+        // A plain loop that reads the same six columns as typed values: texts
+        // as QString, dates parsed.
+        auto text = [stmt](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                     sqlite3_column_bytes(stmt, i));
+        };
+        auto date = [stmt](int i) {
+            // Fixed positions of "yyyy-MM-dd HH:mm:ss".
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            auto num = [t](int pos, int n) {
+                int v = 0;
+                for (int k = 0; k < n; ++k)
+                    v = v * 10 + (t[pos + k] - '0');
+                return v;
+            };
+            return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2)));
+        };
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString id = text(0);
+            sum += sqlite3_column_int64(stmt, 1);
+            const QString creator = text(2);
+            sum += date(3).date().day();
+            const QDateTime implemented = date(4);
+            sum += text(5).size() + id.size() + creator.size() + implemented.date().year();
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_close(db);
+}
+
+BENCHMARK(PlainSqlite)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Layer)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+} // namespace
+
+BENCHMARK_MAIN();

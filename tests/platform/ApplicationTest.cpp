@@ -1,0 +1,140 @@
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+#include "support/ScriptedSeam.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HandlerScope {
+    QStringList errors;
+    int quits = 0;
+    HandlerScope()
+    {
+        fw::ResetQuitState();
+        fw::Application::SetUnhandledErrorHandler([this](const QString& m) { errors << m; });
+        fw::Application::SetQuitHandler([this] { ++quits; });
+    }
+    ~HandlerScope()
+    {
+        fw::Application::SetUnhandledErrorHandler(nullptr);
+        fw::Application::SetQuitHandler(nullptr);
+        fw::ResetQuitState();
+    }
+};
+
+TEST(Application, ErrorsThrownFromEventsReachTheHandler)
+{
+    HandlerScope h;
+    QObject target;
+    QTimer::singleShot(0, &target, [] { throw fw::DatabaseError(5, QStringLiteral("database is locked")); });
+    QTimer::singleShot(0, &target, [] { throw std::runtime_error("plain"); });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.errors, (QStringList{QStringLiteral("database is locked"), QStringLiteral("plain")}));
+}
+
+TEST(Application, HandlerDoesNotRunTwiceAtOnce)
+{
+    HandlerScope h;
+    int depth = 0, calls = 0;
+    fw::Application::SetUnhandledErrorHandler([&](const QString&) {
+        ++calls;
+        ++depth;
+        fw::Application::HandleUnhandledError(QStringLiteral("nested"));
+        --depth;
+    });
+    fw::Application::HandleUnhandledError(QStringLiteral("first"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(depth, 0);
+}
+
+TEST(Application, QuitEndsAModalLoopAndRunsTheHandlerOnce)
+{
+    HandlerScope h;
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [] { fw::Quit(); });
+    dialog.exec(); // returns because the quit ends every loop
+    fw::Quit();
+    EXPECT_EQ(h.quits, 1);
+    EXPECT_TRUE(fw::QuitRequested());
+}
+
+TEST(Application, ForcedQuitUnwindsTheRunningOperation)
+{
+    HandlerScope h;
+    bool after = false;
+    QObject target;
+    QTimer::singleShot(0, &target, [&] {
+        fw::Quit(true);
+        after = true; // must never run
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(h.errors.isEmpty());
+    EXPECT_TRUE(fw::QuitRequested());
+}
+
+TEST(Texts, DefaultUnlessATranslationExists)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("de.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# comment\nResourcen.ResOK\tJa\nResourcen.ResZwei\tZeile\\rzwei \n");
+    f.close();
+    EXPECT_EQ(fw::Localized("Resourcen.ResOK", QStringLiteral("OK")), QStringLiteral("OK"));
+    fw::LoadTranslations(dir.path(), QStringLiteral("de"));
+    EXPECT_EQ(fw::Localized("Resourcen.ResOK", QStringLiteral("OK")), QStringLiteral("Ja"));
+    EXPECT_EQ(fw::Localized("Resourcen.ResZwei", QString()), QStringLiteral("Zeile\rzwei "));
+    EXPECT_EQ(fw::Localized("Resourcen.Missing", QStringLiteral("x")), QStringLiteral("x"));
+    fw::ClearTranslations();
+    EXPECT_EQ(fw::Localized("Resourcen.ResOK", QStringLiteral("OK")), QStringLiteral("OK"));
+}
+
+TEST(Clock, FixedForTests)
+{
+    const QDateTime fixed(QDate(2023, 3, 26), QTime(1, 59, 0));
+    fw::SetFixedNow(fixed);
+    EXPECT_EQ(fw::Now(), fixed);
+    EXPECT_EQ(fw::Today(), QDate(2023, 3, 26));
+    fw::SetFixedNow(QDateTime());
+    EXPECT_LE(qAbs(fw::Now().secsTo(QDateTime::currentDateTime())), 2);
+}
+
+TEST(UserSeam, ScriptedSeamRecordsAndAnswers)
+{
+    testsupport::SeamScope seam;
+    seam->cautionAnswers.enqueue(fw::CautionAnswer::Alternate);
+    seam->fileAnswers.enqueue(QStringLiteral("/tmp/x.txt"));
+    fw::Seam().MessageBox(QStringLiteral("Hello"));
+    EXPECT_EQ(fw::Seam().Caution({QStringLiteral("Delete?"), {}, QStringLiteral("Delete"), {}, QStringLiteral("Keep")}),
+              fw::CautionAnswer::Alternate);
+    EXPECT_EQ(fw::Seam().SaveFileDialog(QStringLiteral("Save"), {}, {{QStringLiteral("Text"), {"txt"}}}),
+              QStringLiteral("/tmp/x.txt"));
+    fw::Seam().SetClipboardText(QStringLiteral("clip"));
+    EXPECT_EQ(fw::Seam().ClipboardText(), QStringLiteral("clip"));
+    EXPECT_EQ(seam->shown, (QStringList{"message: Hello", "caution: Delete?", "save: Save"}));
+}
+
+TEST(UserSeam, RealShellRunsQuotedValuesLiterally)
+{
+    fw::QtUserSeam real;
+    const QString hostile = QStringLiteral("a'b; echo injected $(id) `x`");
+    const fw::ShellResult r = real.RunShell(QStringLiteral("printf %s ") + fw::ShellQuote(hostile), 5000);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, hostile);
+    const fw::ShellResult slow = real.RunShell(QStringLiteral("sleep 5"), 200);
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_EQ(fw::FilterText({{QStringLiteral("Text"), {"txt", "csv"}}, {QStringLiteral("All"), {}}}),
+              QStringLiteral("Text (*.txt *.csv);;All (*)"));
+}
+
+} // namespace
