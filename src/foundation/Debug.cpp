@@ -1,0 +1,139 @@
+#include "foundation/Debug.h"
+
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <syslog.h>
+
+namespace Debug {
+namespace {
+
+SystemLogSink g_sink;
+
+void ToSystemLog(const QString& line)
+{
+    if (g_sink) {
+        g_sink(line);
+        return;
+    }
+    // The log's own level sits between notices and warnings of the host.
+    syslog(LOG_USER | LOG_NOTICE, "%s", line.toUtf8().constData());
+}
+
+QString DatumZeitText(const QDateTime& moment)
+{
+    const QLocale locale;
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(moment.time(), QLocale::ShortFormat);
+}
+
+// The log file, or empty when there is no folder to hold it.
+QString LogDateiPfad()
+{
+    if (GlobaleDaten::PrefOrdner.isEmpty() || !QFileInfo(GlobaleDaten::PrefOrdner).isDir())
+        return QString();
+    return QDir(GlobaleDaten::PrefOrdner).filePath(LogDateiName());
+}
+
+bool Schreibe(const QString& pfad, QIODevice::OpenMode mode, const QByteArray& bytes)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly | mode))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+const QByteArray ZeilenEnde("\n");
+
+} // namespace
+
+QString LogDateiName(const QString&)
+{
+    return fw::Localized("Debug.LogDateiName", QStringLiteral("MacZolvoLog.txt"));
+}
+
+QString TitelZeile(const QString&)
+{
+    return fw::Localized("Debug.TitelZeile", QStringLiteral("Debugausgaben für ^P"));
+}
+
+QString ResDBLocked(const QString&)
+{
+    return fw::Localized("Debug.ResDBLocked",
+                         QStringLiteral("Another instance of ^P is running\r\rMaybe you started ^P twice. The second "
+                                        "instance of ^P will quit now."));
+}
+
+void SetSystemLogSink(SystemLogSink sink)
+{
+    g_sink = std::move(sink);
+}
+
+void ErstelleDebug()
+{
+    if (!GlobaleDaten::DebugAusgeben)
+        return;
+    const QString titel = StringUtils::ErsetzeText(TitelZeile()) + QLatin1Char(' ') + StringUtils::GetProgVersion();
+    ToSystemLog(titel);
+    if (GlobaleDaten::StoreVersion)
+        return;
+
+    const QDateTime jetzt = Hilfsroutinen::GetDatumHeute();
+    const QString kopf = titel + QStringLiteral(" (") + DatumZeitText(jetzt) + QLatin1Char(')');
+    const QString pfad = LogDateiPfad();
+    if (pfad.isEmpty())
+        return;
+    const QFileInfo info(pfad);
+    // A run within the hour of the last change continues the file.
+    const bool fortsetzen =
+        info.exists() && jetzt.toSecsSinceEpoch() < info.lastModified().toSecsSinceEpoch() + 3600;
+    if (fortsetzen)
+        Schreibe(pfad, QIODevice::Append, ZeilenEnde + ZeilenEnde + StringUtils::MacRomanBytes(kopf) + ZeilenEnde);
+    else
+        Schreibe(pfad, QIODevice::Truncate, StringUtils::MacRomanBytes(kopf) + ZeilenEnde);
+}
+
+void SchreibeDebug(const QString& message)
+{
+    if (!GlobaleDaten::DebugAusgeben)
+        return;
+    ToSystemLog(message);
+    if (GlobaleDaten::StoreVersion)
+        return;
+    const QString pfad = LogDateiPfad();
+    if (pfad.isEmpty())
+        return;
+    const QString zeile = DatumZeitText(Hilfsroutinen::GetDatumHeute()) + QStringLiteral(" - ") + message;
+    Schreibe(pfad, QIODevice::Append, StringUtils::MacRomanBytes(zeile) + ZeilenEnde);
+}
+
+bool DBErrorDebug(fw::Connection& db)
+{
+    if (!db.Error())
+        return false;
+    SchreibeDebug(db.ErrorMessage());
+    if (db.ErrorCode() == fw::SQLiteBusyCode && db.GetEngine() == fw::Connection::Engine::SQLite) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResDBLocked()));
+        fw::Quit(false);
+    }
+    return true;
+}
+
+bool DBErrorDebug()
+{
+    if (!GlobaleDaten::Datenbank)
+        return false;
+    return DBErrorDebug(*GlobaleDaten::Datenbank);
+}
+
+} // namespace Debug

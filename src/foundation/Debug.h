@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace fw {
+class Connection;
+}
+
+// The diagnostic log (system log and the text file in the preferences folder)
+// and the check that follows database statements.
+namespace Debug {
+
+// Starts the log for this run: header to the system log and, outside the
+// store edition, to the log file (continued when it changed within the last
+// hour, else started anew). Never fails the caller.
+void ErstelleDebug();
+// One line to the log; nothing when the log is off. Never fails the caller.
+void SchreibeDebug(const QString& message);
+
+// True when the connection's last operation failed. The message goes to the
+// log; SQLite's busy code tells the user a second copy runs and requests the
+// quit (without the force-quit flag), then returns normally.
+bool DBErrorDebug(fw::Connection& db);
+// The same check on GlobaleDaten::Datenbank; false when no database is open.
+bool DBErrorDebug();
+
+QString LogDateiName(const QString& language = QString());
+QString TitelZeile(const QString& language = QString());
+QString ResDBLocked(const QString& language = QString());
+
+// Where system-log lines go; tests install their own sink. An empty function
+// returns to syslog.
+using SystemLogSink = std::function<void(const QString& line)>;
+void SetSystemLogSink(SystemLogSink sink);
+
+} // namespace Debug

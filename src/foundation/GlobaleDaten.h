@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Voreinstellungen;
+
+// The state the whole program shares. The program runs on one thread, so
+// these are plain variables; each is set by the part of the program that owns
+// the task (mostly the application object at start-up and the settings
+// object) and read everywhere else.
+namespace GlobaleDaten {
+
+// The one open database. Replaced as a whole when another database is opened;
+// the connection object is owned here. Null while no database is open.
+extern std::unique_ptr<fw::Connection> Datenbank;
+// 3 = local SQLite file, 5 = PostgreSQL server; below 4 counts as local.
+extern qint64 DatenbankTyp;
+extern QString DatenbankPfad;     // native path of the local file
+extern QString DatenbankName;     // server database name
+extern QString DatenbankHost;
+extern qint64 DatenbankPort;
+extern QString DatenbankUserName;
+extern QString DatenbankPassword; // never shown, logged or printed
+
+// The single settings object, created by the application object after its
+// constructor has opened the database and owned by the application object.
+// Null until then: callers that may run earlier test it first.
+extern Voreinstellungen* VorEin;
+
+// Folder of the preference file, the semaphore settings file and the debug
+// log: the program's own folder in portable mode, else the system preferences
+// folder. Empty until the application object has chosen it.
+extern QString PrefOrdner;
+
+extern double LastUniqueID; // counter behind the record IDs
+
+extern bool ForceQuit;     // quit without any close-down work
+extern bool AutoBeenden;   // closing the main list quits the program
+extern bool DebugAusgeben; // the debug log is on
+extern bool DokuAvailable; // the user guide is in the resources folder
+extern bool StoreVersion;  // running as the store edition
+
+extern QStringList SchriftArten; // installed fonts, filled on first use
+
+// Category number -> display text. Emptied (never replaced) whenever the
+// categories or the database change.
+extern QHash<QString, QString> KategorienPuffer;
+
+// Shared palette, black until the application object fills it at start-up.
+extern QColor Weiss;
+extern QColor HellRot;
+extern QColor DunkelRot;
+extern QColor Rot;
+extern QColor HellGelb;
+extern QColor Gruen;
+extern QColor HellGrau;
+extern QColor DunkelGrau;
+extern QColor Blau;
+extern QColor Schwarz;
+
+// Fixed texts, looked up afresh on every call. The language code is kept for
+// the callers' sake; empty means the user's language.
+QString PrefDateiName(const QString& language = QString());
+QString SemaDateiName(const QString& language = QString());
+QString SemaDateiServer(const QString& language = QString());
+QString Arten(const QString& language = QString());
+QString DokuDatei(const QString& language = QString());
+QString LeerEintrag(const QString& language = QString());
+QString KeinEintrag(const QString& language = QString());
+QString MacZolvoURL(const QString& language = QString());
+QString KestraneURL(const QString& language = QString());
+QString KestraneSMTP(const QString& language = QString());
+QString DatenschutzURL(const QString& language = QString());
+
+} // namespace GlobaleDaten

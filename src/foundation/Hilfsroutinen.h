@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace Hilfsroutinen {
+
+// The no-date value 1715-01-01 00:00:00 local time: stands wherever a date is
+// not set. A date counts as set only when its year is after 1715.
+QDateTime GetDatumUngueltig();
+// Now, with the time of day, from the program's clock.
+QDateTime GetDatumHeute();
+
+// Opens a web address in the default browser; "http://" is put in front
+// when the address holds no "http://" or "https://".
+void StarteBrowser(const QString& adresse);
+// Code of the system this build is for (2 on Linux).
+int GetTargetOS();
+// Whether the user guide lies in the resources folder beside the program.
+bool GetDokuAvailable();
+
+} // namespace Hilfsroutinen

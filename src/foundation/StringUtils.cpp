@@ -1,0 +1,195 @@
+#include "foundation/StringUtils.h"
+
+#include "foundation/GlobaleDaten.h"
+#include "platform/Texts.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace StringUtils {
+namespace {
+
+// Build-time version data of the program. The long version text ends with
+// the year of the build.
+constexpr int VersionMajor = 1;
+constexpr int VersionMinor = 0;
+constexpr int VersionPatch = 0;
+const char* const ShortVersion = "1.0";
+
+QString LongVersion()
+{
+    // __DATE__ is "Mmm dd yyyy": its last four characters are the build year.
+    return QStringLiteral("%1.%2.%3, %4").arg(VersionMajor).arg(VersionMinor).arg(VersionPatch).arg(
+        QString::fromLatin1(__DATE__));
+}
+
+QString ReplacePlaceholders(const QString& text, std::initializer_list<const QString*> args)
+{
+    QString out = TextEncode(text);
+    int n = 1;
+    for (const QString* a : args)
+        out.replace(QStringLiteral("^%1").arg(n++), *a, Qt::CaseInsensitive);
+    return ErsetzeText(out);
+}
+
+} // namespace
+
+QByteArray MacRomanBytes(const QString& text)
+{
+    QStringEncoder enc("macintosh");
+    return enc.encode(text);
+}
+
+QString TextEncode(const QString& text)
+{
+    QStringDecoder dec("macintosh");
+    return dec.decode(MacRomanBytes(text));
+}
+
+QString ErsetzeText(const QString& text)
+{
+    QString out = text;
+    return out.replace(QStringLiteral("^P"), GetProgName(), Qt::CaseInsensitive);
+}
+
+QString ErsetzeText(const QString& text, const QString& a1)
+{
+    return ReplacePlaceholders(text, {&a1});
+}
+
+QString ErsetzeText(const QString& text, const QString& a1, const QString& a2)
+{
+    return ReplacePlaceholders(text, {&a1, &a2});
+}
+
+QString ErsetzeText(const QString& text, const QString& a1, const QString& a2, const QString& a3)
+{
+    return ReplacePlaceholders(text, {&a1, &a2, &a3});
+}
+
+QString ErsetzeText(const QString& text, const QString& a1, const QString& a2, const QString& a3, const QString& a4,
+                    const QString& a5)
+{
+    return ReplacePlaceholders(text, {&a1, &a2, &a3, &a4, &a5});
+}
+
+QString ProgNameDownload(const QString&)
+{
+    return fw::Localized("StringUtils.ProgNameDownload", QStringLiteral("Mac-Zolvo"));
+}
+
+QString ProgNameStore(const QString&)
+{
+    return fw::Localized("StringUtils.ProgNameStore", QStringLiteral("xZolvo"));
+}
+
+QString GetProgName()
+{
+    return GlobaleDaten::StoreVersion ? ProgNameStore() : ProgNameDownload();
+}
+
+QString GetProgVersion()
+{
+    if (GlobaleDaten::StoreVersion)
+        return QString::fromLatin1(ShortVersion);
+    QString v = QStringLiteral("%1.%2").arg(VersionMajor).arg(VersionMinor);
+    if (VersionPatch > 0)
+        v += QStringLiteral(".%1").arg(VersionPatch);
+    return v;
+}
+
+QString GetProgJahr()
+{
+    if (GlobaleDaten::StoreVersion)
+        return QString();
+    return LongVersion().right(4);
+}
+
+
+QString GetSpaltenName(int n)
+{
+    const int b = (n - 1) / 26;
+    const int r = n - 26 * b;
+    QString name(QChar(64 + r));
+    if (b > 0)
+        name.prepend(QChar(64 + b));
+    return name;
+}
+
+bool IstZahl(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char('-') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return false;
+    }
+    return true;
+}
+
+void URL2Titel(const QString& adresse, QString& titel)
+{
+    QString rest = adresse;
+    if (rest.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
+        rest.remove(0, 7);
+    if (rest.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        rest.remove(0, 8);
+    if (rest.size() > 7)
+        titel = rest.section(QLatin1Char('/'), 0, 0);
+}
+
+QString EntferneZeilenumbruch(const QString& text)
+{
+    // Notes written on other systems may carry "\r" line ends as well as ours.
+    QString out = text;
+    out.remove(QLatin1Char('\n'));
+    out.remove(QLatin1Char('\r'));
+    return out;
+}
+
+QString ShellPathKorrektur(const QString& pfad)
+{
+    QString out = pfad;
+    return out.remove(QLatin1Char('\\'));
+}
+
+QString ShellPathDecode(const QString& pfad)
+{
+    // A shell shows an umlaut as its base letter and the combining diaeresis,
+    // each byte as a backslash and three octal digits.
+    static const std::pair<const char*, const char*> Escapes[] = {
+        {"a\\314\\210", "ä"}, {"o\\314\\210", "ö"}, {"u\\314\\210", "ü"}, {"A\\314\\210", "Ä"},
+        {"O\\314\\210", "Ö"}, {"U\\314\\210", "Ü"}, {"\\303\\237", "ß"},
+    };
+    QString out = pfad;
+    for (const auto& [escape, zeichen] : Escapes)
+        out.replace(QLatin1String(escape), QString::fromUtf8(zeichen), Qt::CaseSensitive);
+    return out;
+}
+
+QString EntferneZeichen(const QString& text, const QString& zeichen)
+{
+    QString out = text;
+    out.remove(zeichen, Qt::CaseSensitive);
+    return out.remove(zeichen, Qt::CaseInsensitive);
+}
+
+QString GetResourceOrdner()
+{
+    return QStringLiteral("Resources");
+}
+
+QString KorrLinuxFromRTF(const QString& rtf)
+{
+    return rtf;
+}
+
+QString KorrLinuxToRTF(const QString& rtf)
+{
+    return rtf;
+}
+
+QString BereinigeDateiname(const QString& name)
+{
+    return name;
+}
+
+} // namespace StringUtils

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QTextEdit;
+
+namespace StringUtils {
+
+// ---- placeholders, program name and version
+
+// The text converted to the Mac Roman character set; characters Mac Roman
+// cannot hold become "?".
+QString TextEncode(const QString& text);
+// The same conversion as the bytes that go into a file.
+QByteArray MacRomanBytes(const QString& text);
+
+// "^P" becomes the program name; the character set is kept.
+QString ErsetzeText(const QString& text);
+// The forms with arguments convert the text to Mac Roman first, then replace
+// "^1".."^n" in turn and "^P" last (all without regard to letter case).
+QString ErsetzeText(const QString& text, const QString& a1);
+QString ErsetzeText(const QString& text, const QString& a1, const QString& a2);
+QString ErsetzeText(const QString& text, const QString& a1, const QString& a2, const QString& a3);
+QString ErsetzeText(const QString& text, const QString& a1, const QString& a2, const QString& a3, const QString& a4,
+                    const QString& a5);
+
+QString GetProgName();
+QString GetProgVersion();
+QString GetProgJahr(); // empty in the store edition
+QString ProgNameDownload(const QString& language = QString());
+QString ProgNameStore(const QString& language = QString());
+
+// ---- dates (an invalid QDateTime is "no date at all")
+
+// The date in the preferred format; empty for none and for unset dates
+// (year 1715 or earlier).
+QString Date2Text(const QDateTime& datum);
+// The empty text gives the no-date value; a text with a wrong character
+// gives none; a text that makes no valid date gives now.
+QDateTime Text2Date(const QString& text);
+// The text in the preferred format when it parses, else unchanged.
+QString DatumTrennKorrekt(const QString& text);
+
+// ---- text, path and resource helpers
+
+QString GetSpaltenName(int n);      // 1 -> A, 27 -> AA, 702 -> ZZ
+bool IstZahl(const QString& text);  // only digits and "-" (also empty)
+void URL2Titel(const QString& adresse, QString& titel);
+QString EntferneZeilenumbruch(const QString& text);
+// Fills the text area from the row's styled column (RTF) or, when that is
+// empty, from its plain column; without a row set the area is emptied.
+void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte, QTextEdit* feld);
+QString ShellPathKorrektur(const QString& pfad);
+QString ShellPathDecode(const QString& pfad);
+QString EntferneZeichen(const QString& text, const QString& zeichen);
+QString GetResourceOrdner();
+// Hooks at the places where RTF passes to and from the database and where a
+// proposed file name is offered; nothing needs correcting on Linux.
+QString KorrLinuxFromRTF(const QString& rtf);
+QString KorrLinuxToRTF(const QString& rtf);
+QString BereinigeDateiname(const QString& name);
+
+} // namespace StringUtils

@@ -1,0 +1,174 @@
+#include "FoundationFixture.h"
+
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "support/Databases.h"
+#include "support/ScriptedSeam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class DebugLog : public FoundationTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        GlobaleDaten::PrefOrdner = dir_.path();
+        GlobaleDaten::DebugAusgeben = true;
+        fw::SetFixedNow(start_);
+        Debug::SetSystemLogSink([this](const QString& line) { systemLog_ << line; });
+    }
+    void TearDown() override
+    {
+        Debug::SetSystemLogSink({});
+        FoundationTest::TearDown();
+    }
+    QString LogPath() const { return QDir(dir_.path()).filePath(QStringLiteral("MacZolvoLog.txt")); }
+    QByteArray LogBytes() const
+    {
+        QFile f(LogPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void WriteOldLog(qint64 secondsBeforeStart)
+    {
+        QFile f(LogPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old line\n");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(start_.addSecs(-secondsBeforeStart), QFileDevice::FileModificationTime));
+        f.close();
+    }
+
+    QTemporaryDir dir_;
+    const QDateTime start_{QDate(2025, 12, 24), QTime(10, 0, 0)};
+    QStringList systemLog_;
+};
+
+TEST_F(DebugLog, FileWithinTheHourIsContinuedLaterOneIsReplaced)
+{
+    struct Case {
+        const char* rule;
+        qint64 age;
+        bool continued;
+    };
+    const Case cases[] = {{"3599 seconds old: continued", 3599, true}, {"3600 seconds old: new file", 3600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        WriteOldLog(c.age);
+        Debug::ErstelleDebug();
+        const QByteArray log = LogBytes();
+        const QByteArray header = "Debugausgaben f\x9f" "r Mac-Zolvo ";
+        if (c.continued) {
+            EXPECT_TRUE(log.startsWith("old line\n\n\n" + header)) << log.constData();
+        } else {
+            EXPECT_TRUE(log.startsWith(header)) << log.constData();
+            EXPECT_FALSE(log.contains("old line"));
+        }
+        EXPECT_TRUE(log.endsWith(")\n"));
+    }
+}
+
+TEST_F(DebugLog, MessagesGoToBothOutletsFileInMacRoman)
+{
+    Debug::ErstelleDebug();
+    Debug::SchreibeDebug(QStringLiteral("Grüße Ж"));
+    ASSERT_EQ(systemLog_.size(), 2);
+    EXPECT_TRUE(systemLog_[0].startsWith(QStringLiteral("Debugausgaben für Mac-Zolvo ")));
+    EXPECT_FALSE(systemLog_[0].contains(QLatin1Char('('))); // no date in the system log
+    EXPECT_EQ(systemLog_[1], QStringLiteral("Grüße Ж"));
+    const QList<QByteArray> lines = LogBytes().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].endsWith(" - Gr\x9f\xa7" "e ?")) << lines[1].constData();
+    EXPECT_TRUE(lines[2].isEmpty());
+}
+
+TEST_F(DebugLog, PortableModeWritesNothingStoreEditionNoFile)
+{
+    GlobaleDaten::DebugAusgeben = false;
+    Debug::ErstelleDebug();
+    Debug::SchreibeDebug(QStringLiteral("x"));
+    EXPECT_TRUE(systemLog_.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(LogPath()));
+
+    GlobaleDaten::DebugAusgeben = true;
+    GlobaleDaten::StoreVersion = true;
+    Debug::ErstelleDebug();
+    Debug::SchreibeDebug(QStringLiteral("y"));
+    EXPECT_EQ(systemLog_.size(), 2);
+    EXPECT_TRUE(systemLog_[0].startsWith(QStringLiteral("Debugausgaben für xZolvo ")));
+    EXPECT_FALSE(QFileInfo::exists(LogPath()));
+}
+
+TEST_F(DebugLog, UnwritableLogOrMissingFolderIsSilentlySkipped)
+{
+    // A folder in the log file's place cannot be written by anyone, not even
+    // by a test running with every permission.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("MacZolvoLog.txt")));
+    testsupport::SeamScope seam;
+    Debug::ErstelleDebug();
+    Debug::SchreibeDebug(QStringLiteral("x"));
+    EXPECT_TRUE(QFileInfo(LogPath()).isDir());
+    EXPECT_TRUE(seam->shown.isEmpty());
+    EXPECT_EQ(systemLog_.size(), 2); // the system log still gets its lines
+
+    GlobaleDaten::PrefOrdner = QDir(dir_.path()).filePath(QStringLiteral("missing"));
+    Debug::ErstelleDebug();
+    Debug::SchreibeDebug(QStringLiteral("x"));
+    EXPECT_FALSE(QFileInfo::exists(GlobaleDaten::PrefOrdner));
+}
+
+class DBErrorCheck : public FoundationTest {};
+
+TEST_F(DBErrorCheck, BusyFileShowsTheMessageAndRequestsTheQuit)
+{
+    testsupport::SQLiteTestDatabase db;
+    auto first = db.Connect();
+    GlobaleDaten::Datenbank = db.Connect();
+    first->SQLExecute(QStringLiteral("create table t (a integer)"));
+    first->Begin();
+    first->SQLExecute(QStringLiteral("insert into t values (1)"));
+    EXPECT_THROW(GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("insert into t values (2)")), fw::DatabaseError);
+
+    testsupport::SeamScope seam;
+    // The log is off (portable mode); the busy message still shows.
+    EXPECT_TRUE(Debug::DBErrorDebug());
+    ASSERT_EQ(seam->messages.size(), 1);
+    EXPECT_EQ(seam->messages[0], QStringLiteral("Another instance of Mac-Zolvo is running\r\rMaybe you started "
+                                                "Mac-Zolvo twice. The second instance of Mac-Zolvo will quit now."));
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_FALSE(GlobaleDaten::ForceQuit);
+    first->Rollback();
+}
+
+TEST_F(DBErrorCheck, OtherErrorsAreOnlyLoggedAndSuccessIsFalse)
+{
+    testsupport::SQLiteTestDatabase db;
+    GlobaleDaten::Datenbank = db.Connect();
+    QTemporaryDir dir;
+    GlobaleDaten::PrefOrdner = dir.path();
+    GlobaleDaten::DebugAusgeben = true;
+    QStringList systemLog;
+    Debug::SetSystemLogSink([&](const QString& line) { systemLog << line; });
+    testsupport::SeamScope seam;
+
+    GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("create table t (a integer)"));
+    EXPECT_FALSE(Debug::DBErrorDebug());
+    EXPECT_THROW(GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("insert into nowhere values (1)")),
+                 fw::DatabaseError);
+    EXPECT_TRUE(Debug::DBErrorDebug(*GlobaleDaten::Datenbank));
+    ASSERT_EQ(systemLog.size(), 1);
+    EXPECT_TRUE(systemLog[0].contains(QStringLiteral("nowhere")));
+    EXPECT_TRUE(seam->shown.isEmpty());
+    EXPECT_FALSE(fw::QuitRequested());
+    Debug::SetSystemLogSink({});
+
+    GlobaleDaten::Datenbank.reset();
+    EXPECT_FALSE(Debug::DBErrorDebug()); // no database open: nothing to check
+}
+
+} // namespace
