@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// How the settings table spells its values: booleans "1"/"0", whole numbers
+// in decimal, colours "r,g,b". Reading is lenient the way the stored values
+// have always been read: a number is the leading number of the text.
+namespace WertText {
+
+QString AusBool(bool value);
+// Only "1" is true.
+bool Bool(const QString& text);
+
+QString AusGanzzahl(qint64 value);
+// The leading decimal number, fraction cut toward zero; 0 when the text does
+// not begin with a number.
+qint64 Ganzzahl(const QString& text);
+// The leading decimal number with its fraction.
+double Zahl(const QString& text);
+// A double as a whole decimal number without separators.
+QString AusZahl(double value);
+
+QString AusFarbe(const QColor& colour);
+// Fields 1 to 3 give red, green, blue; missing fields count 0.
+QColor Farbe(const QString& text);
+
+} // namespace WertText
