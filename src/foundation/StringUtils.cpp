@@ -1,6 +1,8 @@
 #include "foundation/StringUtils.h"
 
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/ZeitUtils.h"
 #include "platform/Texts.h"
 
 #include <QStringDecoder>
@@ -105,6 +107,44 @@ QString GetProgJahr()
     return LongVersion().right(4);
 }
 
+
+QString Date2Text(const QDateTime& datum)
+{
+    if (!datum.isValid() || datum.date().year() <= 1715)
+        return QString();
+    const int code = ZeitUtils::DatumFormat().value_or(0);
+    const QDate d = datum.date();
+    const QString tag = QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
+    const QString monat = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+    const QString jahr = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+    const QString t = ZeitUtils::DatumTrenn(code);
+    switch (code) {
+    case 0:
+    case 1:
+        return tag + t + monat + t + jahr;
+    case 2:
+        return monat + t + tag + t + jahr;
+    case 3:
+        return jahr + t + monat + t + tag;
+    default:
+        return QString();
+    }
+}
+
+QDateTime Text2Date(const QString& text)
+{
+    if (text.isEmpty())
+        return Hilfsroutinen::GetDatumUngueltig();
+    QDateTime datum;
+    ZeitUtils::ParseDatum(text, datum);
+    return datum;
+}
+
+QString DatumTrennKorrekt(const QString& text)
+{
+    QDateTime datum;
+    return ZeitUtils::ParseDatum(text, datum) ? Date2Text(datum) : text;
+}
 
 QString GetSpaltenName(int n)
 {

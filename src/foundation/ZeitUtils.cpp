@@ -1,0 +1,182 @@
+#include "foundation/ZeitUtils.h"
+
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
+
+#include <QRegularExpression>
+
+#include <climits>
+#include <exception>
+
+#if __has_include("db/Voreinstellungen.h")
+#include "db/Voreinstellungen.h"
+#define ZOLVO_HAS_VOREINSTELLUNGEN 1
+#endif
+
+namespace ZeitUtils {
+namespace {
+
+DatumFormatQuelle g_quelle;
+
+// The leading number of a field as an integer, fraction cut off; a value
+// beyond the integer range is kept out of range so no date is built from it.
+int FeldWert(const QString& feld)
+{
+    static const QRegularExpression Zahl(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch m = Zahl.match(feld);
+    if (!m.hasMatch())
+        return 0;
+    const double wert = m.captured(0).trimmed().toDouble();
+    if (wert >= double(INT_MAX))
+        return INT_MAX;
+    if (wert <= double(INT_MIN))
+        return INT_MIN;
+    return int(wert);
+}
+
+bool Parse(const QString& eingabe, QDateTime& datum)
+{
+    if (eingabe.isEmpty())
+        return false;
+    const std::optional<int> format = DatumFormat();
+    if (!format)
+        return false; // no settings object yet
+    const int code = *format;
+
+    QString text = eingabe;
+    if (StringUtils::IstZahl(text) && text.size() == 8) {
+        if (code >= 0 && code <= 2)
+            text = text.mid(0, 2) + DatumTrenn(code) + text.mid(2, 2) + DatumTrenn(code) + text.mid(4, 4);
+        else if (code == 3)
+            text = text.mid(0, 4) + DatumTrenn(code) + text.mid(4, 2) + DatumTrenn(code) + text.mid(6, 2);
+    }
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+
+    const QString trenn = DatumTrenn(code);
+    if (FalschDatumZeichen(text, trenn))
+        return false;
+
+    datum = Hilfsroutinen::GetDatumHeute();
+    int tag = datum.date().day();
+    int monat = datum.date().month();
+    int jahr = datum.date().year();
+    switch (code) {
+    case 0:
+    case 1:
+        ZerlegeDatum(text, trenn, tag, monat, jahr);
+        break;
+    case 2:
+        ZerlegeDatum(text, trenn, monat, tag, jahr);
+        break;
+    case 3:
+        ZerlegeDatum(text, trenn, jahr, monat, tag);
+        break;
+    default:
+        break;
+    }
+    if (jahr >= 0 && jahr <= 50)
+        jahr += 2000;
+    else if (jahr >= 51 && jahr <= 99)
+        jahr += 1900;
+
+    if (jahr < 1 || !QDate::isValid(jahr, monat, tag))
+        return false;
+    const QDate neu(jahr, monat, tag);
+    datum = QDateTime(neu, QTime(0, 0, 0));
+    return neu.day() == tag && neu.month() == monat && neu.year() == jahr;
+}
+
+} // namespace
+
+void SetDatumFormatQuelle(DatumFormatQuelle quelle)
+{
+    g_quelle = std::move(quelle);
+}
+
+std::optional<int> DatumFormat()
+{
+    if (g_quelle)
+        return g_quelle();
+#ifdef ZOLVO_HAS_VOREINSTELLUNGEN
+    if (GlobaleDaten::VorEin)
+        return int(GlobaleDaten::VorEin->GetDatumFormat());
+#endif
+    return std::nullopt;
+}
+
+QString DatumTrenn(int code)
+{
+    if (code == 0)
+        return QStringLiteral(".");
+    if (code >= 1 && code <= 3)
+        return QStringLiteral("/");
+    return QString();
+}
+
+bool ParseDatum(const QString& text, QDateTime& datum)
+{
+    try {
+        return Parse(text, datum);
+    } catch (const std::exception&) {
+        return false; // a failing settings read is a date that does not parse
+    }
+}
+
+void ZerlegeDatum(const QString& text, const QString& trenn, int& a, int& b, int& c)
+{
+    const QStringList felder = trenn.isEmpty() ? QStringList{text} : text.split(trenn);
+    int* ziele[] = {&a, &b, &c};
+    for (int i = 0; i < 3 && i < felder.size(); ++i) {
+        if (!felder[i].isEmpty())
+            *ziele[i] = FeldWert(felder[i]);
+    }
+}
+
+bool FalschDatumZeichen(const QString& text, const QString& trenn)
+{
+    for (const QChar c : text) {
+        const bool erlaubt = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (!trenn.isEmpty() && trenn == c);
+        if (!erlaubt)
+            return true;
+    }
+    return false;
+}
+
+int LetztTagVonMonat(int monat, int jahr)
+{
+    switch (monat) {
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+        return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    case 2:
+        return jahr % 4 == 0 ? 29 : 28;
+    default:
+        return 0;
+    }
+}
+
+double Date2Seconds(const QString& text)
+{
+    QDateTime datum;
+    if (!ParseDatum(StringUtils::TextEncode(text), datum))
+        return 0;
+    return double(datum.toSecsSinceEpoch());
+}
+
+QString Seconds2Date(double sekunden)
+{
+    return StringUtils::Date2Text(QDateTime::fromMSecsSinceEpoch(qint64(sekunden * 1000.0)));
+}
+
+} // namespace ZeitUtils
