@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a PNG or JPEG file hands to the document's image table. The pixels are
+// never decoded: data is the image stream exactly as it goes into the file.
+struct ImageFileInfo {
+    int w = 0;
+    int h = 0;
+    QString cs;
+    int bpc = 8;
+    QString f;
+    QString parms; // empty: no decode parameters
+    QByteArray pal;
+    QStringList trns;
+    QByteArray data;
+};
+
+// A reader's answer: the image, or the message for the user (already followed
+// by the file name).
+struct ImageFileResult {
+    std::optional<ImageFileInfo> image;
+    QString message;
+
+    static ImageFileResult Failure(const char* text, const QString& fileName)
+    {
+        return {std::nullopt, QString::fromLatin1(text) + fileName};
+    }
+};
+
+namespace ImageFile {
+
+// The message for a file that cannot be opened or read at all; neither reader
+// has its own, and this one says what happened.
+inline constexpr const char* MissingFileMessage = "Missing or incorrect image file: ";
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<QByteArray> ReadAll(const QString& fileName);
+
+} // namespace ImageFile
+
+// Reads a file's bytes from the front, big-endian. Reads never go past the
+// end: a short read yields what is there, and the numeric reads say whether
+// all their bytes were present.
+class ImageFileBytes {
+public:
+    explicit ImageFileBytes(const QByteArray& bytes) : bytes_(bytes) {}
+
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+    qsizetype Remaining() const { return bytes_.size() - pos_; }
+    qsizetype Position() const { return pos_; }
+
+    // Up to n bytes; fewer at the end of the file.
+    QByteArray Read(qint64 n);
+    void Skip(qint64 n);
+    std::optional<quint8> Byte();
+    std::optional<quint16> UInt16();
+    std::optional<qint32> Int32();
+
+private:
+    const QByteArray& bytes_;
+    qsizetype pos_ = 0;
+};

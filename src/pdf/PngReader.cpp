@@ -1,0 +1,114 @@
+#include "pdf/PngReader.h"
+
+namespace PngReader {
+
+namespace {
+
+constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
+
+QString ColourSpace(int colourType)
+{
+    switch (colourType) {
+    case 0:
+        return QStringLiteral("DeviceGray");
+    case 2:
+        return QStringLiteral("DeviceRGB");
+    case 3:
+        return QStringLiteral("Indexed");
+    default:
+        return {};
+    }
+}
+
+// The transparent colour key of a tRNS chunk. A chunk too short for its
+// colour type gives no key rather than a key made up of missing bytes.
+QStringList ColourKeys(const QByteArray& chunk, int colourType)
+{
+    QStringList keys;
+    const auto at = [&](int i) { return QString::number(static_cast<quint8>(chunk[i])); };
+    if (colourType == 0 && chunk.size() >= 2) {
+        keys << at(1);
+    } else if (colourType == 2 && chunk.size() >= 6) {
+        keys << at(1) << at(3) << at(5);
+    } else if (colourType == 3) {
+        const qsizetype zero = chunk.indexOf('\0');
+        if (zero >= 0)
+            keys << QString::number(zero);
+    }
+    return keys;
+}
+
+} // namespace
+
+ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
+{
+    ImageFileBytes file(bytes);
+    if (file.Read(8) != QByteArray(Signature, 8))
+        return ImageFileResult::Failure("Not a PNG file: ", fileName);
+
+    file.Skip(4);
+    if (file.Read(4) != "IHDR" || file.Remaining() < 13)
+        return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
+    const qint32 width = *file.Int32();
+    const qint32 height = *file.Int32();
+    const int bitDepth = *file.Byte();
+    if (bitDepth > 8)
+        return ImageFileResult::Failure("16-bit depth not supported: ", fileName);
+    const int colourType = *file.Byte();
+    const QString cs = ColourSpace(colourType);
+    if (cs.isEmpty())
+        return ImageFileResult::Failure("Alpha channel not supported: ", fileName);
+    if (*file.Byte() != 0)
+        return ImageFileResult::Failure("Unknown compression method: ", fileName);
+    if (*file.Byte() != 0)
+        return ImageFileResult::Failure("Unknown filter method: ", fileName);
+    if (*file.Byte() != 0)
+        return ImageFileResult::Failure("Interlacing not supported: ", fileName);
+    // PNG allows sizes from 1 to 2^31-1 and only these depths; anything else
+    // would give the document an image no viewer can draw.
+    const bool depthValid = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+    if (width <= 0 || height <= 0 || !depthValid)
+        return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
+    file.Skip(4);
+
+    ImageFileInfo image;
+    image.w = width;
+    image.h = height;
+    image.cs = cs;
+    image.bpc = bitDepth;
+    image.f = QStringLiteral("FlateDecode");
+    image.parms = QStringLiteral("/DecodeParms <</Predictor 15 /Colors %1 /BitsPerComponent %2 /Columns %3>>")
+                      .arg(colourType == 2 ? 3 : 1)
+                      .arg(bitDepth)
+                      .arg(width);
+
+    // The chunk walk: a file cut short before IEND keeps what was read.
+    while (file.Remaining() >= 8) {
+        const qint32 length = *file.Int32();
+        const QByteArray type = file.Read(4);
+        if (length < 0)
+            return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
+        if (type == "IEND")
+            break;
+        if (type == "PLTE")
+            image.pal = file.Read(length);
+        else if (type == "tRNS")
+            image.trns = ColourKeys(file.Read(length), colourType);
+        else if (type == "IDAT")
+            image.data += file.Read(length);
+        else
+            file.Skip(length);
+        file.Skip(4);
+    }
+
+    if (colourType == 3 && image.pal.isEmpty())
+        return ImageFileResult::Failure("Missing palette in ", fileName);
+    // The palette's highest index must be a whole number below 256, and an
+    // image without any pixel data cannot be drawn.
+    const bool paletteValid = colourType != 3 || (image.pal.size() % 3 == 0 && image.pal.size() <= 768);
+    if (!paletteValid || image.data.isEmpty())
+        return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
+    return {image, {}};
+}
+
+} // namespace PngReader
