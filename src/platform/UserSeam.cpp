@@ -1,9 +1,13 @@
 #include "platform/UserSeam.h"
 
+#include "platform/MenuModel.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -17,6 +21,11 @@ std::unique_ptr<UserSeam> g_seam;
 }
 
 UserSeam::~UserSeam() = default;
+
+MenuItem* UserSeam::PopupMenu(const MenuItem&)
+{
+    return nullptr;
+}
 
 UserSeam& Seam()
 {
@@ -169,6 +178,13 @@ bool QtUserSeam::PageSetupDialog(QPrinter& printer, QWidget* parent)
 {
     QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+MenuItem* QtUserSeam::PopupMenu(const MenuItem& root)
+{
+    QMenu menu(QApplication::activeWindow());
+    FillQtMenu(&menu, root);
+    return ItemOfAction(menu.exec(QCursor::pos()));
 }
 
 } // namespace fw

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace fw {
 
+class MenuItem;
+
 // A file dialog's type filter: "Text files" with {"txt"}; an empty list of
 // extensions accepts every file.
 struct FileFilter {
@@ -68,6 +70,11 @@ public:
     // True when the user confirmed the dialog.
     virtual bool PrintDialog(QPrinter& printer, QWidget* parent) = 0;
     virtual bool PageSetupDialog(QPrinter& printer, QWidget* parent) = 0;
+
+    // Pops up a context menu of the root's entries at the mouse and waits for
+    // the choice; none when it was dismissed. (Not pure: a seam without menus
+    // dismisses every one.)
+    virtual MenuItem* PopupMenu(const MenuItem& root);
 };
 
 // The seam in use; the real one unless a test installed another.
@@ -94,6 +101,7 @@ public:
     void Beep() override;
     bool PrintDialog(QPrinter& printer, QWidget* parent) override;
     bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
+    MenuItem* PopupMenu(const MenuItem& root) override;
 };
 
 // Name filter text of a Qt file dialog for the filters.

@@ -1,5 +1,7 @@
 #include "support/ScriptedSeam.h"
 
+#include "platform/MenuModel.h"
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -96,6 +98,51 @@ bool ScriptedSeam::PageSetupDialog(QPrinter&, QWidget*)
         return false;
     }
     return printAnswers.dequeue();
+}
+
+namespace {
+
+std::vector<ShownMenuEntry> Snapshot(const fw::MenuItem& root)
+{
+    std::vector<ShownMenuEntry> entries;
+    for (int i = 0; i < root.Count(); ++i) {
+        const fw::MenuItem* item = root.Item(i);
+        entries.push_back(ShownMenuEntry{item->Text(), item->Shortcut(), item->Enabled(), item->TagNumber(),
+                                         item->Name(), Snapshot(*item)});
+    }
+    return entries;
+}
+
+fw::MenuItem* FindByText(const fw::MenuItem& root, const QString& text)
+{
+    for (int i = 0; i < root.Count(); ++i) {
+        fw::MenuItem* item = root.Item(i);
+        if (!item->IsSeparator() && item->Text() == text)
+            return item;
+        if (fw::MenuItem* found = FindByText(*item, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+fw::MenuItem* ScriptedSeam::PopupMenu(const fw::MenuItem& root)
+{
+    popupMenus << Snapshot(root);
+    QStringList captions;
+    for (const ShownMenuEntry& entry : popupMenus.last())
+        captions << entry.text;
+    shown << QStringLiteral("menu: ") + captions.join(QLatin1Char('|'));
+    const QString choice = menuChoices.isEmpty() ? QString() : menuChoices.dequeue();
+    if (choice.isEmpty())
+        return nullptr;
+    fw::MenuItem* item = FindByText(root, choice);
+    if (!item)
+        ADD_FAILURE() << "No menu entry " << choice.toStdString();
+    else if (!item->Enabled() || item->HasChildren())
+        ADD_FAILURE() << "Menu entry cannot be chosen: " << choice.toStdString();
+    return item && item->Enabled() && !item->HasChildren() ? item : nullptr;
 }
 
 SeamScope::SeamScope()

@@ -6,8 +6,19 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace testsupport {
+
+// One entry of a context menu as it was shown.
+struct ShownMenuEntry {
+    QString text;
+    QString shortcut;
+    bool enabled = true;
+    int tag = 0;
+    QString name;
+    std::vector<ShownMenuEntry> children; // a submenu's entries
+};
 
 // A user seam for tests: records what the program showed and answers from
 // queues. A dialog with no queued answer fails the test (and is answered
@@ -29,6 +40,10 @@ public:
     QQueue<bool> printAnswers;
     QString clipboard;
     bool allowMessages = true; // message boxes need no answer
+    // Context menus shown, and the caption to choose in each (searched
+    // through submenus too); an empty caption or an empty queue dismisses.
+    QList<std::vector<ShownMenuEntry>> popupMenus;
+    QQueue<QString> menuChoices;
 
     void MessageBox(const QString& text, const QString& explanation) override;
     fw::CautionAnswer Caution(const fw::CautionRequest& request) override;
@@ -45,6 +60,7 @@ public:
     void Beep() override { shown << QStringLiteral("beep"); }
     bool PrintDialog(QPrinter& printer, QWidget* parent) override;
     bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
+    fw::MenuItem* PopupMenu(const fw::MenuItem& root) override;
 
 private:
     QString NextFile(const QString& what);
