@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <vector>
+
+namespace fw {
+
+// The edges a control is locked to. A control locked left and right grows
+// with its window, one locked only right moves with the right edge; the same
+// for top and bottom. Locked to neither side it keeps its place.
+struct Locks {
+    bool left = true;
+    bool top = true;
+    bool right = false;
+    bool bottom = false;
+};
+
+// Places the controls of a window (or container) at the fixed positions and
+// sizes of its layout table and keeps their distances to the locked edges
+// when the window is resized. One instance per parent, created on first use.
+class ControlLayout : public QObject {
+    Q_OBJECT
+public:
+    // The layout of the parent; the parent's size at creation is the size the
+    // layout table was drawn for.
+    static ControlLayout& For(QWidget* parent);
+
+    // Sets the size the positions refer to (the window's size in its table).
+    void SetDesignSize(const QSize& size);
+    QSize DesignSize() const { return design_; }
+
+    void Place(QWidget* control, int left, int top, int width, int height, Locks locks = Locks());
+    // Re-applies every placement for the parent's current size.
+    void Update();
+
+    // Geometry of a control placed at `placed` in a parent drawn at `design`
+    // once the parent has the size `now`.
+    static QRect Geometry(const QRect& placed, Locks locks, const QSize& design, const QSize& now);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ControlLayout(QWidget* parent);
+
+    struct Entry {
+        QPointer<QWidget> control;
+        QRect placed;
+        Locks locks;
+    };
+    QWidget* parent_;
+    QSize design_;
+    std::vector<Entry> entries_;
+};
+
+// Shorthand for ControlLayout::For(control's parent).Place(...).
+void Place(QWidget* control, int left, int top, int width, int height, Locks locks = Locks());
+
+} // namespace fw

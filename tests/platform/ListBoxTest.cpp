@@ -1,0 +1,204 @@
+#include "platform/ListBox.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three shown columns and a hidden ID cell in column 3, like the lists that
+// keep a record ID behind their columns.
+struct List {
+    fw::ListBox list;
+    List()
+    {
+        list.SetColumnCount(3);
+        list.resize(300, 120);
+        for (const auto& [title, id] : std::vector<std::pair<QString, QString>>{
+                 {"Banana", "id-b"}, {"apple", "id-a"}, {"Cherry", "id-c"}}) {
+            list.AddRow({title, "x", "y"});
+            list.SetCell(list.LastIndex(), 3, id);
+        }
+    }
+};
+
+TEST(ListBox, HiddenCellIsNotAColumn)
+{
+    List l;
+    EXPECT_EQ(l.list.ColumnCount(), 3);
+    EXPECT_EQ(l.list.Cell(1, 3), QString("id-a"));
+    EXPECT_TRUE(l.list.isColumnHidden(3));
+    EXPECT_EQ(l.list.ColumnWidths().split(',').size(), 3);
+    l.list.SetHeadings({"Title", "A", "B", "never"});
+    EXPECT_EQ(l.list.Heading(2), QString("B"));
+    EXPECT_EQ(l.list.Heading(3), QString());
+}
+
+TEST(ListBox, SortingMovesHiddenCellsAndTagsWithTheirRowsAndKeepsSelection)
+{
+    List l;
+    l.list.SetRowTag(0, 10);
+    l.list.SetCellTag(0, 1, "cell");
+    l.list.SetListIndex(0); // Banana
+    l.list.SetSortedColumn(0);
+    QStringList titles, ids;
+    for (int r = 0; r < l.list.ListCount(); ++r) {
+        titles << l.list.Cell(r, 0);
+        ids << l.list.Cell(r, 3);
+    }
+    EXPECT_EQ(titles, (QStringList{"apple", "Banana", "Cherry"}));
+    EXPECT_EQ(ids, (QStringList{"id-a", "id-b", "id-c"}));
+    EXPECT_EQ(l.list.RowTag(1), QVariant(10));
+    EXPECT_EQ(l.list.CellTag(1, 1), QVariant("cell"));
+    EXPECT_EQ(l.list.ListIndex(), 1);
+}
+
+TEST(ListBox, CompareRowsHandlerDecidesTheOrder)
+{
+    List l;
+    l.list.CompareRows = [&](int r1, int r2, int, int& result) {
+        result = l.list.Cell(r2, 3).compare(l.list.Cell(r1, 3)); // by ID, descending
+        return true;
+    };
+    l.list.SetSortedColumn(0);
+    EXPECT_EQ(l.list.Cell(0, 3), QString("id-c"));
+    EXPECT_EQ(l.list.Cell(2, 3), QString("id-a"));
+}
+
+TEST(ListBox, SelectionSingleAndMultiple)
+{
+    List l;
+    QSignalSpy changes(&l.list, &fw::ListBox::Change);
+    l.list.SetListIndex(2);
+    l.list.SetSelected(0, true); // single selection: replaces
+    EXPECT_EQ(l.list.SelCount(), 1);
+    EXPECT_EQ(l.list.ListIndex(), 0);
+    EXPECT_EQ(changes.count(), 2);
+
+    l.list.SetMultipleSelection(true);
+    l.list.SetSelected(2, true);
+    EXPECT_EQ(l.list.SelCount(), 2);
+    EXPECT_TRUE(l.list.Selected(2));
+    EXPECT_FALSE(l.list.Selected(1));
+    EXPECT_EQ(l.list.ListIndex(), 0);
+    l.list.SetListIndex(-1);
+    EXPECT_EQ(l.list.SelCount(), 0);
+    EXPECT_EQ(l.list.ListIndex(), -1);
+}
+
+TEST(ListBox, TypingNeverMovesTheSelectionAndKeyDownComesFirst)
+{
+    List l;
+    l.list.show();
+    l.list.SetListIndex(0);
+    QStringList keys;
+    l.list.KeyDown = [&](const QString& key, Qt::KeyboardModifiers) {
+        keys << key;
+        return key == QLatin1String("x");
+    };
+    QTest::keyClicks(&l.list, "ca");
+    QTest::keyClick(&l.list, Qt::Key_X);
+    QTest::keyClick(&l.list, Qt::Key_Down);
+    EXPECT_EQ(keys, (QStringList{"c", "a", "x", QString(QChar(31))}));
+    EXPECT_EQ(l.list.ListIndex(), 1); // only the arrow moved it
+    EXPECT_EQ(l.list.Cell(0, 0), QString("Banana")); // and nothing was typed into a cell
+}
+
+TEST(ListBox, EditableColumnCommitsAndReportsCellAction)
+{
+    List l;
+    l.list.SetColumnType(1, fw::ListBox::CellType::Editable);
+    l.list.show();
+    QSignalSpy actions(&l.list, &fw::ListBox::CellAction);
+    EXPECT_FALSE(l.list.item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(l.list.item(0, 1)->flags() & Qt::ItemIsEditable);
+
+    l.list.SetCell(0, 1, "by code"); // the program's own changes are no cell action
+    EXPECT_EQ(actions.count(), 0);
+
+    l.list.EditCell(2, 1);
+    auto* editor = l.list.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits on a queued call
+    EXPECT_EQ(l.list.Cell(2, 1), QString("typed"));
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions.at(0), (QVariantList{2, 1}));
+}
+
+TEST(ListBox, CheckboxColumn)
+{
+    List l;
+    l.list.SetColumnType(2, fw::ListBox::CellType::Checkbox);
+    EXPECT_FALSE(l.list.CellCheck(0, 2));
+    l.list.SetCellCheck(0, 2, true);
+    EXPECT_TRUE(l.list.CellCheck(0, 2));
+    l.list.SetCellCheck(1, 9, true); // a hidden flag cell
+    EXPECT_TRUE(l.list.CellCheck(1, 9));
+    EXPECT_EQ(l.list.ColumnCount(), 3);
+}
+
+TEST(ListBox, ColumnWidths)
+{
+    struct Case {
+        const char* spec;
+        QString expected; // list 300 wide, frame excluded
+    };
+    fw::ListBox list;
+    list.SetColumnCount(3);
+    list.resize(300 + 2 * list.frameWidth(), 100);
+    const Case cases[] = {
+        {"50,100,150", "50,100,150"},
+        {"50,*,*", "50,125,125"},
+        {"50%,*", "150,75,75"},
+        {"100", "100,100,100"},
+        {"", "100,100,100"},
+        {"2*,*,30", "180,90,30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        list.SetColumnWidths(c.spec);
+        EXPECT_EQ(list.ColumnWidths(), c.expected);
+    }
+}
+
+TEST(ListBox, ScrollPositionAndRemoval)
+{
+    fw::ListBox list;
+    list.resize(200, 80);
+    for (int i = 0; i < 50; ++i)
+        list.AddRow(QString::number(i));
+    list.show();
+    list.SetScrollPosition(20);
+    EXPECT_EQ(list.ScrollPosition(), 20);
+    list.RemoveRow(0);
+    EXPECT_EQ(list.Cell(0, 0), QString("1"));
+    list.DeleteAllRows();
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.LastIndex(), -1);
+}
+
+TEST(ListBox, CellBackgroundPaintGetsEveryShownCellOfARow)
+{
+    List l;
+    QList<QPair<int, int>> painted;
+    l.list.CellBackgroundPaint = [&](QPainter& g, const QSize& size, int row, int column) {
+        EXPECT_GT(size.width(), 0);
+        g.fillRect(QRect(QPoint(0, 0), size), Qt::red);
+        painted << qMakePair(row, column);
+        return true;
+    };
+    l.list.SetColumnWidths("80,80,80");
+    l.list.show();
+    l.list.grab();
+    EXPECT_TRUE(painted.contains(qMakePair(2, 2)));
+    for (const auto& cell : painted)
+        EXPECT_LT(cell.second, 3); // the hidden cell is never painted
+}
+
+} // namespace
