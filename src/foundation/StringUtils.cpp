@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTextEdit>
 
 namespace StringUtils {
 namespace {
@@ -183,6 +184,24 @@ QString EntferneZeilenumbruch(const QString& text)
     out.remove(QLatin1Char('\n'));
     out.remove(QLatin1Char('\r'));
     return out;
+}
+
+void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte, QTextEdit* feld)
+{
+    if (!feld)
+        return;
+    if (!rs) {
+        feld->setPlainText(QString());
+        return;
+    }
+    const QString styled = rs->Text(styledSpalte);
+    if (!styled.isEmpty()) {
+        // TODO(styled text): read the RTF into the area once the platform's
+        // RTF reader exists; until then the plain column stands in for it.
+        feld->setPlainText(rs->Text(textSpalte));
+        return;
+    }
+    feld->setPlainText(rs->Text(textSpalte));
 }
 
 QString ShellPathKorrektur(const QString& pfad)

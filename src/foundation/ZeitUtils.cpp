@@ -11,13 +11,23 @@
 
 #if __has_include("db/Voreinstellungen.h")
 #include "db/Voreinstellungen.h"
-#define ZOLVO_HAS_VOREINSTELLUNGEN 1
 #endif
 
 namespace ZeitUtils {
 namespace {
 
 DatumFormatQuelle g_quelle;
+
+// The settings object is built in the database layer; its date format is
+// read only once that class offers it.
+template <class Settings>
+std::optional<int> FormatDerEinstellungen(Settings* settings)
+{
+    if constexpr (requires { settings->GetDatumFormat(); })
+        return settings ? std::optional<int>(int(settings->GetDatumFormat())) : std::nullopt;
+    else
+        return std::nullopt;
+}
 
 // The leading number of a field as an integer, fraction cut off; a value
 // beyond the integer range is kept out of range so no date is built from it.
@@ -98,11 +108,7 @@ std::optional<int> DatumFormat()
 {
     if (g_quelle)
         return g_quelle();
-#ifdef ZOLVO_HAS_VOREINSTELLUNGEN
-    if (GlobaleDaten::VorEin)
-        return int(GlobaleDaten::VorEin->GetDatumFormat());
-#endif
-    return std::nullopt;
+    return FormatDerEinstellungen(GlobaleDaten::VorEin);
 }
 
 QString DatumTrenn(int code)

@@ -4,6 +4,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "support/Databases.h"
 #include "support/ScriptedSeam.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QUrl>
 
 namespace {
@@ -170,6 +172,27 @@ TEST_F(PlatformHelpers, UserGuideIsLookedForUnderItsLocalisedName)
     guide.close();
     EXPECT_TRUE(Hilfsroutinen::GetDokuAvailable());
     QFile::remove(resources.filePath(name));
+}
+
+} // namespace
+
+namespace {
+
+class StyledText : public FoundationTest {};
+
+TEST_F(StyledText, PlainColumnWhenStyledIsEmptyAndEmptyWithoutRowSet)
+{
+    testsupport::SQLiteTestDatabase db;
+    auto conn = db.Connect();
+    conn->SQLExecute(QStringLiteral("create table Projekte (ID varchar, Textfeld varchar, TextStyled varchar)"));
+    conn->SQLExecute(QStringLiteral("insert into Projekte values (?, ?, ?)"),
+                     {QStringLiteral("1"), QStringLiteral("plain text"), QString()});
+    fw::RowSet rs = conn->SQLSelect(QStringLiteral("select * from Projekte"));
+    QTextEdit area;
+    StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), &area);
+    EXPECT_EQ(area.toPlainText(), QStringLiteral("plain text"));
+    StringUtils::SetzeStyledText(nullptr, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), &area);
+    EXPECT_EQ(area.toPlainText(), QString());
 }
 
 } // namespace
