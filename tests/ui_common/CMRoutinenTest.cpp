@@ -59,6 +59,14 @@ const QStringList kStandard = {
     "About Mac-Zolvo...",            "-",           "Quit",
 };
 
+void Select(QTextEdit& area, int start, int end)
+{
+    QTextCursor cursor = area.textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    area.setTextCursor(cursor);
+}
+
 QStringList Captions(const std::vector<ShownMenuEntry>& entries)
 {
     QStringList captions;
@@ -193,10 +201,7 @@ TEST_F(CMRoutinenTest, EditEntriesActOnTheTextArea)
 {
     QTextEdit area;
     area.setPlainText("line one\nline two");
-    QTextCursor cursor = area.textCursor();
-    cursor.setPosition(5);
-    cursor.setPosition(13, QTextCursor::KeepAnchor);
-    area.setTextCursor(cursor);
+    Select(area, 5, 13);
     seam->menuChoices << "Cut";
     CMRoutinen::CMEditDialog(&area);
     EXPECT_EQ(seam->clipboard, "one\nline");
@@ -217,10 +222,7 @@ TEST_F(CMRoutinenTest, CutTakesTheSelectionOutAndPutsItOnTheClipboard)
 
     QTextEdit area;
     area.setPlainText("abcdef");
-    QTextCursor cursor = area.textCursor();
-    cursor.setPosition(2);
-    cursor.setPosition(4, QTextCursor::KeepAnchor);
-    area.setTextCursor(cursor);
+    Select(area, 2, 4);
     seam->clipboard.clear();
     CMRoutinen::ClipboardAusschneiden(&area);
     EXPECT_EQ(seam->clipboard, "cd");
@@ -231,10 +233,7 @@ TEST_F(CMRoutinenTest, CutKeepsTheStylesOfTheRemainingText)
 {
     QTextEdit area;
     area.setHtml("<b>ab</b>cd<i>ef</i>");
-    QTextCursor cursor = area.textCursor();
-    cursor.setPosition(2);
-    cursor.setPosition(4, QTextCursor::KeepAnchor);
-    area.setTextCursor(cursor);
+    Select(area, 2, 4);
     CMRoutinen::ClipboardAusschneiden(&area);
     ASSERT_EQ(area.toPlainText(), "abef");
     QTextCursor probe(area.document());
