@@ -39,3 +39,24 @@ bool MenuShortcutHeld(const QKeyEvent& event)
 }
 
 } // namespace fw
+
+#include <QGuiApplication>
+
+namespace fw {
+namespace {
+int g_menuShortcutOverride = -1;
+}
+
+bool MenuShortcutKeyDown()
+{
+    if (g_menuShortcutOverride >= 0)
+        return g_menuShortcutOverride == 1;
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+void SetMenuShortcutKeyOverride(int mode)
+{
+    g_menuShortcutOverride = mode;
+}
+
+} // namespace fw

@@ -17,3 +17,13 @@ QString KeyString(const QKeyEvent& event);
 bool MenuShortcutHeld(const QKeyEvent& event);
 
 } // namespace fw
+
+namespace fw {
+
+// Whether the menu-shortcut modifier is held at this moment, for handlers
+// that get only the key's text. Tests set an override: 1 held, 0 not held,
+// -1 returns to the keyboard state.
+bool MenuShortcutKeyDown();
+void SetMenuShortcutKeyOverride(int mode);
+
+} // namespace fw

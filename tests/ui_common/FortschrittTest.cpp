@@ -1,0 +1,180 @@
+#include "ui_common/Fortschritt.h"
+
+#include "foundation/StringUtils.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the paint events the progress window gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class FortschrittTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Fortschritt::Exists());
+        window_ = &Fortschritt::Instance();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+        QCoreApplication::processEvents();
+        window_->installEventFilter(&counter_);
+    }
+    void TearDown() override
+    {
+        if (Fortschritt::Exists())
+            Fortschritt::Instance().close();
+        QCoreApplication::processEvents();
+    }
+    // Calls Bewege n times and returns the calls (1-based) that redrew.
+    QList<int> RedrawsOver(int n)
+    {
+        QList<int> calls;
+        for (int i = 1; i <= n; ++i) {
+            const int before = counter_.paints;
+            window_->Bewege();
+            if (counter_.paints > before)
+                calls << i;
+        }
+        return calls;
+    }
+    Fortschritt* window_ = nullptr;
+    PaintCounter counter_;
+};
+
+TEST_F(FortschrittTest, OneSharedInstanceWithItsLayout)
+{
+    EXPECT_EQ(&Fortschritt::Instance(), window_);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->size(), QSize(348, 95));
+    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+    EXPECT_EQ(window_->windowTitle(), StringUtils::GetProgName());
+    EXPECT_FALSE(window_->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(window_->Hinweis()->geometry(), QRect(20, 20, 308, 18));
+    EXPECT_EQ(window_->FortschrittBalken()->geometry(), QRect(20, 51, 308, 24));
+    EXPECT_EQ(window_->Hinweis()->objectName(), QString("Hinweis"));
+    EXPECT_EQ(window_->FortschrittBalken()->objectName(), QString("FortschrittBalken"));
+
+    window_->SetzeStart("Copying", 0);
+    window_->SetzeRefreshRate(7);
+    window_->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Fortschritt::Exists());
+    Fortschritt& again = Fortschritt::Instance();
+    EXPECT_EQ(again.RefreshRate, 0);
+    EXPECT_EQ(again.RefreshValue, 0);
+    EXPECT_TRUE(again.Hinweis()->text().isEmpty());
+}
+
+TEST_F(FortschrittTest, BewegeRedrawsWhenTheCountExceedsTheRate)
+{
+    struct Case {
+        const char* name;
+        std::optional<qint64> rate; // none: SetzeStart's 500
+        int calls;
+        QList<int> redraws;
+    };
+    const Case cases[] = {
+        {"start rate", std::nullopt, 1100, {501, 1002}},
+        {"rate 50", 50, 160, {51, 102, 153}},
+        {"rate 1", 1, 6, {2, 4, 6}},
+        {"rate 0", 0, 3, {1, 2, 3}},
+        {"negative rate", -5, 2, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->RefreshValue = 0;
+        window_->SetzeStart("Export", 0);
+        if (c.rate)
+            window_->SetzeRefreshRate(*c.rate);
+        EXPECT_EQ(RedrawsOver(c.calls), c.redraws);
+        EXPECT_EQ(window_->FortschrittBalken()->Value(), 0.0);
+    }
+}
+
+TEST_F(FortschrittTest, SetzeStartKeepsTheCountOfAnOpenWindow)
+{
+    window_->SetzeStart("first", 0);
+    RedrawsOver(30);
+    window_->SetzeRefreshRate(3);
+    window_->SetzeStart("second", 0);
+    EXPECT_EQ(window_->RefreshRate, 500);
+    EXPECT_EQ(window_->RefreshValue, 30);
+    EXPECT_EQ(window_->Hinweis()->text(), QString("second"));
+    EXPECT_EQ(RedrawsOver(471), QList<int>{471});
+}
+
+TEST_F(FortschrittTest, WeiterStopsAtTheMaximum)
+{
+    window_->SetzeStart("", 0);
+    int before = counter_.paints;
+    window_->Weiter();
+    EXPECT_EQ(window_->FortschrittBalken()->Value(), 0.0);
+    EXPECT_EQ(counter_.paints, before);
+
+    window_->SetzeStart("", 3);
+    QList<double> values;
+    for (int i = 0; i < 4; ++i) {
+        window_->Weiter();
+        values << window_->FortschrittBalken()->Value();
+    }
+    EXPECT_EQ(values, (QList<double>{1, 2, 3, 3}));
+}
+
+TEST_F(FortschrittTest, SetzeAktWertNeitherRedrawsNorRunsTheEventLoop)
+{
+    window_->SetzeStart("", 10);
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    const int before = counter_.paints;
+    window_->SetzeAktWert(4);
+    EXPECT_EQ(window_->FortschrittBalken()->Value(), 4.0);
+    EXPECT_EQ(counter_.paints, before);
+    EXPECT_FALSE(ran);
+    window_->Bewege(); // every step does run it
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(FortschrittTest, OtherWindowsTakeNoInputWhileItIsShown)
+{
+    QWidget other;
+    auto* button = new QPushButton("Delete", &other);
+    button->resize(80, 30);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QSignalSpy clicks(button, &QPushButton::clicked);
+
+    // A click as the window system delivers it, so that modality applies.
+    const auto click = [&] {
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, button->geometry().center());
+        QCoreApplication::processEvents();
+    };
+
+    window_->SetzeStart("Import", 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), window_);
+    click();
+    window_->Bewege();
+    EXPECT_EQ(clicks.count(), 0);
+
+    window_->close();
+    QCoreApplication::processEvents();
+    click();
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+} // namespace
