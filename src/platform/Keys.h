@@ -16,10 +16,6 @@ QString KeyString(const QKeyEvent& event);
 // The menu-shortcut modifier (Command on macOS, Control here) is held.
 bool MenuShortcutHeld(const QKeyEvent& event);
 
-} // namespace fw
-
-namespace fw {
-
 // Whether the menu-shortcut modifier is held at this moment, for handlers
 // that get only the key's text. Tests set an override: 1 held, 0 not held,
 // -1 returns to the keyboard state.

@@ -85,6 +85,7 @@ ListBox::ListBox(QWidget* parent)
     : QTableWidget(parent)
 {
     QTableWidget::setColumnCount(1);
+    setHorizontalHeaderItem(0, new QTableWidgetItem);
     columnTypes_ = {CellType::Normal};
     setItemDelegate(new Delegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -128,8 +129,11 @@ void ListBox::SetColumnCount(int columns)
         QTableWidget::setColumnCount(columns);
     while (columnTypes_.size() < columns)
         columnTypes_.append(CellType::Normal);
-    for (int c = 0; c < QTableWidget::columnCount(); ++c)
+    for (int c = 0; c < QTableWidget::columnCount(); ++c) {
         setColumnHidden(c, c >= columns);
+        if (c < columns && !horizontalHeaderItem(c))
+            setHorizontalHeaderItem(c, new QTableWidgetItem); // no "1", "2", ... of Qt's own
+    }
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
             EnsureItem(r, c);

@@ -202,3 +202,46 @@ TEST(ListBox, CellBackgroundPaintGetsEveryShownCellOfARow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ListBox, ClickHandlersThatAnswerTrueKeepTheListsOwnHandling)
+{
+    List l;
+    l.list.SetColumnWidths("80,80,80");
+    l.list.show();
+    QList<QList<int>> clicked;
+    bool consume = true;
+    l.list.CellClick = [&](int row, int column, int x, int y) {
+        clicked << QList<int>{row, column, x >= 0 && y >= 0};
+        return consume;
+    };
+    const QPoint cell = l.list.visualItemRect(l.list.item(1, 1)).center();
+    QTest::mouseClick(l.list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    EXPECT_EQ(l.list.ListIndex(), -1);
+    consume = false;
+    QTest::mouseClick(l.list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    EXPECT_EQ(l.list.ListIndex(), 1);
+    EXPECT_EQ(clicked, (QList<QList<int>>{{1, 1, 1}, {1, 1, 1}}));
+}
+
+TEST(ListBox, CellKeyDownSeesKeysWhileEditing)
+{
+    List l;
+    l.list.SetColumnType(0, fw::ListBox::CellType::Editable);
+    l.list.show();
+    QStringList keys;
+    l.list.CellKeyDown = [&](int row, int column, const QString& key) {
+        keys << QStringLiteral("%1/%2/%3").arg(row).arg(column).arg(key);
+        return key == QLatin1String("q"); // swallowed
+    };
+    l.list.EditCell(0, 0);
+    auto* editor = l.list.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "aq");
+    EXPECT_EQ(keys, (QStringList{"0/0/a", "0/0/q"}));
+    EXPECT_EQ(editor->text(), QString("a"));
+}
+
+} // namespace
