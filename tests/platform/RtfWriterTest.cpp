@@ -1,0 +1,188 @@
+#include "RtfTestHelpers.h"
+
+#include <QTextBlockFormat>
+
+using namespace rtftest;
+
+namespace {
+
+const char* const kFixtures[] = {
+    "cocoa-styles.rtf", "cocoa-macroman.rtf", "libreoffice-styles.rtf", "libreoffice-paragraphs.rtf",
+    "wordpad-1251.rtf", "shiftjis.rtf", "plain.txt",
+};
+
+QString Rewrite(const QString& rtf)
+{
+    QTextDocument document;
+    fw::RtfToDocument(rtf, &document);
+    return fw::DocumentToRtf(&document);
+}
+
+// Every character's look and text, paragraph by paragraph.
+QString Describe(const QTextDocument& document)
+{
+    QString out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        out += QStringLiteral("[%1]").arg(int(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const Look l = LookOf(it.fragment().charFormat());
+            out += QStringLiteral("<%1 %2 %3%4%5 %6>%7")
+                       .arg(l.family)
+                       .arg(l.points)
+                       .arg(l.bold ? u'b' : u'-')
+                       .arg(l.italic ? u'i' : u'-')
+                       .arg(l.underline ? u'u' : u'-')
+                       .arg(l.color, it.fragment().text());
+        }
+        if (block.length() == 1)
+            out += QStringLiteral("<empty %1>").arg(LookOf(block.charFormat()).points);
+        out += u'\n';
+    }
+    return out;
+}
+
+TEST(RtfWriter, RewritingOurOwnRtfGivesTheSameBytes)
+{
+    for (const char* name : kFixtures) {
+        SCOPED_TRACE(name);
+        QTextDocument document;
+        fw::RtfToDocument(Fixture(name), &document);
+        const QString ours = fw::DocumentToRtf(&document);
+        EXPECT_EQ(Rewrite(ours), ours);
+
+        if (fw::IsRtf(Fixture(name))) { // plain text leaves the fonts to the document's default
+            QTextDocument again;
+            fw::RtfToDocument(ours, &again);
+            EXPECT_EQ(Describe(again), Describe(document));
+        }
+    }
+}
+
+TEST(RtfWriter, NoLineEndsSoStrippingThemChangesNothing)
+{
+    for (const char* name : kFixtures) {
+        SCOPED_TRACE(name);
+        QTextDocument document;
+        fw::RtfToDocument(Fixture(name), &document);
+        const QString ours = fw::DocumentToRtf(&document);
+        EXPECT_FALSE(ours.contains(u'\r') || ours.contains(u'\n'));
+        for (const QChar c : ours)
+            ASSERT_LT(c.unicode(), 0x7F) << "not plain ASCII";
+    }
+}
+
+// A document made in the editor, with every attribute the styling bars set.
+void BuildEdited(QTextDocument& document)
+{
+    document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    QTextCursor c(&document);
+    auto format = [](const QString& family, qreal points, bool b, bool i, bool u, QColor color = QColor()) {
+        QTextCharFormat f;
+        if (!family.isEmpty())
+            f.setFontFamilies({family});
+        if (points > 0)
+            f.setFontPointSize(points);
+        f.setFontWeight(b ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(i);
+        f.setFontUnderline(u);
+        if (color.isValid())
+            f.setForeground(color);
+        return f;
+    };
+    c.insertText(QStringLiteral("default font "), QTextCharFormat());
+    c.insertText(QStringLiteral("0 digits after bold"), format(QString(), 0, true, false, false));
+    c.insertText(QStringLiteral("-5 after italic"), format(QString(), 0, false, true, false));
+    c.insertText(QStringLiteral(" {braces} \\back\\ ;semicolon"), format(QStringLiteral("Odd;Font {x}"), 9, false, false, true));
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.insertBlock(centred, format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
+    c.insertText(QStringLiteral("Grüße € 中文 😀\tTab"), format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
+    c.insertText(QString(QChar(0x2028)) + QStringLiteral("after line break"), format(QStringLiteral("DejaVu Serif"), 10.5, false, false, false, Qt::black));
+    c.insertBlock(QTextBlockFormat(), format(QStringLiteral("DejaVu Sans Mono"), 36, true, false, false, Qt::blue)); // empty paragraph
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    c.insertBlock(right, QTextCharFormat());
+    c.insertText(QStringLiteral("right"), format(QString(), 72, false, false, false, QColor(200, 0, 0)));
+    QTextBlockFormat justified;
+    justified.setAlignment(Qt::AlignJustify);
+    c.insertBlock(justified, QTextCharFormat());
+    c.insertText(QStringLiteral("justified, and an empty last paragraph follows"), QTextCharFormat());
+    c.insertBlock(QTextBlockFormat(), format(QString(), 0, false, true, false));
+}
+
+TEST(RtfWriter, EditedDocumentReadsBackWithEveryAttribute)
+{
+    QTextDocument edited;
+    BuildEdited(edited);
+    const QString rtf = fw::DocumentToRtf(&edited);
+
+    QTextDocument read;
+    read.setDefaultFont(QFont(QStringLiteral("Nimbus Roman"), 20)); // the reader never falls back to it
+    fw::RtfToDocument(rtf, &read);
+    EXPECT_EQ(read.toPlainText(), edited.toPlainText());
+    EXPECT_EQ(read.blockCount(), edited.blockCount());
+
+    // The editor's document leaves the default font open; the RTF names it.
+    EXPECT_EQ(LookAt(read, QStringLiteral("default font")), (Look{QStringLiteral("DejaVu Sans"), 10}));
+    EXPECT_EQ(LookAt(read, QStringLiteral("0 digits")), (Look{QStringLiteral("DejaVu Sans"), 10, true}));
+    EXPECT_EQ(LookAt(read, QStringLiteral("-5 after")), (Look{QStringLiteral("DejaVu Sans"), 10, false, true}));
+    EXPECT_EQ(LookAt(read, QStringLiteral(" {braces}")), (Look{QStringLiteral("Odd;Font {x}"), 9, false, false, true}));
+    EXPECT_EQ(LookAt(read, QStringLiteral("Grüße")),
+              (Look{QStringLiteral("DejaVu Serif"), 18, true, true, true, QStringLiteral("#c80000")}));
+    EXPECT_EQ(AlignmentAt(read, QStringLiteral("Grüße")), Qt::AlignHCenter);
+    EXPECT_EQ(LookAt(read, QStringLiteral("after line")),
+              (Look{QStringLiteral("DejaVu Serif"), 10.5, false, false, false, QStringLiteral("#000000")}));
+    EXPECT_EQ(LookOf(read.findBlockByNumber(2).charFormat()),
+              (Look{QStringLiteral("DejaVu Sans Mono"), 36, true, false, false, QStringLiteral("#0000ff")}));
+    EXPECT_EQ(LookAt(read, QStringLiteral("right")), (Look{QStringLiteral("DejaVu Sans"), 72, false, false, false, QStringLiteral("#c80000")}));
+    EXPECT_EQ(AlignmentAt(read, QStringLiteral("right")), Qt::AlignRight);
+    EXPECT_EQ(AlignmentAt(read, QStringLiteral("justified")), Qt::AlignJustify);
+    EXPECT_EQ(LookOf(read.lastBlock().charFormat()), (Look{QStringLiteral("DejaVu Sans"), 10, false, true}));
+
+    EXPECT_EQ(fw::DocumentToRtf(&read), rtf);
+    EXPECT_FALSE(rtf.contains(u'\n') || rtf.contains(u'\r'));
+}
+
+TEST(RtfWriter, ControlWordsNeverRunIntoTheText)
+{
+    // Text that starts with a letter, digit, hyphen or space right after a
+    // control word keeps it: the writer puts a space delimiter between them.
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"letter", QStringLiteral("abc")},
+        {"digit", QStringLiteral("123")},
+        {"hyphen and digit", QStringLiteral("-1")},
+        {"space", QStringLiteral(" lead")},
+        {"question mark after \\u", QStringLiteral("é?")},
+        {"tab then letters", QStringLiteral("\tx")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.insertText(QStringLiteral("x"));
+        cursor.insertText(c.text, bold);
+        const QString rtf = fw::DocumentToRtf(&document);
+        QTextDocument read;
+        fw::RtfToDocument(rtf, &read);
+        EXPECT_EQ(read.toPlainText(), QStringLiteral("x") + c.text) << rtf.toStdString();
+    }
+}
+
+TEST(RtfWriter, EmptyDocumentIsValidRtf)
+{
+    QTextDocument empty;
+    const QString rtf = fw::DocumentToRtf(&empty);
+    EXPECT_TRUE(fw::IsRtf(rtf));
+    QTextDocument read;
+    fw::RtfToDocument(rtf, &read);
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_EQ(fw::DocumentToRtf(&read), rtf);
+}
+
+} // namespace
