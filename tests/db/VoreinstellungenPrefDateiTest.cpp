@@ -1,6 +1,15 @@
 #include "db/PrefDatei.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "support/ScriptedSeam.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -122,6 +131,159 @@ TEST(PrefDateiCodec, TextLongerThanItsLengthByteIsRefused)
         EXPECT_TRUE(PrefDatei::Kodiere(inhalt, &zuLang).isEmpty());
         EXPECT_EQ(zuLang, c.erwartet);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The preference file as the settings object writes and reads it.
+
+class VoreinstellungenPrefDateiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ordner_.isValid());
+        GlobaleDaten::PrefOrdner = ordner_.path();
+        GlobaleDaten::StoreVersion = false;
+        Setze(0, {}, {}, {}, 0, {}, {});
+    }
+    void TearDown() override
+    {
+        Setze(0, {}, {}, {}, 0, {}, {});
+        GlobaleDaten::PrefOrdner.clear();
+    }
+    static void Setze(qint64 typ, const QString& pfad, const QString& name, const QString& host, qint64 port,
+                      const QString& user, const QString& password)
+    {
+        GlobaleDaten::DatenbankTyp = typ;
+        GlobaleDaten::DatenbankPfad = pfad;
+        GlobaleDaten::DatenbankName = name;
+        GlobaleDaten::DatenbankHost = host;
+        GlobaleDaten::DatenbankPort = port;
+        GlobaleDaten::DatenbankUserName = user;
+        GlobaleDaten::DatenbankPassword = password;
+    }
+    QString Datei() const { return ordner_.filePath(QStringLiteral("Mac-Zolvo (Pref.)")); }
+    QByteArray Bytes() const
+    {
+        QFile f(Datei());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Schreibe(const QByteArray& bytes) const
+    {
+        QFile f(Datei());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    mode_t Modus() const
+    {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(Datei()).constData(), &st), 0);
+        return st.st_mode & 0777;
+    }
+
+    QTemporaryDir ordner_;
+    Voreinstellungen vorEin_{Voreinstellungen::OhnePrefDatei{}};
+};
+
+TEST_F(VoreinstellungenPrefDateiTest, LocalDatabaseFileIsWrittenByteForByteForItsOwnerOnly)
+{
+    Setze(3, QStringLiteral("/home/a/Projects.r"), {}, {}, 0, {}, {});
+    vorEin_.Speichern();
+    EXPECT_EQ(Bytes(), Hex("40400000") + Hex("12") + QByteArray("/home/a/Projects.r") + Hex("0000") +
+                           Hex("00000000") + Hex("0000"));
+    EXPECT_EQ(Modus(), 0600u);
+}
+
+TEST_F(VoreinstellungenPrefDateiTest, ServerDatabaseRoundTripsAndAnOpenFileBecomesPrivate)
+{
+    Schreibe("old");
+    ASSERT_TRUE(QFile::setPermissions(Datei(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Setze(5, QStringLiteral("/old/local.rsd"), QStringLiteral("zolvo"), QStringLiteral("db.example"), 5432,
+          QStringLiteral("anna"), QStringLiteral("geheim"));
+    vorEin_.Speichern();
+    EXPECT_EQ(Bytes(), Hex("40A00000") + Hex("0E") + "/old/local.rsd" + Hex("05") + "zolvo" + Hex("0A") +
+                           "db.example" + Hex("45A9C000") + Hex("04") + "anna" + Hex("06") + "geheim");
+    EXPECT_EQ(Modus(), 0600u);
+
+    Setze(0, {}, {}, {}, 0, {}, {});
+    Voreinstellungen gelesen; // the start-up constructor reads the file
+    EXPECT_EQ(GlobaleDaten::DatenbankTyp, 5);
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/old/local.rsd"));
+    EXPECT_EQ(GlobaleDaten::DatenbankName, QStringLiteral("zolvo"));
+    EXPECT_EQ(GlobaleDaten::DatenbankHost, QStringLiteral("db.example"));
+    EXPECT_EQ(GlobaleDaten::DatenbankPort, 5432);
+    EXPECT_EQ(GlobaleDaten::DatenbankUserName, QStringLiteral("anna"));
+    EXPECT_EQ(GlobaleDaten::DatenbankPassword, QStringLiteral("geheim"));
+}
+
+TEST_F(VoreinstellungenPrefDateiTest, MissingOrShortFileEmptiesWhatItDoesNotHold)
+{
+    // No file: the connection globals are emptied, the type stays.
+    Setze(5, QStringLiteral("/p"), QStringLiteral("n"), QStringLiteral("h"), 1, QStringLiteral("u"),
+          QStringLiteral("pw"));
+    { Voreinstellungen ohneDatei; }
+    EXPECT_EQ(GlobaleDaten::DatenbankTyp, 5);
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QString());
+    EXPECT_EQ(GlobaleDaten::DatenbankPassword, QString());
+    EXPECT_EQ(GlobaleDaten::DatenbankPort, 0);
+
+    // Cut inside the host: type, path and name are read, the rest is empty.
+    Schreibe(Hex("40400000") + Hex("02") + "/x" + Hex("01") + "n" + Hex("09") + "hos");
+    Setze(0, {}, {}, QStringLiteral("h"), 1, QStringLiteral("u"), QStringLiteral("pw"));
+    { Voreinstellungen kurz; }
+    EXPECT_EQ(GlobaleDaten::DatenbankTyp, 3);
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/x"));
+    EXPECT_EQ(GlobaleDaten::DatenbankName, QStringLiteral("n"));
+    EXPECT_EQ(GlobaleDaten::DatenbankHost, QString());
+    EXPECT_EQ(GlobaleDaten::DatenbankPort, 0);
+    EXPECT_EQ(GlobaleDaten::DatenbankUserName, QString());
+    EXPECT_EQ(GlobaleDaten::DatenbankPassword, QString());
+}
+
+TEST_F(VoreinstellungenPrefDateiTest, StoreEditionReadsNoPreferenceFile)
+{
+    Setze(3, QStringLiteral("/x"), {}, {}, 0, {}, {});
+    vorEin_.Speichern();
+    Setze(0, {}, {}, {}, 0, {}, {});
+    GlobaleDaten::StoreVersion = true;
+    { Voreinstellungen store; }
+    GlobaleDaten::StoreVersion = false;
+    EXPECT_EQ(GlobaleDaten::DatenbankTyp, 0);
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QString());
+}
+
+TEST_F(VoreinstellungenPrefDateiTest, TooLongTextKeepsThePreviousFileAndNeverShowsThePassword)
+{
+    Setze(3, QStringLiteral("/old.rsd"), {}, {}, 0, {}, QStringLiteral("short"));
+    vorEin_.Speichern();
+    const QByteArray vorher = Bytes();
+
+    testsupport::SeamScope seam;
+    QStringList log;
+    GlobaleDaten::DebugAusgeben = true;
+    Debug::SetSystemLogSink([&](const QString& line) { log << line; });
+    const QString password = QStringLiteral("pw-") + QString(300, QLatin1Char('s'));
+    Setze(5, QStringLiteral("/old.rsd"), QStringLiteral("n"), QStringLiteral("h"), 5432, QStringLiteral("u"), password);
+    vorEin_.Speichern();
+    Debug::SetSystemLogSink({});
+    GlobaleDaten::DebugAusgeben = false;
+
+    EXPECT_EQ(Bytes(), vorher);
+    ASSERT_EQ(seam->messages.size(), 1);
+    EXPECT_TRUE(seam->messages.first().contains(QStringLiteral("password"))) << seam->messages.first().toStdString();
+    EXPECT_FALSE(seam->messages.first().contains(QStringLiteral("pw-")));
+    for (const QString& zeile : log)
+        EXPECT_FALSE(zeile.contains(QStringLiteral("pw-"))) << zeile.toStdString();
+}
+
+TEST_F(VoreinstellungenPrefDateiTest, UnwritableFolderWritesNothingAndSaysNothing)
+{
+    testsupport::SeamScope seam;
+    GlobaleDaten::PrefOrdner = ordner_.filePath(QStringLiteral("missing/folder"));
+    Setze(3, QStringLiteral("/x"), {}, {}, 0, {}, {});
+    vorEin_.Speichern();
+    EXPECT_TRUE(seam->shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(GlobaleDaten::PrefOrdner));
 }
 
 } // namespace

@@ -1,0 +1,261 @@
+#include "db/Voreinstellungen.h"
+
+#include "db/DBInterface.h"
+#include "db/PrefDatei.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "platform/Database.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString SelectFeld = QStringLiteral("select * from Voreinstellung where (Feld = ?) and (Nummer = ?)");
+const QString DeleteFeld = QStringLiteral("Delete from Voreinstellung where (Feld = ?) and (Nummer = ?)");
+
+// Sub-key with at least three digits, then the key: 1 and "Port" give 001Port.
+QString PufferSchluessel(const QString& feld, qint64 nummer)
+{
+    const QString ziffern = QString::number(nummer < 0 ? -nummer : nummer).rightJustified(3, QLatin1Char('0'));
+    return (nummer < 0 ? QStringLiteral("-") : QString()) + ziffern + feld;
+}
+
+bool GleichOhneFall(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+fw::Connection& Datenbank()
+{
+    if (!GlobaleDaten::Datenbank)
+        throw fw::DatabaseError(-1, QStringLiteral("No database is open"));
+    return *GlobaleDaten::Datenbank;
+}
+
+QString PrefDateiPfad()
+{
+    if (GlobaleDaten::PrefOrdner.isEmpty())
+        return QString();
+    return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
+}
+
+QString ResPrefZuLang()
+{
+    return fw::Localized("Voreinstellungen.ResPrefZuLang",
+                         QStringLiteral("The database connection could not be remembered for the next start: "
+                                        "the ^1 is longer than 255 bytes."));
+}
+
+QString FeldBezeichnung(PrefDatei::Feld feld)
+{
+    switch (feld) {
+    case PrefDatei::Feld::Pfad:
+        return fw::Localized("Voreinstellungen.ResFeldPfad", QStringLiteral("path of the database file"));
+    case PrefDatei::Feld::Name:
+        return fw::Localized("Voreinstellungen.ResFeldName", QStringLiteral("server database name"));
+    case PrefDatei::Feld::Host:
+        return fw::Localized("Voreinstellungen.ResFeldHost", QStringLiteral("server host"));
+    case PrefDatei::Feld::UserName:
+        return fw::Localized("Voreinstellungen.ResFeldUser", QStringLiteral("user name"));
+    case PrefDatei::Feld::Password:
+        return fw::Localized("Voreinstellungen.ResFeldPassword", QStringLiteral("password"));
+    case PrefDatei::Feld::Keines:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+Voreinstellungen::Voreinstellungen()
+{
+    if (!GlobaleDaten::StoreVersion)
+        OeffnePrefDatei();
+    // The opening of the database named by the preference file joins here.
+}
+
+Voreinstellungen::Voreinstellungen(OhnePrefDatei)
+{
+}
+
+Voreinstellungen::~Voreinstellungen() = default;
+
+// ---------------------------------------------------------------------------
+// Settings store
+
+bool Voreinstellungen::PufferLese(const QString& feld, qint64 nummer, QString& wert) const
+{
+    const auto it = VorEinPuffer.constFind(PufferSchluessel(feld, nummer));
+    if (it == VorEinPuffer.constEnd())
+        return false;
+    wert = it.value();
+    return true;
+}
+
+void Voreinstellungen::PufferSchreibe(const QString& feld, qint64 nummer, const QString& wert)
+{
+    // Settings with large sub-keys are rare and many; they are not kept.
+    if (nummer > 999)
+        return;
+    VorEinPuffer.insert(PufferSchluessel(feld, nummer), wert);
+}
+
+void Voreinstellungen::ResetPuffer()
+{
+    VorEinPuffer.clear();
+}
+
+bool Voreinstellungen::LadeFeld(const QString& feld, qint64 nummer, QString& wert)
+{
+    QString gepuffert;
+    if (PufferLese(feld, nummer, gepuffert)) {
+        if (GleichOhneFall(gepuffert, GlobaleDaten::KeinEintrag())) {
+            wert.clear();
+            return false;
+        }
+        wert = gepuffert;
+        return true;
+    }
+    return LadeFeldAusTabelle(feld, nummer, wert);
+}
+
+bool Voreinstellungen::LadeFeld(const QString& feld, QString& wert)
+{
+    return LadeFeld(feld, 1, wert);
+}
+
+bool Voreinstellungen::LadeFeldAusTabelle(const QString& feld, qint64 nummer, QString& wert)
+{
+    fw::Connection& db = Datenbank();
+    fw::RowSet rs = db.SQLSelect(SelectFeld, {feld, nummer});
+    if (rs.RecordCount() == 0) {
+        PufferSchreibe(feld, nummer, GlobaleDaten::KeinEintrag());
+        wert.clear();
+        return false;
+    }
+    if (rs.RecordCount() > 1) {
+        // Copies of one setting cannot be told apart: all of them go, and
+        // the next read finds the setting absent.
+        rs.Close();
+        db.SQLExecute(DeleteFeld, {feld, nummer});
+        wert.clear();
+        return false;
+    }
+    QString text = rs.Text(QStringLiteral("Wert"));
+    if (GleichOhneFall(text, GlobaleDaten::LeerEintrag()))
+        text.clear();
+    PufferSchreibe(feld, nummer, text);
+    wert = text;
+    return true;
+}
+
+void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert)
+{
+    fw::Connection& db = Datenbank();
+    // Inside a caller's transaction the write joins it; a failed row write
+    // then has taken the caller's work with it and must not pass silently.
+    const bool imAufrufer = db.InTransaction();
+    DBInterface::DBTransactionBegin();
+
+    PufferSchreibe(feld, nummer, wert);
+    const QString tabellenWert = wert.isEmpty() ? GlobaleDaten::LeerEintrag() : wert;
+
+    if (GlobaleDaten::DatenbankTyp == 5)
+        db.SQLExecute(DeleteFeld, {feld, nummer});
+
+    fw::RowSet rs = db.SQLSelect(SelectFeld, {feld, nummer});
+    try {
+        if (rs.RecordCount() > 0) {
+            Debug::SchreibeDebug(QStringLiteral("Schreibe SpeichereFeld(") + feld + QStringLiteral(")"));
+            rs.MoveFirst();
+            rs.Edit();
+            rs.SetValue(QStringLiteral("Wert"), tabellenWert);
+            rs.Update();
+        } else {
+            Debug::SchreibeDebug(QStringLiteral("Insert SpeichereFeld(") + feld + QStringLiteral(")"));
+            fw::DatabaseRecord row;
+            row.SetText(QStringLiteral("Feld"), feld);
+            row.SetInteger(QStringLiteral("Nummer"), nummer);
+            row.SetText(QStringLiteral("Wert"), tabellenWert);
+            db.InsertRecord(QStringLiteral("Voreinstellung"), row);
+        }
+    } catch (const fw::DatabaseError&) {
+        Debug::DBErrorDebug();
+        if (imAufrufer)
+            throw;
+    }
+    rs.Close();
+    DBInterface::DBTransactionCommit();
+}
+
+void Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)
+{
+    SpeichereFeld(feld, 1, wert);
+}
+
+// ---------------------------------------------------------------------------
+// Preference file
+
+void Voreinstellungen::OeffnePrefDatei()
+{
+    PrefDatei::Gelesen gelesen;
+    const QString pfad = PrefDateiPfad();
+    QFile datei(pfad);
+    if (!pfad.isEmpty() && datei.open(QIODevice::ReadOnly))
+        gelesen = PrefDatei::Dekodiere(datei.readAll());
+
+    // Missing fields (no file, or one cut short) read as a missing file
+    // would: texts empty, port 0, the type as it was.
+    if (gelesen.typ)
+        GlobaleDaten::DatenbankTyp = *gelesen.typ;
+    GlobaleDaten::DatenbankPfad = gelesen.pfad.value_or(QString());
+    GlobaleDaten::DatenbankName = gelesen.name.value_or(QString());
+    GlobaleDaten::DatenbankHost = gelesen.host.value_or(QString());
+    GlobaleDaten::DatenbankPort = gelesen.port.value_or(0);
+    GlobaleDaten::DatenbankUserName = gelesen.userName.value_or(QString());
+    GlobaleDaten::DatenbankPassword = gelesen.password.value_or(QString());
+}
+
+void Voreinstellungen::Speichern()
+{
+    const QString pfad = PrefDateiPfad();
+    if (pfad.isEmpty())
+        return;
+
+    PrefDatei::Inhalt inhalt;
+    inhalt.typ = GlobaleDaten::DatenbankTyp;
+    inhalt.pfad = GlobaleDaten::DatenbankPfad;
+    inhalt.name = GlobaleDaten::DatenbankName;
+    inhalt.host = GlobaleDaten::DatenbankHost;
+    inhalt.port = GlobaleDaten::DatenbankPort;
+    inhalt.userName = GlobaleDaten::DatenbankUserName;
+    inhalt.password = GlobaleDaten::DatenbankPassword;
+
+    PrefDatei::Feld zuLang = PrefDatei::Feld::Keines;
+    const QByteArray bytes = PrefDatei::Kodiere(inhalt, &zuLang);
+    if (zuLang != PrefDatei::Feld::Keines) {
+        // A cut text would name another file or server at the next start;
+        // the previous file stays as it is.
+        const QString text = ResPrefZuLang().replace(QStringLiteral("^1"), FeldBezeichnung(zuLang));
+        Debug::SchreibeDebug(text);
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(text));
+        return;
+    }
+
+    // The file holds the server password: only its owner may read it, and
+    // a failed write leaves the previous file whole.
+    QSaveFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly))
+        return;
+    if (!datei.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        datei.cancelWriting();
+        return;
+    }
+    datei.write(bytes);
+    datei.commit();
+}

@@ -1,0 +1,106 @@
+#include "foundation/UniqueID.h"
+
+#include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
+#include "db/WertText.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
+#include "platform/Database.h"
+
+#include <cmath>
+
+namespace Hilfsroutinen {
+namespace {
+
+// Seconds from 1904-01-01 to 1970-01-01, plus one hour: the counter has
+// always been seeded on this scale.
+constexpr double SeedVersatz = 2082848400.0;
+
+// Any constant shared by all installations: the key of the lock that
+// serialises taking IDs on a server.
+constexpr qint64 IDSperre = 0x5A6F6C766F4944; // "ZolvoID"
+
+bool Server()
+{
+    return GlobaleDaten::DatenbankTyp > 3;
+}
+
+} // namespace
+
+void GetMaxID(const QString& tabelle, double& maximum)
+{
+    fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select Max( ID) from ") + tabelle);
+    if (rs.RecordCount() > 0) {
+        rs.MoveFirst();
+        // The database compares the text column: "99" is above "100".
+        const QString text = rs.Value(0).toString();
+        if (StringUtils::IstZahl(text)) {
+            const double wert = WertText::Zahl(text);
+            if (wert > maximum)
+                maximum = wert;
+        }
+    }
+    rs.Close();
+}
+
+void LadeUniqueID(bool alle)
+{
+    const double seed = std::round(double(GetDatumHeute().toMSecsSinceEpoch()) / 1000.0) + SeedVersatz;
+    if (GlobaleDaten::VorEin)
+        GlobaleDaten::LastUniqueID = GlobaleDaten::VorEin->GetLastUniqueID();
+    if (seed > GlobaleDaten::LastUniqueID)
+        GlobaleDaten::LastUniqueID = seed;
+    if (!GlobaleDaten::Datenbank)
+        return;
+    QStringList tabellen = {QStringLiteral("Eingearbeitet"), QStringLiteral("Geloescht"), QStringLiteral("Projekte")};
+    if (alle)
+        tabellen << QStringLiteral("Kategorien") << QStringLiteral("Dokumente") << QStringLiteral("Ersteller");
+    for (const QString& tabelle : tabellen)
+        GetMaxID(tabelle, GlobaleDaten::LastUniqueID);
+}
+
+void SpeichereUniqueID()
+{
+    if (GlobaleDaten::VorEin)
+        GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
+}
+
+QString GetUniqueID()
+{
+    if (!Server()) {
+        GlobaleDaten::LastUniqueID += 1;
+        return WertText::AusZahl(GlobaleDaten::LastUniqueID);
+    }
+    // Reload, raise and store as one step: the lock keeps a second
+    // installation waiting until this transaction (or the caller's, which
+    // it joins) has committed the new counter and the rows that use it.
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    DBInterface::DBTransactionBegin();
+    if (db.GetEngine() == fw::Connection::Engine::PostgreSQL)
+        db.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {IDSperre});
+    LadeUniqueID(false);
+    GlobaleDaten::LastUniqueID += 1;
+    SpeichereUniqueID();
+    DBInterface::DBTransactionCommit();
+    return WertText::AusZahl(GlobaleDaten::LastUniqueID);
+}
+
+void SetzeGeloescht(const QString& tabelle, const QString& id)
+{
+    SetzeGeloescht(tabelle, id, GetDatumHeute());
+}
+
+void SetzeGeloescht(const QString& tabelle, const QString& id, const QDateTime& zeit)
+{
+    fw::DatabaseRecord row;
+    row.SetText(QStringLiteral("ID"), GetUniqueID());
+    row.SetDateTime(QStringLiteral("LoeschDatum"), zeit);
+    row.SetText(QStringLiteral("LoeschID"), id);
+    row.SetText(QStringLiteral("LoeschTabelle"), tabelle);
+    GlobaleDaten::Datenbank->InsertRecord(QStringLiteral("Geloescht"), row);
+    Debug::DBErrorDebug();
+}
+
+} // namespace Hilfsroutinen

@@ -1,0 +1,28 @@
+#pragma once
+
+// Record IDs and the deletion log: part of namespace Hilfsroutinen, kept in
+// their own file beside the other helpers.
+
+#include <QDateTime>
+#include <QString>
+
+namespace Hilfsroutinen {
+
+// A new record ID: the counter raised by one, as decimal digits. On a server
+// database the counter is read from the database before and stored after
+// every ID, under a lock, so that installations sharing the server never
+// hand out one ID twice.
+QString GetUniqueID();
+// Sets the counter from the stored setting, the clock and the largest keys
+// of the tables (all: also Kategorien, Dokumente and Ersteller).
+void LadeUniqueID(bool alle);
+void SpeichereUniqueID();
+// Raises maximum to the table's largest ID (text order) when that is a number.
+void GetMaxID(const QString& tabelle, double& maximum);
+
+// Records the deletion of row id of table for the synchronisation; joins the
+// caller's transaction.
+void SetzeGeloescht(const QString& tabelle, const QString& id);
+void SetzeGeloescht(const QString& tabelle, const QString& id, const QDateTime& zeit);
+
+} // namespace Hilfsroutinen

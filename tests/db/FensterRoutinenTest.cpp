@@ -1,0 +1,221 @@
+#include "SettingsTestDatabase.h"
+
+#include "db/FensterRoutinen.h"
+#include "platform/Desktop.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QWidget>
+
+using namespace settingstest;
+using testsupport::Engine;
+
+namespace {
+
+class FensterRoutinenTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        GlobaleDaten::Weiss = QColor(255, 255, 255);
+        GlobaleDaten::HellRot = QColor(255, 220, 200);
+        GlobaleDaten::DunkelRot = QColor(148, 17, 0);
+    }
+    void TearDown() override
+    {
+        fw::SetDarkModeOverride(-1);
+        SettingsFixture::TearDown();
+    }
+    static QRect Bildschirm() { return QGuiApplication::screens().first()->availableGeometry(); }
+    static QString Suffix() { return QStringLiteral("-%1-%2").arg(Bildschirm().width()).arg(Bildschirm().height()); }
+};
+
+TEST_P(FensterRoutinenTest, ClosingStoresTheRectangleForThisScreenSizeAndForAny)
+{
+    ASSERT_FALSE(QGuiApplication::screens().isEmpty());
+    QWidget fenster;
+    fenster.move(100, 50);
+    fenster.resize(900, 600);
+    FensterRoutinen::LadeFensterInfo(&fenster, QStringLiteral("Projekte"));
+    EXPECT_TRUE(VorEin().IstOffen(QStringLiteral("Projekte")));
+    FensterRoutinen::SpeichereFensterInfo(&fenster, QStringLiteral("Projekte"));
+
+    EXPECT_EQ(Gespeichert(QStringLiteral("WinProjekte") + Suffix()), QStringLiteral("100,50,900,600"));
+    EXPECT_EQ(Gespeichert(QStringLiteral("WinProjekte")), QStringLiteral("100,50,900,600"));
+    EXPECT_EQ(Gespeichert(QStringLiteral("OffenProjekte")), QStringLiteral("0"));
+    EXPECT_FALSE(VorEin().IstOffen(QStringLiteral("Projekte")));
+    EXPECT_TRUE(fenster.isHidden());
+}
+
+TEST_P(FensterRoutinenTest, ThisScreenSizeWinsOverTheLastRectangle)
+{
+    const QRect b = Bildschirm();
+    Setze(QStringLiteral("WinProjekte"), QStringLiteral("%1,%2,700,500").arg(b.left() + 30).arg(b.top() + 40));
+    QWidget fenster;
+    FensterRoutinen::LadeFensterInfo(&fenster, QStringLiteral("Projekte"));
+    EXPECT_EQ(fenster.pos(), QPoint(b.left() + 30, b.top() + 40)) << "another screen size falls back to WinProjekte";
+    EXPECT_EQ(fenster.size(), QSize(700, 500));
+
+    Setze(QStringLiteral("WinProjekte") + Suffix(), QStringLiteral("%1,%2,640,480").arg(b.left() + 5).arg(b.top() + 6));
+    VorEin().ResetPuffer();
+    FensterRoutinen::LadeFensterInfo(&fenster, QStringLiteral("Projekte"));
+    EXPECT_EQ(fenster.pos(), QPoint(b.left() + 5, b.top() + 6));
+    EXPECT_EQ(fenster.size(), QSize(640, 480));
+}
+
+TEST_P(FensterRoutinenTest, CornerOffEveryScreenKeepsThePositionButNotTheSize)
+{
+    Setze(QStringLiteral("WinErstelltGraph"), QStringLiteral("-20000,10,300,abc"));
+    QWidget fenster;
+    fenster.setMinimumSize(200, 150);
+    fenster.move(12, 34);
+    FensterRoutinen::LadeFensterInfo(&fenster, QStringLiteral("ErstelltGraph"));
+    EXPECT_EQ(fenster.pos(), QPoint(12, 34));
+    EXPECT_EQ(fenster.size(), QSize(300, 150)) << "a malformed height reads 0 and gives the minimum";
+    EXPECT_TRUE(VorEin().IstOffen(QStringLiteral("ErstelltGraph")));
+}
+
+TEST_P(FensterRoutinenTest, DialogRestoresItsPositionOnly)
+{
+    const QRect b = Bildschirm();
+    Setze(QStringLiteral("WinVoreinMenue"), QStringLiteral("%1,%2,999,888").arg(b.left() + 7).arg(b.top() + 8));
+    QWidget dialog;
+    dialog.resize(400, 300);
+    FensterRoutinen::LadeDialogInfo(&dialog, QStringLiteral("VoreinMenue"));
+    EXPECT_EQ(dialog.pos(), QPoint(b.left() + 7, b.top() + 8));
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
+    EXPECT_TRUE(VorEin().IstOffen(QStringLiteral("VoreinMenue")));
+
+    // Nothing stored: the dialog stays where it was designed, and is open.
+    QWidget neu;
+    neu.move(1, 2);
+    FensterRoutinen::LadeDialogInfo(&neu, QStringLiteral("DateiImport"));
+    EXPECT_EQ(neu.pos(), QPoint(1, 2));
+    EXPECT_TRUE(VorEin().IstOffen(QStringLiteral("DateiImport")));
+}
+
+TEST_P(FensterRoutinenTest, ScreenHoldsItsLeftAndTopEdgesButNotItsRightAndBottom)
+{
+    const QRect b = Bildschirm();
+    const qint64 w = 10, h = 10;
+    struct Case {
+        const char* name;
+        qint64 left, top;
+        bool innen;
+    };
+    const Case cases[] = {
+        {"top-left corner", b.left(), b.top(), true},
+        {"last column", b.left() + b.width() - 1, b.top(), true},
+        {"right edge", b.left() + b.width(), b.top(), false},
+        {"bottom edge", b.left(), b.top() + b.height(), false},
+        {"left of screen", b.left() - 1, b.top(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FensterRoutinen::IsInScreen(c.left, c.top, w, h), c.innen);
+    }
+}
+
+TEST_P(FensterRoutinenTest, OpenFlags)
+{
+    EXPECT_FALSE(VorEin().IstOffen(QStringLiteral("Nie")));
+    VorEin().SetOffen(QStringLiteral("Nie"));
+    EXPECT_TRUE(VorEin().IstOffen(QStringLiteral("Nie")));
+    EXPECT_EQ(Gespeichert(QStringLiteral("OffenNie")), QStringLiteral("1"));
+    VorEin().ResetOffen(QStringLiteral("Nie"));
+    EXPECT_FALSE(VorEin().IstOffen(QStringLiteral("Nie")));
+}
+
+TEST(FensterRoutinenSpalten, WidthIsSpreadUnlessStoredWidthsFit)
+{
+    struct Case {
+        const char* name;
+        const char* gespeichert;
+        int breite, spalten;
+        const char* ergebnis;
+    };
+    const Case cases[] = {
+        {"even", "", 515, 4, "125,125,125,125"},
+        {"rest on last column", "", 516, 4, "125,125,125,126"},
+        {"stored widths fit", "120,80,200", 400, 3, "120,80,200"},
+        {"column count changed", "120,80", 400, 3, "128,128,129"},
+        {"star", "120,*,200", 400, 3, "128,128,129"},
+        {"percent", "20%,80,200", 400, 3, "128,128,129"},
+        {"one column, nothing stored", "", 100, 1, "85"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FensterRoutinen::SpaltenBreiten(QString::fromLatin1(c.gespeichert), c.breite, c.spalten),
+                  QString::fromLatin1(c.ergebnis));
+    }
+}
+
+TEST_P(FensterRoutinenTest, ColumnWidthsAreStoredAndApplied)
+{
+    QTreeWidget liste;
+    liste.setColumnCount(3);
+    liste.header()->setStretchLastSection(false);
+    liste.resize(400, 200);
+    liste.setColumnWidth(0, 120);
+    liste.setColumnWidth(1, 80);
+    liste.setColumnWidth(2, 200);
+    VorEin().SetListenSpalten(QStringLiteral("DokuListe"), 1, &liste);
+    EXPECT_EQ(Gespeichert(QStringLiteral("WertDokuListe")), QStringLiteral("120,80,200"));
+
+    QTreeWidget andere;
+    andere.setColumnCount(3);
+    andere.header()->setStretchLastSection(false);
+    andere.resize(515, 200);
+    FensterRoutinen::SetzeSpaltenWerte(QStringLiteral("DokuListe"), 1, &andere);
+    EXPECT_EQ(FensterRoutinen::ListenSpalten(&andere), QList<int>({120, 80, 200}));
+
+    andere.setColumnCount(4);
+    FensterRoutinen::SetzeSpaltenWerte(QStringLiteral("DokuListe"), 1, &andere);
+    EXPECT_EQ(FensterRoutinen::ListenSpalten(&andere), QList<int>({125, 125, 125, 125}));
+}
+
+TEST_P(FensterRoutinenTest, PopupTakesTheStoredRowOrTheDefault)
+{
+    QComboBox popup;
+    popup.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 1);
+    EXPECT_EQ(popup.currentIndex(), 1);
+    VorEin().SetFensterWert(QStringLiteral("WertePDF"), 1, QStringLiteral("2"));
+    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 0);
+    EXPECT_EQ(popup.currentIndex(), 2);
+
+    QLineEdit feld(QStringLiteral("designed"));
+    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 2, &feld);
+    EXPECT_EQ(feld.text(), QStringLiteral("designed"));
+    VorEin().SetFensterWert(QStringLiteral("WertePDF"), 2, QStringLiteral("stored"));
+    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 2, &feld);
+    EXPECT_EQ(feld.text(), QStringLiteral("stored"));
+}
+
+TEST_P(FensterRoutinenTest, InvalidFieldTurnsRedAndValidWhite)
+{
+    QLineEdit feld;
+    auto hintergrund = [&] { return feld.palette().color(QPalette::Base); };
+    FensterRoutinen::SetzeTextFehler(&feld, true);
+    EXPECT_EQ(hintergrund(), GlobaleDaten::Weiss);
+    fw::SetDarkModeOverride(1);
+    FensterRoutinen::SetzeTextFehler(&feld, false);
+    EXPECT_EQ(hintergrund(), GlobaleDaten::DunkelRot);
+    FensterRoutinen::SetzeTextFehler(&feld, true);
+    EXPECT_EQ(hintergrund(), GlobaleDaten::Weiss);
+    fw::SetDarkModeOverride(0);
+    FensterRoutinen::SetzeTextFehler(&feld, false);
+    EXPECT_EQ(hintergrund(), GlobaleDaten::HellRot);
+    // Light red stays, also when dark mode comes on meanwhile.
+    fw::SetDarkModeOverride(1);
+    FensterRoutinen::SetzeTextFehler(&feld, false);
+    EXPECT_EQ(hintergrund(), GlobaleDaten::HellRot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FensterRoutinenTest, ::testing::Values(Engine::SQLite), testsupport::EngineName);
+
+} // namespace

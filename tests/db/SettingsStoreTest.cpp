@@ -1,0 +1,188 @@
+#include "SettingsTestDatabase.h"
+
+#include "foundation/Debug.h"
+
+using namespace settingstest;
+using testsupport::Engine;
+
+namespace {
+
+using SettingsStoreTest = SettingsFixture;
+
+TEST_P(SettingsStoreTest, AbsenceIsBufferedUntilReset)
+{
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("8080"));
+    Setze(QStringLiteral("Port"), QStringLiteral("9000"));
+    // The second read runs no query: it still knows the setting as absent.
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("8080"));
+    VorEin().ResetPuffer();
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("9000"));
+}
+
+TEST_P(SettingsStoreTest, ValueIsReadOnceAndWritesReachTheTable)
+{
+    Setze(QStringLiteral("Port"), QStringLiteral("9000"));
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("9000"));
+    Setze(QStringLiteral("Port"), QStringLiteral("9001"));
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("9000"));
+
+    VorEin().SetPort(QStringLiteral("7000"));
+    EXPECT_EQ(Gespeichert(QStringLiteral("Port")), QStringLiteral("7000"));
+    EXPECT_EQ(Zeilen(QStringLiteral("Port")), 1);
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("7000"));
+}
+
+TEST_P(SettingsStoreTest, EmptyValueIsStoredAsMarker)
+{
+    VorEin().SetSchriftArtBildschirm(QString());
+    EXPECT_EQ(Gespeichert(QStringLiteral("ListSchriftArtBildschirm")), QStringLiteral("_Leer_"));
+    EXPECT_EQ(VorEin().GetSchriftArtBildschirm(), QString()); // from the buffer
+    VorEin().ResetPuffer();
+    EXPECT_EQ(VorEin().GetSchriftArtBildschirm(), QString()); // from the table
+
+    Setze(QStringLiteral("ListSchriftArtDrucker"), QStringLiteral("_LEER_"));
+    EXPECT_EQ(VorEin().GetSchriftArtDrucker(), QString());
+}
+
+TEST_P(SettingsStoreTest, AbsentWindowValueLeavesNothingUsable)
+{
+    QString wert = QStringLiteral("alt");
+    EXPECT_FALSE(VorEin().GetFensterWert(QStringLiteral("Projekte"), 3, wert));
+    EXPECT_EQ(wert, QString());
+    wert = QStringLiteral("alt");
+    EXPECT_FALSE(VorEin().GetFensterWert(QStringLiteral("Projekte"), 3, wert)); // buffered absence
+    EXPECT_EQ(wert, QString());
+}
+
+TEST_P(SettingsStoreTest, SubKeysAboveNineHundredNinetyNineAreNotBuffered)
+{
+    VorEin().SetFensterWert(QStringLiteral("X"), 999, QStringLiteral("a"));
+    VorEin().SetFensterWert(QStringLiteral("X"), 1000, QStringLiteral("a"));
+    Setze(QStringLiteral("WertX"), 999, QStringLiteral("b"));
+    Setze(QStringLiteral("WertX"), 1000, QStringLiteral("b"));
+    QString wert;
+    ASSERT_TRUE(VorEin().GetFensterWert(QStringLiteral("X"), 999, wert));
+    EXPECT_EQ(wert, QStringLiteral("a"));
+    ASSERT_TRUE(VorEin().GetFensterWert(QStringLiteral("X"), 1000, wert));
+    EXPECT_EQ(wert, QStringLiteral("b"));
+}
+
+TEST_P(SettingsStoreTest, KeysAreBoundNotSpliced)
+{
+    const QString name = QStringLiteral("O'Neil') or ('1'='1");
+    VorEin().SetFensterWert(name, 1, QStringLiteral("x"));
+    VorEin().SetFensterWert(QStringLiteral("Other"), 1, QStringLiteral("y"));
+    VorEin().ResetPuffer();
+    QString wert;
+    ASSERT_TRUE(VorEin().GetFensterWert(name, 1, wert));
+    EXPECT_EQ(wert, QStringLiteral("x"));
+    EXPECT_EQ(Gespeichert(QStringLiteral("WertOther")), QStringLiteral("y"));
+}
+
+TEST_P(SettingsStoreTest, WriteJoinsTheCallersTransaction)
+{
+    Db().Begin();
+    VorEin().SetPort(QStringLiteral("1234"));
+    EXPECT_TRUE(Db().InTransaction()) << "the settings write committed its caller's transaction";
+    Db().Rollback();
+    EXPECT_EQ(Gespeichert(QStringLiteral("Port")), std::nullopt);
+
+    // On its own the write commits: another connection sees it.
+    VorEin().SetPort(QStringLiteral("4321"));
+    EXPECT_FALSE(Db().InTransaction());
+    auto andere = datenbank_->Connect();
+    EXPECT_EQ(andere->SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ?"), {QStringLiteral("Port")})
+                  .Text(QStringLiteral("Wert")),
+              QStringLiteral("4321"));
+}
+
+// A table that refuses one value, so that the row write fails while the
+// statements around it succeed.
+class SettingsStoreFailureTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        Db().SQLExecute(QStringLiteral("Drop Table Voreinstellung"));
+        Db().SQLExecute(QStringLiteral(
+            "Create Table Voreinstellung (Feld VarChar, Nummer Integer, Wert VarChar, CHECK (Wert <> 'kaputt'))"));
+    }
+};
+
+TEST_P(SettingsStoreFailureTest, FailedRowWriteOnItsOwnIsLoggedAndKeptInTheBuffer)
+{
+    QStringList log;
+    GlobaleDaten::DebugAusgeben = true;
+    Debug::SetSystemLogSink([&](const QString& line) { log << line; });
+    EXPECT_NO_THROW(VorEin().SetPort(QStringLiteral("kaputt")));
+    Debug::SetSystemLogSink({});
+    GlobaleDaten::DebugAusgeben = false;
+
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Gespeichert(QStringLiteral("Port")), std::nullopt);
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("kaputt"));
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.first(), QStringLiteral("Insert SpeichereFeld(Port)"));
+}
+
+TEST_P(SettingsStoreFailureTest, FailedRowWriteInsideACallersTransactionReachesTheCaller)
+{
+    Db().SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values ('A', 1, 'x')"));
+    Db().Begin();
+    Db().SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values ('B', 1, 'caller')"));
+    // The caller's work is gone with the failed write; going on as if it
+    // were still in a transaction would commit half of it.
+    EXPECT_THROW(VorEin().SetPort(QStringLiteral("kaputt")), fw::DatabaseError);
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Gespeichert(QStringLiteral("B")), std::nullopt);
+    EXPECT_EQ(Gespeichert(QStringLiteral("A")), QStringLiteral("x"));
+}
+
+// Copies of one setting can only arise in a table without its key.
+class SettingsStoreCopiesTest : public SettingsFixture {
+protected:
+    bool MitSchluessel() const override { return false; }
+    void ZweiKopien(const QString& feld)
+    {
+        for (const char* wert : {"1", "2"})
+            Db().SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values (?, 1, ?)"),
+                            {feld, QString::fromLatin1(wert)});
+    }
+};
+
+TEST_P(SettingsStoreCopiesTest, ReadingCopiesRemovesThemAll)
+{
+    ZweiKopien(QStringLiteral("Port"));
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("8080"));
+    EXPECT_EQ(Zeilen(QStringLiteral("Port")), 0);
+    // Nothing was buffered: the next read asks the table again.
+    Setze(QStringLiteral("Port"), QStringLiteral("9000"));
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("9000"));
+}
+
+TEST_P(SettingsStoreCopiesTest, WritingOverCopies)
+{
+    ZweiKopien(QStringLiteral("Port"));
+    VorEin().SetPort(QStringLiteral("7000"));
+    if (Server()) {
+        // The server always deletes and inserts anew.
+        EXPECT_EQ(Zeilen(QStringLiteral("Port")), 1);
+        EXPECT_EQ(Gespeichert(QStringLiteral("Port")), QStringLiteral("7000"));
+    } else {
+        // The local file updates the first copy in place.
+        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Port' order by Wert"));
+        ASSERT_EQ(rs.RecordCount(), 2);
+        EXPECT_EQ(rs.Text(QStringLiteral("Wert")), QStringLiteral("2"));
+        rs.MoveNext();
+        EXPECT_EQ(rs.Text(QStringLiteral("Wert")), QStringLiteral("7000"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SettingsStoreTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         testsupport::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SettingsStoreFailureTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         testsupport::EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SettingsStoreCopiesTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         testsupport::EngineName);
+
+} // namespace

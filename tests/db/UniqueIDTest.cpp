@@ -1,0 +1,227 @@
+#include "SettingsTestDatabase.h"
+
+#include "foundation/UniqueID.h"
+#include "platform/Clock.h"
+
+using namespace settingstest;
+using testsupport::Engine;
+
+namespace {
+
+// 2026-03-01 12:00:00 UTC is 1772366400 seconds after 1970.
+const QDateTime Jetzt = QDateTime::fromSecsSinceEpoch(1772366400);
+const double Seed = 1772366400.0 + 2082848400.0;
+
+void ErstelleIDTabellen(fw::Connection& db)
+{
+    for (const char* sql : {
+             "Create Table Kategorien (ID VarChar, Nummer VarChar, MotherNummer VarChar, Ebene SmallInt, "
+             "Eingearbeitet Date, Geaendert Date, Wert VarChar)",
+             "Create Table Dokumente (ID VarChar, Art Integer, MotherID VarChar, Titel VarChar)",
+             "Create Table Eingearbeitet (ID VarChar, Datei VarChar, Datum Date)",
+             "Create Table Ersteller (ID VarChar, Eingearbeitet Date, Geaendert Date, Name VarChar)",
+             "Create Table Geloescht (ID VarChar, LoeschDatum Date, LoeschID VarChar, LoeschTabelle VarChar)",
+             "Create Table Projekte (ID VarChar, Art SmallInt, Titel VarChar)",
+         })
+        db.SQLExecute(QString::fromLatin1(sql));
+}
+
+class UniqueIDTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        ErstelleIDTabellen(Db());
+        fw::SetFixedNow(Jetzt);
+        GlobaleDaten::LastUniqueID = 0;
+    }
+    void TearDown() override
+    {
+        fw::SetFixedNow(QDateTime());
+        GlobaleDaten::LastUniqueID = 0;
+        SettingsFixture::TearDown();
+    }
+    void Schluessel(const QString& tabelle, const QString& id)
+    {
+        Db().SQLExecute(QStringLiteral("insert into ") + tabelle + QStringLiteral(" (ID) values (?)"), {id});
+    }
+};
+
+TEST_P(UniqueIDTest, FirstIDIsTheClockSeedPlusOne)
+{
+    Hilfsroutinen::LadeUniqueID(true);
+    const QString id = Hilfsroutinen::GetUniqueID();
+    EXPECT_EQ(id, QString::number(qint64(Seed) + 1));
+    EXPECT_EQ(id.size(), 10);
+}
+
+TEST_P(UniqueIDTest, StoredCounterAboveTheSeedWinsAndIsReplacedAsLoaded)
+{
+    Setze(QStringLiteral("LastUniqueID"), QStringLiteral("9000000000"));
+    GlobaleDaten::LastUniqueID = 9500000000.0; // the stored value replaces a larger one in memory
+    Hilfsroutinen::LadeUniqueID(true);
+    EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QStringLiteral("9000000001"));
+}
+
+TEST_P(UniqueIDTest, TableMaximaInTextOrder)
+{
+    struct Case {
+        const char* name;
+        const char* tabelle;
+        QStringList ids;
+        bool alle;
+        double erwartet;
+    };
+    const Case cases[] = {
+        {"text order: 9999999999 above 10000000000", "Projekte", {"9999999999", "10000000000"}, false, 9999999999.0},
+        {"deletion log", "Geloescht", {"8888888888"}, false, 8888888888.0},
+        {"not a number is ignored", "Projekte", {"7777777777", "x1"}, false, Seed},
+        {"categories only when loading all", "Kategorien", {"6666666666"}, false, Seed},
+        {"categories when loading all", "Kategorien", {"6666666666"}, true, 6666666666.0},
+        {"creators when loading all", "Ersteller", {"5555555555"}, true, 5555555555.0},
+        {"empty tables", "Projekte", {}, true, Seed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"Projekte", "Geloescht", "Kategorien", "Ersteller"})
+            Db().SQLExecute(QStringLiteral("Delete from ") + QString::fromLatin1(t));
+        for (const QString& id : c.ids)
+            Schluessel(QString::fromLatin1(c.tabelle), id);
+        Hilfsroutinen::LadeUniqueID(c.alle);
+        EXPECT_EQ(GlobaleDaten::LastUniqueID, c.erwartet);
+    }
+}
+
+TEST_P(UniqueIDTest, LocalFileStoresTheCounterOnlyWhenAsked)
+{
+    if (Server())
+        GTEST_SKIP() << "a local file only";
+    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::GetUniqueID();
+    Hilfsroutinen::GetUniqueID();
+    EXPECT_EQ(Gespeichert(QStringLiteral("LastUniqueID")), std::nullopt);
+    Hilfsroutinen::SpeichereUniqueID();
+    EXPECT_EQ(Gespeichert(QStringLiteral("LastUniqueID")), QString::number(qint64(Seed) + 2));
+}
+
+TEST_P(UniqueIDTest, DeletionIsLoggedWithANewID)
+{
+    Hilfsroutinen::LadeUniqueID(true);
+    const QDateTime wann(QDate(2025, 6, 7), QTime(0, 0));
+    Db().Begin();
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), QStringLiteral("3912345678"));
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), QStringLiteral("42"), wann);
+    EXPECT_TRUE(Db().InTransaction()) << "the deletion log joins the caller's transaction";
+    Db().Commit();
+
+    fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Geloescht order by ID"));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Text(QStringLiteral("ID")), QString::number(qint64(Seed) + 1));
+    EXPECT_EQ(rs.Text(QStringLiteral("LoeschID")), QStringLiteral("3912345678"));
+    EXPECT_EQ(rs.Text(QStringLiteral("LoeschTabelle")), QStringLiteral("Projekte"));
+    EXPECT_EQ(rs.DateTime(QStringLiteral("LoeschDatum")).date(), Jetzt.date());
+    rs.MoveNext();
+    EXPECT_EQ(rs.Text(QStringLiteral("ID")), QString::number(qint64(Seed) + 2));
+    EXPECT_EQ(rs.Text(QStringLiteral("LoeschID")), QStringLiteral("42"));
+    EXPECT_EQ(rs.Text(QStringLiteral("LoeschTabelle")), QStringLiteral("Ersteller"));
+    EXPECT_EQ(rs.DateTime(QStringLiteral("LoeschDatum")).date(), wann.date());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UniqueIDTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         testsupport::EngineName);
+
+// Two installations sharing one server database, each with its own
+// connection, settings object and counter in memory.
+class UniqueIDServerTest : public ::testing::Test {
+protected:
+    struct Installation {
+        std::unique_ptr<fw::Connection> db;
+        std::unique_ptr<Voreinstellungen> vorEin;
+        double zaehler = 0;
+    };
+
+    void SetUp() override
+    {
+        fw::SetFixedNow(Jetzt);
+        GlobaleDaten::DatenbankTyp = 5;
+        auto db = server_.Connect();
+        ErstelleVoreinstellung(*db);
+        ErstelleIDTabellen(*db);
+        for (Installation* i : {&a_, &b_}) {
+            i->db = server_.Connect();
+            i->vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
+        }
+    }
+    void TearDown() override
+    {
+        GlobaleDaten::VorEin = nullptr;
+        GlobaleDaten::Datenbank.reset();
+        GlobaleDaten::DatenbankTyp = 0;
+        GlobaleDaten::LastUniqueID = 0;
+        fw::SetFixedNow(QDateTime());
+    }
+
+    // Runs f as installation i: its connection, settings and counter.
+    template <class F>
+    auto Als(Installation& i, F f)
+    {
+        GlobaleDaten::Datenbank = std::move(i.db);
+        GlobaleDaten::VorEin = i.vorEin.get();
+        GlobaleDaten::LastUniqueID = i.zaehler;
+        struct Zurueck {
+            Installation& i;
+            ~Zurueck()
+            {
+                i.db = std::move(GlobaleDaten::Datenbank);
+                i.zaehler = GlobaleDaten::LastUniqueID;
+                GlobaleDaten::VorEin = nullptr;
+            }
+        } zurueck{i};
+        return f();
+    }
+
+    testsupport::PgTestDatabase server_;
+    Installation a_, b_;
+};
+
+TEST_F(UniqueIDServerTest, InstallationsTakingIDsInTurnNeverShareOne)
+{
+    // Both start up at the same moment, so both load the same counter.
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+
+    QStringList ids;
+    for (int runde = 0; runde < 5; ++runde) {
+        ids << Als(a_, [] { return Hilfsroutinen::GetUniqueID(); });
+        ids << Als(b_, [] { return Hilfsroutinen::GetUniqueID(); });
+        ids << Als(b_, [] { return Hilfsroutinen::GetUniqueID(); });
+    }
+    QStringList erwartet;
+    for (int n = 1; n <= 15; ++n)
+        erwartet << QString::number(qint64(Seed) + n);
+    EXPECT_EQ(ids, erwartet);
+}
+
+TEST_F(UniqueIDServerTest, IDTakenInsideATransactionHoldsOthersUntilItCommits)
+{
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(a_, [] {
+        GlobaleDaten::Datenbank->Begin();
+        Hilfsroutinen::GetUniqueID();
+        EXPECT_TRUE(GlobaleDaten::Datenbank->InTransaction()) << "taking an ID committed the caller's transaction";
+    });
+    // The counter is not visible outside the transaction yet, and the lock
+    // that makes a second installation wait for it is held.
+    auto zuschauer = server_.Connect();
+    const QString sperren = QStringLiteral(
+        "select * from pg_locks where locktype = 'advisory' and "
+        "database = (select oid from pg_database where datname = current_database())");
+    EXPECT_EQ(zuschauer->SQLSelect(QStringLiteral("select * from Voreinstellung")).RecordCount(), 0);
+    EXPECT_EQ(zuschauer->SQLSelect(sperren).RecordCount(), 1);
+    Als(a_, [] { GlobaleDaten::Datenbank->Commit(); });
+    EXPECT_EQ(zuschauer->SQLSelect(sperren).RecordCount(), 0);
+    EXPECT_EQ(zuschauer->SQLSelect(QStringLiteral("select Wert from Voreinstellung")).Text(QStringLiteral("Wert")),
+              QString::number(qint64(Seed) + 1));
+}
+
+} // namespace
