@@ -1,17 +1,13 @@
 #include "db/FensterRoutinen.h"
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Desktop.h"
+#include "platform/ListBox.h"
 
-#include <QAbstractItemView>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTableView>
-#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,50 +15,12 @@
 namespace FensterRoutinen {
 namespace {
 
-QHeaderView* Kopf(QAbstractItemView* liste)
-{
-    if (auto* baum = qobject_cast<QTreeView*>(liste))
-        return baum->header();
-    if (auto* tabelle = qobject_cast<QTableView*>(liste))
-        return tabelle->horizontalHeader();
-    return nullptr;
-}
-
-QList<int> SichtbareSpalten(QHeaderView* kopf)
-{
-    QList<int> spalten;
-    if (!kopf)
-        return spalten;
-    for (int i = 0; i < kopf->count(); ++i) {
-        if (!kopf->isSectionHidden(i))
-            spalten << i;
-    }
-    return spalten;
-}
-
 Voreinstellungen& VorEin()
 {
     return *GlobaleDaten::VorEin;
 }
 
 } // namespace
-
-QList<int> ListenSpalten(QAbstractItemView* liste)
-{
-    QHeaderView* kopf = Kopf(liste);
-    QList<int> breiten;
-    for (int spalte : SichtbareSpalten(kopf))
-        breiten << kopf->sectionSize(spalte);
-    return breiten;
-}
-
-void SetzeListenSpalten(QAbstractItemView* liste, const QList<int>& breiten)
-{
-    QHeaderView* kopf = Kopf(liste);
-    const QList<int> spalten = SichtbareSpalten(kopf);
-    for (int i = 0; i < spalten.size() && i < breiten.size(); ++i)
-        kopf->resizeSection(spalten.at(i), std::max(0, breiten.at(i)));
-}
 
 QString SpaltenBreiten(const QString& gespeichert, int listenBreite, int spalten)
 {
@@ -81,17 +39,11 @@ QString SpaltenBreiten(const QString& gespeichert, int listenBreite, int spalten
     return teile.join(QLatin1Char(','));
 }
 
-void SetzeSpaltenWerte(const QString& name, qint64 nummer, QAbstractItemView* liste)
+void SetzeSpaltenWerte(const QString& name, qint64 nummer, fw::ListBox* liste)
 {
     QString gespeichert;
     VorEin().GetFensterWert(name, nummer, gespeichert);
-    const QString text = SpaltenBreiten(gespeichert, liste->width(), int(ListenSpalten(liste).size()));
-    QList<int> breiten;
-    if (!text.isEmpty()) {
-        for (const QString& teil : text.split(QLatin1Char(',')))
-            breiten << int(WertText::Ganzzahl(teil));
-    }
-    SetzeListenSpalten(liste, breiten);
+    liste->SetColumnWidths(SpaltenBreiten(gespeichert, liste->width(), liste->ColumnCount()));
 }
 
 bool IsInScreen(const qint64& left, const qint64& top, const qint64& /*width*/, const qint64& /*height*/)

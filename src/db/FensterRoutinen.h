@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
-class QAbstractItemView;
 class QLineEdit;
 class QWidget;
+
+namespace fw {
+class ListBox;
+}
 
 // Windows reopen where the user left them: the open and close events of the
 // windows call these routines, which keep the state in the settings object
@@ -19,7 +21,7 @@ void LadeDialogInfo(QWidget* fenster, const QString& name);
 // Stores the rectangle, clears the open flag and hides the window.
 void SpeichereFensterInfo(QWidget* fenster, const QString& name);
 // Applies the stored column widths, or spreads the list's width evenly.
-void SetzeSpaltenWerte(const QString& name, qint64 nummer, QAbstractItemView* liste);
+void SetzeSpaltenWerte(const QString& name, qint64 nummer, fw::ListBox* liste);
 // White for a valid field, light (or in dark mode dark) red otherwise.
 void SetzeTextFehler(QLineEdit* feld, bool gueltig);
 // Whether some screen's available area holds the top-left corner; the size
@@ -30,10 +32,5 @@ bool IsInScreen(const qint64& left, const qint64& top, const qint64& width, cons
 // column count, else the width less 15 spread evenly with the rest on the
 // last column.
 QString SpaltenBreiten(const QString& gespeichert, int listenBreite, int spalten);
-
-// Columns of a list as the settings see them: the visible sections of its
-// header in logical order, and their widths.
-QList<int> ListenSpalten(QAbstractItemView* liste);
-void SetzeListenSpalten(QAbstractItemView* liste, const QList<int>& breiten);
 
 } // namespace FensterRoutinen

@@ -5,9 +5,12 @@
 #include <QHash>
 #include <QString>
 
-class QAbstractItemView;
-class QComboBox;
 class QLineEdit;
+
+namespace fw {
+class ListBox;
+class PopupMenu;
+} // namespace fw
 
 // The program's settings: the table Voreinstellung of the open database
 // behind an in-memory buffer, the typed settings read and written through
@@ -40,8 +43,8 @@ public:
     virtual bool GetFensterWert(const QString& name, qint64 nummer, QString& wert);
     virtual void SetFensterWert(const QString& name, qint64 nummer, const QString& wert);
     virtual void GetFensterWert(const QString& name, qint64 nummer, QLineEdit* feld);
-    virtual void GetFensterWert(const QString& name, qint64 nummer, QComboBox* popup, int standardZeile);
-    virtual void SetListenSpalten(const QString& name, qint64 nummer, QAbstractItemView* liste);
+    virtual void GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile);
+    virtual void SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste);
 
     // Typed settings.
     virtual QString GetPapierformat();

@@ -1,11 +1,11 @@
 // Window state kept by the settings object: rectangles per screen size,
 // open flags and numbered window values.
 
-#include "db/FensterRoutinen.h"
 #include "db/Voreinstellungen.h"
 #include "db/WertText.h"
+#include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -77,16 +77,13 @@ void Voreinstellungen::GetFensterWert(const QString& name, qint64 nummer, QLineE
         feld->setText(wert);
 }
 
-void Voreinstellungen::GetFensterWert(const QString& name, qint64 nummer, QComboBox* popup, int standardZeile)
+void Voreinstellungen::GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile)
 {
     QString wert;
-    popup->setCurrentIndex(GetFensterWert(name, nummer, wert) ? int(WertText::Ganzzahl(wert)) : standardZeile);
+    popup->SetListIndex(GetFensterWert(name, nummer, wert) ? int(WertText::Ganzzahl(wert)) : standardZeile);
 }
 
-void Voreinstellungen::SetListenSpalten(const QString& name, qint64 nummer, QAbstractItemView* liste)
+void Voreinstellungen::SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste)
 {
-    QStringList breiten;
-    for (int breite : FensterRoutinen::ListenSpalten(liste))
-        breiten << QString::number(breite);
-    SetFensterWert(name, nummer, breiten.join(QLatin1Char(',')));
+    SetFensterWert(name, nummer, liste->ColumnWidths());
 }

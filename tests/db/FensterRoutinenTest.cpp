@@ -2,13 +2,12 @@
 
 #include "db/FensterRoutinen.h"
 #include "platform/Desktop.h"
+#include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTreeWidget>
 #include <QWidget>
 
 using namespace settingstest;
@@ -156,37 +155,35 @@ TEST(FensterRoutinenSpalten, WidthIsSpreadUnlessStoredWidthsFit)
 
 TEST_P(FensterRoutinenTest, ColumnWidthsAreStoredAndApplied)
 {
-    QTreeWidget liste;
-    liste.setColumnCount(3);
-    liste.header()->setStretchLastSection(false);
-    liste.resize(400, 200);
-    liste.setColumnWidth(0, 120);
-    liste.setColumnWidth(1, 80);
-    liste.setColumnWidth(2, 200);
+    fw::ListBox liste;
+    liste.SetColumnCount(3);
+    liste.resize(420, 200);
+    liste.SetColumnWidths(QStringLiteral("120,80,200"));
     VorEin().SetListenSpalten(QStringLiteral("DokuListe"), 1, &liste);
     EXPECT_EQ(Gespeichert(QStringLiteral("WertDokuListe")), QStringLiteral("120,80,200"));
 
-    QTreeWidget andere;
-    andere.setColumnCount(3);
-    andere.header()->setStretchLastSection(false);
+    fw::ListBox andere;
+    andere.SetColumnCount(3);
     andere.resize(515, 200);
     FensterRoutinen::SetzeSpaltenWerte(QStringLiteral("DokuListe"), 1, &andere);
-    EXPECT_EQ(FensterRoutinen::ListenSpalten(&andere), QList<int>({120, 80, 200}));
+    EXPECT_EQ(andere.ColumnWidths(), QStringLiteral("120,80,200"));
 
-    andere.setColumnCount(4);
+    // A fourth column: the stored widths no longer fit, the width is spread.
+    andere.SetColumnCount(4);
     FensterRoutinen::SetzeSpaltenWerte(QStringLiteral("DokuListe"), 1, &andere);
-    EXPECT_EQ(FensterRoutinen::ListenSpalten(&andere), QList<int>({125, 125, 125, 125}));
+    EXPECT_EQ(andere.ColumnWidths(), QStringLiteral("125,125,125,125"));
 }
 
 TEST_P(FensterRoutinenTest, PopupTakesTheStoredRowOrTheDefault)
 {
-    QComboBox popup;
-    popup.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    fw::PopupMenu popup;
+    for (const char* zeile : {"a", "b", "c"})
+        popup.AddRow(QString::fromLatin1(zeile));
     VorEin().GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 1);
-    EXPECT_EQ(popup.currentIndex(), 1);
+    EXPECT_EQ(popup.ListIndex(), 1);
     VorEin().SetFensterWert(QStringLiteral("WertePDF"), 1, QStringLiteral("2"));
     VorEin().GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 0);
-    EXPECT_EQ(popup.currentIndex(), 2);
+    EXPECT_EQ(popup.ListIndex(), 2);
 
     QLineEdit feld(QStringLiteral("designed"));
     VorEin().GetFensterWert(QStringLiteral("WertePDF"), 2, &feld);
