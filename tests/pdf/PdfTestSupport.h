@@ -14,6 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& value, std::ostream* os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
 
 namespace pdftest {
 
