@@ -3,8 +3,8 @@
 
 #include "pdf/FontWidths.h"
 #include "pdf/zlib.h"
-#include "platform/Clock.h"
-#include "platform/Texts.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/Resourcen.h"
 #include "platform/UserSeam.h"
 
 #include <QFileInfo>
@@ -14,22 +14,6 @@
 #include <cmath>
 
 namespace {
-
-// The two services the writer takes from the rest of the program: today's
-// date for the document information and the message for a file that cannot
-// be written.
-QDateTime CreationTime()
-{
-    return fw::Now();
-}
-
-QString WriteProtectedMessage()
-{
-    return fw::Localized("Resourcen.ResSchreibschutztDatei",
-                         QStringLiteral("Write protected or open by another program\n\nBecause of this, it is not "
-                                        "possible to write the file. Please select another one folder, remove the "
-                                        "protection or close the file in the other program."));
-}
 
 QByteArray Decimal(qint64 value)
 {
@@ -476,7 +460,7 @@ void fpdf::Output(const QString& name, const QString& dest)
     written = written && file.commit();
     if (!written) {
         file.cancelWriting();
-        fw::Seam().MessageBox(WriteProtectedMessage());
+        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei(QString()));
         return;
     }
     fw::Seam().OpenDocument(QFileInfo(path).absoluteFilePath());
@@ -646,7 +630,7 @@ void fpdf::putxobjectdict()
 
 void fpdf::putinfo()
 {
-    const QDateTime now = CreationTime();
+    const QDateTime now = Hilfsroutinen::GetDatumHeute();
     out(QStringLiteral("/Producer ") + textstring(QStringLiteral("RADA v") + RADAVersion));
     if (!Title.isEmpty())
         out(QStringLiteral("/Title ") + textstring(Title));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 
 using pdftest::PdfTest;
@@ -407,4 +408,24 @@ TEST_F(PdfTest, CompressedStreamsInflateToThePageTexts)
         EXPECT_EQ(pdftest::Inflate(content.stream), pdf.pages[page]) << page;
         EXPECT_LT(content.stream.size(), pdf.pages[page].size());
     }
+}
+
+TEST_F(PdfTest, UnusableSettingsReportAndNeverCrash)
+{
+    for (const auto& [unit, format] : {std::pair{"px", "a4"}, std::pair{"pt", "a6"}, std::pair{"pt", ""}}) {
+        rada pdf("p", unit, format);
+        pdf.SetFont("helvetica", "", 10);
+        pdf.AddPage();
+        pdf.Text(10, 10, "text");
+        pdf.Cell(0, 10, "cell", 1, 1, "C");
+        pdf.MultiCell(0, 10, "several words in a cell", 1, "J");
+        pdf.Write(10, "flowing text");
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        pdf.Image(picture, 0, 0, 0, 0);
+        pdf.Output(Path("unusable.pdf"), "S");
+        EXPECT_EQ(pdf.state, 3) << unit << format;
+        EXPECT_TRUE(pdf.buffer.endsWith("%%EOF\n"));
+    }
+    EXPECT_EQ(seam->messages, (QStringList{"Incorrect unit: px", "Unknown page format: a6"}));
 }
