@@ -6,6 +6,7 @@
 #define ZOLVO_CHECK_WITH_HPDF 1
 #endif
 
+#include <QFile>
 #include <QStringDecoder>
 
 using pdftest::PdfTest;
@@ -298,4 +299,14 @@ TEST_F(PdfTest, SubstringCountComparesSingleCharacters)
     EXPECT_EQ(fpdf::substr_count("aXa", "x"), 1);
     EXPECT_EQ(fpdf::substr_count("aa", "aa"), 0);
     EXPECT_EQ(fpdf::substr_count("aa", ""), 0);
+}
+
+// The committed tables are what the generator makes from the installed AFM files.
+TEST_F(PdfTest, CommittedWidthTablesAreUpToDate)
+{
+    const auto generated = pdftest::RunTool("python3", {ZOLVO_SOURCE_DIR "/tools/make_font_widths.py"});
+    ASSERT_EQ(generated.exitCode, 0) << generated.output.toStdString();
+    QFile committed(ZOLVO_SOURCE_DIR "/src/pdf/FontWidths.cpp");
+    ASSERT_TRUE(committed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(generated.output, QString::fromUtf8(committed.readAll()));
 }
