@@ -3,6 +3,8 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/ZeitUtils.h"
+#include "platform/Rtf.h"
+#include "platform/StyledTextArea.h"
 #include "platform/Texts.h"
 
 #include <QStringDecoder>
@@ -195,13 +197,15 @@ void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QStr
         return;
     }
     const QString styled = rs->Text(styledSpalte);
-    if (!styled.isEmpty()) {
-        // TODO(styled text): read the RTF into the area once the platform's
-        // RTF reader exists; until then the plain column stands in for it.
+    if (styled.isEmpty()) {
         feld->setPlainText(rs->Text(textSpalte));
         return;
     }
-    feld->setPlainText(rs->Text(textSpalte));
+    const QString rtf = KorrLinuxToRTF(styled);
+    if (auto* area = qobject_cast<fw::StyledTextArea*>(feld))
+        area->SetStyledText(rtf); // keeps the area's undo history empty
+    else
+        fw::RtfToDocument(rtf, feld->document());
 }
 
 QString ShellPathKorrektur(const QString& pfad)

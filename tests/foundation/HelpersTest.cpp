@@ -4,6 +4,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "platform/StyledTextArea.h"
 #include "support/Databases.h"
 #include "support/ScriptedSeam.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -180,19 +182,32 @@ namespace {
 
 class StyledText : public FoundationTest {};
 
-TEST_F(StyledText, PlainColumnWhenStyledIsEmptyAndEmptyWithoutRowSet)
+TEST_F(StyledText, StyledColumnWinsPlainOtherwiseEmptyWithoutRowSet)
 {
     testsupport::SQLiteTestDatabase db;
     auto conn = db.Connect();
     conn->SQLExecute(QStringLiteral("create table Projekte (ID varchar, Textfeld varchar, TextStyled varchar)"));
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 styled \\b bold\\b0}");
     conn->SQLExecute(QStringLiteral("insert into Projekte values (?, ?, ?)"),
                      {QStringLiteral("1"), QStringLiteral("plain text"), QString()});
-    fw::RowSet rs = conn->SQLSelect(QStringLiteral("select * from Projekte"));
-    QTextEdit area;
-    StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), &area);
-    EXPECT_EQ(area.toPlainText(), QStringLiteral("plain text"));
-    StringUtils::SetzeStyledText(nullptr, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), &area);
-    EXPECT_EQ(area.toPlainText(), QString());
+    conn->SQLExecute(QStringLiteral("insert into Projekte values (?, ?, ?)"),
+                     {QStringLiteral("2"), QStringLiteral("plain text"), rtf});
+    fw::RowSet rs = conn->SQLSelect(QStringLiteral("select * from Projekte order by ID"));
+    QTextEdit plainArea;
+    fw::StyledTextArea styledArea;
+    for (QTextEdit* area : {&plainArea, static_cast<QTextEdit*>(&styledArea)}) {
+        rs.MoveFirst();
+        StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), area);
+        EXPECT_EQ(area->toPlainText(), QStringLiteral("plain text"));
+        rs.MoveNext();
+        StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), area);
+        EXPECT_EQ(area->toPlainText(), QStringLiteral("styled bold"));
+        QTextCursor c(area->document());
+        c.setPosition(area->toPlainText().indexOf(QStringLiteral("bold")) + 1);
+        EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+        StringUtils::SetzeStyledText(nullptr, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), area);
+        EXPECT_EQ(area->toPlainText(), QString());
+    }
 }
 
 } // namespace
