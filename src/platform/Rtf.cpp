@@ -165,6 +165,7 @@ private:
     void Byte(uchar b);
     void FlushBytes();
     void BodyCharacter(char16_t c);
+    void DecodedCharacter(char16_t c);
     void ParagraphMark();
     void OpenPendingParagraph();
     void CommitFont();
@@ -417,6 +418,18 @@ void Reader::ControlWord(QStringView word, bool hasParam, long long param)
         skipDepth_ = 1;
         return;
     }
+    if (word == u"u") {
+        if (!hasParam)
+            return;
+        const long long value = param < 0 ? param + 65536 : param;
+        DecodedCharacter(value >= 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD));
+        fallbackLeft_ = state.unicodeSkip;
+        return;
+    }
+    if (word == u"uc") {
+        state.unicodeSkip = int(std::clamp(param, 0LL, (long long)kMaxUnicodeSkip));
+        return;
+    }
 
     if (state.destination == Destination::FontTable) {
         if (word == u"f") {
@@ -452,14 +465,6 @@ void Reader::ControlWord(QStringView word, bool hasParam, long long param)
         BodyCharacter(0x2028);
     else if (word == u"tab" || word == u"cell" || word == u"nestcell")
         BodyCharacter(u'\t');
-    else if (word == u"u") {
-        if (!hasParam)
-            return;
-        long long value = param < 0 ? param + 65536 : param;
-        BodyCharacter(value >= 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD));
-        fallbackLeft_ = state.unicodeSkip;
-    } else if (word == u"uc")
-        state.unicodeSkip = int(std::clamp(param, 0LL, (long long)kMaxUnicodeSkip));
     else if (word == u"plain")
         a = CharAttrs();
     else if (word == u"f")
@@ -596,17 +601,19 @@ void Reader::FlushBytes()
     }
     if (stack_.empty())
         return;
-    const int saved = fallbackLeft_;
-    fallbackLeft_ = 0;
-    for (const QChar c : std::as_const(text)) {
-        if (State().destination == Destination::FontTable) {
-            if (fontEntry_.name.size() < kMaxFontNameLength)
-                fontEntry_.name += c;
-        } else if (State().destination == Destination::Body) {
-            BodyCharacter(c.unicode());
-        }
+    for (const QChar c : std::as_const(text))
+        DecodedCharacter(c.unicode());
+}
+
+// A character given by \'hh or \uN: in a font name it never ends the entry.
+void Reader::DecodedCharacter(char16_t c)
+{
+    if (State().destination == Destination::FontTable) {
+        if (fontEntry_.name.size() < kMaxFontNameLength)
+            fontEntry_.name += QChar(c);
+    } else {
+        BodyCharacter(c);
     }
-    fallbackLeft_ = saved;
 }
 
 void Reader::OpenPendingParagraph()

@@ -15,6 +15,7 @@ namespace fw {
 // bold, italic and underline are on only when every character has them, and
 // the colour is that of the first character. Without a selection, the
 // attributes of the insertion point.
+// Spell checking is switched with fw::SetAutomaticSpellChecking.
 class StyledTextArea : public QTextEdit {
     Q_OBJECT
 public:
@@ -53,10 +54,6 @@ public:
     int MaximumCharacters() const { return maximumCharacters_; }
     void SetMaximumCharacters(int count) { maximumCharacters_ = count; }
 
-    // Spell checking is a stored switch; this build has no checker.
-    bool SpellChecking() const { return spellChecking_; }
-    void SetSpellChecking(bool on) { spellChecking_ = on; }
-
 signals:
     // The selection or the insertion point moved (once per move).
     void SelChange();
@@ -85,7 +82,6 @@ private:
     int Room() const; // characters that may still be typed; -1 without a limit
 
     int maximumCharacters_ = 0;
-    bool spellChecking_ = true;
     int lastPosition_ = -1;
     int lastAnchor_ = -1;
 };

@@ -4,16 +4,11 @@
 
 #include <QFile>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace rtftest {
 
@@ -78,6 +73,45 @@ inline Qt::Alignment AlignmentAt(const QTextDocument& document, const QString& t
     const QTextCursor found = document.find(text, 0, QTextDocument::FindCaseSensitively);
     EXPECT_FALSE(found.isNull()) << "text not found: " << text.toStdString();
     return found.block().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+}
+
+// A document made in the editor, with every attribute the styling bars set.
+inline void BuildEdited(QTextDocument& document)
+{
+    document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    QTextCursor c(&document);
+    auto format = [](const QString& family, qreal points, bool b, bool i, bool u, QColor color = QColor()) {
+        QTextCharFormat f;
+        if (!family.isEmpty())
+            f.setFontFamilies({family});
+        if (points > 0)
+            f.setFontPointSize(points);
+        f.setFontWeight(b ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(i);
+        f.setFontUnderline(u);
+        if (color.isValid())
+            f.setForeground(color);
+        return f;
+    };
+    c.insertText(QStringLiteral("default font "), QTextCharFormat());
+    c.insertText(QStringLiteral("0 digits after bold"), format(QString(), 0, true, false, false));
+    c.insertText(QStringLiteral("-5 after italic"), format(QString(), 0, false, true, false));
+    c.insertText(QStringLiteral(" {braces} \\back\\ ;semicolon"), format(QStringLiteral("Café {x}"), 9, false, false, true));
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.insertBlock(centred, format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
+    c.insertText(QStringLiteral("Grüße € 中文 😀\tTab"), format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
+    c.insertText(QString(QChar(0x2028)) + QStringLiteral("after line break"), format(QStringLiteral("DejaVu Serif"), 10.5, false, false, false, Qt::black));
+    c.insertBlock(QTextBlockFormat(), format(QStringLiteral("DejaVu Sans Mono"), 36, true, false, false, Qt::blue)); // empty paragraph
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    c.insertBlock(right, QTextCharFormat());
+    c.insertText(QStringLiteral("right"), format(QString(), 72, false, false, false, QColor(200, 0, 0)));
+    QTextBlockFormat justified;
+    justified.setAlignment(Qt::AlignJustify);
+    c.insertBlock(justified, QTextCharFormat());
+    c.insertText(QStringLiteral("justified, and an empty last paragraph follows"), QTextCharFormat());
+    c.insertBlock(QTextBlockFormat(), format(QString(), 0, false, true, false));
 }
 
 } // namespace rtftest

@@ -1,7 +1,5 @@
 #include "RtfTestHelpers.h"
 
-#include <QTextBlockFormat>
-
 using namespace rtftest;
 
 namespace {
@@ -71,45 +69,6 @@ TEST(RtfWriter, NoLineEndsSoStrippingThemChangesNothing)
     }
 }
 
-// A document made in the editor, with every attribute the styling bars set.
-void BuildEdited(QTextDocument& document)
-{
-    document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    QTextCursor c(&document);
-    auto format = [](const QString& family, qreal points, bool b, bool i, bool u, QColor color = QColor()) {
-        QTextCharFormat f;
-        if (!family.isEmpty())
-            f.setFontFamilies({family});
-        if (points > 0)
-            f.setFontPointSize(points);
-        f.setFontWeight(b ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(i);
-        f.setFontUnderline(u);
-        if (color.isValid())
-            f.setForeground(color);
-        return f;
-    };
-    c.insertText(QStringLiteral("default font "), QTextCharFormat());
-    c.insertText(QStringLiteral("0 digits after bold"), format(QString(), 0, true, false, false));
-    c.insertText(QStringLiteral("-5 after italic"), format(QString(), 0, false, true, false));
-    c.insertText(QStringLiteral(" {braces} \\back\\ ;semicolon"), format(QStringLiteral("Odd;Font {x}"), 9, false, false, true));
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    c.insertBlock(centred, format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
-    c.insertText(QStringLiteral("Grüße € 中文 😀\tTab"), format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
-    c.insertText(QString(QChar(0x2028)) + QStringLiteral("after line break"), format(QStringLiteral("DejaVu Serif"), 10.5, false, false, false, Qt::black));
-    c.insertBlock(QTextBlockFormat(), format(QStringLiteral("DejaVu Sans Mono"), 36, true, false, false, Qt::blue)); // empty paragraph
-    QTextBlockFormat right;
-    right.setAlignment(Qt::AlignRight);
-    c.insertBlock(right, QTextCharFormat());
-    c.insertText(QStringLiteral("right"), format(QString(), 72, false, false, false, QColor(200, 0, 0)));
-    QTextBlockFormat justified;
-    justified.setAlignment(Qt::AlignJustify);
-    c.insertBlock(justified, QTextCharFormat());
-    c.insertText(QStringLiteral("justified, and an empty last paragraph follows"), QTextCharFormat());
-    c.insertBlock(QTextBlockFormat(), format(QString(), 0, false, true, false));
-}
-
 TEST(RtfWriter, EditedDocumentReadsBackWithEveryAttribute)
 {
     QTextDocument edited;
@@ -126,7 +85,7 @@ TEST(RtfWriter, EditedDocumentReadsBackWithEveryAttribute)
     EXPECT_EQ(LookAt(read, QStringLiteral("default font")), (Look{QStringLiteral("DejaVu Sans"), 10}));
     EXPECT_EQ(LookAt(read, QStringLiteral("0 digits")), (Look{QStringLiteral("DejaVu Sans"), 10, true}));
     EXPECT_EQ(LookAt(read, QStringLiteral("-5 after")), (Look{QStringLiteral("DejaVu Sans"), 10, false, true}));
-    EXPECT_EQ(LookAt(read, QStringLiteral(" {braces}")), (Look{QStringLiteral("Odd;Font {x}"), 9, false, false, true}));
+    EXPECT_EQ(LookAt(read, QStringLiteral(" {braces}")), (Look{QStringLiteral("Café {x}"), 9, false, false, true}));
     EXPECT_EQ(LookAt(read, QStringLiteral("Grüße")),
               (Look{QStringLiteral("DejaVu Serif"), 18, true, true, true, QStringLiteral("#c80000")}));
     EXPECT_EQ(AlignmentAt(read, QStringLiteral("Grüße")), Qt::AlignHCenter);
@@ -171,6 +130,22 @@ TEST(RtfWriter, ControlWordsNeverRunIntoTheText)
         QTextDocument read;
         fw::RtfToDocument(rtf, &read);
         EXPECT_EQ(read.toPlainText(), QStringLiteral("x") + c.text) << rtf.toStdString();
+    }
+}
+
+TEST(RtfWriter, FontNamesKeepEveryCharacter)
+{
+    const QString names[] = {QStringLiteral("Semi;colon"), QStringLiteral("Back\\slash {braces}"),
+                             QStringLiteral("Schrift für Ärzte"), QStringLiteral("  spaced  ")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTextDocument document;
+        QTextCharFormat f;
+        f.setFontFamilies({name});
+        QTextCursor(&document).insertText(QStringLiteral("x"), f);
+        QTextDocument read;
+        fw::RtfToDocument(fw::DocumentToRtf(&document), &read);
+        EXPECT_EQ(LookAt(read, QStringLiteral("x")).family, name.trimmed());
     }
 }
 
