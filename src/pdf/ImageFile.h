@@ -1,33 +1,19 @@
 #pragma once
 
+#include "pdf/fpdf.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
-
-// What a PNG or JPEG file hands to the document's image table. The pixels are
-// never decoded: data is the image stream exactly as it goes into the file.
-struct ImageFileInfo {
-    int w = 0;
-    int h = 0;
-    QString cs;
-    int bpc = 8;
-    QString f;
-    QString parms; // empty: no decode parameters
-    QByteArray pal;
-    QStringList trns;
-    QByteArray data;
-};
 
 // A reader's answer: the image, or the message for the user (already followed
 // by the file name).
 struct ImageFileResult {
-    std::optional<ImageFileInfo> image;
+    std::optional<ImageInfo> image; // without key, i and n
     QString message;
 
-    static ImageFileResult Failure(const char* text, const QString& fileName)
-    {
+    static ImageFileResult Failure(const char *text, const QString &fileName) {
         return {std::nullopt, QString::fromLatin1(text) + fileName};
     }
 };
@@ -36,10 +22,10 @@ namespace ImageFile {
 
 // The message for a file that cannot be opened or read at all; neither reader
 // has its own, and this one says what happened.
-inline constexpr const char* MissingFileMessage = "Missing or incorrect image file: ";
+inline constexpr const char *MissingFileMessage = "Missing or incorrect image file: ";
 
 // The whole file, or nothing when it cannot be opened or read.
-std::optional<QByteArray> ReadAll(const QString& fileName);
+std::optional<QByteArray> ReadAll(const QString &fileName);
 
 } // namespace ImageFile
 
@@ -48,7 +34,7 @@ std::optional<QByteArray> ReadAll(const QString& fileName);
 // all their bytes were present.
 class ImageFileBytes {
 public:
-    explicit ImageFileBytes(const QByteArray& bytes) : bytes_(bytes) {}
+    explicit ImageFileBytes(const QByteArray &bytes) : bytes_(bytes) {}
 
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     qsizetype Remaining() const { return bytes_.size() - pos_; }
@@ -62,6 +48,6 @@ public:
     std::optional<qint32> Int32();
 
 private:
-    const QByteArray& bytes_;
+    const QByteArray &bytes_;
     qsizetype pos_ = 0;
 };

@@ -167,6 +167,12 @@ public:
     // -1 for targetY: the current y; -1 for targetPage: the current page.
     virtual void SetLink(const QString& link, double targetY = 0, int targetPage = -1);
 
+    // Places a JPEG or PNG file with its top-left corner at x, y. Each file
+    // name is read once per document; type "jpg", "jpeg" or "png" (any case),
+    // empty: the name's extension. A size of 0 is derived as for PlaceImage.
+    virtual void Image(const QString& file, double x, double y, double width = 0, double height = 0,
+                       const QString& type = QString(), const QString& link = QString());
+
     // The one road of every image into the document: registers the record
     // under info.key, numbers it (i) and returns that number; FindImage finds
     // a record again by key (letter case ignored); PlaceImage draws a
@@ -265,6 +271,10 @@ protected:
     virtual void putimages();
     virtual QByteArray gzcompress(const QByteArray& data);
     virtual QString dounderline(double ux, double uy, const QString& txt);
+    // The image of a PNG or JPEG file; after the reader's message an empty
+    // record (not IsValid).
+    virtual ImageInfo parsePNG(const QString& file);
+    virtual ImageInfo parseJPG(const QString& file);
 
 public:
     // Shared helpers, public for the tests and for the subclass.

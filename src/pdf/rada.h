@@ -9,6 +9,7 @@ class QImage;
 class rada : public fpdf {
 public:
     using fpdf::fpdf;
+    using fpdf::Image;
 
     double GetStringWidth(const QString& s) override;
     virtual qint64 GetHeight() const;
