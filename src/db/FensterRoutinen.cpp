@@ -4,6 +4,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
+#include "platform/MenuModel.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -83,7 +84,7 @@ void SpeichereFensterInfo(QWidget* fenster, const QString& name)
     VorEin().SetFensterInfo(name, fenster->x(), fenster->y(), fenster->width(), fenster->height());
     VorEin().ResetOffen(name);
     fenster->hide();
-    // Menu items are enabled afresh before a menu opens or a shortcut fires.
+    fw::UpdateMenuEnabling();
 }
 
 void SetzeTextFehler(QLineEdit* feld, bool gueltig)

@@ -42,6 +42,13 @@ void TransaktionEnde()
     Debug::SchreibeDebug(QStringLiteral("Commit ohne aktive Transaktion"));
 }
 
+fw::Connection& Datenbank()
+{
+    if (!GlobaleDaten::Datenbank)
+        throw fw::DatabaseError(-1, QStringLiteral("No database is open"));
+    return *GlobaleDaten::Datenbank;
+}
+
 bool Server()
 {
     return GlobaleDaten::DatenbankTyp > 3;
@@ -51,7 +58,7 @@ bool Server()
 
 void GetMaxID(const QString& tabelle, double& maximum)
 {
-    fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select Max( ID) from ") + tabelle);
+    fw::RowSet rs = Datenbank().SQLSelect(QStringLiteral("select Max( ID) from ") + tabelle);
     if (rs.RecordCount() > 0) {
         rs.MoveFirst();
         // The database compares the text column: "99" is above "100".
@@ -96,7 +103,7 @@ QString GetUniqueID()
     // Reload, raise and store as one step: the lock keeps a second
     // installation waiting until this transaction (or the caller's, which
     // it joins) has committed the new counter and the rows that use it.
-    fw::Connection& db = *GlobaleDaten::Datenbank;
+    fw::Connection& db = Datenbank();
     TransaktionBeginn();
     if (db.GetEngine() == fw::Connection::Engine::PostgreSQL)
         db.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {IDSperre});
@@ -119,7 +126,7 @@ void SetzeGeloescht(const QString& tabelle, const QString& id, const QDateTime& 
     row.SetDateTime(QStringLiteral("LoeschDatum"), zeit);
     row.SetText(QStringLiteral("LoeschID"), id);
     row.SetText(QStringLiteral("LoeschTabelle"), tabelle);
-    GlobaleDaten::Datenbank->InsertRecord(QStringLiteral("Geloescht"), row);
+    Datenbank().InsertRecord(QStringLiteral("Geloescht"), row);
     Debug::DBErrorDebug();
 }
 

@@ -3,6 +3,9 @@
 #include "foundation/UniqueID.h"
 #include "platform/Clock.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace settingstest;
 using testsupport::Engine;
 
@@ -202,26 +205,34 @@ TEST_F(UniqueIDServerTest, InstallationsTakingIDsInTurnNeverShareOne)
     EXPECT_EQ(ids, erwartet);
 }
 
-TEST_F(UniqueIDServerTest, IDTakenInsideATransactionHoldsOthersUntilItCommits)
+TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction)
 {
     Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
-    Als(a_, [] {
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    const QString erste = Als(a_, [] {
         GlobaleDaten::Datenbank->Begin();
-        Hilfsroutinen::GetUniqueID();
+        const QString id = Hilfsroutinen::GetUniqueID();
         EXPECT_TRUE(GlobaleDaten::Datenbank->InTransaction()) << "taking an ID committed the caller's transaction";
+        return id;
     });
-    // The counter is not visible outside the transaction yet, and the lock
-    // that makes a second installation wait for it is held.
-    auto zuschauer = server_.Connect();
-    const QString sperren = QStringLiteral(
-        "select * from pg_locks where locktype = 'advisory' and "
-        "database = (select oid from pg_database where datname = current_database())");
-    EXPECT_EQ(zuschauer->SQLSelect(QStringLiteral("select * from Voreinstellung")).RecordCount(), 0);
-    EXPECT_EQ(zuschauer->SQLSelect(sperren).RecordCount(), 1);
-    Als(a_, [] { GlobaleDaten::Datenbank->Commit(); });
-    EXPECT_EQ(zuschauer->SQLSelect(sperren).RecordCount(), 0);
-    EXPECT_EQ(zuschauer->SQLSelect(QStringLiteral("select Wert from Voreinstellung")).Text(QStringLiteral("Wert")),
-              QString::number(qint64(Seed) + 1));
+    // A's counter is not committed yet. B asks for an ID meanwhile (on a
+    // thread of its own, as another installation would); it has to wait for
+    // A instead of counting on from what it can see.
+    QString zweite;
+    GlobaleDaten::Datenbank = std::move(b_.db);
+    GlobaleDaten::VorEin = b_.vorEin.get();
+    GlobaleDaten::LastUniqueID = b_.zaehler;
+    std::thread b([&] {
+        try {
+            zweite = Hilfsroutinen::GetUniqueID();
+        } catch (const fw::DatabaseError& e) {
+            zweite = e.Message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    a_.db->Commit();
+    b.join();
+    EXPECT_EQ(zweite.toStdString(), QString::number(erste.toLongLong() + 1).toStdString());
 }
 
 } // namespace
