@@ -1,5 +1,6 @@
 #include "foundation/ZeitUtils.h"
 
+#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
@@ -9,25 +10,11 @@
 #include <climits>
 #include <exception>
 
-#if __has_include("db/Voreinstellungen.h")
-#include "db/Voreinstellungen.h"
-#endif
 
 namespace ZeitUtils {
 namespace {
 
 DatumFormatQuelle g_quelle;
-
-// The settings object is built in the database layer; its date format is
-// read only once that class offers it.
-template <class Settings>
-std::optional<int> FormatDerEinstellungen(Settings* settings)
-{
-    if constexpr (requires { settings->GetDatumFormat(); })
-        return settings ? std::optional<int>(int(settings->GetDatumFormat())) : std::nullopt;
-    else
-        return std::nullopt;
-}
 
 // The leading number of a field as an integer, fraction cut off; a value
 // beyond the integer range is kept out of range so no date is built from it.
@@ -108,7 +95,10 @@ std::optional<int> DatumFormat()
 {
     if (g_quelle)
         return g_quelle();
-    return FormatDerEinstellungen(GlobaleDaten::VorEin);
+    if (!GlobaleDaten::VorEin)
+        return std::nullopt;
+    const qint64 code = GlobaleDaten::VorEin->GetDatumFormat();
+    return (code < INT_MIN || code > INT_MAX) ? -1 : int(code); // a stray stored value is no known format
 }
 
 QString DatumTrenn(int code)

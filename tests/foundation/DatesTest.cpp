@@ -1,5 +1,6 @@
 #include "FoundationFixture.h"
 
+#include "db/Voreinstellungen.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
@@ -132,6 +133,39 @@ TEST_F(Dates, WithoutSettingsNothingParsesAndTextsUseDots)
     EXPECT_FALSE(ZeitUtils::ParseDatum(QStringLiteral("24.12.2025"), d));
     EXPECT_EQ(d, Untouched);
     EXPECT_EQ(StringUtils::Date2Text(Day(2025, 12, 24)), QStringLiteral("24.12.2025"));
+}
+
+// The format of the settings object, as the program has it once it runs.
+class FormatSettings : public Voreinstellungen {
+public:
+    explicit FormatSettings(qint64 code) : Voreinstellungen(OhnePrefDatei{}), code_(code) {}
+    qint64 GetDatumFormat() override { return code_; }
+
+private:
+    qint64 code_;
+};
+
+TEST_F(Dates, FormatComesFromTheSettingsObject)
+{
+    ZeitUtils::SetDatumFormatQuelle({});
+    struct Case {
+        qint64 code;
+        const char* text;
+        const char* typed;
+    };
+    const Case cases[] = {{2, "12/24/2025", "12242025"}, {3, "2025/12/24", "20251224"}, {1LL << 32, "", "24.12.2025"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FormatSettings settings(c.code);
+        GlobaleDaten::VorEin = &settings;
+        EXPECT_EQ(StringUtils::Date2Text(Day(2025, 12, 24)), QString::fromLatin1(c.text));
+        if (*c.text) {
+            QDateTime d;
+            EXPECT_TRUE(ZeitUtils::ParseDatum(QString::fromLatin1(c.typed), d));
+            EXPECT_EQ(d, Day(2025, 12, 24));
+        }
+        GlobaleDaten::VorEin = nullptr;
+    }
 }
 
 TEST_F(Dates, Date2TextInEveryFormat)

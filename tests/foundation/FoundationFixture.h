@@ -18,6 +18,7 @@ protected:
         GlobaleDaten::PrefOrdner.clear();
         GlobaleDaten::ForceQuit = false;
         GlobaleDaten::Datenbank.reset();
+        GlobaleDaten::VorEin = nullptr;
         fw::SetFixedNow(QDateTime());
         fw::ClearTranslations();
         fw::ResetQuitState();
