@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QString>
+
+// One function per SQL statement on the open database
+// (GlobaleDaten::Datenbank). Every value is passed bound, so IDs, names and
+// category values with quotes select exactly the rows they name.
+namespace DBInterface {
+
+// ---- selects
+fw::RowSet DBSelProjekte();
+fw::RowSet DBSelProjekteID(const QString &id);
+fw::RowSet DBSelProjekteKategorie(const QString &nummer);
+fw::RowSet DBSelProjekteErsteller(const QString &erstellerID);
+fw::RowSet DBSelKategorien();
+fw::RowSet DBSelKategorienID(const QString &id);
+fw::RowSet DBSelKategorienNummer(const QString &nummer);
+fw::RowSet DBSelKategorienMotherNummer(const QString &motherNummer);
+fw::RowSet DBSelKategorienLevelMother(qint64 ebene, const QString &motherNummer);
+fw::RowSet DBSelKategorienWertLevel(const QString &wert, qint64 ebene);
+fw::RowSet DBSelKategorienWertMother(const QString &wert, const QString &motherNummer);
+fw::RowSet DBSelErsteller();
+fw::RowSet DBSelErstellerID(const QString &id);
+fw::RowSet DBSelErstellerName(const QString &name);
+fw::RowSet DBSelDoku();
+fw::RowSet DBSelDokuID(const QString &id);
+fw::RowSet DBSelDokuMotherID(const QString &motherID);
+fw::RowSet DBSelGeloescht();
+fw::RowSet DBSelGeloeschtDatum(const QDateTime &seit);
+
+// ---- existence tests
+bool DBAvailAbstract(const fw::RowSet *rs);
+bool DBAvailProjekteID(const QString &id);
+bool DBAvailProjekteKategorie(const QString &nummer);
+bool DBAvailProjekteErsteller(const QString &erstellerID);
+bool DBAvailErstellerID(const QString &id);
+bool DBAvailErstellerName(const QString &name);
+bool DBAvailKategorienID(const QString &id);
+bool DBAvailKategorieWertLevel(const QString &wert, qint64 ebene);
+
+// ---- deletes (all but DBDelKategorien followed by the error check)
+void DBDelProjekteID(const QString &id);
+void DBDelDokuID(const QString &id);
+void DBDelDokuMotherID(const QString &motherID);
+void DBDelErsteller(const QString &id);
+void DBDelKategorien(const QString &id);
+void DBDelProjekteAll();
+void DBDelKategorienAll();
+void DBDelErstellerAll();
+void DBDelGeloeschtAll();
+
+// ---- transactions
+// They nest: a begin inside an open transaction joins it and only the
+// outermost commit commits. A statement that fails inside rolls the whole
+// transaction back (the connection does that). A begin without a connection
+// and a commit with no open transaction are logged and otherwise ignored; a
+// commit the database refuses has rolled back and its error propagates.
+void DBTransactionBegin();
+void DBTransactionCommit();
+void DBTransactionBegin(fw::Connection &conn);
+void DBTransactionCommit(fw::Connection &conn);
+
+// ---- filtered list of the main window and the chart counts
+// Type above 0 filters by Art; an empty creator ID or category number means
+// all; status code 1 = date not set, 2 = date set, anything else no filter.
+fw::RowSet DBSelProjekte(qint64 art, const QString &ersteller, qint64 implementiert, qint64 dokumentiert,
+                         qint64 getestet, qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
+                         const QString &kategorie3, const QString &kategorie4, const QString &kategorie5);
+
+// Counts of entries whose date lies from the day of "von" to the whole day
+// of "bis"; a row set with the one column Anzahl.
+fw::RowSet DBCountProjekteErstellt(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+                                   qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
+                                   const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
+                                   const QString &kategorie4, const QString &kategorie5);
+fw::RowSet DBCountProjekteImplementiert(const QDateTime &von, const QDateTime &bis, qint64 art,
+                                        const QString &ersteller, qint64 dokumentiert, qint64 getestet,
+                                        qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
+                                        const QString &kategorie3, const QString &kategorie4,
+                                        const QString &kategorie5);
+fw::RowSet DBCountProjekteGetestet(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+                                   qint64 implementiert, qint64 dokumentiert, qint64 freigegeben,
+                                   const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
+                                   const QString &kategorie4, const QString &kategorie5);
+fw::RowSet DBCountProjekteDokumentiert(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+                                       qint64 implementiert, qint64 getestet, qint64 freigegeben,
+                                       const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
+                                       const QString &kategorie4, const QString &kategorie5);
+fw::RowSet DBCountProjekteFreigegeben(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+                                      qint64 implementiert, qint64 dokumentiert, qint64 getestet,
+                                      const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
+                                      const QString &kategorie4, const QString &kategorie5);
+
+} // namespace DBInterface

@@ -1,0 +1,222 @@
+#include "db/DBSchema.h"
+
+#include "db/DBAktualisieren.h"
+#include "db/DBVorgabe.h"
+#include "foundation/Debug.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "platform/Database.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace DBSchema {
+
+std::function<void()> VoreinstellungenSpeichern;
+
+const QList<Tabelle> &Tabellen() {
+    static const QList<Tabelle> tabellen = {
+        {QStringLiteral("Kategorien"),
+         QStringLiteral("Create Table Kategorien (ID VarChar, Nummer VarChar, MotherNummer VarChar, Ebene SmallInt, "
+                        "Eingearbeitet Date, Geaendert Date, Wert VarChar"),
+         QStringLiteral("ID"),
+         {QStringLiteral("Create Index KategorienEMW on Kategorien (Ebene, MotherNummer, Wert)"),
+          QStringLiteral("Create Index KategorienEW on Kategorien (Ebene, Wert)"),
+          QStringLiteral("Create Index KategorienNI on Kategorien (Nummer, ID)"),
+          QStringLiteral("Create Index KategorienM on Kategorien (MotherNummer)"),
+          QStringLiteral("Create Index KategorienMW on Kategorien (MotherNummer, Wert)"),
+          QStringLiteral("Create Index KategorienG on Kategorien (Geaendert)"),
+          QStringLiteral("Create Index KategorienE on Kategorien (Eingearbeitet)")}},
+        {QStringLiteral("Dokumente"),
+         // Two blanks before DateiPfadAbs: existing databases carry this text.
+         QStringLiteral(
+             "Create Table Dokumente (ID VarChar, Art Integer, MotherID VarChar, Titel VarChar, URL VarChar,  "
+             "DateiPfadAbs VarChar, DateiPfadShell VarChar, Textfeld VarChar, TextStyled VarChar"),
+         QStringLiteral("ID"),
+         {QStringLiteral("Create Index DokumenteID on Dokumente (ID)"),
+          QStringLiteral("Create Index DokumenteI on Dokumente (ID)"),
+          QStringLiteral("Create Index DokumenteMD on Dokumente (MotherID, ID)"),
+          QStringLiteral("Create Index DokumenteM on Dokumente (MotherID)")}},
+        {QStringLiteral("Eingearbeitet"),
+         QStringLiteral("Create Table Eingearbeitet (ID VarChar, Datei VarChar, Datum Date"),
+         QStringLiteral("ID"),
+         {QStringLiteral("Create Index EingearbeitetID on Eingearbeitet (ID)"),
+          QStringLiteral("Create Index EingearbeitetDi on Eingearbeitet (Datei)"),
+          QStringLiteral("Create Index EingearbeitetDm on Eingearbeitet (Datum)")}},
+        {QStringLiteral("Ersteller"),
+         QStringLiteral("Create Table Ersteller (ID VarChar, Eingearbeitet Date, Geaendert Date, Name VarChar"),
+         QStringLiteral("ID"),
+         {QStringLiteral("Create Index ErstellerID on Ersteller (ID)"),
+          QStringLiteral("Create Index ErstellerN on Ersteller (Name)"),
+          QStringLiteral("Create Index ErstellerG on Ersteller (Geaendert)"),
+          QStringLiteral("Create Index ErstellerE on Ersteller (Eingearbeitet)")}},
+        {QStringLiteral("Geloescht"),
+         QStringLiteral(
+             "Create Table Geloescht (ID VarChar, LoeschDatum Date, LoeschID VarChar, LoeschTabelle VarChar"),
+         QStringLiteral("ID"),
+         {QStringLiteral("Create Index GeloeschtID on Geloescht (ID)"),
+          QStringLiteral("Create Index GeloeschtD on Geloescht (LoeschDatum)")}},
+        {QStringLiteral("Projekte"),
+         QStringLiteral(
+             "Create Table Projekte (ID VarChar, Art SmallInt, Eingearbeitet Date, Ersteller VarChar, "
+             "Erstellt Date, Implementiert Date, Dokumentiert Date, Freigegeben Date, Geaendert Date, "
+             "Getestet Date, Kategorie1 VarChar, Kategorie2 VarChar, Kategorie3 VarChar, Kategorie4 VarChar, "
+             "Kategorie5 VarChar, Textfeld VarChar, TextStyled VarChar, Titel VarChar"),
+         QStringLiteral("ID"),
+         {QStringLiteral("Create Index ProjekteI on Projekte (ID)"),
+          QStringLiteral("Create Index ProjekteKKKKK on Projekte (Kategorie1, Kategorie2, Kategorie3, Kategorie4, "
+                         "Kategorie5)"),
+          QStringLiteral("Create Index ProjekteG on Projekte (Geaendert)"),
+          QStringLiteral("Create Index ProjekteE on Projekte (Eingearbeitet)")}},
+        {QStringLiteral("Voreinstellung"),
+         QStringLiteral("Create Table Voreinstellung (Feld VarChar, Nummer Integer, Wert VarChar"),
+         QStringLiteral("Feld, Nummer"),
+         {QStringLiteral("Create Index VoreinstellungFN on Voreinstellung (Feld, Nummer)")}},
+    };
+    return tabellen;
+}
+
+const Tabelle &TabelleNamens(const QString &name) {
+    for (const Tabelle &t : Tabellen()) {
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    throw fw::DatabaseError(-1, QStringLiteral("Unknown table: %1").arg(name));
+}
+
+QString CreateTable(const Tabelle &tabelle, qint64 typ) {
+    return tabelle.kopf + AddSQLitePrimary(typ, tabelle.schluessel) + QStringLiteral(")");
+}
+
+QString AddSQLitePrimary(qint64 typ, const QString &schluesselSpalten) {
+    if (typ == TypServer)
+        return QString();
+    return QStringLiteral(", PRIMARY KEY (") + schluesselSpalten + QStringLiteral(")");
+}
+
+void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle, bool &failed) {
+    if (typ != TypServer)
+        return;
+    // The table names come from the fixed schema above, never from outside.
+    conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD CONSTRAINT ") + tabelle +
+                    QStringLiteral("_pKey PRIMARY KEY(id)"));
+    if (!failed)
+        failed = Debug::DBErrorDebug(conn);
+}
+
+QString ResAnlegeFehler() {
+    return fw::Localized("app.ResAnlegeFehler", QStringLiteral("Imposible to create database."));
+}
+
+bool DBAnlegen(fw::Connection &conn, qint64 typ) {
+    bool failed = false;
+    auto pruefe = [&] {
+        if (!failed)
+            failed = Debug::DBErrorDebug(conn);
+    };
+    for (const Tabelle &t : Tabellen()) {
+        conn.SQLExecute(CreateTable(t, typ));
+        pruefe();
+        if (t.schluessel == QLatin1String("ID")) {
+            AddPostgreSQLPrimary(conn, typ, t.name, failed);
+        } else if (typ == TypServer) {
+            conn.SQLExecute(QStringLiteral(
+                "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
+            pruefe();
+        }
+        for (const QString &index : t.indizes) {
+            conn.SQLExecute(index);
+            pruefe();
+        }
+    }
+
+    DBVorgabe::VorgabeInit(conn);
+    if (GlobaleDaten::VorEin && VoreinstellungenSpeichern)
+        VoreinstellungenSpeichern();
+    DBAktualisieren::SetDBSchema(conn);
+
+    if (failed) {
+        fw::Seam().MessageBox(ResAnlegeFehler());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Removes what SQLite keeps beside a database file. A journal left by the
+// replaced file would otherwise be played back into the new one.
+void EntferneBeifiles(const QString &pfad) {
+    for (const char *endung : {"-journal", "-wal", "-shm"})
+        QFile::remove(pfad + QLatin1String(endung));
+}
+
+} // namespace
+
+bool DBAnlegen(const QString &datei, qint64 typ) {
+    if (datei.isEmpty())
+        throw fw::DatabaseError(-1, QStringLiteral("No database file given"));
+    const QFileInfo ziel(datei);
+
+    // The new database is built beside the target under a name of its own and
+    // takes the target's place only when it is complete: a failure on the way
+    // leaves an existing file as it was.
+    QString neu;
+    {
+        QTemporaryFile platz(ziel.absolutePath() + QStringLiteral("/.") + ziel.fileName() + QStringLiteral(".XXXXXX"));
+        if (!platz.open())
+            return false;
+        neu = platz.fileName();
+    } // the placeholder is removed again; only its unique name is used
+    if (!fw::SQLiteConnection::CreateDatabaseFile(neu))
+        return false;
+
+    bool ok = false;
+    try {
+        fw::SQLiteConnection conn(neu);
+        if (conn.Connect()) {
+            ok = DBAnlegen(conn, typ);
+            conn.Close();
+        }
+    } catch (...) {
+        QFile::remove(neu);
+        EntferneBeifiles(neu);
+        throw;
+    }
+    if (!ok) {
+        QFile::remove(neu);
+        EntferneBeifiles(neu);
+        return false;
+    }
+
+    if (ziel.exists())
+        QFile::remove(ziel.absoluteFilePath());
+    EntferneBeifiles(ziel.absoluteFilePath());
+    if (!QFile::rename(neu, ziel.absoluteFilePath())) {
+        QFile::remove(neu);
+        return false;
+    }
+    GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(ziel.absoluteFilePath());
+    return true;
+}
+
+bool DBAnlegen(qint64 typ) {
+    const QString datei =
+        fw::Seam().SaveFileDialog(QString(), Resourcen::ResDBName(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    if (datei.isEmpty())
+        return false;
+    if (!DBAnlegen(datei, typ))
+        return false;
+    auto conn = std::make_unique<fw::SQLiteConnection>(GlobaleDaten::DatenbankPfad);
+    if (!conn->Connect())
+        return false;
+    GlobaleDaten::Datenbank = std::move(conn);
+    return true;
+}
+
+} // namespace DBSchema

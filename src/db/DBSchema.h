@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace fw {
+class Connection;
+}
+
+// The seven tables of the program's database in their two forms: the local
+// SQLite file (keys in the CREATE TABLE) and the PostgreSQL server (keys
+// added by ALTER TABLE afterwards), and the creation of a new database.
+namespace DBSchema {
+
+// Database type codes as GlobaleDaten::DatenbankTyp holds them. Only the
+// server code changes the form of the schema.
+constexpr qint64 TypLokal = 3;
+constexpr qint64 TypServer = 5;
+
+// The schema version a new database is written with.
+constexpr int SchemaVersion = 10;
+
+struct Tabelle {
+    QString name;
+    QString kopf;        // "Create Table ... (columns" without the key clause and ")"
+    QString schluessel;  // key columns: "ID" or "Feld, Nummer"
+    QStringList indizes; // "Create Index ..." statements, in creation order
+};
+
+// The tables in creation order: Kategorien, Dokumente, Eingearbeitet,
+// Ersteller, Geloescht, Projekte, Voreinstellung.
+const QList<Tabelle> &Tabellen();
+const Tabelle &TabelleNamens(const QString &name);
+
+// The complete CREATE TABLE statement of a table for a database type.
+QString CreateTable(const Tabelle &tabelle, qint64 typ);
+
+// ", PRIMARY KEY (<columns>)" for the file form, empty for the server form.
+QString AddSQLitePrimary(qint64 typ, const QString &schluesselSpalten);
+
+// Server form only: adds the table's primary key on "id" and, unless failed
+// is true already, lets the error check decide whether it failed.
+void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle, bool &failed);
+
+// Builds tables, keys, indexes, the initial data and the schema row on an
+// open connection, and saves the preference file when the settings object
+// exists. False (after a message) when a statement check reported an error.
+bool DBAnlegen(fw::Connection &conn, qint64 typ);
+
+// Makes the file at the path into a new database and stores its path in
+// GlobaleDaten::DatenbankPfad. An existing file is replaced only once the new
+// database is complete.
+bool DBAnlegen(const QString &datei, qint64 typ);
+
+// Asks for a new database file, builds it and makes it the open database.
+bool DBAnlegen(qint64 typ);
+
+// Saves the settings object's preference file (Voreinstellungen::Speichern).
+// The settings object installs it; creation calls it only while
+// GlobaleDaten::VorEin exists.
+extern std::function<void()> VoreinstellungenSpeichern;
+
+// Localised texts of the creation.
+QString ResAnlegeFehler();
+
+} // namespace DBSchema

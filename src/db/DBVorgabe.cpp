@@ -1,0 +1,84 @@
+#include "db/DBVorgabe.h"
+
+#include "db/DBInterface.h"
+#include "db/RecordIDStandIn.h"
+#include "foundation/Debug.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/Resourcen.h"
+#include "platform/Database.h"
+#include "platform/Texts.h"
+
+namespace DBVorgabe {
+
+QString KategorieLevel1() {
+    return fw::Localized("app.KategorieLevel1", QStringLiteral("Program 1;Program 2"));
+}
+
+QString KategorieLevel2() {
+    return fw::Localized("app.KategorieLevel2", QStringLiteral("1;2;3;4"));
+}
+
+QString KategorieLevel3() {
+    return fw::Localized("app.KategorieLevel3", QStringLiteral("0;1;2;3"));
+}
+
+QString KategorieLevel4() {
+    return fw::Localized("app.KategorieLevel4", QStringLiteral("0;1;2;3"));
+}
+
+QString KategorieLevel5() {
+    return fw::Localized("app.KategorieLevel5", QStringLiteral("German;English"));
+}
+
+void SchreibeKategorieWert(fw::Connection &conn, const QString &nummer, const QString &motherNummer, int ebene,
+                           const QString &wert) {
+    fw::DatabaseRecord row;
+    row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
+    row.SetText(QStringLiteral("Nummer"), nummer);
+    row.SetText(QStringLiteral("MotherNummer"), motherNummer);
+    row.SetInteger(QStringLiteral("Ebene"), ebene);
+    row.SetText(QStringLiteral("Wert"), wert);
+    row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    conn.InsertRecord(QStringLiteral("Kategorien"), row);
+    Debug::DBErrorDebug(conn);
+}
+
+void KategorienInit(fw::Connection &conn) {
+    // Entries stand between the separators as they are; nothing is trimmed.
+    const QStringList listen[5] = {
+        KategorieLevel1().split(QLatin1Char(';')), KategorieLevel2().split(QLatin1Char(';')),
+        KategorieLevel3().split(QLatin1Char(';')), KategorieLevel4().split(QLatin1Char(';')),
+        KategorieLevel5().split(QLatin1Char(';')),
+    };
+
+    // Nummer: one position per level from the top, filled up with "0" to five
+    // characters; the parent's Nummer is the prefix with its own zeros.
+    auto schreibe = [&](auto &&self, int ebene, const QString &stellen, const QString &mutter) -> void {
+        const QStringList &liste = listen[ebene - 1];
+        for (int pos = 1; pos <= liste.size(); ++pos) {
+            const QString eigene = stellen + QString::number(pos);
+            const QString nummer = eigene + QString(qMax(0, 5 - int(eigene.size())), QLatin1Char('0'));
+            SchreibeKategorieWert(conn, nummer, mutter, ebene, liste[pos - 1]);
+            if (ebene < 5)
+                self(self, ebene + 1, eigene, nummer);
+        }
+    };
+    schreibe(schreibe, 1, QString(), QStringLiteral("Top"));
+}
+
+void VorgabeInit(fw::Connection &conn) {
+    Debug::SchreibeDebug(QStringLiteral("Schreibe DBAnlegen"));
+    DBInterface::DBTransactionBegin(conn);
+    KategorienInit(conn);
+    for (const char *nr : {" 1", " 2"}) {
+        fw::DatabaseRecord row;
+        row.SetText(QStringLiteral("Name"), Resourcen::ResNeuEintrag() + QLatin1String(nr));
+        row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
+        row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+        conn.InsertRecord(QStringLiteral("Ersteller"), row);
+        Debug::DBErrorDebug(conn);
+    }
+    DBInterface::DBTransactionCommit(conn);
+}
+
+} // namespace DBVorgabe

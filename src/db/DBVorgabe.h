@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace fw {
+class Connection;
+}
+
+// The initial data of a new database: a five-level category tree built from
+// five localised lists, and two creators.
+namespace DBVorgabe {
+
+// All initial rows in one transaction on the connection being built.
+void VorgabeInit(fw::Connection &conn);
+
+// The category tree, depth first: every level's list combined in full under
+// each entry of the level above.
+void KategorienInit(fw::Connection &conn);
+
+// One row of table Kategorien with the next record ID.
+void SchreibeKategorieWert(fw::Connection &conn, const QString &nummer, const QString &motherNummer, int ebene,
+                           const QString &wert);
+
+// The level lists, entries separated by ";".
+QString KategorieLevel1();
+QString KategorieLevel2();
+QString KategorieLevel3();
+QString KategorieLevel4();
+QString KategorieLevel5();
+
+} // namespace DBVorgabe

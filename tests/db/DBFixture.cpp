@@ -1,0 +1,103 @@
+#include "DBFixture.h"
+
+#include "db/DBSchema.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+
+namespace dbtest {
+
+void CreatedDatabase::SetUp() {
+    db_ = std::make_unique<testsupport::EngineDatabase>(GetParam());
+    GlobaleDaten::Datenbank = db_->Connect();
+    GlobaleDaten::DatenbankTyp = Typ();
+    GlobaleDaten::LastUniqueID = 0;
+    GlobaleDaten::KategorienPuffer.clear();
+    ASSERT_TRUE(DBSchema::DBAnlegen(Db(), Typ()));
+    // The log goes to the test's list only: on, with no folder for a file.
+    log_.clear();
+    GlobaleDaten::DebugAusgeben = true;
+    GlobaleDaten::PrefOrdner.clear();
+    Debug::SetSystemLogSink([this](const QString &line) { log_ << line; });
+}
+
+void CreatedDatabase::TearDown() {
+    Debug::SetSystemLogSink({});
+    GlobaleDaten::DebugAusgeben = false;
+    GlobaleDaten::Datenbank.reset();
+    GlobaleDaten::DatenbankTyp = 0;
+    GlobaleDaten::KategorienPuffer.clear();
+    db_.reset();
+}
+
+fw::Connection &CreatedDatabase::Db() {
+    return *GlobaleDaten::Datenbank;
+}
+
+qint64 CreatedDatabase::Typ() const {
+    return IsServer() ? DBSchema::TypServer : DBSchema::TypLokal;
+}
+
+void CreatedDatabase::Entry(const QString &id, int art, const QString &ersteller, const QDateTime &erstellt,
+                            const QStringList &kategorien, const QDateTime &implementiert,
+                            const QDateTime &dokumentiert, const QDateTime &getestet, const QDateTime &freigegeben) {
+    fw::DatabaseRecord r;
+    r.SetText(QStringLiteral("ID"), id);
+    r.SetInteger(QStringLiteral("Art"), art);
+    r.SetText(QStringLiteral("Ersteller"), ersteller);
+    r.SetDateTime(QStringLiteral("Erstellt"), erstellt);
+    r.SetDateTime(QStringLiteral("Implementiert"), implementiert);
+    r.SetDateTime(QStringLiteral("Dokumentiert"), dokumentiert);
+    r.SetDateTime(QStringLiteral("Getestet"), getestet);
+    r.SetDateTime(QStringLiteral("Freigegeben"), freigegeben);
+    for (int i = 0; i < 5; ++i)
+        r.SetText(QStringLiteral("Kategorie%1").arg(i + 1), kategorien.value(i));
+    r.SetText(QStringLiteral("Titel"), QStringLiteral("Entry ") + id);
+    Db().InsertRecord(QStringLiteral("Projekte"), r);
+}
+
+void CreatedDatabase::Creator(const QString &id, const QString &name) {
+    fw::DatabaseRecord r;
+    r.SetText(QStringLiteral("ID"), id);
+    r.SetText(QStringLiteral("Name"), name);
+    Db().InsertRecord(QStringLiteral("Ersteller"), r);
+}
+
+void CreatedDatabase::Category(const QString &id, const QString &nummer, const QString &mother, int ebene,
+                               const QString &wert) {
+    fw::DatabaseRecord r;
+    r.SetText(QStringLiteral("ID"), id);
+    r.SetText(QStringLiteral("Nummer"), nummer);
+    r.SetText(QStringLiteral("MotherNummer"), mother);
+    r.SetInteger(QStringLiteral("Ebene"), ebene);
+    r.SetText(QStringLiteral("Wert"), wert);
+    Db().InsertRecord(QStringLiteral("Kategorien"), r);
+}
+
+void CreatedDatabase::Document(const QString &id, const QString &mother, int art, const QString &titel) {
+    fw::DatabaseRecord r;
+    r.SetText(QStringLiteral("ID"), id);
+    r.SetText(QStringLiteral("MotherID"), mother);
+    r.SetInteger(QStringLiteral("Art"), art);
+    r.SetText(QStringLiteral("Titel"), titel);
+    r.SetText(QStringLiteral("URL"), QStringLiteral("https://example.org/") + id);
+    r.SetText(QStringLiteral("TextStyled"), QStringLiteral("{\\rtf1 ") + titel + QStringLiteral("}"));
+    Db().InsertRecord(QStringLiteral("Dokumente"), r);
+}
+
+int CreatedDatabase::Count(const QString &table) {
+    fw::RowSet rs = Db().SQLSelect(QStringLiteral("select count(*) as n from ") + table);
+    return int(rs.Integer(QStringLiteral("n")));
+}
+
+QStringList CreatedDatabase::Ids(fw::RowSet rs, const char *column) {
+    QStringList ids;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        ids << rs.Text(QLatin1String(column));
+    return ids;
+}
+
+QStringList CreatedDatabase::LogLines() const {
+    return log_;
+}
+
+} // namespace dbtest

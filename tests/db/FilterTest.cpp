@@ -1,0 +1,203 @@
+#include "DBFixture.h"
+
+#include "db/DBInterface.h"
+
+using namespace testsupport;
+using namespace DBInterface;
+
+namespace {
+
+struct Filter {
+    qint64 art = 0;
+    QString ersteller;
+    qint64 implementiert = 0, dokumentiert = 0, getestet = 0, freigegeben = 0;
+    QStringList kategorien = QStringList(5);
+
+    Filter &Art(qint64 a) {
+        art = a;
+        return *this;
+    }
+    Filter &Von(const char *e) {
+        ersteller = QLatin1String(e);
+        return *this;
+    }
+    Filter &Impl(qint64 c) {
+        implementiert = c;
+        return *this;
+    }
+    Filter &Doku(qint64 c) {
+        dokumentiert = c;
+        return *this;
+    }
+    Filter &Test(qint64 c) {
+        getestet = c;
+        return *this;
+    }
+    Filter &Frei(qint64 c) {
+        freigegeben = c;
+        return *this;
+    }
+    Filter &Kat(int level, const char *nummer) {
+        kategorien[level - 1] = QLatin1String(nummer);
+        return *this;
+    }
+};
+
+// -------------------------------------------------------------- the main list
+
+class FilteredList : public dbtest::CreatedDatabase {
+protected:
+    void SetUp() override {
+        CreatedDatabase::SetUp();
+        const QDateTime set = At(2024, 2, 1);
+        Entry(QStringLiteral("L1"), 1, QStringLiteral("c1"), At(2024, 1, 1),
+              {"10000", "11000", "11100", "11110", "11111"}, set);
+        Entry(QStringLiteral("L2"), 2, QStringLiteral("c2"), At(2024, 1, 2),
+              {"20000", "21000", "21100", "21110", "21111"}, NoDate(), set);
+        Entry(QStringLiteral("L3"), 1, QStringLiteral("c2"), At(2024, 1, 3), {"10000", "12000"}, NoDate(), NoDate(),
+              set);
+        Entry(QStringLiteral("L4"), 2, QStringLiteral("c1"), At(2024, 1, 4), {"10000", "11000", "11200"}, set, NoDate(),
+              NoDate(), set);
+        // Later in the no-date year: the list counts it as set.
+        Entry(QStringLiteral("L5"), 1, QStringLiteral("c1"), At(2024, 1, 5), {}, At(1715, 6, 1));
+    }
+
+    QStringList List(const Filter &f) {
+        const QStringList &k = f.kategorien;
+        return Ids(DBSelProjekte(f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet, f.freigegeben, k[0],
+                                 k[1], k[2], k[3], k[4]));
+    }
+};
+
+TEST_P(FilteredList, EachFilterSelectsItsEntries) {
+    struct Case {
+        const char *name;
+        Filter filter;
+        QStringList ids; // ordered by Erstellt
+    };
+    const QStringList all{"L1", "L2", "L3", "L4", "L5"};
+    const Case cases[] = {
+        {"no filter", Filter(), all},
+        {"type error", Filter().Art(1), {"L1", "L3", "L5"}},
+        {"type function", Filter().Art(2), {"L2", "L4"}},
+        {"type 0 is all", Filter().Art(0), all},
+        {"negative type is all", Filter().Art(-1), all},
+        {"creator", Filter().Von("c1"), {"L1", "L4", "L5"}},
+        {"unknown creator", Filter().Von("c'9"), {}},
+        {"implemented open", Filter().Impl(1), {"L2", "L3"}},
+        {"implemented done, 1715 after New Year counts as set", Filter().Impl(2), {"L1", "L4", "L5"}},
+        {"documented open", Filter().Doku(1), {"L1", "L3", "L4", "L5"}},
+        {"documented done", Filter().Doku(2), {"L2"}},
+        {"tested open", Filter().Test(1), {"L1", "L2", "L4", "L5"}},
+        {"tested done", Filter().Test(2), {"L3"}},
+        {"released open", Filter().Frei(1), {"L1", "L2", "L3", "L5"}},
+        {"released done", Filter().Frei(2), {"L4"}},
+        {"status code 3 adds nothing", Filter().Impl(3).Doku(3).Test(3).Frei(3), all},
+        {"status code -1 adds nothing", Filter().Impl(-1), all},
+        {"category level 1", Filter().Kat(1, "10000"), {"L1", "L3", "L4"}},
+        {"category level 2", Filter().Kat(2, "11000"), {"L1", "L4"}},
+        {"category level 3", Filter().Kat(3, "11100"), {"L1"}},
+        {"category level 4", Filter().Kat(4, "21110"), {"L2"}},
+        {"category level 5", Filter().Kat(5, "11111"), {"L1"}},
+        {"a number on the wrong level", Filter().Kat(2, "10000"), {}},
+        {"all kinds together", Filter().Art(2).Von("c1").Impl(2).Doku(1).Kat(1, "10000"), {"L4"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(List(c.filter), c.ids) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FilteredList, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+
+// -------------------------------------------------------------- the chart counts
+
+enum class Spalte { Erstellt, Implementiert, Getestet, Dokumentiert, Freigegeben };
+
+class ChartCounts : public dbtest::CreatedDatabase {
+protected:
+    void SetUp() override {
+        CreatedDatabase::SetUp();
+        // All five dates of an entry on one moment, around May 2024.
+        auto alle = [&](const char *id, int art, const char *von, const QDateTime &t, QStringList kat) {
+            Entry(QLatin1String(id), art, QLatin1String(von), t, kat, t, t, t, t);
+        };
+        alle("first moment", 1, "c1", At(2024, 5, 1, 0), {"10000"});
+        alle("last day evening", 2, "c2", QDateTime(QDate(2024, 5, 31), QTime(18, 0)), {"", "11000"});
+        alle("next month", 1, "c1", At(2024, 6, 1, 0), {});
+        alle("previous month", 1, "c1", QDateTime(QDate(2024, 4, 30), QTime(23, 59, 59)), {});
+        Entry(QStringLiteral("created only"), 1, QStringLiteral("c1"), At(2024, 5, 15));
+        Entry(QStringLiteral("implemented in 1715"), 2, QStringLiteral("c2"), At(2024, 5, 20), {}, At(1715, 6, 1));
+    }
+
+    qint64 Count(Spalte spalte, const QDateTime &von, const QDateTime &bis, const Filter &f) {
+        const QStringList &k = f.kategorien;
+        fw::RowSet rs;
+        switch (spalte) {
+        case Spalte::Erstellt:
+            rs = DBCountProjekteErstellt(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet,
+                                         f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
+            break;
+        case Spalte::Implementiert:
+            rs = DBCountProjekteImplementiert(von, bis, f.art, f.ersteller, f.dokumentiert, f.getestet, f.freigegeben,
+                                              k[0], k[1], k[2], k[3], k[4]);
+            break;
+        case Spalte::Getestet:
+            rs = DBCountProjekteGetestet(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.freigegeben,
+                                         k[0], k[1], k[2], k[3], k[4]);
+            break;
+        case Spalte::Dokumentiert:
+            rs = DBCountProjekteDokumentiert(von, bis, f.art, f.ersteller, f.implementiert, f.getestet, f.freigegeben,
+                                             k[0], k[1], k[2], k[3], k[4]);
+            break;
+        case Spalte::Freigegeben:
+            rs = DBCountProjekteFreigegeben(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet,
+                                            k[0], k[1], k[2], k[3], k[4]);
+            break;
+        }
+        EXPECT_EQ(rs.RecordCount(), 1);
+        return rs.Integer(QStringLiteral("Anzahl"));
+    }
+};
+
+TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast) {
+    // Charts pass the first and last day; a time of day on them plays no part.
+    const QDateTime mayFrom(QDate(2024, 5, 1), QTime(9, 30)), mayTo(QDate(2024, 5, 31), QTime(0, 0));
+    struct Case {
+        const char *name;
+        Spalte spalte;
+        Filter filter;
+        qint64 anzahl;
+    };
+    const Case cases[] = {
+        {"created", Spalte::Erstellt, Filter(), 4},
+        {"implemented, 1715 counts as not set", Spalte::Implementiert, Filter(), 2},
+        {"tested", Spalte::Getestet, Filter(), 2},
+        {"documented", Spalte::Dokumentiert, Filter(), 2},
+        {"released", Spalte::Freigegeben, Filter(), 2},
+        {"created, type", Spalte::Erstellt, Filter().Art(1), 2},
+        {"created, creator", Spalte::Erstellt, Filter().Von("c2"), 2},
+        {"created, implemented open", Spalte::Erstellt, Filter().Impl(1), 2},
+        {"created, implemented done", Spalte::Erstellt, Filter().Impl(2), 2},
+        {"created, documented done", Spalte::Erstellt, Filter().Doku(2), 2},
+        {"created, tested open", Spalte::Erstellt, Filter().Test(1), 2},
+        {"created, released open", Spalte::Erstellt, Filter().Frei(1), 2},
+        {"created, code 3 adds nothing", Spalte::Erstellt, Filter().Impl(3).Frei(-1), 4},
+        {"created, category 1", Spalte::Erstellt, Filter().Kat(1, "10000"), 1},
+        {"created, category 2", Spalte::Erstellt, Filter().Kat(2, "11000"), 1},
+        {"implemented, documented open", Spalte::Implementiert, Filter().Doku(1), 0},
+        {"implemented, released done", Spalte::Implementiert, Filter().Frei(2), 2},
+        {"tested, implemented open", Spalte::Getestet, Filter().Impl(1), 0},
+        {"documented, tested done, type 2", Spalte::Dokumentiert, Filter().Test(2).Art(2), 1},
+        {"released, implemented done, creator c1", Spalte::Freigegeben, Filter().Impl(2).Von("c1"), 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Count(c.spalte, mayFrom, mayTo, c.filter), c.anzahl) << c.name;
+
+    EXPECT_EQ(Count(Spalte::Erstellt, At(2024, 1, 1), At(2024, 12, 31), Filter()), 6) << "a year";
+    EXPECT_EQ(Count(Spalte::Erstellt, At(2024, 5, 31), At(2024, 5, 31), Filter()), 1) << "the last day alone";
+    EXPECT_EQ(Count(Spalte::Erstellt, mayTo, mayFrom, Filter()), 0) << "from after to";
+    EXPECT_THROW(Count(Spalte::Erstellt, QDateTime(), mayTo, Filter()), fw::DatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChartCounts, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+
+} // namespace

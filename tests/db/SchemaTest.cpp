@@ -1,0 +1,271 @@
+#include "DBFixture.h"
+
+#include "db/DBSchema.h"
+#include "db/DBVorgabe.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Clock.h"
+#include "platform/Texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace testsupport;
+
+namespace {
+
+// -------------------------------------------------------------- the file form, read back from sqlite_master
+
+TEST(DatabaseFile, HoldsExactlyTheSchemaStatements) {
+    SeamScope seam;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+    GlobaleDaten::LastUniqueID = 0;
+    ASSERT_TRUE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(path));
+
+    fw::SQLiteConnection conn(path);
+    ASSERT_TRUE(conn.Connect());
+    // Creation order and text, as SQLite keeps them (its own key indexes aside).
+    fw::RowSet rs = conn.SQLSelect(
+        QStringLiteral("select type, sql from sqlite_master where name not like 'sqlite_autoindex%' order by rowid"));
+    QStringList stored;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        stored << rs.Text(QStringLiteral("sql"));
+
+    QStringList expected;
+    for (const DBSchema::Tabelle &t : DBSchema::Tabellen())
+        expected << DBSchema::CreateTable(t, DBSchema::TypLokal) << t.indizes;
+    // SQLite keeps the text as it was given but for the leading keywords.
+    QStringList given = stored;
+    for (QString &s : given)
+        s.replace(0, 12,
+                  s.left(12) == QLatin1String("CREATE TABLE") ? QStringLiteral("Create Table")
+                                                              : QStringLiteral("Create Index"));
+    EXPECT_EQ(given, expected);
+    ASSERT_EQ(expected.size(), 32);
+    EXPECT_EQ(
+        expected.first(),
+        QStringLiteral("Create Table Kategorien (ID VarChar, Nummer VarChar, MotherNummer VarChar, Ebene SmallInt, "
+                       "Eingearbeitet Date, Geaendert Date, Wert VarChar, PRIMARY KEY (ID))"));
+    EXPECT_TRUE(expected.contains(QStringLiteral(
+        "Create Table Dokumente (ID VarChar, Art Integer, MotherID VarChar, Titel VarChar, URL VarChar,  DateiPfadAbs "
+        "VarChar, DateiPfadShell VarChar, Textfeld VarChar, TextStyled VarChar, PRIMARY KEY (ID))")));
+    EXPECT_TRUE(expected.contains(QStringLiteral(
+        "Create Table Voreinstellung (Feld VarChar, Nummer Integer, Wert VarChar, PRIMARY KEY (Feld, Nummer))")));
+
+    fw::RowSet n = conn.SQLSelect(QStringLiteral(
+        "select sum(type = 'table') as t, sum(type = 'index' and sql is not null) as i from sqlite_master"));
+    EXPECT_EQ(n.Integer(QStringLiteral("t")), 7);
+    EXPECT_EQ(n.Integer(QStringLiteral("i")), 25);
+    GlobaleDaten::DatenbankPfad.clear();
+}
+
+TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase) {
+    SeamScope seam;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("not a database");
+    }
+    // A journal of the replaced file must not be played into the new one.
+    {
+        QFile journal(path + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("stale");
+    }
+    ASSERT_TRUE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    fw::SQLiteConnection conn(path);
+    ASSERT_TRUE(conn.Connect());
+    EXPECT_EQ(conn.TableNames().size(), 7);
+    // Nothing of the build is left beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    GlobaleDaten::DatenbankPfad.clear();
+}
+
+TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone) {
+    SeamScope seam;
+    GlobaleDaten::DatenbankPfad = QStringLiteral("/before");
+    EXPECT_FALSE(DBSchema::DBAnlegen(QStringLiteral("/no/such/folder/Projects.rsd"), DBSchema::TypLokal));
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/before"));
+    GlobaleDaten::DatenbankPfad.clear();
+}
+
+TEST(DatabaseFile, SaveDialogChoosesTheNewOpenDatabase) {
+    SeamScope seam;
+    QTemporaryDir dir;
+    FileTypes::_Initialize(); // done before the application object exists
+    GlobaleDaten::Datenbank.reset();
+
+    seam->fileAnswers.enqueue(QString()); // cancelled
+    EXPECT_FALSE(DBSchema::DBAnlegen(DBSchema::TypLokal));
+    EXPECT_EQ(GlobaleDaten::Datenbank, nullptr);
+
+    const QString path = dir.filePath(QStringLiteral("Mine.rsd"));
+    seam->fileAnswers.enqueue(path);
+    ASSERT_TRUE(DBSchema::DBAnlegen(DBSchema::TypLokal));
+    ASSERT_NE(GlobaleDaten::Datenbank, nullptr);
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(path));
+    EXPECT_EQ(GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select * from Ersteller")).RecordCount(), 2);
+    ASSERT_EQ(seam->fileFilters.size(), 2);
+    ASSERT_FALSE(seam->fileFilters.last().isEmpty());
+    EXPECT_EQ(seam->fileFilters.last().first().extensions, QStringList{QStringLiteral("rsd")});
+    EXPECT_TRUE(seam->messages.isEmpty());
+    GlobaleDaten::Datenbank.reset();
+    GlobaleDaten::DatenbankPfad.clear();
+}
+
+TEST(PrimaryKeys, KeyClauseByDatabaseType) {
+    struct Case {
+        qint64 typ;
+        const char *columns;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {3, "ID", ", PRIMARY KEY (ID)"}, {3, "Feld, Nummer", ", PRIMARY KEY (Feld, Nummer)"},
+        {0, "ID", ", PRIMARY KEY (ID)"}, // only 5 is the server form
+        {4, "ID", ", PRIMARY KEY (ID)"}, {5, "ID", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DBSchema::AddSQLitePrimary(c.typ, QLatin1String(c.columns)), QLatin1String(c.expected)) << c.typ;
+}
+
+TEST(PrimaryKeys, ServerKeyOnlyForTheServerType) {
+    PgTestDatabase pg;
+    auto conn = pg.Connect();
+    conn->SQLExecute(QStringLiteral("Create Table Ersteller (ID VarChar, Name VarChar)"));
+    bool failed = false;
+    DBSchema::AddPostgreSQLPrimary(*conn, DBSchema::TypLokal, QStringLiteral("Ersteller"), failed);
+    EXPECT_TRUE(conn->PrimaryKey(QStringLiteral("Ersteller")).isEmpty());
+    EXPECT_FALSE(failed);
+
+    failed = true; // stays as it was
+    DBSchema::AddPostgreSQLPrimary(*conn, DBSchema::TypServer, QStringLiteral("Ersteller"), failed);
+    EXPECT_EQ(conn->PrimaryKey(QStringLiteral("Ersteller")), QStringList{QStringLiteral("id")});
+    EXPECT_TRUE(failed);
+    fw::RowSet c = conn->SQLSelect(QStringLiteral(
+        "select conname from pg_constraint where contype = 'p' and connamespace = current_schema()::regnamespace"));
+    EXPECT_EQ(c.Text(QStringLiteral("conname")), QStringLiteral("ersteller_pkey"));
+}
+
+// -------------------------------------------------------------- the server form, read back from the catalogue
+
+class NewDatabase : public dbtest::CreatedDatabase {};
+
+TEST_P(NewDatabase, HoldsTheTablesKeysAndIndexes) {
+    QStringList tables = Db().TableNames();
+    for (QString &t : tables)
+        t = t.toLower();
+    tables.sort();
+    EXPECT_EQ(tables, (QStringList{"dokumente", "eingearbeitet", "ersteller", "geloescht", "kategorien", "projekte",
+                                   "voreinstellung"}));
+    for (const DBSchema::Tabelle &t : DBSchema::Tabellen()) {
+        QStringList key = Db().PrimaryKey(t.name);
+        EXPECT_EQ(key.join(QStringLiteral(", ")).toLower(), t.schluessel.toLower()) << t.name.toStdString();
+    }
+    if (!IsServer())
+        return; // the file form is checked statement by statement above
+
+    QStringList expected;
+    for (const DBSchema::Tabelle &t : DBSchema::Tabellen()) {
+        expected << t.name.toLower() + QStringLiteral("_pkey");
+        for (const QString &index : t.indizes)
+            expected << index.section(QLatin1Char(' '), 2, 2).toLower();
+    }
+    expected.sort();
+    fw::RowSet rs = Db().SQLSelect(
+        QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() order by indexname"));
+    EXPECT_EQ(Ids(rs, "indexname"), expected);
+    EXPECT_EQ(expected.size(), 32);
+
+    fw::RowSet keys = Db().SQLSelect(QStringLiteral(
+        "select conname from pg_constraint where contype = 'p' and connamespace = current_schema()::regnamespace"));
+    EXPECT_EQ(keys.RecordCount(), 7);
+    // The column lists of the indexes, as the server shows them.
+    fw::RowSet def = Db().SQLSelect(QStringLiteral("select indexdef from pg_indexes where indexname = ?"),
+                                    {QStringLiteral("projektekkkkk")});
+    EXPECT_TRUE(def.Text(QStringLiteral("indexdef"))
+                    .endsWith(QStringLiteral("(kategorie1, kategorie2, kategorie3, kategorie4, kategorie5)")));
+}
+
+TEST_P(NewDatabase, HoldsTheInitialRows) {
+    EXPECT_EQ(Count(QStringLiteral("Kategorien")), 426);
+    EXPECT_EQ(Count(QStringLiteral("Ersteller")), 2);
+    for (const char *empty : {"Dokumente", "Eingearbeitet", "Geloescht", "Projekte"})
+        EXPECT_EQ(Count(QLatin1String(empty)), 0) << empty;
+
+    fw::RowSet perLevel =
+        Db().SQLSelect(QStringLiteral("select Ebene, count(*) as n from Kategorien group by Ebene order by Ebene"));
+    QList<qint64> counts;
+    for (; !perLevel.IsEOF(); perLevel.MoveNext())
+        counts << perLevel.Integer(QStringLiteral("n"));
+    EXPECT_EQ(counts, (QList<qint64>{2, 8, 32, 128, 256}));
+
+    // The counter started at 0: the rows took the IDs 1.. in writing order.
+    struct Row {
+        int id;
+        const char *nummer, *mother, *wert;
+        int ebene;
+    };
+    const Row rows[] = {
+        {1, "10000", "Top", "Program 1", 1},   {2, "11000", "10000", "1", 2},
+        {3, "11100", "11000", "0", 3},         {4, "11110", "11100", "0", 4},
+        {5, "11111", "11110", "German", 5},    {6, "11112", "11110", "English", 5},
+        {7, "11120", "11100", "1", 4},         {214, "20000", "Top", "Program 2", 1},
+        {426, "24442", "24440", "English", 5},
+    };
+    for (const Row &r : rows) {
+        fw::RowSet rs =
+            Db().SQLSelect(QStringLiteral("select * from Kategorien where ID = ?"), {QString::number(r.id)});
+        ASSERT_EQ(rs.RecordCount(), 1) << r.id;
+        EXPECT_EQ(rs.Text(QStringLiteral("Nummer")), QLatin1String(r.nummer)) << r.id;
+        EXPECT_EQ(rs.Text(QStringLiteral("MotherNummer")), QLatin1String(r.mother)) << r.id;
+        EXPECT_EQ(rs.Text(QStringLiteral("Wert")), QLatin1String(r.wert)) << r.id;
+        EXPECT_EQ(rs.Integer(QStringLiteral("Ebene")), r.ebene) << r.id;
+    }
+    fw::RowSet creators = Db().SQLSelect(QStringLiteral("select * from Ersteller order by ID"));
+    EXPECT_EQ(Ids(creators), (QStringList{"427", "428"}));
+    EXPECT_EQ(Ids(creators, "Name"), (QStringList{"New 1", "New 2"}));
+
+    for (const char *table : {"Kategorien", "Ersteller"}) {
+        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select count(*) as n from ") + QLatin1String(table) +
+                                       QStringLiteral(" where Eingearbeitet is not null or Geaendert is null"));
+        EXPECT_EQ(rs.Integer(QStringLiteral("n")), 0) << table;
+    }
+    fw::RowSet settings = Db().SQLSelect(QStringLiteral("select * from Voreinstellung"));
+    ASSERT_EQ(settings.RecordCount(), 1);
+    EXPECT_EQ(settings.Text(QStringLiteral("Feld")), QStringLiteral("Schema"));
+    EXPECT_EQ(settings.Integer(QStringLiteral("Nummer")), 1);
+    EXPECT_EQ(settings.Text(QStringLiteral("Wert")), QStringLiteral("10"));
+    EXPECT_TRUE(seam_->messages.isEmpty());
+}
+
+TEST_P(NewDatabase, TranslatedLevelListsShapeTheTree) {
+    QTemporaryDir dir;
+    QFile table(dir.filePath(QStringLiteral("xx.txt")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("app.KategorieLevel1\tA\napp.KategorieLevel2\tx;y\napp.KategorieLevel3\t1\n"
+                "app.KategorieLevel4\t1\napp.KategorieLevel5\t p ;q\nResourcen.ResNeuEintrag\tNeu\n");
+    table.close();
+    fw::LoadTranslations(dir.path(), QStringLiteral("xx"));
+    Db().SQLExecute(QStringLiteral("Delete From Kategorien"));
+    Db().SQLExecute(QStringLiteral("Delete From Ersteller"));
+    DBVorgabe::VorgabeInit(Db());
+    fw::ClearTranslations();
+
+    fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Kategorien order by Nummer"));
+    EXPECT_EQ(Ids(rs, "Nummer"), (QStringList{"10000", "11000", "11100", "11110", "11111", "11112", "12000", "12100",
+                                              "12110", "12111", "12112"}));
+    // Entries stand as they are between the separators.
+    EXPECT_EQ(Ids(rs, "Wert"), (QStringList{"A", "x", "1", "1", " p ", "q", "y", "1", "1", " p ", "q"}));
+    EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select * from Ersteller order by Name")), "Name"),
+              (QStringList{"Neu 1", "Neu 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NewDatabase, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+
+} // namespace
