@@ -2,6 +2,7 @@
 
 #include "db/DBAktualisieren.h"
 #include "db/DBVorgabe.h"
+#include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -16,8 +17,6 @@
 #include <QTemporaryFile>
 
 namespace DBSchema {
-
-std::function<void()> VoreinstellungenSpeichern;
 
 const QList<Tabelle> &Tabellen() {
     static const QList<Tabelle> tabellen = {
@@ -136,8 +135,9 @@ bool DBAnlegen(fw::Connection &conn, qint64 typ) {
     }
 
     DBVorgabe::VorgabeInit(conn);
-    if (GlobaleDaten::VorEin && VoreinstellungenSpeichern)
-        VoreinstellungenSpeichern();
+    // Absent while the settings object itself is being created at start-up.
+    if (GlobaleDaten::VorEin)
+        GlobaleDaten::VorEin->Speichern();
     DBAktualisieren::SetDBSchema(conn);
 
     if (failed) {

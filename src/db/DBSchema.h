@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace fw {
 class Connection;
 }
@@ -57,11 +55,6 @@ bool DBAnlegen(const QString &datei, qint64 typ);
 
 // Asks for a new database file, builds it and makes it the open database.
 bool DBAnlegen(qint64 typ);
-
-// Saves the settings object's preference file (Voreinstellungen::Speichern).
-// The settings object installs it; creation calls it only while
-// GlobaleDaten::VorEin exists.
-extern std::function<void()> VoreinstellungenSpeichern;
 
 // Localised texts of the creation.
 QString ResAnlegeFehler();

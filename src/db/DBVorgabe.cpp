@@ -1,9 +1,9 @@
 #include "db/DBVorgabe.h"
 
 #include "db/DBInterface.h"
-#include "db/RecordIDStandIn.h"
 #include "foundation/Debug.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/UniqueID.h"
 #include "foundation/Resourcen.h"
 #include "platform/Database.h"
 #include "platform/Texts.h"

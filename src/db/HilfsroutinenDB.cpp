@@ -1,10 +1,10 @@
 #include "db/HilfsroutinenDB.h"
 
 #include "db/DBInterface.h"
-#include "db/RecordIDStandIn.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/UniqueID.h"
 
 namespace Hilfsroutinen {
 

@@ -205,9 +205,17 @@ TEST_P(NewDatabase, HoldsTheInitialRows) {
         counts << perLevel.Integer(QStringLiteral("n"));
     EXPECT_EQ(counts, (QList<qint64>{2, 8, 32, 128, 256}));
 
-    // The counter started at 0: the rows took the IDs 1.. in writing order.
+    // The rows took consecutive record IDs in writing order: categories depth
+    // first, then the two creators. (A local file counts up from the counter,
+    // 0 here; a server seeds it from the clock first.)
+    fw::RowSet all = Db().SQLSelect(QStringLiteral("select * from Kategorien order by ID"));
+    ASSERT_EQ(all.RecordCount(), 426);
+    const qint64 first = all.Integer(QStringLiteral("ID"));
+    if (!IsServer()) {
+        EXPECT_EQ(first, 1);
+    }
     struct Row {
-        int id;
+        int written;
         const char *nummer, *mother, *wert;
         int ebene;
     };
@@ -215,20 +223,20 @@ TEST_P(NewDatabase, HoldsTheInitialRows) {
         {1, "10000", "Top", "Program 1", 1},   {2, "11000", "10000", "1", 2},
         {3, "11100", "11000", "0", 3},         {4, "11110", "11100", "0", 4},
         {5, "11111", "11110", "German", 5},    {6, "11112", "11110", "English", 5},
-        {7, "11120", "11100", "1", 4},         {214, "20000", "Top", "Program 2", 1},
-        {426, "24442", "24440", "English", 5},
+        {7, "11120", "11100", "1", 4},         {8, "11121", "11120", "German", 5},
+        {214, "20000", "Top", "Program 2", 1}, {426, "24442", "24440", "English", 5},
     };
     for (const Row &r : rows) {
-        fw::RowSet rs =
-            Db().SQLSelect(QStringLiteral("select * from Kategorien where ID = ?"), {QString::number(r.id)});
-        ASSERT_EQ(rs.RecordCount(), 1) << r.id;
-        EXPECT_EQ(rs.Text(QStringLiteral("Nummer")), QLatin1String(r.nummer)) << r.id;
-        EXPECT_EQ(rs.Text(QStringLiteral("MotherNummer")), QLatin1String(r.mother)) << r.id;
-        EXPECT_EQ(rs.Text(QStringLiteral("Wert")), QLatin1String(r.wert)) << r.id;
-        EXPECT_EQ(rs.Integer(QStringLiteral("Ebene")), r.ebene) << r.id;
+        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Kategorien where ID = ?"),
+                                       {QString::number(first + r.written - 1)});
+        ASSERT_EQ(rs.RecordCount(), 1) << r.written;
+        EXPECT_EQ(rs.Text(QStringLiteral("Nummer")), QLatin1String(r.nummer)) << r.written;
+        EXPECT_EQ(rs.Text(QStringLiteral("MotherNummer")), QLatin1String(r.mother)) << r.written;
+        EXPECT_EQ(rs.Text(QStringLiteral("Wert")), QLatin1String(r.wert)) << r.written;
+        EXPECT_EQ(rs.Integer(QStringLiteral("Ebene")), r.ebene) << r.written;
     }
     fw::RowSet creators = Db().SQLSelect(QStringLiteral("select * from Ersteller order by ID"));
-    EXPECT_EQ(Ids(creators), (QStringList{"427", "428"}));
+    EXPECT_EQ(Ids(creators), (QStringList{QString::number(first + 426), QString::number(first + 427)}));
     EXPECT_EQ(Ids(creators, "Name"), (QStringList{"New 1", "New 2"}));
 
     for (const char *table : {"Kategorien", "Ersteller"}) {
