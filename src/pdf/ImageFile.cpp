@@ -6,7 +6,8 @@
 
 namespace ImageFile {
 
-std::optional<QByteArray> ReadAll(const QString &fileName) {
+std::optional<QByteArray> ReadAll(const QString& fileName)
+{
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -18,24 +19,28 @@ std::optional<QByteArray> ReadAll(const QString &fileName) {
 
 } // namespace ImageFile
 
-QByteArray ImageFileBytes::Read(qint64 n) {
+QByteArray ImageFileBytes::Read(qint64 n)
+{
     const qsizetype count = static_cast<qsizetype>(std::clamp<qint64>(n, 0, Remaining()));
     QByteArray part = bytes_.mid(pos_, count);
     pos_ += count;
     return part;
 }
 
-void ImageFileBytes::Skip(qint64 n) {
+void ImageFileBytes::Skip(qint64 n)
+{
     pos_ += static_cast<qsizetype>(std::clamp<qint64>(n, 0, Remaining()));
 }
 
-std::optional<quint8> ImageFileBytes::Byte() {
+std::optional<quint8> ImageFileBytes::Byte()
+{
     if (AtEnd())
         return std::nullopt;
     return static_cast<quint8>(bytes_[pos_++]);
 }
 
-std::optional<quint16> ImageFileBytes::UInt16() {
+std::optional<quint16> ImageFileBytes::UInt16()
+{
     if (Remaining() < 2)
         return std::nullopt;
     const auto hi = static_cast<quint8>(bytes_[pos_]);
@@ -44,7 +49,8 @@ std::optional<quint16> ImageFileBytes::UInt16() {
     return static_cast<quint16>(hi << 8 | lo);
 }
 
-std::optional<qint32> ImageFileBytes::Int32() {
+std::optional<qint32> ImageFileBytes::Int32()
+{
     if (Remaining() < 4)
         return std::nullopt;
     quint32 value = 0;

@@ -13,7 +13,8 @@ struct ImageFileResult {
     std::optional<ImageInfo> image; // without key, i and n
     QString message;
 
-    static ImageFileResult Failure(const char *text, const QString &fileName) {
+    static ImageFileResult Failure(const char* text, const QString& fileName)
+    {
         return {std::nullopt, QString::fromLatin1(text) + fileName};
     }
 };
@@ -22,10 +23,10 @@ namespace ImageFile {
 
 // The message for a file that cannot be opened or read at all; neither reader
 // has its own, and this one says what happened.
-inline constexpr const char *MissingFileMessage = "Missing or incorrect image file: ";
+inline constexpr const char* MissingFileMessage = "Missing or incorrect image file: ";
 
 // The whole file, or nothing when it cannot be opened or read.
-std::optional<QByteArray> ReadAll(const QString &fileName);
+std::optional<QByteArray> ReadAll(const QString& fileName);
 
 } // namespace ImageFile
 
@@ -34,7 +35,7 @@ std::optional<QByteArray> ReadAll(const QString &fileName);
 // all their bytes were present.
 class ImageFileBytes {
 public:
-    explicit ImageFileBytes(const QByteArray &bytes) : bytes_(bytes) {}
+    explicit ImageFileBytes(const QByteArray& bytes) : bytes_(bytes) {}
 
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     qsizetype Remaining() const { return bytes_.size() - pos_; }
@@ -48,6 +49,6 @@ public:
     std::optional<qint32> Int32();
 
 private:
-    const QByteArray &bytes_;
+    const QByteArray& bytes_;
     qsizetype pos_ = 0;
 };

@@ -7,18 +7,21 @@ namespace {
 constexpr int StartOfImage = 0xD8;
 constexpr int EndOfImage = 0xD9;
 
-bool IsStartOfFrame(int marker) {
+bool IsStartOfFrame(int marker)
+{
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // Markers that stand alone, without a length and a segment behind them.
-bool IsStandalone(int marker) {
+bool IsStandalone(int marker)
+{
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
 }
 
 } // namespace
 
-std::optional<int> jpegnextmarker(ImageFileBytes &file) {
+std::optional<int> jpegnextmarker(ImageFileBytes& file)
+{
     for (;;) {
         std::optional<quint8> byte;
         do {
@@ -37,7 +40,8 @@ std::optional<int> jpegnextmarker(ImageFileBytes &file) {
     }
 }
 
-std::optional<ImageSize> GetImageSize(const QByteArray &bytes) {
+std::optional<ImageSize> GetImageSize(const QByteArray& bytes)
+{
     ImageFileBytes file(bytes);
     if (jpegnextmarker(file) != StartOfImage)
         return std::nullopt;
@@ -67,7 +71,8 @@ std::optional<ImageSize> GetImageSize(const QByteArray &bytes) {
     }
 }
 
-ImageFileResult Read(const QByteArray &bytes, const QString &fileName) {
+ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
+{
     const std::optional<ImageSize> size = GetImageSize(bytes);
     // A frame without width or height (the height left to a later DNL
     // segment) cannot be described to a PDF viewer.

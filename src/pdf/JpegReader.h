@@ -16,13 +16,13 @@ struct ImageSize {
 
 // The code of the next marker from the cursor on (fill bytes and stuffed
 // zeros passed over), leaving the cursor behind it; nothing at the end.
-std::optional<int> jpegnextmarker(ImageFileBytes &file);
+std::optional<int> jpegnextmarker(ImageFileBytes& file);
 
 // The frame header of a JPEG file, or nothing when the file does not look
 // like one.
-std::optional<ImageSize> GetImageSize(const QByteArray &bytes);
+std::optional<ImageSize> GetImageSize(const QByteArray& bytes);
 
 // bytes: the whole file; fileName: only for the message.
-ImageFileResult Read(const QByteArray &bytes, const QString &fileName);
+ImageFileResult Read(const QByteArray& bytes, const QString& fileName);
 
 } // namespace JpegReader

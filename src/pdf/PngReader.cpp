@@ -6,7 +6,8 @@ namespace {
 
 constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
 
-QString ColourSpace(int colourType) {
+QString ColourSpace(int colourType)
+{
     switch (colourType) {
     case 0:
         return QStringLiteral("DeviceGray");
@@ -21,7 +22,8 @@ QString ColourSpace(int colourType) {
 
 // The transparent colour key of a tRNS chunk. A chunk too short for its
 // colour type gives no key rather than a key made up of missing bytes.
-QStringList ColourKeys(const QByteArray &chunk, int colourType) {
+QStringList ColourKeys(const QByteArray& chunk, int colourType)
+{
     QStringList keys;
     const auto at = [&](int i) { return QString::number(static_cast<quint8>(chunk[i])); };
     if (colourType == 0 && chunk.size() >= 2) {
@@ -38,7 +40,8 @@ QStringList ColourKeys(const QByteArray &chunk, int colourType) {
 
 } // namespace
 
-ImageFileResult Read(const QByteArray &bytes, const QString &fileName) {
+ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
+{
     ImageFileBytes file(bytes);
     if (file.Read(8) != QByteArray(Signature, 8))
         return ImageFileResult::Failure("Not a PNG file: ", fileName);

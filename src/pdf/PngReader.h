@@ -8,6 +8,6 @@
 namespace PngReader {
 
 // bytes: the whole file; fileName: only for the messages.
-ImageFileResult Read(const QByteArray &bytes, const QString &fileName);
+ImageFileResult Read(const QByteArray& bytes, const QString& fileName);
 
 } // namespace PngReader

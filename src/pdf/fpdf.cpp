@@ -11,7 +11,9 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -31,13 +33,27 @@ void ReplaceNoCase(QByteArray& text, const QByteArray& needle, const QByteArray&
     qsizetype from = 0;
     qsizetype pos = 0;
     bool found = false;
-    while (pos + needle.size() <= text.size()) {
-        if (qstrnicmp(text.constData() + pos, needle.size(), lowerNeedle.constData(), needle.size()) == 0) {
+    // Candidates are found by the needle's first byte; memchr jumps to them
+    // when that byte has no other case, as the "{" of "{nb}".
+    const char* data = text.constData();
+    const qsizetype last = text.size() - needle.size();
+    const char lowerFirst = lowerNeedle[0];
+    const char upperFirst = needle.toUpper()[0];
+    while (pos <= last) {
+        if (lowerFirst == upperFirst) {
+            const void* hit = std::memchr(data + pos, lowerFirst, static_cast<size_t>(last - pos + 1));
+            if (!hit)
+                break;
+            pos = static_cast<const char*>(hit) - data;
+        }
+        const char c = data[pos];
+        if ((c == lowerFirst || c == upperFirst) &&
+            qstrnicmp(data + pos, needle.size(), lowerNeedle.constData(), needle.size()) == 0) {
             if (!found) {
                 result.reserve(text.size());
                 found = true;
             }
-            result.append(text.constData() + from, pos - from);
+            result.append(data + from, pos - from);
             result.append(replacement);
             pos += needle.size();
             from = pos;
@@ -388,6 +404,11 @@ QByteArray fpdf::Encode(const QString& line) const
 {
     if (!encoder_)
         return line.toUtf8();
+    // Nearly every line is plain ASCII, which Windows-1252 leaves as it is:
+    // those skip the converter, the writer's most frequent call.
+    if (InternalEncoding.compare(u"windows-1252", Qt::CaseInsensitive) == 0 &&
+        std::all_of(line.cbegin(), line.cend(), [](QChar ch) { return ch.unicode() < 0x80; }))
+        return line.toLatin1();
     return encoder_->encode(line);
 }
 
@@ -417,10 +438,18 @@ QString fpdf::fNum(double value, const QString& pattern)
 
 QString fpdf::escape(const QString& s)
 {
-    QString result = s;
-    result.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-    result.replace(QStringLiteral(")"), QStringLiteral("\\)"));
-    result.replace(QStringLiteral("("), QStringLiteral("\\("));
+    // One pass, and none for the usual text without a backslash or brackets.
+    const auto special = [](QChar ch) { return ch == u'\\' || ch == u'(' || ch == u')'; };
+    const auto count = std::count_if(s.cbegin(), s.cend(), special);
+    if (count == 0)
+        return s;
+    QString result;
+    result.reserve(s.size() + count);
+    for (const QChar ch : s) {
+        if (special(ch))
+            result += u'\\';
+        result += ch;
+    }
     return result;
 }
 

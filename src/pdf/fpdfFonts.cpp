@@ -1,6 +1,8 @@
 // Core fonts, colours, line width, lines, rectangles and text.
 #include "pdf/fpdf.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 // Windows-1252 code of the characters that Unicode keeps outside Latin-1.
@@ -177,7 +179,7 @@ void fpdf::SetFont(const QString& family, const QString& style, int size)
     FontSize = size / k;
     CurrentFont = index;
     if (Page > 0)
-        out(QStringLiteral("BT /F") + QString::number(Fonts[index].i) + u' ' + fNum(size) + QStringLiteral(" Tf ET"));
+        out(u"BT /F" % QString::number(Fonts[index].i) % u' ' % fNum(size) % u" Tf ET");
 }
 
 void fpdf::SetFontSize(int size)
@@ -282,8 +284,8 @@ void fpdf::Rect(double rx, double ry, double width, double height, const QString
 
 void fpdf::Text(double tx, double ty, const QString& txt)
 {
-    QString s = QStringLiteral("BT ") + fNum(tx * k) + u' ' + fNum((h - ty) * k) + QStringLiteral(" Td ") +
-                textstring(txt) + QStringLiteral(" Tj ET");
+    // Built in one allocation: the list printing writes a line per text.
+    QString s = u"BT " % fNum(tx * k) % u' ' % fNum((h - ty) * k) % u" Td (" % escape(txt) % u") Tj ET";
     if (Underline && !txt.isEmpty())
         s += u' ' + dounderline(tx, ty, txt);
     if (ColorFlag)

@@ -8,7 +8,8 @@ namespace {
 
 // The type named by the file's extension: the text after the last "." of the
 // name's last component; nothing when that holds no ".".
-std::optional<QString> TypeFromName(const QString &file) {
+std::optional<QString> TypeFromName(const QString& file)
+{
     const qsizetype slash = file.lastIndexOf(u'/');
     const qsizetype dot = file.lastIndexOf(u'.');
     if (dot < 0 || dot < slash)
@@ -18,9 +19,10 @@ std::optional<QString> TypeFromName(const QString &file) {
 
 } // namespace
 
-void fpdf::Image(const QString &file, double ix, double iy, double width, double height, const QString &type,
-                 const QString &link) {
-    if (const ImageInfo *known = FindImage(file)) {
+void fpdf::Image(const QString& file, double ix, double iy, double width, double height, const QString& type,
+                 const QString& link)
+{
+    if (const ImageInfo* known = FindImage(file)) {
         PlaceImage(*known, ix, iy, width, height, link);
         return;
     }
@@ -54,8 +56,8 @@ void fpdf::Image(const QString &file, double ix, double iy, double width, double
 
 namespace {
 
-ImageInfo ReadImageFile(fpdf &pdf, const QString &file,
-                        ImageFileResult (*reader)(const QByteArray &, const QString &)) {
+ImageInfo ReadImageFile(fpdf& pdf, const QString& file, ImageFileResult (*reader)(const QByteArray&, const QString&))
+{
     const std::optional<QByteArray> bytes = ImageFile::ReadAll(file);
     const ImageFileResult result =
         bytes ? reader(*bytes, file) : ImageFileResult::Failure(ImageFile::MissingFileMessage, file);
@@ -68,10 +70,12 @@ ImageInfo ReadImageFile(fpdf &pdf, const QString &file,
 
 } // namespace
 
-ImageInfo fpdf::parsePNG(const QString &file) {
+ImageInfo fpdf::parsePNG(const QString& file)
+{
     return ReadImageFile(*this, file, PngReader::Read);
 }
 
-ImageInfo fpdf::parseJPG(const QString &file) {
+ImageInfo fpdf::parseJPG(const QString& file)
+{
     return ReadImageFile(*this, file, JpegReader::Read);
 }

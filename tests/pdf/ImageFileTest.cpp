@@ -14,22 +14,26 @@ namespace {
 
 class ImageFileTest : public PdfTest {
 protected:
-    QString Save(const QString &name, const QByteArray &bytes) {
+    QString Save(const QString& name, const QByteArray& bytes)
+    {
         const QString path = Path(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
     }
-    QString SavePng(const QString &name, int width = 200, int height = 100) {
+    QString SavePng(const QString& name, int width = 200, int height = 100)
+    {
         return Save(name, Encoded(Picture(width, height, QImage::Format_RGB32), "PNG"));
     }
-    QString SaveJpeg(const QString &name, int width = 200, int height = 100) {
+    QString SaveJpeg(const QString& name, int width = 200, int height = 100)
+    {
         return Save(name, Encoded(Picture(width, height, QImage::Format_RGB32), "JPEG"));
     }
 };
 
-TEST(ImageFile, ReadAllGivesTheBytesOrNothing) {
+TEST(ImageFile, ReadAllGivesTheBytesOrNothing)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath("a.png");
     EXPECT_FALSE(ImageFile::ReadAll(path)) << "missing file";
@@ -41,7 +45,8 @@ TEST(ImageFile, ReadAllGivesTheBytesOrNothing) {
     EXPECT_EQ(ImageFile::ReadAll(path), QByteArray("\x00\x01\xFF", 3));
 }
 
-TEST_F(ImageFileTest, PlacesFileAtPositionInPoints) {
+TEST_F(ImageFileTest, PlacesFileAtPositionInPoints)
+{
     rada pdf("p", "pt", "", 600, 800);
     pdf.AddPage();
     pdf.Image(SavePng("chart.png"), 50, 100);
@@ -52,7 +57,8 @@ TEST_F(ImageFileTest, PlacesFileAtPositionInPoints) {
     EXPECT_TRUE(seam->messages.isEmpty());
 }
 
-TEST_F(ImageFileTest, SameNameIsReadOnceAndDrawnTwice) {
+TEST_F(ImageFileTest, SameNameIsReadOnceAndDrawnTwice)
+{
     fpdf pdf("p", "pt", "a4");
     pdf.AddPage();
     const QString path = SaveJpeg("a.jpg");
@@ -66,12 +72,13 @@ TEST_F(ImageFileTest, SameNameIsReadOnceAndDrawnTwice) {
     EXPECT_TRUE(seam->messages.isEmpty());
 }
 
-TEST_F(ImageFileTest, TypeFromArgumentOrExtension) {
+TEST_F(ImageFileTest, TypeFromArgumentOrExtension)
+{
     struct Case {
-        const char *name; // saved as this file
-        const char *type;
+        const char* name; // saved as this file
+        const char* type;
         bool png; // the file holds a PNG, else a JPEG
-        const char *filter;
+        const char* filter;
     };
     const Case cases[] = {
         {"Capitals.PNG", "", true, "FlateDecode"},    {"scan.old.jpg", "", false, "DCTDecode"},
@@ -80,7 +87,7 @@ TEST_F(ImageFileTest, TypeFromArgumentOrExtension) {
     };
     fpdf pdf("p", "pt", "a4");
     pdf.AddPage();
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const QString path = c.png ? SavePng(c.name) : SaveJpeg(c.name);
         pdf.Image(path, 0, 0, 0, 0, c.type);
         ASSERT_EQ(pdf.Images.back().key, path) << c.name;
@@ -90,7 +97,8 @@ TEST_F(ImageFileTest, TypeFromArgumentOrExtension) {
 }
 
 // Every way a file can fail: the message, and nothing registered or drawn.
-TEST_F(ImageFileTest, FailuresRegisterAndDrawNothing) {
+TEST_F(ImageFileTest, FailuresRegisterAndDrawNothing)
+{
     const QString png = SavePng("real.png");
     const QString folderWithDot = Path("v1.2");
     QDir().mkpath(folderWithDot);
@@ -114,7 +122,7 @@ TEST_F(ImageFileTest, FailuresRegisterAndDrawNothing) {
         {Save("alpha.png", Encoded(Picture(4, 4, QImage::Format_ARGB32), "PNG")), "",
          "Alpha channel not supported: " + Path("alpha.png")},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         fpdf pdf("p", "pt", "a4");
         pdf.AddPage();
         const QString before = PageText(pdf);
@@ -126,12 +134,13 @@ TEST_F(ImageFileTest, FailuresRegisterAndDrawNothing) {
     }
 }
 
-TEST_F(ImageFileTest, SizeDerivedFromPixelsAndUnit) {
+TEST_F(ImageFileTest, SizeDerivedFromPixelsAndUnit)
+{
     struct Case {
-        const char *unit;
+        const char* unit;
         double width;
         double height;
-        const char *line; // for a 400 x 200 image at 0, 0 on a page 800 points high
+        const char* line; // for a 400 x 200 image at 0, 0 on a page 800 points high
     };
     const Case cases[] = {
         {"pt", 0, 0, "q 400.00 0 0 200.00 0.00 600.00 cm /I1 Do Q"},
@@ -140,7 +149,7 @@ TEST_F(ImageFileTest, SizeDerivedFromPixelsAndUnit) {
         {"mm", 0, 0, "q 400.00 0 0 200.00 0.00 600.00 cm /I1 Do Q"},
     };
     const QString path = SavePng("wide.png", 400, 200);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const double pageHeight = QString(c.unit) == "pt" ? 800 : 800 / (72 / 25.4);
         fpdf pdf("p", c.unit, "", 600, pageHeight);
         pdf.AddPage();
@@ -149,12 +158,13 @@ TEST_F(ImageFileTest, SizeDerivedFromPixelsAndUnit) {
     }
 }
 
-TEST_F(ImageFileTest, LinkAreaTakesTheDerivedSize) {
+TEST_F(ImageFileTest, LinkAreaTakesTheDerivedSize)
+{
     fpdf pdf("p", "pt", "a4");
     pdf.AddPage();
     pdf.Image(SavePng("linked.png", 400, 200), 10, 20, 100, 0, "", "https://example.org/");
     ASSERT_EQ(pdf.PageLinks.at(1).size(), 1u);
-    const LinkArea &area = pdf.PageLinks[1][0];
+    const LinkArea& area = pdf.PageLinks[1][0];
     EXPECT_DOUBLE_EQ(area.w, 100);
     EXPECT_DOUBLE_EQ(area.h, 50);
     EXPECT_EQ(area.link, "https://example.org/");
@@ -169,10 +179,11 @@ struct Form {
     int tolerance; // JPEG decoders differ slightly
 };
 
-QList<Form> EveryForm() {
+QList<Form> EveryForm()
+{
     QImage palette = Picture(40, 24, QImage::Format_Indexed8);
     QList<QRgb> table = palette.colorTable();
-    for (QRgb &colour : table)
+    for (QRgb& colour : table)
         if (colour == qRgb(0, 0, 255))
             colour = qRgba(0, 0, 255, 0);
     palette.setColorTable(table);
@@ -198,13 +209,15 @@ QList<Form> EveryForm() {
     };
 }
 
-QColor OnWhite(QRgb pixel) {
+QColor OnWhite(QRgb pixel)
+{
     const int a = qAlpha(pixel);
     const auto mix = [a](int c) { return (c * a + 255 * (255 - a)) / 255; };
     return QColor(mix(qRed(pixel)), mix(qGreen(pixel)), mix(qBlue(pixel)));
 }
 
-TEST_F(ImageFileTest, EveryColourFormPassesQpdfAndRenders) {
+TEST_F(ImageFileTest, EveryColourFormPassesQpdfAndRenders)
+{
     const QList<Form> forms = EveryForm();
     for (const bool compress : {true, false}) {
         zlib::SetCompressionEnabled(compress);

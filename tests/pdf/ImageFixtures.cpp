@@ -8,13 +8,15 @@
 
 namespace imagefixtures {
 
-ImageInfo ExpectImage(const ImageFileResult &result) {
+ImageInfo ExpectImage(const ImageFileResult& result)
+{
     EXPECT_TRUE(result.image.has_value()) << result.message.toStdString();
     EXPECT_TRUE(result.message.isEmpty());
     return result.image.value_or(ImageInfo{});
 }
 
-QByteArray Encoded(const QImage &image, const char *format, bool progressive) {
+QByteArray Encoded(const QImage& image, const char* format, bool progressive)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -25,7 +27,8 @@ QByteArray Encoded(const QImage &image, const char *format, bool progressive) {
     return bytes;
 }
 
-QImage Picture(int width, int height, QImage::Format format) {
+QImage Picture(int width, int height, QImage::Format format)
+{
     QImage rgb(width, height, QImage::Format_RGB32);
     const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::white};
     for (int x = 0; x < width; ++x)
@@ -34,7 +37,8 @@ QImage Picture(int width, int height, QImage::Format format) {
     return rgb.convertToFormat(format, Qt::ThresholdDither);
 }
 
-QList<PngChunk> Chunks(const QByteArray &png) {
+QList<PngChunk> Chunks(const QByteArray& png)
+{
     QList<PngChunk> chunks;
     qsizetype pos = 8;
     while (pos + 8 <= png.size()) {
@@ -46,24 +50,27 @@ QList<PngChunk> Chunks(const QByteArray &png) {
     return chunks;
 }
 
-static QByteArray BigEndian32(quint32 value) {
+static QByteArray BigEndian32(quint32 value)
+{
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<char>(value >> (24 - 8 * i));
     return bytes;
 }
 
-QByteArray Png(const QList<PngChunk> &chunks) {
+QByteArray Png(const QList<PngChunk>& chunks)
+{
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    for (const PngChunk &chunk : chunks) {
+    for (const PngChunk& chunk : chunks) {
         const QByteArray body = chunk.type + chunk.payload;
         png += BigEndian32(static_cast<quint32>(chunk.payload.size())) + body;
-        png += BigEndian32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), body.size()));
+        png += BigEndian32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), body.size()));
     }
     return png;
 }
 
-QByteArray Ihdr(int width, int height, int depth, int colourType, int interlace) {
+QByteArray Ihdr(int width, int height, int depth, int colourType, int interlace)
+{
     QByteArray payload = BigEndian32(width) + BigEndian32(height);
     payload += static_cast<char>(depth);
     payload += static_cast<char>(colourType);
@@ -72,7 +79,8 @@ QByteArray Ihdr(int width, int height, int depth, int colourType, int interlace)
     return payload;
 }
 
-QByteArray HandPng(int width, int height, int depth, int colourType, const QList<PngChunk> &extra) {
+QByteArray HandPng(int width, int height, int depth, int colourType, const QList<PngChunk>& extra)
+{
     const int colours = colourType == 2 ? 3 : 1;
     const qsizetype rowBytes = 1 + (qsizetype(width) * depth * colours + 7) / 8;
     const QByteArray raw(rowBytes * height, '\0');
@@ -83,20 +91,23 @@ QByteArray HandPng(int width, int height, int depth, int colourType, const QList
     return Png(chunks);
 }
 
-QByteArray IdatData(const QByteArray &png) {
+QByteArray IdatData(const QByteArray& png)
+{
     QByteArray data;
-    for (const PngChunk &chunk : Chunks(png))
+    for (const PngChunk& chunk : Chunks(png))
         if (chunk.type == "IDAT")
             data += chunk.payload;
     return data;
 }
 
-QByteArray WithByte(QByteArray bytes, qsizetype offset, char value) {
+QByteArray WithByte(QByteArray bytes, qsizetype offset, char value)
+{
     bytes[offset] = value;
     return bytes;
 }
 
-qsizetype FrameOffset(const QByteArray &jpeg) {
+qsizetype FrameOffset(const QByteArray& jpeg)
+{
     for (qsizetype i = 0; i + 1 < jpeg.size(); ++i) {
         const auto code = static_cast<quint8>(jpeg[i + 1]);
         if (static_cast<quint8>(jpeg[i]) == 0xFF && (code == 0xC0 || code == 0xC2))
@@ -105,7 +116,8 @@ qsizetype FrameOffset(const QByteArray &jpeg) {
     return -1;
 }
 
-QByteArray Segment(int marker, const QByteArray &payload) {
+QByteArray Segment(int marker, const QByteArray& payload)
+{
     QByteArray segment;
     segment += '\xFF';
     segment += static_cast<char>(marker);
@@ -115,7 +127,8 @@ QByteArray Segment(int marker, const QByteArray &payload) {
     return segment + payload;
 }
 
-QByteArray WithSegmentAfterStart(const QByteArray &jpeg, const QByteArray &segment) {
+QByteArray WithSegmentAfterStart(const QByteArray& jpeg, const QByteArray& segment)
+{
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 

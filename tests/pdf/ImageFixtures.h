@@ -13,9 +13,9 @@
 namespace imagefixtures {
 
 // The image of a reader's result; a message instead fails the test.
-ImageInfo ExpectImage(const ImageFileResult &result);
+ImageInfo ExpectImage(const ImageFileResult& result);
 
-QByteArray Encoded(const QImage &image, const char *format, bool progressive = false);
+QByteArray Encoded(const QImage& image, const char* format, bool progressive = false);
 
 // A test picture with a few colours in stripes.
 QImage Picture(int width, int height, QImage::Format format);
@@ -25,13 +25,13 @@ struct PngChunk {
     QByteArray type;
     QByteArray payload;
 };
-QList<PngChunk> Chunks(const QByteArray &png);
-QByteArray Png(const QList<PngChunk> &chunks); // signature, chunks with CRC
+QList<PngChunk> Chunks(const QByteArray& png);
+QByteArray Png(const QList<PngChunk>& chunks); // signature, chunks with CRC
 QByteArray Ihdr(int width, int height, int depth, int colourType, int interlace = 0);
 // A hand-built file: IHDR, the extra chunks, one IDAT with the rows
 // (each row a filter byte 0 and zeros), IEND.
-QByteArray HandPng(int width, int height, int depth, int colourType, const QList<PngChunk> &extra = {});
-QByteArray IdatData(const QByteArray &png); // all IDAT payloads joined
+QByteArray HandPng(int width, int height, int depth, int colourType, const QList<PngChunk>& extra = {});
+QByteArray IdatData(const QByteArray& png); // all IDAT payloads joined
 QByteArray WithByte(QByteArray bytes, qsizetype offset, char value);
 
 // Offsets of the header fields in a PNG file.
@@ -39,10 +39,10 @@ enum PngOffset { Width = 16, Height = 20, Depth = 24, ColourType = 25, Compressi
 
 // --- JPEG ---
 // Offset of the frame header's precision byte (after marker and length).
-qsizetype FrameOffset(const QByteArray &jpeg);
+qsizetype FrameOffset(const QByteArray& jpeg);
 // A segment: marker, big-endian length, payload.
-QByteArray Segment(int marker, const QByteArray &payload);
+QByteArray Segment(int marker, const QByteArray& payload);
 // The file with a segment inserted right after its start-of-image marker.
-QByteArray WithSegmentAfterStart(const QByteArray &jpeg, const QByteArray &segment);
+QByteArray WithSegmentAfterStart(const QByteArray& jpeg, const QByteArray& segment);
 
 } // namespace imagefixtures

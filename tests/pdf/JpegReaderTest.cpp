@@ -9,15 +9,18 @@ namespace {
 
 const QString Name = QStringLiteral("Foto.JPG");
 
-ImageInfo ReadOk(const QByteArray &bytes) {
+ImageInfo ReadOk(const QByteArray& bytes)
+{
     return ExpectImage(JpegReader::Read(bytes, Name));
 }
 
-QByteArray Rgb(int width = 33, int height = 21, bool progressive = false) {
+QByteArray Rgb(int width = 33, int height = 21, bool progressive = false)
+{
     return Encoded(Picture(width, height, QImage::Format_RGB32), "JPEG", progressive);
 }
 
-TEST(JpegReader, BaselineAndProgressiveFiles) {
+TEST(JpegReader, BaselineAndProgressiveFiles)
+{
     for (const bool progressive : {false, true}) {
         const QByteArray jpeg = Rgb(33, 21, progressive);
         ASSERT_EQ(static_cast<quint8>(jpeg[FrameOffset(jpeg) - 3]), progressive ? 0xC2 : 0xC0);
@@ -34,11 +37,12 @@ TEST(JpegReader, BaselineAndProgressiveFiles) {
     }
 }
 
-TEST(JpegReader, ColourSpaceAndPrecisionFromFrameHeader) {
+TEST(JpegReader, ColourSpaceAndPrecisionFromFrameHeader)
+{
     const QByteArray rgb = Rgb();
     const qsizetype frame = FrameOffset(rgb);
     struct Case {
-        const char *name;
+        const char* name;
         QByteArray jpeg;
         QString cs;
         int bpc;
@@ -49,14 +53,15 @@ TEST(JpegReader, ColourSpaceAndPrecisionFromFrameHeader) {
         {"two components", WithByte(rgb, frame + 5, 2), "DeviceGray", 8},
         {"twelve bits", WithByte(rgb, frame, 12), "DeviceRGB", 12},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const ImageInfo image = ReadOk(c.jpeg);
         EXPECT_EQ(image.cs, c.cs) << c.name;
         EXPECT_EQ(image.bpc, c.bpc) << c.name;
     }
 }
 
-TEST(JpegReader, SizesUpTo65535AreUnsigned) {
+TEST(JpegReader, SizesUpTo65535AreUnsigned)
+{
     QByteArray jpeg = Rgb();
     const qsizetype frame = FrameOffset(jpeg);
     jpeg.replace(frame + 1, 4, QByteArray("\xFF\xFF\xFF\xFE", 4));
@@ -65,7 +70,8 @@ TEST(JpegReader, SizesUpTo65535AreUnsigned) {
     EXPECT_EQ(image.w, 65534);
 }
 
-TEST(JpegReader, DataIsTheWholeFileWithLeadingAndTrailingBytes) {
+TEST(JpegReader, DataIsTheWholeFileWithLeadingAndTrailingBytes)
+{
     const QByteArray jpeg = "leading text" + Rgb() + "trailing bytes";
     const ImageInfo image = ReadOk(jpeg);
     EXPECT_EQ(image.data, jpeg);
@@ -75,7 +81,8 @@ TEST(JpegReader, DataIsTheWholeFileWithLeadingAndTrailingBytes) {
 // A camera's EXIF segment carries a thumbnail, a JPEG of its own with start,
 // frame header and end markers; the segment is skipped by its length so the
 // main frame is found.
-TEST(JpegReader, SkipsSegmentsAheadOfTheFrameByTheirLength) {
+TEST(JpegReader, SkipsSegmentsAheadOfTheFrameByTheirLength)
+{
     const QByteArray thumbnail = Encoded(Picture(7, 5, QImage::Format_RGB32), "JPEG");
     const QByteArray exif = Segment(0xE1, QByteArray("Exif\0\0", 6) + thumbnail);
     const QByteArray comment = Segment(0xFE, QByteArray("\xFF\xC0\x00\x11\x08\x00\x01\x00\x01\x03", 10));
@@ -86,7 +93,8 @@ TEST(JpegReader, SkipsSegmentsAheadOfTheFrameByTheirLength) {
     EXPECT_EQ(image.data, jpeg);
 }
 
-TEST(JpegReader, FillBytesBeforeMarkersArePassedOver) {
+TEST(JpegReader, FillBytesBeforeMarkersArePassedOver)
+{
     QByteArray jpeg = Rgb();
     const qsizetype frameMarker = FrameOffset(jpeg) - 4;
     jpeg.insert(frameMarker, QByteArray(3, '\xFF'));
@@ -94,7 +102,8 @@ TEST(JpegReader, FillBytesBeforeMarkersArePassedOver) {
     EXPECT_EQ(ReadOk(jpeg).w, 33);
 }
 
-TEST(JpegReader, MarkerScan) {
+TEST(JpegReader, MarkerScan)
+{
     const QByteArray bytes("\x12\xFF\x00\x34\xFF\xFF\xFF\xE0\x01\xFF\xD9", 11);
     ImageFileBytes file(bytes);
     EXPECT_EQ(JpegReader::jpegnextmarker(file), 0xE0) << "stuffed zero and fill bytes passed over";
@@ -103,7 +112,8 @@ TEST(JpegReader, MarkerScan) {
     EXPECT_EQ(JpegReader::jpegnextmarker(file), std::nullopt) << "end of the file";
 }
 
-TEST(JpegReader, GetImageSize) {
+TEST(JpegReader, GetImageSize)
+{
     const std::optional<JpegReader::ImageSize> size = JpegReader::GetImageSize(Rgb(40, 30));
     ASSERT_TRUE(size);
     EXPECT_EQ(size->bits, 8);
@@ -114,13 +124,14 @@ TEST(JpegReader, GetImageSize) {
 
 // Files that are no JPEG or are damaged ahead of the frame header end in the
 // reader's message, never in a crash or a scan past the end.
-TEST(JpegReader, MissingOrIncorrectFiles) {
+TEST(JpegReader, MissingOrIncorrectFiles)
+{
     const QByteArray rgb = Rgb();
     const qsizetype frame = FrameOffset(rgb);
     QByteArray shortSegment = rgb;
     shortSegment.replace(4, 2, QByteArray("\x00\x01", 2));
     struct Case {
-        const char *name;
+        const char* name;
         QByteArray jpeg;
     };
     const Case cases[] = {
@@ -138,7 +149,7 @@ TEST(JpegReader, MissingOrIncorrectFiles) {
         {"height zero", WithByte(WithByte(rgb, frame + 1, 0), frame + 2, 0)},
         {"width zero", WithByte(WithByte(rgb, frame + 3, 0), frame + 4, 0)},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const ImageFileResult result = JpegReader::Read(c.jpeg, Name);
         EXPECT_FALSE(result.image.has_value()) << c.name;
         EXPECT_EQ(result.message, "Missing or incorrect image file: Foto.JPG") << c.name;

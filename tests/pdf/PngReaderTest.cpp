@@ -10,31 +10,35 @@ namespace {
 
 const QString Name = QStringLiteral("pictures/Bild 1.png");
 
-ImageInfo ReadOk(const QByteArray &bytes) {
+ImageInfo ReadOk(const QByteArray& bytes)
+{
     return ExpectImage(PngReader::Read(bytes, Name));
 }
 
-QString Message(const QByteArray &png) {
+QString Message(const QByteArray& png)
+{
     const ImageFileResult result = PngReader::Read(png, Name);
     EXPECT_FALSE(result.image.has_value());
     return result.message;
 }
 
-QByteArray WithoutChunk(const QByteArray &png, const QByteArray &type) {
+QByteArray WithoutChunk(const QByteArray& png, const QByteArray& type)
+{
     QList<PngChunk> chunks = Chunks(png);
-    chunks.removeIf([&](const PngChunk &c) { return c.type == type; });
+    chunks.removeIf([&](const PngChunk& c) { return c.type == type; });
     return Png(chunks);
 }
 
 struct ColourForm {
-    const char *name;
+    const char* name;
     QImage::Format format;
     QString cs;
     int bpc;
     int colours;
 };
 
-void PrintTo(const ColourForm &form, std::ostream *os) {
+void PrintTo(const ColourForm& form, std::ostream* os)
+{
     *os << form.name;
 }
 
@@ -42,7 +46,8 @@ class PngColourForms : public testing::TestWithParam<ColourForm> {};
 
 // Qt's own PNG files in every colour form the reader takes: the record
 // describes them, and the data is the complete zlib stream of the rows.
-TEST_P(PngColourForms, DescribesQtsFilesAndKeepsTheirData) {
+TEST_P(PngColourForms, DescribesQtsFilesAndKeepsTheirData)
+{
     const ColourForm form = GetParam();
     const QByteArray png = Encoded(Picture(37, 5, form.format), "PNG");
     const ImageInfo image = ReadOk(png);
@@ -66,16 +71,18 @@ INSTANTIATE_TEST_SUITE_P(Qt, PngColourForms,
                                          ColourForm{"Rgb", QImage::Format_RGB32, "DeviceRGB", 8, 3},
                                          ColourForm{"Palette8", QImage::Format_Indexed8, "Indexed", 8, 1},
                                          ColourForm{"Mono", QImage::Format_Mono, "Indexed", 1, 1}),
-                         [](const auto &info) { return info.param.name; });
+                         [](const auto& info) { return info.param.name; });
 
-TEST(PngReader, PaletteHoldsThreeBytesPerEntry) {
+TEST(PngReader, PaletteHoldsThreeBytesPerEntry)
+{
     const ImageInfo image = ReadOk(Encoded(Picture(16, 16, QImage::Format_Indexed8), "PNG"));
     ASSERT_EQ(image.pal.size() % 3, 0);
     EXPECT_GE(image.pal.size(), 4 * 3);
     EXPECT_TRUE(image.pal.contains(QByteArray("\xFF\x00\x00", 3))) << "red of the stripes";
 }
 
-TEST(PngReader, DecodeParametersOfSmallDepths) {
+TEST(PngReader, DecodeParametersOfSmallDepths)
+{
     EXPECT_EQ(ReadOk(HandPng(17, 3, 4, 0)).parms,
               "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 4 /Columns 17>>");
     EXPECT_EQ(ReadOk(HandPng(640, 1, 8, 2)).parms,
@@ -85,9 +92,10 @@ TEST(PngReader, DecodeParametersOfSmallDepths) {
     EXPECT_EQ(indexed.bpc, 2);
 }
 
-TEST(PngReader, TransparencyBecomesColourKey) {
+TEST(PngReader, TransparencyBecomesColourKey)
+{
     struct Case {
-        const char *name;
+        const char* name;
         QByteArray png;
         QStringList keys;
     };
@@ -109,11 +117,12 @@ TEST(PngReader, TransparencyBecomesColourKey) {
         {"gray chunk too short gives no key", HandPng(4, 4, 8, 0, {{"tRNS", QByteArray("\x05", 1)}}), {}},
         {"rgb chunk too short gives no key", HandPng(4, 4, 8, 2, {{"tRNS", QByteArray(4, '\x05')}}), {}},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(ReadOk(c.png).trns, c.keys) << c.name;
 }
 
-TEST(PngReader, QtPaletteWithTransparentEntry) {
+TEST(PngReader, QtPaletteWithTransparentEntry)
+{
     QImage image = Picture(8, 8, QImage::Format_Indexed8);
     QList<QRgb> table = image.colorTable();
     table[2] = qRgba(0, 0, 255, 0);
@@ -122,7 +131,8 @@ TEST(PngReader, QtPaletteWithTransparentEntry) {
     EXPECT_EQ(info.trns, QStringList{"2"});
 }
 
-TEST(PngReader, JoinsSplitImageDataAndIgnoresOtherChunks) {
+TEST(PngReader, JoinsSplitImageDataAndIgnoresOtherChunks)
+{
     const QByteArray png = Encoded(Picture(40, 40, QImage::Format_RGB32), "PNG");
     const QByteArray data = IdatData(png);
     const qsizetype third = data.size() / 3;
@@ -141,14 +151,16 @@ TEST(PngReader, JoinsSplitImageDataAndIgnoresOtherChunks) {
     EXPECT_TRUE(image.trns.isEmpty());
 }
 
-TEST(PngReader, TruecolourKeepsSuggestedPalette) {
+TEST(PngReader, TruecolourKeepsSuggestedPalette)
+{
     const QByteArray palette("\x01\x02\x03\x04\x05\x06", 6);
     const ImageInfo image = ReadOk(HandPng(3, 3, 8, 2, {{"PLTE", palette}}));
     EXPECT_EQ(image.cs, "DeviceRGB");
     EXPECT_EQ(image.pal, palette);
 }
 
-TEST(PngReader, FileCutShortKeepsWhatWasRead) {
+TEST(PngReader, FileCutShortKeepsWhatWasRead)
+{
     const QByteArray png = Encoded(Picture(30, 30, QImage::Format_RGB32), "PNG");
     const QByteArray data = IdatData(png);
     const qsizetype idatStart = png.indexOf("IDAT") + 4;
@@ -157,14 +169,15 @@ TEST(PngReader, FileCutShortKeepsWhatWasRead) {
 }
 
 // Every message of the reader, each from a file that reaches it.
-TEST(PngReader, Messages) {
+TEST(PngReader, Messages)
+{
     const QByteArray rgb = Encoded(Picture(8, 8, QImage::Format_RGB32), "PNG");
     QByteArray noHeader = rgb;
     noHeader.replace("IHDR", "IHDX");
     struct Case {
-        const char *name;
+        const char* name;
         QByteArray png;
-        const char *message;
+        const char* message;
     };
     const Case cases[] = {
         {"jpeg file", Encoded(Picture(8, 8, QImage::Format_RGB32), "JPEG"), "Not a PNG file: "},
@@ -181,19 +194,20 @@ TEST(PngReader, Messages) {
         {"palette image without PLTE", WithoutChunk(Encoded(Picture(8, 8, QImage::Format_Indexed8), "PNG"), "PLTE"),
          "Missing palette in "},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(Message(c.png), QString::fromLatin1(c.message) + Name) << c.name;
 }
 
 // Outside files may be damaged in any way; each of these ends in a message,
 // never in a crash, a hang or an allocation the file's size does not bound.
-TEST(PngReader, DamagedFilesEndInMessage) {
+TEST(PngReader, DamagedFilesEndInMessage)
+{
     const QByteArray rgb = Encoded(Picture(8, 8, QImage::Format_RGB32), "PNG");
     const qsizetype firstChunkAfterHeader = 8 + 8 + 13 + 4;
     QByteArray negativeLength = rgb;
     negativeLength.replace(firstChunkAfterHeader, 4, QByteArray("\xFF\xFF\xFF\xF0", 4));
     struct Case {
-        const char *name;
+        const char* name;
         QByteArray png;
     };
     const Case cases[] = {
@@ -210,11 +224,12 @@ TEST(PngReader, DamagedFilesEndInMessage) {
         {"palette not whole entries", HandPng(4, 4, 8, 3, {{"PLTE", QByteArray(10, '\x01')}})},
         {"palette over 256 entries", HandPng(4, 4, 8, 3, {{"PLTE", QByteArray(257 * 3, '\x01')}})},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(Message(c.png), "Incorrect PNG file: " + Name) << c.name;
 }
 
-TEST(PngReader, ChunkLengthPastTheEndReadsOnlyTheFile) {
+TEST(PngReader, ChunkLengthPastTheEndReadsOnlyTheFile)
+{
     QByteArray png = Encoded(Picture(8, 8, QImage::Format_RGB32), "PNG");
     const qsizetype idatLength = png.indexOf("IDAT") - 4;
     png.replace(idatLength, 4, QByteArray("\x7F\xFF\xFF\xFF", 4));
