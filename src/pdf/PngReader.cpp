@@ -1,5 +1,7 @@
 #include "pdf/PngReader.h"
 
+#include <cmath>
+
 namespace PngReader {
 
 namespace {
@@ -104,9 +106,14 @@ ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
     if (colourType == 3 && image.pal.isEmpty())
         return ImageFileResult::Failure("Missing palette in ", fileName);
     // The palette's highest index must be a whole number below 256, and an
-    // image without any pixel data cannot be drawn.
+    // image without any pixel data cannot be drawn. Deflate expands data at
+    // most 1032 times: a size that the image data could never fill is a
+    // damaged or forged header, which would make viewers reserve memory for
+    // pixels that are not there.
     const bool paletteValid = colourType != 3 || (image.pal.size() % 3 == 0 && image.pal.size() <= 768);
-    if (!paletteValid || image.data.isEmpty())
+    const double rowBytes = 1 + std::ceil(double(width) * bitDepth * (colourType == 2 ? 3 : 1) / 8);
+    const bool sizeFillable = double(height) * rowBytes <= 1032.0 * (double(image.data.size()) + 1);
+    if (!paletteValid || image.data.isEmpty() || !sizeFillable)
         return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
     return {image, {}};
 }

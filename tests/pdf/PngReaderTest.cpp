@@ -216,6 +216,8 @@ TEST(PngReader, DamagedFilesEndInMessage)
         {"width zero", WithByte(WithByte(rgb, Width + 3, 0), Width + 3, 0)},
         {"height zero", WithByte(rgb, Height + 3, 0)},
         {"width past 2^31-1", WithByte(rgb, Width, '\x80')},
+        {"width 2^31-1 that the data cannot fill", WithByte(rgb, Width, '\x7F')},
+        {"height far beyond the data", WithByte(rgb, Height + 1, '\x10')},
         {"height past 2^31-1", WithByte(rgb, Height, '\xFF')},
         {"bit depth 0", WithByte(rgb, Depth, 0)},
         {"bit depth 3", WithByte(rgb, Depth, 3)},
