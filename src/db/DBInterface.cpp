@@ -259,24 +259,12 @@ struct Kategorien {
 
 // An unset date holds 1715-01-01 00:00:00; the list's bound is that day's
 // last second, fixed in the statement text.
-const char *ListenStatus(const char *spalte, qint64 code) {
-    struct Fragment {
-        const char *spalte;
-        const char *offen;
-        const char *erledigt;
-    };
-    static const Fragment fragmente[] = {
-        {"Implementiert", " (Implementiert <= '1715-01-01 23:59:59') and",
-         " (Implementiert > '1715-01-01 23:59:59') and"},
-        {"Dokumentiert", " (Dokumentiert <= '1715-01-01 23:59:59') and", " (Dokumentiert > '1715-01-01 23:59:59') and"},
-        {"Getestet", " (Getestet <= '1715-01-01 23:59:59') and", " (Getestet > '1715-01-01 23:59:59') and"},
-        {"Freigegeben", " (Freigegeben <= '1715-01-01 23:59:59') and", " (Freigegeben > '1715-01-01 23:59:59') and"},
-    };
-    for (const Fragment &f : fragmente) {
-        if (qstrcmp(f.spalte, spalte) == 0)
-            return code == 1 ? f.offen : code == 2 ? f.erledigt : nullptr;
-    }
-    return nullptr;
+QString ListenStatus(const char *spalte, qint64 code) {
+    if (code == 1)
+        return QStringLiteral(" (") + QLatin1String(spalte) + QStringLiteral(" <= '1715-01-01 23:59:59') and");
+    if (code == 2)
+        return QStringLiteral(" (") + QLatin1String(spalte) + QStringLiteral(" > '1715-01-01 23:59:59') and");
+    return QString();
 }
 
 fw::RowSet Zaehle(const char *spalte, const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
@@ -332,8 +320,7 @@ fw::RowSet DBSelProjekte(qint64 art, const QString &ersteller, qint64 implementi
                              {"Getestet", getestet},
                              {"Freigegeben", freigegeben}};
     for (const Status &st : status) {
-        if (const char *fragment = ListenStatus(st.spalte, st.code))
-            bedingung += QLatin1String(fragment);
+        bedingung += ListenStatus(st.spalte, st.code);
     }
     const QString *kategorien[] = {&kategorie1, &kategorie2, &kategorie3, &kategorie4, &kategorie5};
     for (int i = 0; i < 5; ++i) {

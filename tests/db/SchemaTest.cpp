@@ -2,6 +2,7 @@
 
 #include "db/DBSchema.h"
 #include "db/DBVorgabe.h"
+#include "db/Voreinstellungen.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Clock.h"
@@ -116,6 +117,28 @@ TEST(DatabaseFile, SaveDialogChoosesTheNewOpenDatabase) {
     EXPECT_EQ(seam->fileFilters.last().first().extensions, QStringList{QStringLiteral("rsd")});
     EXPECT_TRUE(seam->messages.isEmpty());
     GlobaleDaten::Datenbank.reset();
+    GlobaleDaten::DatenbankPfad.clear();
+}
+
+TEST(DatabaseFile, TheSettingsObjectSavesThePreferenceFileWhenItExists)
+{
+    SeamScope seam;
+    QTemporaryDir dir;
+    struct Zaehler : Voreinstellungen {
+        Zaehler() : Voreinstellungen(OhnePrefDatei{}) {}
+        void Speichern() override { ++gespeichert; }
+        int gespeichert = 0;
+    };
+    // At start-up of the store edition there is no settings object yet.
+    ASSERT_EQ(GlobaleDaten::VorEin, nullptr);
+    ASSERT_TRUE(DBSchema::DBAnlegen(dir.filePath(QStringLiteral("a.rsd")), DBSchema::TypLokal));
+
+    Zaehler vorEin;
+    GlobaleDaten::VorEin = &vorEin;
+    const bool ok = DBSchema::DBAnlegen(dir.filePath(QStringLiteral("b.rsd")), DBSchema::TypLokal);
+    GlobaleDaten::VorEin = nullptr;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(vorEin.gespeichert, 1);
     GlobaleDaten::DatenbankPfad.clear();
 }
 
