@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace DBSchema {
 
@@ -194,10 +197,9 @@ bool DBAnlegen(const QString &datei, qint64 typ) {
         return false;
     }
 
-    if (ziel.exists())
-        QFile::remove(ziel.absoluteFilePath());
+    // rename() puts the new file in the old one's place in one step.
     EntferneBeifiles(ziel.absoluteFilePath());
-    if (!QFile::rename(neu, ziel.absoluteFilePath())) {
+    if (std::rename(QFile::encodeName(neu).constData(), QFile::encodeName(ziel.absoluteFilePath()).constData()) != 0) {
         QFile::remove(neu);
         return false;
     }
@@ -206,8 +208,10 @@ bool DBAnlegen(const QString &datei, qint64 typ) {
 }
 
 bool DBAnlegen(qint64 typ) {
+    const QString vorschlag =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Resourcen::ResDBName());
     const QString datei =
-        fw::Seam().SaveFileDialog(QString(), Resourcen::ResDBName(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
     if (datei.isEmpty())
         return false;
     if (!DBAnlegen(datei, typ))
