@@ -1,5 +1,6 @@
 #include "db/Voreinstellungen.h"
 
+#include "db/DBInterface.h"
 #include "db/PrefDatei.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
@@ -22,27 +23,6 @@ QString PufferSchluessel(const QString& feld, qint64 nummer)
 {
     const QString ziffern = QString::number(nummer < 0 ? -nummer : nummer).rightJustified(3, QLatin1Char('0'));
     return (nummer < 0 ? QStringLiteral("-") : QString()) + ziffern + feld;
-}
-
-// Until the access functions' transaction pair is in place: the same
-// begin and commit, failures logged and dropped.
-void TransaktionBeginn()
-{
-    try {
-        GlobaleDaten::Datenbank->Begin();
-    } catch (const fw::DatabaseError&) {
-        Debug::SchreibeDebug(QStringLiteral("Begin Transaction wiederholt aufgerufen"));
-    }
-}
-
-void TransaktionEnde()
-{
-    try {
-        if (GlobaleDaten::Datenbank->Commit())
-            return;
-    } catch (const fw::DatabaseError&) {
-    }
-    Debug::SchreibeDebug(QStringLiteral("Commit ohne aktive Transaktion"));
 }
 
 bool GleichOhneFall(const QString& a, const QString& b)
@@ -180,7 +160,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     // Inside a caller's transaction the write joins it; a failed row write
     // then has taken the caller's work with it and must not pass silently.
     const bool imAufrufer = db.InTransaction();
-    TransaktionBeginn();
+    DBInterface::DBTransactionBegin();
 
     PufferSchreibe(feld, nummer, wert);
     const QString tabellenWert = wert.isEmpty() ? GlobaleDaten::LeerEintrag() : wert;
@@ -210,7 +190,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             throw;
     }
     rs.Close();
-    TransaktionEnde();
+    DBInterface::DBTransactionCommit();
 }
 
 void Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)

@@ -1,5 +1,6 @@
 #include "foundation/UniqueID.h"
 
+#include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "db/WertText.h"
 #include "foundation/Debug.h"
@@ -20,27 +21,6 @@ constexpr double SeedVersatz = 2082848400.0;
 // Any constant shared by all installations: the key of the lock that
 // serialises taking IDs on a server.
 constexpr qint64 IDSperre = 0x5A6F6C766F4944; // "ZolvoID"
-
-// Until the access functions' transaction pair is in place: the same
-// begin and commit, failures logged and dropped.
-void TransaktionBeginn()
-{
-    try {
-        GlobaleDaten::Datenbank->Begin();
-    } catch (const fw::DatabaseError&) {
-        Debug::SchreibeDebug(QStringLiteral("Begin Transaction wiederholt aufgerufen"));
-    }
-}
-
-void TransaktionEnde()
-{
-    try {
-        if (GlobaleDaten::Datenbank->Commit())
-            return;
-    } catch (const fw::DatabaseError&) {
-    }
-    Debug::SchreibeDebug(QStringLiteral("Commit ohne aktive Transaktion"));
-}
 
 fw::Connection& Datenbank()
 {
@@ -103,14 +83,19 @@ QString GetUniqueID()
     // Reload, raise and store as one step: the lock keeps a second
     // installation waiting until this transaction (or the caller's, which
     // it joins) has committed the new counter and the rows that use it.
-    fw::Connection& db = Datenbank();
-    TransaktionBeginn();
-    if (db.GetEngine() == fw::Connection::Engine::PostgreSQL)
-        db.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {IDSperre});
+    // Without an open database (while the program starts) it counts on in
+    // memory.
+    fw::Connection* db = GlobaleDaten::Datenbank.get();
+    if (db) {
+        DBInterface::DBTransactionBegin();
+        if (db->GetEngine() == fw::Connection::Engine::PostgreSQL)
+            db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {IDSperre});
+    }
     LadeUniqueID(false);
     GlobaleDaten::LastUniqueID += 1;
     SpeichereUniqueID();
-    TransaktionEnde();
+    if (db)
+        DBInterface::DBTransactionCommit();
     return WertText::AusZahl(GlobaleDaten::LastUniqueID);
 }
 

@@ -236,3 +236,20 @@ TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction
 }
 
 } // namespace
+
+namespace {
+
+TEST(UniqueIDOhneDatenbank, ServerTypeWithoutAnOpenDatabaseCountsOnInMemory)
+{
+    fw::SetFixedNow(Jetzt);
+    GlobaleDaten::DatenbankTyp = 5;
+    GlobaleDaten::LastUniqueID = 0;
+    EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QString::number(qint64(Seed) + 1));
+    EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QString::number(qint64(Seed) + 2));
+    EXPECT_THROW(Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), QStringLiteral("1")), fw::DatabaseError);
+    GlobaleDaten::DatenbankTyp = 0;
+    GlobaleDaten::LastUniqueID = 0;
+    fw::SetFixedNow(QDateTime());
+}
+
+} // namespace
