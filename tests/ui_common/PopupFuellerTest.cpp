@@ -1,0 +1,242 @@
+#include "db/DBSchema.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/BevelButton.h"
+#include "platform/PopupMenu.h"
+#include "support/Databases.h"
+#include "support/ScriptedSeam.h"
+#include "ui_common/PopupFueller.h"
+
+#include <QFontDatabase>
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+QStringList Rows(const fw::PopupMenu& pop)
+{
+    QStringList rows;
+    for (int i = 0; i < pop.ListCount(); ++i)
+        rows << (pop.IsSeparator(i) ? QStringLiteral("-") : pop.List(i));
+    return rows;
+}
+
+const QStringList kSizes = {"9", "10", "11", "12", "13", "14", "16", "18", "24", "36", "48", "72"};
+
+class FontFillerTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved = GlobaleDaten::SchriftArten; }
+    void TearDown() override { GlobaleDaten::SchriftArten = saved; }
+    QStringList saved;
+};
+
+TEST_F(FontFillerTest, TheFirstFillerGathersTheInstalledFontsSorted)
+{
+    GlobaleDaten::SchriftArten.clear();
+    fw::BevelButton bevel;
+    Hilfsroutinen::ErstelleBevelSchriftArten(&bevel);
+    QStringList expected = QFontDatabase::families();
+    expected.sort(Qt::CaseInsensitive);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(GlobaleDaten::SchriftArten, expected);
+    ASSERT_EQ(bevel.MenuCount(), expected.size());
+    EXPECT_EQ(bevel.MenuRow(0), expected.first());
+    EXPECT_TRUE(GlobaleDaten::SchriftArten.contains("DejaVu Sans"));
+}
+
+TEST_F(FontFillerTest, LaterFillersReuseTheCacheUnchanged)
+{
+    GlobaleDaten::SchriftArten = {"Zeta Sans", "Alpha Serif"}; // as a filler left it
+    fw::PopupMenu pop;
+    Hilfsroutinen::ErstellePopSchriftArten(&pop, "alpha serif");
+    EXPECT_EQ(Rows(pop), QStringList({"System", "-", "Zeta Sans", "Alpha Serif"}));
+    EXPECT_EQ(pop.ListIndex(), 3);
+
+    fw::BevelButton bevel;
+    bevel.AddRow("kept");
+    Hilfsroutinen::ErstelleBevelSchriftArten(&bevel);
+    Hilfsroutinen::ErstelleBevelSchriftArten(&bevel); // a second call appends again
+    EXPECT_EQ(bevel.MenuCount(), 5);
+    EXPECT_EQ(bevel.MenuRow(1), "Zeta Sans");
+    EXPECT_EQ(bevel.MenuRow(4), "Alpha Serif");
+    EXPECT_EQ(bevel.MenuValue(), -1);
+    EXPECT_EQ(GlobaleDaten::SchriftArten, QStringList({"Zeta Sans", "Alpha Serif"}));
+}
+
+TEST_F(FontFillerTest, FontPopupSelectsTheFontElseSystem)
+{
+    GlobaleDaten::SchriftArten = {"Courier", "Helvetica", "Times"};
+    struct Case {
+        QString font;
+        int index;
+    };
+    const Case cases[] = {{"Helvetica", 3}, {"times", 4}, {"Not Installed", 0}, {"SYSTEM", 0}, {"", 0}};
+    fw::PopupMenu pop;
+    for (const Case& c : cases) {
+        pop.SetListIndex(3);
+        Hilfsroutinen::ErstellePopSchriftArten(&pop, c.font);
+        EXPECT_EQ(pop.ListIndex(), c.index) << c.font.toStdString();
+        EXPECT_EQ(pop.ListCount(), 5);
+    }
+}
+
+TEST(SizeFillerTest, SizePopupSelectsTheSizeElseItsDefaultRow)
+{
+    struct Case {
+        qint64 size;
+        bool withSystem;
+        QString selected;
+        int index;
+    };
+    const Case cases[] = {
+        {0, true, "System", 0},  {15, false, "11", 2}, {15, true, "System", 0},
+        {72, false, "72", 11},   {72, true, "72", 13}, {9, true, "9", 2},
+        {12, false, "12", 3},
+    };
+    fw::PopupMenu pop;
+    for (const Case& c : cases) {
+        Hilfsroutinen::ErstellePopSchriftGroessen(&pop, c.size, c.withSystem);
+        EXPECT_EQ(Rows(pop), c.withSystem ? QStringList({"System", "-"}) + kSizes : kSizes);
+        EXPECT_EQ(pop.ListIndex(), c.index) << c.size << " " << c.withSystem;
+        EXPECT_EQ(pop.Text(), c.selected);
+    }
+}
+
+TEST(SizeFillerTest, BevelSizesAreAppended)
+{
+    fw::BevelButton bevel;
+    Hilfsroutinen::ErstelleBevelSchriftGroessen(&bevel);
+    Hilfsroutinen::ErstelleBevelSchriftGroessen(&bevel);
+    ASSERT_EQ(bevel.MenuCount(), 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(bevel.MenuRow(i), kSizes[i % 12]);
+}
+
+TEST(ResMenueAendernTest, HasItsDefault)
+{
+    EXPECT_EQ(Hilfsroutinen::ResMenueAendern(QString()), "Change menu");
+}
+
+// A database made by the program's own creation code, holding only the
+// creators a test puts in.
+class CreatorPopupTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<EngineDatabase>(GetParam());
+        GlobaleDaten::Datenbank = db->Connect();
+        GlobaleDaten::DatenbankTyp = GetParam() == Engine::PostgreSQL ? DBSchema::TypServer : DBSchema::TypLokal;
+        GlobaleDaten::LastUniqueID = 0;
+        ASSERT_TRUE(DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, GlobaleDaten::DatenbankTyp));
+        GlobaleDaten::Datenbank->SQLExecute("delete from Ersteller");
+    }
+    void TearDown() override
+    {
+        GlobaleDaten::Datenbank.reset();
+        GlobaleDaten::DatenbankTyp = 0;
+        db.reset();
+    }
+    void Creator(const QString& id, const QString& name)
+    {
+        fw::DatabaseRecord r;
+        r.SetText("ID", id);
+        r.SetText("Name", name);
+        GlobaleDaten::Datenbank->InsertRecord("Ersteller", r);
+    }
+    void ThreeCreators()
+    {
+        Creator("2", "Miller");
+        Creator("x7", "O'Neil");
+        Creator("10", "Adams");
+    }
+    static QStringList Tags(const fw::PopupMenu& pop)
+    {
+        QStringList tags;
+        for (int i = 0; i < pop.ListCount(); ++i)
+            tags << (pop.RowTag(i).isValid() ? pop.RowTag(i).toString() : QStringLiteral("<none>"));
+        return tags;
+    }
+
+    testsupport::SeamScope seam;
+    std::unique_ptr<EngineDatabase> db;
+};
+
+TEST_P(CreatorPopupTest, RowsAndTagsFollowTheFlags)
+{
+    ThreeCreators();
+    struct Case {
+        const char* name;
+        bool change, empty;
+        QStringList rows, tags;
+    };
+    const Case cases[] = {
+        {"main list: change entry and empty row", true, true,
+         {"", "Adams", "Miller", "O'Neil", "-", "Change menu"}, {"", "10", "2", "x7", "<none>", "<none>"}},
+        {"entry editor: change entry only", true, false,
+         {"Adams", "Miller", "O'Neil", "-", "Change menu"}, {"10", "2", "x7", "<none>", "<none>"}},
+        {"charts: empty row only", false, true, {"", "Adams", "Miller", "O'Neil"}, {"", "10", "2", "x7"}},
+        {"neither", false, false, {"Adams", "Miller", "O'Neil"}, {"10", "2", "x7"}},
+    };
+    fw::PopupMenu pop;
+    pop.AddRow("old row");
+    for (const Case& c : cases) {
+        Hilfsroutinen::ErstellePopErstellerTexte(&pop, c.change, c.empty);
+        EXPECT_EQ(Rows(pop), c.rows) << c.name;
+        EXPECT_EQ(Tags(pop), c.tags) << c.name;
+        EXPECT_EQ(pop.ListIndex(), 0) << c.name;
+    }
+}
+
+TEST_P(CreatorPopupTest, WithoutCreators)
+{
+    fw::PopupMenu pop;
+    Hilfsroutinen::ErstellePopErstellerTexte(&pop, true, false);
+    EXPECT_EQ(pop.ListCount(), 0); // no separator and no change entry alone
+    EXPECT_EQ(pop.ListIndex(), -1);
+
+    Hilfsroutinen::ErstellePopErstellerTexte(&pop, true, true);
+    EXPECT_EQ(Rows(pop), QStringList({"", "-", "Change menu"}));
+    EXPECT_EQ(pop.ListIndex(), 0);
+}
+
+TEST_P(CreatorPopupTest, SetzeErstellerPopSelectsByTag)
+{
+    ThreeCreators();
+    fw::PopupMenu pop;
+    Hilfsroutinen::ErstellePopErstellerTexte(&pop, true, false);
+    struct Case {
+        QString id;
+        int index; // from row 0
+    };
+    const Case cases[] = {
+        {"2", 1},
+        {"X7", 2}, // without regard to case
+        {"unknown", 0},
+        {"", 0}, // neither the separator nor "Change menu" is a creator
+    };
+    for (const Case& c : cases) {
+        pop.SetListIndex(0);
+        Hilfsroutinen::SetzeErstellerPop(&pop, c.id);
+        EXPECT_EQ(pop.ListIndex(), c.index) << c.id.toStdString();
+    }
+
+    Hilfsroutinen::ErstellePopErstellerTexte(&pop, true, true);
+    pop.SetListIndex(2);
+    Hilfsroutinen::SetzeErstellerPop(&pop, "");
+    EXPECT_EQ(pop.ListIndex(), 0); // the empty row
+}
+
+TEST_P(CreatorPopupTest, AQueryErrorReachesTheCallerWithThePopupEmptied)
+{
+    GlobaleDaten::Datenbank->SQLExecute("drop table Ersteller");
+    fw::PopupMenu pop;
+    pop.AddRow("old row");
+    EXPECT_THROW(Hilfsroutinen::ErstellePopErstellerTexte(&pop, true, true), fw::DatabaseError);
+    EXPECT_EQ(pop.ListCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CreatorPopupTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         EngineName);
+
+} // namespace
