@@ -639,7 +639,6 @@ void Reader::BodyCharacter(char16_t c)
         return;
     switch (c) {
     case 0:
-    case 0xFEFF:
         return;
     case u'\n':
     case u'\r':
@@ -803,8 +802,8 @@ void Writer::Text(QStringView text)
             Word(QLatin1StringView("tab"));
         } else if (c == 0x2028) {
             Word(QLatin1StringView("line"));
-        } else if (c == 0xFFFC) {
-            continue; // an embedded object; only the text is kept
+        } else if (c == 0xFFFC || c == 0) {
+            continue; // an embedded object (only the text is kept), or a NUL that no reader takes
         } else if (c == u'\\' || c == u'{' || c == u'}') {
             body_ += u'\\';
             body_ += qc;

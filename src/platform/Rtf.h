@@ -18,8 +18,9 @@ namespace fw {
 //
 // Writing gives standard RTF in one line: no CR or LF is ever written, so the
 // text means the same when line ends are stripped from it. Characters outside
-// ASCII are written as \uN?. Writing what was read from our own RTF gives the
-// same RTF byte for byte.
+// ASCII are written as \uN?; NUL characters and embedded objects (pictures)
+// are left out. Writing what was read from our own RTF gives the same RTF byte
+// for byte, so an unedited text compares equal with the stored one.
 
 // True when the text starts (after white space) with an RTF header "{\rtf".
 bool IsRtf(const QString& text);

@@ -168,6 +168,7 @@ TEST(RtfReader, TextRules)
         {"text after the document is ignored", R"({\rtf1 a}b{\rtf1 c})", "a"},
         {"white space before the header", "\n  {\\rtf1 a}", "a"},
         {"\\u out of range", R"({\rtf1 a\u99999999999?b\u-99999?c})", "a\uFFFDb\uFFFDc"},
+        {"NUL is dropped", R"({\rtf1 a\u0?b\'00c})", "abc"},
         {"code points of the document's own markers", R"({\rtf1 a\u65532?\u64976?b})", "a\uFFFD\uFFFDb"},
     };
     for (const Case& c : cases) {

@@ -149,6 +149,18 @@ TEST(RtfWriter, FontNamesKeepEveryCharacter)
     }
 }
 
+TEST(RtfWriter, LeavesOutWhatNoReaderTakes)
+{
+    QTextDocument document;
+    QTextCursor c(&document);
+    c.insertText(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    c.insertImage(QStringLiteral("nothing.png")); // an object: only the text is stored
+    c.insertText(QStringLiteral("c"));
+    QTextDocument read;
+    fw::RtfToDocument(fw::DocumentToRtf(&document), &read);
+    EXPECT_EQ(read.toPlainText(), QStringLiteral("abc"));
+}
+
 TEST(RtfWriter, EmptyDocumentIsValidRtf)
 {
     QTextDocument empty;
