@@ -1,20 +1,438 @@
 #include "db/DBAktualisieren.h"
 
+#include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
+
+#include <vector>
 
 namespace DBAktualisieren {
 
-void SetDBSchema(fw::Connection &conn) {
-    conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = 'Schema' and Nummer = 1"));
+namespace {
+
+constexpr int SchemaVorher = 9;
+
+// Rolls the transaction back when the upgrade is left by an error or by a
+// refusal's unwinding: a refused or failed upgrade commits nothing.
+class TransaktionsWache {
+public:
+    explicit TransaktionsWache(fw::Connection& conn) : conn_(conn) {}
+    ~TransaktionsWache()
+    {
+        if (erledigt_ || !conn_.InTransaction())
+            return;
+        try {
+            conn_.Rollback();
+        } catch (const fw::DatabaseError&) {
+            // The engine has ended the transaction itself.
+        }
+    }
+    void Erledigt() { erledigt_ = true; }
+
+private:
+    fw::Connection& conn_;
+    bool erledigt_ = false;
+};
+
+// Leading decimal number of a text, as a settings value is read: "10.7" is
+// 10, "abc" is 0.
+int FuehrendeZahl(const QString& text)
+{
+    static const QRegularExpression zahl(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?)"));
+    const QRegularExpressionMatch m = zahl.match(text);
+    if (!m.hasMatch())
+        return 0;
+    const double wert = std::trunc(m.captured(0).trimmed().toDouble());
+    if (wert > 1e9)
+        return 1000000000;
+    if (wert < -1e9)
+        return -1000000000;
+    return int(wert);
+}
+
+void SetzeZeile(fw::Connection& conn, const QString& feld, const QString& wert)
+{
+    conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
     Debug::DBErrorDebug(conn);
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("Feld"), QStringLiteral("Schema"));
-    row.SetInteger(QStringLiteral("Nummer"), 1);
-    row.SetText(QStringLiteral("Wert"), QString::number(DBSchema::SchemaVersion));
-    conn.InsertRecord(QStringLiteral("Voreinstellung"), row);
+    fw::DatabaseRecord zeile;
+    zeile.SetText(QStringLiteral("Feld"), feld);
+    zeile.SetInteger(QStringLiteral("Nummer"), 1);
+    zeile.SetText(QStringLiteral("Wert"), wert);
+    conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
     Debug::DBErrorDebug(conn);
 }
+
+bool InGruppe(gid_t gid)
+{
+    if (getegid() == gid)
+        return true;
+    const int anzahl = getgroups(0, nullptr);
+    if (anzahl <= 0)
+        return false;
+    std::vector<gid_t> gruppen(size_t(anzahl), 0);
+    const int n = getgroups(anzahl, gruppen.data());
+    for (int i = 0; i < n; ++i) {
+        if (gruppen[size_t(i)] == gid)
+            return true;
+    }
+    return false;
+}
+
+// How one table of a schema-9 database is moved aside, rebuilt and refilled.
+struct Umbau {
+    const char* tabelle;
+    std::vector<const char*> indexLoeschen;
+    const char* kopieren;
+};
+
+const std::vector<Umbau>& Umbauten()
+{
+    static const std::vector<Umbau> umbauten = {
+        {"Kategorien",
+         {"Drop Index if exists KategorienEMW", "Drop Index if exists KategorienEW", "Drop Index if exists KategorienNI",
+          "Drop Index if exists KategorienM", "Drop Index if exists KategorienMW", "Drop Index if exists KategorienG",
+          "Drop Index if exists KategorienE "},
+         "INSERT INTO Kategorien SELECT ID, Nummer, MotherNummer, Ebene, Eingearbeitet, Geaendert, Wert FROM "
+         "KategorienAlt"},
+        {"Dokumente",
+         {"Drop Index if exists DokumenteID", "Drop Index if exists DokumenteI", "Drop Index if exists DokumenteMD",
+          "Drop Index if exists DokumenteM"},
+         "INSERT INTO Dokumente SELECT ID, Art, MotherID, Titel, URL, DateiPfadAbs, DateiPfadShell, Textfeld, "
+         "TextStyled FROM DokumenteAlt"},
+        {"Eingearbeitet",
+         {"Drop Index if exists EingearbeitetID", "Drop Index if exists EingearbeitetDi",
+          "Drop Index if exists EingearbeitetDm"},
+         "INSERT INTO Eingearbeitet SELECT ID, Datei, Datum FROM EingearbeitetAlt"},
+        {"Ersteller",
+         {"Drop Index if exists ErstellerID", "Drop Index if exists ErstellerN", "Drop Index if exists ErstellerG",
+          "Drop Index if exists ErstellerE"},
+         "INSERT INTO Ersteller SELECT ID, Eingearbeitet, Geaendert, Name FROM ErstellerAlt"},
+        {"Geloescht",
+         {"Drop Index if exists GeloeschtID", "Drop Index if exists GeloeschtD"},
+         "INSERT INTO Geloescht SELECT ID, LoeschDatum, LoeschID, LoeschTabelle FROM GeloeschtAlt"},
+        {"Projekte",
+         {"Drop Index if exists ProjekteI ", "Drop Index if exists ProjekteKKKKK ", "Drop Index if exists ProjekteG",
+          "Drop Index if exists ProjekteE"},
+         "INSERT INTO Projekte SELECT ID, Art, Eingearbeitet, Ersteller, Erstellt, Implementiert, Dokumentiert, "
+         "Freigegeben, Geaendert, Getestet, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, "
+         "TextStyled, Titel FROM ProjekteAlt"},
+    };
+    return umbauten;
+}
+
+// Whether a server table carries the key constraint "<table>_pKey" (folded to
+// lower case by the server, as unquoted names are).
+bool HatPostgreSQLPrimary(fw::Connection& conn, const QString& tabelle)
+{
+    fw::RowSet rs = conn.SQLSelect(
+        QStringLiteral("select count(*) as Anzahl from pg_constraint c join pg_class t on t.oid = c.conrelid "
+                       "where c.contype = 'p' and c.conname = lower(?) and t.relname = lower(?) "
+                       "and pg_table_is_visible(t.oid)"),
+        {tabelle + QStringLiteral("_pKey"), tabelle});
+    return rs.RecordCount() == 1 && rs.Integer(QStringLiteral("Anzahl")) > 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- texts
+
+QString ResSchreibGeschuetzt(const QString&)
+{
+    return fw::Localized("DBAktualisieren.ResSchreibGeschuetzt",
+                         QStringLiteral("The database is write protected.\r\r^P cannot use it therefore. Please "
+                                        "remove the write protection and start ^P again."));
+}
+
+QString ResSchreibGesperrt(const QString&)
+{
+    return fw::Localized("DBAktualisieren.ResSchreibGesperrt",
+                         QStringLiteral("The database is locked.\r\r^P cannot use it therefore. Please remove the "
+                                        "write protection and start ^P again."));
+}
+
+QString ResFehlerNeuer(const QString&)
+{
+    return fw::Localized("DBAktualisieren.ResFehlerNeuer",
+                         QStringLiteral("Die Datenbank wurde zuletzt mit einer neueren Version von ^P benutzt.\r\rSie "
+                                        "kann mit dieser Version nicht bearbeitet werden. ^P wird deshalb sofort "
+                                        "beendet."));
+}
+
+QString ResBackupAusgewählt(const QString&)
+{
+    return fw::Localized("DBAktualisieren.ResBackupAusgewählt",
+                         QStringLiteral("You selected a backup file of ^P.\r\rPlease select a valid database file or "
+                                        "remove the date (Format: -YYMMDDHHMM) from the file."));
+}
+
+QString ResKeinUpdate(const QString&)
+{
+    return fw::Localized(
+        "DBAktualisieren.ResKeinUpdate",
+        QStringLiteral("Die Version der Datenbank wird nicht mehr direkt unterstützt.\n\nUm diese Datenbankdatei auf "
+                       "die aktuelle Version zu migrieren müssen Sie die Version 5 von ^P von unserer Homepage laden. "
+                       "Bitte entpacken und starten sie diese einmal. Nach dem Beenden können Sie die diese Version "
+                       "wieder starten. Die letzten Updates werden danach wieder automatisch durchgeführt."));
+}
+
+QString ResFehlerUpdateDB(const QString&)
+{
+    return fw::Localized("DBAktualisieren.ResFehlerUpdateDB",
+                         QStringLiteral("Error while updating the database file\n\nAn error occurred while updating "
+                                        "the database file. Please contact Kestrane GbR to correct the problem."));
+}
+
+// ---------------------------------------------------------------- refusal
+
+void Ablehnen(const QString& text)
+{
+    fw::Seam().MessageBox(text);
+    GlobaleDaten::ForceQuit = true;
+    fw::Quit(true);
+    // A forced quit always unwinds; this keeps the promise if it ever did not.
+    throw fw::QuitUnwind{};
+}
+
+// ---------------------------------------------------------------- file properties
+
+bool DateiSchreibgeschuetzt(const QString& datei)
+{
+    struct stat st {};
+    const QByteArray pfad = QFile::encodeName(datei);
+    if (stat(pfad.constData(), &st) != 0)
+        return false; // a missing file is the connection's business
+    const uid_t uid = geteuid();
+    mode_t bits = S_IWOTH;
+    if (st.st_uid == uid)
+        bits = S_IWUSR;
+    else if (uid == 0)
+        bits = S_IWUSR | S_IWGRP | S_IWOTH;
+    else if (InGruppe(st.st_gid))
+        bits = S_IWGRP;
+    if ((st.st_mode & bits) == 0)
+        return true;
+    // A read-only file system or an access list; the immutable attribute
+    // (EPERM) is the locked case.
+    return access(pfad.constData(), W_OK) != 0 && errno != EPERM;
+}
+
+bool DateiGesperrt(const QString& datei)
+{
+#ifdef __linux__
+    const int fd = open(QFile::encodeName(datei).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    close(fd);
+    return ok && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+#else
+    Q_UNUSED(datei);
+    return false;
+#endif
+}
+
+// ---------------------------------------------------------------- checks
+
+void Versionspruefung(const QString& datei)
+{
+    if (datei.isEmpty())
+        return;
+    if (DateiSchreibgeschuetzt(datei))
+        Ablehnen(StringUtils::ErsetzeText(ResSchreibGeschuetzt()));
+    if (DateiGesperrt(datei))
+        Ablehnen(StringUtils::ErsetzeText(ResSchreibGesperrt()));
+
+    // Everything that refuses the file runs before anything writes to it: a
+    // backup copy or a newer program's database stays exactly as it was.
+    {
+        fw::SQLiteConnection pruefung(datei);
+        if (!pruefung.Connect())
+            return; // the caller's own connection attempt decides
+        TesteNeuer(GetDBSchema(pruefung));
+        TesteBackup(datei);
+    }
+
+    AktualisiereDB(datei);
+
+    fw::SQLiteConnection conn(datei);
+    if (!conn.Connect())
+        return;
+    DBInterface::DBTransactionBegin(conn);
+    TransaktionsWache wache(conn);
+    SetDBVersion(conn, StringUtils::GetProgVersion());
+    DBInterface::DBTransactionCommit(conn);
+    wache.Erledigt();
+}
+
+void Versionspruefung(fw::Connection& conn)
+{
+    TesteNeuer(GetDBSchema(conn));
+}
+
+void AktualisiereDB(const QString& datei)
+{
+    if (DateiSchreibgeschuetzt(datei) || DateiGesperrt(datei))
+        return;
+    fw::SQLiteConnection conn(datei);
+    if (!conn.Connect())
+        return;
+    AktualisiereDB(conn, DBSchema::TypLokal);
+}
+
+void AktualisiereDB(fw::Connection& conn, qint64 typ)
+{
+    DBInterface::DBTransactionBegin(conn);
+    TransaktionsWache wache(conn);
+    const int schema = GetDBSchema(conn);
+    if (schema < SchemaVorher)
+        Ablehnen(StringUtils::ErsetzeText(ResKeinUpdate()));
+    if (schema == SchemaVorher) {
+        if (AktualisiereDB9(conn, typ))
+            InitialisiereDB9(conn, typ);
+        SetDBSchema(conn);
+        SetDBVersion(conn, StringUtils::GetProgVersion());
+    }
+    DBInterface::DBTransactionCommit(conn);
+    wache.Erledigt();
+}
+
+int GetDBSchema(fw::Connection& conn)
+{
+    fw::RowSet rs = conn.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Schema' and Nummer = 1"));
+    if (rs.RecordCount() != 1)
+        return 1;
+    rs.MoveFirst();
+    return FuehrendeZahl(rs.Text(QStringLiteral("Wert")));
+}
+
+void SetDBSchema(fw::Connection& conn)
+{
+    SetzeZeile(conn, QStringLiteral("Schema"), QString::number(DBSchema::SchemaVersion));
+}
+
+void SetDBVersion(fw::Connection& conn, const QString& version)
+{
+    SetzeZeile(conn, QStringLiteral("Version"), version);
+}
+
+void TesteNeuer(int schema)
+{
+    if (schema > DBSchema::SchemaVersion)
+        Ablehnen(StringUtils::ErsetzeText(ResFehlerNeuer()));
+}
+
+void TesteBackup(const QString& datei)
+{
+    const QFileInfo info(datei);
+    const QString name = info.fileName();
+    const qsizetype strich = name.indexOf(QLatin1Char('-'));
+    if (strich < 0)
+        return;
+    const QString datum = name.mid(strich + 1, 6);
+    const QString geaendert = info.lastModified().toString(QStringLiteral("yyMMdd"));
+    if (datum.compare(geaendert, Qt::CaseInsensitive) == 0)
+        Ablehnen(StringUtils::ErsetzeText(ResBackupAusgewählt()));
+}
+
+// ---------------------------------------------------------------- schema-9 rebuild
+
+void DropPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle)
+{
+    if (typ != DBSchema::TypServer)
+        return;
+    // A statement that fails inside a server transaction spoils the whole
+    // transaction, so a missing constraint is looked up, not tried.
+    if (!HatPostgreSQLPrimary(conn, tabelle))
+        return;
+    conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" DROP CONSTRAINT ") + tabelle +
+                    QStringLiteral("_pKey"));
+}
+
+void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle)
+{
+    if (typ != DBSchema::TypServer)
+        return;
+    conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD CONSTRAINT ") + tabelle +
+                    QStringLiteral("_pKey PRIMARY KEY(id)"));
+}
+
+bool AktualisiereDB9(fw::Connection& conn, qint64 typ)
+{
+    bool fehler = false;
+    const auto pruefe = [&] {
+        if (!fehler)
+            fehler = Debug::DBErrorDebug(conn);
+    };
+    // The table names below are the program's own, never from outside.
+    try {
+        for (const Umbau& u : Umbauten()) {
+            const QString tabelle = QString::fromLatin1(u.tabelle);
+            const DBSchema::Tabelle& neu = DBSchema::TabelleNamens(tabelle);
+            DropPostgreSQLPrimary(conn, typ, tabelle);
+            conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" RENAME TO ") + tabelle +
+                            QStringLiteral("Alt"));
+            pruefe();
+            for (const char* drop : u.indexLoeschen)
+                conn.SQLExecute(QString::fromLatin1(drop));
+            conn.SQLExecute(DBSchema::CreateTable(neu, typ));
+            pruefe();
+            AddPostgreSQLPrimary(conn, typ, tabelle);
+            for (const QString& index : neu.indizes) {
+                // An upgraded database has never had this one.
+                if (index.startsWith(QStringLiteral("Create Index ProjekteI "), Qt::CaseInsensitive))
+                    continue;
+                conn.SQLExecute(index);
+            }
+            conn.SQLExecute(QString::fromLatin1(u.kopieren));
+            pruefe();
+            conn.SQLExecute(QStringLiteral("DROP TABLE ") + tabelle + QStringLiteral("Alt"));
+            pruefe();
+        }
+
+        const QString voreinstellung = QStringLiteral("Voreinstellung");
+        DropPostgreSQLPrimary(conn, typ, voreinstellung);
+        conn.SQLExecute(QStringLiteral("ALTER TABLE Voreinstellung RENAME TO VoreinstellungAlt"));
+        pruefe();
+        conn.SQLExecute(QStringLiteral("Drop Index if exists VoreinstellungFN"));
+        conn.SQLExecute(DBSchema::CreateTable(DBSchema::TabelleNamens(voreinstellung), typ));
+        pruefe();
+        if (typ == DBSchema::TypServer) {
+            conn.SQLExecute(
+                QStringLiteral("ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
+            pruefe();
+        }
+        conn.SQLExecute(QStringLiteral("Create Index VoreinstellungFN on Voreinstellung (Feld, Nummer)"));
+        conn.SQLExecute(QStringLiteral("INSERT INTO Voreinstellung SELECT Feld, Nummer, Wert FROM VoreinstellungAlt"));
+        pruefe();
+        conn.SQLExecute(QStringLiteral("DROP TABLE VoreinstellungAlt"));
+        pruefe();
+    } catch (const fw::DatabaseError&) {
+        // The connection has rolled the whole transaction back already.
+        Ablehnen(ResFehlerUpdateDB());
+    }
+    return !fehler;
+}
+
+void InitialisiereDB9(fw::Connection&, qint64) {}
 
 } // namespace DBAktualisieren

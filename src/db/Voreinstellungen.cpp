@@ -74,9 +74,12 @@ QString FeldBezeichnung(PrefDatei::Feld feld)
 
 Voreinstellungen::Voreinstellungen()
 {
-    if (!GlobaleDaten::StoreVersion)
+    if (GlobaleDaten::StoreVersion) {
+        OeffneDBStore();
+    } else {
         OeffnePrefDatei();
-    // The opening of the database named by the preference file joins here.
+        OeffneDB();
+    }
 }
 
 Voreinstellungen::Voreinstellungen(OhnePrefDatei)

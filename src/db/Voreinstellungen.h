@@ -19,8 +19,8 @@ class PopupMenu;
 class Voreinstellungen {
 public:
     // The program's settings object at start-up: reads the preference file
-    // (outside the store edition). Opening the database it names follows
-    // here once that step exists.
+    // and opens the database it names (the store edition its own file).
+    // A refusal or the user's quit ends the start-up with fw::QuitUnwind.
     Voreinstellungen();
     // A settings object over the database that is already open, without
     // touching the preference file.
@@ -101,6 +101,11 @@ public:
 
 private:
     void OeffnePrefDatei();
+    // Opening the database at start (VoreinstellungenOeffnen.cpp).
+    void OeffneDB();
+    void OeffneDBLokal();
+    void OeffneDBPostgres();
+    void OeffneDBStore();
 
     // The settings store. LadeFeld is true and sets the value when the
     // setting is present; false leaves the value empty.

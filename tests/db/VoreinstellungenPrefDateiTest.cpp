@@ -2,8 +2,10 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "platform/Application.h"
 #include "support/ScriptedSeam.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -180,6 +182,21 @@ protected:
         return st.st_mode & 0777;
     }
 
+    // The start-up constructor reads the file and goes on to open the
+    // database it names; none of these can be opened, so the start-up ends
+    // there with its message and quit.
+    static void StartKonstruktor()
+    {
+        testsupport::SeamScope seam;
+        try {
+            Voreinstellungen start;
+        } catch (const fw::QuitUnwind&) {
+        }
+        GlobaleDaten::Datenbank.reset();
+        GlobaleDaten::ForceQuit = false;
+        fw::ResetQuitState();
+    }
+
     QTemporaryDir ordner_;
     Voreinstellungen vorEin_{Voreinstellungen::OhnePrefDatei{}};
 };
@@ -206,7 +223,7 @@ TEST_F(VoreinstellungenPrefDateiTest, ServerDatabaseRoundTripsAndAnOpenFileBecom
     EXPECT_EQ(Modus(), 0600u);
 
     Setze(0, {}, {}, {}, 0, {}, {});
-    Voreinstellungen gelesen; // the start-up constructor reads the file
+    StartKonstruktor();
     EXPECT_EQ(GlobaleDaten::DatenbankTyp, 5);
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/old/local.rsd"));
     EXPECT_EQ(GlobaleDaten::DatenbankName, QStringLiteral("zolvo"));
@@ -221,7 +238,7 @@ TEST_F(VoreinstellungenPrefDateiTest, MissingOrShortFileEmptiesWhatItDoesNotHold
     // No file: the connection globals are emptied, the type stays.
     Setze(5, QStringLiteral("/p"), QStringLiteral("n"), QStringLiteral("h"), 1, QStringLiteral("u"),
           QStringLiteral("pw"));
-    { Voreinstellungen ohneDatei; }
+    StartKonstruktor();
     EXPECT_EQ(GlobaleDaten::DatenbankTyp, 5);
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QString());
     EXPECT_EQ(GlobaleDaten::DatenbankPassword, QString());
@@ -230,7 +247,7 @@ TEST_F(VoreinstellungenPrefDateiTest, MissingOrShortFileEmptiesWhatItDoesNotHold
     // Cut inside the host: type, path and name are read, the rest is empty.
     Schreibe(Hex("40400000") + Hex("02") + "/x" + Hex("01") + "n" + Hex("09") + "hos");
     Setze(0, {}, {}, QStringLiteral("h"), 1, QStringLiteral("u"), QStringLiteral("pw"));
-    { Voreinstellungen kurz; }
+    StartKonstruktor();
     EXPECT_EQ(GlobaleDaten::DatenbankTyp, 3);
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/x"));
     EXPECT_EQ(GlobaleDaten::DatenbankName, QStringLiteral("n"));
@@ -246,10 +263,15 @@ TEST_F(VoreinstellungenPrefDateiTest, StoreEditionReadsNoPreferenceFile)
     vorEin_.Speichern();
     Setze(0, {}, {}, {}, 0, {}, {});
     GlobaleDaten::StoreVersion = true;
-    { Voreinstellungen store; }
+    // The store edition opens its own file in the documents folder, here a
+    // folder of the test's own.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(ordner_.path()));
+    StartKonstruktor();
+    qputenv("HOME", home);
     GlobaleDaten::StoreVersion = false;
-    EXPECT_EQ(GlobaleDaten::DatenbankTyp, 0);
-    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QString());
+    EXPECT_EQ(GlobaleDaten::DatenbankTyp, 3);
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(ordner_.filePath(QStringLiteral("Documents/Projects.rsd"))));
 }
 
 TEST_F(VoreinstellungenPrefDateiTest, TooLongTextKeepsThePreviousFileAndNeverShowsThePassword)

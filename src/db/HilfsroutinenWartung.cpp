@@ -1,0 +1,132 @@
+#include "db/HilfsroutinenWartung.h"
+
+#include "db/DBAktualisieren.h"
+#include "db/DBInterface.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Database.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+#include "ui_common/Fortschritt.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Hilfsroutinen {
+
+namespace {
+
+constexpr qint64 ServerTyp = 5;
+// A journal this much older than its database file is a leftover candidate.
+constexpr qint64 JournalAlterSekunden = 300;
+
+// Closes the progress window however the reorganisation ends.
+class FortschrittWache {
+public:
+    explicit FortschrittWache(bool aktiv) : aktiv_(aktiv)
+    {
+        if (!aktiv_)
+            return;
+        Fortschritt& f = Fortschritt::Instance();
+        f.show();
+        f.SetzeStart(ResReorgFortschritt(), 0);
+    }
+    ~FortschrittWache()
+    {
+        if (aktiv_ && Fortschritt::Exists())
+            Fortschritt::Instance().close();
+    }
+
+private:
+    bool aktiv_;
+};
+
+} // namespace
+
+QString ResReorgFortschritt(const QString&)
+{
+    return fw::Localized("Hilfsroutinen.ResReorgFortschritt", QStringLiteral("Reorganize"));
+}
+
+QString ResDBIntegraty(const QString&)
+{
+    return fw::Localized("Hilfsroutinen.ResDBIntegraty",
+                         QStringLiteral("While checking the database errors occured.\r\rThis can lead to a lostof al "
+                                        "data. Please create a new database or restore a backup file."));
+}
+
+void Reorganisieren(fw::Connection& db, bool fortschritt)
+{
+    FortschrittWache wache(fortschritt);
+    DBInterface::DBTransactionBegin(db);
+    for (const char* tabelle : {"Kategorien", "Dokumente", "Projekte", "Voreinstellung"})
+        ReIndex(db, QString::fromLatin1(tabelle));
+    DBInterface::DBTransactionCommit(db);
+    db.SQLExecute(QStringLiteral("VACUUM"));
+    Debug::DBErrorDebug(db);
+    GlobaleDaten::KategorienPuffer.clear();
+    DBIntegrity();
+}
+
+void ReIndex(fw::Connection& db, const QString& tabelle)
+{
+    // Only the program's own table names come here.
+    if (GlobaleDaten::DatenbankTyp == ServerTyp)
+        db.SQLExecute(QStringLiteral("REINDEX TABLE ") + tabelle);
+    else
+        db.SQLExecute(QStringLiteral("REINDEX ") + tabelle);
+    Debug::DBErrorDebug(db);
+}
+
+void DBIntegrity()
+{
+    if (GlobaleDaten::DatenbankTyp == ServerTyp || !GlobaleDaten::Datenbank)
+        return;
+    fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("PRAGMA integrity_check"));
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        if (rs.Value(0).toString().compare(QStringLiteral("OK"), Qt::CaseInsensitive) != 0)
+            fw::Seam().MessageBox(ResDBIntegraty());
+    }
+}
+
+void LoescheJournalDatei()
+{
+    const QString pfad = GlobaleDaten::DatenbankPfad;
+    if (pfad.isEmpty())
+        return;
+    const QFileInfo datei(pfad);
+    const QFileInfo journal(pfad + QStringLiteral("-journal"));
+    if (!datei.isFile() || !journal.exists())
+        return;
+    const qint64 dateiZeit = datei.lastModified().toSecsSinceEpoch();
+    const qint64 journalZeit = journal.lastModified().toSecsSinceEpoch();
+    if (dateiZeit <= journalZeit + JournalAlterSekunden)
+        return;
+
+    // The times alone do not prove the journal stale: it may be hot (an
+    // interrupted transaction that only it can undo) or belong to a writer
+    // working right now. A file the opening checks will refuse is not
+    // touched at all.
+    if (DBAktualisieren::DateiSchreibgeschuetzt(pfad) || DBAktualisieren::DateiGesperrt(pfad))
+        return;
+    fw::SQLiteConnection conn(pfad);
+    // Connecting reads the file, and SQLite rolls a hot journal back first
+    // (removing it); when it cannot, the read fails and nothing is removed.
+    if (!conn.Connect())
+        return;
+    try {
+        // The write lock: while this connection holds it no one else writes,
+        // so a journal still present belongs to no transaction.
+        conn.SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const fw::DatabaseError&) {
+        return; // another connection is writing: its journal stays
+    }
+    if (QFileInfo::exists(journal.filePath()))
+        QFile::remove(journal.filePath());
+    try {
+        conn.SQLExecute(QStringLiteral("ROLLBACK"));
+    } catch (const fw::DatabaseError&) {
+    }
+}
+
+} // namespace Hilfsroutinen

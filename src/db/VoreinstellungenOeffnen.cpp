@@ -1,0 +1,124 @@
+// Opening the database at start: the private steps of the settings object's
+// constructor.
+
+#include "db/DBAktualisieren.h"
+#include "db/DBSchema.h"
+#include "db/DBWahl.h"
+#include "db/HilfsroutinenWartung.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "platform/Database.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString ResFehlerBeimAnlagenDB()
+{
+    return fw::Localized("Voreinstellungen.ResFehlerBeimAnlagenDB",
+                         QStringLiteral("Error while creating database\n\nIt was not possible to create the database. "
+                                        "Maybe it helps to delete this version and reload it from the store."));
+}
+
+// The password never appears on screen; an empty one stays empty so that
+// the message still tells whether one was given.
+QString Maskiert(const QString& password)
+{
+    return password.isEmpty() ? QString() : QStringLiteral("********");
+}
+
+// The store edition has nothing to choose from: without its own file the
+// program cannot work and ends.
+[[noreturn]] void OhneDatenbankBeenden()
+{
+    DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(DBWahl::ResKeineDatenbank()));
+}
+
+} // namespace
+
+void Voreinstellungen::OeffneDB()
+{
+    if (GlobaleDaten::DatenbankTyp <= 3)
+        OeffneDBLokal();
+    else
+        OeffneDBPostgres();
+}
+
+void Voreinstellungen::OeffneDBLokal()
+{
+    std::unique_ptr<fw::SQLiteConnection> conn;
+    bool geoeffnet = false;
+    if (!GlobaleDaten::DatenbankPfad.isEmpty()) {
+        Hilfsroutinen::LoescheJournalDatei();
+        const QFileInfo datei(GlobaleDaten::DatenbankPfad);
+        if (datei.isFile()) {
+            DBAktualisieren::Versionspruefung(datei.absoluteFilePath());
+            conn = std::make_unique<fw::SQLiteConnection>(datei.absoluteFilePath());
+            geoeffnet = conn->Connect();
+            if (geoeffnet)
+                GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(datei.absoluteFilePath());
+        }
+    }
+    GlobaleDaten::Datenbank = std::move(conn);
+    if (geoeffnet)
+        Speichern();
+    else
+        DBWahl::WaehleDBOderBeende();
+}
+
+void Voreinstellungen::OeffneDBPostgres()
+{
+    fw::ServerParams server;
+    server.database = GlobaleDaten::DatenbankName;
+    server.host = GlobaleDaten::DatenbankHost;
+    server.port = int(GlobaleDaten::DatenbankPort);
+    server.user = GlobaleDaten::DatenbankUserName;
+    server.password = GlobaleDaten::DatenbankPassword;
+    auto conn = std::make_unique<fw::PostgreSQLConnection>(server);
+    if (conn->Connect()) {
+        GlobaleDaten::Datenbank = std::move(conn);
+        DBAktualisieren::Versionspruefung(*GlobaleDaten::Datenbank);
+        DBAktualisieren::AktualisiereDB(*GlobaleDaten::Datenbank, DBSchema::TypServer);
+        return;
+    }
+    fw::Seam().MessageBox(StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), server.database, server.host,
+                                                   QString::number(GlobaleDaten::DatenbankPort), server.user,
+                                                   Maskiert(server.password)));
+    DBWahl::WaehleDBOderBeende();
+}
+
+void Voreinstellungen::OeffneDBStore()
+{
+    const QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (ordner.isEmpty())
+        OhneDatenbankBeenden();
+    QDir().mkpath(ordner);
+    const QString pfad = QDir(ordner).absoluteFilePath(Resourcen::ResDBName());
+
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+    GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
+    GlobaleDaten::DatenbankName.clear();
+    GlobaleDaten::DatenbankHost.clear();
+    GlobaleDaten::DatenbankPort = 0;
+    GlobaleDaten::DatenbankUserName.clear();
+    GlobaleDaten::DatenbankPassword.clear();
+
+    Hilfsroutinen::LoescheJournalDatei();
+    if (QFileInfo::exists(pfad))
+        DBAktualisieren::Versionspruefung(pfad);
+    else if (!DBSchema::DBAnlegen(pfad, DBSchema::TypLokal))
+        fw::Seam().MessageBox(ResFehlerBeimAnlagenDB());
+
+    auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
+    if (!conn->Connect())
+        OhneDatenbankBeenden();
+    GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
+    GlobaleDaten::Datenbank = std::move(conn);
+    Speichern();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// Database files and server databases in the forms the opening meets: the
+// current schema, a schema-9 database with rows in every table, damaged and
+// protected files. Shared by the tests of the opening checks, the upgrade,
+// the maintenance and the start-up opening.
+
+#include "platform/Database.h"
+#include "support/ScriptedSeam.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace oeffnentest {
+
+// Resets every global the opening touches, before and after each test.
+void GlobaleZuruecksetzen();
+
+class OeffnenTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString Pfad(const QString& name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+    testsupport::SeamScope seam_;
+};
+
+// A new database file made by the program's own creation code.
+QString NeueDatenbank(const QString& pfad);
+
+// The seven tables in their schema-9 form (no keys in the file form, old
+// indexes, an extra column, columns in another order) with a few rows each,
+// among them quotes, NULLs and dates. On a server every table but Dokumente
+// has its "_pKey" constraint. Voreinstellung holds "Schema" 9.
+void Schema9Anlegen(fw::Connection& conn);
+// The same file form, as a file.
+QString Schema9Datei(const QString& pfad);
+
+// Replaces the "Schema" rows by one row per value (none for an empty list).
+void SetzeSchemaZeilen(fw::Connection& conn, const QStringList& werte);
+
+// Every row of every table, in key order, over the columns of the current
+// schema: what an upgrade must keep.
+QStringList Inhalt(fw::Connection& conn);
+
+QString Wert(fw::Connection& conn, const QString& feld);
+int Anzahl(fw::Connection& conn, const QString& tabelle);
+
+QByteArray Bytes(const QString& pfad);
+void SetzeZeit(const QString& pfad, const QDateTime& zeit);
+
+// Sets the immutable attribute for the object's lifetime; Gesetzt() is false
+// where the file system or the rights do not allow it.
+class Unveraenderlich {
+public:
+    explicit Unveraenderlich(const QString& pfad);
+    ~Unveraenderlich();
+    bool Gesetzt() const { return gesetzt_; }
+
+private:
+    QString pfad_;
+    bool gesetzt_ = false;
+};
+
+} // namespace oeffnentest
