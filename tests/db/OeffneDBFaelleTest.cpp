@@ -5,8 +5,6 @@
 #include "OeffnenFixture.h"
 
 #include "db/DBAktualisieren.h"
-#include "db/PrefDatei.h"
-#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
@@ -22,35 +20,7 @@ using namespace oeffnentest;
 
 namespace {
 
-class OeffneDBFaelle : public OeffnenTest {
-protected:
-    QString PrefPfad() const
-    {
-        return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
-    }
-
-    void SchreibePref(const QString& datenbank)
-    {
-        GlobaleDaten::PrefOrdner = dir_.path();
-        PrefDatei::Inhalt inhalt;
-        inhalt.typ = 3;
-        inhalt.pfad = datenbank;
-        QFile f(PrefPfad());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(PrefDatei::Kodiere(inhalt));
-    }
-
-    // True when the start-up was ended by a refusal.
-    bool Oeffne()
-    {
-        try {
-            Voreinstellungen vorEin;
-        } catch (const fw::QuitUnwind&) {
-            return true;
-        }
-        return false;
-    }
-};
+using OeffneDBFaelle = OeffnenTest;
 
 QString MitSchema(const QString& pfad, const QStringList& werte, bool alteForm = false)
 {
@@ -198,7 +168,7 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas)
                 continue;
             }
         }
-        SchreibePref(datei);
+        SchreibePref(3, datei);
         const QByteArray vorher = Bytes(datei);
         const QByteArray prefVorher = Bytes(PrefPfad());
 

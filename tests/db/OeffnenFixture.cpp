@@ -2,10 +2,14 @@
 
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
+#include "db/PrefDatei.h"
+#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -44,6 +48,38 @@ void OeffnenTest::SetUp()
 void OeffnenTest::TearDown()
 {
     GlobaleZuruecksetzen();
+}
+
+QString OeffnenTest::PrefPfad() const
+{
+    return dir_.filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
+}
+
+void OeffnenTest::SchreibePref(qint64 typ, const QString& pfad, const QString& name, const QString& host, qint64 port,
+                               const QString& user, const QString& password)
+{
+    GlobaleDaten::PrefOrdner = dir_.path();
+    PrefDatei::Inhalt inhalt;
+    inhalt.typ = typ;
+    inhalt.pfad = pfad;
+    inhalt.name = name;
+    inhalt.host = host;
+    inhalt.port = port;
+    inhalt.userName = user;
+    inhalt.password = password;
+    QFile f(PrefPfad());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(PrefDatei::Kodiere(inhalt));
+}
+
+bool OeffnenTest::Oeffne()
+{
+    try {
+        Voreinstellungen vorEin;
+    } catch (const fw::QuitUnwind&) {
+        return true;
+    }
+    return false;
 }
 
 QString NeueDatenbank(const QString& pfad)

@@ -27,6 +27,13 @@ protected:
     void TearDown() override;
 
     QString Pfad(const QString& name) const { return dir_.filePath(name); }
+    // The preference file in the test's folder, which becomes the program's
+    // preferences folder.
+    QString PrefPfad() const;
+    void SchreibePref(qint64 typ, const QString& pfad, const QString& name = QString(), const QString& host = QString(),
+                      qint64 port = 0, const QString& user = QString(), const QString& password = QString());
+    // The start-up constructor; true when the start-up was ended by a quit.
+    bool Oeffne();
 
     QTemporaryDir dir_;
     testsupport::SeamScope seam_;
