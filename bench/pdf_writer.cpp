@@ -1,6 +1,7 @@
 // A list-like document, 50 text lines per page in two alternating fonts,
 // compressed: written by our PDF writer and by libharu in the same run.
-// 2,000 pages for the comparison, 10,000 to show the cost grows linearly.
+// 2,000 pages for the comparison; 500, 5,000 and 10,000 show that the cost
+// per page stays the same.
 // The counters give the file size and the time per page.
 #include "pdf/rada.h"
 #include "pdf/zlib.h"
@@ -77,7 +78,7 @@ void BM_Zolvo(benchmark::State& state)
     }
     Report(state, path, pages);
 }
-BENCHMARK(BM_Zolvo)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zolvo)->Arg(500)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 #ifdef ZOLVO_HAVE_HPDF
 void HaruError(HPDF_STATUS error, HPDF_STATUS detail, void*)
@@ -111,7 +112,7 @@ void BM_Libharu(benchmark::State& state)
     }
     Report(state, QString::fromLocal8Bit(path), pages);
 }
-BENCHMARK(BM_Libharu)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libharu)->Arg(500)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
