@@ -1,6 +1,7 @@
 #include "pdf/ImageFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -8,8 +9,12 @@ namespace ImageFile {
 
 std::optional<QByteArray> ReadAll(const QString& fileName)
 {
+    // Only plain files: a device would be read without end, and opening a
+    // named pipe waits for a writer that may never come.
+    if (!QFileInfo(fileName).isFile())
+        return std::nullopt;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
         return std::nullopt;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

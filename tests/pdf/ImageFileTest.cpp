@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace imagefixtures;
 using pdftest::PdfTest;
 using pdftest::RunTool;
@@ -38,6 +40,10 @@ TEST(ImageFile, ReadAllGivesTheBytesOrNothing)
     const QString path = dir.filePath("a.png");
     EXPECT_FALSE(ImageFile::ReadAll(path)) << "missing file";
     EXPECT_FALSE(ImageFile::ReadAll(dir.path())) << "a folder";
+    EXPECT_FALSE(ImageFile::ReadAll("/dev/zero")) << "a device without end";
+    const QString pipe = dir.filePath("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(ImageFile::ReadAll(pipe)) << "a named pipe without writer";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("\x00\x01\xFF", 3));
