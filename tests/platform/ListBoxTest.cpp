@@ -146,7 +146,7 @@ TEST(ListBox, CheckboxColumn)
 TEST(ListBox, ColumnWidths)
 {
     struct Case {
-        const char* spec;
+        const char* widths;
         QString expected; // list 300 wide, frame excluded
     };
     fw::ListBox list;
@@ -161,8 +161,8 @@ TEST(ListBox, ColumnWidths)
         {"2*,*,30", "180,90,30"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        list.SetColumnWidths(c.spec);
+        SCOPED_TRACE(c.widths);
+        list.SetColumnWidths(c.widths);
         EXPECT_EQ(list.ColumnWidths(), c.expected);
     }
 }
