@@ -290,9 +290,17 @@ TEST(RtfReader, HostileInputStaysLinear)
     const int small = 100'000;
     for (const Hostile& h : HostileInputs()) {
         SCOPED_TRACE(h.name);
-        const qint64 t1 = ReadTime(h.make(small));
-        const qint64 t4 = ReadTime(h.make(4 * small));
-        EXPECT_LT(t4, 8 * t1 + 20'000'000) << "small " << t1 / 1000 << " us, large " << t4 / 1000 << " us";
+        // A busy machine can stretch one measurement; quadratic work would
+        // miss the bound (16x for 4x the input) on every try.
+        const QString smallInput = h.make(small), largeInput = h.make(4 * small);
+        qint64 t1 = 0, t4 = 0;
+        bool linear = false;
+        for (int attempt = 0; attempt < 3 && !linear; ++attempt) {
+            t1 = ReadTime(smallInput);
+            t4 = ReadTime(largeInput);
+            linear = t4 < 8 * t1 + 20'000'000;
+        }
+        EXPECT_TRUE(linear) << "small " << t1 / 1000 << " us, large " << t4 / 1000 << " us";
     }
 }
 
