@@ -1,5 +1,6 @@
 #include "ui_common/DialogHilfsroutinen.h"
 
+#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
@@ -23,22 +24,22 @@
 namespace DialogHilfsroutinen {
 namespace {
 
-Einstellungen g_quelle;
-
+// Before the settings object exists these read as for an empty settings
+// table: spell checking on, list rows painted in the default colours.
 bool Rechtschreibkorrektur()
 {
-    return g_quelle.GetRechtschreibkorrektur ? g_quelle.GetRechtschreibkorrektur() : true;
+    return GlobaleDaten::VorEin ? GlobaleDaten::VorEin->GetRechtschreibkorrektur() : true;
 }
 
 bool ListHintergrund()
 {
-    return g_quelle.GetListHintergrund ? g_quelle.GetListHintergrund() : true;
+    return GlobaleDaten::VorEin ? GlobaleDaten::VorEin->GetListHintergrund() : true;
 }
 
 QColor ListFarbe()
 {
-    if (g_quelle.GetListFarbe)
-        return g_quelle.GetListFarbe();
+    if (GlobaleDaten::VorEin)
+        return GlobaleDaten::VorEin->GetListFarbe();
     return fw::IsDarkMode() ? QColor(52, 52, 52) : QColor(237, 243, 254);
 }
 
@@ -60,11 +61,6 @@ void SetzeBevelDark(fw::BevelButton* button, bool zustand)
 }
 
 } // namespace
-
-void SetEinstellungen(Einstellungen quelle)
-{
-    g_quelle = std::move(quelle);
-}
 
 // ---- preparation and caution dialogs
 

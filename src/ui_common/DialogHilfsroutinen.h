@@ -5,7 +5,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
 
 class QLineEdit;
 class QPainter;
@@ -67,16 +66,5 @@ void SetzeBevelDarkButton(fw::BevelButton* button); // background by the enabled
 QString BevelHintergrund(const QSize& size, bool on);
 QString ResBevelGroesseUnbekannt(const QString& language = QString());
 
-// ---- the preferences read here
-
-// The settings object answers these through a source it installs; without
-// one they read as for an empty settings table (spell checking on, list rows
-// painted, 237,243,254 in light and 52,52,52 in dark mode).
-struct Einstellungen {
-    std::function<bool()> GetRechtschreibkorrektur;
-    std::function<bool()> GetListHintergrund;
-    std::function<QColor()> GetListFarbe;
-};
-void SetEinstellungen(Einstellungen quelle);
 
 } // namespace DialogHilfsroutinen

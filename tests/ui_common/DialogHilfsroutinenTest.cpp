@@ -1,6 +1,8 @@
 #include "ui_common/DialogHilfsroutinen.h"
 
+#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
+
 #include "foundation/ZeitUtils.h"
 #include "platform/BevelButton.h"
 #include "platform/Clock.h"
@@ -79,15 +81,15 @@ TEST(HazardCaution, PlaceholdersAreShownAsPassed)
 
 // ---- preparation
 
-struct Settings {
+// The three preferences these helpers read, as the settings object answers.
+struct Settings : Voreinstellungen {
     bool rechtschreibung = true;
     bool hintergrund = true;
-    Settings()
-    {
-        SetEinstellungen({[this] { return rechtschreibung; }, [this] { return hintergrund; },
-                          [] { return fw::IsDarkMode() ? QColor(1, 2, 3) : QColor(10, 20, 30); }});
-    }
-    ~Settings() { SetEinstellungen({}); }
+    Settings() : Voreinstellungen(OhnePrefDatei{}) { GlobaleDaten::VorEin = this; }
+    ~Settings() override { GlobaleDaten::VorEin = nullptr; }
+    bool GetRechtschreibkorrektur() override { return rechtschreibung; }
+    bool GetListHintergrund() override { return hintergrund; }
+    QColor GetListFarbe() override { return fw::IsDarkMode() ? QColor(1, 2, 3) : QColor(10, 20, 30); }
 };
 
 TEST(DialogPrepare, BevelButtonsLoseFocusAndSpellCheckingFollowsTheSetting)
