@@ -35,28 +35,26 @@ constexpr int SchemaVorher = 9;
 // refusal's unwinding: a refused or failed upgrade commits nothing.
 class TransaktionsWache {
 public:
-    explicit TransaktionsWache(fw::Connection& conn) : conn_(conn) {}
-    ~TransaktionsWache()
-    {
+    explicit TransaktionsWache(fw::Connection &conn) : conn_(conn) {}
+    ~TransaktionsWache() {
         if (erledigt_ || !conn_.InTransaction())
             return;
         try {
             conn_.Rollback();
-        } catch (const fw::DatabaseError&) {
+        } catch (const fw::DatabaseError &) {
             // The engine has ended the transaction itself.
         }
     }
     void Erledigt() { erledigt_ = true; }
 
 private:
-    fw::Connection& conn_;
+    fw::Connection &conn_;
     bool erledigt_ = false;
 };
 
 // Leading decimal number of a text, as a settings value is read: "10.7" is
 // 10, "abc" is 0.
-int FuehrendeZahl(const QString& text)
-{
+int FuehrendeZahl(const QString &text) {
     static const QRegularExpression zahl(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?)"));
     const QRegularExpressionMatch m = zahl.match(text);
     if (!m.hasMatch())
@@ -69,8 +67,7 @@ int FuehrendeZahl(const QString& text)
     return int(wert);
 }
 
-void SetzeZeile(fw::Connection& conn, const QString& feld, const QString& wert)
-{
+void SetzeZeile(fw::Connection &conn, const QString &feld, const QString &wert) {
     conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
     Debug::DBErrorDebug(conn);
     fw::DatabaseRecord zeile;
@@ -81,8 +78,7 @@ void SetzeZeile(fw::Connection& conn, const QString& feld, const QString& wert)
     Debug::DBErrorDebug(conn);
 }
 
-bool InGruppe(gid_t gid)
-{
+bool InGruppe(gid_t gid) {
     if (getegid() == gid)
         return true;
     const int anzahl = getgroups(0, nullptr);
@@ -99,18 +95,17 @@ bool InGruppe(gid_t gid)
 
 // How one table of a schema-9 database is moved aside, rebuilt and refilled.
 struct Umbau {
-    const char* tabelle;
-    std::vector<const char*> indexLoeschen;
-    const char* kopieren;
+    const char *tabelle;
+    std::vector<const char *> indexLoeschen;
+    const char *kopieren;
 };
 
-const std::vector<Umbau>& Umbauten()
-{
+const std::vector<Umbau> &Umbauten() {
     static const std::vector<Umbau> umbauten = {
         {"Kategorien",
-         {"Drop Index if exists KategorienEMW", "Drop Index if exists KategorienEW", "Drop Index if exists KategorienNI",
-          "Drop Index if exists KategorienM", "Drop Index if exists KategorienMW", "Drop Index if exists KategorienG",
-          "Drop Index if exists KategorienE "},
+         {"Drop Index if exists KategorienEMW", "Drop Index if exists KategorienEW",
+          "Drop Index if exists KategorienNI", "Drop Index if exists KategorienM", "Drop Index if exists KategorienMW",
+          "Drop Index if exists KategorienG", "Drop Index if exists KategorienE "},
          "INSERT INTO Kategorien SELECT ID, Nummer, MotherNummer, Ebene, Eingearbeitet, Geaendert, Wert FROM "
          "KategorienAlt"},
         {"Dokumente",
@@ -141,8 +136,7 @@ const std::vector<Umbau>& Umbauten()
 
 // Whether a server table carries the key constraint "<table>_pKey" (folded to
 // lower case by the server, as unquoted names are).
-bool HatPostgreSQLPrimary(fw::Connection& conn, const QString& tabelle)
-{
+bool HatPostgreSQLPrimary(fw::Connection &conn, const QString &tabelle) {
     fw::RowSet rs = conn.SQLSelect(
         QStringLiteral("select count(*) as Anzahl from pg_constraint c join pg_class t on t.oid = c.conrelid "
                        "where c.contype = 'p' and c.conname = lower(?) and t.relname = lower(?) "
@@ -155,37 +149,32 @@ bool HatPostgreSQLPrimary(fw::Connection& conn, const QString& tabelle)
 
 // ---------------------------------------------------------------- texts
 
-QString ResSchreibGeschuetzt(const QString&)
-{
+QString ResSchreibGeschuetzt(const QString &) {
     return fw::Localized("DBAktualisieren.ResSchreibGeschuetzt",
                          QStringLiteral("The database is write protected.\r\r^P cannot use it therefore. Please "
                                         "remove the write protection and start ^P again."));
 }
 
-QString ResSchreibGesperrt(const QString&)
-{
+QString ResSchreibGesperrt(const QString &) {
     return fw::Localized("DBAktualisieren.ResSchreibGesperrt",
                          QStringLiteral("The database is locked.\r\r^P cannot use it therefore. Please remove the "
                                         "write protection and start ^P again."));
 }
 
-QString ResFehlerNeuer(const QString&)
-{
+QString ResFehlerNeuer(const QString &) {
     return fw::Localized("DBAktualisieren.ResFehlerNeuer",
                          QStringLiteral("Die Datenbank wurde zuletzt mit einer neueren Version von ^P benutzt.\r\rSie "
                                         "kann mit dieser Version nicht bearbeitet werden. ^P wird deshalb sofort "
                                         "beendet."));
 }
 
-QString ResBackupAusgewählt(const QString&)
-{
+QString ResBackupAusgewählt(const QString &) {
     return fw::Localized("DBAktualisieren.ResBackupAusgewählt",
                          QStringLiteral("You selected a backup file of ^P.\r\rPlease select a valid database file or "
                                         "remove the date (Format: -YYMMDDHHMM) from the file."));
 }
 
-QString ResKeinUpdate(const QString&)
-{
+QString ResKeinUpdate(const QString &) {
     return fw::Localized(
         "DBAktualisieren.ResKeinUpdate",
         QStringLiteral("Die Version der Datenbank wird nicht mehr direkt unterstützt.\n\nUm diese Datenbankdatei auf "
@@ -194,8 +183,7 @@ QString ResKeinUpdate(const QString&)
                        "wieder starten. Die letzten Updates werden danach wieder automatisch durchgeführt."));
 }
 
-QString ResFehlerUpdateDB(const QString&)
-{
+QString ResFehlerUpdateDB(const QString &) {
     return fw::Localized("DBAktualisieren.ResFehlerUpdateDB",
                          QStringLiteral("Error while updating the database file\n\nAn error occurred while updating "
                                         "the database file. Please contact Kestrane GbR to correct the problem."));
@@ -203,8 +191,7 @@ QString ResFehlerUpdateDB(const QString&)
 
 // ---------------------------------------------------------------- refusal
 
-void Ablehnen(const QString& text)
-{
+void Ablehnen(const QString &text) {
     fw::Seam().MessageBox(text);
     GlobaleDaten::ForceQuit = true;
     fw::Quit(true);
@@ -214,8 +201,7 @@ void Ablehnen(const QString& text)
 
 // ---------------------------------------------------------------- file properties
 
-bool DateiSchreibgeschuetzt(const QString& datei)
-{
+bool DateiSchreibgeschuetzt(const QString &datei) {
     struct stat st {};
     const QByteArray pfad = QFile::encodeName(datei);
     if (stat(pfad.constData(), &st) != 0)
@@ -235,8 +221,7 @@ bool DateiSchreibgeschuetzt(const QString& datei)
     return access(pfad.constData(), W_OK) != 0 && errno != EPERM;
 }
 
-bool DateiGesperrt(const QString& datei)
-{
+bool DateiGesperrt(const QString &datei) {
 #ifdef __linux__
     const int fd = open(QFile::encodeName(datei).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -253,8 +238,7 @@ bool DateiGesperrt(const QString& datei)
 
 // ---------------------------------------------------------------- checks
 
-void Versionspruefung(const QString& datei)
-{
+void Versionspruefung(const QString &datei) {
     if (datei.isEmpty())
         return;
     if (DateiSchreibgeschuetzt(datei))
@@ -284,13 +268,11 @@ void Versionspruefung(const QString& datei)
     wache.Erledigt();
 }
 
-void Versionspruefung(fw::Connection& conn)
-{
+void Versionspruefung(fw::Connection &conn) {
     TesteNeuer(GetDBSchema(conn));
 }
 
-void AktualisiereDB(const QString& datei)
-{
+void AktualisiereDB(const QString &datei) {
     if (DateiSchreibgeschuetzt(datei) || DateiGesperrt(datei))
         return;
     fw::SQLiteConnection conn(datei);
@@ -299,8 +281,7 @@ void AktualisiereDB(const QString& datei)
     AktualisiereDB(conn, DBSchema::TypLokal);
 }
 
-void AktualisiereDB(fw::Connection& conn, qint64 typ)
-{
+void AktualisiereDB(fw::Connection &conn, qint64 typ) {
     DBInterface::DBTransactionBegin(conn);
     TransaktionsWache wache(conn);
     const int schema = GetDBSchema(conn);
@@ -316,33 +297,29 @@ void AktualisiereDB(fw::Connection& conn, qint64 typ)
     wache.Erledigt();
 }
 
-int GetDBSchema(fw::Connection& conn)
-{
-    fw::RowSet rs = conn.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Schema' and Nummer = 1"));
+int GetDBSchema(fw::Connection &conn) {
+    fw::RowSet rs =
+        conn.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Schema' and Nummer = 1"));
     if (rs.RecordCount() != 1)
         return 1;
     rs.MoveFirst();
     return FuehrendeZahl(rs.Text(QStringLiteral("Wert")));
 }
 
-void SetDBSchema(fw::Connection& conn)
-{
+void SetDBSchema(fw::Connection &conn) {
     SetzeZeile(conn, QStringLiteral("Schema"), QString::number(DBSchema::SchemaVersion));
 }
 
-void SetDBVersion(fw::Connection& conn, const QString& version)
-{
+void SetDBVersion(fw::Connection &conn, const QString &version) {
     SetzeZeile(conn, QStringLiteral("Version"), version);
 }
 
-void TesteNeuer(int schema)
-{
+void TesteNeuer(int schema) {
     if (schema > DBSchema::SchemaVersion)
         Ablehnen(StringUtils::ErsetzeText(ResFehlerNeuer()));
 }
 
-void TesteBackup(const QString& datei)
-{
+void TesteBackup(const QString &datei) {
     const QFileInfo info(datei);
     const QString name = info.fileName();
     const qsizetype strich = name.indexOf(QLatin1Char('-'));
@@ -356,8 +333,7 @@ void TesteBackup(const QString& datei)
 
 // ---------------------------------------------------------------- schema-9 rebuild
 
-void DropPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle)
-{
+void DropPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle) {
     if (typ != DBSchema::TypServer)
         return;
     // A statement that fails inside a server transaction spoils the whole
@@ -368,16 +344,14 @@ void DropPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabe
                     QStringLiteral("_pKey"));
 }
 
-void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle)
-{
+void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle) {
     if (typ != DBSchema::TypServer)
         return;
     conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD CONSTRAINT ") + tabelle +
                     QStringLiteral("_pKey PRIMARY KEY(id)"));
 }
 
-bool AktualisiereDB9(fw::Connection& conn, qint64 typ)
-{
+bool AktualisiereDB9(fw::Connection &conn, qint64 typ) {
     bool fehler = false;
     const auto pruefe = [&] {
         if (!fehler)
@@ -385,19 +359,19 @@ bool AktualisiereDB9(fw::Connection& conn, qint64 typ)
     };
     // The table names below are the program's own, never from outside.
     try {
-        for (const Umbau& u : Umbauten()) {
+        for (const Umbau &u : Umbauten()) {
             const QString tabelle = QString::fromLatin1(u.tabelle);
-            const DBSchema::Tabelle& neu = DBSchema::TabelleNamens(tabelle);
+            const DBSchema::Tabelle &neu = DBSchema::TabelleNamens(tabelle);
             DropPostgreSQLPrimary(conn, typ, tabelle);
             conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" RENAME TO ") + tabelle +
                             QStringLiteral("Alt"));
             pruefe();
-            for (const char* drop : u.indexLoeschen)
+            for (const char *drop : u.indexLoeschen)
                 conn.SQLExecute(QString::fromLatin1(drop));
             conn.SQLExecute(DBSchema::CreateTable(neu, typ));
             pruefe();
             AddPostgreSQLPrimary(conn, typ, tabelle);
-            for (const QString& index : neu.indizes) {
+            for (const QString &index : neu.indizes) {
                 // An upgraded database has never had this one.
                 if (index.startsWith(QStringLiteral("Create Index ProjekteI "), Qt::CaseInsensitive))
                     continue;
@@ -417,8 +391,8 @@ bool AktualisiereDB9(fw::Connection& conn, qint64 typ)
         conn.SQLExecute(DBSchema::CreateTable(DBSchema::TabelleNamens(voreinstellung), typ));
         pruefe();
         if (typ == DBSchema::TypServer) {
-            conn.SQLExecute(
-                QStringLiteral("ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
+            conn.SQLExecute(QStringLiteral(
+                "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
             pruefe();
         }
         conn.SQLExecute(QStringLiteral("Create Index VoreinstellungFN on Voreinstellung (Feld, Nummer)"));
@@ -426,13 +400,13 @@ bool AktualisiereDB9(fw::Connection& conn, qint64 typ)
         pruefe();
         conn.SQLExecute(QStringLiteral("DROP TABLE VoreinstellungAlt"));
         pruefe();
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError &) {
         // The connection has rolled the whole transaction back already.
         Ablehnen(ResFehlerUpdateDB());
     }
     return !fehler;
 }
 
-void InitialisiereDB9(fw::Connection&, qint64) {}
+void InitialisiereDB9(fw::Connection &, qint64) {}
 
 } // namespace DBAktualisieren

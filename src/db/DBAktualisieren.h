@@ -20,57 +20,57 @@ namespace DBAktualisieren {
 // come before any change: a refused file is left byte for byte as it was.
 // Then a schema-9 file is upgraded and the version row written. Nothing for
 // an empty path; a file that does not connect is left to the caller.
-void Versionspruefung(const QString& datei);
+void Versionspruefung(const QString &datei);
 // Check of a connected server database: refuses a newer schema only.
-void Versionspruefung(fw::Connection& conn);
+void Versionspruefung(fw::Connection &conn);
 
 // Upgrades the file in place through a connection of its own. Nothing when
 // the file cannot be written or does not connect.
-void AktualisiereDB(const QString& datei);
+void AktualisiereDB(const QString &datei);
 // Upgrade of a connected database in one transaction (type 3 file, 5
 // server): schema 9 is rebuilt, 8 and less refused, 10 and more untouched.
-void AktualisiereDB(fw::Connection& conn, qint64 typ);
+void AktualisiereDB(fw::Connection &conn, qint64 typ);
 
 // The stored schema number: the one "Schema" row's value read as a number
 // (0 when it is none), 1 when there is no such row or more than one.
-int GetDBSchema(fw::Connection& conn);
-void SetDBSchema(fw::Connection& conn);
-void SetDBVersion(fw::Connection& conn, const QString& version);
+int GetDBSchema(fw::Connection &conn);
+void SetDBSchema(fw::Connection &conn);
+void SetDBVersion(fw::Connection &conn, const QString &version);
 
 // Refuses a schema number above the program's own.
 void TesteNeuer(int schema);
 // Refuses a file whose name carries its own modification day after the
 // first hyphen (a dated backup copy: "Name-YYMMDDHHMM.rsd").
-void TesteBackup(const QString& datei);
+void TesteBackup(const QString &datei);
 
 // The properties the checks look at. Write protection is read from the mode
 // bits, so that a read-only file counts as protected for root too; locked
 // means the immutable or append-only attribute.
-bool DateiSchreibgeschuetzt(const QString& datei);
-bool DateiGesperrt(const QString& datei);
+bool DateiSchreibgeschuetzt(const QString &datei);
+bool DateiGesperrt(const QString &datei);
 
 // Shows the text (placeholders already filled), sets the force-quit flag and
 // quits; throws fw::QuitUnwind and never returns.
-[[noreturn]] void Ablehnen(const QString& text);
+[[noreturn]] void Ablehnen(const QString &text);
 
 // ---- the schema-9 rebuild
 
 // Rebuilds the seven tables into the current form keeping every row, inside
 // the caller's transaction. A failing statement ends in ResFehlerUpdateDB and
 // a forced quit; false when an error check reported an error.
-bool AktualisiereDB9(fw::Connection& conn, qint64 typ);
+bool AktualisiereDB9(fw::Connection &conn, qint64 typ);
 // Hook after a successful rebuild; nothing to do for schema 10.
-void InitialisiereDB9(fw::Connection& conn, qint64 typ);
+void InitialisiereDB9(fw::Connection &conn, qint64 typ);
 // Server only: drops the table's key constraint when the table has it.
-void DropPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle);
+void DropPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle);
 // Server only: adds the table's key constraint on "id".
-void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle);
+void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle);
 
-QString ResSchreibGeschuetzt(const QString& language = QString());
-QString ResSchreibGesperrt(const QString& language = QString());
-QString ResFehlerNeuer(const QString& language = QString());
-QString ResBackupAusgewählt(const QString& language = QString());
-QString ResKeinUpdate(const QString& language = QString());
-QString ResFehlerUpdateDB(const QString& language = QString());
+QString ResSchreibGeschuetzt(const QString &language = QString());
+QString ResSchreibGesperrt(const QString &language = QString());
+QString ResFehlerNeuer(const QString &language = QString());
+QString ResBackupAusgewählt(const QString &language = QString());
+QString ResKeinUpdate(const QString &language = QString());
+QString ResFehlerUpdateDB(const QString &language = QString());
 
 } // namespace DBAktualisieren

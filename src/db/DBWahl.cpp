@@ -11,13 +11,11 @@ namespace DBWahl {
 
 std::function<bool()> WaehleDB;
 
-bool ZeigeWaehleDB()
-{
+bool ZeigeWaehleDB() {
     return WaehleDB ? WaehleDB() : false;
 }
 
-void WaehleDBOderBeende()
-{
+void WaehleDBOderBeende() {
     if (ZeigeWaehleDB()) {
         // The window's quit button has set the flag already.
         GlobaleDaten::ForceQuit = true;
@@ -27,8 +25,7 @@ void WaehleDBOderBeende()
         DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(ResKeineDatenbank()));
 }
 
-QString ResKeineDatenbank(const QString&)
-{
+QString ResKeineDatenbank(const QString &) {
     return fw::Localized("DBWahl.ResKeineDatenbank",
                          QStringLiteral("No database could be opened.\r\r^P cannot work without a database and will "
                                         "be terminated now."));

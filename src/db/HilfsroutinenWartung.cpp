@@ -23,16 +23,14 @@ constexpr qint64 JournalAlterSekunden = 300;
 // Closes the progress window however the reorganisation ends.
 class FortschrittWache {
 public:
-    explicit FortschrittWache(bool aktiv) : aktiv_(aktiv)
-    {
+    explicit FortschrittWache(bool aktiv) : aktiv_(aktiv) {
         if (!aktiv_)
             return;
-        Fortschritt& f = Fortschritt::Instance();
+        Fortschritt &f = Fortschritt::Instance();
         f.show();
         f.SetzeStart(ResReorgFortschritt(), 0);
     }
-    ~FortschrittWache()
-    {
+    ~FortschrittWache() {
         if (aktiv_ && Fortschritt::Exists())
             Fortschritt::Instance().close();
     }
@@ -43,23 +41,20 @@ private:
 
 } // namespace
 
-QString ResReorgFortschritt(const QString&)
-{
+QString ResReorgFortschritt(const QString &) {
     return fw::Localized("Hilfsroutinen.ResReorgFortschritt", QStringLiteral("Reorganize"));
 }
 
-QString ResDBIntegraty(const QString&)
-{
+QString ResDBIntegraty(const QString &) {
     return fw::Localized("Hilfsroutinen.ResDBIntegraty",
                          QStringLiteral("While checking the database errors occured.\r\rThis can lead to a lostof al "
                                         "data. Please create a new database or restore a backup file."));
 }
 
-void Reorganisieren(fw::Connection& db, bool fortschritt)
-{
+void Reorganisieren(fw::Connection &db, bool fortschritt) {
     FortschrittWache wache(fortschritt);
     DBInterface::DBTransactionBegin(db);
-    for (const char* tabelle : {"Kategorien", "Dokumente", "Projekte", "Voreinstellung"})
+    for (const char *tabelle : {"Kategorien", "Dokumente", "Projekte", "Voreinstellung"})
         ReIndex(db, QString::fromLatin1(tabelle));
     DBInterface::DBTransactionCommit(db);
     db.SQLExecute(QStringLiteral("VACUUM"));
@@ -68,8 +63,7 @@ void Reorganisieren(fw::Connection& db, bool fortschritt)
     DBIntegrity();
 }
 
-void ReIndex(fw::Connection& db, const QString& tabelle)
-{
+void ReIndex(fw::Connection &db, const QString &tabelle) {
     // Only the program's own table names come here.
     if (GlobaleDaten::DatenbankTyp == ServerTyp)
         db.SQLExecute(QStringLiteral("REINDEX TABLE ") + tabelle);
@@ -78,8 +72,7 @@ void ReIndex(fw::Connection& db, const QString& tabelle)
     Debug::DBErrorDebug(db);
 }
 
-void DBIntegrity()
-{
+void DBIntegrity() {
     if (GlobaleDaten::DatenbankTyp == ServerTyp || !GlobaleDaten::Datenbank)
         return;
     fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("PRAGMA integrity_check"));
@@ -89,8 +82,7 @@ void DBIntegrity()
     }
 }
 
-void LoescheJournalDatei()
-{
+void LoescheJournalDatei() {
     const QString pfad = GlobaleDaten::DatenbankPfad;
     if (pfad.isEmpty())
         return;
@@ -118,14 +110,14 @@ void LoescheJournalDatei()
         // The write lock: while this connection holds it no one else writes,
         // so a journal still present belongs to no transaction.
         conn.SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError &) {
         return; // another connection is writing: its journal stays
     }
     if (QFileInfo::exists(journal.filePath()))
         QFile::remove(journal.filePath());
     try {
         conn.SQLExecute(QStringLiteral("ROLLBACK"));
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError &) {
     }
 }
 

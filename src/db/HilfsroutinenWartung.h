@@ -15,8 +15,8 @@ namespace Hilfsroutinen {
 // in one transaction, compacts the database, empties the category cache and
 // checks a local file's integrity. With progress the shared progress window
 // shows meanwhile.
-void Reorganisieren(fw::Connection& db, bool fortschritt);
-void ReIndex(fw::Connection& db, const QString& tabelle);
+void Reorganisieren(fw::Connection &db, bool fortschritt);
+void ReIndex(fw::Connection &db, const QString &tabelle);
 // Integrity check of the open local database file: one message per row of
 // SQLite's answer that is not "ok". Nothing on a server database.
 void DBIntegrity();
@@ -26,7 +26,7 @@ void DBIntegrity();
 // nothing is removed while another connection may be writing.
 void LoescheJournalDatei();
 
-QString ResReorgFortschritt(const QString& language = QString());
-QString ResDBIntegraty(const QString& language = QString());
+QString ResReorgFortschritt(const QString &language = QString());
+QString ResDBIntegraty(const QString &language = QString());
 
 } // namespace Hilfsroutinen

@@ -19,8 +19,7 @@
 
 namespace {
 
-QString ResFehlerBeimAnlagenDB()
-{
+QString ResFehlerBeimAnlagenDB() {
     return fw::Localized("Voreinstellungen.ResFehlerBeimAnlagenDB",
                          QStringLiteral("Error while creating database\n\nIt was not possible to create the database. "
                                         "Maybe it helps to delete this version and reload it from the store."));
@@ -28,30 +27,26 @@ QString ResFehlerBeimAnlagenDB()
 
 // The password never appears on screen; an empty one stays empty so that
 // the message still tells whether one was given.
-QString Maskiert(const QString& password)
-{
+QString Maskiert(const QString &password) {
     return password.isEmpty() ? QString() : QStringLiteral("********");
 }
 
 // The store edition has nothing to choose from: without its own file the
 // program cannot work and ends.
-[[noreturn]] void OhneDatenbankBeenden()
-{
+[[noreturn]] void OhneDatenbankBeenden() {
     DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(DBWahl::ResKeineDatenbank()));
 }
 
 } // namespace
 
-void Voreinstellungen::OeffneDB()
-{
+void Voreinstellungen::OeffneDB() {
     if (GlobaleDaten::DatenbankTyp <= 3)
         OeffneDBLokal();
     else
         OeffneDBPostgres();
 }
 
-void Voreinstellungen::OeffneDBLokal()
-{
+void Voreinstellungen::OeffneDBLokal() {
     std::unique_ptr<fw::SQLiteConnection> conn;
     bool geoeffnet = false;
     if (!GlobaleDaten::DatenbankPfad.isEmpty()) {
@@ -72,8 +67,7 @@ void Voreinstellungen::OeffneDBLokal()
         DBWahl::WaehleDBOderBeende();
 }
 
-void Voreinstellungen::OeffneDBPostgres()
-{
+void Voreinstellungen::OeffneDBPostgres() {
     fw::ServerParams server;
     server.database = GlobaleDaten::DatenbankName;
     server.host = GlobaleDaten::DatenbankHost;
@@ -93,8 +87,7 @@ void Voreinstellungen::OeffneDBPostgres()
     DBWahl::WaehleDBOderBeende();
 }
 
-void Voreinstellungen::OeffneDBStore()
-{
+void Voreinstellungen::OeffneDBStore() {
     const QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (ordner.isEmpty())
         OhneDatenbankBeenden();

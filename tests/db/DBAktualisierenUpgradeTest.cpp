@@ -20,8 +20,7 @@ namespace {
 
 class DBAktualisierenUpgrade : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GlobaleZuruecksetzen();
         db_ = std::make_unique<testsupport::EngineDatabase>(GetParam());
         conn_ = db_->Connect();
@@ -31,21 +30,21 @@ protected:
     qint64 Typ() const { return GetParam() == Engine::PostgreSQL ? DBSchema::TypServer : DBSchema::TypLokal; }
 
     // Index names and key columns of every table, as the engine reports them.
-    static QStringList Form(fw::Connection& c, bool server)
-    {
+    static QStringList Form(fw::Connection &c, bool server) {
         QStringList form;
-        fw::RowSet rs = server
-            ? c.SQLSelect(QStringLiteral("select lower(indexname) as n from pg_indexes where schemaname = "
-                                         "current_schema() and indexname not like '%_pkey' order by 1"))
-            : c.SQLSelect(QStringLiteral("select lower(name) as n from sqlite_master where type = 'index' and name "
-                                         "not like 'sqlite_autoindex%' order by 1"));
+        fw::RowSet rs =
+            server
+                ? c.SQLSelect(QStringLiteral("select lower(indexname) as n from pg_indexes where schemaname = "
+                                             "current_schema() and indexname not like '%_pkey' order by 1"))
+                : c.SQLSelect(QStringLiteral("select lower(name) as n from sqlite_master where type = 'index' and name "
+                                             "not like 'sqlite_autoindex%' order by 1"));
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
             form << QStringLiteral("index ") + rs.Text(QStringLiteral("n"));
         QStringList tabellen = c.TableNames();
-        for (QString& t : tabellen)
+        for (QString &t : tabellen)
             t = t.toLower();
         tabellen.sort();
-        for (const QString& t : tabellen)
+        for (const QString &t : tabellen)
             form << QStringLiteral("table %1 key %2").arg(t, c.PrimaryKey(t).join(u',').toLower());
         return form;
     }
@@ -55,8 +54,7 @@ protected:
     testsupport::SeamScope seam_;
 };
 
-TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase)
-{
+TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase) {
     Schema9Anlegen(*conn_);
     const QStringList vorher = Inhalt(*conn_);
 
@@ -69,7 +67,8 @@ TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase)
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*frisch), 10);
     EXPECT_EQ(Wert(*frisch, QStringLiteral("Version")), StringUtils::GetProgVersion());
     QStringList erwartet = vorher;
-    erwartet.replaceInStrings(QStringLiteral("Voreinstellung:Schema|1|9"), QStringLiteral("Voreinstellung:Schema|1|10"));
+    erwartet.replaceInStrings(QStringLiteral("Voreinstellung:Schema|1|9"),
+                              QStringLiteral("Voreinstellung:Schema|1|10"));
     erwartet.replaceInStrings(QStringLiteral("Voreinstellung:Version|1|5.2.0"),
                               QStringLiteral("Voreinstellung:Version|1|") + StringUtils::GetProgVersion());
     erwartet.sort();
@@ -92,12 +91,11 @@ TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase)
     EXPECT_EQ(Inhalt(*frisch), einmal);
 }
 
-TEST_P(DBAktualisierenUpgrade, EmptyTablesWithoutAnyOfTheOldIndexesAreRebuiltToo)
-{
+TEST_P(DBAktualisierenUpgrade, EmptyTablesWithoutAnyOfTheOldIndexesAreRebuiltToo) {
     Schema9Anlegen(*conn_);
-    for (const char* t : {"Kategorien", "Dokumente", "Eingearbeitet", "Ersteller", "Geloescht", "Projekte"})
+    for (const char *t : {"Kategorien", "Dokumente", "Eingearbeitet", "Ersteller", "Geloescht", "Projekte"})
         conn_->SQLExecute(QStringLiteral("delete from ") + QLatin1String(t));
-    for (const char* i : {"KategorienEMW", "DokumenteID", "ErstellerN", "ProjekteI", "VoreinstellungFN"})
+    for (const char *i : {"KategorienEMW", "DokumenteID", "ErstellerN", "ProjekteI", "VoreinstellungFN"})
         conn_->SQLExecute(QStringLiteral("Drop Index ") + QLatin1String(i));
 
     DBAktualisieren::AktualisiereDB(*conn_, Typ());
@@ -108,11 +106,11 @@ TEST_P(DBAktualisierenUpgrade, EmptyTablesWithoutAnyOfTheOldIndexesAreRebuiltToo
     EXPECT_EQ(frisch->PrimaryKey(QStringLiteral("Dokumente")).join(u',').toLower(), QStringLiteral("id"));
 }
 
-TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItWas)
-{
+TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItWas) {
     Schema9Anlegen(*conn_);
     // Dokumente has no key on either engine, so it can hold a doubled ID.
-    conn_->SQLExecute(QStringLiteral("insert into Dokumente (ID, Art, MotherID, Titel) values ('D1', 3, 'P2', 'zweimal')"));
+    conn_->SQLExecute(
+        QStringLiteral("insert into Dokumente (ID, Art, MotherID, Titel) values ('D1', 3, 'P2', 'zweimal')"));
     const QStringList vorher = Inhalt(*conn_);
     const QStringList formVorher = Form(*conn_, GetParam() == Engine::PostgreSQL);
 
@@ -127,8 +125,7 @@ TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItW
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*frisch), 9);
 }
 
-TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone)
-{
+TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone) {
     ASSERT_TRUE(DBSchema::DBAnlegen(*conn_, Typ()));
     GlobaleZuruecksetzen();
     seam_->messages.clear();
@@ -154,7 +151,7 @@ TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone)
     EXPECT_EQ(Inhalt(*conn_), acht);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, DBAktualisierenUpgrade,
-                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL), testsupport::EngineName);
+INSTANTIATE_TEST_SUITE_P(BothEngines, DBAktualisierenUpgrade, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         testsupport::EngineName);
 
 } // namespace

@@ -22,8 +22,7 @@ namespace {
 
 class OeffneDB : public OeffnenTest {
 protected:
-    void SchreibePrefServer(qint64 typ, const fw::ServerParams& p)
-    {
+    void SchreibePrefServer(qint64 typ, const fw::ServerParams &p) {
         SchreibePref(typ, QString(), p.database, p.host, p.port, p.user, p.password);
     }
 
@@ -36,8 +35,7 @@ protected:
         int meldungenVorher = 0;
     };
     Fenster fenster_;
-    void InstalliereFenster(std::function<bool()> handeln)
-    {
+    void InstalliereFenster(std::function<bool()> handeln) {
         DBWahl::WaehleDB = [this, handeln] {
             ++fenster_.gezeigt;
             fenster_.datenbankGesetzt = GlobaleDaten::Datenbank != nullptr;
@@ -48,8 +46,7 @@ protected:
     }
 };
 
-TEST_F(OeffneDB, AServerDatabaseOfTypeFourIsOpenedCheckedAndUpgraded)
-{
+TEST_F(OeffneDB, AServerDatabaseOfTypeFourIsOpenedCheckedAndUpgraded) {
     testsupport::PgTestDatabase pg;
     {
         auto c = pg.Connect();
@@ -69,8 +66,7 @@ TEST_F(OeffneDB, AServerDatabaseOfTypeFourIsOpenedCheckedAndUpgraded)
     EXPECT_EQ(Bytes(PrefPfad()), pref) << "the server opening writes no preference file";
 }
 
-TEST_F(OeffneDB, ANewerServerDatabaseIsRefused)
-{
+TEST_F(OeffneDB, ANewerServerDatabaseIsRefused) {
     testsupport::PgTestDatabase pg;
     {
         auto c = pg.Connect();
@@ -88,8 +84,7 @@ TEST_F(OeffneDB, ANewerServerDatabaseIsRefused)
     EXPECT_EQ(Wert(*c, QStringLiteral("Schema")), QStringLiteral("11"));
 }
 
-TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDecides)
-{
+TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDecides) {
     fw::ServerParams p;
     p.database = QStringLiteral("projekte");
     p.host = QStringLiteral("127.0.0.2");
@@ -114,10 +109,9 @@ TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDec
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
 }
 
-TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShownWithoutAMessage)
-{
+TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShownWithoutAMessage) {
     struct Fall {
-        const char* name;
+        const char *name;
         std::function<void()> vorbereiten;
         bool gesetzt; // the unconnected connection is the program's database
     };
@@ -135,7 +129,7 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShownWithoutAMessage)
          },
          true},
     };
-    for (const Fall& fall : faelle) {
+    for (const Fall &fall : faelle) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
         GlobaleDaten::PrefOrdner = dir_.path();
@@ -177,8 +171,7 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShownWithoutAMessage)
     EXPECT_TRUE(Bytes(keineDatenbank).startsWith("This is not a database"));
 }
 
-TEST_F(OeffneDB, TheStoreEditionCreatesItsFileInTheDocumentsFolderAndRemembersIt)
-{
+TEST_F(OeffneDB, TheStoreEditionCreatesItsFileInTheDocumentsFolderAndRemembersIt) {
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(dir_.path()));
     GlobaleDaten::StoreVersion = true;

@@ -21,24 +21,23 @@ protected:
     // A copy of a new database in which three creators have no name although
     // the table now demands one: damage that SQLite's integrity check reports
     // row by row and that neither REINDEX nor VACUUM repairs.
-    QString BeschaedigteKopie()
-    {
+    QString BeschaedigteKopie() {
         const QString original = NeueDatenbank(Pfad("Original.rsd"));
         const QString kopie = Pfad("Kaputt.rsd");
         EXPECT_TRUE(QFile::copy(original, kopie));
         fw::SQLiteConnection c(kopie);
         EXPECT_TRUE(c.Connect());
-        for (const char* id : {"N1", "N2", "N3"})
+        for (const char *id : {"N1", "N2", "N3"})
             c.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, NULL)"), {QLatin1String(id)});
         c.SQLExecute(QStringLiteral("PRAGMA writable_schema = ON"));
-        c.SQLExecute(QStringLiteral("update sqlite_master set sql = replace(sql, 'Name VarChar', 'Name VarChar NOT NULL') "
-                                    "where type = 'table' and name = 'Ersteller'"));
+        c.SQLExecute(
+            QStringLiteral("update sqlite_master set sql = replace(sql, 'Name VarChar', 'Name VarChar NOT NULL') "
+                           "where type = 'table' and name = 'Ersteller'"));
         c.SQLExecute(QStringLiteral("PRAGMA writable_schema = OFF"));
         return kopie;
     }
 
-    void Oeffne(const QString& pfad)
-    {
+    void Oeffne(const QString &pfad) {
         auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
         ASSERT_TRUE(conn->Connect());
         GlobaleDaten::Datenbank = std::move(conn);
@@ -47,14 +46,13 @@ protected:
     }
 };
 
-TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile)
-{
+TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) {
     struct Fall {
-        const char* name;
+        const char *name;
         bool beschaedigt;
         int meldungen;
     };
-    for (const Fall& fall : {Fall{"intact", false, 0}, Fall{"damaged copy", true, 3}}) {
+    for (const Fall &fall : {Fall{"intact", false, 0}, Fall{"damaged copy", true, 3}}) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
         seam_->messages.clear();
@@ -72,8 +70,7 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile)
     }
 }
 
-TEST(ReorganisierenServer, ReindexesAndCompactsWithoutAnIntegrityCheck)
-{
+TEST(ReorganisierenServer, ReindexesAndCompactsWithoutAnIntegrityCheck) {
     GlobaleZuruecksetzen();
     testsupport::SeamScope seam;
     testsupport::PgTestDatabase pg;
@@ -96,8 +93,7 @@ protected:
 
     // A leftover journal that belongs to no transaction (its header is blank),
     // modified the given number of seconds before the database file.
-    void Vorbereiten(qint64 aelter)
-    {
+    void Vorbereiten(qint64 aelter) {
         const QString db = NeueDatenbank(Pfad("Projects.rsd"));
         QFile j(Journal());
         ASSERT_TRUE(j.open(QIODevice::WriteOnly));
@@ -110,14 +106,13 @@ protected:
     }
 };
 
-TEST_F(LoescheJournal, OnlyAJournalOlderByMoreThanFiveMinutesThatNoOneUsesIsRemoved)
-{
+TEST_F(LoescheJournal, OnlyAJournalOlderByMoreThanFiveMinutesThatNoOneUsesIsRemoved) {
     struct Fall {
-        const char* name;
+        const char *name;
         qint64 aelter;
         bool entfernt;
     };
-    for (const Fall& fall : {Fall{"301 seconds older", 301, true}, Fall{"300 seconds older", 300, false},
+    for (const Fall &fall : {Fall{"301 seconds older", 301, true}, Fall{"300 seconds older", 300, false},
                              Fall{"newer than the file", -60, false}}) {
         SCOPED_TRACE(fall.name);
         QFile::remove(Journal());
@@ -130,8 +125,7 @@ TEST_F(LoescheJournal, OnlyAJournalOlderByMoreThanFiveMinutesThatNoOneUsesIsRemo
     }
 }
 
-TEST_F(LoescheJournal, AJournalStaysWhileAnotherConnectionWrites)
-{
+TEST_F(LoescheJournal, AJournalStaysWhileAnotherConnectionWrites) {
     Vorbereiten(3600);
     fw::SQLiteConnection schreiber(Pfad("Projects.rsd"));
     ASSERT_TRUE(schreiber.Connect());
