@@ -9,6 +9,7 @@
 #include "support/Databases.h"
 #include "ui_common/Fortschritt.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -66,7 +67,10 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
         EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
         EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
         EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), kategorien);
-        EXPECT_FALSE(Fortschritt::Exists() && Fortschritt::Instance().isVisible());
+        // Back in the event loop the closed window is gone; the next use
+        // makes a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Fortschritt::Exists());
     }
 }
 
