@@ -22,7 +22,7 @@ namespace {
 
 using OeffneDBFaelle = OeffnenTest;
 
-QString MitSchema(const QString &pfad, const QStringList &werte, bool alteForm = false) {
+QString MitSchema(const QString& pfad, const QStringList& werte, bool alteForm = false) {
     if (alteForm)
         Schema9Datei(pfad);
     else
@@ -35,7 +35,7 @@ QString MitSchema(const QString &pfad, const QStringList &werte, bool alteForm =
 
 // A file with a hot journal: a transaction that had already written pages
 // into the file when its program ended. Only the journal can undo them.
-QString MitHeissemJournal(const QString &ordner, int &zeilenVorher) {
+QString MitHeissemJournal(const QString& ordner, int& zeilenVorher) {
     const QString quelle = ordner + QStringLiteral("/Quelle.rsd");
     const QString pfad = ordner + QStringLiteral("/Projects.rsd");
     NeueDatenbank(quelle);
@@ -61,17 +61,17 @@ QString MitHeissemJournal(const QString &ordner, int &zeilenVorher) {
 }
 
 TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
-    using Text = QString (*)(const QString &);
+    using Text = QString (*)(const QString&);
     const QDateTime jetzt = QDateTime::currentDateTime();
     const QString heute = jetzt.toString(QStringLiteral("yyMMdd"));
     const QString gestern = jetzt.addDays(-1).toString(QStringLiteral("yyMMdd"));
     int zeilenVorHeissemJournal = 0;
 
     struct Fall {
-        const char *name;
+        const char* name;
         std::function<QString()> datei;
         Text ablehnung; // nullptr: the file is opened
-        std::function<void(fw::Connection &)> danach = nullptr;
+        std::function<void(fw::Connection&)> danach = nullptr;
         bool schreibschutz = false;
         bool gesperrt = false;
     };
@@ -87,12 +87,12 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
              return p;
          },
          nullptr,
-         [&](fw::Connection &c) {
+         [&](fw::Connection& c) {
              EXPECT_EQ(Inhalt(c).filter(QStringLiteral("Voreinstellung:Schema")),
                        QStringList{QStringLiteral("Voreinstellung:Schema|1|10")});
              QStringList ohneZeilen = Inhalt(c), vorher = *inhalt9;
-             for (QStringList *l : {&ohneZeilen, &vorher})
-                 l->removeIf([](const QString &z) {
+             for (QStringList* l : {&ohneZeilen, &vorher})
+                 l->removeIf([](const QString& z) {
                      return z.startsWith(QStringLiteral("Voreinstellung:S")) ||
                             z.startsWith(QStringLiteral("Voreinstellung:V"));
                  });
@@ -100,7 +100,7 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
          }},
         {"schema 10", [&] { return MitSchema(Pfad("Projects.rsd"), {QStringLiteral("10")}); }, nullptr},
         {"schema 10.7", [&] { return MitSchema(Pfad("Projects.rsd"), {QStringLiteral("10.7")}); }, nullptr,
-         [](fw::Connection &c) { EXPECT_EQ(Wert(c, QStringLiteral("Schema")), QStringLiteral("10.7")); }},
+         [](fw::Connection& c) { EXPECT_EQ(Wert(c, QStringLiteral("Schema")), QStringLiteral("10.7")); }},
         {"schema 11", [&] { return MitSchema(Pfad("Projects.rsd"), {QStringLiteral("11")}); },
          &DBAktualisieren::ResFehlerNeuer},
         {"schema 8", [&] { return MitSchema(Pfad("Projects.rsd"), {QStringLiteral("8")}); },
@@ -113,6 +113,15 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
              return MitSchema(Pfad("Projects.rsd"), {QStringLiteral("10"), QStringLiteral("10")}, true);
          },
          &DBAktualisieren::ResKeinUpdate},
+        {"schema 9 with a doubled ID",
+         [&] {
+             const QString p = Schema9Datei(Pfad("Projects.rsd"));
+             fw::SQLiteConnection c(p);
+             EXPECT_TRUE(c.Connect());
+             c.SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values ('P1', 'zweimal')"));
+             return p;
+         },
+         &DBAktualisieren::ResFehlerUpdateDB},
         {"schema 9 named as today's backup",
          [&] {
              const QString p =
@@ -143,16 +152,16 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
         {"write-protected and locked", [&] { return NeueDatenbank(Pfad("Projects.rsd")); },
          &DBAktualisieren::ResSchreibGeschuetzt, nullptr, true, true},
         {"hot journal", [&] { return MitHeissemJournal(dir_.path(), zeilenVorHeissemJournal); }, nullptr,
-         [&](fw::Connection &c) {
+         [&](fw::Connection& c) {
              EXPECT_EQ(Anzahl(c, QStringLiteral("Projekte")), zeilenVorHeissemJournal);
              fw::RowSet rs = c.SQLSelect(QStringLiteral("PRAGMA integrity_check"));
              EXPECT_EQ(rs.Value(0).toString(), QStringLiteral("ok"));
          }},
     };
 
-    for (const Fall &fall : faelle) {
+    for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        for (const QFileInfo &f : QDir(dir_.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        for (const QFileInfo& f : QDir(dir_.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
             QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QFile::remove(f.filePath());
         }
@@ -191,7 +200,7 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
         EXPECT_FALSE(GlobaleDaten::ForceQuit);
         EXPECT_TRUE(seam_->messages.isEmpty()) << seam_->messages.join(u'/').toStdString();
         ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
-        fw::Connection &c = *GlobaleDaten::Datenbank;
+        fw::Connection& c = *GlobaleDaten::Datenbank;
         EXPECT_EQ(DBAktualisieren::GetDBSchema(c), 10);
         EXPECT_EQ(Wert(c, QStringLiteral("Version")), StringUtils::GetProgVersion());
         EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(QFileInfo(datei).absoluteFilePath()));
