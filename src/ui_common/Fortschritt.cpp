@@ -72,6 +72,15 @@ Fortschritt::Fortschritt()
 
 Fortschritt::~Fortschritt() = default;
 
+void Fortschritt::closeEvent(QCloseEvent* event)
+{
+    // The closed window is deleted later; the next use must not find it in
+    // the meantime, but create a new one.
+    if (g_instance == this)
+        g_instance = nullptr;
+    QWidget::closeEvent(event);
+}
+
 void Fortschritt::CreateControls()
 {
     balken_ = new Balken(this);

@@ -81,6 +81,19 @@ TEST_F(FortschrittTest, OneSharedInstanceWithItsLayout)
     EXPECT_TRUE(again.Hinweis()->text().isEmpty());
 }
 
+TEST_F(FortschrittTest, AClosedWindowIsNeverHandedOutAgain)
+{
+    // Closing deletes the window later; a use before that must get a new one
+    // (SetzeStart runs the event loop, which deletes the old window).
+    window_->close();
+    EXPECT_FALSE(Fortschritt::Exists());
+    Fortschritt& again = Fortschritt::Instance();
+    EXPECT_NE(&again, window_);
+    again.SetzeStart("Copying", 0);
+    EXPECT_EQ(again.Hinweis()->text(), QString("Copying"));
+    window_ = &again;
+}
+
 TEST_F(FortschrittTest, BewegeRedrawsWhenTheCountExceedsTheRate)
 {
     struct Case {
