@@ -272,6 +272,15 @@ void Connection::UpdateRow(RowSet& rs)
             break;
         }
     }
+    // Column names come from the database, and a chosen file may name its
+    // columns anything: only plain identifiers go into the statement's text.
+    const QStringList& named = keyCols.isEmpty() ? rs.names_ : keyCols;
+    for (const QString& c : named)
+        if (!IsPlainIdentifier(c))
+            Fail(-1, QStringLiteral("Invalid column name"), QString());
+    for (auto it = rs.changes_.constBegin(); it != rs.changes_.constEnd(); ++it)
+        if (!IsPlainIdentifier(rs.names_[it.key()]))
+            Fail(-1, QStringLiteral("Invalid column name"), QString());
     QStringList sets;
     Params params;
     for (auto it = rs.changes_.constBegin(); it != rs.changes_.constEnd(); ++it) {

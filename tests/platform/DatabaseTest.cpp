@@ -167,6 +167,23 @@ TEST_P(ConnectionTest, CursorMovesAndReportsEnds)
     EXPECT_TRUE(rs.IsBOF());
 }
 
+TEST_P(ConnectionTest, ColumnNamesFromTheDatabaseNeverBecomeStatementText)
+{
+    // A chosen file may name its columns anything; writing an edited row of a
+    // table without a key names every column in the statement.
+    conn_->SQLExecute(QStringLiteral("create table Fremd (a varchar(20), \"a; delete from Fremd; --\" varchar(20))"));
+    conn_->SQLExecute(QStringLiteral("insert into Fremd (a) values (?)"), {QStringLiteral("one")});
+    conn_->SQLExecute(QStringLiteral("insert into Fremd (a) values (?)"), {QStringLiteral("two")});
+    fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Fremd where a = ?"), {QStringLiteral("one")});
+    rs.Edit();
+    rs.SetValue(QStringLiteral("a"), QStringLiteral("changed"));
+    EXPECT_THROW(rs.Update(), fw::DatabaseError);
+    EXPECT_TRUE(conn_->Error());
+    fw::RowSet left = conn_->SQLSelect(QStringLiteral("select a from Fremd order by a"));
+    ASSERT_EQ(left.RecordCount(), 2);
+    EXPECT_EQ(left.Text(QStringLiteral("a")), QStringLiteral("one"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
