@@ -177,6 +177,12 @@ void Connection::ClearError()
     SetError(0, QString());
 }
 
+void Connection::Closed()
+{
+    depth_ = 0;
+    primaryKeys_.clear();
+}
+
 void Connection::RollbackAfterError()
 {
     if (depth_ == 0)

@@ -178,6 +178,9 @@ protected:
     virtual QString Placeholder(int n) const = 0;
 
     Result Exec(const QString& sql, const Params& params);
+    // The engine connection is gone: so is its transaction, and the next
+    // connection may see other tables.
+    void Closed();
     void SetError(int code, const QString& message);
     [[noreturn]] void Fail(int code, const QString& message, const QString& sql);
 

@@ -123,6 +123,7 @@ void PostgreSQLConnection::Close()
         PQfinish(conn_);
         conn_ = nullptr;
     }
+    Closed();
 }
 
 bool PostgreSQLConnection::IsConnected() const

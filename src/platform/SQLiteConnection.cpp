@@ -145,6 +145,7 @@ void SQLiteConnection::Close()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    Closed();
 }
 
 Connection::Result SQLiteConnection::Run(const QString& sql, const Params& params)

@@ -184,6 +184,23 @@ TEST_P(ConnectionTest, ColumnNamesFromTheDatabaseNeverBecomeStatementText)
     EXPECT_EQ(left.Text(QStringLiteral("a")), QStringLiteral("one"));
 }
 
+TEST_P(ConnectionTest, ATransactionEndsWithItsConnection)
+{
+    conn_->Begin();
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QStringLiteral("lost")});
+    conn_->Close();
+    ASSERT_TRUE(conn_->Connect());
+    EXPECT_FALSE(conn_->InTransaction());
+    // A new transaction on the reopened connection begins and commits for real.
+    conn_->Begin();
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QStringLiteral("kept")});
+    EXPECT_TRUE(conn_->Commit());
+    auto other = db_->Connect();
+    fw::RowSet rs = other->SQLSelect(QStringLiteral("select ID from Projekte"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Text(QStringLiteral("ID")), QStringLiteral("kept"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
