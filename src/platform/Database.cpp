@@ -198,6 +198,8 @@ void Connection::RollbackAfterError()
 void Connection::Fail(int code, const QString& message, const QString& sql)
 {
     SetError(code, message);
+    // A refused row write is a failed write: its transaction goes too.
+    RollbackAfterError();
     throw DatabaseError(code, message, sql);
 }
 

@@ -126,6 +126,20 @@ TEST_P(ConnectionTest, ErrorInsideTransactionRollsEverythingBack)
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 1);
 }
 
+TEST_P(ConnectionTest, ARefusedRowWriteRollsTheTransactionBackLikeAFailedStatement)
+{
+    conn_->Begin();
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID) values (?)"), {QStringLiteral("half")});
+    fw::DatabaseRecord bad;
+    bad.SetText(QStringLiteral("ID"), QStringLiteral("x"));
+    bad.SetText(QStringLiteral("Titel) values ('y'); --"), QStringLiteral("z"));
+    EXPECT_THROW(conn_->InsertRecord(QStringLiteral("Projekte"), bad), fw::DatabaseError);
+    EXPECT_TRUE(conn_->Error());
+    EXPECT_FALSE(conn_->InTransaction());
+    EXPECT_FALSE(conn_->Commit());
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 0);
+}
+
 TEST_P(ConnectionTest, ColumnListingGivesTypeCodes)
 {
     fw::RowSet rs = conn_->FieldSchema(QStringLiteral("Projekte"));
