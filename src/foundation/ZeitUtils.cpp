@@ -81,6 +81,10 @@ bool Parse(const QString& eingabe, QDateTime& datum)
         return false;
     const QDate neu(jahr, monat, tag);
     datum = QDateTime(neu, QTime(0, 0, 0));
+    // Where the clocks go forward at midnight the day has no 00:00; it
+    // begins at its first moment instead.
+    if (!datum.isValid())
+        datum = neu.startOfDay();
     return neu.day() == tag && neu.month() == monat && neu.year() == jahr;
 }
 

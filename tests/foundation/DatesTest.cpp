@@ -5,6 +5,8 @@
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
 
+#include <ctime>
+
 namespace {
 
 // Today is 10 December 2025, 15:30 for every case.
@@ -229,6 +231,39 @@ TEST_F(Dates, SecondsRoundTrip)
     EXPECT_EQ(ZeitUtils::Date2Seconds(QStringLiteral("31.04.2025")), 0.0);
     // The tests run in Berlin, east of UTC.
     EXPECT_EQ(ZeitUtils::Seconds2Date(0), QStringLiteral("01.01.1970"));
+}
+
+// Where the clocks go forward at midnight, that day has no 00:00; a date
+// typed for it is still that day (from its first moment on).
+TEST_F(Dates, ADayWhoseMidnightIsSkippedStillParses)
+{
+    struct Zone {
+        const QByteArray vorher = qgetenv("TZ");
+        const bool gesetzt = qEnvironmentVariableIsSet("TZ");
+        explicit Zone(const char* tz)
+        {
+            qputenv("TZ", tz);
+            tzset();
+        }
+        ~Zone()
+        {
+            if (gesetzt)
+                qputenv("TZ", vorher);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } santiago("America/Santiago"); // 8 September 2024 began at 01:00
+    ASSERT_FALSE(QDateTime(QDate(2024, 9, 8), QTime(0, 0)).isValid());
+
+    QDateTime d;
+    EXPECT_TRUE(ZeitUtils::ParseDatum(QStringLiteral("8.9.2024"), d));
+    ASSERT_TRUE(d.isValid());
+    EXPECT_EQ(d.date(), QDate(2024, 9, 8));
+    EXPECT_EQ(StringUtils::DatumTrennKorrekt(QStringLiteral("8.9.24")), QStringLiteral("08.09.2024"));
+    EXPECT_EQ(StringUtils::Text2Date(QStringLiteral("08092024")).date(), QDate(2024, 9, 8));
+    EXPECT_EQ(ZeitUtils::Seconds2Date(ZeitUtils::Date2Seconds(QStringLiteral("8.9.2024"))),
+              QStringLiteral("08.09.2024"));
 }
 
 TEST_F(Dates, DateValues)
