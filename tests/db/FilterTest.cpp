@@ -1,6 +1,7 @@
 #include "DBFixture.h"
 
 #include "db/DBInterface.h"
+#include "support/TimeZoneScope.h"
 
 using namespace testsupport;
 using namespace DBInterface;
@@ -196,6 +197,18 @@ TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast) {
     EXPECT_EQ(Count(Spalte::Erstellt, At(2024, 5, 31), At(2024, 5, 31), Filter()), 1) << "the last day alone";
     EXPECT_EQ(Count(Spalte::Erstellt, mayTo, mayFrom, Filter()), 0) << "from after to";
     EXPECT_THROW(Count(Spalte::Erstellt, QDateTime(), mayTo, Filter()), fw::DatabaseError);
+}
+
+// Where the clocks skip a midnight, the period that ends the day before and
+// the one that begins that day still count their own entries.
+TEST_P(ChartCounts, APeriodBoundedByASkippedMidnightCountsItsEntries) {
+    TimeZoneScope asuncion("America/Asuncion"); // 1 October 2023 began at 01:00
+    ASSERT_FALSE(QDateTime(QDate(2023, 10, 1), QTime(0, 0)).isValid());
+    Entry(QStringLiteral("september"), 1, QStringLiteral("c1"), QDateTime(QDate(2023, 9, 30), QTime(18, 0)));
+    Entry(QStringLiteral("october"), 1, QStringLiteral("c1"), QDateTime(QDate(2023, 10, 1), QTime(12, 0)));
+    const QDateTime september(QDate(2023, 9, 1), QTime(12, 0)), october(QDate(2023, 10, 1), QTime(12, 0));
+    EXPECT_EQ(Count(Spalte::Erstellt, september, QDateTime(QDate(2023, 9, 30), QTime(12, 0)), Filter()), 1);
+    EXPECT_EQ(Count(Spalte::Erstellt, october, QDateTime(QDate(2023, 10, 31), QTime(12, 0)), Filter()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChartCounts, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);

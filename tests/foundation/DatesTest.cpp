@@ -4,8 +4,7 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-
-#include <ctime>
+#include "support/TimeZoneScope.h"
 
 namespace {
 
@@ -237,23 +236,7 @@ TEST_F(Dates, SecondsRoundTrip)
 // typed for it is still that day (from its first moment on).
 TEST_F(Dates, ADayWhoseMidnightIsSkippedStillParses)
 {
-    struct Zone {
-        const QByteArray vorher = qgetenv("TZ");
-        const bool gesetzt = qEnvironmentVariableIsSet("TZ");
-        explicit Zone(const char* tz)
-        {
-            qputenv("TZ", tz);
-            tzset();
-        }
-        ~Zone()
-        {
-            if (gesetzt)
-                qputenv("TZ", vorher);
-            else
-                qunsetenv("TZ");
-            tzset();
-        }
-    } santiago("America/Santiago"); // 8 September 2024 began at 01:00
+    testsupport::TimeZoneScope santiago("America/Santiago"); // 8 September 2024 began at 01:00
     ASSERT_FALSE(QDateTime(QDate(2024, 9, 8), QTime(0, 0)).isValid());
 
     QDateTime d;
