@@ -2,6 +2,7 @@
 
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
+#include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
@@ -11,10 +12,8 @@
 #include "platform/UserSeam.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
-#include <cmath>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -51,21 +50,6 @@ private:
     fw::Connection &conn_;
     bool erledigt_ = false;
 };
-
-// Leading decimal number of a text, as a settings value is read: "10.7" is
-// 10, "abc" is 0.
-int FuehrendeZahl(const QString &text) {
-    static const QRegularExpression zahl(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?)"));
-    const QRegularExpressionMatch m = zahl.match(text);
-    if (!m.hasMatch())
-        return 0;
-    const double wert = std::trunc(m.captured(0).trimmed().toDouble());
-    if (wert > 1e9)
-        return 1000000000;
-    if (wert < -1e9)
-        return -1000000000;
-    return int(wert);
-}
 
 void SetzeZeile(fw::Connection &conn, const QString &feld, const QString &wert) {
     conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
@@ -303,7 +287,8 @@ int GetDBSchema(fw::Connection &conn) {
     if (rs.RecordCount() != 1)
         return 1;
     rs.MoveFirst();
-    return FuehrendeZahl(rs.Text(QStringLiteral("Wert")));
+    // Read as a settings value is: "10.7" is 10, "abc" is 0.
+    return WertText::GanzzahlBegrenzt(rs.Text(QStringLiteral("Wert")));
 }
 
 void SetDBSchema(fw::Connection &conn) {

@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace WertText {
 
@@ -65,9 +67,16 @@ double Zahl(const QString& text)
 qint64 Ganzzahl(const QString& text)
 {
     const double value = std::trunc(Zahl(text));
-    if (value >= 9.2e18 || value <= -9.2e18)
-        return 0;
+    if (value >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
     return qint64(value);
+}
+
+int GanzzahlBegrenzt(const QString& text)
+{
+    return int(std::clamp<qint64>(Ganzzahl(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString AusZahl(double value)

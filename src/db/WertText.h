@@ -14,8 +14,10 @@ bool Bool(const QString& text);
 
 QString AusGanzzahl(qint64 value);
 // The leading decimal number, fraction cut toward zero; 0 when the text does
-// not begin with a number.
+// not begin with a number. A number beyond the range is held at its limit.
 qint64 Ganzzahl(const QString& text);
+// The same, held to the range of int.
+int GanzzahlBegrenzt(const QString& text);
 // The leading decimal number with its fraction.
 double Zahl(const QString& text);
 // A double as a whole decimal number without separators.

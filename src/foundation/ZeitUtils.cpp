@@ -1,11 +1,10 @@
 #include "foundation/ZeitUtils.h"
 
 #include "db/Voreinstellungen.h"
+#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-
-#include <QRegularExpression>
 
 #include <climits>
 #include <exception>
@@ -15,22 +14,6 @@ namespace ZeitUtils {
 namespace {
 
 DatumFormatQuelle g_quelle;
-
-// The leading number of a field as an integer, fraction cut off; a value
-// beyond the integer range is kept out of range so no date is built from it.
-int FeldWert(const QString& feld)
-{
-    static const QRegularExpression Zahl(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    const QRegularExpressionMatch m = Zahl.match(feld);
-    if (!m.hasMatch())
-        return 0;
-    const double wert = m.captured(0).trimmed().toDouble();
-    if (wert >= double(INT_MAX))
-        return INT_MAX;
-    if (wert <= double(INT_MIN))
-        return INT_MIN;
-    return int(wert);
-}
 
 bool Parse(const QString& eingabe, QDateTime& datum)
 {
@@ -129,7 +112,7 @@ void ZerlegeDatum(const QString& text, const QString& trenn, int& a, int& b, int
     int* ziele[] = {&a, &b, &c};
     for (int i = 0; i < 3 && i < felder.size(); ++i) {
         if (!felder[i].isEmpty())
-            *ziele[i] = FeldWert(felder[i]);
+            *ziele[i] = WertText::GanzzahlBegrenzt(felder[i]); // out of range: no date
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 using namespace oeffnentest;
 
 namespace {
@@ -63,6 +65,7 @@ TEST_F(DBAktualisierenTest, TheSchemaRowIsReadAsItsLeadingNumber) {
         {{QStringLiteral("10")}, 10}, {{QStringLiteral("10.7")}, 10},    {{QStringLiteral("9")}, 9},
         {{QStringLiteral(" 9")}, 9},  {{QStringLiteral("11 beta")}, 11}, {{QStringLiteral("abc")}, 0},
         {{QStringLiteral("")}, 0},    {{QStringLiteral("-3")}, -3},      {{}, 1},
+        {{QStringLiteral("99999999999999999999")}, std::numeric_limits<int>::max()}, // still newer, never 0
     };
     for (const auto &[werte, schema] : faelle) {
         SCOPED_TRACE(werte.join(u',').toStdString());
