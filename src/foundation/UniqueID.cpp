@@ -34,6 +34,27 @@ bool Server()
     return GlobaleDaten::DatenbankTyp > 3;
 }
 
+// Begins the transaction in which the counter of a server database is read
+// and stored, and takes the lock that keeps a second installation waiting
+// until it (or the caller's transaction, which it joins) has committed.
+// False without an open database.
+bool BeginneZaehlerTransaktion()
+{
+    fw::Connection* db = GlobaleDaten::Datenbank.get();
+    if (!db)
+        return false;
+    DBInterface::DBTransactionBegin();
+    if (db->GetEngine() == fw::Connection::Engine::PostgreSQL)
+        db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {IDSperre});
+    return true;
+}
+
+void Speichere()
+{
+    if (GlobaleDaten::VorEin)
+        GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
+}
+
 } // namespace
 
 void GetMaxID(const QString& tabelle, double& maximum)
@@ -70,8 +91,20 @@ void LadeUniqueID(bool alle)
 
 void SpeichereUniqueID()
 {
-    if (GlobaleDaten::VorEin)
-        GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
+    if (!GlobaleDaten::VorEin)
+        return;
+    if (!Server()) {
+        Speichere();
+        return;
+    }
+    // Other installations may have counted on since this one took its last
+    // ID: the stored counter only ever rises, or they would be handed IDs
+    // that are taken already.
+    const bool transaktion = BeginneZaehlerTransaktion();
+    if (GlobaleDaten::VorEin->GetLastUniqueID() < GlobaleDaten::LastUniqueID)
+        Speichere();
+    if (transaktion)
+        DBInterface::DBTransactionCommit();
 }
 
 QString GetUniqueID()
@@ -80,21 +113,13 @@ QString GetUniqueID()
         GlobaleDaten::LastUniqueID += 1;
         return WertText::AusZahl(GlobaleDaten::LastUniqueID);
     }
-    // Reload, raise and store as one step: the lock keeps a second
-    // installation waiting until this transaction (or the caller's, which
-    // it joins) has committed the new counter and the rows that use it.
-    // Without an open database (while the program starts) it counts on in
-    // memory.
-    fw::Connection* db = GlobaleDaten::Datenbank.get();
-    if (db) {
-        DBInterface::DBTransactionBegin();
-        if (db->GetEngine() == fw::Connection::Engine::PostgreSQL)
-            db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {IDSperre});
-    }
+    // Reload, raise and store as one step under the lock. Without an open
+    // database (while the program starts) it counts on in memory.
+    const bool transaktion = BeginneZaehlerTransaktion();
     LadeUniqueID(false);
     GlobaleDaten::LastUniqueID += 1;
-    SpeichereUniqueID();
-    if (db)
+    Speichere();
+    if (transaktion)
         DBInterface::DBTransactionCommit();
     return WertText::AusZahl(GlobaleDaten::LastUniqueID);
 }

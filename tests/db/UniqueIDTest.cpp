@@ -205,6 +205,18 @@ TEST_F(UniqueIDServerTest, InstallationsTakingIDsInTurnNeverShareOne)
     EXPECT_EQ(ids, erwartet);
 }
 
+TEST_F(UniqueIDServerTest, StoringAtQuitNeverLowersTheCounterOthersHaveRaised)
+{
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    for (int n = 0; n < 3; ++n)
+        Als(a_, [] { Hilfsroutinen::GetUniqueID(); });
+    // B took no ID since it started; it quits and stores its counter.
+    Als(b_, [] { Hilfsroutinen::SpeichereUniqueID(); });
+    EXPECT_EQ(Als(a_, [] { return Hilfsroutinen::GetUniqueID(); }), QString::number(qint64(Seed) + 4));
+    EXPECT_EQ(Als(b_, [] { return Hilfsroutinen::GetUniqueID(); }), QString::number(qint64(Seed) + 5));
+}
+
 TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction)
 {
     Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
