@@ -3,6 +3,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/ControlLayout.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -74,6 +75,13 @@ Fortschritt::~Fortschritt() = default;
 
 void Fortschritt::closeEvent(QCloseEvent* event)
 {
+    // Only the caller ends the window: a close asked for by the window system
+    // would free the other windows while the caller's work, and the
+    // transaction it holds, still run.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     // The closed window is deleted later; the next use must not find it in
     // the meantime, but create a new one.
     if (g_instance == this)

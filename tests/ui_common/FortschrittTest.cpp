@@ -3,11 +3,13 @@
 #include "foundation/StringUtils.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,24 @@ TEST_F(FortschrittTest, SetzeAktWertNeitherRedrawsNorRunsTheEventLoop)
     EXPECT_FALSE(ran);
     window_->Bewege(); // every step does run it
     EXPECT_TRUE(ran);
+}
+
+TEST_F(FortschrittTest, OnlyTheCallerClosesIt)
+{
+    // A close asked for by the window system (a key or the task bar) would
+    // end the window, and with it the blocking of other windows, while the
+    // caller's work still runs.
+    window_->SetzeStart("Reorganize", 0);
+    QCloseEvent request; // as the window system delivers it to the window
+    QCoreApplication::sendEvent(window_->windowHandle(), &request);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Fortschritt::Exists());
+    EXPECT_EQ(&Fortschritt::Instance(), window_);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), window_);
+
+    window_->close(); // the caller's close still ends it
+    EXPECT_FALSE(Fortschritt::Exists());
 }
 
 TEST_F(FortschrittTest, OtherWindowsTakeNoInputWhileItIsShown)
