@@ -558,26 +558,30 @@ void fpdf::enddoc()
 
 QString fpdf::AnnotationLine(const std::vector<LinkArea>& areas, double defaultHeight, double defaultWidth) const
 {
-    QString line = QStringLiteral("/Annots [");
+    QString annotations;
     for (const LinkArea& area : areas) {
-        line += QStringLiteral("<</Type /Annot /Subtype /Link /Rect [") + fNum(area.x) + u' ' + fNum(area.y) + u' ' +
-                fNum(area.x + area.w) + u' ' + fNum(area.y - area.h) + QStringLiteral("] /Border [0 0 0] ");
-        // An identifier made by AddLink whose target was set is an internal
-        // link: it jumps to a destination in this document. Every other text
-        // is a web address.
+        // An identifier made by AddLink is an internal link: it jumps to a
+        // destination in this document, and while its target is not set or
+        // lies on no page of the document it has nowhere to go and gets no
+        // annotation. Every other text is a web address.
         bool isNumber = false;
         const int id = area.link.toInt(&isNumber);
-        if (isNumber && id >= 1 && static_cast<size_t>(id) <= links.size() && links[id - 1].set &&
-            links[id - 1].page >= 1 && links[id - 1].page <= Page) {
+        QString action;
+        if (isNumber && id >= 1 && static_cast<size_t>(id) <= links.size()) {
             const InternalLink& target = links[id - 1];
+            if (!target.set || target.page < 1 || target.page > Page)
+                continue;
             const double pageHeight = OrientationChanges[target.page] ? defaultWidth : defaultHeight;
-            line += QStringLiteral("/Dest [") + QString::number(2 * target.page + 1) + QStringLiteral(" 0 R /XYZ 0 ") +
-                    fNum(pageHeight - k * target.y) + QStringLiteral(" null]>>");
+            action = QStringLiteral("/Dest [") + QString::number(2 * target.page + 1) + QStringLiteral(" 0 R /XYZ 0 ") +
+                     fNum(pageHeight - k * target.y) + QStringLiteral(" null]");
         } else {
-            line += QStringLiteral("/A <</S /URI /URI ") + textstring(area.link) + QStringLiteral(">>>>");
+            action = QStringLiteral("/A <</S /URI /URI ") + textstring(area.link) + QStringLiteral(">>");
         }
+        annotations += QStringLiteral("<</Type /Annot /Subtype /Link /Rect [") + fNum(area.x) + u' ' + fNum(area.y) +
+                       u' ' + fNum(area.x + area.w) + u' ' + fNum(area.y - area.h) +
+                       QStringLiteral("] /Border [0 0 0] ") + action + QStringLiteral(">>");
     }
-    return line + u']';
+    return annotations.isEmpty() ? QString() : QStringLiteral("/Annots [") + annotations + u']';
 }
 
 void fpdf::putpages()
@@ -599,8 +603,9 @@ void fpdf::putpages()
         if (OrientationChanges[j])
             out(QStringLiteral("/MediaBox [0 0 ") + fNum(defaultHeight) + u' ' + fNum(defaultWidth) + u']');
         out(QStringLiteral("/Resources 2 0 R"));
-        if (!PageLinks[j].empty())
-            out(AnnotationLine(PageLinks[j], defaultHeight, defaultWidth));
+        const QString annotations = AnnotationLine(PageLinks[j], defaultHeight, defaultWidth);
+        if (!annotations.isEmpty())
+            out(annotations);
         out(QStringLiteral("/Contents ") + QString::number(n + 1) + QStringLiteral(" 0 R>>"));
         out(QStringLiteral("endobj"));
         // A page whose compression fails is written plain rather than empty.

@@ -292,6 +292,7 @@ private:
     QByteArray Encode(const QString& line) const;
     const WidthTable* CurrentWidths(const char* operation);
     void SetObjectOffset(int object, qint64 offset);
+    // The "/Annots [...]" line of a page; empty when none of its areas leads anywhere.
     QString AnnotationLine(const std::vector<LinkArea>& areas, double defaultHeight, double defaultWidth) const;
 
     std::unique_ptr<QStringEncoder> encoder_; // null: UTF-8

@@ -320,6 +320,28 @@ TEST_F(PdfTest, InternalLinksTargets)
     EXPECT_EQ(seam->messages, (QStringList{"Unknown link: 7", "Unknown link: "}));
 }
 
+TEST_F(PdfTest, InternalLinkWithoutAUsableTargetIsNoWebAddress)
+{
+    fpdf pdf("p", "pt", "a4");
+    pdf.SetFont("helvetica", "", 12);
+    pdf.AddPage();
+    const QString unset = pdf.AddLink();
+    const QString pastTheEnd = pdf.AddLink();
+    pdf.SetLink(pastTheEnd, 0, 3);
+    pdf.Cell(0, 20, "Target never set", 0, 1, "", 0, unset);
+    pdf.Cell(0, 20, "Target on a page that never came", 0, 1, "", 0, pastTheEnd);
+    pdf.AddPage();
+    pdf.Cell(0, 20, "Target never set", 0, 1, "", 0, unset);
+    pdf.Cell(0, 20, "To the web", 0, 1, "", 0, "https://example.org/");
+    pdf.Close();
+    const auto objects = pdftest::Objects(pdf.buffer);
+    EXPECT_FALSE(objects.at(3).dictionary.contains("/Annots")) << objects.at(3).dictionary.toStdString();
+    EXPECT_EQ(objects.at(5).dictionary.count("<</Type /Annot"), 1) << objects.at(5).dictionary.toStdString();
+    EXPECT_TRUE(objects.at(5).dictionary.contains("/URI (https://example.org/)"));
+    EXPECT_FALSE(pdf.buffer.contains("/URI (1)"));
+    EXPECT_FALSE(pdf.buffer.contains("/URI (2)"));
+}
+
 TEST_F(PdfTest, DocumentWithExternalAndInternalLinks)
 {
     zlib::SetCompressionEnabled(true);
