@@ -3,6 +3,7 @@
 #include "platform/DatabaseError.h"
 
 #include <QDebug>
+#include <QThread>
 #include <QTimer>
 
 namespace fw {
@@ -105,6 +106,14 @@ void ResetQuitState()
     g_quitRequested = false;
     g_quitHandlerRan = false;
     g_inErrorHandler = false;
+    // QCoreApplication::exit() leaves the thread marked as quitting, so that
+    // every event loop started afterwards (a modal dialog, a QSignalSpy wait)
+    // returns at once; only the application's own exec() clears the mark.
+    // Outside of any loop a short exec() does that for the next case.
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& startup)

@@ -6,6 +6,7 @@
 #include "support/ScriptedSeam.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,6 +67,18 @@ TEST(Application, QuitEndsAModalLoopAndRunsTheHandlerOnce)
     fw::Quit();
     EXPECT_EQ(h.quits, 1);
     EXPECT_TRUE(fw::QuitRequested());
+}
+
+TEST(Application, AfterTheQuitStateIsResetEventLoopsRunAgain)
+{
+    {
+        HandlerScope h;
+        fw::Quit();
+    }
+    // A later case that waits in a loop of its own must not see the quit.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 TEST(Application, ForcedQuitUnwindsTheRunningOperation)
