@@ -466,6 +466,11 @@ int TypeCodeForDeclaredType(const QString& declared)
     return TypeUnknown;
 }
 
+QString PlaceholderMismatch(qsizetype placeholders, qsizetype values)
+{
+    return QStringLiteral("The statement has %1 placeholders but %2 values were given").arg(placeholders).arg(values);
+}
+
 bool IsPlainIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));

@@ -198,6 +198,9 @@ private:
 // Maps a declared SQL column type to its type code.
 int TypeCodeForDeclaredType(const QString& declared);
 
+// Message of a statement whose bound values do not match its placeholders.
+QString PlaceholderMismatch(qsizetype placeholders, qsizetype values);
+
 // Table and column names that come from outside the program are used only
 // when they are plain identifiers.
 bool IsPlainIdentifier(const QString& name);

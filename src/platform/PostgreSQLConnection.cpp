@@ -137,6 +137,8 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         throw DatabaseError(PgErrorCode, QStringLiteral("The database is not open"), sql);
     int count = 0;
     const QByteArray text = NumberPlaceholders(sql, &count).toUtf8();
+    if (count != params.size())
+        throw DatabaseError(PgErrorCode, PlaceholderMismatch(count, params.size()), sql);
     PgResult res;
     if (params.isEmpty() && count == 0) {
         res.reset(PQexec(conn_, text.constData()));
@@ -144,7 +146,7 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         QVector<QByteArray> storage(count);
         QVector<const char*> values(count, nullptr);
         for (int i = 0; i < count; ++i) {
-            const QVariant v = params.value(i);
+            const QVariant& v = params[i];
             if (v.isNull() || !v.isValid())
                 continue;
             storage[i] = ParamText(v);

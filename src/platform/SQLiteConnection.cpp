@@ -167,7 +167,12 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
             break; // only white space or a comment was left
         Stmt stmt(raw);
         const int count = sqlite3_bind_parameter_count(raw);
-        for (int i = 1; i <= count && bound < params.size(); ++i)
+        // A missing value would be NULL and a spare one dropped: both are
+        // refused before the statement runs.
+        const bool last = QByteArrayView(tail, end - tail).trimmed().isEmpty();
+        if (bound + count > params.size() || (last && bound + count < params.size()))
+            throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
+        for (int i = 1; i <= count; ++i)
             Bind(raw, i, params[bound++]);
         const int cols = sqlite3_column_count(raw);
         if (cols > 0) {
@@ -185,6 +190,8 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         if (rc != SQLITE_DONE)
             throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql);
     }
+    if (bound < params.size())
+        throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound, params.size()), sql);
     return result;
 }
 

@@ -140,6 +140,25 @@ TEST_P(ConnectionTest, ARefusedRowWriteRollsTheTransactionBackLikeAFailedStateme
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 0);
 }
 
+TEST_P(ConnectionTest, ValuesThatDoNotMatchThePlaceholdersAreRefused)
+{
+    // A value too few would be written as NULL, one too many dropped: both
+    // are faults of the caller that must not pass as success.
+    const QString insert = QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)");
+    const fw::Params wrong[] = {{QStringLiteral("few")}, {QStringLiteral("many"), QStringLiteral("t"), 3}};
+    for (const fw::Params& params : wrong) {
+        SCOPED_TRACE(params.first().toString().toStdString());
+        EXPECT_THROW(conn_->SQLExecute(insert, params), fw::DatabaseError);
+        EXPECT_TRUE(conn_->Error());
+        EXPECT_THROW(conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {}), fw::DatabaseError);
+    }
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 0);
+    // A question mark inside a quoted text is no placeholder.
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, 'why?')"), {QStringLiteral("q")});
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select Titel from Projekte")).Text(QStringLiteral("Titel")),
+              QStringLiteral("why?"));
+}
+
 TEST_P(ConnectionTest, ColumnListingGivesTypeCodes)
 {
     fw::RowSet rs = conn_->FieldSchema(QStringLiteral("Projekte"));
