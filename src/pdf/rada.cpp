@@ -29,7 +29,8 @@ void rada::Image(const QImage& picture, double px, double py, double width, doub
     if (!picture.isNull()) {
         rgb.fill(Qt::white);
         QPainter painter(&rgb);
-        painter.drawImage(0, 0, picture);
+        // Pixel for pixel, whatever screen resolution the picture was made for.
+        painter.drawImage(QRect(QPoint(0, 0), picture.size()), picture);
         painter.end();
         QBuffer device(&jpeg);
         device.open(QIODevice::WriteOnly);

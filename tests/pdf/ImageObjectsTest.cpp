@@ -129,3 +129,22 @@ TEST_F(PdfTest, PicturesArePlacedAsJpegImages)
     EXPECT_EQ(seam->messages, QStringList{"Picture could not be encoded as JPEG"});
     EXPECT_EQ(pdf.Images.size(), 4u);
 }
+
+TEST_F(PdfTest, PictureForAHighResolutionScreenKeepsEveryPixel)
+{
+    rada pdf("p", "pt", "a4");
+    pdf.AddPage();
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setDevicePixelRatio(2);
+    pdf.Image(picture, 0, 0, 0, 0);
+    EXPECT_EQ(LastLine(pdf), "q 40.00 0 0 20.00 0.00 821.89 cm /I1 Do Q");
+    const QImage decoded = QImage::fromData(pdf.Images.back().data, "JPG");
+    ASSERT_EQ(decoded.size(), QSize(40, 20));
+    for (const QPoint corner : {QPoint(1, 1), QPoint(38, 1), QPoint(1, 18), QPoint(38, 18)}) {
+        const QColor pixel = decoded.pixelColor(corner);
+        EXPECT_GT(pixel.red(), 200) << corner.x() << "," << corner.y();
+        EXPECT_LT(pixel.green(), 60) << corner.x() << "," << corner.y();
+        EXPECT_LT(pixel.blue(), 60) << corner.x() << "," << corner.y();
+    }
+}
