@@ -5,6 +5,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "platform/Database.h"
 
 #include <climits>
 #include <exception>
@@ -99,8 +100,17 @@ QString DatumTrenn(int code)
 
 bool ParseDatum(const QString& text, QDateTime& datum)
 {
+    const fw::Connection* db = GlobaleDaten::Datenbank.get();
+    const bool imAufrufer = db && db->InTransaction();
     try {
         return Parse(text, datum);
+    } catch (const fw::DatabaseError&) {
+        // Reading or deriving the format failed. When that took the caller's
+        // transaction with it, "no date" would let the caller go on and
+        // commit the rest of its work on its own.
+        if (imAufrufer && !(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->InTransaction()))
+            throw;
+        return false;
     } catch (const std::exception&) {
         return false; // a failing settings read is a date that does not parse
     }

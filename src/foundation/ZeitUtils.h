@@ -11,8 +11,9 @@ namespace ZeitUtils {
 // Parses a typed date in the preferred format: eight digits without
 // separators, "," for ".", missing fields from today, two-digit years (up to
 // 50 -> 20xx, 51..99 -> 19xx). False for an empty text or a wrong character
-// (datum untouched) and for an impossible date (datum then holds now). Never
-// throws; without a settings object it is false.
+// (datum untouched) and for an impossible date (datum then holds now).
+// Without a settings object it is false. It throws only the database error
+// of a settings read or write that has rolled back the caller's transaction.
 bool ParseDatum(const QString& text, QDateTime& datum);
 // The first three fields at the separator into a, b, c; empty or missing
 // fields leave their variable unchanged.

@@ -1,6 +1,7 @@
 #include "SettingsTestDatabase.h"
 
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/ZeitUtils.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 
@@ -171,6 +172,27 @@ TEST_P(SettingsTypedTest, DateFormatIsDerivedOnceFromTheLocale)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     VorEin().ResetPuffer();
     EXPECT_EQ(VorEin().GetDatumFormat(), 2);
+}
+
+// Parsing the first date derives the format and stores it. When that write
+// fails inside a caller's transaction, the transaction is gone with it: the
+// caller has to learn that, not merely that the date did not parse.
+TEST_P(SettingsTypedTest, AFailedFormatWriteInsideACallersTransactionReachesTheCaller)
+{
+    Db().SQLExecute(QStringLiteral("Drop Table Voreinstellung"));
+    Db().SQLExecute(QStringLiteral(
+        "Create Table Voreinstellung (Feld VarChar, Nummer Integer, Wert VarChar, CHECK (Feld <> 'DatumFormat'))"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // derives format 0
+    QDateTime d;
+    // On its own the failed write is only logged, and the date parses.
+    EXPECT_TRUE(ZeitUtils::ParseDatum(QStringLiteral("24.12.2025"), d));
+
+    VorEin().ResetPuffer();
+    Db().Begin();
+    Setze(QStringLiteral("Caller"), QStringLiteral("half of the work"));
+    EXPECT_THROW(ZeitUtils::ParseDatum(QStringLiteral("24.12.2025"), d), fw::DatabaseError);
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Gespeichert(QStringLiteral("Caller")), std::nullopt);
 }
 
 TEST_P(SettingsTypedTest, DateSeparatorFollowsTheFormat)
