@@ -366,7 +366,13 @@ void Connection::Rollback()
 
 QString Connection::DateTimeText(const QDateTime& dt)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Date and time are written as they were given: a local time that the
+    // clocks skip (a midnight in some zones) makes the QDateTime invalid, but
+    // the day it names is still the day to store.
+    if (!dt.date().isValid())
+        return QString();
+    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           dt.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 namespace {

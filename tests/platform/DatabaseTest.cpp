@@ -1,5 +1,6 @@
 #include "platform/Database.h"
 #include "support/Databases.h"
+#include "support/TimeZoneScope.h"
 
 #include <QThread>
 
@@ -232,6 +233,21 @@ TEST_P(ConnectionTest, ATransactionEndsWithItsConnection)
     fw::RowSet rs = other->SQLSelect(QStringLiteral("select ID from Projekte"));
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Text(QStringLiteral("ID")), QStringLiteral("kept"));
+}
+
+TEST_P(ConnectionTest, ADayWhoseMidnightTheClocksSkipIsStoredAsThatDay)
+{
+    // In Asuncion the clocks go from 23:59:59 to 01:00 on 1 October 2023.
+    testsupport::TimeZoneScope zone("America/Asuncion");
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Eingearbeitet) values (?, ?)"),
+                      {QStringLiteral("1"), QDate(2023, 10, 1)});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Eingearbeitet) values (?, ?)"),
+                      {QStringLiteral("2"), QDateTime(QDate(2023, 10, 1), QTime(0, 0))});
+    fw::RowSet rs = conn_->SQLSelect(
+        QStringLiteral("select count(*) as n from Projekte where Eingearbeitet >= '2023-10-01' and Eingearbeitet < '2023-10-02'"));
+    EXPECT_EQ(rs.Integer(QStringLiteral("n")), 2);
+    EXPECT_EQ(fw::Connection::DateTimeText(QDateTime(QDate(2023, 10, 1), QTime(0, 0))),
+              QStringLiteral("2023-10-01 00:00:00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
