@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +136,23 @@ TEST(UserSeam, ScriptedSeamRecordsAndAnswers)
     fw::Seam().SetClipboardText(QStringLiteral("clip"));
     EXPECT_EQ(fw::Seam().ClipboardText(), QStringLiteral("clip"));
     EXPECT_EQ(seam->shown, (QStringList{"message: Hello", "caution: Delete?", "save: Save"}));
+}
+
+TEST(UserSeam, WithoutAScriptADialogFailsTheTestInsteadOfWaiting)
+{
+    // A case that forgot its scripted seam would otherwise hang on a real,
+    // offscreen modal dialog until the test run's time-out.
+    EXPECT_NONFATAL_FAILURE(fw::Seam().MessageBox(QStringLiteral("unscripted")), "unscripted");
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(fw::Seam().Caution({QStringLiteral("Delete?"), {}, QStringLiteral("Delete"), {}, {}}),
+                  fw::CautionAnswer::Cancel),
+        "Delete?");
+    EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(fw::Seam().OpenFileDialog(QStringLiteral("Open"), {}, {}).isEmpty()), "Open");
+    {
+        testsupport::SeamScope seam;
+    }
+    // Also after a scripted seam's scope has ended.
+    EXPECT_NONFATAL_FAILURE(fw::Seam().MessageBox(QStringLiteral("after")), "after");
 }
 
 TEST(UserSeam, RealShellRunsQuotedValuesLiterally)

@@ -154,7 +154,73 @@ SeamScope::SeamScope()
 
 SeamScope::~SeamScope()
 {
-    fw::SetSeam(nullptr);
+    fw::SetSeam(std::make_unique<UnscriptedSeam>());
+}
+
+namespace {
+void Unscripted(const QString& what)
+{
+    ADD_FAILURE() << "Dialog without a scripted seam (testsupport::SeamScope): " << what.toStdString();
+}
+} // namespace
+
+void UnscriptedSeam::MessageBox(const QString& text, const QString&)
+{
+    Unscripted(QStringLiteral("message: ") + text);
+}
+
+fw::CautionAnswer UnscriptedSeam::Caution(const fw::CautionRequest& request)
+{
+    Unscripted(QStringLiteral("caution: ") + request.message);
+    return fw::CautionAnswer::Cancel;
+}
+
+QString UnscriptedSeam::OpenFileDialog(const QString& title, const QString&, const QList<fw::FileFilter>&)
+{
+    Unscripted(QStringLiteral("open: ") + title);
+    return QString();
+}
+
+QString UnscriptedSeam::SaveFileDialog(const QString& title, const QString&, const QList<fw::FileFilter>&)
+{
+    Unscripted(QStringLiteral("save: ") + title);
+    return QString();
+}
+
+QString UnscriptedSeam::FolderDialog(const QString& title, const QString&)
+{
+    Unscripted(QStringLiteral("folder: ") + title);
+    return QString();
+}
+
+bool UnscriptedSeam::OpenUrl(const QUrl& url)
+{
+    Unscripted(QStringLiteral("url: ") + url.toString());
+    return false;
+}
+
+bool UnscriptedSeam::OpenDocument(const QString& path)
+{
+    Unscripted(QStringLiteral("document: ") + path);
+    return false;
+}
+
+bool UnscriptedSeam::PrintDialog(QPrinter&, QWidget*)
+{
+    Unscripted(QStringLiteral("print"));
+    return false;
+}
+
+bool UnscriptedSeam::PageSetupDialog(QPrinter&, QWidget*)
+{
+    Unscripted(QStringLiteral("pagesetup"));
+    return false;
+}
+
+fw::MenuItem* UnscriptedSeam::PopupMenu(const fw::MenuItem&)
+{
+    Unscripted(QStringLiteral("menu"));
+    return nullptr;
 }
 
 } // namespace testsupport

@@ -66,8 +66,28 @@ private:
     QString NextFile(const QString& what);
 };
 
+// The seam of a test program outside any SeamScope: shell commands, programs,
+// the clipboard and the beep are real, but every dialog, context menu and
+// launch of a browser or document fails the test at once (and is answered
+// with "cancel"): offscreen, a real modal dialog would wait until the test
+// run's time-out.
+class UnscriptedSeam : public fw::QtUserSeam {
+public:
+    void MessageBox(const QString& text, const QString& explanation) override;
+    fw::CautionAnswer Caution(const fw::CautionRequest& request) override;
+    QString OpenFileDialog(const QString& title, const QString& startPath, const QList<fw::FileFilter>& filters) override;
+    QString SaveFileDialog(const QString& title, const QString& suggestedPath,
+                           const QList<fw::FileFilter>& filters) override;
+    QString FolderDialog(const QString& title, const QString& startPath) override;
+    bool OpenUrl(const QUrl& url) override;
+    bool OpenDocument(const QString& path) override;
+    bool PrintDialog(QPrinter& printer, QWidget* parent) override;
+    bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
+    fw::MenuItem* PopupMenu(const fw::MenuItem& root) override;
+};
+
 // Installs a fresh scripted seam for the lifetime of the object and returns
-// to the real one afterwards.
+// to the unscripted one afterwards.
 class SeamScope {
 public:
     SeamScope();

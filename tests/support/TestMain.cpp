@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "support/ScriptedSeam.h"
 
 #include <QStandardPaths>
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     fw::Application app(argc, argv);
+    fw::SetSeam(std::make_unique<testsupport::UnscriptedSeam>());
     return RUN_ALL_TESTS();
 }
