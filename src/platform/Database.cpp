@@ -472,6 +472,17 @@ int TypeCodeForDeclaredType(const QString& declared)
     return TypeUnknown;
 }
 
+bool BindsAsNull(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return true;
+    if (value.typeId() == QMetaType::QDateTime)
+        return !value.toDateTime().isValid();
+    if (value.typeId() == QMetaType::QDate)
+        return !value.toDate().isValid();
+    return false;
+}
+
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values)
 {
     return QStringLiteral("The statement has %1 placeholders but %2 values were given").arg(placeholders).arg(values);

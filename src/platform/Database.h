@@ -198,6 +198,10 @@ private:
 // Maps a declared SQL column type to its type code.
 int TypeCodeForDeclaredType(const QString& declared);
 
+// Whether a bound value goes to the database as NULL: a null QVariant, and a
+// date or date-time that is no valid date (it has no text form to store).
+bool BindsAsNull(const QVariant& value);
+
 // Message of a statement whose bound values do not match its placeholders.
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values);
 

@@ -147,7 +147,7 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         QVector<const char*> values(count, nullptr);
         for (int i = 0; i < count; ++i) {
             const QVariant& v = params[i];
-            if (v.isNull() || !v.isValid())
+            if (BindsAsNull(v))
                 continue;
             storage[i] = ParamText(v);
             values[i] = storage[i].constData();

@@ -22,7 +22,7 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
 {
-    if (v.isNull() || !v.isValid()) {
+    if (BindsAsNull(v)) {
         sqlite3_bind_null(stmt, index);
         return;
     }

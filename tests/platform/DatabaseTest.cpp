@@ -61,6 +61,13 @@ TEST_P(ConnectionTest, TypedValuesRoundTrip)
         else // the server's Date column keeps the day only
             EXPECT_EQ(rs.DateTime(QStringLiteral("Eingearbeitet")).date(), c.date.toDateTime().date());
     }
+    // A date-time that is no date binds as NULL on both engines, not as an
+    // empty text (SQLite) or a refused statement (PostgreSQL).
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Eingearbeitet) values (?, ?)"),
+                      {QStringLiteral("invalid-datetime"), QDateTime()});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Eingearbeitet) values (?, ?)"),
+                      {QStringLiteral("invalid-date"), QDate()});
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Projekte where Eingearbeitet is null")).RecordCount(), 3);
     // The value meant to break out of its quotes matches only itself.
     fw::RowSet hit = conn_->SQLSelect(QStringLiteral("select ID from Projekte where Titel = ?"),
                                       {QStringLiteral("x') or ('1'='1")});
