@@ -229,8 +229,11 @@ static QString SourceTable(const QString& sql)
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*select\s+.+?\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:$|where\b|order\b|limit\b|group\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // A compound select reads several tables; the pattern would take the last.
+    static const QRegularExpression compound(QStringLiteral(R"(\b(union|intersect|except)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(sql);
-    if (!m.hasMatch() || sql.contains(QStringLiteral(" join "), Qt::CaseInsensitive))
+    if (!m.hasMatch() || sql.contains(QStringLiteral(" join "), Qt::CaseInsensitive) || sql.contains(compound))
         return QString();
     return m.captured(1);
 }

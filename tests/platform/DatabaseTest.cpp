@@ -225,6 +225,26 @@ TEST_P(ConnectionTest, ColumnNamesFromTheDatabaseNeverBecomeStatementText)
     EXPECT_EQ(left.Text(QStringLiteral("a")), QStringLiteral("one"));
 }
 
+TEST_P(ConnectionTest, OnlyARowSetOfOneTableCanBeEdited)
+{
+    conn_->SQLExecute(QStringLiteral("create table Alt (ID varchar(10) primary key, Titel varchar(20))"));
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("p")});
+    conn_->SQLExecute(QStringLiteral("insert into Alt (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("a")});
+    const char* selects[] = {
+        "select ID, Titel from Projekte union select ID, Titel from Alt order by Titel desc",
+        "select ID, Titel from Projekte where ID = '1' union all select ID, Titel from Alt",
+        "select ID, Titel from Projekte except select ID, Titel from Alt",
+        "select p.ID, p.Titel from Projekte p, Alt a where p.ID = a.ID",
+    };
+    for (const char* sql : selects) {
+        SCOPED_TRACE(sql);
+        fw::RowSet rs = conn_->SQLSelect(QString::fromLatin1(sql));
+        ASSERT_GT(rs.RecordCount(), 0);
+        EXPECT_THROW(rs.Edit(), fw::DatabaseError);
+    }
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select Titel from Alt")).Text(QStringLiteral("Titel")), QStringLiteral("a"));
+}
+
 TEST_P(ConnectionTest, ATransactionEndsWithItsConnection)
 {
     conn_->Begin();
