@@ -479,8 +479,11 @@ bool BindsAsNull(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return true;
+    // A local time the clocks skip makes the QDateTime invalid, yet the day
+    // and time it names are stored (see DateTimeText): only a missing date
+    // makes it no value.
     if (value.typeId() == QMetaType::QDateTime)
-        return !value.toDateTime().isValid();
+        return !value.toDateTime().date().isValid();
     if (value.typeId() == QMetaType::QDate)
         return !value.toDate().isValid();
     return false;

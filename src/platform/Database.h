@@ -199,7 +199,7 @@ private:
 int TypeCodeForDeclaredType(const QString& declared);
 
 // Whether a bound value goes to the database as NULL: a null QVariant, and a
-// date or date-time that is no valid date (it has no text form to store).
+// date or date-time without a valid date (it has no text form to store).
 bool BindsAsNull(const QVariant& value);
 
 // Message of a statement whose bound values do not match its placeholders.
