@@ -126,7 +126,7 @@ void ListBox::SetColumnCount(int columns)
     columns = std::max(columns, 0);
     visibleColumns_ = columns;
     if (QTableWidget::columnCount() < columns)
-        QTableWidget::setColumnCount(columns);
+        GrowColumns(columns);
     while (columnTypes_.size() < columns)
         columnTypes_.append(CellType::Normal);
     for (int c = 0; c < QTableWidget::columnCount(); ++c) {
@@ -215,9 +215,27 @@ void ListBox::EnsureStorageColumn(int column)
     if (column < QTableWidget::columnCount())
         return;
     const int before = QTableWidget::columnCount();
-    QTableWidget::setColumnCount(column + 1);
+    GrowColumns(column + 1);
     for (int c = before; c <= column; ++c)
         setColumnHidden(c, c >= visibleColumns_);
+}
+
+// A row counts as selected only with every column, and new columns are not
+// part of any selection: the selected rows take them in, without a Change.
+void ListBox::GrowColumns(int count)
+{
+    std::vector<int> selected;
+    for (int r = 0; r < rowCount(); ++r)
+        if (selectionModel()->isSelected(model()->index(r, 0)))
+            selected.push_back(r);
+    QTableWidget::setColumnCount(count);
+    if (selected.empty())
+        return;
+    Nesting quiet(programmatic_);
+    QItemSelection selection;
+    for (const int r : selected)
+        selection.select(model()->index(r, 0), model()->index(r, count - 1));
+    selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 QTableWidgetItem* ListBox::EnsureItem(int row, int column)

@@ -112,6 +112,7 @@ private:
 
     QTableWidgetItem* EnsureItem(int row, int column);
     void EnsureStorageColumn(int column);
+    void GrowColumns(int count);
     void ApplyColumnType(QTableWidgetItem* item, int column) const;
     void ApplyColumnWidths();
     void UserChangedItem(QTableWidgetItem* item);

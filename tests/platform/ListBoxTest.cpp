@@ -89,6 +89,22 @@ TEST(ListBox, SelectionSingleAndMultiple)
     EXPECT_EQ(l.list.ListIndex(), -1);
 }
 
+TEST(ListBox, ARowStaysSelectedWhenColumnsAreAdded)
+{
+    // The first hidden cell, or more columns, may come after the user chose a
+    // row: the row is still the chosen one, and nothing changed.
+    List l;
+    l.list.SetListIndex(1);
+    QSignalSpy changes(&l.list, &fw::ListBox::Change);
+    l.list.SetCell(0, 6, QStringLiteral("later"));
+    EXPECT_EQ(l.list.ListIndex(), 1);
+    EXPECT_TRUE(l.list.Selected(1));
+    EXPECT_EQ(l.list.SelCount(), 1);
+    l.list.SetColumnCount(4);
+    EXPECT_EQ(l.list.ListIndex(), 1);
+    EXPECT_EQ(l.list.SelCount(), 1);
+    EXPECT_EQ(changes.count(), 0);
+}
 TEST(ListBox, TypingNeverMovesTheSelectionAndKeyDownComesFirst)
 {
     List l;
