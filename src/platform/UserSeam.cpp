@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace fw {
 namespace {
 std::unique_ptr<UserSeam> g_seam;
@@ -118,6 +121,15 @@ bool QtUserSeam::OpenDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+// Starts the process as the leader of a process group of its own, so that a
+// time-out ends everything it started, not only the shell.
+static void StartInOwnGroup(QProcess& p, const QString& program, const QStringList& arguments)
+{
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    p.start(program, arguments);
+}
+
 static ShellResult Wait(QProcess& p, int timeoutMs)
 {
     ShellResult r;
@@ -126,6 +138,8 @@ static ShellResult Wait(QProcess& p, int timeoutMs)
         return r;
     }
     if (!p.waitForFinished(timeoutMs)) {
+        if (p.processId() > 0)
+            ::kill(-pid_t(p.processId()), SIGKILL);
         p.kill();
         p.waitForFinished(1000);
         r.timedOut = true;
@@ -140,16 +154,14 @@ static ShellResult Wait(QProcess& p, int timeoutMs)
 ShellResult QtUserSeam::RunShell(const QString& command, int timeoutMs)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    StartInOwnGroup(p, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     return Wait(p, timeoutMs);
 }
 
 ShellResult QtUserSeam::RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
+    StartInOwnGroup(p, program, arguments);
     return Wait(p, timeoutMs);
 }
 

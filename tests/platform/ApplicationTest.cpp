@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
@@ -166,6 +167,34 @@ TEST(UserSeam, RealShellRunsQuotedValuesLiterally)
     EXPECT_TRUE(slow.timedOut);
     EXPECT_EQ(fw::FilterText({{QStringLiteral("Text"), {"txt", "csv"}}, {QStringLiteral("All"), {}}}),
               QStringLiteral("Text (*.txt *.csv);;All (*)"));
+}
+
+TEST(UserSeam, ATimedOutShellCommandLeavesNothingRunning)
+{
+    // A print or mount command that hangs is given up after its time; what it
+    // started must not run on behind the program's back.
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    fw::QtUserSeam real;
+    const fw::ShellResult r = real.RunShell(
+        QStringLiteral("sleep 30 & echo $! > ") + fw::ShellQuote(pidFile) + QStringLiteral("; wait"), 300);
+    EXPECT_TRUE(r.timedOut);
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pid = f.readAll().trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    // Gone, or a zombie that nobody reaps in a container: no longer running.
+    auto running = [&] {
+        QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close >= 0 && line.size() > close + 2 && line[close + 2] != 'Z';
+    };
+    for (int i = 0; i < 40 && running(); ++i)
+        QThread::msleep(50);
+    EXPECT_FALSE(running()) << "process " << pid.constData() << " still runs";
 }
 
 } // namespace
