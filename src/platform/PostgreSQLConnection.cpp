@@ -18,7 +18,7 @@ using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
 constexpr int PgErrorCode = 1;
 
 // Statement texts use "?" for bound values on both engines; PostgreSQL wants
-// "$n". Quoted texts, quoted names and comments are left alone.
+// "$n". Quoted texts, quoted names and comments (-- and /* */) are left alone.
 QString NumberPlaceholders(const QString& sql, int* count)
 {
     QString out;
@@ -36,6 +36,11 @@ QString NumberPlaceholders(const QString& sql, int* count)
             while (i < sql.size() && sql[i] != QLatin1Char('\n'))
                 ++i;
             out += sql.mid(start, i - start + 1);
+        } else if (c == QLatin1Char('/') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = close < 0 ? sql.size() : close + 2;
+            out += sql.mid(i, stop - i);
+            i = stop - 1;
         } else if (c == QLatin1Char('?')) {
             out += QLatin1Char('$') + QString::number(++n);
         } else {

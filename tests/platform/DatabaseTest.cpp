@@ -161,8 +161,9 @@ TEST_P(ConnectionTest, ValuesThatDoNotMatchThePlaceholdersAreRefused)
         EXPECT_THROW(conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {}), fw::DatabaseError);
     }
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 0);
-    // A question mark inside a quoted text is no placeholder.
-    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, 'why?')"), {QStringLiteral("q")});
+    // A question mark inside a quoted text or a comment is no placeholder.
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) /* which? */ values (?, 'why?') -- how?"),
+                      {QStringLiteral("q")});
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select Titel from Projekte")).Text(QStringLiteral("Titel")),
               QStringLiteral("why?"));
 }
