@@ -325,9 +325,9 @@ RowSet Connection::FieldSchema(const QString& table)
     RowSet rs;
     rs.names_ = {QStringLiteral("ColumnName"), QStringLiteral("FieldType"), QStringLiteral("IsPrimary"),
                  QStringLiteral("NotNull")};
-    for (const auto& [name, declared] : DeclaredColumns(table)) {
-        const bool primary = pk.contains(name, Qt::CaseInsensitive);
-        rs.rows_.append({name, TypeCodeForDeclaredType(declared), primary, primary});
+    for (const DeclaredColumn& c : DeclaredColumns(table)) {
+        const bool primary = pk.contains(c.name, Qt::CaseInsensitive);
+        rs.rows_.append({c.name, TypeCodeForDeclaredType(c.type), primary, primary || c.notNull});
     }
     return rs;
 }

@@ -173,7 +173,12 @@ protected:
     };
     // Engine part: run one statement with bound values; throw DatabaseError.
     virtual Result Run(const QString& sql, const Params& params) = 0;
-    virtual QVector<std::pair<QString, QString>> DeclaredColumns(const QString& table) = 0; // name, declared type
+    struct DeclaredColumn {
+        QString name;
+        QString type; // as declared
+        bool notNull = false;
+    };
+    virtual QVector<DeclaredColumn> DeclaredColumns(const QString& table) = 0;
     virtual QString NullSafeEquals() const = 0; // "IS" or "IS NOT DISTINCT FROM"
     virtual QString Placeholder(int n) const = 0;
 
@@ -228,7 +233,7 @@ public:
 
 protected:
     Result Run(const QString& sql, const Params& params) override;
-    QVector<std::pair<QString, QString>> DeclaredColumns(const QString& table) override;
+    QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
     QString NullSafeEquals() const override { return QStringLiteral("IS"); }
     QString Placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
 
@@ -261,7 +266,7 @@ public:
 
 protected:
     Result Run(const QString& sql, const Params& params) override;
-    QVector<std::pair<QString, QString>> DeclaredColumns(const QString& table) override;
+    QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
     QString NullSafeEquals() const override { return QStringLiteral("IS NOT DISTINCT FROM"); }
     QString Placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
 

@@ -194,15 +194,15 @@ QStringList PostgreSQLConnection::TableNames()
     return names;
 }
 
-QVector<std::pair<QString, QString>> PostgreSQLConnection::DeclaredColumns(const QString& table)
+QVector<Connection::DeclaredColumn> PostgreSQLConnection::DeclaredColumns(const QString& table)
 {
     // Unquoted names were folded to lower case when the table was created.
-    Result r = Exec(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = "
-                                   "current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
+    Result r = Exec(QStringLiteral("SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
+                                   "table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
                     {table});
-    QVector<std::pair<QString, QString>> cols;
+    QVector<DeclaredColumn> cols;
     for (const auto& row : r.rows)
-        cols.append({row[0].toString(), row[1].toString()});
+        cols.append({row[0].toString(), row[1].toString(), row[2].toString() == QLatin1String("NO")});
     return cols;
 }
 

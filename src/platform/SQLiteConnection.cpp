@@ -206,13 +206,13 @@ QStringList SQLiteConnection::TableNames()
     return names;
 }
 
-QVector<std::pair<QString, QString>> SQLiteConnection::DeclaredColumns(const QString& table)
+QVector<Connection::DeclaredColumn> SQLiteConnection::DeclaredColumns(const QString& table)
 {
     // The table-valued pragma takes the table name as a value, so it is bound.
-    Result r = Exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"), {table});
-    QVector<std::pair<QString, QString>> cols;
+    Result r = Exec(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QVector<DeclaredColumn> cols;
     for (const auto& row : r.rows)
-        cols.append({row[0].toString(), row[1].toString()});
+        cols.append({row[0].toString(), row[1].toString(), row[2].toLongLong() != 0});
     return cols;
 }
 

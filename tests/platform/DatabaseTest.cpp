@@ -180,6 +180,12 @@ TEST_P(ConnectionTest, ColumnListingGivesTypeCodes)
     EXPECT_EQ(names, (QStringList{"id", "art", "eingearbeitet", "titel", "nummer"}));
     EXPECT_EQ(codes, (QList<int>{fw::TypeText, fw::TypeSmallInt, fw::TypeDate, fw::TypeText, fw::TypeInteger}));
     EXPECT_EQ(conn_->PrimaryKey(QStringLiteral("Projekte")).join(',').toLower(), QStringLiteral("id"));
+    // NotNull is the column's own constraint (a key column has it too).
+    conn_->SQLExecute(QStringLiteral("create table Pflicht (k integer primary key, a integer not null, b varchar(10))"));
+    QList<bool> notNull;
+    for (fw::RowSet p = conn_->FieldSchema(QStringLiteral("Pflicht")); !p.IsEOF(); p.MoveNext())
+        notNull << p.Boolean(QStringLiteral("NotNull"));
+    EXPECT_EQ(notNull, (QList<bool>{true, true, false}));
     EXPECT_TRUE(conn_->TableNames().contains(QStringLiteral("projekte"), Qt::CaseInsensitive));
 }
 
