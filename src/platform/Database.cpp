@@ -312,9 +312,13 @@ void Connection::UpdateRow(RowSet& rs)
             params << row[i];
         }
     }
-    Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-             .arg(rs.table_, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
-         params);
+    const Result r = Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                              .arg(rs.table_, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                          params);
+    // The row was deleted or its key changed since it was read: nothing was
+    // written, and that must not pass for a saved row.
+    if (r.changed == 0)
+        Fail(-1, QStringLiteral("The row to write back no longer exists"), QString());
 }
 
 RowSet Connection::FieldSchema(const QString& table)

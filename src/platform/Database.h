@@ -170,6 +170,7 @@ protected:
     struct Result {
         QStringList names;
         QVector<QVector<QVariant>> rows;
+        qint64 changed = 0; // rows written by the last insert, update or delete
     };
     // Engine part: run one statement with bound values; throw DatabaseError.
     virtual Result Run(const QString& sql, const Params& params) = 0;

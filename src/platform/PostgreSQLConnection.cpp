@@ -167,6 +167,7 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         throw DatabaseError(PgErrorCode, message, sql, state);
     }
     Result result;
+    result.changed = QByteArray(PQcmdTuples(res.get())).toLongLong();
     if (status == PGRES_TUPLES_OK) {
         const int cols = PQnfields(res.get());
         const int rows = PQntuples(res.get());

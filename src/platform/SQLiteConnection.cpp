@@ -189,6 +189,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         }
         if (rc != SQLITE_DONE)
             throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+        result.changed = sqlite3_stmt_readonly(raw) ? 0 : sqlite3_changes64(db_);
     }
     if (bound < params.size())
         throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound, params.size()), sql);

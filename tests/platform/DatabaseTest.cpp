@@ -96,6 +96,18 @@ TEST_P(ConnectionTest, EditedRowIsWrittenBack)
     EXPECT_TRUE(all.IsEOF());
 }
 
+TEST_P(ConnectionTest, WritingBackARowThatIsGoneIsAnError)
+{
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("old")});
+    fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QStringLiteral("1")});
+    // Another client deletes the row meanwhile.
+    db_->Connect()->SQLExecute(QStringLiteral("delete from Projekte where ID = ?"), {QStringLiteral("1")});
+    rs.Edit();
+    rs.SetValue(QStringLiteral("Titel"), QStringLiteral("new"));
+    EXPECT_THROW(rs.Update(), fw::DatabaseError);
+    EXPECT_TRUE(conn_->Error());
+}
+
 TEST_P(ConnectionTest, FailedStatementThrowsAndKeepsTheError)
 {
     try {
