@@ -351,6 +351,11 @@ void ShowApplicationMenuBar(QMenuBar* bar)
 {
     if (!g_bar || !bar)
         return;
+    // The bar owns the menus it made: showing it again replaces them.
+    for (QAction* action : bar->actions()) {
+        if (QMenu* menu = action->menu(); menu && menu->parent() == bar)
+            menu->deleteLater();
+    }
     bar->clear();
     for (int i = 0; i < g_bar->Count(); ++i) {
         MenuItem* title = g_bar->Item(i);
@@ -367,7 +372,8 @@ void ShowApplicationMenuBar(QMenuBar* bar)
             FillQtMenu(menu, *t, true);
         });
     }
-    ShortcutWatcher()->bars << QPointer<QMenuBar>(bar);
+    if (!ShortcutWatcher()->bars.contains(bar))
+        ShortcutWatcher()->bars << QPointer<QMenuBar>(bar);
 }
 
 } // namespace fw

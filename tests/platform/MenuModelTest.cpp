@@ -208,6 +208,9 @@ TEST_F(MenuModelTest, AWindowsMenuBarShowsTheModelAndDispatches)
     fw::ShowApplicationMenuBar(window.menuBar());
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(prints, 1);
+    // Showing the bar again replaces its menus; the old ones do not pile up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2);
 
     // Opening the menu rebuilds it from the model: a new caption shows.
     fw::FindMenuItem("AblageDrucken")->SetText("Print list...");
