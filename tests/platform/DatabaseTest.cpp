@@ -79,6 +79,35 @@ TEST_P(ConnectionTest, TypedValuesRoundTrip)
     EXPECT_EQ(unset.Integer(QStringLiteral("n")), 3);
 }
 
+TEST_P(ConnectionTest, DoublesBooleansAndTimesRoundTrip)
+{
+    conn_->SQLExecute(QStringLiteral("create table Werte (ID integer primary key, D double precision, B boolean, "
+                                     "T timestamp)"));
+    struct Case {
+        qint64 id;
+        QVariant d, b, t;
+    };
+    const Case cases[] = {
+        {1, 0.1, true, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+        {2, -1234567.890625, false, NoDate},
+        {3, 1e-300, QVariant(), QVariant()},
+    };
+    for (const Case& c : cases)
+        conn_->SQLExecute(QStringLiteral("insert into Werte (ID, D, B, T) values (?, ?, ?, ?)"), {c.id, c.d, c.b, c.t});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Werte where ID = ?"), {c.id});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Double(QStringLiteral("d")), c.d.toDouble());
+        EXPECT_EQ(rs.IsNull(QStringLiteral("b")), c.b.isNull());
+        EXPECT_EQ(rs.Boolean(QStringLiteral("b")), c.b.toBool());
+        EXPECT_EQ(rs.DateTime(QStringLiteral("t")), c.t.toDateTime());
+        EXPECT_EQ(rs.Text(QStringLiteral("t")), c.t.isNull() ? QString() : fw::Connection::DateTimeText(c.t.toDateTime()));
+    }
+    // A boolean compares with a bound boolean on both engines.
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Werte where B = ?"), {true}).RecordCount(), 1);
+}
+
 TEST_P(ConnectionTest, EditedRowIsWrittenBack)
 {
     conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("old")});
