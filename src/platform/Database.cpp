@@ -188,6 +188,7 @@ void Connection::RollbackAfterError()
     if (depth_ == 0)
         return;
     depth_ = 0;
+    primaryKeys_.clear();
     try {
         Run(QStringLiteral("ROLLBACK"), {});
     } catch (const DatabaseError&) {
@@ -205,6 +206,13 @@ void Connection::Fail(int code, const QString& message, const QString& sql)
 
 Connection::Result Connection::Exec(const QString& sql, const Params& params)
 {
+    // A table made, dropped or altered (an upgrade rebuilds tables with other
+    // keys), or a transaction that took such a change back, may leave a cached
+    // key wrong: the next row write would then find other rows by it.
+    static const QRegularExpression schemaChange(QStringLiteral(R"(\b(create|drop|alter|rollback)\b)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (!primaryKeys_.isEmpty() && sql.contains(schemaChange))
+        primaryKeys_.clear();
     try {
         Result r = Run(sql, params);
         ClearError();

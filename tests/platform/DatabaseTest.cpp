@@ -137,6 +137,27 @@ TEST_P(ConnectionTest, WritingBackARowThatIsGoneIsAnError)
     EXPECT_TRUE(conn_->Error());
 }
 
+TEST_P(ConnectionTest, ARebuiltTableIsWrittenBackByItsNewKey)
+{
+    // An upgrade rebuilds a table with another key on the open connection.
+    auto edit = [&](const QString& where, const QVariant& key) {
+        fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Umbau where ") + where, {key});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        rs.Edit();
+        rs.SetValue(QStringLiteral("W"), QStringLiteral("changed"));
+        rs.Update();
+    };
+    conn_->SQLExecute(QStringLiteral("create table Umbau (A integer primary key, B varchar(10), W varchar(10))"));
+    conn_->SQLExecute(QStringLiteral("insert into Umbau (A, B) values (1, 'x')"));
+    edit(QStringLiteral("A = ?"), 1);
+    conn_->SQLExecute(QStringLiteral("drop table Umbau"));
+    conn_->SQLExecute(QStringLiteral("create table Umbau (A integer, B varchar(10) primary key, W varchar(10))"));
+    conn_->SQLExecute(QStringLiteral("insert into Umbau (A, B) values (1, 'x')"));
+    conn_->SQLExecute(QStringLiteral("insert into Umbau (A, B) values (1, 'y')"));
+    edit(QStringLiteral("B = ?"), QStringLiteral("x"));
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Umbau where W = 'changed'")).RecordCount(), 1);
+}
+
 TEST_P(ConnectionTest, FailedStatementThrowsAndKeepsTheError)
 {
     try {
