@@ -60,6 +60,15 @@ TEST(Application, HandlerDoesNotRunTwiceAtOnce)
     EXPECT_EQ(depth, 0);
 }
 
+TEST(Application, WithoutAnInstalledHandlerAnUnhandledErrorQuits)
+{
+    HandlerScope h;
+    fw::Application::SetUnhandledErrorHandler(nullptr);
+    fw::Application::HandleUnhandledError(QStringLiteral("lost"));
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(h.quits, 1);
+}
+
 TEST(Application, QuitEndsAModalLoopAndRunsTheHandlerOnce)
 {
     HandlerScope h;
