@@ -3,6 +3,7 @@
 #include "platform/DatabaseError.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QThread>
 #include <QTimer>
 
@@ -14,6 +15,7 @@ Application::QuitHandler g_quitHandler;
 bool g_inErrorHandler = false;
 bool g_quitRequested = false;
 bool g_quitHandlerRan = false;
+bool g_forcedQuit = false;
 
 } // namespace
 
@@ -92,8 +94,29 @@ void Quit(bool forced)
     // exit() ends every event loop of the thread, the modal ones included.
     if (QCoreApplication::instance())
         QCoreApplication::exit(0);
-    if (forced)
+    if (forced) {
+        g_forcedQuit = true;
         throw QuitUnwind{};
+    }
+}
+
+void UnwindIfForcedQuit()
+{
+    if (g_forcedQuit)
+        throw QuitUnwind{};
+}
+
+int ExecModal(QDialog& dialog)
+{
+    const int result = dialog.exec();
+    UnwindIfForcedQuit();
+    return result;
+}
+
+void RunEventLoopOnce()
+{
+    QCoreApplication::processEvents();
+    UnwindIfForcedQuit();
 }
 
 bool QuitRequested()
@@ -105,6 +128,7 @@ void ResetQuitState()
 {
     g_quitRequested = false;
     g_quitHandlerRan = false;
+    g_forcedQuit = false;
     g_inErrorHandler = false;
     // QCoreApplication::exit() leaves the thread marked as quitting, so that
     // every event loop started afterwards (a modal dialog, a QSignalSpy wait)

@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 
+class QDialog;
+
 namespace fw {
 
 // Thrown by a forced quit to unwind whatever operation is running; caught at
@@ -47,6 +49,14 @@ QString ExceptionMessage(const std::exception& e);
 // touches the database; the caller sets its own force-quit flag first.
 void Quit(bool forced = false);
 bool QuitRequested();
+
+// A forced quit raised inside a nested event loop (a modal dialog, one run
+// of the loop) is caught by notify() there, and the loop returns. Code that
+// runs such a loop continues through these, which unwind it in turn, so that
+// nothing after a forced quit touches the database.
+void UnwindIfForcedQuit();
+int ExecModal(QDialog& dialog);
+void RunEventLoopOnce();
 // Tests reset the quit state between cases.
 void ResetQuitState();
 

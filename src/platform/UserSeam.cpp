@@ -1,5 +1,7 @@
 #include "platform/UserSeam.h"
 
+#include "platform/Application.h"
+
 #include "platform/MenuModel.h"
 
 #include <QApplication>
@@ -70,7 +72,7 @@ void QtUserSeam::MessageBox(const QString& text, const QString& explanation)
     box.setText(text);
     box.setInformativeText(explanation);
     box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    ExecModal(box);
 }
 
 CautionAnswer QtUserSeam::Caution(const CautionRequest& request)
@@ -88,7 +90,7 @@ CautionAnswer QtUserSeam::Caution(const CautionRequest& request)
         alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
     box.setDefaultButton(action);
     box.setEscapeButton(cancel);
-    box.exec();
+    ExecModal(box);
     if (box.clickedButton() == action)
         return CautionAnswer::Action;
     if (alternate && box.clickedButton() == alternate)
@@ -98,17 +100,23 @@ CautionAnswer QtUserSeam::Caution(const CautionRequest& request)
 
 QString QtUserSeam::OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, FilterText(filters));
+    const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, FilterText(filters));
+    UnwindIfForcedQuit();
+    return chosen;
 }
 
 QString QtUserSeam::SaveFileDialog(const QString& title, const QString& suggestedPath, const QList<FileFilter>& filters)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, FilterText(filters));
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, FilterText(filters));
+    UnwindIfForcedQuit();
+    return chosen;
 }
 
 QString QtUserSeam::FolderDialog(const QString& title, const QString& startPath)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath);
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startPath);
+    UnwindIfForcedQuit();
+    return chosen;
 }
 
 bool QtUserSeam::OpenUrl(const QUrl& url)
@@ -183,20 +191,22 @@ void QtUserSeam::Beep()
 bool QtUserSeam::PrintDialog(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 bool QtUserSeam::PageSetupDialog(QPrinter& printer, QWidget* parent)
 {
     QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 MenuItem* QtUserSeam::PopupMenu(const MenuItem& root)
 {
     QMenu menu(QApplication::activeWindow());
     FillQtMenu(&menu, root);
-    return ItemOfAction(menu.exec(QCursor::pos()));
+    QAction* chosen = menu.exec(QCursor::pos());
+    UnwindIfForcedQuit();
+    return ItemOfAction(chosen);
 }
 
 } // namespace fw

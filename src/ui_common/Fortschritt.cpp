@@ -1,6 +1,7 @@
 #include "ui_common/Fortschritt.h"
 
 #include "foundation/StringUtils.h"
+#include "platform/Application.h"
 #include "platform/ControlLayout.h"
 
 #include <QCloseEvent>
@@ -119,7 +120,7 @@ void Fortschritt::Neuzeichnen()
 
 void Fortschritt::EventLoopRun()
 {
-    QCoreApplication::processEvents();
+    fw::RunEventLoopOnce();
 }
 
 void Fortschritt::SetzeStart(const QString& text, qint64 maximum)

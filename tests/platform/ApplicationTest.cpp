@@ -207,3 +207,33 @@ TEST(UserSeam, ATimedOutShellCommandLeavesNothingRunning)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Application, ForcedQuitInsideAModalLoopUnwindsItsCallerToo)
+{
+    HandlerScope h;
+    bool after = false;
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [] { fw::Quit(true); });
+    EXPECT_THROW(
+        {
+            fw::ExecModal(dialog);
+            after = true; // the caller's next database step: must never run
+        },
+        fw::QuitUnwind);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(h.errors.isEmpty());
+}
+
+TEST(Application, ForcedQuitInsideOneRunOfTheLoopUnwindsItsCaller)
+{
+    HandlerScope h;
+    QObject target;
+    QTimer::singleShot(0, &target, [] { fw::Quit(true); });
+    EXPECT_THROW(fw::RunEventLoopOnce(), fw::QuitUnwind);
+    fw::ResetQuitState();
+    EXPECT_NO_THROW(fw::RunEventLoopOnce());
+}
+
+} // namespace
