@@ -111,6 +111,9 @@ private:
     // setting is present; false leaves the value empty.
     bool LadeFeld(const QString& feld, qint64 nummer, QString& wert);
     bool LadeFeld(const QString& feld, QString& wert);
+    QString LadeText(const QString& feld, const QString& standard);
+    bool LadeBool(const QString& feld, bool standard);
+    qint64 LadeZahl(const QString& feld, qint64 standard);
     // Reads past the buffer: for values that another installation on the
     // same server may have changed meanwhile.
     bool LadeFeldAusTabelle(const QString& feld, qint64 nummer, QString& wert);

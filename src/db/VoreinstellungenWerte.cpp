@@ -27,10 +27,28 @@ QString DruckerOSKennung()
 }
 } // namespace
 
-QString Voreinstellungen::GetSchriftArtBildschirm()
+// A stored setting by its encoding, or the default when it has no entry.
+QString Voreinstellungen::LadeText(const QString& feld, const QString& standard)
 {
     QString w;
-    return LadeFeld(QStringLiteral("ListSchriftArtBildschirm"), w) ? w : QStringLiteral("System");
+    return LadeFeld(feld, w) ? w : standard;
+}
+
+bool Voreinstellungen::LadeBool(const QString& feld, bool standard)
+{
+    QString w;
+    return LadeFeld(feld, w) ? WertText::Bool(w) : standard;
+}
+
+qint64 Voreinstellungen::LadeZahl(const QString& feld, qint64 standard)
+{
+    QString w;
+    return LadeFeld(feld, w) ? WertText::Ganzzahl(w) : standard;
+}
+
+QString Voreinstellungen::GetSchriftArtBildschirm()
+{
+    return LadeText(QStringLiteral("ListSchriftArtBildschirm"), QStringLiteral("System"));
 }
 
 void Voreinstellungen::SetSchriftArtBildschirm(const QString& wert)
@@ -40,8 +58,7 @@ void Voreinstellungen::SetSchriftArtBildschirm(const QString& wert)
 
 qint64 Voreinstellungen::GetSchriftGroesseBildschirm()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("ListSchriftGroesseBildschirm"), w) ? WertText::Ganzzahl(w) : 0;
+    return LadeZahl(QStringLiteral("ListSchriftGroesseBildschirm"), 0);
 }
 
 void Voreinstellungen::SetSchriftGroesseBildschirm(qint64 wert)
@@ -51,8 +68,7 @@ void Voreinstellungen::SetSchriftGroesseBildschirm(qint64 wert)
 
 QString Voreinstellungen::GetSchriftArtDrucker()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("ListSchriftArtDrucker"), w) ? w : QStringLiteral("System");
+    return LadeText(QStringLiteral("ListSchriftArtDrucker"), QStringLiteral("System"));
 }
 
 void Voreinstellungen::SetSchriftArtDrucker(const QString& wert)
@@ -62,8 +78,7 @@ void Voreinstellungen::SetSchriftArtDrucker(const QString& wert)
 
 qint64 Voreinstellungen::GetSchriftGroesseDrucker()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("ListSchriftGroesseDrucker"), w) ? WertText::Ganzzahl(w) : 10;
+    return LadeZahl(QStringLiteral("ListSchriftGroesseDrucker"), 10);
 }
 
 void Voreinstellungen::SetSchriftGroesseDrucker(qint64 wert)
@@ -78,8 +93,7 @@ void Voreinstellungen::SetSchriftArtDialoge(const QString& wert)
 
 bool Voreinstellungen::GetListHintergrund()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("ListHintergrund"), w) ? WertText::Bool(w) : true;
+    return LadeBool(QStringLiteral("ListHintergrund"), true);
 }
 
 void Voreinstellungen::SetListHintergrund(bool wert)
@@ -105,8 +119,7 @@ void Voreinstellungen::SetListFarbe(const QColor& wert)
 
 bool Voreinstellungen::GetAutoSpeichern()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("AutoSpeichern"), w) && WertText::Bool(w);
+    return LadeBool(QStringLiteral("AutoSpeichern"), false);
 }
 
 void Voreinstellungen::SetAutoSpeichern(bool wert)
@@ -116,8 +129,7 @@ void Voreinstellungen::SetAutoSpeichern(bool wert)
 
 bool Voreinstellungen::GetDruckenPDF()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("DruckenPDF"), w) && WertText::Bool(w);
+    return LadeBool(QStringLiteral("DruckenPDF"), false);
 }
 
 void Voreinstellungen::SetDruckenPDF(bool wert)
@@ -127,8 +139,7 @@ void Voreinstellungen::SetDruckenPDF(bool wert)
 
 bool Voreinstellungen::GetDruckenCUPS()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("DruckenCUPS"), w) && WertText::Bool(w);
+    return LadeBool(QStringLiteral("DruckenCUPS"), false);
 }
 
 void Voreinstellungen::SetDruckenCUPS(bool wert)
@@ -138,8 +149,7 @@ void Voreinstellungen::SetDruckenCUPS(bool wert)
 
 QString Voreinstellungen::GetCUPSDrucken()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("CUPSDrucken"), w) ? w : QStringLiteral("lpr -o media=^1 ^2");
+    return LadeText(QStringLiteral("CUPSDrucken"), QStringLiteral("lpr -o media=^1 ^2"));
 }
 
 void Voreinstellungen::SetCUPSDrucken(const QString& wert)
@@ -149,8 +159,7 @@ void Voreinstellungen::SetCUPSDrucken(const QString& wert)
 
 QString Voreinstellungen::GetCUPSLoeschen()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("CUPSLoeschen"), w) ? w : QStringLiteral("rm ^1");
+    return LadeText(QStringLiteral("CUPSLoeschen"), QStringLiteral("rm ^1"));
 }
 
 void Voreinstellungen::SetCUPSLoeschen(const QString& wert)
@@ -254,8 +263,7 @@ QString Voreinstellungen::GetDatumTrenn()
 
 bool Voreinstellungen::GetiOSSyncDirekt()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("iOSSyncDirekt"), w) && WertText::Bool(w);
+    return LadeBool(QStringLiteral("iOSSyncDirekt"), false);
 }
 
 void Voreinstellungen::SetiOSSyncDirekt(bool wert)
@@ -265,8 +273,7 @@ void Voreinstellungen::SetiOSSyncDirekt(bool wert)
 
 QString Voreinstellungen::GetPort()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("Port"), w) ? w : QStringLiteral("8080");
+    return LadeText(QStringLiteral("Port"), QStringLiteral("8080"));
 }
 
 void Voreinstellungen::SetPort(const QString& wert)
@@ -276,8 +283,7 @@ void Voreinstellungen::SetPort(const QString& wert)
 
 bool Voreinstellungen::GetRechtschreibkorrektur()
 {
-    QString w;
-    return LadeFeld(QStringLiteral("Rechtschreibkorrektur"), w) ? WertText::Bool(w) : true;
+    return LadeBool(QStringLiteral("Rechtschreibkorrektur"), true);
 }
 
 void Voreinstellungen::SetRechtschreibkorrektur(bool wert)
@@ -304,8 +310,7 @@ void Voreinstellungen::SetLetztExportZeit(const QDateTime& zeit)
 
 qint64 Voreinstellungen::GetLinuxDistribution()
 {
-    QString w;
-    return LadeFeld(KeyLinuxDistribution, w) ? WertText::Ganzzahl(w) : 1;
+    return LadeZahl(KeyLinuxDistribution, 1);
 }
 
 void Voreinstellungen::SetLinuxDistribution(qint64 wert)
