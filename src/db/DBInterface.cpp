@@ -26,13 +26,6 @@ bool Avail(fw::RowSet rs) {
     return DBAvailAbstract(&rs);
 }
 
-// A day as the bound value of a comparison: the text of its midnight as the
-// columns store it, written out here because a midnight that the clocks skip
-// has no local time to convert.
-QString TagText(const QDate &tag) {
-    return tag.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
-
 QDate Tag(const QDateTime &dt) {
     if (!dt.isValid())
         throw fw::DatabaseError(-1, QStringLiteral("No date given"));
@@ -122,7 +115,7 @@ fw::RowSet DBSelGeloescht() {
 }
 
 fw::RowSet DBSelGeloeschtDatum(const QDateTime &seit) {
-    return Select(QStringLiteral("select * from Geloescht where (LoeschDatum >= ?)"), {TagText(Tag(seit))});
+    return Select(QStringLiteral("select * from Geloescht where (LoeschDatum >= ?)"), {Tag(seit)});
 }
 
 // ---------------------------------------------------------------- existence tests
@@ -280,7 +273,7 @@ fw::RowSet Zaehle(const char *spalte, const QDateTime &von, const QDateTime &bis
     // The whole last day belongs to the period: up to the start of the next.
     QString sql = QStringLiteral("select count( *) as Anzahl from Projekte where (") + s +
                   QStringLiteral(" >= ?) and (") + s + QStringLiteral(" < ?)");
-    fw::Params params{TagText(Tag(von)), TagText(Tag(bis).addDays(1))};
+    fw::Params params{Tag(von), Tag(bis).addDays(1)};
     if (art > 0) {
         sql += QStringLiteral(" and (Art = ?)");
         params << art;
@@ -290,7 +283,7 @@ fw::RowSet Zaehle(const char *spalte, const QDateTime &von, const QDateTime &bis
         params << ersteller;
     }
     // A date counts as set from the year after the no-date value on.
-    const QString grenze = TagText(Hilfsroutinen::GetDatumUngueltig().addYears(1).date());
+    const QDate grenze = Hilfsroutinen::GetDatumUngueltig().addYears(1).date();
     for (const Status &st : status) {
         if (st.code != 1 && st.code != 2)
             continue;
