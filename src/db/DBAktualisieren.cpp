@@ -6,8 +6,8 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 

@@ -3,8 +3,8 @@
 #include "db/DBAktualisieren.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Quit.h"
 #include "platform/Texts.h"
 
 namespace DBWahl {

@@ -5,12 +5,14 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
+#include "platform/Progress.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
-#include "ui_common/Fortschritt.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace Hilfsroutinen {
 
@@ -19,25 +21,6 @@ namespace {
 constexpr qint64 ServerTyp = 5;
 // A journal this much older than its database file is a leftover candidate.
 constexpr qint64 JournalAlterSekunden = 300;
-
-// Closes the progress window however the reorganisation ends.
-class FortschrittWache {
-public:
-    explicit FortschrittWache(bool aktiv) : aktiv_(aktiv) {
-        if (!aktiv_)
-            return;
-        Fortschritt &f = Fortschritt::Instance();
-        f.show();
-        f.SetzeStart(ResReorgFortschritt(), 0);
-    }
-    ~FortschrittWache() {
-        if (aktiv_ && Fortschritt::Exists())
-            Fortschritt::Instance().close();
-    }
-
-private:
-    bool aktiv_;
-};
 
 } // namespace
 
@@ -52,7 +35,9 @@ QString ResDBIntegraty(const QString &) {
 }
 
 void Reorganisieren(fw::Connection &db, bool fortschritt) {
-    FortschrittWache wache(fortschritt);
+    std::optional<fw::ProgressScope> anzeige;
+    if (fortschritt)
+        anzeige.emplace(ResReorgFortschritt());
     DBInterface::DBTransactionBegin(db);
     for (const char *tabelle : {"Kategorien", "Dokumente", "Projekte", "Voreinstellung"})
         ReIndex(db, QString::fromLatin1(tabelle));

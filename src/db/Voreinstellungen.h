@@ -5,13 +5,6 @@
 #include <QHash>
 #include <QString>
 
-class QLineEdit;
-
-namespace fw {
-class ListBox;
-class PopupMenu;
-} // namespace fw
-
 // The program's settings: the table Voreinstellung of the open database
 // behind an in-memory buffer, the typed settings read and written through
 // it, the window state, and the binary preference file that names the
@@ -42,9 +35,6 @@ public:
     virtual bool IstOffen(const QString& name);
     virtual bool GetFensterWert(const QString& name, qint64 nummer, QString& wert);
     virtual void SetFensterWert(const QString& name, qint64 nummer, const QString& wert);
-    virtual void GetFensterWert(const QString& name, qint64 nummer, QLineEdit* feld);
-    virtual void GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile);
-    virtual void SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste);
 
     // Typed settings.
     virtual QString GetPapierformat();

@@ -3,11 +3,8 @@
 
 #include "db/Voreinstellungen.h"
 #include "db/WertText.h"
-#include "platform/ListBox.h"
-#include "platform/PopupMenu.h"
 
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
 
@@ -68,22 +65,4 @@ bool Voreinstellungen::GetFensterWert(const QString& name, qint64 nummer, QStrin
 void Voreinstellungen::SetFensterWert(const QString& name, qint64 nummer, const QString& wert)
 {
     SpeichereFeld(QStringLiteral("Wert") + name, nummer, wert);
-}
-
-void Voreinstellungen::GetFensterWert(const QString& name, qint64 nummer, QLineEdit* feld)
-{
-    QString wert;
-    if (GetFensterWert(name, nummer, wert))
-        feld->setText(wert);
-}
-
-void Voreinstellungen::GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile)
-{
-    QString wert;
-    popup->SetListIndex(GetFensterWert(name, nummer, wert) ? int(WertText::Ganzzahl(wert)) : standardZeile);
-}
-
-void Voreinstellungen::SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste)
-{
-    SetFensterWert(name, nummer, liste->ColumnWidths());
 }

@@ -3,8 +3,8 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 

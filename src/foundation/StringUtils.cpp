@@ -4,12 +4,11 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Rtf.h"
-#include "platform/StyledTextArea.h"
 #include "platform/Texts.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QTextEdit>
+#include <QTextDocument>
 
 namespace StringUtils {
 namespace {
@@ -188,24 +187,20 @@ QString EntferneZeilenumbruch(const QString& text)
     return out;
 }
 
-void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte, QTextEdit* feld)
+void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte,
+                     QTextDocument* text)
 {
-    if (!feld)
+    if (!text)
         return;
     if (!rs) {
-        feld->setPlainText(QString());
+        text->setPlainText(QString());
         return;
     }
     const QString styled = rs->Text(styledSpalte);
-    if (styled.isEmpty()) {
-        feld->setPlainText(rs->Text(textSpalte));
-        return;
-    }
-    const QString rtf = KorrLinuxToRTF(styled);
-    if (auto* area = qobject_cast<fw::StyledTextArea*>(feld))
-        area->SetStyledText(rtf); // keeps the area's undo history empty
+    if (styled.isEmpty())
+        text->setPlainText(rs->Text(textSpalte));
     else
-        fw::RtfToDocument(rtf, feld->document());
+        fw::RtfToDocument(KorrLinuxToRTF(styled), text);
 }
 
 QString ShellPathKorrektur(const QString& pfad)

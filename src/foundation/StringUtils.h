@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-class QTextEdit;
+class QTextDocument;
 
 namespace StringUtils {
 
@@ -50,9 +50,11 @@ QString GetSpaltenName(int n);      // 1 -> A, 27 -> AA, 702 -> ZZ
 bool IstZahl(const QString& text);  // only digits and "-" (also empty)
 void URL2Titel(const QString& adresse, QString& titel);
 QString EntferneZeilenumbruch(const QString& text);
-// Fills the text area from the row's styled column (RTF) or, when that is
-// empty, from its plain column; without a row set the area is emptied.
-void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte, QTextEdit* feld);
+// Fills the text (a text area's document) from the row's styled column (RTF)
+// or, when that is empty, from its plain column; without a row set the text
+// is emptied. The undo history stays empty.
+void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte,
+                     QTextDocument* text);
 QString ShellPathKorrektur(const QString& pfad);
 QString ShellPathDecode(const QString& pfad);
 QString EntferneZeichen(const QString& text, const QString& zeichen);

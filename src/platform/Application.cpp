@@ -1,9 +1,11 @@
 #include "platform/Application.h"
 
 #include "platform/DatabaseError.h"
+#include "platform/Window.h"
 
 #include <QDebug>
 #include <QDialog>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -108,7 +110,13 @@ void UnwindIfForcedQuit()
 
 int ExecModal(QDialog& dialog)
 {
+    AnyWindow* window = WindowOf(&dialog);
+    QPointer<QDialog> alive(&dialog);
+    if (window)
+        window->ModalRunStarts();
     const int result = dialog.exec();
+    if (window && alive)
+        window->ModalRunEnded();
     UnwindIfForcedQuit();
     return result;
 }

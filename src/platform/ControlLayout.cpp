@@ -29,6 +29,20 @@ void ControlLayout::SetDesignSize(const QSize& size)
     Update();
 }
 
+QSize ControlLayout::DesignSize() const
+{
+    if (reference_)
+        return referenceDesign_ - (reference_->size() - parent_->size());
+    return design_;
+}
+
+void ControlLayout::SetDesignSizeFollowing(QWidget* reference, const QSize& referenceDesign)
+{
+    reference_ = reference;
+    referenceDesign_ = referenceDesign;
+    Update();
+}
+
 void ControlLayout::Place(QWidget* control, int left, int top, int width, int height, Locks locks)
 {
     if (!control)
@@ -41,7 +55,7 @@ void ControlLayout::Place(QWidget* control, int left, int top, int width, int he
         entries_.push_back({control, placed, locks});
     else
         *it = {control, placed, locks};
-    control->setGeometry(Geometry(placed, locks, design_, parent_->size()));
+    control->setGeometry(Geometry(placed, locks, DesignSize(), parent_->size()));
 }
 
 QRect ControlLayout::Geometry(const QRect& placed, Locks locks, const QSize& design, const QSize& now)
@@ -63,9 +77,10 @@ QRect ControlLayout::Geometry(const QRect& placed, Locks locks, const QSize& des
 void ControlLayout::Update()
 {
     const QSize now = parent_->size();
+    const QSize design = DesignSize();
     std::erase_if(entries_, [](const Entry& e) { return e.control.isNull(); });
     for (const Entry& e : entries_)
-        e.control->setGeometry(Geometry(e.placed, e.locks, design_, now));
+        e.control->setGeometry(Geometry(e.placed, e.locks, design, now));
 }
 
 bool ControlLayout::eventFilter(QObject* watched, QEvent* event)

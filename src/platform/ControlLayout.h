@@ -20,6 +20,15 @@ struct Locks {
     bool bottom = false;
 };
 
+// The combinations the layout tables use most; Locks{} is left and top.
+inline constexpr Locks LockLeftTopRight{true, true, true, false};
+inline constexpr Locks LockLeftTopBottom{true, true, false, true};
+inline constexpr Locks LockAll{true, true, true, true};
+inline constexpr Locks LockRightTop{false, true, true, false};
+inline constexpr Locks LockLeftBottom{true, false, false, true};
+inline constexpr Locks LockRightBottom{false, false, true, true};
+inline constexpr Locks LockLeftRightBottom{true, false, true, true};
+
 // Places the controls of a window (or container) at the fixed positions and
 // sizes of its layout table and keeps their distances to the locked edges
 // when the window is resized. One instance per parent, created on first use.
@@ -32,7 +41,12 @@ public:
 
     // Sets the size the positions refer to (the window's size in its table).
     void SetDesignSize(const QSize& size);
-    QSize DesignSize() const { return design_; }
+    QSize DesignSize() const;
+    // For a parent that keeps a fixed inset inside another widget (the page
+    // of a tab panel inside the panel): its design size is the reference's
+    // design size less that inset, measured anew at each placement, since the
+    // inset is known only once the reference has laid out its parts.
+    void SetDesignSizeFollowing(QWidget* reference, const QSize& referenceDesign);
 
     void Place(QWidget* control, int left, int top, int width, int height, Locks locks = Locks());
     // Re-applies every placement for the parent's current size.
@@ -55,6 +69,8 @@ private:
     };
     QWidget* parent_;
     QSize design_;
+    QPointer<QWidget> reference_;
+    QSize referenceDesign_;
     std::vector<Entry> entries_;
 };
 

@@ -2,17 +2,26 @@
 
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
-#include "platform/ControlLayout.h"
+#include "platform/Progress.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
-#include <QPointer>
+
+#include <algorithm>
 
 namespace {
-QPointer<Fortschritt> g_instance;
 constexpr int BalkenSchritte = 1000;
 } // namespace
+
+const fw::WindowLayout<Fortschritt::Ui> Fortschritt::Layout{
+    .key = "Fortschritt",
+    .frame = fw::Frame::Sheet,
+    .size = {348, 95},
+    .buttons = Qt::WindowMinimizeButtonHint,
+    .controls = {
+        {&Ui::FortschrittBalken, "FortschrittBalken", 20, 51, 308, 24},
+        {&Ui::Hinweis, "Hinweis", 20, 20, 308, 18},
+    },
+};
 
 Fortschritt::Balken::Balken(QWidget* parent)
     : QProgressBar(parent)
@@ -48,69 +57,34 @@ void Fortschritt::Balken::Zeige()
     setUpdatesEnabled(updates);
 }
 
-Fortschritt& Fortschritt::Instance()
+void Fortschritt::InstalliereAnzeige()
 {
-    if (!g_instance) {
-        g_instance = new Fortschritt;
-        g_instance->show();
-    }
-    return *g_instance;
-}
-
-bool Fortschritt::Exists()
-{
-    return !g_instance.isNull();
+    fw::SetProgressHooks({
+        [](const QString& text) { Instance().SetzeStart(text, 0); },
+        [] {
+            if (Fortschritt* offen = IfOpen())
+                offen->close();
+        },
+    });
 }
 
 Fortschritt::Fortschritt()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {
-    setObjectName(QStringLiteral("Fortschritt"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setFixedSize(348, 95);
-    CreateControls();
-}
-
-Fortschritt::~Fortschritt() = default;
-
-void Fortschritt::closeEvent(QCloseEvent* event)
-{
-    // Only the caller ends the window: a close asked for by the window system
-    // would free the other windows while the caller's work, and the
-    // transaction it holds, still run.
-    if (event->spontaneous()) {
-        event->ignore();
-        return;
-    }
-    // The closed window is deleted later; the next use must not find it in
-    // the meantime, but create a new one.
-    if (g_instance == this)
-        g_instance = nullptr;
-    QWidget::closeEvent(event);
-}
-
-void Fortschritt::CreateControls()
-{
-    balken_ = new Balken(this);
-    balken_->setObjectName(QStringLiteral("FortschrittBalken"));
-    fw::Place(balken_, 20, 51, 308, 24);
-    hinweis_ = new QLabel(this);
-    hinweis_->setObjectName(QStringLiteral("Hinweis"));
-    hinweis_->setTextInteractionFlags(Qt::NoTextInteraction);
-    fw::Place(hinweis_, 20, 20, 308, 18);
-    setTabOrder(balken_, hinweis_);
-}
-
-void Fortschritt::showEvent(QShowEvent* event)
-{
-    Event_Open();
-    QWidget::showEvent(event);
+    Build(Layout, ui_);
+    ui_.Hinweis->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
 void Fortschritt::Event_Open()
 {
     setWindowTitle(StringUtils::GetProgName());
+}
+
+bool Fortschritt::Event_CancelClose(bool byUser)
+{
+    // Only the caller ends the window: a close asked for by the window system
+    // would free the other windows while the caller's work, and the
+    // transaction it holds, still run.
+    return byUser;
 }
 
 void Fortschritt::Neuzeichnen()
@@ -125,9 +99,9 @@ void Fortschritt::EventLoopRun()
 
 void Fortschritt::SetzeStart(const QString& text, qint64 maximum)
 {
-    hinweis_->setText(text);
-    balken_->SetMaximum(maximum);
-    balken_->SetValue(0);
+    ui_.Hinweis->setText(text);
+    ui_.FortschrittBalken->SetMaximum(maximum);
+    ui_.FortschrittBalken->SetValue(0);
     RefreshRate = 500;
     EventLoopRun();
     Neuzeichnen();
@@ -135,8 +109,9 @@ void Fortschritt::SetzeStart(const QString& text, qint64 maximum)
 
 void Fortschritt::Weiter()
 {
-    if (balken_->Value() < static_cast<double>(balken_->Maximum())) {
-        balken_->SetValue(balken_->Value() + 1);
+    Balken* balken = ui_.FortschrittBalken;
+    if (balken->Value() < static_cast<double>(balken->Maximum())) {
+        balken->SetValue(balken->Value() + 1);
         Neuzeichnen();
     }
     EventLoopRun();
@@ -144,7 +119,7 @@ void Fortschritt::Weiter()
 
 void Fortschritt::SetzeAktWert(qint64 value)
 {
-    balken_->SetValue(static_cast<double>(value));
+    ui_.FortschrittBalken->SetValue(static_cast<double>(value));
 }
 
 void Fortschritt::Bewege()

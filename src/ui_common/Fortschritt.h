@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/Window.h"
+
 #include <QProgressBar>
-#include <QWidget>
 
 class QLabel;
 
@@ -11,7 +12,7 @@ class QLabel;
 // and a menu command or a list click in between would run inside it. The
 // caller is not blocked; the event loop runs on every step so that the
 // windows are redrawn.
-class Fortschritt : public QWidget {
+class Fortschritt : public fw::Window, public fw::ImplicitInstance<Fortschritt> {
     Q_OBJECT
 public:
     // The bar as the window's callers see it: a 64-bit maximum and a
@@ -30,16 +31,14 @@ public:
         double value_ = 0;
     };
 
-    // The shared instance; created and shown when there is none. Closing the
-    // window ends it, and the next use creates a new one.
-    static Fortschritt& Instance();
-    static bool Exists();
+    // The core's progress scopes show this window (fw::ProgressScope).
+    static void InstalliereAnzeige();
 
     qint64 RefreshRate = 0;  // Bewege calls that may pass without a redraw
     qint64 RefreshValue = 0; // Bewege calls since the last redraw by Bewege
 
-    Balken* FortschrittBalken() const { return balken_; }
-    QLabel* Hinweis() const { return hinweis_; }
+    Balken* FortschrittBalken() const { return ui_.FortschrittBalken; }
+    QLabel* Hinweis() const { return ui_.Hinweis; }
 
     void SetzeStart(const QString& text, qint64 maximum);
     void Weiter();
@@ -47,18 +46,19 @@ public:
     void Bewege();
     void SetzeRefreshRate(qint64 rate);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    friend class fw::ImplicitInstance<Fortschritt>;
     Fortschritt();
-    ~Fortschritt() override;
-    void CreateControls();
-    void Event_Open();
+
+    void Event_Open() override;
+    bool Event_CancelClose(bool byUser) override;
     void Neuzeichnen();
     void EventLoopRun();
 
-    Balken* balken_ = nullptr;
-    QLabel* hinweis_ = nullptr;
+    struct Ui {
+        Balken* FortschrittBalken = nullptr;
+        QLabel* Hinweis = nullptr;
+    };
+    static const fw::WindowLayout<Ui> Layout;
+    Ui ui_;
 };

@@ -70,7 +70,7 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
         // Back in the event loop the closed window is gone; the next use
         // makes a new one.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(Fortschritt::Exists());
+        EXPECT_FALSE(Fortschritt::IfOpen());
     }
 }
 

@@ -196,16 +196,23 @@ TEST_F(StyledText, StyledColumnWinsPlainOtherwiseEmptyWithoutRowSet)
     QTextEdit plainArea;
     fw::StyledTextArea styledArea;
     for (QTextEdit* area : {&plainArea, static_cast<QTextEdit*>(&styledArea)}) {
+        const auto setze = [&](const fw::RowSet* zeile) {
+            area->insertPlainText(QStringLiteral("typed before"));
+            StringUtils::SetzeStyledText(zeile, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"),
+                                         area->document());
+            // Loading an entry is no edit the user could undo.
+            EXPECT_FALSE(area->document()->isUndoAvailable());
+        };
         rs.MoveFirst();
-        StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), area);
+        setze(&rs);
         EXPECT_EQ(area->toPlainText(), QStringLiteral("plain text"));
         rs.MoveNext();
-        StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), area);
+        setze(&rs);
         EXPECT_EQ(area->toPlainText(), QStringLiteral("styled bold"));
         QTextCursor c(area->document());
         c.setPosition(area->toPlainText().indexOf(QStringLiteral("bold")) + 1);
         EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
-        StringUtils::SetzeStyledText(nullptr, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"), area);
+        setze(nullptr);
         EXPECT_EQ(area->toPlainText(), QString());
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 #include "support/ScriptedSeam.h"
+#include "ui_common/FensterRoutinen.h"
+#include "ui_common/Fortschritt.h"
 
 #include <QStandardPaths>
 
@@ -14,5 +16,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     fw::Application app(argc, argv);
     fw::SetSeam(std::make_unique<testsupport::UnscriptedSeam>());
+    // The hooks the program installs at its start.
+    FensterRoutinen::InstalliereFensterZustand();
+    Fortschritt::InstalliereAnzeige();
     return RUN_ALL_TESTS();
 }

@@ -31,7 +31,7 @@ class FortschrittTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(Fortschritt::Exists());
+        ASSERT_FALSE(Fortschritt::IfOpen());
         window_ = &Fortschritt::Instance();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
         QCoreApplication::processEvents();
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        if (Fortschritt::Exists())
+        if (Fortschritt::IfOpen())
             Fortschritt::Instance().close();
         QCoreApplication::processEvents();
     }
@@ -76,7 +76,7 @@ TEST_F(FortschrittTest, OneSharedInstanceWithItsLayout)
     window_->SetzeRefreshRate(7);
     window_->close();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Fortschritt::Exists());
+    EXPECT_FALSE(Fortschritt::IfOpen());
     Fortschritt& again = Fortschritt::Instance();
     EXPECT_EQ(again.RefreshRate, 0);
     EXPECT_EQ(again.RefreshValue, 0);
@@ -88,7 +88,7 @@ TEST_F(FortschrittTest, AClosedWindowIsNeverHandedOutAgain)
     // Closing deletes the window later; a use before that must get a new one
     // (SetzeStart runs the event loop, which deletes the old window).
     window_->close();
-    EXPECT_FALSE(Fortschritt::Exists());
+    EXPECT_FALSE(Fortschritt::IfOpen());
     Fortschritt& again = Fortschritt::Instance();
     EXPECT_NE(&again, window_);
     again.SetzeStart("Copying", 0);
@@ -174,13 +174,13 @@ TEST_F(FortschrittTest, OnlyTheCallerClosesIt)
     QCloseEvent request; // as the window system delivers it to the window
     QCoreApplication::sendEvent(window_->windowHandle(), &request);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(Fortschritt::Exists());
+    ASSERT_TRUE(Fortschritt::IfOpen());
     EXPECT_EQ(&Fortschritt::Instance(), window_);
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), window_);
 
     window_->close(); // the caller's close still ends it
-    EXPECT_FALSE(Fortschritt::Exists());
+    EXPECT_FALSE(Fortschritt::IfOpen());
 }
 
 TEST_F(FortschrittTest, OtherWindowsTakeNoInputWhileItIsShown)

@@ -1,9 +1,9 @@
-#include "SettingsTestDatabase.h"
+#include "db/SettingsTestDatabase.h"
 
-#include "db/FensterRoutinen.h"
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/PopupMenu.h"
+#include "ui_common/FensterRoutinen.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -159,7 +159,7 @@ TEST_P(FensterRoutinenTest, ColumnWidthsAreStoredAndApplied)
     liste.SetColumnCount(3);
     liste.resize(420, 200);
     liste.SetColumnWidths(QStringLiteral("120,80,200"));
-    VorEin().SetListenSpalten(QStringLiteral("DokuListe"), 1, &liste);
+    FensterRoutinen::SetListenSpalten(QStringLiteral("DokuListe"), 1, &liste);
     EXPECT_EQ(Gespeichert(QStringLiteral("WertDokuListe")), QStringLiteral("120,80,200"));
 
     fw::ListBox andere;
@@ -179,17 +179,17 @@ TEST_P(FensterRoutinenTest, PopupTakesTheStoredRowOrTheDefault)
     fw::PopupMenu popup;
     for (const char* zeile : {"a", "b", "c"})
         popup.AddRow(QString::fromLatin1(zeile));
-    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 1);
+    FensterRoutinen::GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 1);
     EXPECT_EQ(popup.ListIndex(), 1);
     VorEin().SetFensterWert(QStringLiteral("WertePDF"), 1, QStringLiteral("2"));
-    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 0);
+    FensterRoutinen::GetFensterWert(QStringLiteral("WertePDF"), 1, &popup, 0);
     EXPECT_EQ(popup.ListIndex(), 2);
 
     QLineEdit feld(QStringLiteral("designed"));
-    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 2, &feld);
+    FensterRoutinen::GetFensterWert(QStringLiteral("WertePDF"), 2, &feld);
     EXPECT_EQ(feld.text(), QStringLiteral("designed"));
     VorEin().SetFensterWert(QStringLiteral("WertePDF"), 2, QStringLiteral("stored"));
-    VorEin().GetFensterWert(QStringLiteral("WertePDF"), 2, &feld);
+    FensterRoutinen::GetFensterWert(QStringLiteral("WertePDF"), 2, &feld);
     EXPECT_EQ(feld.text(), QStringLiteral("stored"));
 }
 

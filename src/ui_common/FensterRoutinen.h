@@ -7,12 +7,21 @@ class QWidget;
 
 namespace fw {
 class ListBox;
-}
+class PopupMenu;
+} // namespace fw
 
-// Windows reopen where the user left them: the open and close events of the
-// windows call these routines, which keep the state in the settings object
-// (GlobaleDaten::VorEin) under the window's name.
+// Windows reopen where the user left them: the window base calls these
+// routines through the hooks installed here when a window opens and closes,
+// and they keep the state in the settings object (GlobaleDaten::VorEin) under
+// the window's name. The settings object itself keeps plain values; the forms
+// that read into and from controls are here.
 namespace FensterRoutinen {
+
+// Installs the window base's state hooks: a window that keeps its rectangle
+// loads it with LadeFensterInfo, one that keeps its position with
+// LadeDialogInfo, and both store it with SpeichereFensterInfo. Without a
+// settings object the hooks do nothing.
+void InstalliereFensterZustand();
 
 // Full restore (position and size) and the open flag.
 void LadeFensterInfo(QWidget* fenster, const QString& name);
@@ -22,6 +31,14 @@ void LadeDialogInfo(QWidget* fenster, const QString& name);
 void SpeichereFensterInfo(QWidget* fenster, const QString& name);
 // Applies the stored column widths, or spreads the list's width evenly.
 void SetzeSpaltenWerte(const QString& name, qint64 nummer, fw::ListBox* liste);
+// The stored window value n into a text field; the field is left alone when
+// none is stored.
+void GetFensterWert(const QString& name, qint64 nummer, QLineEdit* feld);
+// Selects the row whose index is the stored window value n, or the default
+// row when none is stored.
+void GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile);
+// Stores the list's column widths as window value n.
+void SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste);
 // White for a valid field, light (or in dark mode dark) red otherwise.
 void SetzeTextFehler(QLineEdit* feld, bool gueltig);
 // Whether some screen's available area holds the top-left corner; the size

@@ -1,10 +1,13 @@
-#include "db/FensterRoutinen.h"
+#include "ui_common/FensterRoutinen.h"
 
 #include "db/Voreinstellungen.h"
+#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/MenuModel.h"
+#include "platform/PopupMenu.h"
+#include "platform/Window.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -38,6 +41,42 @@ QString SpaltenBreiten(const QString& gespeichert, int listenBreite, int spalten
         teile << QString::number(breite);
     teile << QString::number(verfuegbar - (spalten - 1) * breite);
     return teile.join(QLatin1Char(','));
+}
+
+void InstalliereFensterZustand()
+{
+    fw::SetWindowStateHooks({
+        [](QWidget& fenster, const QString& name, fw::KeepState was) {
+            if (!GlobaleDaten::VorEin)
+                return;
+            if (was == fw::KeepState::Rectangle)
+                LadeFensterInfo(&fenster, name);
+            else
+                LadeDialogInfo(&fenster, name);
+        },
+        [](QWidget& fenster, const QString& name) {
+            if (GlobaleDaten::VorEin)
+                SpeichereFensterInfo(&fenster, name);
+        },
+    });
+}
+
+void GetFensterWert(const QString& name, qint64 nummer, QLineEdit* feld)
+{
+    QString wert;
+    if (VorEin().GetFensterWert(name, nummer, wert))
+        feld->setText(wert);
+}
+
+void GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile)
+{
+    QString wert;
+    popup->SetListIndex(VorEin().GetFensterWert(name, nummer, wert) ? int(WertText::Ganzzahl(wert)) : standardZeile);
+}
+
+void SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste)
+{
+    VorEin().SetFensterWert(name, nummer, liste->ColumnWidths());
 }
 
 void SetzeSpaltenWerte(const QString& name, qint64 nummer, fw::ListBox* liste)

@@ -1,0 +1,35 @@
+#include "platform/Canvas.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace fw {
+
+Canvas::Canvas(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Canvas::SetBackdrop(const QPixmap& picture)
+{
+    backdrop_ = picture;
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent* event)
+{
+    QPainter g(this);
+    if (!backdrop_.isNull())
+        g.drawPixmap(0, 0, backdrop_);
+    emit Paint(g, event->rect());
+}
+
+void Canvas::mousePressEvent(QMouseEvent* event)
+{
+    emit MouseDown(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace fw

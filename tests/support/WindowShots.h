@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace fw {
+class AnyWindow;
+}
+
+namespace testsupport {
+
+// Renders the window offscreen into a PNG of its logical size (one pixel per
+// point, without the window system's frame). False when it cannot be written.
+bool SaveWindowPng(QWidget& window, const QString& path);
+
+// Where the window differs from its layout table, one text per difference:
+// a content that is not the table's size, a control that is gone, misnamed,
+// or not where its row puts it (through its locks, for the parent's present
+// size). Empty when the window is as its table says. Call it on a window at
+// its design size to check the content size too.
+QStringList LayoutDifferences(const fw::AnyWindow& window);
+
+} // namespace testsupport
