@@ -103,8 +103,8 @@ private:
 // The table of a container: the size its rows refer to, and its rows.
 template <class Ui>
 struct LayoutTable {
-    QSize size;
-    std::vector<ControlRow<Ui>> controls;
+    QSize size{};
+    std::vector<ControlRow<Ui>> controls{};
 };
 
 // The controls a window or container built from its table.

@@ -23,7 +23,7 @@ Qt::WindowFlags FlagsOf(Frame frame, Qt::WindowFlags buttons, bool isDialog)
     case Frame::PlainBox:
         return kind | Qt::CustomizeWindowHint;
     case Frame::Frameless:
-        return kind | Qt::FramelessWindowHint;
+        return kind | Qt::CustomizeWindowHint | Qt::FramelessWindowHint;
     }
     return kind;
 }
@@ -178,7 +178,8 @@ void WindowOn<QtBase>::setVisible(bool visible)
 template <class QtBase>
 void WindowOn<QtBase>::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClose(event->spontaneous())) {
+    // A closed window is not asked again.
+    if (!IsClosed() && Event_CancelClose(event->spontaneous())) {
         event->ignore();
         return;
     }

@@ -98,14 +98,14 @@ template <class Ui>
 struct WindowLayout {
     const char* key = nullptr; // objectName; the stored state is kept under it
     Frame frame = Frame::Document;
-    QSize size;      // the content size: the size the rows' positions refer to
+    QSize size{};    // the content size: the size the rows' positions refer to
     QSize minimum{}; // empty: the window keeps its size
     QSize maximum{}; // empty with a minimum: no limit
     KeepState keep = KeepState::Nothing;
     // Title-bar buttons of a window with a title bar: Qt::WindowCloseButtonHint,
     // Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint.
     Qt::WindowFlags buttons{};
-    std::vector<ControlRow<Ui>> controls;
+    std::vector<ControlRow<Ui>> controls{};
 };
 
 // What a layout table says of the window itself.

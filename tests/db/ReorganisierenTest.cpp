@@ -6,16 +6,28 @@
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
 #include "foundation/GlobaleDaten.h"
+#include "platform/Progress.h"
 #include "support/Databases.h"
-#include "ui_common/Fortschritt.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 using namespace oeffnentest;
 
 namespace {
+
+// Records what the core asks of the progress window.
+class AnzeigeProtokoll {
+public:
+    AnzeigeProtokoll()
+        : vorher_(fw::SetProgressHooks({[this](const QString &text) { protokoll << QStringLiteral("show: ") + text; },
+                                        [this] { protokoll << QStringLiteral("close"); }})) {}
+    ~AnzeigeProtokoll() { fw::SetProgressHooks(vorher_); }
+    QStringList protokoll;
+
+private:
+    fw::ProgressHooks vorher_;
+};
 
 class Reorganisieren : public OeffnenTest {
 protected:
@@ -60,6 +72,7 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
         Oeffne(fall.beschaedigt ? BeschaedigteKopie() : NeueDatenbank(Pfad("Intakt.rsd")));
         const int kategorien = Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien"));
         GlobaleDaten::KategorienPuffer.insert(QStringLiteral("1"), QStringLiteral("cached"));
+        AnzeigeProtokoll anzeige;
 
         Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
 
@@ -67,10 +80,9 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
         EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
         EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
         EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), kategorien);
-        // Back in the event loop the closed window is gone; the next use
-        // makes a new one.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(Fortschritt::IfOpen());
+        // The progress window is shown for the run and closed after it.
+        EXPECT_EQ(anzeige.protokoll,
+                  QStringList({QStringLiteral("show: ") + Hilfsroutinen::ResReorgFortschritt(), QStringLiteral("close")}));
     }
 }
 
@@ -82,9 +94,11 @@ TEST(ReorganisierenServer, ReindexesAndCompactsWithoutAnIntegrityCheck) {
     GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
     ASSERT_TRUE(DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, DBSchema::TypServer));
     const int kategorien = Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien"));
+    AnzeigeProtokoll anzeige;
 
     Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, false);
 
+    EXPECT_TRUE(anzeige.protokoll.isEmpty());
     EXPECT_TRUE(seam->messages.isEmpty());
     EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
     EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), kategorien);

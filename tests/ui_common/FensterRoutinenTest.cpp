@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/PopupMenu.h"
+#include "platform/Window.h"
 #include "ui_common/FensterRoutinen.h"
 
 #include <QGuiApplication>
@@ -95,6 +96,54 @@ TEST_P(FensterRoutinenTest, DialogRestoresItsPositionOnly)
     FensterRoutinen::LadeDialogInfo(&neu, QStringLiteral("DateiImport"));
     EXPECT_EQ(neu.pos(), QPoint(1, 2));
     EXPECT_TRUE(VorEin().IstOffen(QStringLiteral("DateiImport")));
+}
+
+// A window on the base that keeps its place under the key "Gemerkt".
+class Gemerkt : public fw::Window {
+public:
+    explicit Gemerkt(fw::KeepState keep)
+    {
+        Build(fw::WindowLayout<Ui>{.key = "Gemerkt",
+                                   .frame = fw::Frame::Document,
+                                   .size = {300, 200},
+                                   .minimum = {100, 100},
+                                   .keep = keep},
+              ui_);
+    }
+
+private:
+    struct Ui {};
+    Ui ui_;
+};
+
+TEST_P(FensterRoutinenTest, WindowsOnTheBaseReopenWhereTheyWereLeft)
+{
+    const QRect b = Bildschirm();
+    struct Case {
+        const char* name;
+        fw::KeepState keep;
+        bool keepsSize;
+    };
+    for (const Case& c : {Case{"rectangle", fw::KeepState::Rectangle, true},
+                          Case{"position", fw::KeepState::Position, false}}) {
+        SCOPED_TRACE(c.name);
+        Setze(QStringLiteral("WinGemerkt") + Suffix(),
+              QStringLiteral("%1,%2,400,260").arg(b.left() + 30).arg(b.top() + 40));
+        VorEin().ResetPuffer();
+        Gemerkt fenster(c.keep);
+        const QSize entworfen = fenster.size();
+        fenster.show();
+        EXPECT_EQ(fenster.pos(), QPoint(b.left() + 30, b.top() + 40));
+        EXPECT_EQ(fenster.size(), c.keepsSize ? QSize(400, 260) : entworfen);
+        EXPECT_TRUE(VorEin().IstOffen(QStringLiteral("Gemerkt")));
+
+        fenster.move(b.left() + 50, b.top() + 60);
+        fenster.resize(420, 280);
+        fenster.close();
+        EXPECT_EQ(Gespeichert(QStringLiteral("WinGemerkt") + Suffix()),
+                  QStringLiteral("%1,%2,420,280").arg(b.left() + 50).arg(b.top() + 60));
+        EXPECT_FALSE(VorEin().IstOffen(QStringLiteral("Gemerkt")));
+    }
 }
 
 TEST_P(FensterRoutinenTest, ScreenHoldsItsLeftAndTopEdgesButNotItsRightAndBottom)

@@ -1,12 +1,16 @@
 #include "ui_common/Fortschritt.h"
 
 #include "foundation/StringUtils.h"
+#include "platform/Progress.h"
+#include "support/WindowShots.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -81,6 +85,48 @@ TEST_F(FortschrittTest, OneSharedInstanceWithItsLayout)
     EXPECT_EQ(again.RefreshRate, 0);
     EXPECT_EQ(again.RefreshValue, 0);
     EXPECT_TRUE(again.Hinweis()->text().isEmpty());
+}
+
+TEST_F(FortschrittTest, TheWindowIsAsItsLayoutTableSays)
+{
+    window_->SetzeStart("Reorganize", 0);
+    EXPECT_EQ(testsupport::LayoutDifferences(*window_).join("; ").toStdString(), "");
+    EXPECT_EQ(window_->objectName(), QString("Fortschritt"));
+    EXPECT_EQ(window_->FrameType(), fw::Frame::Sheet);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath("Fortschritt.png");
+    ASSERT_TRUE(testsupport::SaveWindowPng(*window_, png));
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(348, 95));
+}
+
+TEST_F(FortschrittTest, AfterACloseIfOpenIsEmptyAndARefreshDoesNotReopenIt)
+{
+    window_->close();
+    EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
+    // A refresh broadcast reaches only an open window.
+    if (Fortschritt* offen = Fortschritt::IfOpen())
+        offen->SetzeStart("refreshed", 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<Fortschritt*>(w)) << "a progress window is left";
+}
+
+TEST_F(FortschrittTest, TheCoresProgressScopesShowAndCloseIt)
+{
+    window_->close();
+    {
+        fw::ProgressScope scope("Copying the database");
+        Fortschritt* offen = Fortschritt::IfOpen();
+        ASSERT_NE(offen, nullptr);
+        EXPECT_TRUE(offen->isVisible());
+        EXPECT_EQ(offen->Hinweis()->text(), QString("Copying the database"));
+        EXPECT_EQ(QApplication::activeModalWidget(), offen);
+    }
+    EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
 }
 
 TEST_F(FortschrittTest, AClosedWindowIsNeverHandedOutAgain)

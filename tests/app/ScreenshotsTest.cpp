@@ -1,0 +1,49 @@
+// Every window of the screenshot run opens as its layout table says and can
+// be drawn.
+
+#include "app/Screenshots.h"
+#include "platform/Window.h"
+#include "support/WindowShots.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Screenshots, EveryListedWindowOpensAsItsTableSays)
+{
+    ASSERT_FALSE(Screenshots::Windows().empty());
+    for (const Screenshots::Entry& entry : Screenshots::Windows()) {
+        SCOPED_TRACE(entry.name.toStdString());
+        QWidget* window = entry.open();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(window->objectName(), entry.name);
+        const fw::AnyWindow* onBase = fw::WindowOf(window);
+        ASSERT_NE(onBase, nullptr) << "a window of the program stands on the window base";
+        EXPECT_EQ(testsupport::LayoutDifferences(*onBase).join(QStringLiteral("; ")).toStdString(), "");
+        const QImage image = fw::RenderWindow(*window);
+        EXPECT_EQ(image.size(), window->size());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(Screenshots, AMissingFolderOrAnUnknownWindowFailsTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = QStringLiteral("zolvo");
+    const QString option = QStringLiteral("--screenshots");
+    EXPECT_FALSE(Screenshots::Take({program, option}));
+    EXPECT_FALSE(Screenshots::Take({program, option, dir.path(), QStringLiteral("NoSuchWindow")}));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+} // namespace
