@@ -74,6 +74,11 @@ namespace fw {
 //
 //   URLEingabe dialog;
 //   if (fw::ExecModal(dialog) == QDialog::Accepted) ...
+//
+// A non-modal window made with new that is no implicit instance calls
+// DeleteWhenClosed() once, so that closing it ends it. The front window's
+// frame (for the menu rules of modal dialogs) is
+// fw::WindowOf(QApplication::activeWindow())->FrameType().
 
 // How a window looks; it decides the title bar and whether the window shows
 // the menu bar.
