@@ -1,5 +1,7 @@
 #include "app/Screenshots.h"
+#include "db/HilfsroutinenWartung.h"
 #include "platform/Application.h"
+#include "platform/DatabaseError.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
 
@@ -8,6 +10,10 @@ int main(int argc, char* argv[])
     // The core and the window base reach the windows through these hooks.
     FensterRoutinen::InstalliereFensterZustand();
     Fortschritt::InstalliereAnzeige();
+    // A damaged database file is named to the user with what to do about it,
+    // wherever its error arises, instead of ending the program.
+    fw::Application::SetDatabaseDamageHandler(
+        [](const fw::DatabaseError& fehler) { Hilfsroutinen::MeldeBeschaedigt(fehler); });
     if (Screenshots::Requested(argc, argv)) {
         fw::Application app(argc, argv);
         return Screenshots::Take(QCoreApplication::arguments()) ? 0 : 1;

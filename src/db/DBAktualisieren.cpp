@@ -2,6 +2,7 @@
 
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
+#include "db/HilfsroutinenWartung.h"
 #include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
@@ -222,38 +223,105 @@ bool DateiGesperrt(const QString &datei) {
 
 // ---------------------------------------------------------------- checks
 
-void Versionspruefung(const QString &datei) {
-    if (datei.isEmpty())
-        return;
-    if (DateiSchreibgeschuetzt(datei))
-        Ablehnen(StringUtils::ErsetzeText(ResSchreibGeschuetzt()));
-    if (DateiGesperrt(datei))
-        Ablehnen(StringUtils::ErsetzeText(ResSchreibGesperrt()));
+namespace {
 
+// SQLite's quick check of every page. The opening reads only the pages it
+// needs; before it writes into a file, the file must be whole, or the write
+// could spread the damage.
+bool Unversehrt(fw::Connection &conn) {
+    fw::RowSet rs = conn.SQLSelect(QStringLiteral("PRAGMA quick_check"));
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        if (rs.Value(0).toString().compare(QStringLiteral("ok"), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return rs.RecordCount() > 0;
+}
+
+enum class Pruefung { Oeffnen, Nichts, Beschaedigt };
+
+Pruefung PruefeDatei(const QString &datei) {
+    const QString version = StringUtils::GetProgVersion();
+    bool aktualisieren = false;
     // Everything that refuses the file runs before anything writes to it: a
     // backup copy or a newer program's database stays exactly as it was.
     {
         fw::SQLiteConnection pruefung(datei);
         if (!pruefung.Connect())
-            return; // the caller's own connection attempt decides
-        TesteNeuer(GetDBSchema(pruefung));
+            return fw::DatabaseError::IsDamageCode(pruefung.ErrorCode()) ? Pruefung::Beschaedigt : Pruefung::Nichts;
+        if (!IstProgrammDatenbank(pruefung))
+            return Pruefung::Nichts;
+        const int schema = GetDBSchema(pruefung);
+        TesteNeuer(schema);
         TesteBackup(datei);
+        // A plain opening of a current file writes nothing (and so waits for
+        // no disk sync).
+        aktualisieren = schema <= SchemaVorher || GetDBVersion(pruefung) != version;
+        if (aktualisieren && !Unversehrt(pruefung))
+            return Pruefung::Beschaedigt;
     }
+    if (!aktualisieren)
+        return Pruefung::Oeffnen;
 
     AktualisiereDB(datei);
 
     fw::SQLiteConnection conn(datei);
     if (!conn.Connect())
-        return;
-    DBInterface::DBTransactionBegin(conn);
-    TransaktionsWache wache(conn);
-    SetDBVersion(conn, StringUtils::GetProgVersion());
-    DBInterface::DBTransactionCommit(conn);
-    wache.Erledigt();
+        return Pruefung::Nichts;
+    if (GetDBVersion(conn) != version) {
+        DBInterface::DBTransactionBegin(conn);
+        TransaktionsWache wache(conn);
+        SetDBVersion(conn, version);
+        DBInterface::DBTransactionCommit(conn);
+        wache.Erledigt();
+    }
+    return Pruefung::Oeffnen;
 }
 
-void Versionspruefung(fw::Connection &conn) {
+} // namespace
+
+bool Versionspruefung(const QString &datei) {
+    if (datei.isEmpty())
+        return false;
+    if (DateiSchreibgeschuetzt(datei))
+        Ablehnen(StringUtils::ErsetzeText(ResSchreibGeschuetzt()));
+    if (DateiGesperrt(datei))
+        Ablehnen(StringUtils::ErsetzeText(ResSchreibGesperrt()));
+    Pruefung ergebnis = Pruefung::Nichts;
+    try {
+        ergebnis = PruefeDatei(datei);
+    } catch (const fw::DatabaseError &fehler) {
+        if (!fehler.IsDamage())
+            throw;
+        ergebnis = Pruefung::Beschaedigt;
+    }
+    if (ergebnis == Pruefung::Beschaedigt)
+        Hilfsroutinen::MeldeBeschaedigt(datei);
+    return ergebnis == Pruefung::Oeffnen;
+}
+
+bool Versionspruefung(fw::Connection &conn) {
+    if (!IstProgrammDatenbank(conn))
+        return false;
     TesteNeuer(GetDBSchema(conn));
+    return true;
+}
+
+bool IstProgrammDatenbank(fw::Connection &conn) {
+    QStringList spalten;
+    fw::RowSet rs = conn.FieldSchema(QStringLiteral("Voreinstellung"));
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        spalten << rs.Text(QStringLiteral("ColumnName")).toLower();
+    return spalten.contains(QStringLiteral("feld")) && spalten.contains(QStringLiteral("nummer")) &&
+           spalten.contains(QStringLiteral("wert"));
+}
+
+QString GetDBVersion(fw::Connection &conn) {
+    fw::RowSet rs =
+        conn.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Version' and Nummer = 1"));
+    if (rs.RecordCount() != 1)
+        return QString();
+    rs.MoveFirst();
+    return rs.Text(QStringLiteral("Wert"));
 }
 
 void AktualisiereDB(const QString &datei) {
@@ -385,7 +453,11 @@ bool AktualisiereDB9(fw::Connection &conn, qint64 typ) {
         pruefe();
         conn.SQLExecute(QStringLiteral("DROP TABLE VoreinstellungAlt"));
         pruefe();
-    } catch (const fw::DatabaseError &) {
+    } catch (const fw::DatabaseError &fehler) {
+        // A damaged file is no fault of the upgrade: its own message names
+        // the file (the transaction is rolled back all the same).
+        if (fehler.IsDamage())
+            throw;
         // The connection has rolled the whole transaction back already.
         Ablehnen(ResFehlerUpdateDB());
     }

@@ -18,11 +18,22 @@ namespace DBAktualisieren {
 
 // Complete check of a local database file before it is opened. Refusals
 // come before any change: a refused file is left byte for byte as it was.
-// Then a schema-9 file is upgraded and the version row written. Nothing for
-// an empty path; a file that does not connect is left to the caller.
-void Versionspruefung(const QString &datei);
-// Check of a connected server database: refuses a newer schema only.
-void Versionspruefung(fw::Connection &conn);
+// Then a schema-9 file is upgraded, and the version row written when it
+// holds another version. True when the file may be connected; false, with
+// the file untouched, for an empty path, a file that does not connect or is
+// no database of the program (the caller goes on as for a missing file),
+// and a damaged file (after MeldeBeschaedigt).
+bool Versionspruefung(const QString &datei);
+// Check of a connected server database: refuses a newer schema only. False
+// when it is no database of the program.
+bool Versionspruefung(fw::Connection &conn);
+
+// Whether the database holds the program's settings table with the columns
+// the checks read; any other database (an empty file, another program's)
+// is none of the program's and is not touched.
+bool IstProgrammDatenbank(fw::Connection &conn);
+// The version row's value, empty without one.
+QString GetDBVersion(fw::Connection &conn);
 
 // Upgrades the file in place through a connection of its own. Nothing when
 // the file cannot be written or does not connect.

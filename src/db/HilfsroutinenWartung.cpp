@@ -4,11 +4,13 @@
 #include "db/DBInterface.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
 #include "platform/Database.h"
 #include "platform/Progress.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,6 +34,26 @@ QString ResDBIntegraty(const QString &) {
     return fw::Localized("Hilfsroutinen.ResDBIntegraty",
                          QStringLiteral("While checking the database errors occured.\r\rThis can lead to a lostof al "
                                         "data. Please create a new database or restore a backup file."));
+}
+
+QString ResDBBeschaedigt(const QString &) {
+    return fw::Localized("Hilfsroutinen.ResDBBeschaedigt",
+                         QStringLiteral("The database file \"^1\" is damaged or is not a database of ^P.\r\rCheck "
+                                        "it with \"Reorganize...\" in the File menu, which rebuilds its indexes and "
+                                        "checks its integrity. If the check reports errors, restore a backup copy of "
+                                        "the database."));
+}
+
+void MeldeBeschaedigt(const QString &datei) {
+    // The name goes in last, as it stands: a path may hold "^" itself.
+    fw::Seam().MessageBox(
+        StringUtils::ErsetzeText(ResDBBeschaedigt()).replace(QStringLiteral("^1"), QDir::toNativeSeparators(datei)));
+}
+
+void MeldeBeschaedigt(const fw::DatabaseError &fehler) {
+    // The engine's own words stay in the log for a bug report.
+    Debug::SchreibeDebug(fehler.Message() + QStringLiteral(": ") + fehler.File());
+    MeldeBeschaedigt(fehler.File());
 }
 
 void Reorganisieren(fw::Connection &db, bool fortschritt) {

@@ -4,7 +4,8 @@
 
 namespace fw {
 class Connection;
-}
+class DatabaseError;
+} // namespace fw
 
 // Maintenance of the database: the reorganisation of the File menu, the index
 // rebuild, the integrity check and the removal of a stale journal file before
@@ -26,7 +27,15 @@ void DBIntegrity();
 // nothing is removed while another connection may be writing.
 void LoescheJournalDatei();
 
+// Tells the user that the database file is damaged or no database of the
+// program, naming it and the maintenance that checks it; never the engine's
+// raw text. The program's handler of such database errors (see
+// fw::Application::SetDatabaseDamageHandler) and the opening use it.
+void MeldeBeschaedigt(const QString &datei);
+void MeldeBeschaedigt(const fw::DatabaseError &fehler);
+
 QString ResReorgFortschritt(const QString &language = QString());
 QString ResDBIntegraty(const QString &language = QString());
+QString ResDBBeschaedigt(const QString &language = QString());
 
 } // namespace Hilfsroutinen

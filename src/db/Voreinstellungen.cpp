@@ -18,13 +18,6 @@ namespace {
 const QString SelectFeld = QStringLiteral("select * from Voreinstellung where (Feld = ?) and (Nummer = ?)");
 const QString DeleteFeld = QStringLiteral("Delete from Voreinstellung where (Feld = ?) and (Nummer = ?)");
 
-// Sub-key with at least three digits, then the key: 1 and "Port" give 001Port.
-QString PufferSchluessel(const QString& feld, qint64 nummer)
-{
-    const QString ziffern = QString::number(nummer < 0 ? -nummer : nummer).rightJustified(3, QLatin1Char('0'));
-    return (nummer < 0 ? QStringLiteral("-") : QString()) + ziffern + feld;
-}
-
 bool GleichOhneFall(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -71,6 +64,15 @@ QString FeldBezeichnung(PrefDatei::Feld feld)
 }
 
 } // namespace
+
+QString Voreinstellungen::PufferSchluessel(const QString& feld, qint64 nummer)
+{
+    // The magnitude as an unsigned number: the smallest 64-bit number has
+    // no positive counterpart.
+    const quint64 betrag = nummer < 0 ? 0 - quint64(nummer) : quint64(nummer);
+    const QString ziffern = QString::number(betrag).rightJustified(3, QLatin1Char('0'));
+    return (nummer < 0 ? QStringLiteral("-") : QString()) + ziffern + feld;
+}
 
 Voreinstellungen::Voreinstellungen()
 {
@@ -187,9 +189,10 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             row.SetText(QStringLiteral("Wert"), tabellenWert);
             db.InsertRecord(QStringLiteral("Voreinstellung"), row);
         }
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError& fehler) {
         Debug::DBErrorDebug();
-        if (imAufrufer)
+        // A damaged file is the user's to hear about, never a lost setting.
+        if (imAufrufer || fehler.IsDamage())
             throw;
     }
     rs.Close();

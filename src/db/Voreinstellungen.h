@@ -89,6 +89,11 @@ public:
     // imported, so that the new database's own settings are read.
     virtual void ResetPuffer();
 
+    // The buffer's key of a setting: the sub-key with at least three digits
+    // (a minus sign before them when negative), then the name: 1 and "Port"
+    // give 001Port.
+    static QString PufferSchluessel(const QString& feld, qint64 nummer);
+
 private:
     void OeffnePrefDatei();
     // Opening the database at start (VoreinstellungenOeffnen.cpp).

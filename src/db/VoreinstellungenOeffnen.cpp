@@ -53,9 +53,12 @@ void Voreinstellungen::OeffneDBLokal() {
         Hilfsroutinen::LoescheJournalDatei();
         const QFileInfo datei(GlobaleDaten::DatenbankPfad);
         if (datei.isFile()) {
-            DBAktualisieren::Versionspruefung(datei.absoluteFilePath());
+            // A file that is no database of the program, or a damaged one,
+            // is not connected: it goes the way of a file that does not
+            // connect, and stays as it is.
+            const bool brauchbar = DBAktualisieren::Versionspruefung(datei.absoluteFilePath());
             conn = std::make_unique<fw::SQLiteConnection>(datei.absoluteFilePath());
-            geoeffnet = conn->Connect();
+            geoeffnet = brauchbar && conn->Connect();
             if (geoeffnet)
                 GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(datei.absoluteFilePath());
         }
@@ -77,8 +80,14 @@ void Voreinstellungen::OeffneDBPostgres() {
     auto conn = std::make_unique<fw::PostgreSQLConnection>(server);
     if (conn->Connect()) {
         GlobaleDaten::Datenbank = std::move(conn);
-        DBAktualisieren::Versionspruefung(*GlobaleDaten::Datenbank);
-        DBAktualisieren::AktualisiereDB(*GlobaleDaten::Datenbank, DBSchema::TypServer);
+        if (DBAktualisieren::Versionspruefung(*GlobaleDaten::Datenbank)) {
+            DBAktualisieren::AktualisiereDB(*GlobaleDaten::Datenbank, DBSchema::TypServer);
+            return;
+        }
+        // A server database without the program's tables: nothing is
+        // written into it; the user chooses another.
+        GlobaleDaten::Datenbank->Close();
+        DBWahl::WaehleDBOderBeende();
         return;
     }
     fw::Seam().MessageBox(StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), server.database, server.host,
@@ -103,13 +112,16 @@ void Voreinstellungen::OeffneDBStore() {
     GlobaleDaten::DatenbankPassword.clear();
 
     Hilfsroutinen::LoescheJournalDatei();
+    bool brauchbar = true;
     if (QFileInfo::exists(pfad))
-        DBAktualisieren::Versionspruefung(pfad);
+        brauchbar = DBAktualisieren::Versionspruefung(pfad);
     else if (!DBSchema::DBAnlegen(pfad, DBSchema::TypLokal))
         fw::Seam().MessageBox(ResFehlerBeimAnlagenDB());
 
+    // A file of that name that is no database of the program is the user's
+    // and is neither opened nor replaced.
     auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
-    if (!conn->Connect())
+    if (!brauchbar || !conn->Connect())
         OhneDatenbankBeenden();
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
     GlobaleDaten::Datenbank = std::move(conn);

@@ -2,19 +2,19 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "foundation/ZeitUtils.h"
 #include "platform/Clock.h"
 #include "platform/UserSeam.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace Hilfsroutinen {
 
 QDateTime GetDatumUngueltig()
 {
-    return QDateTime(QDate(1715, 1, 1), QTime(0, 0, 0));
+    return ZeitUtils::TagesAnfang(QDate(1715, 1, 1));
 }
 
 QDateTime GetDatumHeute()
@@ -27,7 +27,7 @@ void StarteBrowser(const QString& adresse)
     const bool hatSchema = adresse.contains(QStringLiteral("http://"), Qt::CaseInsensitive) ||
                            adresse.contains(QStringLiteral("https://"), Qt::CaseInsensitive);
     const QString ziel = hatSchema ? adresse : QStringLiteral("http://") + adresse;
-    fw::Seam().OpenUrl(QUrl(ziel));
+    fw::Seam().OpenUrl(ziel);
 }
 
 int GetTargetOS()

@@ -64,15 +64,19 @@ bool Parse(const QString& eingabe, QDateTime& datum)
     if (jahr < 1 || !QDate::isValid(jahr, monat, tag))
         return false;
     const QDate neu(jahr, monat, tag);
-    datum = QDateTime(neu, QTime(0, 0, 0));
-    // Where the clocks go forward at midnight the day has no 00:00; it
-    // begins at its first moment instead.
-    if (!datum.isValid())
-        datum = neu.startOfDay();
+    datum = TagesAnfang(neu);
     return neu.day() == tag && neu.month() == monat && neu.year() == jahr;
 }
 
 } // namespace
+
+QDateTime TagesAnfang(const QDate& tag)
+{
+    const QDateTime mitternacht(tag, QTime(0, 0));
+    // Where the clocks go forward at midnight the day has no 00:00; it
+    // begins at its first moment instead.
+    return mitternacht.isValid() || !tag.isValid() ? mitternacht : tag.startOfDay();
+}
 
 void SetDatumFormatQuelle(DatumFormatQuelle quelle)
 {
@@ -104,11 +108,12 @@ bool ParseDatum(const QString& text, QDateTime& datum)
     const bool imAufrufer = db && db->InTransaction();
     try {
         return Parse(text, datum);
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError& fehler) {
         // Reading or deriving the format failed. When that took the caller's
         // transaction with it, "no date" would let the caller go on and
-        // commit the rest of its work on its own.
-        if (imAufrufer && !(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->InTransaction()))
+        // commit the rest of its work on its own. A damaged file is the
+        // user's to hear about.
+        if (fehler.IsDamage() || (imAufrufer && !(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->InTransaction())))
             throw;
         return false;
     } catch (const std::exception&) {

@@ -24,6 +24,10 @@ bool FalschDatumZeichen(const QString& text, const QString& trenn);
 // Days of the month; February has 29 days in every fourth year; 0 for a
 // month outside 1..12.
 int LetztTagVonMonat(int monat, int jahr);
+// The first moment of a day in local time: its midnight, or where the
+// clocks skip that midnight (daylight saving starting at 00:00) the moment
+// they jump to. Always valid for a valid day, unlike QDateTime(tag, 00:00).
+QDateTime TagesAnfang(const QDate& tag);
 // Seconds since 1970 of the parsed date's local midnight, or 0.
 double Date2Seconds(const QString& text);
 // The date text of that moment in the preferred format.

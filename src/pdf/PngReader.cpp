@@ -1,5 +1,7 @@
 #include "pdf/PngReader.h"
 
+#include <zlib.h>
+
 #include <cmath>
 
 namespace PngReader {
@@ -40,6 +42,17 @@ QStringList ColourKeys(const QByteArray& chunk, int colourType)
     return keys;
 }
 
+// The CRC that closes a chunk, over its type and payload.
+bool CrcMatches(const QByteArray& typeAndPayload, const QByteArray& stored)
+{
+    if (stored.size() != 4)
+        return false;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typeAndPayload.constData()), uInt(typeAndPayload.size()));
+    const quint32 expected = quint32(quint8(stored[0])) << 24 | quint32(quint8(stored[1])) << 16 |
+                             quint32(quint8(stored[2])) << 8 | quint32(quint8(stored[3]));
+    return quint32(crc) == expected;
+}
+
 } // namespace
 
 ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
@@ -51,6 +64,7 @@ ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
     file.Skip(4);
     if (file.Read(4) != "IHDR" || file.Remaining() < 13)
         return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
+    const QByteArray header = bytes.mid(12, 4 + 13); // type and fields, what the CRC covers
     const qint32 width = *file.Int32();
     const qint32 height = *file.Int32();
     const int bitDepth = *file.Byte();
@@ -69,9 +83,8 @@ ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
     // PNG allows sizes from 1 to 2^31-1 and only these depths; anything else
     // would give the document an image no viewer can draw.
     const bool depthValid = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
-    if (width <= 0 || height <= 0 || !depthValid)
+    if (width <= 0 || height <= 0 || !depthValid || !CrcMatches(header, file.Read(4)))
         return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
-    file.Skip(4);
 
     ImageInfo image;
     image.w = width;
@@ -84,23 +97,32 @@ ImageFileResult Read(const QByteArray& bytes, const QString& fileName)
                       .arg(bitDepth)
                       .arg(width);
 
-    // The chunk walk: a file cut short before IEND keeps what was read.
-    while (file.Remaining() >= 8) {
-        const qint32 length = *file.Int32();
+    // The chunk walk. A file that ends after a whole chunk, before IEND,
+    // keeps what was read; a chunk that runs past the end of the file or
+    // whose CRC does not match is damage, and nothing of it is drawn.
+    while (!file.AtEnd()) {
+        const std::optional<qint32> length = file.Int32();
         const QByteArray type = file.Read(4);
-        if (length < 0)
+        if (!length || *length < 0 || type.size() < 4)
             return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
         if (type == "IEND")
             break;
+        if (file.Remaining() < qsizetype(*length) + 4)
+            return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
+        const bool used = type == "PLTE" || type == "tRNS" || type == "IDAT";
+        if (!used) {
+            file.Skip(qint64(*length) + 4);
+            continue;
+        }
+        const QByteArray payload = file.Read(*length);
+        if (!CrcMatches(type + payload, file.Read(4)))
+            return ImageFileResult::Failure("Incorrect PNG file: ", fileName);
         if (type == "PLTE")
-            image.pal = file.Read(length);
+            image.pal = payload;
         else if (type == "tRNS")
-            image.trns = ColourKeys(file.Read(length), colourType);
-        else if (type == "IDAT")
-            image.data += file.Read(length);
+            image.trns = ColourKeys(payload, colourType);
         else
-            file.Skip(length);
-        file.Skip(4);
+            image.data += payload;
     }
 
     if (colourType == 3 && image.pal.isEmpty())

@@ -14,6 +14,7 @@ namespace {
 
 Application::ErrorHandler g_errorHandler;
 Application::QuitHandler g_quitHandler;
+Application::DamageHandler g_damageHandler;
 bool g_inErrorHandler = false;
 bool g_quitRequested = false;
 bool g_quitHandlerRan = false;
@@ -39,6 +40,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const QuitUnwind&) {
         return true;
+    } catch (const DatabaseError& e) {
+        HandleDatabaseError(e);
     } catch (const std::exception& e) {
         HandleUnhandledError(ExceptionMessage(e));
     } catch (...) {
@@ -55,6 +58,27 @@ void Application::SetUnhandledErrorHandler(ErrorHandler handler)
 void Application::SetQuitHandler(QuitHandler handler)
 {
     g_quitHandler = std::move(handler);
+}
+
+void Application::SetDatabaseDamageHandler(DamageHandler handler)
+{
+    g_damageHandler = std::move(handler);
+}
+
+void Application::HandleDatabaseError(const DatabaseError& error)
+{
+    if (!error.IsDamage() || !g_damageHandler) {
+        HandleUnhandledError(ExceptionMessage(error));
+        return;
+    }
+    try {
+        g_damageHandler(error);
+    } catch (const QuitUnwind&) {
+    } catch (const std::exception& e) {
+        HandleUnhandledError(ExceptionMessage(e));
+    } catch (...) {
+        HandleUnhandledError(QString());
+    }
 }
 
 void Application::HandleUnhandledError(const QString& message)
@@ -154,6 +178,8 @@ int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& s
     try {
         startup(app);
     } catch (const QuitUnwind&) {
+    } catch (const DatabaseError& e) {
+        Application::HandleDatabaseError(e);
     } catch (const std::exception& e) {
         Application::HandleUnhandledError(ExceptionMessage(e));
     } catch (...) {
@@ -170,6 +196,8 @@ int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& s
             return app.exec();
         } catch (const QuitUnwind&) {
             return 0;
+        } catch (const DatabaseError& e) {
+            Application::HandleDatabaseError(e);
         } catch (const std::exception& e) {
             Application::HandleUnhandledError(ExceptionMessage(e));
         } catch (...) {

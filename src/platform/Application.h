@@ -9,6 +9,8 @@
 
 namespace fw {
 
+class DatabaseError;
+
 // The program's application class. notify() catches every exception thrown
 // out of an event, a signal or a timer and hands it to the unhandled-error
 // handler; quitting is the program's own routine, not Qt's last-window rule.
@@ -17,6 +19,7 @@ class Application : public QApplication {
 public:
     using ErrorHandler = std::function<void(const QString& message)>;
     using QuitHandler = std::function<void()>;
+    using DamageHandler = std::function<void(const DatabaseError& error)>;
 
     Application(int& argc, char** argv);
     ~Application() override;
@@ -28,10 +31,19 @@ public:
     // The application object installs these; the defaults log and quit.
     static void SetUnhandledErrorHandler(ErrorHandler handler);
     static void SetQuitHandler(QuitHandler handler);
+    // A database error that says the file is damaged or no database
+    // (DatabaseError::IsDamage) goes here instead of the unhandled-error
+    // handler: the user is told which file and what to do about it, and the
+    // program goes on (the failed statement's transaction is rolled back
+    // already). Without one it is an unhandled error like any other.
+    static void SetDatabaseDamageHandler(DamageHandler handler);
 
     // Hands an error nobody caught to the handler; a second error while the
     // handler runs is only logged.
     static void HandleUnhandledError(const QString& message);
+    // A database error nobody caught: the damage handler or the unhandled-error
+    // handler.
+    static void HandleDatabaseError(const DatabaseError& error);
 };
 
 // Creates the application, calls start-up, runs the event loop; exceptions

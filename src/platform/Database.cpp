@@ -4,9 +4,10 @@
 
 namespace fw {
 
-DatabaseError::DatabaseError(int code, const QString& message, const QString& statement, const QString& sqlState)
+DatabaseError::DatabaseError(int code, const QString& message, const QString& statement, const QString& sqlState,
+                             const QString& file)
     : std::runtime_error(message.toStdString()), code_(code), message_(message), statement_(statement),
-      sqlState_(sqlState)
+      sqlState_(sqlState), file_(file)
 {
 }
 
@@ -388,6 +389,13 @@ QString Connection::DateTimeText(const QDateTime& dt)
         return QString();
     return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
            dt.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString Connection::DateText(const QDate& day)
+{
+    if (!day.isValid())
+        return QString();
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
 namespace {

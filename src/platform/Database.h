@@ -163,6 +163,9 @@ public:
 
     // Text for "yyyy-MM-dd HH:mm:ss", the form dates are stored in.
     static QString DateTimeText(const QDateTime& dt);
+    // A day as that text, at 00:00:00 whether or not the clocks skip its
+    // local midnight: the day is what is stored.
+    static QString DateText(const QDate& day);
     // Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", the "T" form and fractions.
     static QDateTime ParseDateTime(const QString& text);
 

@@ -6,25 +6,39 @@
 
 namespace fw {
 
+// SQLite's codes for a file that is damaged (a page that does not read as
+// one) and for a file that is no database at all.
+constexpr int SQLiteCorruptCode = 11;
+constexpr int SQLiteNotADatabaseCode = 26;
+
 // The one error type of the database layer: a failed statement, row write or
 // commit. It carries the engine's code and message and the statement's text,
 // never the bound values.
 class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(int code, const QString& message, const QString& statement = QString(),
-                  const QString& sqlState = QString());
+                  const QString& sqlState = QString(), const QString& file = QString());
+
+    // Whether a SQLite code says the file is damaged or no database.
+    static bool IsDamageCode(int code) { return code == SQLiteCorruptCode || code == SQLiteNotADatabaseCode; }
 
     int Code() const { return code_; }
     const QString& Message() const { return message_; }
     const QString& Statement() const { return statement_; }
     // PostgreSQL's five-character SQLSTATE; empty for SQLite.
     const QString& SqlState() const { return sqlState_; }
+    // The database file of a SQLite error; empty for the server.
+    const QString& File() const { return file_; }
+    // The file itself is damaged or no database: no statement can mend that,
+    // the user has to check the file (or take a backup).
+    bool IsDamage() const { return !file_.isEmpty() && IsDamageCode(code_); }
 
 private:
     int code_;
     QString message_;
     QString statement_;
     QString sqlState_;
+    QString file_;
 };
 
 } // namespace fw

@@ -62,10 +62,16 @@ QByteArray ParamText(const QVariant& v)
     case QMetaType::QDateTime:
         return Connection::DateTimeText(v.toDateTime()).toUtf8();
     case QMetaType::QDate:
-        return Connection::DateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        return Connection::DateText(v.toDate()).toUtf8();
     default:
         return v.toString().toUtf8();
     }
+}
+
+QString NulInText()
+{
+    return QStringLiteral("A text holding the character U+0000 (NUL) cannot be stored in or looked up on a "
+                          "PostgreSQL server");
 }
 
 QVariant Cell(PGresult* r, int row, int col)
@@ -155,6 +161,11 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
             if (BindsAsNull(v))
                 continue;
             storage[i] = ParamText(v);
+            // Values travel as C strings: the server would keep the text up
+            // to the NUL and drop the rest without a word (and a lookup would
+            // find the shorter text). Refused before anything runs.
+            if (storage[i].contains('\0'))
+                throw DatabaseError(PgErrorCode, NulInText(), sql);
             values[i] = storage[i].constData();
         }
         res.reset(PQexecParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0));

@@ -15,6 +15,15 @@ namespace {
 // enough for the "another instance" message to be useful.
 constexpr int BusyTimeoutMs = 2000;
 
+// A file the user picked may be crafted: its schema must not get to run code
+// of the program's (functions with side effects in views, triggers or
+// defaults), nor may a statement rewrite the schema behind SQLite's back.
+void Harden(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -48,7 +57,7 @@ void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
         break;
     }
     case QMetaType::QDate: {
-        const QByteArray t = Connection::DateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        const QByteArray t = Connection::DateText(v.toDate()).toUtf8();
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         break;
     }
@@ -102,6 +111,8 @@ bool SQLiteConnection::CreateDatabaseFile(const QString& path, QString* error)
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK;
+    if (ok)
+        Harden(db);
     // An empty file becomes a database once its header is written.
     if (ok)
         ok = sqlite3_exec(db, "PRAGMA user_version = 0; VACUUM;", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -125,6 +136,7 @@ bool SQLiteConnection::Connect()
         sqlite3_close(db);
         return false;
     }
+    Harden(db);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
     // Opening is lazy: only reading the schema proves the file is a database.
@@ -162,7 +174,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         sqlite3_stmt* raw = nullptr;
         int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &raw, &tail);
         if (rc != SQLITE_OK)
-            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);
         if (!raw)
             break; // only white space or a comment was left
         Stmt stmt(raw);
@@ -188,7 +200,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
             result.rows.append(std::move(row));
         }
         if (rc != SQLITE_DONE)
-            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);
         result.changed = sqlite3_stmt_readonly(raw) ? 0 : sqlite3_changes64(db_);
     }
     if (bound < params.size())

@@ -119,9 +119,11 @@ QString QtUserSeam::FolderDialog(const QString& title, const QString& startPath)
     return chosen;
 }
 
-bool QtUserSeam::OpenUrl(const QUrl& url)
+bool QtUserSeam::OpenUrl(const QString& address)
 {
-    return QDesktopServices::openUrl(url);
+    // Tolerant: a blank or another character a URL cannot hold as it stands
+    // is encoded, not a reason to open nothing.
+    return QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
 bool QtUserSeam::OpenDocument(const QString& path)

@@ -54,7 +54,9 @@ public:
                                    const QList<FileFilter>& filters) = 0;
     virtual QString FolderDialog(const QString& title, const QString& startPath) = 0;
 
-    virtual bool OpenUrl(const QUrl& url) = 0;           // browser, mail program
+    // Browser, mail program. The address arrives as the user wrote it; only
+    // the real seam turns it into a URL, at the last moment.
+    virtual bool OpenUrl(const QString& address) = 0;
     virtual bool OpenDocument(const QString& path) = 0; // default application of a file
 
     // A command line run by /bin/sh; every value put into it must have gone
@@ -92,7 +94,7 @@ public:
     QString OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters) override;
     QString SaveFileDialog(const QString& title, const QString& suggestedPath, const QList<FileFilter>& filters) override;
     QString FolderDialog(const QString& title, const QString& startPath) override;
-    bool OpenUrl(const QUrl& url) override;
+    bool OpenUrl(const QString& address) override;
     bool OpenDocument(const QString& path) override;
     ShellResult RunShell(const QString& command, int timeoutMs) override;
     ShellResult RunProgram(const QString& program, const QStringList& arguments, int timeoutMs) override;

@@ -173,7 +173,7 @@ bool AendereDatum(const QString& key, QLineEdit* field)
     // or skip one. A text the parser refuses counts as the moment 0 (1970).
     const double sekunden = ZeitUtils::Date2Seconds(field->text());
     const QDate tag = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(sekunden)).date().addDays(tage);
-    field->setText(StringUtils::Date2Text(QDateTime(tag, QTime(0, 0))));
+    field->setText(StringUtils::Date2Text(ZeitUtils::TagesAnfang(tag)));
     return true;
 }
 

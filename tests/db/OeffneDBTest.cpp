@@ -7,6 +7,7 @@
 #include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
+#include "db/HilfsroutinenWartung.h"
 #include "db/PrefDatei.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
@@ -109,16 +110,18 @@ TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDec
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
 }
 
-TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShownWithoutAMessage) {
+// Only a file that SQLite reads as no database is named to the user first.
+TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShown) {
     struct Fall {
         const char *name;
         std::function<void()> vorbereiten;
         bool gesetzt; // the unconnected connection is the program's database
+        QStringList meldungen;
     };
     const QString keineDatenbank = Pfad("Notiz.rsd");
     const std::vector<Fall> faelle = {
-        {"no preference file", [] {}, false},
-        {"stored file removed", [&] { SchreibePref(3, Pfad("Weg.rsd")); }, false},
+        {"no preference file", [] {}, false, {}},
+        {"stored file removed", [&] { SchreibePref(3, Pfad("Weg.rsd")); }, false, {}},
         {"stored file is no database",
          [&] {
              QFile f(keineDatenbank);
@@ -127,7 +130,9 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShownWithoutAMessage) {
              f.close();
              SchreibePref(3, keineDatenbank);
          },
-         true},
+         true,
+         {StringUtils::ErsetzeText(Hilfsroutinen::ResDBBeschaedigt())
+              .replace(QStringLiteral("^1"), QDir::toNativeSeparators(keineDatenbank))}},
     };
     for (const Fall &fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -147,7 +152,8 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShownWithoutAMessage) {
         EXPECT_EQ(fenster_.gezeigt, 1);
         EXPECT_EQ(fenster_.datenbankGesetzt, fall.gesetzt);
         EXPECT_FALSE(fenster_.datenbankVerbunden);
-        EXPECT_TRUE(seam_->messages.isEmpty());
+        EXPECT_EQ(seam_->messages, fall.meldungen);
+        EXPECT_EQ(fenster_.meldungenVorher, fall.meldungen.size());
         EXPECT_TRUE(GlobaleDaten::ForceQuit);
 
         // The user opens a database in the window: the start-up goes on.

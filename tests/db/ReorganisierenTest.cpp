@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 using namespace oeffnentest;
 
 namespace {
@@ -42,11 +44,18 @@ protected:
         EXPECT_TRUE(c.Connect());
         for (const char *id : {"N1", "N2", "N3"})
             c.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, NULL)"), {QLatin1String(id)});
-        c.SQLExecute(QStringLiteral("PRAGMA writable_schema = ON"));
-        c.SQLExecute(
-            QStringLiteral("update sqlite_master set sql = replace(sql, 'Name VarChar', 'Name VarChar NOT NULL') "
-                           "where type = 'table' and name = 'Ersteller'"));
-        c.SQLExecute(QStringLiteral("PRAGMA writable_schema = OFF"));
+        c.Close();
+        // The program's own connections refuse to rewrite the schema; another
+        // program, without that safeguard, damages the file.
+        sqlite3 *roh = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(kopie).constData(), &roh), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(roh,
+                               "PRAGMA writable_schema = ON; update sqlite_master set sql = replace(sql, "
+                               "'Name VarChar', 'Name VarChar NOT NULL') where type = 'table' and name = "
+                               "'Ersteller'; PRAGMA writable_schema = OFF;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(roh);
         return kopie;
     }
 

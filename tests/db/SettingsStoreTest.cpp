@@ -1,6 +1,9 @@
 #include "SettingsTestDatabase.h"
 
+#include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
+
+#include <limits>
 
 using namespace settingstest;
 using testsupport::Engine;
@@ -65,6 +68,27 @@ TEST_P(SettingsStoreTest, SubKeysAboveNineHundredNinetyNineAreNotBuffered)
     EXPECT_EQ(wert, QStringLiteral("a"));
     ASSERT_TRUE(VorEin().GetFensterWert(QStringLiteral("X"), 1000, wert));
     EXPECT_EQ(wert, QStringLiteral("b"));
+}
+
+// The buffer key of every sub-key, the smallest 64-bit number included,
+// which has no positive counterpart to negate into.
+TEST_P(SettingsStoreTest, NegativeSubKeysDownToTheSmallestAreBufferedUnderTheirOwnKey)
+{
+    const qint64 kleinste = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(Voreinstellungen::PufferSchluessel(QStringLiteral("W"), kleinste), QStringLiteral("-9223372036854775808W"));
+    EXPECT_EQ(Voreinstellungen::PufferSchluessel(QStringLiteral("W"), -5), QStringLiteral("-005W"));
+    EXPECT_EQ(Voreinstellungen::PufferSchluessel(QStringLiteral("Port"), 1), QStringLiteral("001Port"));
+    // The server's column holds 32 bits; SQLite's the whole range.
+    const qint64 kleinsteGespeicherte = Server() ? qint64(std::numeric_limits<qint32>::min()) : kleinste;
+    for (const qint64 nummer : {kleinsteGespeicherte, qint64(-1)}) {
+        VorEin().SetFensterWert(QStringLiteral("W"), nummer, QString::number(nummer));
+        QString wert;
+        ASSERT_TRUE(VorEin().GetFensterWert(QStringLiteral("W"), nummer, wert));
+        EXPECT_EQ(wert, QString::number(nummer));
+        VorEin().ResetPuffer();
+        ASSERT_TRUE(VorEin().GetFensterWert(QStringLiteral("W"), nummer, wert));
+        EXPECT_EQ(wert, QString::number(nummer));
+    }
 }
 
 TEST_P(SettingsStoreTest, KeysAreBoundNotSpliced)

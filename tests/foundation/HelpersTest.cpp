@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QUrl>
 
 namespace {
 
@@ -136,21 +135,26 @@ TEST_F(FileTypeRegistry, EightTypesInOrderWithTheirCodesAndFilters)
 
 class PlatformHelpers : public FoundationTest {};
 
-TEST_F(PlatformHelpers, BrowserGetsASchemeWhenItHasNone)
+// The address reaches the opener as the user wrote it, "http://" put in
+// front when it names neither scheme; nothing else of it changes.
+TEST_F(PlatformHelpers, BrowserGetsTheAddressAsWrittenWithASchemeWhenItHasNone)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"www.example.org/page", "http://www.example.org/page"},
         {"HTTPS://www.example.org", "HTTPS://www.example.org"},
+        {"HTTPS://x.org/a", "HTTPS://x.org/a"},
         {"http://example.org", "http://example.org"},
         {"ftp://example.org", "http://ftp://example.org"},
         {"see https://example.org", "see https://example.org"},
+        {"x.org/a b", "http://x.org/a b"},
+        {"http://my host/Ä?q=1 2", "http://my host/Ä?q=1 2"},
     };
     for (const auto& [address, opened] : cases) {
         SCOPED_TRACE(address);
         testsupport::SeamScope seam;
         Hilfsroutinen::StarteBrowser(QString::fromUtf8(address));
         ASSERT_EQ(seam->shown.size(), 1);
-        EXPECT_EQ(seam->shown[0], QStringLiteral("url: ") + QUrl(QString::fromUtf8(opened)).toString());
+        EXPECT_EQ(seam->shown[0], QStringLiteral("url: ") + QString::fromUtf8(opened));
     }
     EXPECT_EQ(Hilfsroutinen::GetTargetOS(), 2);
 }

@@ -106,6 +106,11 @@ QByteArray WithByte(QByteArray bytes, qsizetype offset, char value)
     return bytes;
 }
 
+QByteArray WithHeaderByte(const QByteArray& png, qsizetype offset, char value)
+{
+    return Png(Chunks(WithByte(png, offset, value)));
+}
+
 qsizetype FrameOffset(const QByteArray& jpeg)
 {
     for (qsizetype i = 0; i + 1 < jpeg.size(); ++i) {

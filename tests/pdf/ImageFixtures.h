@@ -33,6 +33,9 @@ QByteArray Ihdr(int width, int height, int depth, int colourType, int interlace 
 QByteArray HandPng(int width, int height, int depth, int colourType, const QList<PngChunk>& extra = {});
 QByteArray IdatData(const QByteArray& png); // all IDAT payloads joined
 QByteArray WithByte(QByteArray bytes, qsizetype offset, char value);
+// A PNG file whose byte at the offset is changed and whose chunks carry
+// matching CRCs again: a file that says something else, not a damaged one.
+QByteArray WithHeaderByte(const QByteArray& png, qsizetype offset, char value);
 
 // Offsets of the header fields in a PNG file.
 enum PngOffset { Width = 16, Height = 20, Depth = 24, ColourType = 25, Compression = 26, Filter = 27, Interlace = 28 };

@@ -159,13 +159,18 @@ TEST(PngReader, TruecolourKeepsSuggestedPalette)
     EXPECT_EQ(image.pal, palette);
 }
 
-TEST(PngReader, FileCutShortKeepsWhatWasRead)
+// A file that ends after a whole chunk keeps what was read; one that ends
+// inside a chunk is damaged, and nothing of it is drawn.
+TEST(PngReader, FileCutShortAfterAChunkKeepsWhatWasReadInsideOneIsDamaged)
 {
     const QByteArray png = Encoded(Picture(30, 30, QImage::Format_RGB32), "PNG");
     const QByteArray data = IdatData(png);
-    const qsizetype idatStart = png.indexOf("IDAT") + 4;
-    EXPECT_EQ(ReadOk(png.left(idatStart + 10)).data, data.left(10)) << "cut inside the image data";
     EXPECT_EQ(ReadOk(WithoutChunk(png, "IEND")).data, data) << "no IEND";
+    const qsizetype idatStart = png.indexOf("IDAT") + 4;
+    for (const qsizetype cut : {idatStart + 10, idatStart + data.size() + 2, png.size() - 12 + 5}) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(Message(png.left(cut)), "Incorrect PNG file: " + Name);
+    }
 }
 
 // Every message of the reader, each from a file that reaches it.
@@ -187,10 +192,10 @@ TEST(PngReader, Messages)
         {"16-bit gray", Encoded(Picture(8, 8, QImage::Format_Grayscale16), "PNG"), "16-bit depth not supported: "},
         {"16-bit with alpha", Encoded(Picture(8, 8, QImage::Format_RGBA64), "PNG"), "16-bit depth not supported: "},
         {"rgb with alpha", Encoded(Picture(8, 8, QImage::Format_ARGB32), "PNG"), "Alpha channel not supported: "},
-        {"gray with alpha", WithByte(rgb, ColourType, 4), "Alpha channel not supported: "},
-        {"compression method", WithByte(rgb, Compression, 1), "Unknown compression method: "},
-        {"filter method", WithByte(rgb, Filter, 1), "Unknown filter method: "},
-        {"interlaced", WithByte(rgb, Interlace, 1), "Interlacing not supported: "},
+        {"gray with alpha", WithHeaderByte(rgb, ColourType, 4), "Alpha channel not supported: "},
+        {"compression method", WithHeaderByte(rgb, Compression, 1), "Unknown compression method: "},
+        {"filter method", WithHeaderByte(rgb, Filter, 1), "Unknown filter method: "},
+        {"interlaced", WithHeaderByte(rgb, Interlace, 1), "Interlacing not supported: "},
         {"palette image without PLTE", WithoutChunk(Encoded(Picture(8, 8, QImage::Format_Indexed8), "PNG"), "PLTE"),
          "Missing palette in "},
     };
@@ -213,14 +218,14 @@ TEST(PngReader, DamagedFilesEndInMessage)
     const Case cases[] = {
         {"chunk length below zero", negativeLength},
         {"cut inside the header", rgb.left(8 + 8 + 6)},
-        {"width zero", WithByte(WithByte(rgb, Width + 3, 0), Width + 3, 0)},
-        {"height zero", WithByte(rgb, Height + 3, 0)},
-        {"width past 2^31-1", WithByte(rgb, Width, '\x80')},
-        {"width 2^31-1 that the data cannot fill", WithByte(rgb, Width, '\x7F')},
-        {"height far beyond the data", WithByte(rgb, Height + 1, '\x10')},
-        {"height past 2^31-1", WithByte(rgb, Height, '\xFF')},
-        {"bit depth 0", WithByte(rgb, Depth, 0)},
-        {"bit depth 3", WithByte(rgb, Depth, 3)},
+        {"width zero", WithHeaderByte(WithHeaderByte(rgb, Width + 3, 0), Width + 3, 0)},
+        {"height zero", WithHeaderByte(rgb, Height + 3, 0)},
+        {"width past 2^31-1", WithHeaderByte(rgb, Width, '\x80')},
+        {"width 2^31-1 that the data cannot fill", WithHeaderByte(rgb, Width, '\x7F')},
+        {"height far beyond the data", WithHeaderByte(rgb, Height + 1, '\x10')},
+        {"height past 2^31-1", WithHeaderByte(rgb, Height, '\xFF')},
+        {"bit depth 0", WithHeaderByte(rgb, Depth, 0)},
+        {"bit depth 3", WithHeaderByte(rgb, Depth, 3)},
         {"no image data", WithoutChunk(rgb, "IDAT")},
         {"nothing after the header", rgb.left(firstChunkAfterHeader)},
         {"palette not whole entries", HandPng(4, 4, 8, 3, {{"PLTE", QByteArray(10, '\x01')}})},
@@ -230,13 +235,38 @@ TEST(PngReader, DamagedFilesEndInMessage)
         EXPECT_EQ(Message(c.png), "Incorrect PNG file: " + Name) << c.name;
 }
 
-TEST(PngReader, ChunkLengthPastTheEndReadsOnlyTheFile)
+// A chunk whose declared length runs past the end of the file, or whose CRC
+// does not match its bytes, is damage: the message, and no image.
+TEST(PngReader, ChunkLongerThanTheFileOrWithAWrongCrcIsDamaged)
 {
-    QByteArray png = Encoded(Picture(8, 8, QImage::Format_RGB32), "PNG");
+    const QByteArray png = Encoded(Picture(8, 8, QImage::Format_RGB32), "PNG");
+    const QByteArray indexed = HandPng(4, 4, 8, 3, {{"PLTE", QByteArray(12, '\x01')}, {"tRNS", QByteArray(4, '\x00')}});
     const qsizetype idatLength = png.indexOf("IDAT") - 4;
-    png.replace(idatLength, 4, QByteArray("\x7F\xFF\xFF\xFF", 4));
-    const ImageInfo image = ReadOk(png);
-    EXPECT_EQ(image.data, png.mid(idatLength + 8));
+    const auto withLength = [](QByteArray bytes, qsizetype at, const char* length) {
+        return bytes.replace(at, 4, QByteArray(length, 4));
+    };
+    const auto flipped = [](QByteArray bytes, qsizetype at) {
+        bytes[at] = char(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    const qsizetype idatData = idatLength + 8;
+    struct Case {
+        const char* name;
+        QByteArray png;
+    };
+    const Case cases[] = {
+        {"image data 2^31-1 long", withLength(png, idatLength, "\x7F\xFF\xFF\xFF")},
+        {"image data one byte longer than the file", withLength(png, idatLength, "\x00\x00\x01\x00")},
+        {"unknown chunk past the end", png.left(png.size() - 12) + QByteArray("\x00\x00\x00\x40teXt", 8)},
+        {"header field flipped", flipped(png, Width + 2)},
+        {"image data byte flipped", flipped(png, idatData + 3)},
+        {"image data CRC flipped", flipped(png, idatData + IdatData(png).size())},
+        {"palette byte flipped", flipped(indexed, indexed.indexOf("PLTE") + 4)},
+        {"transparency byte flipped", flipped(indexed, indexed.indexOf("tRNS") + 4)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Message(c.png), "Incorrect PNG file: " + Name) << c.name;
+    EXPECT_EQ(ReadOk(indexed).trns, QStringList{QStringLiteral("0")}) << "the undamaged file";
 }
 
 } // namespace

@@ -45,6 +45,34 @@ TEST(Application, ErrorsThrownFromEventsReachTheHandler)
     EXPECT_EQ(h.errors, (QStringList{QStringLiteral("database is locked"), QStringLiteral("plain")}));
 }
 
+// A damaged file is no program error: such a database error goes to the
+// damage handler (the program goes on), every other one to the
+// unhandled-error handler as before, also without a damage handler.
+TEST(Application, ADamagedFileReachesTheDamageHandlerInsteadOfTheUnhandledError)
+{
+    HandlerScope h;
+    QStringList damaged;
+    fw::Application::SetDatabaseDamageHandler([&](const fw::DatabaseError& e) { damaged << e.File(); });
+    QObject target;
+    const auto raise = [&](int code, const QString& file) {
+        QTimer::singleShot(0, &target, [code, file] {
+            throw fw::DatabaseError(code, QStringLiteral("engine text %1").arg(code), QStringLiteral("select"),
+                                    QString(), file);
+        });
+        QCoreApplication::processEvents();
+    };
+    raise(fw::SQLiteCorruptCode, QStringLiteral("/data/Projects.rsd"));
+    raise(fw::SQLiteNotADatabaseCode, QStringLiteral("/data/Note.rsd"));
+    raise(1, QStringLiteral("/data/Projects.rsd"));
+    EXPECT_EQ(damaged, (QStringList{QStringLiteral("/data/Projects.rsd"), QStringLiteral("/data/Note.rsd")}));
+    EXPECT_EQ(h.errors, QStringList{QStringLiteral("engine text 1")});
+    EXPECT_FALSE(fw::QuitRequested());
+
+    fw::Application::SetDatabaseDamageHandler(nullptr);
+    raise(fw::SQLiteCorruptCode, QStringLiteral("/data/Projects.rsd"));
+    EXPECT_EQ(h.errors.size(), 2);
+}
+
 TEST(Application, HandlerDoesNotRunTwiceAtOnce)
 {
     HandlerScope h;

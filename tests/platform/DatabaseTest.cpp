@@ -2,6 +2,7 @@
 #include "support/Databases.h"
 #include "support/TimeZoneScope.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,41 @@ TEST_P(ConnectionTest, ADayWhoseMidnightTheClocksSkipIsStoredAsThatDay)
               QStringLiteral("2023-10-01 00:00:00"));
 }
 
+// SQLite keeps a text with a NUL character whole. The server takes values as
+// C strings and would keep "abc" of "abc\0def" (and find the "abc" row by
+// it): there the value is refused before the statement runs, and the
+// transaction it stood in goes with it.
+TEST_P(ConnectionTest, ATextWithANulCharacterIsKeptWholeOrRefusedBeforeAnythingIsWritten)
+{
+    const QString nul = QStringLiteral("abc") + QChar(0) + QStringLiteral("def");
+    const QString insert = QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)");
+    const QString lookup = QStringLiteral("select ID, Titel from Projekte where ID = ?");
+    conn_->SQLExecute(insert, {QStringLiteral("abc"), QStringLiteral("shorter")});
+    conn_->Begin();
+    conn_->SQLExecute(insert, {QStringLiteral("first"), QStringLiteral("same transaction")});
+    if (GetParam() == Engine::SQLite) {
+        conn_->SQLExecute(insert, {nul, nul});
+        conn_->Commit();
+        fw::RowSet rs = conn_->SQLSelect(lookup, {nul});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Text(QStringLiteral("ID")), nul);
+        EXPECT_EQ(rs.Text(QStringLiteral("Titel")), nul);
+        return;
+    }
+    for (const auto& [sql, values] : {std::pair{insert, fw::Params{QStringLiteral("x"), nul}},
+                                      std::pair{lookup, fw::Params{nul}}}) {
+        SCOPED_TRACE(sql.toStdString());
+        try {
+            conn_->SQLSelect(sql, values);
+            ADD_FAILURE() << "the NUL went through";
+        } catch (const fw::DatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("U+0000"))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_FALSE(conn_->InTransaction());
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Projekte")).RecordCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
@@ -364,6 +400,57 @@ TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
     fw::SQLiteConnection t(text);
     EXPECT_FALSE(t.Connect());
     EXPECT_TRUE(t.Error());
+}
+
+// A file the user picked may be crafted. Its schema is not trusted: a view
+// that reaches a virtual table with side effects is refused. And no
+// statement may rewrite the schema behind SQLite's back, which could make a
+// well-formed file damaged.
+TEST(SQLiteConnection, ACraftedSchemaRunsNothingAndTheSchemaCannotBeRewritten)
+{
+    SQLiteTestDatabase db;
+    auto c = db.Connect();
+    c->SQLExecute(QStringLiteral("create table t (a integer)"));
+    c->SQLExecute(QStringLiteral("create view v as select * from pragma_table_info('t')"));
+    EXPECT_THROW(c->SQLSelect(QStringLiteral("select * from v")), fw::DatabaseError);
+    EXPECT_EQ(c->SQLSelect(QStringLiteral("PRAGMA trusted_schema")).Value(0).toLongLong(), 0);
+
+    c->SQLExecute(QStringLiteral("PRAGMA writable_schema = ON"));
+    EXPECT_THROW(c->SQLExecute(QStringLiteral("update sqlite_master set sql = 'create table t (b integer)' "
+                                              "where name = 't'")),
+                 fw::DatabaseError);
+    EXPECT_EQ(c->FieldSchema(QStringLiteral("t")).Text(QStringLiteral("ColumnName")), QStringLiteral("a"));
+}
+
+// A page that does not read as one: the error names the file and says it is
+// damaged, so that the user can be told so instead of SQLite's words.
+TEST(SQLiteConnection, AnErrorFromADamagedFileNamesTheFile)
+{
+    SQLiteTestDatabase db;
+    {
+        auto c = db.Connect();
+        c->SQLExecute(QStringLiteral("create table t (a varchar)"));
+        for (int i = 0; i < 50; ++i)
+            c->SQLExecute(QStringLiteral("insert into t values (?)"), {QString(100, QLatin1Char('x'))});
+    }
+    QFile f(db.Path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    ASSERT_GE(f.size(), 2 * page);
+    f.seek(page); // the table's first page
+    f.write(QByteArray(int(page), '\xA5'));
+    f.close();
+
+    auto c = db.Connect();
+    try {
+        c->SQLSelect(QStringLiteral("select count(*) from t"));
+        FAIL() << "the damaged page read";
+    } catch (const fw::DatabaseError& e) {
+        EXPECT_TRUE(e.IsDamage()) << e.Code() << " " << e.Message().toStdString();
+        EXPECT_EQ(e.File(), db.Path());
+    }
+    EXPECT_FALSE(fw::DatabaseError(fw::SQLiteCorruptCode, QStringLiteral("server"), QString()).IsDamage())
+        << "only an error that names a file is about a file";
 }
 
 TEST(SQLiteConnection, SecondConnectionMeetsBusyWhileTheFirstWrites)

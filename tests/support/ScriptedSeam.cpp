@@ -52,9 +52,9 @@ QString ScriptedSeam::FolderDialog(const QString& title, const QString&)
     return NextFile(QStringLiteral("folder: ") + title);
 }
 
-bool ScriptedSeam::OpenUrl(const QUrl& url)
+bool ScriptedSeam::OpenUrl(const QString& address)
 {
-    shown << QStringLiteral("url: ") + url.toString();
+    shown << QStringLiteral("url: ") + address;
     return true;
 }
 
@@ -193,9 +193,9 @@ QString UnscriptedSeam::FolderDialog(const QString& title, const QString&)
     return QString();
 }
 
-bool UnscriptedSeam::OpenUrl(const QUrl& url)
+bool UnscriptedSeam::OpenUrl(const QString& address)
 {
-    Unscripted(QStringLiteral("url: ") + url.toString());
+    Unscripted(QStringLiteral("url: ") + address);
     return false;
 }
 

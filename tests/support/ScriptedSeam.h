@@ -51,7 +51,7 @@ public:
     QString SaveFileDialog(const QString& title, const QString& suggestedPath,
                            const QList<fw::FileFilter>& filters) override;
     QString FolderDialog(const QString& title, const QString& startPath) override;
-    bool OpenUrl(const QUrl& url) override;
+    bool OpenUrl(const QString& address) override;
     bool OpenDocument(const QString& path) override;
     fw::ShellResult RunShell(const QString& command, int timeoutMs) override;
     fw::ShellResult RunProgram(const QString& program, const QStringList& arguments, int timeoutMs) override;
@@ -79,7 +79,7 @@ public:
     QString SaveFileDialog(const QString& title, const QString& suggestedPath,
                            const QList<fw::FileFilter>& filters) override;
     QString FolderDialog(const QString& title, const QString& startPath) override;
-    bool OpenUrl(const QUrl& url) override;
+    bool OpenUrl(const QString& address) override;
     bool OpenDocument(const QString& path) override;
     bool PrintDialog(QPrinter& printer, QWidget* parent) override;
     bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;

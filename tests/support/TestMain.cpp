@@ -3,21 +3,40 @@
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    // Tests never touch the user's own configuration or documents.
+    // Tests never touch the user's own home: settings, caches and whatever a
+    // program they start writes (the desktop's settings cache, LibreOffice's
+    // profile) go into a home of the run's own, removed at the end.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    const QByteArray base = QFile::encodeName(home.path());
+    qputenv("HOME", base);
+    qputenv("XDG_CONFIG_HOME", base + "/.config");
+    qputenv("XDG_CACHE_HOME", base + "/.cache");
+    qputenv("XDG_DATA_HOME", base + "/.local/share");
+    qputenv("XDG_STATE_HOME", base + "/.local/state");
+    // And never the user's own configuration or documents inside it either.
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    fw::Application app(argc, argv);
-    fw::SetSeam(std::make_unique<testsupport::UnscriptedSeam>());
-    // The hooks the program installs at its start.
-    FensterRoutinen::InstalliereFensterZustand();
-    Fortschritt::InstalliereAnzeige();
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        fw::Application app(argc, argv);
+        fw::SetSeam(std::make_unique<testsupport::UnscriptedSeam>());
+        // The hooks the program installs at its start.
+        FensterRoutinen::InstalliereFensterZustand();
+        Fortschritt::InstalliereAnzeige();
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }

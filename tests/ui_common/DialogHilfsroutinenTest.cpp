@@ -12,12 +12,15 @@
 #include "platform/Pictures.h"
 #include "platform/SpellChecking.h"
 #include "support/ScriptedSeam.h"
+#include "support/TimeZoneScope.h"
 
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextEdit>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +196,44 @@ TEST_F(AendereDatumTest, StepsWholeCalendarDays)
         EXPECT_TRUE(AendereDatum(c.forward ? up : down, &field));
         EXPECT_EQ(field.text(), QString(c.after));
     }
+}
+
+// In Sao Paulo the clocks went from 23:59:59 on 3 November 2018 to 01:00 on
+// the 4th: that day has no midnight, and the field must not come out empty.
+TEST_F(AendereDatumTest, StepsOntoAcrossAndAwayFromADayWithoutMidnight)
+{
+    testsupport::TimeZoneScope zone("America/Sao_Paulo");
+    struct Case {
+        const char* before;
+        bool forward;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"03.11.2018", true, "04.11.2018"},  // onto it
+        {"05.11.2018", false, "04.11.2018"},
+        {"04.11.2018", true, "05.11.2018"},  // away from it
+        {"04.11.2018", false, "03.11.2018"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << (c.forward ? " up" : " down"));
+        QLineEdit field(c.before);
+        EXPECT_TRUE(AendereDatum(c.forward ? up : down, &field));
+        EXPECT_EQ(field.text(), QString(c.after));
+    }
+    // Across it, one step after the other.
+    for (const auto& [forward, from, to] : {std::tuple{true, "03.11.2018", "05.11.2018"},
+                                            std::tuple{false, "05.11.2018", "03.11.2018"}}) {
+        SCOPED_TRACE(from);
+        QLineEdit field(from);
+        AendereDatum(forward ? up : down, &field);
+        AendereDatum(forward ? up : down, &field);
+        EXPECT_EQ(field.text(), QString(to));
+    }
+    const QDateTime anfang = ZeitUtils::TagesAnfang(QDate(2018, 11, 4));
+    EXPECT_TRUE(anfang.isValid());
+    EXPECT_EQ(anfang.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(anfang.time(), QTime(1, 0));
+    EXPECT_EQ(ZeitUtils::TagesAnfang(QDate(2018, 11, 3)).time(), QTime(0, 0));
 }
 
 TEST_F(AendereDatumTest, EmptyFieldGetsTodayThenSteps)
