@@ -181,6 +181,7 @@ void Connection::ClearError()
 void Connection::Closed()
 {
     depth_ = 0;
+    savepoints_ = 0;
     primaryKeys_.clear();
 }
 
@@ -188,8 +189,20 @@ void Connection::RollbackAfterError()
 {
     if (depth_ == 0)
         return;
-    depth_ = 0;
     primaryKeys_.clear();
+    if (savepoints_ > 0) {
+        // Inside a savepoint only the savepoint's work goes, and the
+        // transaction stays open for the rows that follow.
+        try {
+            Run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName(savepoints_), {});
+            return;
+        } catch (const DatabaseError&) {
+            // The engine has ended the whole transaction itself (SQLite does
+            // on a full disk or an I/O error): so does the connection.
+        }
+    }
+    depth_ = 0;
+    savepoints_ = 0;
     try {
         Run(QStringLiteral("ROLLBACK"), {});
     } catch (const DatabaseError&) {
@@ -347,8 +360,10 @@ RowSet Connection::FieldSchema(const QString& table)
 
 void Connection::Begin()
 {
-    if (depth_ == 0)
+    if (depth_ == 0) {
         Exec(QStringLiteral("BEGIN TRANSACTION"), {});
+        ++serial_;
+    }
     ++depth_;
 }
 
@@ -363,6 +378,7 @@ bool Connection::Commit()
     try {
         Run(QStringLiteral("COMMIT"), {});
         depth_ = 0;
+        savepoints_ = 0;
         ClearError();
     } catch (const DatabaseError& e) {
         SetError(e.Code(), e.Message());
@@ -377,7 +393,39 @@ void Connection::Rollback()
     if (depth_ == 0)
         return;
     depth_ = 0;
+    savepoints_ = 0;
     Exec(QStringLiteral("ROLLBACK"), {});
+}
+
+QString Connection::SavepointName(int level)
+{
+    return QStringLiteral("fw_savepoint_%1").arg(level);
+}
+
+int Connection::SetSavepoint()
+{
+    if (depth_ == 0)
+        Fail(-1, QStringLiteral("A savepoint needs an open transaction"), QString());
+    Exec(QStringLiteral("SAVEPOINT ") + SavepointName(savepoints_ + 1), {});
+    return ++savepoints_;
+}
+
+void Connection::ReleaseSavepoint(int level)
+{
+    if (depth_ == 0 || level < 1 || level > savepoints_)
+        return;
+    savepoints_ = level - 1;
+    Exec(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName(level), {});
+}
+
+void Connection::RollbackToSavepoint(int level)
+{
+    if (depth_ == 0 || level < 1 || level > savepoints_)
+        return;
+    // The savepoint itself outlives ROLLBACK TO; the release ends it.
+    savepoints_ = level;
+    Exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName(level), {});
+    ReleaseSavepoint(level);
 }
 
 QString Connection::DateTimeText(const QDateTime& dt)

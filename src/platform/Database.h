@@ -148,13 +148,27 @@ public:
 
     // Transactions nest: Begin inside an open transaction joins it and only
     // the outermost Commit commits. A statement that fails inside one rolls
-    // the whole transaction back before the error propagates.
+    // the whole transaction back before the error propagates, unless a
+    // savepoint is open: then it rolls back to the innermost savepoint only.
+    // Code opens transactions and savepoints through fw::Transaction and
+    // fw::Savepoint (platform/Transaction.h), which pair these calls.
     void Begin();
     // False when no transaction is open (nothing is done then).
     bool Commit();
     void Rollback();
     bool InTransaction() const { return depth_ > 0; }
     int TransactionDepth() const { return depth_; }
+    // Counts the outermost transactions begun on this connection: a guard
+    // tells by it whether the transaction it joined is still the open one.
+    quint64 TransactionSerial() const { return serial_; }
+
+    // Savepoints inside the open transaction, numbered from 1 outwards in.
+    // SetSavepoint returns the new one's level; releasing or rolling back a
+    // level ends it and every level inside it.
+    int SetSavepoint();
+    void ReleaseSavepoint(int level);
+    void RollbackToSavepoint(int level);
+    int SavepointLevel() const { return savepoints_; }
 
     bool Error() const { return errorCode_ != 0; }
     int ErrorCode() const { return errorCode_; }
@@ -198,7 +212,11 @@ private:
     void UpdateRow(RowSet& rs);
     void RollbackAfterError();
 
+    static QString SavepointName(int level);
+
     int depth_ = 0;
+    int savepoints_ = 0;
+    quint64 serial_ = 0;
     int errorCode_ = 0;
     QString errorMessage_;
     QHash<QString, QStringList> primaryKeys_;
