@@ -1,6 +1,5 @@
 #include "db/DBAktualisieren.h"
 
-#include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
 #include "db/WertText.h"
@@ -10,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
+#include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 
 #include <QFileInfo>
@@ -31,36 +31,13 @@ namespace {
 
 constexpr int SchemaVorher = 9;
 
-// Rolls the transaction back when the upgrade is left by an error or by a
-// refusal's unwinding: a refused or failed upgrade commits nothing.
-class TransaktionsWache {
-public:
-    explicit TransaktionsWache(fw::Connection &conn) : conn_(conn) {}
-    ~TransaktionsWache() {
-        if (erledigt_ || !conn_.InTransaction())
-            return;
-        try {
-            conn_.Rollback();
-        } catch (const fw::DatabaseError &) {
-            // The engine has ended the transaction itself.
-        }
-    }
-    void Erledigt() { erledigt_ = true; }
-
-private:
-    fw::Connection &conn_;
-    bool erledigt_ = false;
-};
-
 void SetzeZeile(fw::Connection &conn, const QString &feld, const QString &wert) {
     conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
-    Debug::DBErrorDebug(conn);
     fw::DatabaseRecord zeile;
     zeile.SetText(QStringLiteral("Feld"), feld);
     zeile.SetInteger(QStringLiteral("Nummer"), 1);
     zeile.SetText(QStringLiteral("Wert"), wert);
     conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
-    Debug::DBErrorDebug(conn);
 }
 
 bool InGruppe(gid_t gid) {
@@ -184,6 +161,12 @@ void Ablehnen(const QString &text) {
     throw fw::QuitUnwind{};
 }
 
+void UpdateFehler(fw::Connection &conn) {
+    // The connection has rolled the whole transaction back already.
+    Debug::DBErrorDebug(conn);
+    Ablehnen(ResFehlerUpdateDB());
+}
+
 // ---------------------------------------------------------------- file properties
 
 bool DateiSchreibgeschuetzt(const QString &datei) {
@@ -268,11 +251,9 @@ Pruefung PruefeDatei(const QString &datei) {
     if (!conn.Connect())
         return Pruefung::Nichts;
     if (GetDBVersion(conn) != version) {
-        DBInterface::DBTransactionBegin(conn);
-        TransaktionsWache wache(conn);
+        fw::Transaction transaktion(conn);
         SetDBVersion(conn, version);
-        DBInterface::DBTransactionCommit(conn);
-        wache.Erledigt();
+        transaktion.Commit();
     }
     return Pruefung::Oeffnen;
 }
@@ -334,19 +315,19 @@ void AktualisiereDB(const QString &datei) {
 }
 
 void AktualisiereDB(fw::Connection &conn, qint64 typ) {
-    DBInterface::DBTransactionBegin(conn);
-    TransaktionsWache wache(conn);
+    // A refused or failed upgrade commits nothing: the refusal's unwinding
+    // and a failed statement leave the transaction uncommitted.
+    fw::Transaction transaktion(conn);
     const int schema = GetDBSchema(conn);
     if (schema < SchemaVorher)
         Ablehnen(StringUtils::ErsetzeText(ResKeinUpdate()));
     if (schema == SchemaVorher) {
-        if (AktualisiereDB9(conn, typ))
-            InitialisiereDB9(conn, typ);
+        AktualisiereDB9(conn, typ);
+        InitialisiereDB9(conn, typ);
         SetDBSchema(conn);
         SetDBVersion(conn, StringUtils::GetProgVersion());
     }
-    DBInterface::DBTransactionCommit(conn);
-    wache.Erledigt();
+    transaktion.Commit();
 }
 
 int GetDBSchema(fw::Connection &conn) {
@@ -398,18 +379,10 @@ void DropPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabe
 }
 
 void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle) {
-    if (typ != DBSchema::TypServer)
-        return;
-    conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD CONSTRAINT ") + tabelle +
-                    QStringLiteral("_pKey PRIMARY KEY(id)"));
+    DBSchema::AddPostgreSQLPrimary(conn, typ, tabelle);
 }
 
-bool AktualisiereDB9(fw::Connection &conn, qint64 typ) {
-    bool fehler = false;
-    const auto pruefe = [&] {
-        if (!fehler)
-            fehler = Debug::DBErrorDebug(conn);
-    };
+void AktualisiereDB9(fw::Connection &conn, qint64 typ) {
     // The table names below are the program's own, never from outside.
     try {
         for (const Umbau &u : Umbauten()) {
@@ -418,11 +391,9 @@ bool AktualisiereDB9(fw::Connection &conn, qint64 typ) {
             DropPostgreSQLPrimary(conn, typ, tabelle);
             conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" RENAME TO ") + tabelle +
                             QStringLiteral("Alt"));
-            pruefe();
             for (const char *drop : u.indexLoeschen)
                 conn.SQLExecute(QString::fromLatin1(drop));
             conn.SQLExecute(DBSchema::CreateTable(neu, typ));
-            pruefe();
             AddPostgreSQLPrimary(conn, typ, tabelle);
             for (const QString &index : neu.indizes) {
                 // An upgraded database has never had this one.
@@ -431,37 +402,28 @@ bool AktualisiereDB9(fw::Connection &conn, qint64 typ) {
                 conn.SQLExecute(index);
             }
             conn.SQLExecute(QString::fromLatin1(u.kopieren));
-            pruefe();
             conn.SQLExecute(QStringLiteral("DROP TABLE ") + tabelle + QStringLiteral("Alt"));
-            pruefe();
         }
 
         const QString voreinstellung = QStringLiteral("Voreinstellung");
         DropPostgreSQLPrimary(conn, typ, voreinstellung);
         conn.SQLExecute(QStringLiteral("ALTER TABLE Voreinstellung RENAME TO VoreinstellungAlt"));
-        pruefe();
         conn.SQLExecute(QStringLiteral("Drop Index if exists VoreinstellungFN"));
         conn.SQLExecute(DBSchema::CreateTable(DBSchema::TabelleNamens(voreinstellung), typ));
-        pruefe();
         if (typ == DBSchema::TypServer) {
             conn.SQLExecute(QStringLiteral(
                 "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
-            pruefe();
         }
         conn.SQLExecute(QStringLiteral("Create Index VoreinstellungFN on Voreinstellung (Feld, Nummer)"));
         conn.SQLExecute(QStringLiteral("INSERT INTO Voreinstellung SELECT Feld, Nummer, Wert FROM VoreinstellungAlt"));
-        pruefe();
         conn.SQLExecute(QStringLiteral("DROP TABLE VoreinstellungAlt"));
-        pruefe();
     } catch (const fw::DatabaseError &fehler) {
         // A damaged file is no fault of the upgrade: its own message names
         // the file (the transaction is rolled back all the same).
         if (fehler.IsDamage())
             throw;
-        // The connection has rolled the whole transaction back already.
-        Ablehnen(ResFehlerUpdateDB());
+        UpdateFehler(conn);
     }
-    return !fehler;
 }
 
 void InitialisiereDB9(fw::Connection &, qint64) {}

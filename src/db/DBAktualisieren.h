@@ -63,13 +63,16 @@ bool DateiGesperrt(const QString &datei);
 // Shows the text (placeholders already filled), sets the force-quit flag and
 // quits; throws fw::QuitUnwind and never returns.
 [[noreturn]] void Ablehnen(const QString &text);
+// A statement of the upgrade failed: the error goes to the debug log and the
+// upgrade ends in the refusal ResFehlerUpdateDB.
+[[noreturn]] void UpdateFehler(fw::Connection &conn);
 
 // ---- the schema-9 rebuild
 
 // Rebuilds the seven tables into the current form keeping every row, inside
 // the caller's transaction. A failing statement ends in ResFehlerUpdateDB and
-// a forced quit; false when an error check reported an error.
-bool AktualisiereDB9(fw::Connection &conn, qint64 typ);
+// a forced quit (the transaction rolled back).
+void AktualisiereDB9(fw::Connection &conn, qint64 typ);
 // Hook after a successful rebuild; nothing to do for schema 10.
 void InitialisiereDB9(fw::Connection &conn, qint64 typ);
 // Server only: drops the table's key constraint when the table has it.

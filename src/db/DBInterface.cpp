@@ -5,21 +5,21 @@
 #include "foundation/Hilfsroutinen.h"
 
 namespace DBInterface {
-namespace {
 
-fw::Connection &DB() {
+fw::Connection &Datenbank() {
     if (!GlobaleDaten::Datenbank)
         throw fw::DatabaseError(-1, QStringLiteral("No database is open"));
     return *GlobaleDaten::Datenbank;
 }
 
+namespace {
+
 fw::RowSet Select(const QString &sql, const fw::Params &params = {}) {
-    return DB().SQLSelect(sql, params);
+    return Datenbank().SQLSelect(sql, params);
 }
 
 void Delete(const QString &sql, const fw::Params &params = {}) {
-    DB().SQLExecute(sql, params);
-    Debug::DBErrorDebug();
+    Datenbank().SQLExecute(sql, params);
 }
 
 bool Avail(fw::RowSet rs) {
@@ -171,7 +171,7 @@ void DBDelErsteller(const QString &id) {
 }
 
 void DBDelKategorien(const QString &id) {
-    DB().SQLExecute(QStringLiteral("Delete From Kategorien where (ID = ?)"), {id});
+    Delete(QStringLiteral("Delete From Kategorien where (ID = ?)"), {id});
 }
 
 void DBDelProjekteAll() {
@@ -188,6 +188,27 @@ void DBDelErstellerAll() {
 
 void DBDelGeloeschtAll() {
     Delete(QStringLiteral("Delete From Geloescht"));
+}
+
+// ---------------------------------------------------------------- record IDs
+
+QString DBMaxID(const QString &tabelle) {
+    // Only the program's own table names come here.
+    fw::RowSet rs = Select(QStringLiteral("select Max( ID) from ") + tabelle);
+    if (rs.RecordCount() == 0)
+        return QString();
+    rs.MoveFirst();
+    return rs.Value(0).toString();
+}
+
+void DBSperreUniqueID() {
+    // Any constant shared by all installations: the key of the lock.
+    constexpr qint64 sperre = 0x5A6F6C766F4944; // "ZolvoID"
+    fw::Connection &db = Datenbank();
+    if (!db.InTransaction())
+        throw fw::DatabaseError(-1, QStringLiteral("The record ID lock needs an open transaction"));
+    if (db.GetEngine() == fw::Connection::Engine::PostgreSQL)
+        db.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {sperre});
 }
 
 // ---------------------------------------------------------------- transactions

@@ -10,6 +10,9 @@
 // category values with quotes select exactly the rows they name.
 namespace DBInterface {
 
+// The open database; throws DatabaseError when none is open.
+fw::Connection &Datenbank();
+
 // ---- selects
 fw::RowSet DBSelProjekte();
 fw::RowSet DBSelProjekteID(const QString &id);
@@ -41,7 +44,7 @@ bool DBAvailErstellerName(const QString &name);
 bool DBAvailKategorienID(const QString &id);
 bool DBAvailKategorieWertLevel(const QString &wert, qint64 ebene);
 
-// ---- deletes (all but DBDelKategorien followed by the error check)
+// ---- deletes
 void DBDelProjekteID(const QString &id);
 void DBDelDokuID(const QString &id);
 void DBDelDokuMotherID(const QString &motherID);
@@ -52,7 +55,18 @@ void DBDelKategorienAll();
 void DBDelErstellerAll();
 void DBDelGeloeschtAll();
 
+// ---- record IDs
+// The largest ID of one of the program's tables in text order, as text
+// (empty for an empty table).
+QString DBMaxID(const QString &tabelle);
+// Takes the lock that serialises taking record IDs on a server until the
+// open transaction ends: a second installation waits for it. Nothing on a
+// local file, whose writer holds the file's lock anyway.
+void DBSperreUniqueID();
+
 // ---- transactions
+// The Part's pair of functions; code brackets its writes with the guard
+// fw::Transaction (platform/Transaction.h) instead.
 // They nest: a begin inside an open transaction joins it and only the
 // outermost commit commits. A statement that fails inside rolls the whole
 // transaction back (the connection does that). A begin without a connection

@@ -101,14 +101,12 @@ QString AddSQLitePrimary(qint64 typ, const QString &schluesselSpalten) {
     return QStringLiteral(", PRIMARY KEY (") + schluesselSpalten + QStringLiteral(")");
 }
 
-void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle, bool &failed) {
+void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle) {
     if (typ != TypServer)
         return;
     // The table names come from the fixed schema above, never from outside.
     conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" ADD CONSTRAINT ") + tabelle +
                     QStringLiteral("_pKey PRIMARY KEY(id)"));
-    if (!failed)
-        failed = Debug::DBErrorDebug(conn);
 }
 
 QString ResAnlegeFehler() {
@@ -116,34 +114,28 @@ QString ResAnlegeFehler() {
 }
 
 bool DBAnlegen(fw::Connection &conn, qint64 typ) {
-    bool failed = false;
-    auto pruefe = [&] {
-        if (!failed)
-            failed = Debug::DBErrorDebug(conn);
-    };
-    for (const Tabelle &t : Tabellen()) {
-        conn.SQLExecute(CreateTable(t, typ));
-        pruefe();
-        if (t.schluessel == QLatin1String("ID")) {
-            AddPostgreSQLPrimary(conn, typ, t.name, failed);
-        } else if (typ == TypServer) {
-            conn.SQLExecute(QStringLiteral(
-                "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
-            pruefe();
+    try {
+        for (const Tabelle &t : Tabellen()) {
+            conn.SQLExecute(CreateTable(t, typ));
+            if (t.schluessel == QLatin1String("ID")) {
+                AddPostgreSQLPrimary(conn, typ, t.name);
+            } else if (typ == TypServer) {
+                conn.SQLExecute(QStringLiteral(
+                    "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
+            }
+            for (const QString &index : t.indizes)
+                conn.SQLExecute(index);
         }
-        for (const QString &index : t.indizes) {
-            conn.SQLExecute(index);
-            pruefe();
-        }
-    }
 
-    DBVorgabe::VorgabeInit(conn);
-    // Absent while the settings object itself is being created at start-up.
-    if (GlobaleDaten::VorEin)
-        GlobaleDaten::VorEin->Speichern();
-    DBAktualisieren::SetDBSchema(conn);
-
-    if (failed) {
+        DBVorgabe::VorgabeInit(conn);
+        // Absent while the settings object itself is being created at start-up.
+        if (GlobaleDaten::VorEin)
+            GlobaleDaten::VorEin->Speichern();
+        DBAktualisieren::SetDBSchema(conn);
+    } catch (const fw::DatabaseError &) {
+        // A refused statement ends the creation: what was made so far stays
+        // on a server and is thrown away with the new file of a local one.
+        Debug::DBErrorDebug(conn);
         fw::Seam().MessageBox(ResAnlegeFehler());
         return false;
     }

@@ -39,13 +39,13 @@ QString CreateTable(const Tabelle &tabelle, qint64 typ);
 // ", PRIMARY KEY (<columns>)" for the file form, empty for the server form.
 QString AddSQLitePrimary(qint64 typ, const QString &schluesselSpalten);
 
-// Server form only: adds the table's primary key on "id" and, unless failed
-// is true already, lets the error check decide whether it failed.
-void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle, bool &failed);
+// Server form only: adds the table's primary key on "id".
+void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle);
 
 // Builds tables, keys, indexes, the initial data and the schema row on an
 // open connection, and saves the preference file when the settings object
-// exists. False (after a message) when a statement check reported an error.
+// exists. A refused statement ends it: the error goes to the debug log, the
+// message ResAnlegeFehler is shown, and the result is false.
 bool DBAnlegen(fw::Connection &conn, qint64 typ);
 
 // Makes the file at the path into a new database and stores its path in

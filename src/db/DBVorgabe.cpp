@@ -1,12 +1,12 @@
 #include "db/DBVorgabe.h"
 
-#include "db/DBInterface.h"
 #include "foundation/Debug.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/UniqueID.h"
 #include "foundation/Resourcen.h"
 #include "platform/Database.h"
 #include "platform/Texts.h"
+#include "platform/Transaction.h"
 
 namespace DBVorgabe {
 
@@ -40,7 +40,6 @@ void SchreibeKategorieWert(fw::Connection &conn, const QString &nummer, const QS
     row.SetText(QStringLiteral("Wert"), wert);
     row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
     conn.InsertRecord(QStringLiteral("Kategorien"), row);
-    Debug::DBErrorDebug(conn);
 }
 
 void KategorienInit(fw::Connection &conn) {
@@ -68,7 +67,7 @@ void KategorienInit(fw::Connection &conn) {
 
 void VorgabeInit(fw::Connection &conn) {
     Debug::SchreibeDebug(QStringLiteral("Schreibe DBAnlegen"));
-    DBInterface::DBTransactionBegin(conn);
+    fw::Transaction transaktion(conn);
     KategorienInit(conn);
     for (const char *nr : {" 1", " 2"}) {
         fw::DatabaseRecord row;
@@ -76,9 +75,8 @@ void VorgabeInit(fw::Connection &conn) {
         row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
         row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
         conn.InsertRecord(QStringLiteral("Ersteller"), row);
-        Debug::DBErrorDebug(conn);
     }
-    DBInterface::DBTransactionCommit(conn);
+    transaktion.Commit();
 }
 
 } // namespace DBVorgabe

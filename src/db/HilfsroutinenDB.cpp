@@ -1,7 +1,6 @@
 #include "db/HilfsroutinenDB.h"
 
 #include "db/DBInterface.h"
-#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/UniqueID.h"
@@ -43,7 +42,7 @@ QString GetErstellerID(const QString &name) {
 
 void KopiereDokumente(const QString &quelle, const QString &ziel) {
     fw::RowSet rs = DBInterface::DBSelDokuMotherID(quelle);
-    fw::Connection &db = *GlobaleDaten::Datenbank;
+    fw::Connection &db = DBInterface::Datenbank();
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         fw::DatabaseRecord row;
         row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
@@ -52,7 +51,6 @@ void KopiereDokumente(const QString &quelle, const QString &ziel) {
         for (const char *spalte : {"Titel", "URL", "DateiPfadAbs", "DateiPfadShell", "Textfeld", "TextStyled"})
             row.SetText(QLatin1String(spalte), rs.Text(QLatin1String(spalte)));
         db.InsertRecord(QStringLiteral("Dokumente"), row);
-        Debug::DBErrorDebug();
     }
 }
 

@@ -1,13 +1,13 @@
 #include "db/HilfsroutinenWartung.h"
 
 #include "db/DBAktualisieren.h"
-#include "db/DBInterface.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
 #include "platform/Progress.h"
 #include "platform/Texts.h"
+#include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 
 #include <QDir>
@@ -20,7 +20,6 @@ namespace Hilfsroutinen {
 
 namespace {
 
-constexpr qint64 ServerTyp = 5;
 // A journal this much older than its database file is a leftover candidate.
 constexpr qint64 JournalAlterSekunden = 300;
 
@@ -60,27 +59,25 @@ void Reorganisieren(fw::Connection &db, bool fortschritt) {
     std::optional<fw::ProgressScope> anzeige;
     if (fortschritt)
         anzeige.emplace(ResReorgFortschritt());
-    DBInterface::DBTransactionBegin(db);
+    fw::Transaction transaktion(db);
     for (const char *tabelle : {"Kategorien", "Dokumente", "Projekte", "Voreinstellung"})
         ReIndex(db, QString::fromLatin1(tabelle));
-    DBInterface::DBTransactionCommit(db);
+    transaktion.Commit();
     db.SQLExecute(QStringLiteral("VACUUM"));
-    Debug::DBErrorDebug(db);
     GlobaleDaten::KategorienPuffer.clear();
     DBIntegrity();
 }
 
 void ReIndex(fw::Connection &db, const QString &tabelle) {
     // Only the program's own table names come here.
-    if (GlobaleDaten::DatenbankTyp == ServerTyp)
+    if (GlobaleDaten::IstServerDB())
         db.SQLExecute(QStringLiteral("REINDEX TABLE ") + tabelle);
     else
         db.SQLExecute(QStringLiteral("REINDEX ") + tabelle);
-    Debug::DBErrorDebug(db);
 }
 
 void DBIntegrity() {
-    if (GlobaleDaten::DatenbankTyp == ServerTyp || !GlobaleDaten::Datenbank)
+    if (GlobaleDaten::IstServerDB() || !GlobaleDaten::Datenbank)
         return;
     fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("PRAGMA integrity_check"));
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {

@@ -7,6 +7,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
 #include "platform/Texts.h"
+#include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 
 #include <QDir>
@@ -21,13 +22,6 @@ const QString DeleteFeld = QStringLiteral("Delete from Voreinstellung where (Fel
 bool GleichOhneFall(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-fw::Connection& Datenbank()
-{
-    if (!GlobaleDaten::Datenbank)
-        throw fw::DatabaseError(-1, QStringLiteral("No database is open"));
-    return *GlobaleDaten::Datenbank;
 }
 
 QString PrefDateiPfad()
@@ -136,7 +130,7 @@ bool Voreinstellungen::LadeFeld(const QString& feld, QString& wert)
 
 bool Voreinstellungen::LadeFeldAusTabelle(const QString& feld, qint64 nummer, QString& wert)
 {
-    fw::Connection& db = Datenbank();
+    fw::Connection& db = DBInterface::Datenbank();
     fw::RowSet rs = db.SQLSelect(SelectFeld, {feld, nummer});
     if (rs.RecordCount() == 0) {
         PufferSchreibe(feld, nummer, GlobaleDaten::KeinEintrag());
@@ -161,16 +155,16 @@ bool Voreinstellungen::LadeFeldAusTabelle(const QString& feld, qint64 nummer, QS
 
 void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert)
 {
-    fw::Connection& db = Datenbank();
+    fw::Connection& db = DBInterface::Datenbank();
     // Inside a caller's transaction the write joins it; a failed row write
     // then has taken the caller's work with it and must not pass silently.
     const bool imAufrufer = db.InTransaction();
-    DBInterface::DBTransactionBegin();
+    fw::Transaction transaktion(db);
 
     PufferSchreibe(feld, nummer, wert);
     const QString tabellenWert = wert.isEmpty() ? GlobaleDaten::LeerEintrag() : wert;
 
-    if (GlobaleDaten::DatenbankTyp == 5)
+    if (GlobaleDaten::IstServerDB())
         db.SQLExecute(DeleteFeld, {feld, nummer});
 
     fw::RowSet rs = db.SQLSelect(SelectFeld, {feld, nummer});
@@ -190,13 +184,15 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             db.InsertRecord(QStringLiteral("Voreinstellung"), row);
         }
     } catch (const fw::DatabaseError& fehler) {
+        // The setting stays unwritten (the write's own transaction is gone);
+        // the error is logged, and the busy code tells of a second instance.
         Debug::DBErrorDebug();
         // A damaged file is the user's to hear about, never a lost setting.
         if (imAufrufer || fehler.IsDamage())
             throw;
+        return;
     }
-    rs.Close();
-    DBInterface::DBTransactionCommit();
+    transaktion.Commit();
 }
 
 void Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)

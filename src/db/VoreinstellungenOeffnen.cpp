@@ -40,10 +40,10 @@ QString Maskiert(const QString &password) {
 } // namespace
 
 void Voreinstellungen::OeffneDB() {
-    if (GlobaleDaten::DatenbankTyp <= 3)
-        OeffneDBLokal();
-    else
+    if (GlobaleDaten::IstServerDB())
         OeffneDBPostgres();
+    else
+        OeffneDBLokal();
 }
 
 void Voreinstellungen::OeffneDBLokal() {

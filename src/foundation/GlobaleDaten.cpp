@@ -4,41 +4,76 @@
 
 namespace GlobaleDaten {
 
+// The start values are those Zuruecksetzen() sets; it runs once when the
+// program is loaded, before anything reads them.
 std::unique_ptr<fw::Connection> Datenbank;
-qint64 DatenbankTyp = 0;
+qint64 DatenbankTyp;
 QString DatenbankPfad;
 QString DatenbankName;
 QString DatenbankHost;
-qint64 DatenbankPort = 0;
+qint64 DatenbankPort;
 QString DatenbankUserName;
 QString DatenbankPassword;
 
-Voreinstellungen* VorEin = nullptr;
+Voreinstellungen* VorEin;
 
 QString PrefOrdner;
 
-double LastUniqueID = 0;
+double LastUniqueID;
 
-bool ForceQuit = false;
-bool AutoBeenden = true;
-bool DebugAusgeben = false;
-bool DokuAvailable = false;
-bool StoreVersion = false;
+bool ForceQuit;
+bool AutoBeenden;
+bool DebugAusgeben;
+bool DokuAvailable;
+bool StoreVersion;
 
 QStringList SchriftArten;
 
 QHash<QString, QString> KategorienPuffer;
 
-QColor Weiss(0, 0, 0);
-QColor HellRot(0, 0, 0);
-QColor DunkelRot(0, 0, 0);
-QColor Rot(0, 0, 0);
-QColor HellGelb(0, 0, 0);
-QColor Gruen(0, 0, 0);
-QColor HellGrau(0, 0, 0);
-QColor DunkelGrau(0, 0, 0);
-QColor Blau(0, 0, 0);
-QColor Schwarz(0, 0, 0);
+QColor Weiss;
+QColor HellRot;
+QColor DunkelRot;
+QColor Rot;
+QColor HellGelb;
+QColor Gruen;
+QColor HellGrau;
+QColor DunkelGrau;
+QColor Blau;
+QColor Schwarz;
+
+void Zuruecksetzen()
+{
+    Datenbank.reset();
+    DatenbankTyp = 0;
+    DatenbankPfad.clear();
+    DatenbankName.clear();
+    DatenbankHost.clear();
+    DatenbankPort = 0;
+    DatenbankUserName.clear();
+    DatenbankPassword.clear();
+    VorEin = nullptr;
+    PrefOrdner.clear();
+    LastUniqueID = 0;
+    ForceQuit = false;
+    AutoBeenden = true;
+    DebugAusgeben = false;
+    DokuAvailable = false;
+    StoreVersion = false;
+    SchriftArten.clear();
+    KategorienPuffer.clear();
+    for (QColor* farbe : {&Weiss, &HellRot, &DunkelRot, &Rot, &HellGelb, &Gruen, &HellGrau, &DunkelGrau, &Blau, &Schwarz})
+        *farbe = QColor(0, 0, 0);
+}
+
+namespace {
+[[maybe_unused]] const bool Gestartet = (Zuruecksetzen(), true);
+} // namespace
+
+bool IstServerDB()
+{
+    return DatenbankTyp > 3;
+}
 
 #define GLOBALE_TEXT(name, text)                                                                                     \
     QString name(const QString&)                                                                                     \

@@ -21,6 +21,7 @@ namespace GlobaleDaten {
 // the connection object is owned here. Null while no database is open.
 extern std::unique_ptr<fw::Connection> Datenbank;
 // 3 = local SQLite file, 5 = PostgreSQL server; below 4 counts as local.
+// Code asks IstServerDB() instead of comparing the number.
 extern qint64 DatenbankTyp;
 extern QString DatenbankPfad;     // native path of the local file
 extern QString DatenbankName;     // server database name
@@ -64,6 +65,15 @@ extern QColor HellGrau;
 extern QColor DunkelGrau;
 extern QColor Blau;
 extern QColor Schwarz;
+
+// Whether the open (or the configured) database is a server database: the
+// type above 3, as the opening at start-up decides it.
+bool IstServerDB();
+
+// Puts every global above back to its start value: no database (the
+// connection is closed), no settings object, no folder, counter 0, flags and
+// palette as at launch, caches empty. Tests start and end with it.
+void Zuruecksetzen();
 
 // Fixed texts, looked up afresh on every call. The language code is kept for
 // the callers' sake; empty means the user's language.

@@ -161,15 +161,11 @@ TEST(PrimaryKeys, ServerKeyOnlyForTheServerType) {
     PgTestDatabase pg;
     auto conn = pg.Connect();
     conn->SQLExecute(QStringLiteral("Create Table Ersteller (ID VarChar, Name VarChar)"));
-    bool failed = false;
-    DBSchema::AddPostgreSQLPrimary(*conn, DBSchema::TypLokal, QStringLiteral("Ersteller"), failed);
+    DBSchema::AddPostgreSQLPrimary(*conn, DBSchema::TypLokal, QStringLiteral("Ersteller"));
     EXPECT_TRUE(conn->PrimaryKey(QStringLiteral("Ersteller")).isEmpty());
-    EXPECT_FALSE(failed);
 
-    failed = true; // stays as it was
-    DBSchema::AddPostgreSQLPrimary(*conn, DBSchema::TypServer, QStringLiteral("Ersteller"), failed);
+    DBSchema::AddPostgreSQLPrimary(*conn, DBSchema::TypServer, QStringLiteral("Ersteller"));
     EXPECT_EQ(conn->PrimaryKey(QStringLiteral("Ersteller")), QStringList{QStringLiteral("id")});
-    EXPECT_TRUE(failed);
     fw::RowSet c = conn->SQLSelect(QStringLiteral(
         "select conname from pg_constraint where contype = 'p' and connamespace = current_schema()::regnamespace"));
     EXPECT_EQ(c.Text(QStringLiteral("conname")), QStringLiteral("ersteller_pkey"));
