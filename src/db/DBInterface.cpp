@@ -267,106 +267,136 @@ void DBTransactionCommit(fw::Connection &conn) {
 
 // ---------------------------------------------------------------- filtered list and counts
 
-namespace {
-
-struct Status {
-    const char *spalte;
-    qint64 code;
-};
-
-struct Kategorien {
-    const QString *nummer[5];
-};
-
-// An unset date holds 1715-01-01 00:00:00; the list's bound is that day's
-// last second, fixed in the statement text.
-QString ListenStatus(const char *spalte, qint64 code) {
-    if (code == 1)
-        return QStringLiteral(" (") + QLatin1String(spalte) + QStringLiteral(" <= '1715-01-01 23:59:59') and");
-    if (code == 2)
-        return QStringLiteral(" (") + QLatin1String(spalte) + QStringLiteral(" > '1715-01-01 23:59:59') and");
-    return QString();
+qint64 ProjektFilter::Status(DatumSpalte spalte) const {
+    switch (spalte) {
+    case DatumSpalte::Erstellt:
+        break;
+    case DatumSpalte::Implementiert:
+        return implementiert;
+    case DatumSpalte::Dokumentiert:
+        return dokumentiert;
+    case DatumSpalte::Getestet:
+        return getestet;
+    case DatumSpalte::Freigegeben:
+        return freigegeben;
+    }
+    return 0;
 }
 
-fw::RowSet Zaehle(const char *spalte, const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
-                  std::initializer_list<Status> status, const Kategorien &kat) {
-    const QString s = QLatin1String(spalte);
-    // The whole last day belongs to the period: up to the start of the next.
-    QString sql = QStringLiteral("select count( *) as Anzahl from Projekte where (") + s +
-                  QStringLiteral(" >= ?) and (") + s + QStringLiteral(" < ?)");
-    fw::Params params{Tag(von), Tag(bis).addDays(1)};
-    if (art > 0) {
-        sql += QStringLiteral(" and (Art = ?)");
-        params << art;
+namespace {
+
+QString SpaltenName(DatumSpalte spalte) {
+    switch (spalte) {
+    case DatumSpalte::Erstellt:
+        break;
+    case DatumSpalte::Implementiert:
+        return QStringLiteral("Implementiert");
+    case DatumSpalte::Dokumentiert:
+        return QStringLiteral("Dokumentiert");
+    case DatumSpalte::Getestet:
+        return QStringLiteral("Getestet");
+    case DatumSpalte::Freigegeben:
+        return QStringLiteral("Freigegeben");
     }
-    if (!ersteller.isEmpty()) {
-        sql += QStringLiteral(" and (Ersteller = ?)");
-        params << ersteller;
+    return QStringLiteral("Erstellt");
+}
+
+// The status filters in the order of the statement text.
+constexpr DatumSpalte StatusSpalten[] = {DatumSpalte::Implementiert, DatumSpalte::Dokumentiert,
+                                         DatumSpalte::Getestet, DatumSpalte::Freigegeben};
+
+// The list's select over the given columns: one condition per filter that is
+// set, ordered by Erstellt. An unset date holds 1715-01-01 00:00:00; the
+// list's bound is that day's last second, fixed in the statement text.
+fw::RowSet Liste(const QString &spalten, const ProjektFilter &f) {
+    QStringList bedingungen;
+    fw::Params params;
+    if (f.art > 0) {
+        bedingungen << QStringLiteral("(Art = ?)");
+        params << f.art;
     }
-    // A date counts as set from the year after the no-date value on.
-    const QDate grenze = Hilfsroutinen::GetDatumUngueltig().addYears(1).date();
-    for (const Status &st : status) {
-        if (st.code != 1 && st.code != 2)
-            continue;
-        sql += QStringLiteral(" and (") + QLatin1String(st.spalte) +
-               (st.code == 1 ? QStringLiteral(" < ?)") : QStringLiteral(" >= ?)"));
-        params << grenze;
+    if (!f.ersteller.isEmpty()) {
+        bedingungen << QStringLiteral("(Ersteller = ?)");
+        params << f.ersteller;
+    }
+    for (DatumSpalte spalte : StatusSpalten) {
+        const qint64 code = f.Status(spalte);
+        if (code == 1)
+            bedingungen << QStringLiteral("(") + SpaltenName(spalte) + QStringLiteral(" <= '1715-01-01 23:59:59')");
+        else if (code == 2)
+            bedingungen << QStringLiteral("(") + SpaltenName(spalte) + QStringLiteral(" > '1715-01-01 23:59:59')");
     }
     for (int i = 0; i < 5; ++i) {
-        if (kat.nummer[i]->isEmpty())
+        if (f.kategorien[i].isEmpty())
             continue;
-        sql += QStringLiteral(" and (Kategorie%1 = ?)").arg(i + 1);
-        params << *kat.nummer[i];
+        bedingungen << QStringLiteral("(Kategorie%1  = ?)").arg(i + 1);
+        params << f.kategorien[i];
     }
+    QString sql = QStringLiteral("select ") + spalten + QStringLiteral(" from Projekte");
+    if (!bedingungen.isEmpty())
+        sql += QStringLiteral(" where ") + bedingungen.join(QStringLiteral(" and "));
+    sql += QStringLiteral(" order by Erstellt");
     return Select(sql, params);
 }
 
 } // namespace
 
+fw::RowSet DBSelProjekte(const ProjektFilter &filter) {
+    return Liste(QStringLiteral("*"), filter);
+}
+
+fw::RowSet DBSelProjekteListe(const ProjektFilter &filter) {
+    return Liste(QStringLiteral("ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
+                                "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Titel, Textfeld"),
+                 filter);
+}
+
+fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter &f) {
+    const QString s = SpaltenName(spalte);
+    // The whole last day belongs to the period: up to the start of the next.
+    QString sql = QStringLiteral("select count( *) as Anzahl from Projekte where (") + s +
+                  QStringLiteral(" >= ?) and (") + s + QStringLiteral(" < ?)");
+    fw::Params params{Tag(f.von), Tag(f.bis).addDays(1)};
+    if (f.art > 0) {
+        sql += QStringLiteral(" and (Art = ?)");
+        params << f.art;
+    }
+    if (!f.ersteller.isEmpty()) {
+        sql += QStringLiteral(" and (Ersteller = ?)");
+        params << f.ersteller;
+    }
+    // A date counts as set from the year after the no-date value on.
+    const QDate grenze = Hilfsroutinen::GetDatumUngueltig().addYears(1).date();
+    for (DatumSpalte status : StatusSpalten) {
+        const qint64 code = status == spalte ? 0 : f.Status(status);
+        if (code != 1 && code != 2)
+            continue;
+        sql += QStringLiteral(" and (") + SpaltenName(status) +
+               (code == 1 ? QStringLiteral(" < ?)") : QStringLiteral(" >= ?)"));
+        params << grenze;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (f.kategorien[i].isEmpty())
+            continue;
+        sql += QStringLiteral(" and (Kategorie%1 = ?)").arg(i + 1);
+        params << f.kategorien[i];
+    }
+    return Select(sql, params);
+}
+
 fw::RowSet DBSelProjekte(qint64 art, const QString &ersteller, qint64 implementiert, qint64 dokumentiert,
                          qint64 getestet, qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
                          const QString &kategorie3, const QString &kategorie4, const QString &kategorie5) {
-    QString bedingung;
-    fw::Params params;
-    if (art > 0) {
-        bedingung += QStringLiteral(" (Art = ?) and");
-        params << art;
-    }
-    if (!ersteller.isEmpty()) {
-        bedingung += QStringLiteral(" (Ersteller = ?) and");
-        params << ersteller;
-    }
-    const Status status[] = {{"Implementiert", implementiert},
-                             {"Dokumentiert", dokumentiert},
-                             {"Getestet", getestet},
-                             {"Freigegeben", freigegeben}};
-    for (const Status &st : status) {
-        bedingung += ListenStatus(st.spalte, st.code);
-    }
-    const QString *kategorien[] = {&kategorie1, &kategorie2, &kategorie3, &kategorie4, &kategorie5};
-    for (int i = 0; i < 5; ++i) {
-        if (kategorien[i]->isEmpty())
-            continue;
-        bedingung += QStringLiteral(" (Kategorie%1  = ?) and").arg(i + 1);
-        params << *kategorien[i];
-    }
-    QString sql = QStringLiteral("select * from Projekte");
-    if (!bedingung.isEmpty())
-        sql += QStringLiteral(" where") + bedingung.left(bedingung.size() - 4);
-    sql += QStringLiteral(" order by Erstellt");
-    return Select(sql, params);
+    return DBSelProjekte({art, ersteller, implementiert, dokumentiert, getestet, freigegeben,
+                          {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5}, {}, {}});
 }
 
 fw::RowSet DBCountProjekteErstellt(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
                                    qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
                                    const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
                                    const QString &kategorie4, const QString &kategorie5) {
-    return Zaehle("Erstellt", von, bis, art, ersteller,
-                  {{"Implementiert", implementiert},
-                   {"Dokumentiert", dokumentiert},
-                   {"Getestet", getestet},
-                   {"Freigegeben", freigegeben}},
-                  {{&kategorie1, &kategorie2, &kategorie3, &kategorie4, &kategorie5}});
+    return DBCountProjekte(DatumSpalte::Erstellt, {art, ersteller, implementiert, dokumentiert, getestet, freigegeben,
+                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5}, von, bis});
 }
 
 fw::RowSet DBCountProjekteImplementiert(const QDateTime &von, const QDateTime &bis, qint64 art,
@@ -374,36 +404,35 @@ fw::RowSet DBCountProjekteImplementiert(const QDateTime &von, const QDateTime &b
                                         qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
                                         const QString &kategorie3, const QString &kategorie4,
                                         const QString &kategorie5) {
-    return Zaehle("Implementiert", von, bis, art, ersteller,
-                  {{"Dokumentiert", dokumentiert}, {"Getestet", getestet}, {"Freigegeben", freigegeben}},
-                  {{&kategorie1, &kategorie2, &kategorie3, &kategorie4, &kategorie5}});
+    return DBCountProjekte(DatumSpalte::Implementiert, {art, ersteller, 0, dokumentiert, getestet, freigegeben,
+                                                        {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
+                                                        von, bis});
 }
 
 fw::RowSet DBCountProjekteGetestet(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
                                    qint64 implementiert, qint64 dokumentiert, qint64 freigegeben,
                                    const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
                                    const QString &kategorie4, const QString &kategorie5) {
-    return Zaehle("Getestet", von, bis, art, ersteller,
-                  {{"Implementiert", implementiert}, {"Dokumentiert", dokumentiert}, {"Freigegeben", freigegeben}},
-                  {{&kategorie1, &kategorie2, &kategorie3, &kategorie4, &kategorie5}});
+    return DBCountProjekte(DatumSpalte::Getestet, {art, ersteller, implementiert, dokumentiert, 0, freigegeben,
+                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5}, von, bis});
 }
 
 fw::RowSet DBCountProjekteDokumentiert(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
                                        qint64 implementiert, qint64 getestet, qint64 freigegeben,
                                        const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
                                        const QString &kategorie4, const QString &kategorie5) {
-    return Zaehle("Dokumentiert", von, bis, art, ersteller,
-                  {{"Implementiert", implementiert}, {"Getestet", getestet}, {"Freigegeben", freigegeben}},
-                  {{&kategorie1, &kategorie2, &kategorie3, &kategorie4, &kategorie5}});
+    return DBCountProjekte(DatumSpalte::Dokumentiert, {art, ersteller, implementiert, 0, getestet, freigegeben,
+                                                       {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
+                                                       von, bis});
 }
 
 fw::RowSet DBCountProjekteFreigegeben(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
                                       qint64 implementiert, qint64 dokumentiert, qint64 getestet,
                                       const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
                                       const QString &kategorie4, const QString &kategorie5) {
-    return Zaehle("Freigegeben", von, bis, art, ersteller,
-                  {{"Implementiert", implementiert}, {"Dokumentiert", dokumentiert}, {"Getestet", getestet}},
-                  {{&kategorie1, &kategorie2, &kategorie3, &kategorie4, &kategorie5}});
+    return DBCountProjekte(DatumSpalte::Freigegeben, {art, ersteller, implementiert, dokumentiert, getestet, 0,
+                                                      {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
+                                                      von, bis});
 }
 
 } // namespace DBInterface

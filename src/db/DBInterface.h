@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
+
 // One function per SQL statement on the open database
 // (GlobaleDaten::Datenbank). Every value is passed bound, so IDs, names and
 // category values with quotes select exactly the rows they name.
@@ -78,14 +80,50 @@ void DBTransactionBegin(fw::Connection &conn);
 void DBTransactionCommit(fw::Connection &conn);
 
 // ---- filtered list of the main window and the chart counts
-// Type above 0 filters by Art; an empty creator ID or category number means
-// all; status code 1 = date not set, 2 = date set, anything else no filter.
+
+// The five date columns of an entry.
+enum class DatumSpalte { Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben };
+
+// The filter values of the main list and of the charts, built once from the
+// window's popups and passed whole. The list reads the eleven filter values;
+// a count reads the period too, and leaves out the status of the date it
+// counts.
+struct ProjektFilter {
+    // Above 0 selects entries of that Art; 0 or less means all types.
+    qint64 art = 0;
+    // A creator ID; empty means all creators.
+    QString ersteller;
+    // Status of a date (the index of its popup): 1 = not set, 2 = set, any
+    // other value adds no condition.
+    qint64 implementiert = 0;
+    qint64 dokumentiert = 0;
+    qint64 getestet = 0;
+    qint64 freigegeben = 0;
+    // The category Nummer of each level 1 to 5; empty means all.
+    std::array<QString, 5> kategorien;
+    // Counts only: from the day of von to the whole day of bis.
+    QDateTime von;
+    QDateTime bis;
+
+    // The status asked of a date; the creation date has none.
+    qint64 Status(DatumSpalte spalte) const;
+};
+
+// All columns of the matching entries, ordered by Erstellt.
+fw::RowSet DBSelProjekte(const ProjektFilter &filter);
+// The same entries in the same order with only the columns the main list
+// shows (ID, Art, Ersteller, the five dates, Kategorie1 to 5, Titel,
+// Textfeld): the styled text stays in the database.
+fw::RowSet DBSelProjekteListe(const ProjektFilter &filter);
+// The entries whose date in the column lies in the filter's period; a row
+// set with the one column Anzahl.
+fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter &filter);
+
+// The same with the values one by one, in the order of the main list's and
+// the charts' popups.
 fw::RowSet DBSelProjekte(qint64 art, const QString &ersteller, qint64 implementiert, qint64 dokumentiert,
                          qint64 getestet, qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
                          const QString &kategorie3, const QString &kategorie4, const QString &kategorie5);
-
-// Counts of entries whose date lies from the day of "von" to the whole day
-// of "bis"; a row set with the one column Anzahl.
 fw::RowSet DBCountProjekteErstellt(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
                                    qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
                                    const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,

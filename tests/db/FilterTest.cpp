@@ -8,12 +8,9 @@ using namespace DBInterface;
 
 namespace {
 
-struct Filter {
-    qint64 art = 0;
-    QString ersteller;
-    qint64 implementiert = 0, dokumentiert = 0, getestet = 0, freigegeben = 0;
-    QStringList kategorien = QStringList(5);
-
+// The filter values with one setter per popup, so that a case reads as the
+// choices a user made.
+struct Filter : ProjektFilter {
     Filter &Art(qint64 a) {
         art = a;
         return *this;
@@ -63,10 +60,16 @@ protected:
         Entry(QStringLiteral("L5"), 1, QStringLiteral("c1"), At(2024, 1, 5), {}, At(1715, 6, 1));
     }
 
+    // The entries of the filter; the list's own select and the Part's
+    // function with the values one by one must give the same.
     QStringList List(const Filter &f) {
-        const QStringList &k = f.kategorien;
-        return Ids(DBSelProjekte(f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet, f.freigegeben, k[0],
-                                 k[1], k[2], k[3], k[4]));
+        const QStringList ids = Ids(DBSelProjekte(f));
+        EXPECT_EQ(Ids(DBSelProjekteListe(f)), ids);
+        const auto &k = f.kategorien;
+        EXPECT_EQ(Ids(DBSelProjekte(f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet, f.freigegeben,
+                                    k[0], k[1], k[2], k[3], k[4])),
+                  ids);
+        return ids;
     }
 };
 
@@ -107,11 +110,32 @@ TEST_P(FilteredList, EachFilterSelectsItsEntries) {
         EXPECT_EQ(List(c.filter), c.ids) << c.name;
 }
 
+// The list's select holds what the list shows, as the full select has it,
+// and leaves the styled text in the database.
+TEST_P(FilteredList, TheListSelectCarriesTheShownColumnsOnly) {
+    const QStringList shown{"ID",         "Art",        "Ersteller",  "Erstellt",   "Implementiert",
+                            "Dokumentiert", "Getestet", "Freigegeben", "Kategorie1", "Kategorie2",
+                            "Kategorie3", "Kategorie4", "Kategorie5", "Titel",      "Textfeld"};
+    Db().SQLExecute(QStringLiteral("update Projekte set TextStyled = ?, Textfeld = ? where ID = ?"),
+                    {QStringLiteral("{\\rtf1 styled}"), QStringLiteral("plain"), QStringLiteral("L2")});
+    fw::RowSet liste = DBSelProjekteListe(Filter().Art(2));
+    fw::RowSet alle = DBSelProjekte(Filter().Art(2));
+    ASSERT_EQ(liste.FieldCount(), shown.size());
+    for (int i = 0; i < liste.FieldCount(); ++i)
+        EXPECT_EQ(liste.ColumnName(i).toLower(), shown[i].toLower());
+    EXPECT_FALSE(liste.HasColumn(QStringLiteral("TextStyled")));
+    ASSERT_EQ(liste.RecordCount(), alle.RecordCount());
+    for (liste.MoveFirst(), alle.MoveFirst(); !liste.IsEOF(); liste.MoveNext(), alle.MoveNext()) {
+        for (const QString &spalte : shown)
+            EXPECT_EQ(liste.Value(spalte), alle.Value(spalte)) << spalte.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, FilteredList, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 // -------------------------------------------------------------- the chart counts
 
-enum class Spalte { Erstellt, Implementiert, Getestet, Dokumentiert, Freigegeben };
+using Spalte = DatumSpalte;
 
 class ChartCounts : public dbtest::CreatedDatabase {
 protected:
@@ -129,32 +153,38 @@ protected:
         Entry(QStringLiteral("implemented in 1715"), 2, QStringLiteral("c2"), At(2024, 5, 20), {}, At(1715, 6, 1));
     }
 
-    qint64 Count(Spalte spalte, const QDateTime &von, const QDateTime &bis, const Filter &f) {
-        const QStringList &k = f.kategorien;
-        fw::RowSet rs;
+    // The count of the filter; the Part's function of the column with the
+    // values one by one must give the same.
+    qint64 Count(Spalte spalte, const QDateTime &von, const QDateTime &bis, Filter f) {
+        f.von = von;
+        f.bis = bis;
+        const auto &k = f.kategorien;
+        fw::RowSet rs = DBCountProjekte(spalte, f);
+        fw::RowSet einzeln;
         switch (spalte) {
         case Spalte::Erstellt:
-            rs = DBCountProjekteErstellt(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet,
-                                         f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
+            einzeln = DBCountProjekteErstellt(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert,
+                                              f.getestet, f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
             break;
         case Spalte::Implementiert:
-            rs = DBCountProjekteImplementiert(von, bis, f.art, f.ersteller, f.dokumentiert, f.getestet, f.freigegeben,
-                                              k[0], k[1], k[2], k[3], k[4]);
+            einzeln = DBCountProjekteImplementiert(von, bis, f.art, f.ersteller, f.dokumentiert, f.getestet,
+                                                   f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
             break;
         case Spalte::Getestet:
-            rs = DBCountProjekteGetestet(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.freigegeben,
-                                         k[0], k[1], k[2], k[3], k[4]);
+            einzeln = DBCountProjekteGetestet(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert,
+                                              f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
             break;
         case Spalte::Dokumentiert:
-            rs = DBCountProjekteDokumentiert(von, bis, f.art, f.ersteller, f.implementiert, f.getestet, f.freigegeben,
-                                             k[0], k[1], k[2], k[3], k[4]);
+            einzeln = DBCountProjekteDokumentiert(von, bis, f.art, f.ersteller, f.implementiert, f.getestet,
+                                                  f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
             break;
         case Spalte::Freigegeben:
-            rs = DBCountProjekteFreigegeben(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet,
-                                            k[0], k[1], k[2], k[3], k[4]);
+            einzeln = DBCountProjekteFreigegeben(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert,
+                                                 f.getestet, k[0], k[1], k[2], k[3], k[4]);
             break;
         }
         EXPECT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(einzeln.Integer(QStringLiteral("Anzahl")), rs.Integer(QStringLiteral("Anzahl")));
         return rs.Integer(QStringLiteral("Anzahl"));
     }
 };
@@ -189,6 +219,7 @@ TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast) {
         {"tested, implemented open", Spalte::Getestet, Filter().Impl(1), 0},
         {"documented, tested done, type 2", Spalte::Dokumentiert, Filter().Test(2).Art(2), 1},
         {"released, implemented done, creator c1", Spalte::Freigegeben, Filter().Impl(2).Von("c1"), 1},
+        {"a count leaves out the status of its own date", Spalte::Implementiert, Filter().Impl(1), 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Count(c.spalte, mayFrom, mayTo, c.filter), c.anzahl) << c.name;
