@@ -1,24 +1,53 @@
 // The main list's filtered select over 100,000 entries with about 2 KB of
-// styled text each: through DBInterface::DBSelProjekte and its row set, and as
-// the same SELECT in a plain sqlite3 prepared-statement loop, in one run. Both
-// read every column of every matching row into Qt values.
+// styled text each, in one run: the list's own select
+// DBInterface::DBSelProjekteListe and the full DBSelProjekte, each beside a
+// plain sqlite3 prepared-statement loop that returns the same values the same
+// way: every cell of every matching row as a Qt value held in memory until the
+// caller has read it. A baseline that converts one cell at a time and keeps
+// nothing skips the allocation of everything a caller gets back, and its
+// ratio then moves with the machine's memory load instead of with our code.
+// Each benchmark reports the peak heap of one pass (peak_MB) beside its time.
+#include "HeapZaehler.h"
+
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int Rows = 100000;
 
-// The statement DBSelProjekte builds for type 1 with "implemented: open".
-const char *Sql =
-    "select * from Projekte where (Art = ?) and (Implementiert <= '1715-01-01 23:59:59') order by Erstellt";
+// The two filters of the runs: none (the list as it opens, every entry), and
+// type 1 with "implemented: open" (a quarter of them).
+DBInterface::ProjektFilter Filter(bool gefiltert)
+{
+    DBInterface::ProjektFilter f;
+    if (gefiltert) {
+        f.art = 1;
+        f.implementiert = 1;
+    }
+    return f;
+}
+
+// The statements the access functions build for them.
+const char *Spalten = "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
+                      "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Titel, Textfeld";
+const char *Bedingung = " where (Art = ?) and (Implementiert <= '1715-01-01 23:59:59')";
+
+std::string Sql(const char *spalten, bool gefiltert)
+{
+    return std::string("select ") + spalten + " from Projekte" + (gefiltert ? Bedingung : "") + " order by Erstellt";
+}
 
 QString StyledText(int i) {
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}"
@@ -39,7 +68,7 @@ struct Fixture {
         DBSchema::DBAnlegen(path, DBSchema::TypLokal);
         fw::SQLiteConnection c(path);
         c.Connect();
-        c.Begin();
+        fw::Transaction t(c);
         const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
         for (int i = 0; i < Rows; ++i) {
             const QDateTime created = QDateTime(QDate(2015, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 3571);
@@ -67,7 +96,7 @@ struct Fixture {
             if (i % 2 == 0 && !implemented)
                 ++matching;
         }
-        c.Commit();
+        t.Commit();
         c.Close();
     }
 };
@@ -77,60 +106,139 @@ Fixture &Data() {
     return f;
 }
 
-void AccessFunction(benchmark::State &state) {
+using Rowset = QVector<QVector<QVariant>>;
+
+// What every caller of a select does with its rows: read each cell as text.
+qint64 ReadAll(const Rowset &rows)
+{
+    qint64 sum = 0;
+    for (const auto &row : rows)
+        for (const QVariant &v : row)
+            sum += v.toString().size();
+    return sum;
+}
+
+// The plain loop: the same cells as the same Qt values, held until read.
+Rowset PlainSelect(sqlite3 *db, const std::string &sql, bool gefiltert)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    if (gefiltert)
+        sqlite3_bind_int64(stmt, 1, 1);
+    const int columns = sqlite3_column_count(stmt);
+    Rowset rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                row[i] = QVariant(qint64(sqlite3_column_int64(stmt, i)));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                    sqlite3_column_bytes(stmt, i)));
+            }
+        }
+        rows.append(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+int Erwartet(bool gefiltert)
+{
+    return gefiltert ? Data().matching : Rows;
+}
+
+void Plain(benchmark::State &state, const char *spalten)
+{
+    const bool gefiltert = state.range(0) != 0;
+    const std::string sql = Sql(spalten, gefiltert);
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One pass before the clock runs, so that both sides of a pair meet the
+    // heap in the same state.
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    benchmark::DoNotOptimize(ReadAll(PlainSelect(db, sql, gefiltert)));
+    for (auto _ : state) {
+        const Rowset rows = PlainSelect(db, sql, gefiltert);
+        qint64 sum = ReadAll(rows);
+        if (rows.size() != Erwartet(gefiltert))
+            sum = -1'000'000'000;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = Erwartet(gefiltert);
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
+    sqlite3_close(db);
+}
+
+void Access(benchmark::State &state, fw::RowSet (*select)(const DBInterface::ProjektFilter &))
+{
+    const bool gefiltert = state.range(0) != 0;
+    Data();
     GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(Data().path);
     GlobaleDaten::Datenbank->Connect();
-    int columns = 0;
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    benchmark::DoNotOptimize(select(Filter(gefiltert)).RecordCount());
     for (auto _ : state) {
-        fw::RowSet rs =
-            DBInterface::DBSelProjekte(1, QString(), 1, 0, 0, 0, QString(), QString(), QString(), QString(), QString());
-        columns = rs.FieldCount();
-        qint64 sum = rs.RecordCount() == Data().matching ? 0 : -1'000'000'000;
+        fw::RowSet rs = select(Filter(gefiltert));
+        const int columns = rs.FieldCount();
+        qint64 sum = rs.RecordCount() == Erwartet(gefiltert) ? 0 : -1'000'000'000;
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
             for (int i = 0; i < columns; ++i)
                 sum += rs.Value(i).toString().size();
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["rows"] = Data().matching;
+    state.counters["rows"] = Erwartet(gefiltert);
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
     GlobaleDaten::Datenbank.reset();
 }
 
-void PlainSqlite(benchmark::State &state) {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr);
-        sqlite3_bind_int64(stmt, 1, 1);
-        const int columns = sqlite3_column_count(stmt);
-        qint64 sum = 0;
-        int rows = 0;
-        // Every column as the Qt value a caller works with: integers as
-        // numbers, everything else as QString.
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            for (int i = 0; i < columns; ++i) {
-                if (sqlite3_column_type(stmt, i) == SQLITE_INTEGER)
-                    sum += QString::number(sqlite3_column_int64(stmt, i)).size();
-                else
-                    sum += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                             sqlite3_column_bytes(stmt, i))
-                               .size();
-            }
-        }
-        sqlite3_finalize(stmt);
-        if (rows != Data().matching)
-            sum = -1'000'000'000;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["rows"] = Data().matching;
-    sqlite3_close(db);
+void PlainList(benchmark::State &state)
+{
+    Plain(state, Spalten);
 }
 
-BENCHMARK(PlainSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(AccessFunction)->Unit(benchmark::kMillisecond)->MinTime(3);
+void ListSelect(benchmark::State &state)
+{
+    Access(state, &DBInterface::DBSelProjekteListe);
+}
+
+void PlainFull(benchmark::State &state)
+{
+    Plain(state, "*");
+}
+
+void FullSelect(benchmark::State &state)
+{
+    Access(state, static_cast<fw::RowSet (*)(const DBInterface::ProjektFilter &)>(&DBInterface::DBSelProjekte));
+}
+
+// Argument 0: every entry; 1: the filter. Repetitions in random order: a
+// change of the machine's load meets both sides of a pair alike. The medians
+// are the figures to compare.
+#define LISTEN_BENCHMARK(f)                                                                                          \
+    BENCHMARK(f)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(7)->ReportAggregatesOnly()
+LISTEN_BENCHMARK(PlainList);
+LISTEN_BENCHMARK(ListSelect);
+LISTEN_BENCHMARK(PlainFull);
+LISTEN_BENCHMARK(FullSelect);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

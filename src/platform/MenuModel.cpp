@@ -10,6 +10,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace fw {
 
@@ -139,10 +140,20 @@ void MenuHandlers::Bind(const QString& name, std::function<void()> handler)
     });
 }
 
+namespace {
+QStringList g_boundNames;
+} // namespace
+
 void MenuHandlers::BindConditional(const QString& name, std::function<bool()> handler)
 {
     Unbind(name);
     handlers_.emplace_back(name, std::move(handler));
+    g_boundNames << name;
+}
+
+QStringList TakeBoundMenuItemNames()
+{
+    return std::exchange(g_boundNames, {});
 }
 
 void MenuHandlers::Unbind(const QString& name)

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -102,6 +103,11 @@ public:
 private:
     std::vector<std::pair<QString, std::function<bool()>>> handlers_;
 };
+
+// Every name bound through any MenuHandlers since the last call, in the
+// order of binding; empties the record. Tests hold the names against the
+// menu bar: a handler bound to a name the bar lacks is never reached.
+QStringList TakeBoundMenuItemNames();
 
 // A window that takes menu commands: its handlers and its own enabling,
 // which runs at every menu update while it is the front window.

@@ -1,40 +1,11 @@
 #include "DBFixture.h"
 
-#include "db/DBSchema.h"
-#include "foundation/Debug.h"
-#include "foundation/GlobaleDaten.h"
 
 namespace dbtest {
 
 void CreatedDatabase::SetUp() {
-    db_ = std::make_unique<testsupport::EngineDatabase>(GetParam());
-    GlobaleDaten::Datenbank = db_->Connect();
-    GlobaleDaten::DatenbankTyp = Typ();
-    GlobaleDaten::LastUniqueID = 0;
-    GlobaleDaten::KategorienPuffer.clear();
-    ASSERT_TRUE(DBSchema::DBAnlegen(Db(), Typ()));
-    // The log goes to the test's list only: on, with no folder for a file.
-    log_.clear();
-    GlobaleDaten::DebugAusgeben = true;
-    GlobaleDaten::PrefOrdner.clear();
-    Debug::SetSystemLogSink([this](const QString &line) { log_ << line; });
-}
-
-void CreatedDatabase::TearDown() {
-    Debug::SetSystemLogSink({});
-    GlobaleDaten::DebugAusgeben = false;
-    GlobaleDaten::Datenbank.reset();
-    GlobaleDaten::DatenbankTyp = 0;
-    GlobaleDaten::KategorienPuffer.clear();
-    db_.reset();
-}
-
-fw::Connection &CreatedDatabase::Db() {
-    return *GlobaleDaten::Datenbank;
-}
-
-qint64 CreatedDatabase::Typ() const {
-    return IsServer() ? DBSchema::TypServer : DBSchema::TypLokal;
+    ProgrammTest::SetUp();
+    Programm().LeereLog();
 }
 
 void CreatedDatabase::Entry(const QString &id, int art, const QString &ersteller, const QDateTime &erstellt,
@@ -94,10 +65,6 @@ QStringList CreatedDatabase::Ids(fw::RowSet rs, const char *column) {
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
         ids << rs.Text(QLatin1String(column));
     return ids;
-}
-
-QStringList CreatedDatabase::LogLines() const {
-    return log_;
 }
 
 } // namespace dbtest

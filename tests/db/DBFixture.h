@@ -1,7 +1,6 @@
 #pragma once
 
-#include "support/Databases.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include "platform/Database.h"
 
@@ -20,15 +19,17 @@ inline void PrintTo(const QString &s, std::ostream *os) {
 namespace dbtest {
 
 // A new database made by the program's own creation code on one engine,
-// installed as the program's open database for the length of a test.
-class CreatedDatabase : public ::testing::TestWithParam<testsupport::Engine> {
+// installed as the program's open database with its settings object for the
+// length of a test (testsupport::ProgrammTest). The debug log starts empty
+// after the creation.
+class CreatedDatabase : public testsupport::ProgrammTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    fw::Connection &Db();
-    qint64 Typ() const;
-    bool IsServer() const { return GetParam() == testsupport::Engine::PostgreSQL; }
+    fw::Connection &Db() { return Programm().Db(); }
+    qint64 Typ() { return Programm().Typ(); }
+    bool IsServer() const { return IstServer(); }
+    testsupport::ScriptedSeam &Seam() { return Programm().Seam(); }
 
     // Rows of a test's own, inserted with bound values.
     void Entry(const QString &id, int art, const QString &ersteller, const QDateTime &erstellt,
@@ -47,11 +48,7 @@ protected:
     static QStringList Ids(fw::RowSet rs, const char *column = "ID");
 
     // What the debug log received during the test.
-    QStringList LogLines() const;
-
-    testsupport::SeamScope seam_;
-    QStringList log_;
-    std::unique_ptr<testsupport::EngineDatabase> db_;
+    QStringList LogLines() { return Programm().LogLines(); }
 };
 
 } // namespace dbtest

@@ -188,7 +188,7 @@ TEST_P(AccessFunctions, TransactionsNestAndCommitOnceAtTheOutermost) {
     DBTransactionCommit();
     EXPECT_TRUE(Db().InTransaction());
     // A second connection does not see the delete yet.
-    auto other = db_->Connect();
+    auto other = Programm().ZweiteVerbindung();
     EXPECT_EQ(other->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 3);
     DBTransactionCommit();
     EXPECT_FALSE(Db().InTransaction());
@@ -235,6 +235,6 @@ TEST_P(AccessFunctions, ARefusedCommitIsNotReportedAsSaved) {
     EXPECT_EQ(LogLines(), QStringList{QStringLiteral("Commit ohne aktive Transaktion")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AccessFunctions, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+ZOLVO_BEIDE_DATENBANKEN(AccessFunctions);
 
 } // namespace

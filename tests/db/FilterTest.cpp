@@ -131,7 +131,7 @@ TEST_P(FilteredList, TheListSelectCarriesTheShownColumnsOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FilteredList, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+ZOLVO_BEIDE_DATENBANKEN(FilteredList);
 
 // -------------------------------------------------------------- the chart counts
 
@@ -242,6 +242,6 @@ TEST_P(ChartCounts, APeriodBoundedByASkippedMidnightCountsItsEntries) {
     EXPECT_EQ(Count(Spalte::Erstellt, october, QDateTime(QDate(2023, 10, 31), QTime(12, 0)), Filter()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ChartCounts, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+ZOLVO_BEIDE_DATENBANKEN(ChartCounts);
 
 } // namespace

@@ -64,6 +64,6 @@ TEST_P(Lookups, DocumentsAreCopiedWithNewIdsInSourceOrder) {
     EXPECT_EQ(Count(QStringLiteral("Dokumente")), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Lookups, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+ZOLVO_BEIDE_DATENBANKEN(Lookups);
 
 } // namespace

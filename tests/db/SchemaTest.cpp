@@ -5,6 +5,7 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/Texts.h"
 
@@ -19,10 +20,9 @@ namespace {
 // -------------------------------------------------------------- the file form, read back from sqlite_master
 
 TEST(DatabaseFile, HoldsExactlyTheSchemaStatements) {
-    SeamScope seam;
+    ProgramScope programm;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
-    GlobaleDaten::LastUniqueID = 0;
     ASSERT_TRUE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(path));
 
@@ -60,11 +60,10 @@ TEST(DatabaseFile, HoldsExactlyTheSchemaStatements) {
         "select sum(type = 'table') as t, sum(type = 'index' and sql is not null) as i from sqlite_master"));
     EXPECT_EQ(n.Integer(QStringLiteral("t")), 7);
     EXPECT_EQ(n.Integer(QStringLiteral("i")), 25);
-    GlobaleDaten::DatenbankPfad.clear();
 }
 
 TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase) {
-    SeamScope seam;
+    ProgramScope programm;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
     {
@@ -85,61 +84,54 @@ TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase) {
     EXPECT_EQ(conn.TableNames().size(), 7);
     // Nothing of the build is left beside the file.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    GlobaleDaten::DatenbankPfad.clear();
 }
 
 TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone) {
-    SeamScope seam;
+    ProgramScope programm;
     GlobaleDaten::DatenbankPfad = QStringLiteral("/before");
     EXPECT_FALSE(DBSchema::DBAnlegen(QStringLiteral("/no/such/folder/Projects.rsd"), DBSchema::TypLokal));
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/before"));
-    GlobaleDaten::DatenbankPfad.clear();
 }
 
 TEST(DatabaseFile, SaveDialogChoosesTheNewOpenDatabase) {
-    SeamScope seam;
+    ProgramScope programm;
     QTemporaryDir dir;
     FileTypes::_Initialize(); // done before the application object exists
-    GlobaleDaten::Datenbank.reset();
 
-    seam->fileAnswers.enqueue(QString()); // cancelled
+    programm.Seam().fileAnswers.enqueue(QString()); // cancelled
     EXPECT_FALSE(DBSchema::DBAnlegen(DBSchema::TypLokal));
     EXPECT_EQ(GlobaleDaten::Datenbank, nullptr);
 
     const QString path = dir.filePath(QStringLiteral("Mine.rsd"));
-    seam->fileAnswers.enqueue(path);
+    programm.Seam().fileAnswers.enqueue(path);
     ASSERT_TRUE(DBSchema::DBAnlegen(DBSchema::TypLokal));
     ASSERT_NE(GlobaleDaten::Datenbank, nullptr);
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(path));
     EXPECT_EQ(GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select * from Ersteller")).RecordCount(), 2);
-    ASSERT_EQ(seam->fileFilters.size(), 2);
-    ASSERT_FALSE(seam->fileFilters.last().isEmpty());
-    EXPECT_EQ(seam->fileFilters.last().first().extensions, QStringList{QStringLiteral("rsd")});
-    EXPECT_TRUE(seam->messages.isEmpty());
-    GlobaleDaten::Datenbank.reset();
-    GlobaleDaten::DatenbankPfad.clear();
+    ASSERT_EQ(programm.Seam().fileFilters.size(), 2);
+    ASSERT_FALSE(programm.Seam().fileFilters.last().isEmpty());
+    EXPECT_EQ(programm.Seam().fileFilters.last().first().extensions, QStringList{QStringLiteral("rsd")});
+    EXPECT_TRUE(programm.Seam().messages.isEmpty());
 }
 
 TEST(DatabaseFile, TheSettingsObjectSavesThePreferenceFileWhenItExists)
 {
-    SeamScope seam;
+    ProgramScope programm;
     QTemporaryDir dir;
-    struct Zaehler : Voreinstellungen {
-        Zaehler() : Voreinstellungen(OhnePrefDatei{}) {}
-        void Speichern() override { ++gespeichert; }
-        int gespeichert = 0;
-    };
+    GlobaleDaten::PrefOrdner = dir.path();
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+    const QString pref = dir.filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
     // At start-up of the store edition there is no settings object yet.
-    ASSERT_EQ(GlobaleDaten::VorEin, nullptr);
     ASSERT_TRUE(DBSchema::DBAnlegen(dir.filePath(QStringLiteral("a.rsd")), DBSchema::TypLokal));
+    EXPECT_FALSE(QFile::exists(pref));
 
-    Zaehler vorEin;
+    Voreinstellungen vorEin(Voreinstellungen::OhnePrefDatei{});
     GlobaleDaten::VorEin = &vorEin;
-    const bool ok = DBSchema::DBAnlegen(dir.filePath(QStringLiteral("b.rsd")), DBSchema::TypLokal);
+    GlobaleDaten::DatenbankPfad = dir.filePath(QStringLiteral("a.rsd"));
+    EXPECT_TRUE(DBSchema::DBAnlegen(dir.filePath(QStringLiteral("b.rsd")), DBSchema::TypLokal));
     GlobaleDaten::VorEin = nullptr;
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(vorEin.gespeichert, 1);
-    GlobaleDaten::DatenbankPfad.clear();
+    // Written from the connection globals as they stood before the new path.
+    EXPECT_TRUE(QFile::exists(pref));
 }
 
 TEST(PrimaryKeys, KeyClauseByDatabaseType) {
@@ -172,6 +164,29 @@ TEST(PrimaryKeys, ServerKeyOnlyForTheServerType) {
 }
 
 // -------------------------------------------------------------- the server form, read back from the catalogue
+
+// A statement the database refuses ends the creation with its message; the
+// schema row, written last, is never written.
+class RefusedCreation : public ProgrammTest {
+protected:
+    Datenbank Aufbau() const override { return Datenbank::Leer; }
+};
+
+TEST_P(RefusedCreation, ShowsItsMessageAndLogsTheError) {
+    fw::Connection &db = Programm().Db();
+    db.SQLExecute(QStringLiteral("Create Table Ersteller (Name VarChar)")); // another program's table
+    EXPECT_FALSE(DBSchema::DBAnlegen(db, Programm().Typ()));
+    EXPECT_EQ(Programm().Seam().messages, QStringList{DBSchema::ResAnlegeFehler()});
+    ASSERT_FALSE(Programm().LogLines().isEmpty());
+    EXPECT_FALSE(db.InTransaction());
+    QStringList tables = db.TableNames();
+    for (QString &t : tables)
+        t = t.toLower();
+    EXPECT_FALSE(tables.contains(QStringLiteral("voreinstellung")));
+    EXPECT_FALSE(tables.contains(QStringLiteral("projekte")));
+}
+
+ZOLVO_BEIDE_DATENBANKEN(RefusedCreation);
 
 class NewDatabase : public dbtest::CreatedDatabase {};
 
@@ -268,7 +283,7 @@ TEST_P(NewDatabase, HoldsTheInitialRows) {
     EXPECT_EQ(settings.Text(QStringLiteral("Feld")), QStringLiteral("Schema"));
     EXPECT_EQ(settings.Integer(QStringLiteral("Nummer")), 1);
     EXPECT_EQ(settings.Text(QStringLiteral("Wert")), QStringLiteral("10"));
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    EXPECT_TRUE(Seam().messages.isEmpty());
 }
 
 TEST_P(NewDatabase, TranslatedLevelListsShapeTheTree) {
@@ -293,6 +308,6 @@ TEST_P(NewDatabase, TranslatedLevelListsShapeTheTree) {
               (QStringList{"Neu 1", "Neu 2"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, NewDatabase, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+ZOLVO_BEIDE_DATENBANKEN(NewDatabase);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
+#include "platform/Transaction.h"
 
 #include <limits>
 
@@ -105,16 +106,17 @@ TEST_P(SettingsStoreTest, KeysAreBoundNotSpliced)
 
 TEST_P(SettingsStoreTest, WriteJoinsTheCallersTransaction)
 {
-    Db().Begin();
-    VorEin().SetPort(QStringLiteral("1234"));
-    EXPECT_TRUE(Db().InTransaction()) << "the settings write committed its caller's transaction";
-    Db().Rollback();
+    {
+        fw::Transaction aufrufer(Db());
+        VorEin().SetPort(QStringLiteral("1234"));
+        EXPECT_TRUE(Db().InTransaction()) << "the settings write committed its caller's transaction";
+    } // the caller gives up: its transaction and the write go
     EXPECT_EQ(Gespeichert(QStringLiteral("Port")), std::nullopt);
 
     // On its own the write commits: another connection sees it.
     VorEin().SetPort(QStringLiteral("4321"));
     EXPECT_FALSE(Db().InTransaction());
-    auto andere = datenbank_->Connect();
+    auto andere = Programm().ZweiteVerbindung();
     EXPECT_EQ(andere->SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ?"), {QStringLiteral("Port")})
                   .Text(QStringLiteral("Wert")),
               QStringLiteral("4321"));
@@ -152,7 +154,7 @@ TEST_P(SettingsStoreFailureTest, FailedRowWriteOnItsOwnIsLoggedAndKeptInTheBuffe
 TEST_P(SettingsStoreFailureTest, FailedRowWriteInsideACallersTransactionReachesTheCaller)
 {
     Db().SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values ('A', 1, 'x')"));
-    Db().Begin();
+    fw::Transaction aufrufer(Db());
     Db().SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values ('B', 1, 'caller')"));
     // The caller's work is gone with the failed write; going on as if it
     // were still in a transaction would commit half of it.

@@ -5,7 +5,7 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "support/Databases.h"
+#include "support/ProgramScope.h"
 
 #include <gtest/gtest.h>
 
@@ -26,30 +26,25 @@ inline void ErstelleVoreinstellung(fw::Connection& db, bool mitSchluessel = true
         db.SQLExecute(QStringLiteral("ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
 }
 
-class SettingsFixture : public ::testing::TestWithParam<testsupport::Engine> {
+// The settings table alone, with the settings object on it
+// (testsupport::Datenbank::Einstellungen); without its key when a fixture's
+// MitSchluessel() says so.
+class SettingsFixture : public testsupport::ProgrammTest {
 protected:
+    testsupport::Datenbank Aufbau() const override { return testsupport::Datenbank::Einstellungen; }
     void SetUp() override
     {
-        datenbank_ = std::make_unique<testsupport::EngineDatabase>(GetParam());
-        GlobaleDaten::Datenbank = datenbank_->Connect();
-        GlobaleDaten::DatenbankTyp = Server() ? 5 : 3;
-        ErstelleVoreinstellung(Db(), MitSchluessel());
-        vorEin_ = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
-        GlobaleDaten::VorEin = vorEin_.get();
-    }
-
-    void TearDown() override
-    {
-        GlobaleDaten::VorEin = nullptr;
-        vorEin_.reset();
-        GlobaleDaten::Datenbank.reset();
-        GlobaleDaten::DatenbankTyp = 0;
+        ProgrammTest::SetUp();
+        if (!MitSchluessel()) {
+            Db().SQLExecute(QStringLiteral("drop table Voreinstellung"));
+            ErstelleVoreinstellung(Db(), false);
+        }
     }
 
     virtual bool MitSchluessel() const { return true; }
-    bool Server() const { return GetParam() == testsupport::Engine::PostgreSQL; }
-    fw::Connection& Db() { return *GlobaleDaten::Datenbank; }
-    Voreinstellungen& VorEin() { return *vorEin_; }
+    bool Server() const { return IstServer(); }
+    fw::Connection& Db() { return Programm().Db(); }
+    Voreinstellungen& VorEin() { return Programm().VorEin(); }
 
     // The table as it is, past the buffer.
     std::optional<QString> Gespeichert(const QString& feld, qint64 nummer = 1)
@@ -74,9 +69,6 @@ protected:
                         {feld, nummer, wert});
     }
     void Setze(const QString& feld, const QString& wert) { Setze(feld, 1, wert); }
-
-    std::unique_ptr<testsupport::EngineDatabase> datenbank_;
-    std::unique_ptr<Voreinstellungen> vorEin_;
 };
 
 } // namespace settingstest

@@ -4,6 +4,7 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/Transaction.h"
 
 #include <QLocale>
 
@@ -21,7 +22,6 @@ protected:
     {
         fw::SetDarkModeOverride(-1);
         fw::SetShiftKeyOverride(-1);
-        fw::SetFixedNow(QDateTime());
         QLocale::setDefault(vorher_);
         SettingsFixture::TearDown();
     }
@@ -188,7 +188,7 @@ TEST_P(SettingsTypedTest, AFailedFormatWriteInsideACallersTransactionReachesTheC
     EXPECT_TRUE(ZeitUtils::ParseDatum(QStringLiteral("24.12.2025"), d));
 
     VorEin().ResetPuffer();
-    Db().Begin();
+    fw::Transaction aufrufer(Db());
     Setze(QStringLiteral("Caller"), QStringLiteral("half of the work"));
     EXPECT_THROW(ZeitUtils::ParseDatum(QStringLiteral("24.12.2025"), d), fw::DatabaseError);
     EXPECT_FALSE(Db().InTransaction());

@@ -7,26 +7,13 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/UniqueID.h"
+#include "platform/Transaction.h"
 
 using testsupport::Engine;
 
 namespace {
 
-class UniqueIDCreatedTest : public dbtest::CreatedDatabase {
-protected:
-    void SetUp() override
-    {
-        CreatedDatabase::SetUp();
-        GlobaleDaten::VorEin = &vorEin_;
-    }
-    void TearDown() override
-    {
-        GlobaleDaten::VorEin = nullptr;
-        GlobaleDaten::LastUniqueID = 0;
-        CreatedDatabase::TearDown();
-    }
-    Voreinstellungen vorEin_{Voreinstellungen::OhnePrefDatei{}};
-};
+class UniqueIDCreatedTest : public dbtest::CreatedDatabase {};
 
 TEST_P(UniqueIDCreatedTest, DeletingAnEntryLogsItUnderANewID)
 {
@@ -34,10 +21,10 @@ TEST_P(UniqueIDCreatedTest, DeletingAnEntryLogsItUnderANewID)
     const QString entry = Hilfsroutinen::GetUniqueID();
     Entry(entry, 1, QString(), At(2026, 1, 5));
 
-    DBInterface::DBTransactionBegin();
+    fw::Transaction loeschen(Db());
     DBInterface::DBDelProjekteID(entry);
     Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), entry);
-    DBInterface::DBTransactionCommit();
+    loeschen.Commit();
 
     EXPECT_EQ(Count(QStringLiteral("Projekte")), 0);
     fw::RowSet log = DBInterface::DBSelGeloescht();
@@ -49,23 +36,22 @@ TEST_P(UniqueIDCreatedTest, DeletingAnEntryLogsItUnderANewID)
     // The next run loads the counter above every key, the log's included,
     // also when the counter was never stored.
     GlobaleDaten::LastUniqueID = 0;
-    vorEin_.ResetPuffer();
+    Programm().VorEin().ResetPuffer();
     Hilfsroutinen::LadeUniqueID(false);
     EXPECT_GE(GlobaleDaten::LastUniqueID, entry.toDouble() + 1);
 }
 
 TEST_P(UniqueIDCreatedTest, SettingsRoundTripInTheCreatedTable)
 {
-    vorEin_.SetPort(QStringLiteral("8123"));
-    vorEin_.SetPort(QStringLiteral("8124"));
-    vorEin_.SetKategorienName(5, QString());
-    vorEin_.ResetPuffer();
-    EXPECT_EQ(vorEin_.GetPort(), QStringLiteral("8124"));
-    EXPECT_EQ(vorEin_.GetKategorienName(5), QString());
-    EXPECT_EQ(vorEin_.GetKategorienName(4), QStringLiteral("Categorie 4"));
+    Programm().VorEin().SetPort(QStringLiteral("8123"));
+    Programm().VorEin().SetPort(QStringLiteral("8124"));
+    Programm().VorEin().SetKategorienName(5, QString());
+    Programm().VorEin().ResetPuffer();
+    EXPECT_EQ(Programm().VorEin().GetPort(), QStringLiteral("8124"));
+    EXPECT_EQ(Programm().VorEin().GetKategorienName(5), QString());
+    EXPECT_EQ(Programm().VorEin().GetKategorienName(4), QStringLiteral("Categorie 4"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, UniqueIDCreatedTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         testsupport::EngineName);
+ZOLVO_BEIDE_DATENBANKEN(UniqueIDCreatedTest);
 
 } // namespace

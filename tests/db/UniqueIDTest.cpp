@@ -2,6 +2,7 @@
 
 #include "foundation/UniqueID.h"
 #include "platform/Clock.h"
+#include "platform/Transaction.h"
 
 #include <chrono>
 #include <thread>
@@ -35,14 +36,7 @@ protected:
     {
         SettingsFixture::SetUp();
         ErstelleIDTabellen(Db());
-        fw::SetFixedNow(Jetzt);
-        GlobaleDaten::LastUniqueID = 0;
-    }
-    void TearDown() override
-    {
-        fw::SetFixedNow(QDateTime());
-        GlobaleDaten::LastUniqueID = 0;
-        SettingsFixture::TearDown();
+        Programm().SetzeJetzt(Jetzt);
     }
     void Schluessel(const QString& tabelle, const QString& id)
     {
@@ -111,11 +105,11 @@ TEST_P(UniqueIDTest, DeletionIsLoggedWithANewID)
 {
     Hilfsroutinen::LadeUniqueID(true);
     const QDateTime wann(QDate(2025, 6, 7), QTime(0, 0));
-    Db().Begin();
+    fw::Transaction aufrufer(Db());
     Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), QStringLiteral("3912345678"));
     Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), QStringLiteral("42"), wann);
     EXPECT_TRUE(Db().InTransaction()) << "the deletion log joins the caller's transaction";
-    Db().Commit();
+    aufrufer.Commit();
 
     fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Geloescht order by ID"));
     ASSERT_EQ(rs.RecordCount(), 2);
@@ -145,7 +139,7 @@ protected:
 
     void SetUp() override
     {
-        fw::SetFixedNow(Jetzt);
+        programm_.SetzeJetzt(Jetzt);
         GlobaleDaten::DatenbankTyp = 5;
         auto db = server_.Connect();
         ErstelleVoreinstellung(*db);
@@ -154,14 +148,6 @@ protected:
             i->db = server_.Connect();
             i->vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
         }
-    }
-    void TearDown() override
-    {
-        GlobaleDaten::VorEin = nullptr;
-        GlobaleDaten::Datenbank.reset();
-        GlobaleDaten::DatenbankTyp = 0;
-        GlobaleDaten::LastUniqueID = 0;
-        fw::SetFixedNow(QDateTime());
     }
 
     // Runs f as installation i: its connection, settings and counter.
@@ -183,6 +169,17 @@ protected:
         return f();
     }
 
+    // Whether a connection of this database waits for an advisory lock.
+    bool WartetAufSperre(fw::Connection& beobachter)
+    {
+        return beobachter
+                   .SQLSelect(QStringLiteral("select count(*) as n from pg_locks where locktype = 'advisory' and not "
+                                             "granted and database = (select oid from pg_database where datname = "
+                                             "current_database())"))
+                   .Integer(QStringLiteral("n")) > 0;
+    }
+
+    testsupport::ProgramScope programm_;
     testsupport::PgTestDatabase server_;
     Installation a_, b_;
 };
@@ -241,7 +238,13 @@ TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction
             zweite = e.Message();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // A commits only once B is seen waiting for the lock.
+    auto beobachter = server_.Connect();
+    const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool wartet = false;
+    while (!(wartet = WartetAufSperre(*beobachter)) && std::chrono::steady_clock::now() < frist)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(wartet) << "the second installation never waited for the lock";
     a_.db->Commit();
     b.join();
     EXPECT_EQ(zweite.toStdString(), QString::number(erste.toLongLong() + 1).toStdString());
@@ -253,15 +256,12 @@ namespace {
 
 TEST(UniqueIDOhneDatenbank, ServerTypeWithoutAnOpenDatabaseCountsOnInMemory)
 {
-    fw::SetFixedNow(Jetzt);
+    testsupport::ProgramScope programm;
+    programm.SetzeJetzt(Jetzt);
     GlobaleDaten::DatenbankTyp = 5;
-    GlobaleDaten::LastUniqueID = 0;
     EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QString::number(qint64(Seed) + 1));
     EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QString::number(qint64(Seed) + 2));
     EXPECT_THROW(Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), QStringLiteral("1")), fw::DatabaseError);
-    GlobaleDaten::DatenbankTyp = 0;
-    GlobaleDaten::LastUniqueID = 0;
-    fw::SetFixedNow(QDateTime());
 }
 
 } // namespace

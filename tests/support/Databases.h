@@ -52,6 +52,8 @@ public:
     ~EngineDatabase();
     std::unique_ptr<fw::Connection> Connect() const;
     Engine GetEngine() const { return engine_; }
+    // The folder of the SQLite file; empty for the server.
+    QString Folder() const { return sqlite_ ? sqlite_->Folder() : QString(); }
 
 private:
     Engine engine_;

@@ -1,0 +1,132 @@
+#include "support/ProgramScope.h"
+
+#include "db/DBSchema.h"
+#include "db/DBWahl.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/MenuModel.h"
+#include "platform/Texts.h"
+
+namespace testsupport {
+
+namespace {
+
+void ErstelleVoreinstellung(fw::Connection& db)
+{
+    const bool server = db.GetEngine() == fw::Connection::Engine::PostgreSQL;
+    db.SQLExecute(DBSchema::CreateTable(DBSchema::TabelleNamens(QStringLiteral("Voreinstellung")),
+                                        server ? DBSchema::TypServer : DBSchema::TypLokal));
+    if (server)
+        db.SQLExecute(QStringLiteral(
+            "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
+}
+
+} // namespace
+
+ProgramScope::ProgramScope(Datenbank datenbank, Engine engine) : engine_(engine)
+{
+    Zuruecksetzen();
+    GlobaleDaten::DebugAusgeben = true;
+    Debug::SetSystemLogSink([this](const QString& line) { log_ << line; });
+    fw::TakeBoundMenuItemNames();
+    if (datenbank == Datenbank::Keine)
+        return;
+
+    datenbank_ = std::make_unique<EngineDatabase>(engine);
+    GlobaleDaten::Datenbank = datenbank_->Connect();
+    GlobaleDaten::DatenbankTyp = Typ();
+    if (datenbank == Datenbank::Leer)
+        return;
+    if (datenbank == Datenbank::Einstellungen)
+        ErstelleVoreinstellung(Db());
+    else if (!DBSchema::DBAnlegen(Db(), Typ()))
+        ADD_FAILURE() << "the program could not create its database";
+    vorEin_ = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
+    GlobaleDaten::VorEin = vorEin_.get();
+}
+
+ProgramScope::~ProgramScope()
+{
+    for (const QString& name : UnbekannteMenueNamen())
+        ADD_FAILURE() << "a handler is bound to the menu item name \"" << name.toStdString()
+                      << "\", which the menu bar does not hold";
+    Zuruecksetzen();
+    vorEin_.reset();
+    datenbank_.reset();
+}
+
+void ProgramScope::Zuruecksetzen()
+{
+    GlobaleDaten::Zuruecksetzen();
+    DBWahl::WaehleDB = nullptr;
+    Debug::SetSystemLogSink({});
+    fw::SetFixedNow(QDateTime());
+    fw::ClearTranslations();
+    fw::SetApplicationMenuBar(nullptr);
+    fw::SetFrontMenuWindowForTest(nullptr);
+    fw::ResetQuitState();
+}
+
+fw::Connection& ProgramScope::Db()
+{
+    if (!GlobaleDaten::Datenbank)
+        throw std::runtime_error("the test's program has no open database");
+    return *GlobaleDaten::Datenbank;
+}
+
+Voreinstellungen& ProgramScope::VorEin()
+{
+    if (!GlobaleDaten::VorEin)
+        throw std::runtime_error("the test's program has no settings object");
+    return *GlobaleDaten::VorEin;
+}
+
+std::unique_ptr<fw::Connection> ProgramScope::ZweiteVerbindung() const
+{
+    if (!datenbank_)
+        throw std::runtime_error("the test's program has no database");
+    return datenbank_->Connect();
+}
+
+QString ProgramScope::Ordner() const
+{
+    if (datenbank_ && !datenbank_->Folder().isEmpty())
+        return datenbank_->Folder();
+    if (!ordner_)
+        ordner_.emplace();
+    return ordner_->path();
+}
+
+void ProgramScope::SetzeJetzt(const QDateTime& jetzt)
+{
+    fw::SetFixedNow(jetzt);
+}
+
+void ProgrammTest::SetUp()
+{
+    programm_.emplace(Aufbau(), GetParam());
+}
+
+void ProgrammTest::TearDown()
+{
+    programm_.reset();
+}
+
+QStringList UnbekannteMenueNamen()
+{
+    QStringList fehlend;
+    const QStringList gebunden = fw::TakeBoundMenuItemNames();
+    const fw::MenuItem* leiste = fw::ApplicationMenuBar();
+    if (!leiste)
+        return fehlend;
+    for (const QString& name : gebunden) {
+        if (!leiste->Find(name) && !fehlend.contains(name))
+            fehlend << name;
+    }
+    return fehlend;
+}
+
+} // namespace testsupport
