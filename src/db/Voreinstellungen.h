@@ -8,7 +8,8 @@
 // The program's settings: the table Voreinstellung of the open database
 // behind an in-memory buffer, the typed settings read and written through
 // it, the window state, and the binary preference file that names the
-// database. There is one instance, GlobaleDaten::VorEin.
+// database. There is one instance, GlobaleDaten::VorEin. Nothing derives
+// from it: tests fill the settings table instead.
 class Voreinstellungen {
 public:
     // The program's settings object at start-up: reads the preference file
@@ -19,75 +20,75 @@ public:
     // touching the preference file.
     struct OhnePrefDatei {};
     explicit Voreinstellungen(OhnePrefDatei);
-    virtual ~Voreinstellungen();
+    ~Voreinstellungen();
 
     Voreinstellungen(const Voreinstellungen&) = delete;
     Voreinstellungen& operator=(const Voreinstellungen&) = delete;
 
     // Preference file: written from the connection globals.
-    virtual void Speichern();
+    void Speichern();
 
     // Window state (rectangles per screen size, open flags, window values).
-    virtual void SetFensterInfo(const QString& name, qint64 left, qint64 top, qint64 width, qint64 height);
-    virtual bool GetFensterInfo(const QString& name, qint64& left, qint64& top, qint64& width, qint64& height);
-    virtual void SetOffen(const QString& name);
-    virtual void ResetOffen(const QString& name);
-    virtual bool IstOffen(const QString& name);
-    virtual bool GetFensterWert(const QString& name, qint64 nummer, QString& wert);
-    virtual void SetFensterWert(const QString& name, qint64 nummer, const QString& wert);
+    void SetFensterInfo(const QString& name, qint64 left, qint64 top, qint64 width, qint64 height);
+    bool GetFensterInfo(const QString& name, qint64& left, qint64& top, qint64& width, qint64& height);
+    void SetOffen(const QString& name);
+    void ResetOffen(const QString& name);
+    bool IstOffen(const QString& name);
+    bool GetFensterWert(const QString& name, qint64 nummer, QString& wert);
+    void SetFensterWert(const QString& name, qint64 nummer, const QString& wert);
 
     // Typed settings.
-    virtual QString GetPapierformat();
-    virtual void SetPapierformat(const QString& setup);
-    virtual double GetLastUniqueID();
-    virtual void SetLastUniqueID(double wert);
-    virtual void SetHilfePositionen(qint64 a, qint64 b, qint64 c, qint64 d);
-    virtual void GetHilfePositionen(qint64& a, qint64& b, qint64& c, qint64& d);
-    virtual QString GetSchriftArtBildschirm();
-    virtual void SetSchriftArtBildschirm(const QString& wert);
-    virtual qint64 GetSchriftGroesseBildschirm();
-    virtual void SetSchriftGroesseBildschirm(qint64 wert);
-    virtual QString GetSchriftArtDrucker();
-    virtual void SetSchriftArtDrucker(const QString& wert);
-    virtual qint64 GetSchriftGroesseDrucker();
-    virtual void SetSchriftGroesseDrucker(qint64 wert);
-    virtual void SetSchriftArtDialoge(const QString& wert);
-    virtual bool GetListHintergrund();
-    virtual void SetListHintergrund(bool wert);
-    virtual QColor GetListFarbe();
-    virtual void SetListFarbe(const QColor& wert);
-    virtual bool GetAutoSpeichern();
-    virtual void SetAutoSpeichern(bool wert);
-    virtual bool GetDruckenPDF();
-    virtual void SetDruckenPDF(bool wert);
-    virtual bool GetDruckenCUPS();
-    virtual void SetDruckenCUPS(bool wert);
-    virtual QString GetCUPSDrucken();
-    virtual void SetCUPSDrucken(const QString& wert);
-    virtual QString GetCUPSLoeschen();
-    virtual void SetCUPSLoeschen(const QString& wert);
-    virtual QString GetKategorienName(qint64 ebene);
-    virtual void SetKategorienName(qint64 ebene, const QString& name);
-    virtual qint64 GetDatumFormat();
-    virtual void SetDatumFormat(qint64 wert);
-    virtual QString GetDatumTrenn();
-    virtual bool GetiOSSyncDirekt();
-    virtual void SetiOSSyncDirekt(bool wert);
-    virtual QString GetPort();
-    virtual void SetPort(const QString& wert);
-    virtual QString GetDruckerOS();
-    virtual void SetDruckerOS(const QString& wert);
-    virtual bool GetRechtschreibkorrektur();
-    virtual void SetRechtschreibkorrektur(bool wert);
-    virtual QDateTime GetLetztExportZeit();
-    virtual void SetLetztExportZeit(const QDateTime& zeit);
-    virtual qint64 GetLinuxDistribution();
-    virtual void SetLinuxDistribution(qint64 wert);
-    virtual bool GetLinuxDistributionEingestellt();
+    QString GetPapierformat();
+    void SetPapierformat(const QString& setup);
+    double GetLastUniqueID();
+    void SetLastUniqueID(double wert);
+    void SetHilfePositionen(qint64 a, qint64 b, qint64 c, qint64 d);
+    void GetHilfePositionen(qint64& a, qint64& b, qint64& c, qint64& d);
+    QString GetSchriftArtBildschirm();
+    void SetSchriftArtBildschirm(const QString& wert);
+    qint64 GetSchriftGroesseBildschirm();
+    void SetSchriftGroesseBildschirm(qint64 wert);
+    QString GetSchriftArtDrucker();
+    void SetSchriftArtDrucker(const QString& wert);
+    qint64 GetSchriftGroesseDrucker();
+    void SetSchriftGroesseDrucker(qint64 wert);
+    void SetSchriftArtDialoge(const QString& wert);
+    bool GetListHintergrund();
+    void SetListHintergrund(bool wert);
+    QColor GetListFarbe();
+    void SetListFarbe(const QColor& wert);
+    bool GetAutoSpeichern();
+    void SetAutoSpeichern(bool wert);
+    bool GetDruckenPDF();
+    void SetDruckenPDF(bool wert);
+    bool GetDruckenCUPS();
+    void SetDruckenCUPS(bool wert);
+    QString GetCUPSDrucken();
+    void SetCUPSDrucken(const QString& wert);
+    QString GetCUPSLoeschen();
+    void SetCUPSLoeschen(const QString& wert);
+    QString GetKategorienName(qint64 ebene);
+    void SetKategorienName(qint64 ebene, const QString& name);
+    qint64 GetDatumFormat();
+    void SetDatumFormat(qint64 wert);
+    QString GetDatumTrenn();
+    bool GetiOSSyncDirekt();
+    void SetiOSSyncDirekt(bool wert);
+    QString GetPort();
+    void SetPort(const QString& wert);
+    QString GetDruckerOS();
+    void SetDruckerOS(const QString& wert);
+    bool GetRechtschreibkorrektur();
+    void SetRechtschreibkorrektur(bool wert);
+    QDateTime GetLetztExportZeit();
+    void SetLetztExportZeit(const QDateTime& zeit);
+    qint64 GetLinuxDistribution();
+    void SetLinuxDistribution(qint64 wert);
+    bool GetLinuxDistributionEingestellt();
 
     // Empties the buffer; called after the database was switched, created or
     // imported, so that the new database's own settings are read.
-    virtual void ResetPuffer();
+    void ResetPuffer();
 
     // The buffer's key of a setting: the sub-key with at least three digits
     // (a minus sign before them when negative), then the name: 1 and "Port"

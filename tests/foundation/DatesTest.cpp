@@ -13,14 +13,10 @@ class Dates : public FoundationTest {
 protected:
     void SetUp() override
     {
-        fw::SetFixedNow(now_);
+        programm_.SetzeJetzt(now_);
         Format(0);
     }
-    void TearDown() override
-    {
-        ZeitUtils::SetDatumFormatQuelle({});
-        FoundationTest::TearDown();
-    }
+    void TearDown() override { ZeitUtils::SetDatumFormatQuelle({}); }
     static void Format(std::optional<int> code)
     {
         ZeitUtils::SetDatumFormatQuelle([code] { return code; });
@@ -136,19 +132,12 @@ TEST_F(Dates, WithoutSettingsNothingParsesAndTextsUseDots)
     EXPECT_EQ(StringUtils::Date2Text(Day(2025, 12, 24)), QStringLiteral("24.12.2025"));
 }
 
-// The format of the settings object, as the program has it once it runs.
-class FormatSettings : public Voreinstellungen {
-public:
-    explicit FormatSettings(qint64 code) : Voreinstellungen(OhnePrefDatei{}), code_(code) {}
-    qint64 GetDatumFormat() override { return code_; }
-
-private:
-    qint64 code_;
-};
-
+// The format comes from the settings object, as the program has it once it
+// runs: the stored setting "DatumFormat".
 TEST_F(Dates, FormatComesFromTheSettingsObject)
 {
     ZeitUtils::SetDatumFormatQuelle({});
+    programm_.Oeffne(testsupport::Datenbank::Einstellungen);
     struct Case {
         qint64 code;
         const char* text;
@@ -157,15 +146,16 @@ TEST_F(Dates, FormatComesFromTheSettingsObject)
     const Case cases[] = {{2, "12/24/2025", "12242025"}, {3, "2025/12/24", "20251224"}, {1LL << 32, "", "24.12.2025"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        FormatSettings settings(c.code);
-        GlobaleDaten::VorEin = &settings;
+        programm_.Db().SQLExecute(QStringLiteral("delete from Voreinstellung"));
+        programm_.Db().SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values (?, 1, ?)"),
+                                  {QStringLiteral("DatumFormat"), QString::number(c.code)});
+        programm_.VorEin().ResetPuffer();
         EXPECT_EQ(StringUtils::Date2Text(Day(2025, 12, 24)), QString::fromLatin1(c.text));
         if (*c.text) {
             QDateTime d;
             EXPECT_TRUE(ZeitUtils::ParseDatum(QString::fromLatin1(c.typed), d));
             EXPECT_EQ(d, Day(2025, 12, 24));
         }
-        GlobaleDaten::VorEin = nullptr;
     }
 }
 

@@ -4,23 +4,13 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Texts.h"
+#include "support/ProgramScope.h"
 
 #include <gtest/gtest.h>
 
-// Puts back every global a foundation test may change, so tests do not leak
-// into each other (download edition, log off, no folder, system clock).
+// Every foundation test runs in a program of its own: no database until a
+// test opens one, the log on, the system clock, the scripted seam.
 class FoundationTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        GlobaleDaten::StoreVersion = false;
-        GlobaleDaten::DebugAusgeben = false;
-        GlobaleDaten::PrefOrdner.clear();
-        GlobaleDaten::ForceQuit = false;
-        GlobaleDaten::Datenbank.reset();
-        GlobaleDaten::VorEin = nullptr;
-        fw::SetFixedNow(QDateTime());
-        fw::ClearTranslations();
-        fw::ResetQuitState();
-    }
+    testsupport::ProgramScope programm_;
 };

@@ -32,9 +32,16 @@ ProgramScope::ProgramScope(Datenbank datenbank, Engine engine) : engine_(engine)
     GlobaleDaten::DebugAusgeben = true;
     Debug::SetSystemLogSink([this](const QString& line) { log_ << line; });
     fw::TakeBoundMenuItemNames();
+    Oeffne(datenbank, engine);
+}
+
+void ProgramScope::Oeffne(Datenbank datenbank, Engine engine)
+{
     if (datenbank == Datenbank::Keine)
         return;
-
+    if (datenbank_)
+        throw std::runtime_error("the test's program has a database already");
+    engine_ = engine;
     datenbank_ = std::make_unique<EngineDatabase>(engine);
     GlobaleDaten::Datenbank = datenbank_->Connect();
     GlobaleDaten::DatenbankTyp = Typ();

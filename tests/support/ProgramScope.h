@@ -66,6 +66,9 @@ public:
     ProgramScope(const ProgramScope&) = delete;
     ProgramScope& operator=(const ProgramScope&) = delete;
 
+    // Opens a database for the rest of the scope, when it started with none.
+    void Oeffne(Datenbank datenbank, Engine engine = Engine::SQLite);
+
     // The scripted seam of the scope (the program's fw::Seam()).
     ScriptedSeam& Seam() { return *seam_; }
     // The open database (GlobaleDaten::Datenbank) and the settings object

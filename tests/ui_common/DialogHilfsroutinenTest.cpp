@@ -11,6 +11,7 @@
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 #include "platform/SpellChecking.h"
+#include "support/ProgramScope.h"
 #include "support/ScriptedSeam.h"
 #include "support/TimeZoneScope.h"
 
@@ -84,15 +85,24 @@ TEST(HazardCaution, PlaceholdersAreShownAsPassed)
 
 // ---- preparation
 
-// The three preferences these helpers read, as the settings object answers.
-struct Settings : Voreinstellungen {
-    bool rechtschreibung = true;
-    bool hintergrund = true;
-    Settings() : Voreinstellungen(OhnePrefDatei{}) { GlobaleDaten::VorEin = this; }
-    ~Settings() override { GlobaleDaten::VorEin = nullptr; }
-    bool GetRechtschreibkorrektur() override { return rechtschreibung; }
-    bool GetListHintergrund() override { return hintergrund; }
-    QColor GetListFarbe() override { return fw::IsDarkMode() ? QColor(1, 2, 3) : QColor(10, 20, 30); }
+// The three preferences these helpers read, stored in the settings table of
+// a program of the test's own as the program keeps them.
+struct Settings {
+    testsupport::ProgramScope programm{testsupport::Datenbank::Einstellungen};
+    Settings()
+    {
+        Setze("ListFarbe", "10,20,30");
+        Setze("ListFarbeDark", "1,2,3");
+    }
+    void Setze(const char* feld, const QString& wert)
+    {
+        programm.Db().SQLExecute(QStringLiteral("delete from Voreinstellung where Feld = ?"), {QString(feld)});
+        programm.Db().SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values (?, 1, ?)"),
+                                 {QString(feld), wert});
+        programm.VorEin().ResetPuffer();
+    }
+    void Rechtschreibung(bool an) { Setze("Rechtschreibkorrektur", an ? "1" : "0"); }
+    void Hintergrund(bool an) { Setze("ListHintergrund", an ? "1" : "0"); }
 };
 
 TEST(DialogPrepare, BevelButtonsLoseFocusAndSpellCheckingFollowsTheSetting)
@@ -100,7 +110,7 @@ TEST(DialogPrepare, BevelButtonsLoseFocusAndSpellCheckingFollowsTheSetting)
     for (bool setting : {true, false}) {
         SCOPED_TRACE(setting);
         Settings settings;
-        settings.rechtschreibung = setting;
+        settings.Rechtschreibung(setting);
         QWidget window;
         auto* container = new QWidget(&window); // a container view's controls count too
         auto* bevel = new fw::BevelButton(container);
@@ -261,7 +271,7 @@ TEST(SchreibeListenHintergrund, PaintsEvenRowsAndRestoresTheBrush)
 {
     Settings settings;
     for (bool on : {true, false}) {
-        settings.hintergrund = on;
+        settings.Hintergrund(on);
         for (int row = 0; row < 6; ++row) {
             SCOPED_TRACE(testing::Message() << "setting " << on << " row " << row);
             QImage image(20, 10, QImage::Format_RGB32);
