@@ -67,6 +67,16 @@ void Layer(benchmark::State& state)
     }
 }
 
+// The six columns as the typed values a caller works with.
+struct Zeile {
+    QString id;
+    qint64 art;
+    QString creator;
+    QDateTime created;
+    QDateTime implemented;
+    QString title;
+};
+
 void PlainSqlite(benchmark::State& state)
 {
     sqlite3* db = nullptr;
@@ -74,9 +84,10 @@ void PlainSqlite(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr);
-        qint64 sum = 0;
-        // A plain loop that reads the same six columns as typed values: texts
-        // as QString, dates parsed.
+        // A plain loop that returns the same six columns as typed values
+        // (texts as QString, dates parsed), all rows held until the caller has
+        // read them, as a row set holds them: a loop that keeps nothing would
+        // skip the allocation that every caller of a select pays for.
         auto text = [stmt](int i) {
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                                      sqlite3_column_bytes(stmt, i));
@@ -92,15 +103,15 @@ void PlainSqlite(benchmark::State& state)
             };
             return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2)));
         };
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const QString id = text(0);
-            sum += sqlite3_column_int64(stmt, 1);
-            const QString creator = text(2);
-            sum += date(3).date().day();
-            const QDateTime implemented = date(4);
-            sum += text(5).size() + id.size() + creator.size() + implemented.date().year();
-        }
+        QVector<Zeile> zeilen;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            zeilen.append({text(0), sqlite3_column_int64(stmt, 1), text(2), date(3), date(4), text(5)});
         sqlite3_finalize(stmt);
+        qint64 sum = 0;
+        for (const Zeile& z : zeilen) {
+            sum += z.art + z.created.date().day();
+            sum += z.title.size() + z.id.size() + z.creator.size() + z.implemented.date().year();
+        }
         benchmark::DoNotOptimize(sum);
     }
     sqlite3_close(db);

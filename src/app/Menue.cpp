@@ -1,163 +1,114 @@
 #include "app/Menue.h"
 
+#include "app/MenueNamen.h"
+
 #include "platform/MenuModel.h"
 #include "platform/Texts.h"
 
 namespace Menue {
 
-QString MenDrucken(const QString&)
-{
-    return fw::Localized("Menue.MenDrucken", QStringLiteral("Print..."));
-}
+ZOLVO_TEXT(Menue, MenDrucken, "Print...")
 
-QString MenExportieren(const QString&)
-{
-    return fw::Localized("Menue.MenExportieren", QStringLiteral("Export"));
-}
+ZOLVO_TEXT(Menue, MenExportieren, "Export")
 
-QString MenImportieren(const QString&)
-{
-    return fw::Localized("Menue.MenImportieren", QStringLiteral("Import"));
-}
+ZOLVO_TEXT(Menue, MenImportieren, "Import")
 
-QString MenBeenden(const QString&)
-{
-    return fw::Localized("Menue.MenBeenden", QStringLiteral("Quit"));
-}
+ZOLVO_TEXT(Menue, MenBeenden, "Quit")
 
-QString MenAusschneiden(const QString&)
-{
-    return fw::Localized("Menue.MenAusschneiden", QStringLiteral("Cut"));
-}
+ZOLVO_TEXT(Menue, MenAusschneiden, "Cut")
 
-QString MenKopieren(const QString&)
-{
-    return fw::Localized("Menue.MenKopieren", QStringLiteral("Copy"));
-}
+ZOLVO_TEXT(Menue, MenKopieren, "Copy")
 
-QString MenEinsetzen(const QString&)
-{
-    return fw::Localized("Menue.MenEinsetzen", QStringLiteral("Insert"));
-}
+ZOLVO_TEXT(Menue, MenEinsetzen, "Insert")
 
-QString MenFinden(const QString&)
-{
-    return fw::Localized("Menue.MenFinden", QStringLiteral("Find..."));
-}
+ZOLVO_TEXT(Menue, MenFinden, "Find...")
 
-QString MenErneutFinden(const QString&)
-{
-    return fw::Localized("Menue.MenErneutFinden", QStringLiteral("Find next"));
-}
+ZOLVO_TEXT(Menue, MenErneutFinden, "Find next")
 
-QString MenBalkenErstellt(const QString&)
-{
-    return fw::Localized("Menue.MenBalkenErstellt", QStringLiteral("Created..."));
-}
+ZOLVO_TEXT(Menue, MenBalkenErstellt, "Created...")
 
-QString MenBalkenImplementiert(const QString&)
-{
-    return fw::Localized("Menue.MenBalkenImplementiert", QStringLiteral("Implemented..."));
-}
+ZOLVO_TEXT(Menue, MenBalkenImplementiert, "Implemented...")
 
-QString MenBalkenDokumentiert(const QString&)
-{
-    return fw::Localized("Menue.MenBalkenDokumentiert", QStringLiteral("Documented..."));
-}
+ZOLVO_TEXT(Menue, MenBalkenDokumentiert, "Documented...")
 
-QString MenBalkenGetestet(const QString&)
-{
-    return fw::Localized("Menue.MenBalkenGetestet", QStringLiteral("Tested..."));
-}
+ZOLVO_TEXT(Menue, MenBalkenGetestet, "Tested...")
 
-QString MenInternet(const QString&)
-{
-    return fw::Localized("Menue.MenInternet", QStringLiteral("Kestrane GbR on the Web..."));
-}
+ZOLVO_TEXT(Menue, MenInternet, "Kestrane GbR on the Web...")
 
-QString MenMail(const QString&)
-{
-    return fw::Localized("Menue.MenMail", QStringLiteral("Mail to Kestrane GbR..."));
-}
+ZOLVO_TEXT(Menue, MenMail, "Mail to Kestrane GbR...")
 
-QString MenMacZolvoURLText(const QString&)
-{
-    return fw::Localized("Menue.MenMacZolvoURLText", QStringLiteral("^P on the Web..."));
-}
+ZOLVO_TEXT(Menue, MenMacZolvoURLText, "^P on the Web...")
 
-QString MenUeberMacZolvo(const QString&)
-{
-    return fw::Localized("Menue.MenUeberMacZolvo", QStringLiteral("About ^P..."));
-}
+ZOLVO_TEXT(Menue, MenUeberMacZolvo, "About ^P...")
 
 fw::MenuItem* AblageDrucken()
 {
-    return fw::FindMenuItem(QStringLiteral("AblageDrucken"));
+    return fw::FindMenuItem(MenueNamen::AblageDrucken);
 }
 
 fw::MenuItem* AblageImportieren()
 {
-    return fw::FindMenuItem(QStringLiteral("AblageImportieren"));
+    return fw::FindMenuItem(MenueNamen::AblageImportieren);
 }
 
 fw::MenuItem* AblageExportieren()
 {
-    return fw::FindMenuItem(QStringLiteral("AblageExportieren"));
+    return fw::FindMenuItem(MenueNamen::AblageExportieren);
 }
 
 fw::MenuItem* AblageBeenden()
 {
-    return fw::FindMenuItem(QStringLiteral("AblageBeenden"));
+    return fw::FindMenuItem(MenueNamen::AblageBeenden);
 }
 
 fw::MenuItem* BearbeitenFinden()
 {
-    return fw::FindMenuItem(QStringLiteral("BearbeitenFinden"));
+    return fw::FindMenuItem(MenueNamen::BearbeitenFinden);
 }
 
 fw::MenuItem* BearbeitenErneutfinden()
 {
-    return fw::FindMenuItem(QStringLiteral("BearbeitenErneutfinden"));
+    return fw::FindMenuItem(MenueNamen::BearbeitenErneutfinden);
 }
 
 fw::MenuItem* BalkenErstellt()
 {
-    return fw::FindMenuItem(QStringLiteral("BalkenErstellt"));
+    return fw::FindMenuItem(MenueNamen::BalkenErstellt);
 }
 
 fw::MenuItem* BalkenImplementiert()
 {
-    return fw::FindMenuItem(QStringLiteral("BalkenImplementiert"));
+    return fw::FindMenuItem(MenueNamen::BalkenImplementiert);
 }
 
 fw::MenuItem* BalkenDokumentiert()
 {
-    return fw::FindMenuItem(QStringLiteral("BalkenDokumentiert"));
+    return fw::FindMenuItem(MenueNamen::BalkenDokumentiert);
 }
 
 fw::MenuItem* BalkenGetestet()
 {
-    return fw::FindMenuItem(QStringLiteral("BalkenGetestet"));
+    return fw::FindMenuItem(MenueNamen::BalkenGetestet);
 }
 
 fw::MenuItem* KestraneWeb()
 {
-    return fw::FindMenuItem(QStringLiteral("KestraneWeb"));
+    return fw::FindMenuItem(MenueNamen::KestraneWeb);
 }
 
 fw::MenuItem* KestraneMail()
 {
-    return fw::FindMenuItem(QStringLiteral("KestraneMail"));
+    return fw::FindMenuItem(MenueNamen::KestraneMail);
 }
 
 fw::MenuItem* DraveloWeb()
 {
-    return fw::FindMenuItem(QStringLiteral("DraveloWeb"));
+    return fw::FindMenuItem(MenueNamen::DraveloWeb);
 }
 
 fw::MenuItem* AppleAbout()
 {
-    return fw::FindMenuItem(QStringLiteral("AppleAbout"));
+    return fw::FindMenuItem(MenueNamen::AppleAbout);
 }
 
 } // namespace Menue

@@ -80,11 +80,11 @@ void DropPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabe
 // Server only: adds the table's key constraint on "id".
 void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle);
 
-QString ResSchreibGeschuetzt(const QString &language = QString());
-QString ResSchreibGesperrt(const QString &language = QString());
-QString ResFehlerNeuer(const QString &language = QString());
-QString ResBackupAusgewählt(const QString &language = QString());
-QString ResKeinUpdate(const QString &language = QString());
-QString ResFehlerUpdateDB(const QString &language = QString());
+QString ResSchreibGeschuetzt();
+QString ResSchreibGesperrt();
+QString ResFehlerNeuer();
+QString ResBackupAusgewählt();
+QString ResKeinUpdate();
+QString ResFehlerUpdateDB();
 
 } // namespace DBAktualisieren

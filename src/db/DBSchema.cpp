@@ -109,9 +109,7 @@ void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabel
                     QStringLiteral("_pKey PRIMARY KEY(id)"));
 }
 
-QString ResAnlegeFehler() {
-    return fw::Localized("app.ResAnlegeFehler", QStringLiteral("Imposible to create database."));
-}
+ZOLVO_TEXT(app, ResAnlegeFehler, "Imposible to create database.")
 
 bool DBAnlegen(fw::Connection &conn, qint64 typ) {
     try {

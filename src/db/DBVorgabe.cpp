@@ -10,25 +10,15 @@
 
 namespace DBVorgabe {
 
-QString KategorieLevel1() {
-    return fw::Localized("app.KategorieLevel1", QStringLiteral("Program 1;Program 2"));
-}
+ZOLVO_TEXT(app, KategorieLevel1, "Program 1;Program 2")
 
-QString KategorieLevel2() {
-    return fw::Localized("app.KategorieLevel2", QStringLiteral("1;2;3;4"));
-}
+ZOLVO_TEXT(app, KategorieLevel2, "1;2;3;4")
 
-QString KategorieLevel3() {
-    return fw::Localized("app.KategorieLevel3", QStringLiteral("0;1;2;3"));
-}
+ZOLVO_TEXT(app, KategorieLevel3, "0;1;2;3")
 
-QString KategorieLevel4() {
-    return fw::Localized("app.KategorieLevel4", QStringLiteral("0;1;2;3"));
-}
+ZOLVO_TEXT(app, KategorieLevel4, "0;1;2;3")
 
-QString KategorieLevel5() {
-    return fw::Localized("app.KategorieLevel5", QStringLiteral("German;English"));
-}
+ZOLVO_TEXT(app, KategorieLevel5, "German;English")
 
 void SchreibeKategorieWert(fw::Connection &conn, const QString &nummer, const QString &motherNummer, int ebene,
                            const QString &wert) {

@@ -23,6 +23,6 @@ bool ZeigeWaehleDB();
 // that the program never runs without one.
 void WaehleDBOderBeende();
 
-QString ResKeineDatenbank(const QString &language = QString());
+QString ResKeineDatenbank();
 
 } // namespace DBWahl

@@ -25,15 +25,9 @@ constexpr qint64 JournalAlterSekunden = 300;
 
 } // namespace
 
-QString ResReorgFortschritt(const QString &) {
-    return fw::Localized("Hilfsroutinen.ResReorgFortschritt", QStringLiteral("Reorganize"));
-}
+ZOLVO_TEXT(Hilfsroutinen, ResReorgFortschritt, "Reorganize")
 
-QString ResDBIntegraty(const QString &) {
-    return fw::Localized("Hilfsroutinen.ResDBIntegraty",
-                         QStringLiteral("While checking the database errors occured.\r\rThis can lead to a lostof al "
-                                        "data. Please create a new database or restore a backup file."));
-}
+ZOLVO_TEXT(Hilfsroutinen, ResDBIntegraty, "While checking the database errors occured.\r\rThis can lead to a lostof al " "data. Please create a new database or restore a backup file.")
 
 QString ResDBBeschaedigt(const QString &) {
     return fw::Localized("Hilfsroutinen.ResDBBeschaedigt",

@@ -34,8 +34,8 @@ void LoescheJournalDatei();
 void MeldeBeschaedigt(const QString &datei);
 void MeldeBeschaedigt(const fw::DatabaseError &fehler);
 
-QString ResReorgFortschritt(const QString &language = QString());
-QString ResDBIntegraty(const QString &language = QString());
-QString ResDBBeschaedigt(const QString &language = QString());
+QString ResReorgFortschritt();
+QString ResDBIntegraty();
+QString ResDBBeschaedigt();
 
 } // namespace Hilfsroutinen

@@ -31,26 +31,27 @@ QString PrefDateiPfad()
     return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
 }
 
-QString ResPrefZuLang()
-{
-    return fw::Localized("Voreinstellungen.ResPrefZuLang",
-                         QStringLiteral("The database connection could not be remembered for the next start: "
-                                        "the ^1 is longer than 255 bytes."));
-}
+ZOLVO_TEXT(Voreinstellungen, ResPrefZuLang, "The database connection could not be remembered for the next start: " "the ^1 is longer than 255 bytes.")
+
+ZOLVO_TEXT(Voreinstellungen, ResFeldPfad, "path of the database file")
+ZOLVO_TEXT(Voreinstellungen, ResFeldName, "server database name")
+ZOLVO_TEXT(Voreinstellungen, ResFeldHost, "server host")
+ZOLVO_TEXT(Voreinstellungen, ResFeldUser, "user name")
+ZOLVO_TEXT(Voreinstellungen, ResFeldPassword, "password")
 
 QString FeldBezeichnung(PrefDatei::Feld feld)
 {
     switch (feld) {
     case PrefDatei::Feld::Pfad:
-        return fw::Localized("Voreinstellungen.ResFeldPfad", QStringLiteral("path of the database file"));
+        return ResFeldPfad();
     case PrefDatei::Feld::Name:
-        return fw::Localized("Voreinstellungen.ResFeldName", QStringLiteral("server database name"));
+        return ResFeldName();
     case PrefDatei::Feld::Host:
-        return fw::Localized("Voreinstellungen.ResFeldHost", QStringLiteral("server host"));
+        return ResFeldHost();
     case PrefDatei::Feld::UserName:
-        return fw::Localized("Voreinstellungen.ResFeldUser", QStringLiteral("user name"));
+        return ResFeldUser();
     case PrefDatei::Feld::Password:
-        return fw::Localized("Voreinstellungen.ResFeldPassword", QStringLiteral("password"));
+        return ResFeldPassword();
     case PrefDatei::Feld::Keines:
         break;
     }

@@ -57,22 +57,11 @@ const QByteArray ZeilenEnde("\n");
 
 } // namespace
 
-QString LogDateiName(const QString&)
-{
-    return fw::Localized("Debug.LogDateiName", QStringLiteral("MacZolvoLog.txt"));
-}
+ZOLVO_TEXT(Debug, LogDateiName, "MacZolvoLog.txt")
 
-QString TitelZeile(const QString&)
-{
-    return fw::Localized("Debug.TitelZeile", QStringLiteral("Debugausgaben für ^P"));
-}
+ZOLVO_TEXT(Debug, TitelZeile, "Debugausgaben für ^P")
 
-QString ResDBLocked(const QString&)
-{
-    return fw::Localized("Debug.ResDBLocked",
-                         QStringLiteral("Another instance of ^P is running\r\rMaybe you started ^P twice. The second "
-                                        "instance of ^P will quit now."));
-}
+ZOLVO_TEXT(Debug, ResDBLocked, "Another instance of ^P is running\r\rMaybe you started ^P twice. The second " "instance of ^P will quit now.")
 
 void SetSystemLogSink(SystemLogSink sink)
 {

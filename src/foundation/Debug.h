@@ -26,9 +26,9 @@ bool DBErrorDebug(fw::Connection& db);
 // The same check on GlobaleDaten::Datenbank; false when no database is open.
 bool DBErrorDebug();
 
-QString LogDateiName(const QString& language = QString());
-QString TitelZeile(const QString& language = QString());
-QString ResDBLocked(const QString& language = QString());
+QString LogDateiName();
+QString TitelZeile();
+QString ResDBLocked();
 
 // Where system-log lines go; tests install their own sink. An empty function
 // returns to syslog.

@@ -75,24 +75,16 @@ bool IstServerDB()
     return DatenbankTyp > 3;
 }
 
-#define GLOBALE_TEXT(name, text)                                                                                     \
-    QString name(const QString&)                                                                                     \
-    {                                                                                                                \
-        return fw::Localized("GlobaleDaten." #name, QStringLiteral(text));                                           \
-    }
-
-GLOBALE_TEXT(PrefDateiName, "^P (Pref.)")
-GLOBALE_TEXT(SemaDateiName, "^P (Sema)")
-GLOBALE_TEXT(SemaDateiServer, "Zolvo.sem")
-GLOBALE_TEXT(Arten, "Error;Function")
-GLOBALE_TEXT(DokuDatei, "User guide.pdf")
-GLOBALE_TEXT(LeerEintrag, "_Leer_")
-GLOBALE_TEXT(KeinEintrag, "_Kein_Eintrag_")
-GLOBALE_TEXT(MacZolvoURL, "https://www.example.com/zolvo/")
-GLOBALE_TEXT(KestraneURL, "https://www.example.com/")
-GLOBALE_TEXT(KestraneSMTP, "mailto:contact@example.com?subject=^P")
-GLOBALE_TEXT(DatenschutzURL, "https://www.example.com/privacy/")
-
-#undef GLOBALE_TEXT
+ZOLVO_TEXT(GlobaleDaten, PrefDateiName, "^P (Pref.)")
+ZOLVO_TEXT(GlobaleDaten, SemaDateiName, "^P (Sema)")
+ZOLVO_TEXT(GlobaleDaten, SemaDateiServer, "Zolvo.sem")
+ZOLVO_TEXT(GlobaleDaten, Arten, "Error;Function")
+ZOLVO_TEXT(GlobaleDaten, DokuDatei, "User guide.pdf")
+ZOLVO_TEXT(GlobaleDaten, LeerEintrag, "_Leer_")
+ZOLVO_TEXT(GlobaleDaten, KeinEintrag, "_Kein_Eintrag_")
+ZOLVO_TEXT(GlobaleDaten, MacZolvoURL, "https://www.example.com/zolvo/")
+ZOLVO_TEXT(GlobaleDaten, KestraneURL, "https://www.example.com/")
+ZOLVO_TEXT(GlobaleDaten, KestraneSMTP, "mailto:contact@example.com?subject=^P")
+ZOLVO_TEXT(GlobaleDaten, DatenschutzURL, "https://www.example.com/privacy/")
 
 } // namespace GlobaleDaten

@@ -75,18 +75,17 @@ bool IstServerDB();
 // palette as at launch, caches empty. Tests start and end with it.
 void Zuruecksetzen();
 
-// Fixed texts, looked up afresh on every call. The language code is kept for
-// the callers' sake; empty means the user's language.
-QString PrefDateiName(const QString& language = QString());
-QString SemaDateiName(const QString& language = QString());
-QString SemaDateiServer(const QString& language = QString());
-QString Arten(const QString& language = QString());
-QString DokuDatei(const QString& language = QString());
-QString LeerEintrag(const QString& language = QString());
-QString KeinEintrag(const QString& language = QString());
-QString MacZolvoURL(const QString& language = QString());
-QString KestraneURL(const QString& language = QString());
-QString KestraneSMTP(const QString& language = QString());
-QString DatenschutzURL(const QString& language = QString());
+// Fixed texts, looked up afresh on every call (ZOLVO_TEXT).
+QString PrefDateiName();
+QString SemaDateiName();
+QString SemaDateiServer();
+QString Arten();
+QString DokuDatei();
+QString LeerEintrag();
+QString KeinEintrag();
+QString MacZolvoURL();
+QString KestraneURL();
+QString KestraneSMTP();
+QString DatenschutzURL();
 
 } // namespace GlobaleDaten

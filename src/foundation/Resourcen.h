@@ -3,59 +3,58 @@
 #include <QString>
 
 // Texts that several windows and modules share. Each call looks its key
-// ("Resourcen." + name) up afresh and falls back to the English default; the
-// language code is empty for the user's language.
+// ("Resourcen." + name) up afresh and falls back to the English default.
 namespace Resourcen {
 
-QString ResAendern(const QString& language = QString());
-QString ResNeu(const QString& language = QString());
-QString ResBitteAktualisieren(const QString& language = QString());
-QString ResAbbrechen(const QString& language = QString());
-QString ResDateiDP(const QString& language = QString());
-QString ResAktualisieren(const QString& language = QString());
-QString ResArt(const QString& language = QString());
-QString ResArtValues(const QString& language = QString());
-QString ResImplementiertDP(const QString& language = QString());
-QString ResDokumentiertDP(const QString& language = QString());
-QString ResGetestetDP(const QString& language = QString());
-QString ResDatumsStati(const QString& language = QString());
-QString ResFehlerDBServer(const QString& language = QString());
-QString ResErsteller(const QString& language = QString());
-QString ResOK(const QString& language = QString());
-QString ResPixel(const QString& language = QString());
-QString ResTextDP(const QString& language = QString());
-QString ResText(const QString& language = QString());
-QString ResGroesseDP(const QString& language = QString());
-QString ResDistributionDP(const QString& language = QString());
-QString ResImplementiert(const QString& language = QString());
-QString ResDokumentiert(const QString& language = QString());
-QString ResGetestet(const QString& language = QString());
-QString ResKategorie(const QString& language = QString());
-QString ResKategorieDP(const QString& language = QString());
-QString ResDatumFormate(const QString& language = QString());
-QString ResFarbeDP(const QString& language = QString());
-QString ResTextfarbe(const QString& language = QString());
-QString ResSchriftartDP(const QString& language = QString());
-QString ResLoeschen(const QString& language = QString());
-QString ResEinfuegen(const QString& language = QString());
-QString ResKopieren(const QString& language = QString());
-QString ResSchliessen(const QString& language = QString());
-QString ResBeenden(const QString& language = QString());
-QString ResNeuEintrag(const QString& language = QString());
-QString ResFehler(const QString& language = QString());
-QString ResDBName(const QString& language = QString());
-QString ResFreigegebenDP(const QString& language = QString());
-QString ResFreigegeben(const QString& language = QString());
-QString ResExportiere(const QString& language = QString());
-QString Resimportiere(const QString& language = QString());
-QString ResUbuntu(const QString& language = QString());
-QString ResSuse(const QString& language = QString());
-QString ResMint(const QString& language = QString());
-QString ResManjaro(const QString& language = QString());
-QString ResSchreibschutztDatei(const QString& language = QString());
-QString ResSchreibschutztOrdner(const QString& language = QString());
-QString ResSynchronisation(const QString& language = QString());
-QString ResFilterArten(const QString& language = QString());
-QString ResFedora(const QString& language = QString());
+QString ResAendern();
+QString ResNeu();
+QString ResBitteAktualisieren();
+QString ResAbbrechen();
+QString ResDateiDP();
+QString ResAktualisieren();
+QString ResArt();
+QString ResArtValues();
+QString ResImplementiertDP();
+QString ResDokumentiertDP();
+QString ResGetestetDP();
+QString ResDatumsStati();
+QString ResFehlerDBServer();
+QString ResErsteller();
+QString ResOK();
+QString ResPixel();
+QString ResTextDP();
+QString ResText();
+QString ResGroesseDP();
+QString ResDistributionDP();
+QString ResImplementiert();
+QString ResDokumentiert();
+QString ResGetestet();
+QString ResKategorie();
+QString ResKategorieDP();
+QString ResDatumFormate();
+QString ResFarbeDP();
+QString ResTextfarbe();
+QString ResSchriftartDP();
+QString ResLoeschen();
+QString ResEinfuegen();
+QString ResKopieren();
+QString ResSchliessen();
+QString ResBeenden();
+QString ResNeuEintrag();
+QString ResFehler();
+QString ResDBName();
+QString ResFreigegebenDP();
+QString ResFreigegeben();
+QString ResExportiere();
+QString Resimportiere();
+QString ResUbuntu();
+QString ResSuse();
+QString ResMint();
+QString ResManjaro();
+QString ResSchreibschutztDatei();
+QString ResSchreibschutztOrdner();
+QString ResSynchronisation();
+QString ResFilterArten();
+QString ResFedora();
 
 } // namespace Resourcen

@@ -77,15 +77,9 @@ QString ErsetzeText(const QString& text, const QString& a1, const QString& a2, c
     return ReplacePlaceholders(text, {&a1, &a2, &a3, &a4, &a5});
 }
 
-QString ProgNameDownload(const QString&)
-{
-    return fw::Localized("StringUtils.ProgNameDownload", QStringLiteral("Mac-Zolvo"));
-}
+ZOLVO_TEXT(StringUtils, ProgNameDownload, "Mac-Zolvo")
 
-QString ProgNameStore(const QString&)
-{
-    return fw::Localized("StringUtils.ProgNameStore", QStringLiteral("xZolvo"));
-}
+ZOLVO_TEXT(StringUtils, ProgNameStore, "xZolvo")
 
 QString GetProgName()
 {

@@ -30,8 +30,8 @@ QString ErsetzeText(const QString& text, const QString& a1, const QString& a2, c
 QString GetProgName();
 QString GetProgVersion();
 QString GetProgJahr(); // empty in the store edition
-QString ProgNameDownload(const QString& language = QString());
-QString ProgNameStore(const QString& language = QString());
+QString ProgNameDownload();
+QString ProgNameStore();
 
 // ---- dates (an invalid QDateTime is "no date at all")
 

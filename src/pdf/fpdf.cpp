@@ -489,7 +489,7 @@ void fpdf::Output(const QString& name, const QString& dest)
     written = written && file.commit();
     if (!written) {
         file.cancelWriting();
-        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei(QString()));
+        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
         return;
     }
     fw::Seam().OpenDocument(QFileInfo(path).absoluteFilePath());

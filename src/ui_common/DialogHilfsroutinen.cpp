@@ -130,11 +130,7 @@ bool HazardLoeschen()
     return HazardCaution(ResLoeschMeldung(), QString(), Resourcen::ResOK(), QString());
 }
 
-QString ResLoeschMeldung(const QString&)
-{
-    return fw::Localized("DialogHilfsroutinen.ResLoeschMeldung",
-                         QStringLiteral("Do you want to delete the selected entries?"));
-}
+ZOLVO_TEXT(DialogHilfsroutinen, ResLoeschMeldung, "Do you want to delete the selected entries?")
 
 // ---- list and date-field helpers
 
@@ -235,10 +231,6 @@ QString BevelHintergrund(const QSize& size, bool on)
     return QString();
 }
 
-QString ResBevelGroesseUnbekannt(const QString&)
-{
-    return fw::Localized("DialogHilfsroutinen.ResBevelGroesseUnbekannt",
-                         QStringLiteral("There is no background with the size ^1 * ^2"));
-}
+ZOLVO_TEXT(DialogHilfsroutinen, ResBevelGroesseUnbekannt, "There is no background with the size ^1 * ^2")
 
 } // namespace DialogHilfsroutinen

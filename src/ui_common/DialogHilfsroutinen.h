@@ -41,7 +41,7 @@ int HazardCaution(const QString& message, const QString& explanation, const QStr
 // "Do you want to delete the selected entries?" with OK and the dialog's own
 // cancel caption.
 bool HazardLoeschen();
-QString ResLoeschMeldung(const QString& language = QString());
+QString ResLoeschMeldung();
 
 // ---- list and date-field helpers
 
@@ -64,7 +64,7 @@ void SetzeBevelDarkButton(fw::BevelButton* button); // background by the enabled
 // The background picture name for a button size and state ("Enabled22x22"),
 // empty for a size without pictures.
 QString BevelHintergrund(const QSize& size, bool on);
-QString ResBevelGroesseUnbekannt(const QString& language = QString());
+QString ResBevelGroesseUnbekannt();
 
 
 } // namespace DialogHilfsroutinen

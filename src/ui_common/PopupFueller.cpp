@@ -81,7 +81,7 @@ void ErstellePopErstellerTexte(fw::PopupMenu* pop, bool aendern, bool leerZeile)
         pop->SetListIndex(0);
         if (aendern) {
             pop->AddSeparator();
-            pop->AddRow(ResMenueAendern(QString()));
+            pop->AddRow(ResMenueAendern());
         }
     }
 }
@@ -111,9 +111,6 @@ void ErstelleBevelSchriftGroessen(fw::BevelButton* bevel)
         bevel->AddRow(size);
 }
 
-QString ResMenueAendern(const QString&)
-{
-    return fw::Localized("Hilfsroutinen.ResMenueAendern", QStringLiteral("Change menu"));
-}
+ZOLVO_TEXT(Hilfsroutinen, ResMenueAendern, "Change menu")
 
 } // namespace Hilfsroutinen

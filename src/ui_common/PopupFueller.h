@@ -29,6 +29,6 @@ void SetzeErstellerPop(fw::PopupMenu* pop, const QString& erstellerID);
 void ErstelleBevelSchriftArten(fw::BevelButton* bevel);
 void ErstelleBevelSchriftGroessen(fw::BevelButton* bevel);
 
-QString ResMenueAendern(const QString& language = QString());
+QString ResMenueAendern();
 
 } // namespace Hilfsroutinen

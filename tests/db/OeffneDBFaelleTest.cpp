@@ -61,7 +61,7 @@ QString MitHeissemJournal(const QString& ordner, int& zeilenVorher) {
 }
 
 TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
-    using Text = QString (*)(const QString&);
+    using Text = QString (*)();
     const QDateTime jetzt = QDateTime::currentDateTime();
     const QString heute = jetzt.toString(QStringLiteral("yyMMdd"));
     const QString gestern = jetzt.addDays(-1).toString(QStringLiteral("yyMMdd"));
@@ -189,7 +189,7 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
         if (fall.ablehnung) {
             EXPECT_TRUE(abgelehnt);
             EXPECT_TRUE(GlobaleDaten::ForceQuit);
-            EXPECT_EQ(seam_->messages, QStringList{StringUtils::ErsetzeText(fall.ablehnung(QString()))});
+            EXPECT_EQ(seam_->messages, QStringList{StringUtils::ErsetzeText(fall.ablehnung())});
             EXPECT_TRUE(Bytes(datei) == vorher) << "a refused file was changed";
             EXPECT_FALSE(QFileInfo::exists(datei + QStringLiteral("-journal")));
             EXPECT_FALSE(GlobaleDaten::Datenbank) << "a refused file was connected";

@@ -115,7 +115,7 @@ TEST(SizeFillerTest, BevelSizesAreAppended)
 
 TEST(ResMenueAendernTest, HasItsDefault)
 {
-    EXPECT_EQ(Hilfsroutinen::ResMenueAendern(QString()), "Change menu");
+    EXPECT_EQ(Hilfsroutinen::ResMenueAendern(), "Change menu");
 }
 
 // A database made by the program's own creation code, holding only the
