@@ -1,6 +1,6 @@
 // The framework layer is the only place that talks to the database libraries
-// and to Qt's own dialogs, and the layers include only what lies below them:
-// a boundary nobody checks erodes.
+// and to Qt's own dialogs, the layers include only what lies below them, and
+// statement text lives in src/db: a boundary nobody checks erodes.
 #include <QDirIterator>
 #include <QFile>
 #include <QLibraryInfo>
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -141,6 +142,84 @@ TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
             if (target != layers.end() && target->second > layer->second && !allowed.contains(use))
                 offenders << use;
         }
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+}
+
+namespace {
+
+// Whether a string literal of the source holds a statement: one that begins
+// with a statement's own words, as every statement text of the program does.
+bool IstSql(const QString& literal)
+{
+    static const QRegularExpression sql(
+        QStringLiteral(R"(^\s*(select\s.*\bfrom\b|select\s+\w+\s*\(|insert\s+into\b|delete\s+from\b|)"
+                       R"(update\s+\w+\s+set\b|(create|drop|alter)\s+(unique\s+)?(table|index|view|database)\b|)"
+                       R"(pragma\s+\w|(begin|commit|rollback)\s+(transaction|immediate|exclusive|work)\b|)"
+                       R"(rollback\s+to\b|savepoint\s+\w|release\s+savepoint\b|vacuum\b|reindex\b))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bare(QStringLiteral(R"(^\s*(BEGIN|COMMIT|ROLLBACK|VACUUM)\s*;?\s*$)"));
+    return sql.match(literal).hasMatch() || bare.match(literal).hasMatch();
+}
+
+QStringList StringLiterals(const QString& source)
+{
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+    QStringList found;
+    for (auto it = literal.globalMatch(source); it.hasNext();)
+        found << it.next().captured(1);
+    return found;
+}
+
+} // namespace
+
+TEST(Boundary, TheSqlDetectorTellsStatementsFromTexts)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"select * from Projekte order by Erstellt", true},
+        {"select Max( ID) from ", true},
+        {"select pg_advisory_xact_lock(?)", true},
+        {"  Delete From Kategorien where (ID = ?)", true},
+        {"insert into t values (?)", true},
+        {"UPDATE Projekte SET Titel = ?", true},
+        {"Create Index ProjekteE on Projekte (Eingearbeitet)", true},
+        {"ALTER TABLE Voreinstellung ADD CONSTRAINT", true},
+        {"PRAGMA integrity_check", true},
+        {"BEGIN TRANSACTION", true},
+        {"COMMIT", true},
+        {"ROLLBACK TO SAVEPOINT ", true},
+        {"Delete ^P file ^1?", false},
+        {"Please select another one folder, remove the protection", false},
+        {"Select", false},
+        {"Begin Transaction wiederholt aufgerufen", true}, // the log line reads as one: it lives in src/db
+        {"Commit ohne aktive Transaktion", false},
+        {"Update", false},
+        {"Reorganize", false},
+    };
+    for (const auto& [text, isSql] : cases)
+        EXPECT_EQ(IstSql(QString::fromUtf8(text)), isSql) << text;
+}
+
+TEST(Boundary, StatementTextOnlyInTheDatabaseLayer)
+{
+    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
+    // The access functions, and the framework's connection, which writes the
+    // statements of transactions, savepoints and row writes itself.
+    const QStringList allowed = {QStringLiteral("db/"), QStringLiteral("platform/Database.cpp"),
+                                 QStringLiteral("platform/SQLiteConnection.cpp"),
+                                 QStringLiteral("platform/PostgreSQLConnection.cpp")};
+    QStringList offenders;
+    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(src.size() + 1);
+        if (std::any_of(allowed.begin(), allowed.end(), [&](const QString& a) { return relative.startsWith(a); }))
+            continue;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& literal : StringLiterals(QString::fromUtf8(f.readAll())))
+            if (IstSql(literal))
+                offenders << relative + QStringLiteral(": ") + literal;
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
 }

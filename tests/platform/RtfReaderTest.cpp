@@ -244,8 +244,8 @@ struct Hostile {
 
 std::vector<Hostile> HostileInputs()
 {
-    auto repeat = [](const char* piece, int n) {
-        const QString p = QString::fromLatin1(piece);
+    auto repeat = [](const char* muster, int n) {
+        const QString p = QString::fromLatin1(muster);
         QString s = QStringLiteral("{\\rtf1 ");
         s.reserve(n + 16);
         while (s.size() < n)

@@ -154,6 +154,21 @@ SeamScope::SeamScope()
 
 SeamScope::~SeamScope()
 {
+    // An answer nobody asked for means the dialog the test expected never
+    // came: the test would pass without proving what it says.
+    QStringList unbenutzt;
+    const auto melde = [&](const char* was, qsizetype anzahl) {
+        if (anzahl > 0)
+            unbenutzt << QStringLiteral("%1 %2").arg(anzahl).arg(QLatin1String(was));
+    };
+    melde("caution answer(s)", seam_->cautionAnswers.size());
+    melde("file dialog answer(s)", seam_->fileAnswers.size());
+    melde("shell answer(s)", seam_->shellAnswers.size());
+    melde("print dialog answer(s)", seam_->printAnswers.size());
+    melde("menu choice(s)", seam_->menuChoices.size());
+    if (!unbenutzt.isEmpty())
+        ADD_FAILURE() << "the scripted seam was given answers that were never used: "
+                      << unbenutzt.join(QStringLiteral(", ")).toStdString();
     fw::SetSeam(std::make_unique<UnscriptedSeam>());
 }
 

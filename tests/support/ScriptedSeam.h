@@ -87,7 +87,8 @@ public:
 };
 
 // Installs a fresh scripted seam for the lifetime of the object and returns
-// to the unscripted one afterwards.
+// to the unscripted one afterwards. At its end it fails the test when answers
+// queued for dialogs, shell commands or menus were never asked for.
 class SeamScope {
 public:
     SeamScope();
