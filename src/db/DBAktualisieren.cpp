@@ -111,17 +111,17 @@ bool HatPostgreSQLPrimary(fw::Connection &conn, const QString &tabelle) {
 
 // ---------------------------------------------------------------- texts
 
-ZOLVO_TEXT(DBAktualisieren, ResSchreibGeschuetzt, "The database is write protected.\r\r^P cannot use it therefore. Please " "remove the write protection and start ^P again.")
+ZOLVO_TEXT(DBAktualisieren, ResSchreibGeschuetzt, "The database is write protected.\r\r^P cannot use it therefore. Please remove the write protection and start ^P again.")
 
-ZOLVO_TEXT(DBAktualisieren, ResSchreibGesperrt, "The database is locked.\r\r^P cannot use it therefore. Please remove the " "write protection and start ^P again.")
+ZOLVO_TEXT(DBAktualisieren, ResSchreibGesperrt, "The database is locked.\r\r^P cannot use it therefore. Please remove the write protection and start ^P again.")
 
-ZOLVO_TEXT(DBAktualisieren, ResFehlerNeuer, "Die Datenbank wurde zuletzt mit einer neueren Version von ^P benutzt.\r\rSie " "kann mit dieser Version nicht bearbeitet werden. ^P wird deshalb sofort " "beendet.")
+ZOLVO_TEXT(DBAktualisieren, ResFehlerNeuer, "Die Datenbank wurde zuletzt mit einer neueren Version von ^P benutzt.\r\rSie kann mit dieser Version nicht bearbeitet werden. ^P wird deshalb sofort beendet.")
 
-ZOLVO_TEXT(DBAktualisieren, ResBackupAusgewählt, "You selected a backup file of ^P.\r\rPlease select a valid database file or " "remove the date (Format: -YYMMDDHHMM) from the file.")
+ZOLVO_TEXT(DBAktualisieren, ResBackupAusgewählt, "You selected a backup file of ^P.\r\rPlease select a valid database file or remove the date (Format: -YYMMDDHHMM) from the file.")
 
-ZOLVO_TEXT(DBAktualisieren, ResKeinUpdate, "Die Version der Datenbank wird nicht mehr direkt unterstützt.\n\nUm diese Datenbankdatei auf " "die aktuelle Version zu migrieren müssen Sie die Version 5 von ^P von unserer Homepage laden. " "Bitte entpacken und starten sie diese einmal. Nach dem Beenden können Sie die diese Version " "wieder starten. Die letzten Updates werden danach wieder automatisch durchgeführt.")
+ZOLVO_TEXT(DBAktualisieren, ResKeinUpdate, "Die Version der Datenbank wird nicht mehr direkt unterstützt.\n\nUm diese Datenbankdatei auf die aktuelle Version zu migrieren müssen Sie die Version 5 von ^P von unserer Homepage laden. Bitte entpacken und starten sie diese einmal. Nach dem Beenden können Sie die diese Version wieder starten. Die letzten Updates werden danach wieder automatisch durchgeführt.")
 
-ZOLVO_TEXT(DBAktualisieren, ResFehlerUpdateDB, "Error while updating the database file\n\nAn error occurred while updating " "the database file. Please contact Kestrane GbR to correct the problem.")
+ZOLVO_TEXT(DBAktualisieren, ResFehlerUpdateDB, "Error while updating the database file\n\nAn error occurred while updating the database file. Please contact Kestrane GbR to correct the problem.")
 
 // ---------------------------------------------------------------- refusal
 

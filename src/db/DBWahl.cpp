@@ -25,6 +25,6 @@ void WaehleDBOderBeende() {
         DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(ResKeineDatenbank()));
 }
 
-ZOLVO_TEXT(DBWahl, ResKeineDatenbank, "No database could be opened.\r\r^P cannot work without a database and will " "be terminated now.")
+ZOLVO_TEXT(DBWahl, ResKeineDatenbank, "No database could be opened.\r\r^P cannot work without a database and will be terminated now.")
 
 } // namespace DBWahl

@@ -27,15 +27,9 @@ constexpr qint64 JournalAlterSekunden = 300;
 
 ZOLVO_TEXT(Hilfsroutinen, ResReorgFortschritt, "Reorganize")
 
-ZOLVO_TEXT(Hilfsroutinen, ResDBIntegraty, "While checking the database errors occured.\r\rThis can lead to a lostof al " "data. Please create a new database or restore a backup file.")
+ZOLVO_TEXT(Hilfsroutinen, ResDBIntegraty, "While checking the database errors occured.\r\rThis can lead to a lostof al data. Please create a new database or restore a backup file.")
 
-QString ResDBBeschaedigt(const QString &) {
-    return fw::Localized("Hilfsroutinen.ResDBBeschaedigt",
-                         QStringLiteral("The database file \"^1\" is damaged or is not a database of ^P.\r\rCheck "
-                                        "it with \"Reorganize...\" in the File menu, which rebuilds its indexes and "
-                                        "checks its integrity. If the check reports errors, restore a backup copy of "
-                                        "the database."));
-}
+ZOLVO_TEXT(Hilfsroutinen, ResDBBeschaedigt, "The database file \"^1\" is damaged or is not a database of ^P.\r\rCheck it with \"Reorganize...\" in the File menu, which rebuilds its indexes and checks its integrity. If the check reports errors, restore a backup copy of the database.")
 
 void MeldeBeschaedigt(const QString &datei) {
     // The name goes in last, as it stands: a path may hold "^" itself.

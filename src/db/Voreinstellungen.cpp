@@ -31,7 +31,7 @@ QString PrefDateiPfad()
     return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
 }
 
-ZOLVO_TEXT(Voreinstellungen, ResPrefZuLang, "The database connection could not be remembered for the next start: " "the ^1 is longer than 255 bytes.")
+ZOLVO_TEXT(Voreinstellungen, ResPrefZuLang, "The database connection could not be remembered for the next start: the ^1 is longer than 255 bytes.")
 
 ZOLVO_TEXT(Voreinstellungen, ResFeldPfad, "path of the database file")
 ZOLVO_TEXT(Voreinstellungen, ResFeldName, "server database name")

@@ -19,7 +19,7 @@
 
 namespace {
 
-ZOLVO_TEXT(Voreinstellungen, ResFehlerBeimAnlagenDB, "Error while creating database\n\nIt was not possible to create the database. " "Maybe it helps to delete this version and reload it from the store.")
+ZOLVO_TEXT(Voreinstellungen, ResFehlerBeimAnlagenDB, "Error while creating database\n\nIt was not possible to create the database. Maybe it helps to delete this version and reload it from the store.")
 
 // The password never appears on screen; an empty one stays empty so that
 // the message still tells whether one was given.

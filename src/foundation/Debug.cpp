@@ -61,7 +61,7 @@ ZOLVO_TEXT(Debug, LogDateiName, "MacZolvoLog.txt")
 
 ZOLVO_TEXT(Debug, TitelZeile, "Debugausgaben für ^P")
 
-ZOLVO_TEXT(Debug, ResDBLocked, "Another instance of ^P is running\r\rMaybe you started ^P twice. The second " "instance of ^P will quit now.")
+ZOLVO_TEXT(Debug, ResDBLocked, "Another instance of ^P is running\r\rMaybe you started ^P twice. The second instance of ^P will quit now.")
 
 void SetSystemLogSink(SystemLogSink sink)
 {
