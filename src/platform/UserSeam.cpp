@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <csignal>
+#include <utility>
 #include <unistd.h>
 
 namespace fw {
@@ -39,9 +40,9 @@ UserSeam& Seam()
     return *g_seam;
 }
 
-void SetSeam(std::unique_ptr<UserSeam> seam)
+std::unique_ptr<UserSeam> SetSeam(std::unique_ptr<UserSeam> seam)
 {
-    g_seam = std::move(seam);
+    return std::exchange(g_seam, std::move(seam));
 }
 
 QString ShellQuote(const QString& value)

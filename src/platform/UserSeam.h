@@ -81,8 +81,9 @@ public:
 
 // The seam in use; the real one unless a test installed another.
 UserSeam& Seam();
-// Installs a seam (tests); nullptr returns to the real one.
-void SetSeam(std::unique_ptr<UserSeam> seam);
+// Installs a seam (tests); nullptr returns to the real one. Returns the seam
+// it replaces, so that a scope can put it back.
+std::unique_ptr<UserSeam> SetSeam(std::unique_ptr<UserSeam> seam);
 
 // Puts a value into single quotes for /bin/sh.
 QString ShellQuote(const QString& value);

@@ -36,7 +36,7 @@ TEST_F(DBAktualisierenTest, OnlyTheSixCharactersAfterTheFirstHyphenAreComparedWi
     for (const Fall &fall : faelle) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
-        seam_->messages.clear();
+        seam_.messages.clear();
         const QString pfad = Pfad(fall.datei);
         QFile f(pfad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -51,7 +51,7 @@ TEST_F(DBAktualisierenTest, OnlyTheSixCharactersAfterTheFirstHyphenAreComparedWi
         }
         EXPECT_EQ(abgelehnt, fall.abgelehnt);
         EXPECT_EQ(GlobaleDaten::ForceQuit, fall.abgelehnt);
-        EXPECT_EQ(seam_->messages, fall.abgelehnt
+        EXPECT_EQ(seam_.messages, fall.abgelehnt
                                        ? QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResBackupAusgewählt())}
                                        : QStringList());
         QFile::remove(pfad);

@@ -21,11 +21,11 @@ namespace {
 class DBAktualisierenUpgrade : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        GlobaleZuruecksetzen();
         db_ = std::make_unique<testsupport::EngineDatabase>(GetParam());
         conn_ = db_->Connect();
     }
-    void TearDown() override { GlobaleZuruecksetzen(); }
+    // Puts the program back to its start between the cases of one test.
+    void GlobaleZuruecksetzen() { programm_.Neustart(); }
 
     qint64 Typ() const { return GetParam() == Engine::PostgreSQL ? DBSchema::TypServer : DBSchema::TypLokal; }
 
@@ -51,7 +51,8 @@ protected:
 
     std::unique_ptr<testsupport::EngineDatabase> db_;
     std::unique_ptr<fw::Connection> conn_;
-    testsupport::SeamScope seam_;
+    testsupport::ProgramScope programm_;
+    testsupport::ScriptedSeam &seam_ = programm_.Seam();
 };
 
 TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase) {
@@ -60,7 +61,7 @@ TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase) {
 
     DBAktualisieren::AktualisiereDB(*conn_, Typ());
 
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    EXPECT_TRUE(seam_.messages.isEmpty());
     EXPECT_FALSE(conn_->InTransaction());
     auto frisch = db_->Connect(); // no cached keys
     QStringList nachher = Inhalt(*frisch);
@@ -117,7 +118,7 @@ TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItW
     EXPECT_THROW(DBAktualisieren::AktualisiereDB(*conn_, Typ()), fw::QuitUnwind);
 
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
-    EXPECT_EQ(seam_->messages, QStringList{DBAktualisieren::ResFehlerUpdateDB()});
+    EXPECT_EQ(seam_.messages, QStringList{DBAktualisieren::ResFehlerUpdateDB()});
     EXPECT_FALSE(conn_->InTransaction());
     auto frisch = db_->Connect();
     EXPECT_EQ(Inhalt(*frisch), vorher);
@@ -128,24 +129,24 @@ TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItW
 TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone) {
     ASSERT_TRUE(DBSchema::DBAnlegen(*conn_, Typ()));
     GlobaleZuruecksetzen();
-    seam_->messages.clear();
+    seam_.messages.clear();
 
     // With the connection alone, a newer schema is not refused: untouched.
     SetzeSchemaZeilen(*conn_, {QStringLiteral("11")});
     const QStringList elf = Inhalt(*conn_);
     DBAktualisieren::AktualisiereDB(*conn_, Typ());
     EXPECT_EQ(Inhalt(*conn_), elf);
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    EXPECT_TRUE(seam_.messages.isEmpty());
     // The server check refuses it.
     EXPECT_THROW(DBAktualisieren::Versionspruefung(*conn_), fw::QuitUnwind);
-    EXPECT_EQ(seam_->messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResFehlerNeuer())});
+    EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResFehlerNeuer())});
 
     GlobaleZuruecksetzen();
-    seam_->messages.clear();
+    seam_.messages.clear();
     SetzeSchemaZeilen(*conn_, {QStringLiteral("8")});
     const QStringList acht = Inhalt(*conn_);
     EXPECT_THROW(DBAktualisieren::AktualisiereDB(*conn_, Typ()), fw::QuitUnwind);
-    EXPECT_EQ(seam_->messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResKeinUpdate())});
+    EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResKeinUpdate())});
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
     EXPECT_FALSE(conn_->InTransaction());
     EXPECT_EQ(Inhalt(*conn_), acht);

@@ -166,7 +166,7 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
             QFile::remove(f.filePath());
         }
         GlobaleZuruecksetzen();
-        seam_->messages.clear();
+        seam_.messages.clear();
 
         const QString datei = fall.datei();
         if (fall.schreibschutz) {
@@ -189,7 +189,7 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
         if (fall.ablehnung) {
             EXPECT_TRUE(abgelehnt);
             EXPECT_TRUE(GlobaleDaten::ForceQuit);
-            EXPECT_EQ(seam_->messages, QStringList{StringUtils::ErsetzeText(fall.ablehnung())});
+            EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(fall.ablehnung())});
             EXPECT_TRUE(Bytes(datei) == vorher) << "a refused file was changed";
             EXPECT_FALSE(QFileInfo::exists(datei + QStringLiteral("-journal")));
             EXPECT_FALSE(GlobaleDaten::Datenbank) << "a refused file was connected";
@@ -198,7 +198,7 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
         }
         EXPECT_FALSE(abgelehnt);
         EXPECT_FALSE(GlobaleDaten::ForceQuit);
-        EXPECT_TRUE(seam_->messages.isEmpty()) << seam_->messages.join(u'/').toStdString();
+        EXPECT_TRUE(seam_.messages.isEmpty()) << seam_.messages.join(u'/').toStdString();
         ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
         fw::Connection& c = *GlobaleDaten::Datenbank;
         EXPECT_EQ(DBAktualisieren::GetDBSchema(c), 10);

@@ -102,7 +102,7 @@ protected:
         meldungenVorFenster_.clear();
         DBWahl::WaehleDB = [this] {
             ++gezeigt_;
-            meldungenVorFenster_ = seam_->messages;
+            meldungenVorFenster_ = seam_.messages;
             GlobaleDaten::ForceQuit = true;
             return true;
         };
@@ -155,7 +155,7 @@ TEST_F(OeffneFremdeDateien, EachGoesToItsMessageOrTheWindowAndStaysByteForByteAs
     for (const Fall &fall : faelle) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
-        seam_->messages.clear();
+        seam_.messages.clear();
         FensterBeendet();
         const QString pfad = fall.datei(Pfad(QString::fromLatin1(fall.name).replace(u' ', u'_') + ".rsd"));
         SchreibePref(3, pfad);
@@ -188,7 +188,7 @@ TEST_F(OeffneFremdeDateien, ACurrentFileIsOpenedWithoutAWriteAnOlderOneGetsItsVe
     GlobaleDaten::Datenbank.reset();
     EXPECT_EQ(Pruefsumme(pfad), vorher);
     EXPECT_EQ(QFileInfo(pfad).lastModified(), geaendert);
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    EXPECT_TRUE(seam_.messages.isEmpty());
 }
 
 // A damaged page that the opening does not read shows when the program
@@ -200,7 +200,7 @@ TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnErro
     SchreibePref(3, pfad);
     ASSERT_FALSE(Oeffne());
     ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    EXPECT_TRUE(seam_.messages.isEmpty());
     const QByteArray vorher = Pruefsumme(pfad);
 
     QStringList unbehandelt;
@@ -219,7 +219,7 @@ TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnErro
     fw::Application::SetDatabaseDamageHandler(nullptr);
 
     EXPECT_TRUE(unbehandelt.isEmpty()) << unbehandelt.join(u'/').toStdString();
-    EXPECT_EQ(seam_->messages, QStringList{Schaden(pfad)});
+    EXPECT_EQ(seam_.messages, QStringList{Schaden(pfad)});
     EXPECT_FALSE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
     GlobaleDaten::Datenbank.reset();

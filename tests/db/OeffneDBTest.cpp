@@ -41,7 +41,7 @@ protected:
             ++fenster_.gezeigt;
             fenster_.datenbankGesetzt = GlobaleDaten::Datenbank != nullptr;
             fenster_.datenbankVerbunden = GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected();
-            fenster_.meldungenVorher = int(seam_->messages.size());
+            fenster_.meldungenVorher = int(seam_.messages.size());
             return handeln();
         };
     }
@@ -63,7 +63,7 @@ TEST_F(OeffneDB, AServerDatabaseOfTypeFourIsOpenedCheckedAndUpgraded) {
     EXPECT_EQ(GlobaleDaten::Datenbank->GetEngine(), fw::Connection::Engine::PostgreSQL);
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*GlobaleDaten::Datenbank), 10);
     EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Projekte")), 2);
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    EXPECT_TRUE(seam_.messages.isEmpty());
     EXPECT_EQ(Bytes(PrefPfad()), pref) << "the server opening writes no preference file";
 }
 
@@ -80,7 +80,7 @@ TEST_F(OeffneDB, ANewerServerDatabaseIsRefused) {
     EXPECT_TRUE(Oeffne());
 
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
-    EXPECT_EQ(seam_->messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResFehlerNeuer())});
+    EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResFehlerNeuer())});
     auto c = pg.Connect();
     EXPECT_EQ(Wert(*c, QStringLiteral("Schema")), QStringLiteral("11"));
 }
@@ -97,8 +97,8 @@ TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDec
 
     EXPECT_TRUE(Oeffne());
 
-    ASSERT_EQ(seam_->messages.size(), 2);
-    const QString meldung = seam_->messages.first();
+    ASSERT_EQ(seam_.messages.size(), 2);
+    const QString meldung = seam_.messages.first();
     EXPECT_EQ(meldung, StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), QStringLiteral("projekte"),
                                                 QStringLiteral("127.0.0.2"), QStringLiteral("5432"),
                                                 QStringLiteral("anna"), QStringLiteral("********")));
@@ -106,7 +106,7 @@ TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDec
     EXPECT_EQ(fenster_.gezeigt, 1);
     EXPECT_EQ(fenster_.meldungenVorher, 1);
     // No database after the window: the program does not run without one.
-    EXPECT_EQ(seam_->messages.last(), StringUtils::ErsetzeText(DBWahl::ResKeineDatenbank()));
+    EXPECT_EQ(seam_.messages.last(), StringUtils::ErsetzeText(DBWahl::ResKeineDatenbank()));
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
 }
 
@@ -139,7 +139,7 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShown) {
         GlobaleZuruecksetzen();
         GlobaleDaten::PrefOrdner = dir_.path();
         QFile::remove(PrefPfad());
-        seam_->messages.clear();
+        seam_.messages.clear();
         fenster_ = Fenster();
         fall.vorbereiten();
 
@@ -152,7 +152,7 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShown) {
         EXPECT_EQ(fenster_.gezeigt, 1);
         EXPECT_EQ(fenster_.datenbankGesetzt, fall.gesetzt);
         EXPECT_FALSE(fenster_.datenbankVerbunden);
-        EXPECT_EQ(seam_->messages, fall.meldungen);
+        EXPECT_EQ(seam_.messages, fall.meldungen);
         EXPECT_EQ(fenster_.meldungenVorher, fall.meldungen.size());
         EXPECT_TRUE(GlobaleDaten::ForceQuit);
 
@@ -189,8 +189,8 @@ TEST_F(OeffneDB, TheStoreEditionCreatesItsFileInTheDocumentsFolderAndRemembersIt
     const bool beendet = Oeffne();
     qputenv("HOME", home);
 
-    ASSERT_FALSE(beendet) << seam_->messages.join(u'/').toStdString();
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    ASSERT_FALSE(beendet) << seam_.messages.join(u'/').toStdString();
+    EXPECT_TRUE(seam_.messages.isEmpty());
     ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*GlobaleDaten::Datenbank), 10);
     EXPECT_GT(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), 0);

@@ -19,33 +19,11 @@
 
 namespace oeffnentest {
 
-void GlobaleZuruecksetzen() {
-    GlobaleDaten::Datenbank.reset();
-    GlobaleDaten::DatenbankTyp = 0;
-    GlobaleDaten::DatenbankPfad.clear();
-    GlobaleDaten::DatenbankName.clear();
-    GlobaleDaten::DatenbankHost.clear();
-    GlobaleDaten::DatenbankPort = 0;
-    GlobaleDaten::DatenbankUserName.clear();
-    GlobaleDaten::DatenbankPassword.clear();
-    GlobaleDaten::VorEin = nullptr;
-    GlobaleDaten::PrefOrdner.clear();
-    GlobaleDaten::StoreVersion = false;
-    GlobaleDaten::ForceQuit = false;
-    GlobaleDaten::KategorienPuffer.clear();
-    DBWahl::WaehleDB = nullptr;
-    fw::SetFixedNow(QDateTime());
-    fw::ResetQuitState();
-}
-
 void OeffnenTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    GlobaleZuruecksetzen();
 }
 
-void OeffnenTest::TearDown() {
-    GlobaleZuruecksetzen();
-}
+void OeffnenTest::TearDown() {}
 
 QString OeffnenTest::PrefPfad() const {
     return dir_.filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));

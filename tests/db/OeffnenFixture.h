@@ -6,7 +6,7 @@
 // the maintenance and the start-up opening.
 
 #include "platform/Database.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,9 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace oeffnentest {
-
-// Resets every global the opening touches, before and after each test.
-void GlobaleZuruecksetzen();
 
 class OeffnenTest : public ::testing::Test {
 protected:
@@ -35,8 +32,12 @@ protected:
     // The start-up constructor; true when the start-up was ended by a quit.
     bool Oeffne();
 
+    // Puts the program back to its start between the cases of one test.
+    void GlobaleZuruecksetzen() { programm_.Neustart(); }
+
     QTemporaryDir dir_;
-    testsupport::SeamScope seam_;
+    testsupport::ProgramScope programm_;
+    testsupport::ScriptedSeam &seam_ = programm_.Seam();
 };
 
 // A new database file made by the program's own creation code.

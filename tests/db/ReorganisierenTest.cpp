@@ -77,7 +77,7 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
     for (const Fall &fall : {Fall{"intact", false, 0}, Fall{"damaged copy", true, 3}}) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
-        seam_->messages.clear();
+        seam_.messages.clear();
         Oeffne(fall.beschaedigt ? BeschaedigteKopie() : NeueDatenbank(Pfad("Intakt.rsd")));
         const int kategorien = Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien"));
         GlobaleDaten::KategorienPuffer.insert(QStringLiteral("1"), QStringLiteral("cached"));
@@ -85,7 +85,7 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
 
         Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
 
-        EXPECT_EQ(seam_->messages, QStringList(fall.meldungen, Hilfsroutinen::ResDBIntegraty()));
+        EXPECT_EQ(seam_.messages, QStringList(fall.meldungen, Hilfsroutinen::ResDBIntegraty()));
         EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
         EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
         EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), kategorien);
@@ -96,22 +96,16 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
 }
 
 TEST(ReorganisierenServer, ReindexesAndCompactsWithoutAnIntegrityCheck) {
-    GlobaleZuruecksetzen();
-    testsupport::SeamScope seam;
-    testsupport::PgTestDatabase pg;
-    GlobaleDaten::Datenbank = pg.Connect();
-    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
-    ASSERT_TRUE(DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, DBSchema::TypServer));
+    testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt, testsupport::Engine::PostgreSQL);
     const int kategorien = Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien"));
     AnzeigeProtokoll anzeige;
 
     Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, false);
 
     EXPECT_TRUE(anzeige.protokoll.isEmpty());
-    EXPECT_TRUE(seam->messages.isEmpty());
+    EXPECT_TRUE(programm.Seam().messages.isEmpty());
     EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
     EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), kategorien);
-    GlobaleZuruecksetzen();
 }
 
 class LoescheJournal : public OeffnenTest {

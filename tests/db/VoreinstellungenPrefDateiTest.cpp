@@ -3,7 +3,7 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,13 +144,6 @@ protected:
     {
         ASSERT_TRUE(ordner_.isValid());
         GlobaleDaten::PrefOrdner = ordner_.path();
-        GlobaleDaten::StoreVersion = false;
-        Setze(0, {}, {}, {}, 0, {}, {});
-    }
-    void TearDown() override
-    {
-        Setze(0, {}, {}, {}, 0, {}, {});
-        GlobaleDaten::PrefOrdner.clear();
     }
     static void Setze(qint64 typ, const QString& pfad, const QString& name, const QString& host, qint64 port,
                       const QString& user, const QString& password)
@@ -185,9 +178,8 @@ protected:
     // The start-up constructor reads the file and goes on to open the
     // database it names; none of these can be opened, so the start-up ends
     // there with its message and quit.
-    static void StartKonstruktor()
+    void StartKonstruktor()
     {
-        testsupport::SeamScope seam;
         try {
             Voreinstellungen start;
         } catch (const fw::QuitUnwind&) {
@@ -197,6 +189,7 @@ protected:
         fw::ResetQuitState();
     }
 
+    testsupport::ProgramScope programm_;
     QTemporaryDir ordner_;
     Voreinstellungen vorEin_{Voreinstellungen::OhnePrefDatei{}};
 };

@@ -63,9 +63,9 @@ TEST_P(ConstructorTest, SetsUnitFormatOrientationAndDefaults)
     EXPECT_EQ(pdf.DefOrientation, QString::fromLatin1(c.defOrientation));
     EXPECT_EQ(pdf.CurOrientation, pdf.DefOrientation);
     if (*c.error)
-        EXPECT_EQ(seam->messages, QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(seam.messages, QStringList{QString::fromLatin1(c.error)});
     else
-        EXPECT_TRUE(seam->messages.isEmpty()) << seam->messages.join(u'|').toStdString();
+        EXPECT_TRUE(seam.messages.isEmpty()) << seam.messages.join(u'|').toStdString();
     // Fields every construction sets alike
     EXPECT_EQ(pdf.ZoomMode, u"fullwidth");
     EXPECT_EQ(pdf.LayoutMode, u"continuous");
@@ -133,7 +133,7 @@ TEST_F(PdfTest, AutoPageBreakAndDisplayMode)
     EXPECT_EQ(pdf.LayoutMode, u"single");
     pdf.SetDisplayMode("real", "zigzag");
     EXPECT_EQ(pdf.LayoutMode, u"single");
-    EXPECT_EQ(seam->messages, (QStringList{"Incorrect zoom display mode: 100", "Incorrect layout display mode: zigzag"}));
+    EXPECT_EQ(seam.messages, (QStringList{"Incorrect zoom display mode: 100", "Incorrect layout display mode: zigzag"}));
 }
 
 TEST_F(PdfTest, NumbersAreFormattedWithAPointInEveryLocale)
@@ -326,7 +326,7 @@ TEST_F(PdfTest, OutputWritesTheFileAndOpensIt)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), pdf.buffer);
-    EXPECT_EQ(seam->shown, QStringList{"document: " + QFileInfo(path).absoluteFilePath()});
+    EXPECT_EQ(seam.shown, QStringList{"document: " + QFileInfo(path).absoluteFilePath()});
 
     // A second Output writes the same bytes again.
     file.close();
@@ -347,7 +347,7 @@ TEST_F(PdfTest, OutputDestinations)
     wrong.Output(Path("wrong.pdf"), "X");
     EXPECT_EQ(wrong.state, 3);
     EXPECT_FALSE(QFile::exists(Path("wrong.pdf")));
-    EXPECT_EQ(seam->shown, QStringList{"message: Incorrect output destination: X"});
+    EXPECT_EQ(seam.shown, QStringList{"message: Incorrect output destination: X"});
 
     // An empty name writes doc.pdf whatever the destination.
     const QString previous = QDir::currentPath();
@@ -364,8 +364,8 @@ TEST_F(PdfTest, FailedWriteShowsTheMessageAndOpensNothing)
     ASSERT_TRUE(QDir(Path("")).mkdir("folder"));
     pdf.Output(Path("missing/list.pdf"), "F"); // folder does not exist
     pdf.Output(Path("folder"), "F");           // a folder of that name stays untouched
-    ASSERT_EQ(seam->shown.size(), 2);
-    for (const QString& shown : seam->shown)
+    ASSERT_EQ(seam.shown.size(), 2);
+    for (const QString& shown : seam.shown)
         EXPECT_TRUE(shown.startsWith("message: Write protected or open by another program\n\nBecause of this"))
             << shown.toStdString();
     EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
@@ -427,5 +427,5 @@ TEST_F(PdfTest, UnusableSettingsReportAndNeverCrash)
         EXPECT_EQ(pdf.state, 3) << unit << format;
         EXPECT_TRUE(pdf.buffer.endsWith("%%EOF\n"));
     }
-    EXPECT_EQ(seam->messages, (QStringList{"Incorrect unit: px", "Unknown page format: a6"}));
+    EXPECT_EQ(seam.messages, (QStringList{"Incorrect unit: px", "Unknown page format: a6"}));
 }

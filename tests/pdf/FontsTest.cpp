@@ -144,7 +144,7 @@ TEST_F(PdfTest, SetFontNormalisesFamilyAndStyle)
         EXPECT_EQ(pdf.CurrentFontRecord()->key, QString::fromLatin1(c.key));
         EXPECT_EQ(pdf.CurrentFontRecord()->name, QString::fromLatin1(c.baseName));
         EXPECT_EQ(pdf.Underline, c.underline) << c.family;
-        EXPECT_TRUE(seam->messages.isEmpty());
+        EXPECT_TRUE(seam.messages.isEmpty());
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(PdfTest, SetFontWritesOnlyChangesAndNumbersFontsByFirstUse)
     fpdf fresh("p", "pt", "a4");
     fresh.SetFont("", "", 0); // matches the initial selection
     EXPECT_TRUE(fresh.Fonts.empty());
-    EXPECT_TRUE(seam->messages.isEmpty());
+    EXPECT_TRUE(seam.messages.isEmpty());
 }
 
 TEST_F(PdfTest, UndefinedFontIsReportedOncePerFamilyAndKeepsThePreviousFont)
@@ -185,7 +185,7 @@ TEST_F(PdfTest, UndefinedFontIsReportedOncePerFamilyAndKeepsThePreviousFont)
         pdf.SetFont("Lucida Grande", "B", 10);
         pdf.SetFont("Lucida Grande", "", 12);
     }
-    EXPECT_EQ(seam->messages, QStringList{"Undefined font: lucida grande B"});
+    EXPECT_EQ(seam.messages, QStringList{"Undefined font: lucida grande B"});
     EXPECT_EQ(pdf.FontFamily, "helvetica");
     EXPECT_EQ(pdf.CurrentFontRecord()->name, "Helvetica");
     pdf.Text(10, 10, "still measurable");
@@ -194,7 +194,7 @@ TEST_F(PdfTest, UndefinedFontIsReportedOncePerFamilyAndKeepsThePreviousFont)
     pdf.SetFont("times", "UU", 10); // leaves the style U: no such font
     pdf.SetFont("symbol", "", 10);
     pdf.SetFont("", "B", 10); // Symbol keeps no style only when the family is given
-    EXPECT_EQ(seam->messages, (QStringList{"Undefined font: lucida grande B", "Undefined font: times U",
+    EXPECT_EQ(seam.messages, (QStringList{"Undefined font: lucida grande B", "Undefined font: times U",
                                            "Undefined font: symbol B"}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(PdfTest, AddFontLoadsWidthTablesAhead)
     pdf.AddFont("Arial", "");
     pdf.SetFont("helvetica", "B", 10);
     pdf.AddFont("Helvetica", "b");
-    EXPECT_EQ(seam->messages, (QStringList{"Could not include font definition file",
+    EXPECT_EQ(seam.messages, (QStringList{"Could not include font definition file",
                                            "Could not include font definition file",
                                            "Font already added: helvetica B"}));
     EXPECT_TRUE(pdf.Fonts.size() == 1u);

@@ -60,7 +60,7 @@ TEST_F(ImageFileTest, PlacesFileAtPositionInPoints)
     ASSERT_EQ(pdf.Images.size(), 1u);
     EXPECT_EQ(pdf.Images[0].key, Path("chart.png"));
     EXPECT_EQ(pdf.Images[0].f, "FlateDecode");
-    EXPECT_TRUE(seam->messages.isEmpty());
+    EXPECT_TRUE(seam.messages.isEmpty());
 }
 
 TEST_F(ImageFileTest, SameNameIsReadOnceAndDrawnTwice)
@@ -75,7 +75,7 @@ TEST_F(ImageFileTest, SameNameIsReadOnceAndDrawnTwice)
     const QStringList lines = Lines(pdf);
     EXPECT_TRUE(lines.at(lines.size() - 2).endsWith("cm /I1 Do Q"));
     EXPECT_EQ(lines.last(), "q 200.00 0 0 100.00 300.00 741.89 cm /I1 Do Q");
-    EXPECT_TRUE(seam->messages.isEmpty());
+    EXPECT_TRUE(seam.messages.isEmpty());
 }
 
 TEST_F(ImageFileTest, TypeFromArgumentOrExtension)
@@ -99,7 +99,7 @@ TEST_F(ImageFileTest, TypeFromArgumentOrExtension)
         ASSERT_EQ(pdf.Images.back().key, path) << c.name;
         EXPECT_EQ(pdf.Images.back().f, c.filter) << c.name;
     }
-    EXPECT_TRUE(seam->messages.isEmpty()) << seam->messages.join('\n').toStdString();
+    EXPECT_TRUE(seam.messages.isEmpty()) << seam.messages.join('\n').toStdString();
 }
 
 // Every way a file can fail: the message, and nothing registered or drawn.
@@ -132,9 +132,9 @@ TEST_F(ImageFileTest, FailuresRegisterAndDrawNothing)
         fpdf pdf("p", "pt", "a4");
         pdf.AddPage();
         const QString before = PageText(pdf);
-        seam->messages.clear();
+        seam.messages.clear();
         pdf.Image(c.file, 10, 10, 0, 0, c.type);
-        EXPECT_EQ(seam->messages, QStringList{c.message}) << c.file.toStdString();
+        EXPECT_EQ(seam.messages, QStringList{c.message}) << c.file.toStdString();
         EXPECT_TRUE(pdf.Images.empty()) << c.file.toStdString();
         EXPECT_EQ(PageText(pdf), before) << c.file.toStdString();
     }
@@ -231,7 +231,7 @@ TEST_F(ImageFileTest, EveryColourFormPassesQpdfAndRenders)
         pdf.AddPage();
         for (int i = 0; i < forms.size(); ++i)
             pdf.Image(Save(forms[i].name, forms[i].bytes), 20 + (i % 4) * 60, 20 + (i / 4) * 40);
-        ASSERT_TRUE(seam->messages.isEmpty()) << seam->messages.join('\n').toStdString();
+        ASSERT_TRUE(seam.messages.isEmpty()) << seam.messages.join('\n').toStdString();
         const QString path = Path(compress ? "forms-z.pdf" : "forms.pdf");
         pdf.Output(path, "F");
 

@@ -126,7 +126,7 @@ TEST_F(PdfTest, PicturesArePlacedAsJpegImages)
     EXPECT_FALSE(decoded.isGrayscale());
 
     pdf.Image(QImage(), 0, 0, 10, 10);
-    EXPECT_EQ(seam->messages, QStringList{"Picture could not be encoded as JPEG"});
+    EXPECT_EQ(seam.messages, QStringList{"Picture could not be encoded as JPEG"});
     EXPECT_EQ(pdf.Images.size(), 4u);
 }
 

@@ -255,7 +255,7 @@ TEST_F(PdfTest, MultiCellAndWriteWithoutFontReportAndWriteNothing)
     pdf.MultiCell(100, 10, "text");
     pdf.Write(10, "text");
     EXPECT_EQ(pdf.pages[1], before);
-    EXPECT_EQ(seam->messages, (QStringList{"MultiCell: no font has been selected", "Write: no font has been selected"}));
+    EXPECT_EQ(seam.messages, (QStringList{"MultiCell: no font has been selected", "Write: no font has been selected"}));
 }
 
 TEST_F(LayoutTest, WriteFlowsFromTheCursor)
@@ -317,7 +317,7 @@ TEST_F(PdfTest, InternalLinksTargets)
     EXPECT_EQ(pdf.links[1].y, 123);
     pdf.SetLink("7");
     pdf.SetLink("");
-    EXPECT_EQ(seam->messages, (QStringList{"Unknown link: 7", "Unknown link: "}));
+    EXPECT_EQ(seam.messages, (QStringList{"Unknown link: 7", "Unknown link: "}));
 }
 
 TEST_F(PdfTest, InternalLinkWithoutAUsableTargetIsNoWebAddress)

@@ -3,7 +3,7 @@
 #include "pdf/rada.h"
 #include "pdf/zlib.h"
 #include "platform/Clock.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,14 +29,12 @@ class PdfTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fw::SetFixedNow(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        programm_.SetzeJetzt(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
         zlib::SetCompressionEnabled(false);
     }
-    void TearDown() override
-    {
-        fw::SetFixedNow(QDateTime());
-        zlib::SetCompressionEnabled(true);
-    }
+    void TearDown() override { zlib::SetCompressionEnabled(true); }
+
+    testsupport::ProgramScope programm_;
 
     // The content of the page as written so far.
     static QString PageText(const fpdf& pdf, int page = 1)
@@ -57,7 +55,7 @@ protected:
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-    testsupport::SeamScope seam;
+    testsupport::ScriptedSeam& seam = programm_.Seam();
 
 private:
     QTemporaryDir dir_;

@@ -1,6 +1,6 @@
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -45,14 +45,12 @@ protected:
     void SetUp() override { fw::SetApplicationMenuBar(SmallBar()); }
     void TearDown() override
     {
-        fw::SetFrontMenuWindowForTest(nullptr);
-        fw::SetApplicationMenuBar(nullptr);
         fw::SetApplicationMenuEnabler(nullptr);
         for (const char* name : {"AblageDrucken", "ExportierenXML", "BearbeitenFinden", "AblageBeenden"})
             fw::ApplicationMenuCommands().Unbind(name);
-        fw::ResetQuitState();
     }
-    testsupport::SeamScope seam;
+    testsupport::ProgramScope programm_;
+    testsupport::ScriptedSeam& seam = programm_.Seam();
 };
 
 TEST_F(MenuModelTest, ItemsAreFoundByNameAtAnyDepthWithoutRegardToCase)
@@ -166,7 +164,7 @@ TEST_F(MenuModelTest, AContextMenuChoiceOfABarItemRunsItsCommand)
     popup->Append(fw::FindMenuItem("AblageDrucken")->shared_from_this());
     popup->Append(fw::FindMenuItem("BearbeitenFinden")->shared_from_this());
 
-    seam->menuChoices << "Print..." << "Own" << "";
+    seam.menuChoices << "Print..." << "Own" << "";
     EXPECT_EQ(fw::PopupContextMenu(*popup), fw::FindMenuItem("AblageDrucken"));
     EXPECT_EQ(prints, 1);
     EXPECT_EQ(fw::PopupContextMenu(*popup), own);
@@ -174,11 +172,11 @@ TEST_F(MenuModelTest, AContextMenuChoiceOfABarItemRunsItsCommand)
     EXPECT_EQ(fw::PopupContextMenu(*popup), nullptr);
 
     // The enabling was brought up to date before the menu was shown.
-    ASSERT_EQ(seam->popupMenus.size(), 3);
-    EXPECT_TRUE(seam->popupMenus[0][1].enabled);
-    EXPECT_FALSE(seam->popupMenus[0][2].enabled); // find has no handler
-    EXPECT_EQ(seam->popupMenus[0][0].tag, 7);
-    EXPECT_EQ(seam->popupMenus[0][1].tag, 0);
+    ASSERT_EQ(seam.popupMenus.size(), 3);
+    EXPECT_TRUE(seam.popupMenus[0][1].enabled);
+    EXPECT_FALSE(seam.popupMenus[0][2].enabled); // find has no handler
+    EXPECT_EQ(seam.popupMenus[0][0].tag, 7);
+    EXPECT_EQ(seam.popupMenus[0][1].tag, 0);
 }
 
 class BarWindow : public QMainWindow, public Window {

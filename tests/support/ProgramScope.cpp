@@ -55,6 +55,14 @@ void ProgramScope::Oeffne(Datenbank datenbank, Engine engine)
     GlobaleDaten::VorEin = vorEin_.get();
 }
 
+void ProgramScope::Neustart()
+{
+    Zuruecksetzen();
+    vorEin_.reset();
+    GlobaleDaten::DebugAusgeben = true;
+    Debug::SetSystemLogSink([this](const QString& line) { log_ << line; });
+}
+
 ProgramScope::~ProgramScope()
 {
     for (const QString& name : UnbekannteMenueNamen())

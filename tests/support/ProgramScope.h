@@ -66,6 +66,11 @@ public:
     ProgramScope(const ProgramScope&) = delete;
     ProgramScope& operator=(const ProgramScope&) = delete;
 
+    // Puts the program back to its start between the cases of one test: the
+    // globals (an open database is closed), the clock and the quit state.
+    // The seam, the log and the scope's database files stay.
+    void Neustart();
+
     // Opens a database for the rest of the scope, when it started with none.
     void Oeffne(Datenbank datenbank, Engine engine = Engine::SQLite);
 

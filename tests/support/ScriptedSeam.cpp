@@ -149,7 +149,7 @@ SeamScope::SeamScope()
 {
     auto seam = std::make_unique<ScriptedSeam>();
     seam_ = seam.get();
-    fw::SetSeam(std::move(seam));
+    previous_ = fw::SetSeam(std::move(seam));
 }
 
 SeamScope::~SeamScope()
@@ -169,7 +169,8 @@ SeamScope::~SeamScope()
     if (!unbenutzt.isEmpty())
         ADD_FAILURE() << "the scripted seam was given answers that were never used: "
                       << unbenutzt.join(QStringLiteral(", ")).toStdString();
-    fw::SetSeam(std::make_unique<UnscriptedSeam>());
+    // Scopes nest: the seam that was there before comes back.
+    fw::SetSeam(previous_ ? std::move(previous_) : std::make_unique<UnscriptedSeam>());
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace testsupport {
@@ -87,7 +88,7 @@ public:
 };
 
 // Installs a fresh scripted seam for the lifetime of the object and returns
-// to the unscripted one afterwards. At its end it fails the test when answers
+// to the one before afterwards (scopes nest). At its end it fails the test when answers
 // queued for dialogs, shell commands or menus were never asked for.
 class SeamScope {
 public:
@@ -98,6 +99,7 @@ public:
 
 private:
     ScriptedSeam* seam_;
+    std::unique_ptr<fw::UserSeam> previous_;
 };
 
 } // namespace testsupport

@@ -2,7 +2,7 @@
 #include "platform/Application.h"
 #include "platform/ContextClick.h"
 #include "platform/MenuModel.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 #include "ui_common/CMRoutinen.h"
 
 #include <QLineEdit>
@@ -87,9 +87,10 @@ protected:
         fw::ApplicationMenuCommands().Unbind("BearbeitenFinden");
         fw::SetApplicationMenuBar(nullptr);
     }
-    const std::vector<ShownMenuEntry>& LastMenu() { return seam->popupMenus.last(); }
+    const std::vector<ShownMenuEntry>& LastMenu() { return seam.popupMenus.last(); }
 
-    testsupport::SeamScope seam;
+    testsupport::ProgramScope programm_;
+    testsupport::ScriptedSeam& seam = programm_.Seam();
     fw::ContextClickForTest rightClick{true};
     int finds = 0;
 };
@@ -126,7 +127,7 @@ TEST_F(CMRoutinenTest, ListMenuShowsTheCommandsOfItsFlagsThenTheStandardCommands
 
 TEST_F(CMRoutinenTest, ListMenuReturnsTheChosenTagAndZeroForAStandardCommand)
 {
-    seam->menuChoices << "Delete..." << "Copy..." << "Find...";
+    seam.menuChoices << "Delete..." << "Copy..." << "Find...";
     EXPECT_EQ(CMRoutinen::CMListe(true, true, true, true), 203);
     EXPECT_EQ(CMRoutinen::CMListe(true, true, true, true), 204);
     EXPECT_EQ(finds, 0);
@@ -141,7 +142,7 @@ TEST_F(CMRoutinenTest, APlainClickShowsNoMenu)
     QLineEdit field("abcdef");
     EXPECT_EQ(CMRoutinen::CMListe(true, true, true, true), 0);
     CMRoutinen::CMEditDialog(&field);
-    EXPECT_TRUE(seam->popupMenus.isEmpty());
+    EXPECT_TRUE(seam.popupMenus.isEmpty());
 }
 
 TEST_F(CMRoutinenTest, EditMenuWithoutSelectionOrClipboardTextDisablesItsEntries)
@@ -168,7 +169,7 @@ TEST_F(CMRoutinenTest, ModalEditMenuHasOnlyTheEditEntries)
 {
     QLineEdit field("abcdef");
     field.setSelection(1, 3);
-    seam->clipboard = "x";
+    seam.clipboard = "x";
     CMRoutinen::CMEditModal(&field);
     ASSERT_EQ(Captions(LastMenu()), QStringList({"Cut", "Copy", "Insert"}));
     for (const ShownMenuEntry& e : LastMenu())
@@ -179,21 +180,21 @@ TEST_F(CMRoutinenTest, EditEntriesActOnTheField)
 {
     QLineEdit field("abcdef");
     field.setSelection(2, 2);
-    seam->menuChoices << "Copy";
+    seam.menuChoices << "Copy";
     CMRoutinen::CMEditDialog(&field);
-    EXPECT_EQ(seam->clipboard, "cd");
+    EXPECT_EQ(seam.clipboard, "cd");
     EXPECT_EQ(field.text(), "abcdef");
 
-    seam->clipboard = "XY";
+    seam.clipboard = "XY";
     field.setSelection(0, 1);
-    seam->menuChoices << "Insert";
+    seam.menuChoices << "Insert";
     CMRoutinen::CMEditDialog(&field);
     EXPECT_EQ(field.text(), "XYbcdef");
 
     field.setSelection(2, 3);
-    seam->menuChoices << "Cut";
+    seam.menuChoices << "Cut";
     CMRoutinen::CMEditDialog(&field);
-    EXPECT_EQ(seam->clipboard, "bcd");
+    EXPECT_EQ(seam.clipboard, "bcd");
     EXPECT_EQ(field.text(), "XYef");
 }
 
@@ -202,12 +203,12 @@ TEST_F(CMRoutinenTest, EditEntriesActOnTheTextArea)
     QTextEdit area;
     area.setPlainText("line one\nline two");
     Select(area, 5, 13);
-    seam->menuChoices << "Cut";
+    seam.menuChoices << "Cut";
     CMRoutinen::CMEditDialog(&area);
-    EXPECT_EQ(seam->clipboard, "one\nline");
+    EXPECT_EQ(seam.clipboard, "one\nline");
     EXPECT_EQ(area.toPlainText(), "line  two");
 
-    seam->menuChoices << "Insert";
+    seam.menuChoices << "Insert";
     CMRoutinen::CMEditDialog(&area); // at the start, where the cut left the insertion point
     EXPECT_EQ(area.toPlainText(), "one\nlineline  two");
 }
@@ -217,15 +218,15 @@ TEST_F(CMRoutinenTest, CutTakesTheSelectionOutAndPutsItOnTheClipboard)
     QLineEdit field("abcdef");
     field.setSelection(2, 2);
     CMRoutinen::ClipboardAusschneiden(&field);
-    EXPECT_EQ(seam->clipboard, "cd");
+    EXPECT_EQ(seam.clipboard, "cd");
     EXPECT_EQ(field.text(), "abef");
 
     QTextEdit area;
     area.setPlainText("abcdef");
     Select(area, 2, 4);
-    seam->clipboard.clear();
+    seam.clipboard.clear();
     CMRoutinen::ClipboardAusschneiden(&area);
-    EXPECT_EQ(seam->clipboard, "cd");
+    EXPECT_EQ(seam.clipboard, "cd");
     EXPECT_EQ(area.toPlainText(), "abef");
 }
 
@@ -245,18 +246,18 @@ TEST_F(CMRoutinenTest, CutKeepsTheStylesOfTheRemainingText)
 
 TEST_F(CMRoutinenTest, CutOfNothingOrOfAHiddenTextLeavesClipboardAndText)
 {
-    seam->clipboard = "kept";
+    seam.clipboard = "kept";
     QLineEdit field("abcdef");
     field.setCursorPosition(3);
     CMRoutinen::ClipboardAusschneiden(&field);
-    EXPECT_EQ(seam->clipboard, "kept");
+    EXPECT_EQ(seam.clipboard, "kept");
     EXPECT_EQ(field.text(), "abcdef");
 
     QLineEdit password("secret");
     password.setEchoMode(QLineEdit::Password);
     password.selectAll();
     CMRoutinen::ClipboardAusschneiden(&password);
-    EXPECT_EQ(seam->clipboard, "kept");
+    EXPECT_EQ(seam.clipboard, "kept");
     EXPECT_EQ(password.text(), "secret");
     CMRoutinen::CMEditModal(&password);
     EXPECT_FALSE(LastMenu()[0].enabled); // cut
@@ -266,7 +267,7 @@ TEST_F(CMRoutinenTest, CutOfNothingOrOfAHiddenTextLeavesClipboardAndText)
 
 TEST_F(CMRoutinenTest, ReadOnlyFieldsOfferCopyOnly)
 {
-    seam->clipboard = "x";
+    seam.clipboard = "x";
     QLineEdit field("abcdef");
     field.setReadOnly(true);
     field.setSelection(0, 2);
@@ -279,7 +280,7 @@ TEST_F(CMRoutinenTest, ReadOnlyFieldsOfferCopyOnly)
 TEST_F(CMRoutinenTest, ClipboardTextAvailableFollowsTheClipboard)
 {
     EXPECT_FALSE(CMRoutinen::ClipboardTextAvailable());
-    seam->clipboard = "text";
+    seam.clipboard = "text";
     EXPECT_TRUE(CMRoutinen::ClipboardTextAvailable());
 }
 

@@ -167,15 +167,15 @@ protected:
     void SetUp() override
     {
         ZeitUtils::SetDatumFormatQuelle([] { return 0; });
-        fw::SetFixedNow(QDateTime(QDate(2023, 3, 25), QTime(23, 30)));
+        programm_.SetzeJetzt(QDateTime(QDate(2023, 3, 25), QTime(23, 30)));
         fw::SetMenuShortcutKeyOverride(1);
     }
     void TearDown() override
     {
         ZeitUtils::SetDatumFormatQuelle({});
-        fw::SetFixedNow(QDateTime());
         fw::SetMenuShortcutKeyOverride(-1);
     }
+    testsupport::ProgramScope programm_;
     const QString up = QString(QChar(30));
     const QString down = QString(QChar(31));
 };
@@ -305,6 +305,7 @@ TEST(SchreibeListenHintergrund, DefaultColourFollowsTheAppearance)
 
 class DarkLook : public ::testing::Test {
 protected:
+    testsupport::ProgramScope programm_;
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "support/ProgramScope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +35,7 @@ public:
 
 class FortschrittTest : public ::testing::Test {
 protected:
+    testsupport::ProgramScope programm_;
     void SetUp() override
     {
         ASSERT_FALSE(Fortschritt::IfOpen());

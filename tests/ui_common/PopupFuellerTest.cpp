@@ -2,7 +2,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/BevelButton.h"
 #include "platform/PopupMenu.h"
-#include "support/Databases.h"
+#include "support/ProgramScope.h"
 #include "support/ScriptedSeam.h"
 #include "ui_common/PopupFueller.h"
 
@@ -26,9 +26,7 @@ const QStringList kSizes = {"9", "10", "11", "12", "13", "14", "16", "18", "24",
 
 class FontFillerTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved = GlobaleDaten::SchriftArten; }
-    void TearDown() override { GlobaleDaten::SchriftArten = saved; }
-    QStringList saved;
+    testsupport::ProgramScope programm_;
 };
 
 TEST_F(FontFillerTest, TheFirstFillerGathersTheInstalledFontsSorted)
@@ -120,22 +118,12 @@ TEST(ResMenueAendernTest, HasItsDefault)
 
 // A database made by the program's own creation code, holding only the
 // creators a test puts in.
-class CreatorPopupTest : public ::testing::TestWithParam<Engine> {
+class CreatorPopupTest : public testsupport::ProgrammTest {
 protected:
     void SetUp() override
     {
-        db = std::make_unique<EngineDatabase>(GetParam());
-        GlobaleDaten::Datenbank = db->Connect();
-        GlobaleDaten::DatenbankTyp = GetParam() == Engine::PostgreSQL ? DBSchema::TypServer : DBSchema::TypLokal;
-        GlobaleDaten::LastUniqueID = 0;
-        ASSERT_TRUE(DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, GlobaleDaten::DatenbankTyp));
+        ProgrammTest::SetUp();
         GlobaleDaten::Datenbank->SQLExecute("delete from Ersteller");
-    }
-    void TearDown() override
-    {
-        GlobaleDaten::Datenbank.reset();
-        GlobaleDaten::DatenbankTyp = 0;
-        db.reset();
     }
     void Creator(const QString& id, const QString& name)
     {
@@ -159,7 +147,6 @@ protected:
     }
 
     testsupport::SeamScope seam;
-    std::unique_ptr<EngineDatabase> db;
 };
 
 TEST_P(CreatorPopupTest, RowsAndTagsFollowTheFlags)
@@ -236,7 +223,6 @@ TEST_P(CreatorPopupTest, AQueryErrorReachesTheCallerWithThePopupEmptied)
     EXPECT_EQ(pop.ListCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CreatorPopupTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         EngineName);
+ZOLVO_BEIDE_DATENBANKEN(CreatorPopupTest);
 
 } // namespace
