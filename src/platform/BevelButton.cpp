@@ -1,6 +1,8 @@
 #include "platform/BevelButton.h"
 
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace fw {
 
@@ -32,10 +34,35 @@ void BevelButton::SetIcon(const QPixmap& picture)
     setIcon(QIcon(picture));
     if (!picture.isNull()) {
         setIconSize(picture.deviceIndependentSize().toSize());
-        setToolButtonStyle(text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
     } else {
         setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
+}
+
+void BevelButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    QString caption = text();
+    while (caption.endsWith(QLatin1Char('\r')) || caption.endsWith(QLatin1Char('\n')))
+        caption.chop(1);
+    if (icon_.isNull() || caption.isEmpty()) {
+        option.text = caption;
+        option.toolButtonStyle = icon_.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        return;
+    }
+    // The bevel, the picture as its background, the caption on top.
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    QRect picture(QPoint(), icon_.deviceIndependentSize().toSize());
+    picture.moveCenter(rect().center());
+    painter.drawPixmap(picture, icon_);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(rect(), Qt::AlignCenter, caption);
 }
 
 void BevelButton::nextCheckState()

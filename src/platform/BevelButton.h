@@ -10,7 +10,10 @@ class QMenu;
 namespace fw {
 
 // A bevel button: caption, icon, caption colour, an on/off value and an
-// optional drop-down menu whose chosen row is the menu value.
+// optional drop-down menu whose chosen row is the menu value. An icon with a
+// caption is the button's background: it lies centred under the caption (the
+// dark look's pictures). Line ends at the end of a caption stay in the
+// caption but are not drawn.
 // Action fires when the button is clicked and when a menu row is chosen (the
 // menu value is set first); the handler usually puts the menu value back to -1.
 class BevelButton : public QToolButton {
@@ -52,6 +55,7 @@ signals:
 
 protected:
     void nextCheckState() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void RebuildMenu();

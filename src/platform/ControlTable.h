@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace fw {
@@ -57,6 +58,35 @@ struct PlacedControl {
     QPointer<QWidget> control;
 };
 
+// The index of a control set's member, handed to member classes that carry
+// it (see SetMember).
+struct ControlIndex {
+    int value = 0;
+};
+
+// A member of a control set that knows its index within the set, so that a
+// handler shared by the whole set learns which member fired:
+//
+//   class Monat : public fw::SetMember<fw::BevelButton> { using SetMember::SetMember; };
+//   struct Ui { std::array<Monat*, 13> Monate{}; };     // members 1..12, no member 0
+//   {&Ui::Monate, 3, "Monat", 59, 30, 26, 18},          // "Monat(3)", Index() 3
+//
+// A layout row creates such a member with its index; any other control of a
+// set is created from its parent alone.
+template <class Base>
+class SetMember : public Base {
+public:
+    SetMember(QWidget* parent, ControlIndex index)
+        : Base(parent)
+        , index_(index.value)
+    {
+    }
+    int Index() const { return index_; }
+
+private:
+    int index_;
+};
+
 // One row of a layout table for the struct of control pointers Ui.
 template <class Ui>
 class ControlRow {
@@ -81,7 +111,10 @@ public:
         , locks_(locks)
         , inside_(inside)
         , make_([set, index](Ui& ui, QWidget* parent) -> QWidget* {
-            return (ui.*set).at(index) = new Control(parent);
+            if constexpr (std::is_constructible_v<Control, QWidget*, ControlIndex>)
+                return (ui.*set).at(index) = new Control(parent, ControlIndex{int(index)});
+            else
+                return (ui.*set).at(index) = new Control(parent);
         })
     {
     }

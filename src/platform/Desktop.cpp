@@ -2,11 +2,13 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 
 namespace fw {
 namespace {
 int g_darkOverride = -1;
 int g_shiftOverride = -1;
+std::optional<QList<QRect>> g_screensOverride;
 } // namespace
 
 bool IsDarkMode()
@@ -20,6 +22,26 @@ bool IsDarkMode()
 void SetDarkModeOverride(int mode)
 {
     g_darkOverride = mode;
+}
+
+QList<QRect> ScreenFrames()
+{
+    if (g_screensOverride)
+        return *g_screensOverride;
+    QList<QRect> frames;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        frames << primary->geometry();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            frames << screen->geometry();
+    }
+    return frames;
+}
+
+void SetScreenFramesOverride(std::optional<QList<QRect>> screens)
+{
+    g_screensOverride = std::move(screens);
 }
 
 bool ShiftKeyDown()

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+
+#include <optional>
+
 namespace fw {
 
 // Dark mode as the program sees it. Qt 6.4 cannot report the system's
@@ -8,6 +13,12 @@ namespace fw {
 bool IsDarkMode();
 // 1 forces dark mode, 0 forces light mode, -1 returns to the palette.
 void SetDarkModeOverride(int mode);
+
+// The full frames of the attached screens (menu bar and dock included), the
+// primary screen first. Tests give a list of their own; nothing returns to
+// the real screens.
+QList<QRect> ScreenFrames();
+void SetScreenFramesOverride(std::optional<QList<QRect>> screens);
 
 // Whether the Shift key is held down at this moment (the page-setup reset).
 bool ShiftKeyDown();

@@ -1,6 +1,8 @@
 #include "platform/BevelButton.h"
 
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -70,6 +72,26 @@ TEST(BevelButton, CaptionColourAndIcon)
     EXPECT_EQ(b.CaptionColor(), QColor(Qt::white));
     EXPECT_EQ(b.Icon().cacheKey(), picture.cacheKey());
     EXPECT_EQ(b.iconSize(), QSize(22, 22));
+}
+
+TEST(BevelButton, AnIconLiesUnderTheCaptionAndATrailingLineEndIsNotDrawn) {
+    auto drawn = [](const QString& caption, const QPixmap& icon) {
+        fw::BevelButton b;
+        b.resize(26, 18);
+        b.SetCaption(caption);
+        b.SetIcon(icon);
+        return b.grab().toImage();
+    };
+    EXPECT_EQ(drawn(QStringLiteral("Jan\r"), QPixmap()), drawn(QStringLiteral("Jan"), QPixmap()));
+    EXPECT_NE(drawn(QStringLiteral("Jan"), QPixmap()), drawn(QString(), QPixmap()));
+
+    QPixmap background(26, 18);
+    background.fill(Qt::red);
+    const QImage both = drawn(QStringLiteral("Jan"), background);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(25, 0), QPoint(0, 17), QPoint(25, 17)})
+        EXPECT_EQ(both.pixelColor(corner), QColor(Qt::red)) << corner.x() << "," << corner.y();
+    EXPECT_NE(both, drawn(QString(), background)) << "the caption is drawn on the picture";
+    EXPECT_EQ(drawn(QStringLiteral("Jan\r"), background), both);
 }
 
 } // namespace

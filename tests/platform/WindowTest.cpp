@@ -209,6 +209,40 @@ TEST(Window, EveryKindIsCreatedNamedAndPlacedFromTheTable)
     EXPECT_EQ(ui.AufSeite->pos(), QPoint(10, 10));
 }
 
+// Members of a control set that carry their index, with no member 0.
+struct Satzweise {
+    class Knopf : public fw::SetMember<fw::BevelButton> {
+    public:
+        using SetMember::SetMember;
+    };
+    std::array<Knopf*, 3> Knoepfe{};
+    std::array<QLabel*, 2> Texte{};
+};
+
+TEST(Window, SetMembersAreCreatedWithTheirIndex) {
+    const fw::WindowLayout<Satzweise> layout{
+        .key = "Satzweise",
+        .frame = fw::Frame::PlainBox,
+        .size = {100, 50},
+        .controls =
+            {
+                {&Satzweise::Knoepfe, 1, "Knopf", 0, 0, 20, 20},
+                {&Satzweise::Knoepfe, 2, "Knopf", 20, 0, 20, 20},
+                {&Satzweise::Texte, 0, "Text", 0, 30, 40, 20},
+            },
+    };
+    struct Fenster : fw::Window {
+        explicit Fenster(const fw::WindowLayout<Satzweise>& l) { Build(l, ui); }
+        Satzweise ui;
+    } fenster(layout);
+    EXPECT_EQ(fenster.ui.Knoepfe[0], nullptr);
+    ASSERT_NE(fenster.ui.Knoepfe[2], nullptr);
+    EXPECT_EQ(fenster.ui.Knoepfe[1]->Index(), 1);
+    EXPECT_EQ(fenster.ui.Knoepfe[2]->Index(), 2);
+    EXPECT_EQ(fenster.ui.Knoepfe[2]->objectName(), QStringLiteral("Knopf(2)"));
+    EXPECT_NE(fenster.ui.Texte[0], nullptr);
+}
+
 TEST(Window, ControlsFollowTheirLocksWhenTheWindowIsResized)
 {
     Muster<fw::Window> window(AllesLayout(fw::Frame::Sheet));
