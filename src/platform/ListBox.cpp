@@ -521,6 +521,15 @@ bool ListBox::eventFilter(QObject* watched, QEvent* event)
     return QTableWidget::eventFilter(watched, event);
 }
 
+void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QVariant row = editor ? editor->property("fwRow") : QVariant();
+    const QVariant column = editor ? editor->property("fwColumn") : QVariant();
+    QTableWidget::closeEditor(editor, hint);
+    if (row.isValid())
+        emit CellLostFocus(row.toInt(), column.toInt());
+}
+
 void ListBox::UserChangedItem(QTableWidgetItem* it)
 {
     if (programmatic_ > 0 || committing_ > 0 || !it)

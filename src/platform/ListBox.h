@@ -97,6 +97,9 @@ signals:
     void Change(); // the selection changed, by the user or the program
     void DoubleClick();
     void CellAction(int row, int column); // an edit was committed or a checkbox clicked
+    // The editing of a cell ended, however: committed (after CellAction),
+    // given up with Escape, or left by the focus.
+    void CellLostFocus(int row, int column);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -105,6 +108,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     class Delegate;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Three shown columns and a hidden ID cell in column 3, like the lists that
@@ -145,6 +147,55 @@ TEST(ListBox, EditableColumnCommitsAndReportsCellAction)
     EXPECT_EQ(l.list.Cell(2, 1), QString("typed"));
     ASSERT_EQ(actions.count(), 1);
     EXPECT_EQ(actions.at(0), (QVariantList{2, 1}));
+}
+
+TEST(ListBox, EveryEndOfACellEditIsReportedOnceAfterItsCommit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit*, QWidget* elsewhere)> end;
+        QString text;  // the cell afterwards
+        bool committed;
+    };
+    const Case cases[] = {
+        {"Return", [](QLineEdit* e, QWidget*) { QTest::keyClick(e, Qt::Key_Return); }, "typed", true},
+        {"Escape", [](QLineEdit* e, QWidget*) { QTest::keyClick(e, Qt::Key_Escape); }, "x", false},
+        {"focus elsewhere", [](QLineEdit*, QWidget* w) { w->setFocus(); }, "typed", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        List l;
+        l.list.setParent(&window);
+        auto* elsewhere = new QLineEdit(&window);
+        elsewhere->move(0, 130);
+        l.list.SetColumnType(1, fw::ListBox::CellType::Editable);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QStringList events;
+        QObject::connect(&l.list, &fw::ListBox::CellAction, [&](int r, int col) {
+            events << QStringLiteral("action %1,%2").arg(r).arg(col);
+        });
+        QObject::connect(&l.list, &fw::ListBox::CellLostFocus, [&](int r, int col) {
+            events << QStringLiteral("ended %1,%2 %3").arg(r).arg(col).arg(l.list.Cell(r, col));
+        });
+
+        l.list.EditCell(1, 1);
+        auto* editor = l.list.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, "typed");
+        c.end(editor, elsewhere);
+        QCoreApplication::processEvents();
+
+        QStringList expected;
+        if (c.committed)
+            expected << "action 1,1";
+        expected << "ended 1,1 " + c.text;
+        EXPECT_EQ(events, expected);
+    }
 }
 
 TEST(ListBox, CheckboxColumn)
