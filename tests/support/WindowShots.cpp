@@ -29,19 +29,29 @@ QStringList LayoutDifferences(const fw::AnyWindow& window)
     const QWidget* content = window.Content();
     if (content && content->size() != window.DesignSize())
         differences << QStringLiteral("content: table %1, shown %2").arg(Text(window.DesignSize()), Text(content->size()));
-    for (const fw::PlacedControl& row : window.Placed().Controls()) {
+    return differences + PlacedDifferences(window.Placed());
+}
+
+QStringList PlacedDifferences(const fw::PlacedControls& placed, const QString& prefix)
+{
+    QStringList differences;
+    for (const fw::PlacedControl& row : placed.Controls()) {
+        const QString name = prefix + row.name;
         const QWidget* control = row.control;
         if (!control) {
-            differences << row.name + QStringLiteral(": gone");
+            differences << name + QStringLiteral(": gone");
             continue;
         }
         if (control->objectName() != row.name)
-            differences << row.name + QStringLiteral(": named %1").arg(control->objectName());
+            differences << name + QStringLiteral(": named %1").arg(control->objectName());
         QWidget* parent = control->parentWidget();
         const QSize design = fw::ControlLayout::For(parent).DesignSize();
         const QRect expected = fw::ControlLayout::Geometry(row.rect, row.locks, design, parent->size());
         if (control->geometry() != expected)
-            differences << row.name + QStringLiteral(": table %1, shown %2").arg(Text(expected), Text(control->geometry()));
+            differences << name + QStringLiteral(": table %1, shown %2").arg(Text(expected), Text(control->geometry()));
+        // A container's controls follow its own table.
+        if (const auto* container = qobject_cast<const fw::Container*>(control))
+            differences << PlacedDifferences(container->Placed(), name + QLatin1Char('/'));
     }
     return differences;
 }

@@ -7,7 +7,8 @@ class QWidget;
 
 namespace fw {
 class AnyWindow;
-}
+class PlacedControls;
+} // namespace fw
 
 namespace testsupport {
 
@@ -21,5 +22,8 @@ bool SaveWindowPng(QWidget& window, const QString& path);
 // size). Empty when the window is as its table says. Call it on a window at
 // its design size to check the content size too.
 QStringList LayoutDifferences(const fw::AnyWindow& window);
+// The same for the controls of a window or container, at its present size,
+// and for the controls of every container among them ("KatContainer/Kategorie(1)").
+QStringList PlacedDifferences(const fw::PlacedControls& placed, const QString& prefix = QString());
 
 } // namespace testsupport

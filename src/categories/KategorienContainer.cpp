@@ -1,0 +1,392 @@
+#include "categories/KategorienContainer.h"
+
+#include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UniqueID.h"
+#include "platform/Database.h"
+#include "platform/SpellChecking.h"
+#include "platform/Transaction.h"
+#include "platform/UserSeam.h"
+#include "ui_common/DialogHilfsroutinen.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int Ebenen = 5;
+const QString Oben = QStringLiteral("Top"); // the parent of every level-1 category
+
+// The next number after the number a name begins with ("" and "x" count as
+// 0), in decimal digits of any length: a name of twenty nines becomes a one
+// and twenty zeros, not a number in exponent form.
+QString NaechsteZahl(const QString& name)
+{
+    static const QRegularExpression fuehrend(QStringLiteral("^\\s*(-?)0*(\\d+)"));
+    const QRegularExpressionMatch treffer = fuehrend.match(name);
+    if (!treffer.hasMatch())
+        return QStringLiteral("1");
+    QString ziffern = treffer.captured(2);
+    const bool negativ = !treffer.captured(1).isEmpty() && ziffern != QLatin1String("0");
+    // A positive number counts its digits up, a negative one its magnitude
+    // down (-1 + 1 is 0).
+    const QChar grenze = negativ ? QLatin1Char('0') : QLatin1Char('9');
+    const int schritt = negativ ? -1 : 1;
+    int i = int(ziffern.size()) - 1;
+    for (; i >= 0 && ziffern[i] == grenze; --i)
+        ziffern[i] = negativ ? QLatin1Char('9') : QLatin1Char('0');
+    if (i < 0)
+        ziffern.prepend(QLatin1Char('1'));
+    else
+        ziffern[i] = QChar(ziffern[i].unicode() + schritt);
+    while (ziffern.size() > 1 && ziffern.startsWith(QLatin1Char('0')))
+        ziffern.remove(0, 1);
+    return negativ && ziffern != QLatin1String("0") ? QLatin1Char('-') + ziffern : ziffern;
+}
+
+// Adds the key; false when it was there already.
+bool Erstmals(QSet<QString>& schon, const QString& schluessel)
+{
+    const qsizetype vorher = schon.size();
+    schon.insert(schluessel);
+    return schon.size() > vorher;
+}
+
+int Links(int ebene)
+{
+    return 110 * ebene - 109;
+}
+
+} // namespace
+
+const fw::LayoutTable<KategorienContainer::Ui> KategorienContainer::Layout{
+    {542, 426},
+    [] {
+        std::vector<fw::ControlRow<Ui>> rows;
+        for (int e = 1; e <= Ebenen; ++e)
+            rows.push_back({&Ui::Namen, std::size_t(e), "KategorienName", Links(e), 1, 100, 22});
+        for (int e = 1; e <= Ebenen; ++e)
+            rows.push_back({&Ui::Listen, std::size_t(e), "Kategorie", Links(e), 30, 100, 361, fw::LockLeftTopBottom});
+        // The "+" of level 2 stands one pixel further right than the pattern.
+        const int plus[] = {16, 127, 236, 346, 456};
+        for (int e = 1; e <= Ebenen; ++e) {
+            rows.push_back({&Ui::Einfuegen, std::size_t(e), "KategorienEinfuegen", plus[e - 1], 403, 22, 22,
+                            fw::LockLeftBottom});
+            rows.push_back({&Ui::Loeschen, std::size_t(e), "KategorienLoeschen", Links(e) + 49, 403, 22, 22,
+                            fw::LockLeftBottom});
+        }
+        return rows;
+    }(),
+};
+
+KategorienContainer::KategorienContainer(QWidget* parent)
+    : fw::Container(parent)
+{
+    Build(Layout, ui_);
+    setFocusPolicy(Qt::NoFocus);
+
+    for (int e = 1; e <= Ebenen; ++e) {
+        KategorienName* name = ui_.Namen[e];
+        fw::SetAutomaticSpellChecking(name, false);
+
+        Kategorie* liste = ui_.Listen[e];
+        liste->setFocusPolicy(Qt::ClickFocus);
+        liste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        liste->KeyDown = [this](const QString& taste, Qt::KeyboardModifiers) { return Kategorie_KeyDown(taste); };
+        liste->CellKeyDown = [this](int, int, const QString& taste) { return Kategorie_KeyDown(taste); };
+        connect(liste, &fw::ListBox::Change, this, [this, liste] { Kategorie_Change(liste->Index()); });
+        connect(liste, &fw::ListBox::CellLostFocus, this,
+                [this, liste](int zeile, int) { Kategorie_CellLostFocus(liste->Index(), zeile); });
+
+        for (fw::BevelButton* knopf : {static_cast<fw::BevelButton*>(ui_.Einfuegen[e]),
+                                       static_cast<fw::BevelButton*>(ui_.Loeschen[e])})
+            knopf->setFocusPolicy(Qt::NoFocus);
+        ui_.Einfuegen[e]->SetCaption(QStringLiteral("+"));
+        ui_.Loeschen[e]->SetCaption(QStringLiteral("-"));
+        connect(ui_.Einfuegen[e], &fw::BevelButton::Action, this,
+                [this, knopf = ui_.Einfuegen[e]] { EinfuegeKategorie(knopf->Index()); });
+        connect(ui_.Loeschen[e], &fw::BevelButton::Action, this,
+                [this, knopf = ui_.Loeschen[e]] { LoescheKategorie(knopf->Index()); });
+    }
+    // Tab goes through the level names only.
+    for (int e = 1; e < Ebenen; ++e)
+        setTabOrder(ui_.Namen[e], ui_.Namen[e + 1]);
+
+    // The controls open in the order they were made, then the container.
+    for (int e = 1; e <= Ebenen; ++e)
+        KategorienName_Open(e);
+    for (int e = 1; e <= Ebenen; ++e)
+        Kategorie_Open(e);
+    for (int e = 1; e <= Ebenen; ++e) {
+        KategorienEinfuegen_Open(e);
+        KategorienLoeschen_Open(e);
+    }
+    Event_Open();
+}
+
+KategorienContainer::KategorienName* KategorienContainer::NameFeld(int ebene) const
+{
+    return ebene >= 1 && ebene <= Ebenen ? ui_.Namen[ebene] : nullptr;
+}
+
+KategorienContainer::Kategorie* KategorienContainer::Liste(int ebene) const
+{
+    return ebene >= 1 && ebene <= Ebenen ? ui_.Listen[ebene] : nullptr;
+}
+
+KategorienContainer::KategorienEinfuegen* KategorienContainer::EinfuegenKnopf(int ebene) const
+{
+    return ebene >= 1 && ebene <= Ebenen ? ui_.Einfuegen[ebene] : nullptr;
+}
+
+KategorienContainer::KategorienLoeschen* KategorienContainer::LoeschenKnopf(int ebene) const
+{
+    return ebene >= 1 && ebene <= Ebenen ? ui_.Loeschen[ebene] : nullptr;
+}
+
+// ---- opening
+
+void KategorienContainer::Event_Open()
+{
+    DialogHilfsroutinen::DialogPrepare(this);
+}
+
+void KategorienContainer::KategorienName_Open(int ebene)
+{
+    ui_.Namen[ebene]->setText(GlobaleDaten::VorEin->GetKategorienName(ebene));
+}
+
+void KategorienContainer::Kategorie_Open(int ebene)
+{
+    ErstelleKategorienListe(ebene);
+}
+
+// The dark backgrounds follow the enabling the lists gave the buttons when
+// they opened; later enabling leaves them as they are.
+void KategorienContainer::KategorienEinfuegen_Open(int ebene)
+{
+    DialogHilfsroutinen::SetzeBevelDarkButton(ui_.Einfuegen[ebene]);
+}
+
+void KategorienContainer::KategorienLoeschen_Open(int ebene)
+{
+    DialogHilfsroutinen::SetzeBevelDarkButton(ui_.Loeschen[ebene]);
+}
+
+// ---- the lists and the cascade
+
+QString KategorienContainer::GewaehlteNummer(int ebene) const
+{
+    if (ebene < 1 || ebene > Ebenen)
+        return QString();
+    const Kategorie* liste = ui_.Listen[ebene];
+    const int zeile = liste->ListIndex();
+    return zeile < 0 ? QString() : liste->Cell(zeile, 1);
+}
+
+void KategorienContainer::ErstelleKategorienListe(int ebene)
+{
+    if (ebene > Ebenen)
+        return;
+    // Without a choice one level up, "Top" finds nothing below level 1.
+    const QString mutter = ebene == 1 || GewaehlteNummer(ebene - 1).isEmpty() ? Oben : GewaehlteNummer(ebene - 1);
+    Kategorie* liste = ui_.Listen[ebene];
+    stille_[ebene] = true;
+    liste->DeleteAllRows();
+    liste->SetColumnType(0, fw::ListBox::CellType::Editable);
+    fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        liste->AddRow({rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer"))});
+    rs.Close();
+    liste->SetListIndex(liste->ListCount() > 0 ? 0 : -1);
+    stille_[ebene] = false;
+    Kategorie_Change(ebene);
+    DimKategorien(ebene);
+}
+
+void KategorienContainer::Kategorie_Change(int ebene)
+{
+    if (stille_[ebene])
+        return;
+    ErstelleKategorienListe(ebene + 1);
+    DimKategorien(ebene);
+}
+
+void KategorienContainer::DimKategorien(int ebene)
+{
+    ui_.Loeschen[ebene]->setEnabled(ui_.Listen[ebene]->ListIndex() >= 0);
+    ui_.Einfuegen[ebene]->setEnabled(ebene == 1 || ui_.Listen[ebene - 1]->ListIndex() >= 0);
+}
+
+void KategorienContainer::MarkiereNeuKategorie(int ebene)
+{
+    Kategorie* liste = ui_.Listen[ebene];
+    const QString neu = ResNeuEintrag();
+    stille_[ebene] = true;
+    for (int zeile = 0; zeile < liste->ListCount(); ++zeile)
+        liste->SetSelected(zeile, liste->Cell(zeile, 0).compare(neu, Qt::CaseInsensitive) == 0);
+    stille_[ebene] = false;
+    Kategorie_Change(ebene);
+}
+
+// A quote cannot be typed into a category name, in the list or its cells.
+bool KategorienContainer::Kategorie_KeyDown(const QString& taste) const
+{
+    return taste == QLatin1String("'");
+}
+
+// The name is written whenever an edit ends, changed or not; the category
+// cache is left to the host, which clears it when it closes.
+void KategorienContainer::Kategorie_CellLostFocus(int ebene, int zeile)
+{
+    const Kategorie* liste = ui_.Listen[ebene];
+    if (zeile < 0 || zeile >= liste->ListCount())
+        return;
+    fw::RowSet rs = DBInterface::DBSelKategorienNummer(liste->Cell(zeile, 1));
+    // Another installation may have deleted it meanwhile: nothing to write.
+    if (rs.IsEOF())
+        return;
+    rs.Edit();
+    rs.SetValue(QStringLiteral("Wert"), liste->Cell(zeile, 0));
+    rs.SetValue(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    rs.Update();
+    rs.Close();
+}
+
+// ---- level names
+
+void KategorienContainer::SpeichereNamen()
+{
+    for (int e = 1; e <= Ebenen; ++e)
+        GlobaleDaten::VorEin->SetKategorienName(e, ui_.Namen[e]->text());
+}
+
+// ---- inserting and copying
+
+// The new category and the copies of the subtree below the category chosen
+// on its level are one transaction: a failure leaves no half-copied subtree.
+void KategorienContainer::EinfuegeKategorie(int ebene)
+{
+    const QString mutter = ebene == 1 ? Oben : GewaehlteNummer(ebene - 1);
+    if (mutter.isEmpty())
+        return; // no parent chosen: the button is disabled then
+    fw::Transaction transaktion(DBInterface::Datenbank());
+    const QString nummer = Hilfsroutinen::GetUniqueID();
+    const QString vorlage = GewaehlteNummer(ebene);
+    if (!vorlage.isEmpty()) {
+        QSet<QString> kopiert;
+        KopiereKategorie(vorlage, nummer, kopiert);
+    }
+    fw::DatabaseRecord row;
+    row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
+    row.SetText(QStringLiteral("Nummer"), nummer);
+    row.SetText(QStringLiteral("MotherNummer"), mutter);
+    row.SetInteger(QStringLiteral("Ebene"), ebene);
+    row.SetText(QStringLiteral("Wert"), GetNeuEintrag(ebene));
+    row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    row.SetDateTime(QStringLiteral("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
+    DBInterface::Datenbank().InsertRecord(QStringLiteral("Kategorien"), row);
+    transaktion.Commit();
+
+    ErstelleKategorienListe(ebene);
+    MarkiereNeuKategorie(ebene);
+}
+
+// Copies what lies below quelle (not quelle itself) under mutter, depth
+// first. A synchronised tree may lead back into itself (a row that is its
+// own parent); each row is copied once, so the copy ends.
+void KategorienContainer::KopiereKategorie(const QString& quelle, const QString& mutter, QSet<QString>& kopiert)
+{
+    fw::RowSet kinder = DBInterface::DBSelKategorienMotherNummer(quelle);
+    for (; !kinder.IsEOF(); kinder.MoveNext()) {
+        if (!Erstmals(kopiert, kinder.Text(QStringLiteral("ID"))))
+            continue;
+        const QString alt = kinder.Text(QStringLiteral("Nummer"));
+        const QString neu = Hilfsroutinen::GetUniqueID();
+        fw::DatabaseRecord row;
+        row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
+        row.SetText(QStringLiteral("Nummer"), neu);
+        row.SetText(QStringLiteral("MotherNummer"), mutter);
+        row.SetInteger(QStringLiteral("Ebene"), kinder.Integer(QStringLiteral("Ebene")));
+        row.SetText(QStringLiteral("Wert"), kinder.Text(QStringLiteral("Wert")));
+        row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+        row.SetDateTime(QStringLiteral("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
+        DBInterface::Datenbank().InsertRecord(QStringLiteral("Kategorien"), row);
+        KopiereKategorie(alt, neu, kopiert);
+    }
+    kinder.Close();
+}
+
+// Numbered siblings get the next number after the last one in the list;
+// among named ones the new category is "New".
+QString KategorienContainer::GetNeuEintrag(int ebene) const
+{
+    const Kategorie* liste = ui_.Listen[ebene];
+    for (int zeile = 0; zeile < liste->ListCount(); ++zeile) {
+        if (!StringUtils::IstZahl(liste->Cell(zeile, 0).trimmed()))
+            return ResNeuEintrag();
+    }
+    const int letzte = liste->ListCount() - 1;
+    return NaechsteZahl(letzte >= 0 ? liste->Cell(letzte, 0) : QString());
+}
+
+// ---- deleting
+
+void KategorienContainer::LoescheKategorie(int ebene)
+{
+    const QString nummer = GewaehlteNummer(ebene);
+    if (nummer.isEmpty())
+        return; // nothing chosen: the button is disabled then
+    if (DBInterface::DBAvailProjekteKategorie(nummer)) {
+        fw::Seam().MessageBox(ResKategorieVorhanden());
+        return;
+    }
+    if (!LoescheMitUnterKat(nummer)) {
+        fw::Seam().MessageBox(ResKategorieNichtEindeutig());
+        return;
+    }
+    ErstelleKategorienListe(ebene);
+}
+
+// The category with everything below it in one transaction; false, with
+// nothing deleted, when no row or several rows carry the key (deleting by it
+// would then leave rows behind or log the deletion of nothing).
+bool KategorienContainer::LoescheMitUnterKat(const QString& nummer)
+{
+    fw::Transaction transaktion(DBInterface::Datenbank());
+    const QString id = Nummer2ID(nummer);
+    if (id.isEmpty())
+        return false;
+    QSet<QString> geloescht{id};
+    LoescheUnterKat(nummer, geloescht);
+    DBInterface::DBDelKategorien(id);
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+    transaktion.Commit();
+    return true;
+}
+
+// Deletes everything below the category, deepest first, each with its row in
+// the deletion log. Each row is gone into once, so a tree that leads back
+// into itself ends too.
+void KategorienContainer::LoescheUnterKat(const QString& nummer, QSet<QString>& geloescht)
+{
+    fw::RowSet kinder = DBInterface::DBSelKategorienMotherNummer(nummer);
+    for (; !kinder.IsEOF(); kinder.MoveNext()) {
+        const QString id = kinder.Text(QStringLiteral("ID"));
+        if (!Erstmals(geloescht, id))
+            continue;
+        LoescheUnterKat(kinder.Text(QStringLiteral("Nummer")), geloescht);
+        DBInterface::DBDelKategorien(id);
+        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+    }
+    kinder.Close();
+}
+
+QString KategorienContainer::Nummer2ID(const QString& nummer) const
+{
+    fw::RowSet rs = DBInterface::DBSelKategorienNummer(nummer);
+    return rs.RecordCount() == 1 ? rs.Text(QStringLiteral("ID")) : QString();
+}

@@ -1,0 +1,518 @@
+// The category tree editor on both engines: filling and the cascade, the
+// buttons' enabling, insertion with its subtree copy and its record IDs,
+// deletion with the deletion log, renaming in place and the level names.
+
+#include "KategorienFixture.h"
+
+#include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/Pictures.h"
+#include "support/WindowShots.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+namespace kategorientest {
+namespace {
+
+using Aktion = std::function<void(KategorienContainer&)>;
+
+Aktion Waehle(int ebene, int zeile)
+{
+    return [=](KategorienContainer& c) { c.Liste(ebene)->SetListIndex(zeile); };
+}
+
+// The container shown in a window of its own, for what needs a visible
+// control (mouse clicks, cell editors).
+struct Gezeigt {
+    QWidget fenster;
+    KategorienContainer* container;
+    Gezeigt()
+        : container(new KategorienContainer(&fenster))
+    {
+        fenster.resize(560, 440);
+        fenster.show();
+        fenster.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&fenster));
+    }
+};
+
+class Container : public KategorienTest {};
+
+TEST_P(Container, EveryChoiceRefillsTheLevelsBelowAndSetsTheButtons)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> vorher; // on the database, before the editor opens
+        Aktion aktion;
+        const char* zustand;
+    };
+    const Case cases[] = {
+        {"opened", nullptr, nullptr, "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-"},
+        {"another top category", nullptr, Waehle(1, 1),
+         "Alpha,Beta* +- | Drei*,Vier +- | a*,b +- | [] +. | [] .."},
+        {"a category without children", nullptr, Waehle(3, 2),
+         "Alpha*,Beta +- | Eins*,Zwei +- | x,x,y* +- | [] +. | [] .."},
+        {"no row chosen on level 2", nullptr, Waehle(2, -1),
+         "Alpha*,Beta +- | Eins,Zwei +. | [] .. | [] .. | [] .."},
+        {"no row chosen on level 5", nullptr, Waehle(5, -1),
+         "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v +."},
+        {"names sort without regard to case",
+         [this] {
+             DBInterface::DBDelKategorienAll();
+             for (const char* wert : {"cherry", "apple", "Banana"})
+                 Kategorie(QString::fromLatin1(wert), QStringLiteral("Top"), 1, QString::fromLatin1(wert));
+         },
+         nullptr, "apple*,Banana,cherry +- | [] +. | [] .. | [] .. | [] .."},
+        {"no categories", [] { DBInterface::DBDelKategorienAll(); }, nullptr,
+         "[] +. | [] .. | [] .. | [] .. | [] .."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.vorher)
+            c.vorher();
+        KategorienContainer container;
+        if (c.aktion)
+            c.aktion(container);
+        EXPECT_EQ(Zustand(container), QString::fromLatin1(c.zustand));
+    }
+}
+
+TEST_P(Container, ANewCategoryIsNamedAfterItsSiblingsAndChosenOnlyWhenNamedNew)
+{
+    struct Case {
+        std::vector<const char*> geschwister;
+        const char* name;
+        const char* danach; // level 1 afterwards
+    };
+    const Case cases[] = {
+        {{}, "1", "1"},
+        {{"1", "2", "3"}, "4", "1,2,3,4"},
+        {{"10", "9"}, "10", "10,10,9"},
+        {{"1 2"}, "New", "1 2,New*"},
+        {{"x", "5"}, "New", "5,New*,x"},
+        {{" 7 "}, "8", " 7 ,8"},
+        {{"99999999999999999999"}, "100000000000000000000", "100000000000000000000,99999999999999999999"},
+        {{"-3"}, "-2", "-2,-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBInterface::DBDelKategorienAll();
+        for (const char* wert : c.geschwister)
+            Kategorie(QStringLiteral("S") + QString::fromLatin1(wert), QStringLiteral("Top"), 1,
+                      QString::fromLatin1(wert));
+        KategorienContainer container;
+        container.Liste(1)->SetListIndex(-1);
+        const auto vorher = Kategorien();
+        container.EinfuegenKnopf(1)->click();
+
+        const auto nachher = Kategorien();
+        ASSERT_EQ(nachher.size(), vorher.size() + 1);
+        for (const auto& [id, z] : nachher) {
+            if (vorher.count(id))
+                continue;
+            EXPECT_EQ(z.wert, QString::fromLatin1(c.name));
+            EXPECT_EQ(z.mutter, QStringLiteral("Top"));
+            EXPECT_EQ(z.ebene, 1);
+            EXPECT_EQ(z.geaendert.date(), Jetzt.date());
+            EXPECT_EQ(z.eingearbeitet.date(), KeinDatum.date());
+        }
+        QStringList ebene1;
+        for (int zeile = 0; zeile < container.Liste(1)->ListCount(); ++zeile)
+            ebene1 << container.Liste(1)->Cell(zeile, 0) +
+                          (container.Liste(1)->Selected(zeile) ? QStringLiteral("*") : QString());
+        EXPECT_EQ(ebene1.join(QLatin1Char(',')), QString::fromLatin1(c.danach));
+    }
+}
+
+TEST_P(Container, ANewCategoryGetsACopyOfTheChosenSubtreeWithRecordIdsInOrder)
+{
+    struct Case {
+        const char* name;
+        Aktion wahl;
+        int ebene;
+        const char* mutter;               // the new category's parent
+        std::vector<const char*> kopiert; // "Ebene Wert" of the copies
+        const char* danach;
+    };
+    const Case cases[] = {
+        {"a top category with four levels below", nullptr, 1, "Top",
+         {"2 Eins", "3 x", "4 w", "5 v", "3 x", "3 y", "2 Zwei", "3 z"},
+         "Alpha,Beta,New* +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-"},
+        {"a level-3 category", nullptr, 3, "N11", {"4 w", "5 v"},
+         "Alpha*,Beta +- | Eins*,Zwei +- | New*,x,x,y +- | w* +- | v* +-"},
+        {"level 5 has nothing below", nullptr, 5, "N1111", {}, "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | New*,v +-"},
+        {"nothing chosen on the level", Waehle(2, -1), 2, "N1", {},
+         "Alpha*,Beta +- | Eins,New*,Zwei +- | [] +. | [] .. | [] .."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KategorienContainer container;
+        if (c.wahl)
+            c.wahl(container);
+        const auto vorher = Kategorien();
+        container.EinfuegenKnopf(c.ebene)->click();
+        const auto nachher = Kategorien();
+
+        const qint64 m = qint64(c.kopiert.size());
+        ASSERT_EQ(nachher.size(), vorher.size() + std::size_t(m) + 1);
+        QStringList kopien;
+        std::vector<Zeile> neu;
+        for (const auto& [id, z] : nachher) {
+            if (auto alt = vorher.find(id); alt != vorher.end()) {
+                EXPECT_EQ(z.wert, alt->second.wert) << "copied categories stay as they are";
+                EXPECT_EQ(z.geaendert.date(), Alt.date());
+                continue;
+            }
+            neu.push_back(z);
+            EXPECT_EQ(z.geaendert.date(), Jetzt.date());
+            EXPECT_EQ(z.eingearbeitet.date(), KeinDatum.date());
+        }
+        const auto kategorie = std::find_if(neu.begin(), neu.end(), [&](const Zeile& z) {
+            return z.mutter == QString::fromLatin1(c.mutter) && z.ebene == c.ebene;
+        });
+        ASSERT_NE(kategorie, neu.end());
+        EXPECT_EQ(kategorie->wert, QStringLiteral("New"));
+        // The new key first, then key and ID of each copy, then the new ID.
+        EXPECT_EQ(kategorie->id.toLongLong() - kategorie->nummer.toLongLong(), 2 * m + 1);
+        QStringList erwartet;
+        for (const char* k : c.kopiert)
+            erwartet << QString::fromLatin1(k);
+        for (const Zeile& z : neu) {
+            if (&z == &*kategorie)
+                continue;
+            EXPECT_EQ(z.id.toLongLong(), z.nummer.toLongLong() + 1) << z.wert.toStdString();
+            EXPECT_GT(z.nummer.toLongLong(), kategorie->nummer.toLongLong());
+            EXPECT_LT(z.id.toLongLong(), kategorie->id.toLongLong());
+            kopien << QStringLiteral("%1 %2").arg(z.ebene).arg(z.wert);
+        }
+        kopien.sort();
+        erwartet.sort();
+        EXPECT_EQ(kopien, erwartet);
+        EXPECT_EQ(Zustand(container), QString::fromLatin1(c.danach));
+        Neu();
+    }
+}
+
+TEST_P(Container, TheCopiedTreeKeepsItsShape)
+{
+    KategorienContainer container;
+    container.EinfuegenKnopf(2)->click(); // a copy of Eins under Alpha
+    const auto zeilen = Kategorien();
+    std::map<QString, Zeile> nachNummer;
+    for (const auto& [id, z] : zeilen)
+        nachNummer[z.nummer] = z;
+    // The path from every copy up to the new category mirrors the original's.
+    QStringList pfade;
+    for (const auto& [id, z] : zeilen) {
+        if (z.geaendert.date() != Jetzt.date())
+            continue;
+        QString pfad = z.wert;
+        for (auto it = nachNummer.find(z.mutter); it != nachNummer.end(); it = nachNummer.find(it->second.mutter))
+            pfad = it->second.wert + QLatin1Char('/') + pfad;
+        pfade << pfad;
+    }
+    pfade.sort();
+    EXPECT_EQ(pfade, (QStringList{"Alpha/New", "Alpha/New/x", "Alpha/New/x", "Alpha/New/x/w", "Alpha/New/x/w/v",
+                                  "Alpha/New/y"}));
+}
+
+TEST_P(Container, DeletingTakesTheSubtreeAndLogsEveryRowUnlessAnEntryUsesTheCategory)
+{
+    struct Case {
+        const char* name;
+        Aktion wahl;
+        int ebene;
+        QStringList weg; // the deleted rows' Nummer
+        QStringList meldungen;
+        const char* danach;
+    };
+    const QString vorhanden = QStringLiteral("The category which you wanted to deleted is already used for a "
+                                             "project.\r\rYou cannot delete it.");
+    const Case cases[] = {
+        {"a category with 1 + 2 + 4 rows, a grandchild in use", Waehle(1, 1), 1,
+         {"N2", "N21", "N211", "N212", "N22", "N221", "N222"}, {},
+         "Alpha* +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-"},
+        {"a category in use", Waehle(3, 1), 3, {}, {vorhanden},
+         "Alpha*,Beta +- | Eins*,Zwei +- | x,x*,y +- | [] +. | [] .."},
+        {"the last of a level", nullptr, 5, {"N11111"}, {}, "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | [] +."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KategorienContainer container;
+        if (c.wahl)
+            c.wahl(container);
+        const auto vorher = Kategorien();
+        container.LoeschenKnopf(c.ebene)->click();
+
+        QStringList geloescht;
+        for (const auto& [id, z] : vorher) {
+            if (!Kategorien().count(id))
+                geloescht << z.nummer;
+        }
+        geloescht.sort();
+        QStringList weg = c.weg;
+        weg.sort();
+        EXPECT_EQ(geloescht, weg);
+        QStringList log;
+        for (const QString& n : weg)
+            log << QStringLiteral("Kategorien:k-") + n;
+        log.sort();
+        EXPECT_EQ(Geloescht(), log);
+        EXPECT_EQ(Seam().messages, c.meldungen);
+        EXPECT_TRUE(Seam().cautions.isEmpty()) << "no confirmation is asked";
+        EXPECT_EQ(Zustand(container), QString::fromLatin1(c.danach));
+        Seam().messages.clear();
+        Neu();
+    }
+}
+
+TEST_P(Container, AKeyThatNamesNoRowOnceDeletesNothing)
+{
+    Kategorie(QStringLiteral("N12"), QStringLiteral("elsewhere"), 2, QStringLiteral("Doppel"), QStringLiteral("k-dup"));
+    KategorienContainer container;
+    container.Liste(2)->SetListIndex(1); // Zwei, N12
+    const auto vorher = Kategorien();
+    container.LoeschenKnopf(2)->click();
+    EXPECT_EQ(Kategorien().size(), vorher.size());
+    EXPECT_TRUE(Geloescht().isEmpty());
+    EXPECT_EQ(Seam().messages, QStringList{KategorienContainer::ResKategorieNichtEindeutig()});
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+TEST_P(Container, ATreeThatLeadsBackIntoItselfIsCopiedAndDeletedOnce)
+{
+    // Schleife's child carries Schleife's own key as its parent and as its key.
+    Kategorie(QStringLiteral("K1"), QStringLiteral("Top"), 1, QStringLiteral("Kreis"));
+    Kategorie(QStringLiteral("K2"), QStringLiteral("K1"), 2, QStringLiteral("Schleife"));
+    Kategorie(QStringLiteral("K2"), QStringLiteral("K2"), 3, QStringLiteral("Selbst"), QStringLiteral("k-K3"));
+    KategorienContainer container;
+    container.Liste(1)->SetListIndex(2); // Kreis
+
+    const std::size_t vorher = Kategorien().size();
+    container.EinfuegenKnopf(1)->click();
+    EXPECT_EQ(Kategorien().size(), vorher + 3); // Schleife and Selbst once each, and the new category
+
+    container.Liste(1)->SetListIndex(2);
+    ASSERT_EQ(container.Liste(1)->Cell(2, 0), QStringLiteral("Kreis"));
+    container.LoeschenKnopf(1)->click();
+    EXPECT_EQ(Geloescht(), (QStringList{"Kategorien:k-K1", "Kategorien:k-K2", "Kategorien:k-K3"}));
+}
+
+// A trigger stops the work half-way: nothing of it stays.
+TEST_P(Container, AFailureHalfWayLeavesTheTreeAndTheLogAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        const char* wann; // the row the trigger stops at
+        const char* ereignis;
+        Aktion wahl;
+        int ebene;
+        bool einfuegen;
+    };
+    const Case cases[] = {
+        {"deleting", "old.Nummer = 'N212'", "DELETE", Waehle(1, 1), 1, false},
+        {"copying", "new.Wert = 'z'", "INSERT", nullptr, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString wann = QString::fromLatin1(c.wann);
+        const QString ereignis = QString::fromLatin1(c.ereignis);
+        if (IstServer()) {
+            Db().SQLExecute(QStringLiteral("CREATE OR REPLACE FUNCTION stopp() RETURNS trigger AS $$ BEGIN RAISE "
+                                           "EXCEPTION 'stopped'; END $$ LANGUAGE plpgsql"));
+            Db().SQLExecute(QStringLiteral("CREATE TRIGGER Stopp BEFORE %1 ON Kategorien FOR EACH ROW WHEN (%2) "
+                                           "EXECUTE FUNCTION stopp()")
+                                .arg(ereignis, wann));
+        } else {
+            Db().SQLExecute(QStringLiteral("CREATE TRIGGER Stopp BEFORE %1 ON Kategorien WHEN %2 BEGIN "
+                                           "SELECT RAISE(ABORT, 'stopped'); END")
+                                .arg(ereignis, wann));
+        }
+        QStringList fehler;
+        fw::Application::SetUnhandledErrorHandler([&](const QString& m) { fehler << m; });
+        {
+            Gezeigt g;
+            if (c.wahl)
+                c.wahl(*g.container);
+            const auto vorher = Kategorien();
+            fw::BevelButton* knopf = c.einfuegen ? static_cast<fw::BevelButton*>(g.container->EinfuegenKnopf(c.ebene))
+                                                 : g.container->LoeschenKnopf(c.ebene);
+            QTest::mouseClick(knopf, Qt::LeftButton);
+            EXPECT_EQ(fehler.size(), 1);
+            EXPECT_TRUE(fehler.value(0).contains(QStringLiteral("stopped"))) << fehler.value(0).toStdString();
+            EXPECT_EQ(Kategorien().size(), vorher.size());
+            EXPECT_TRUE(Geloescht().isEmpty());
+            EXPECT_FALSE(Db().InTransaction());
+        }
+        fw::Application::SetUnhandledErrorHandler(nullptr);
+        Db().SQLExecute(IstServer() ? QStringLiteral("DROP TRIGGER Stopp ON Kategorien")
+                                    : QStringLiteral("DROP TRIGGER Stopp"));
+    }
+}
+
+TEST_P(Container, AnEndedEditWritesTheNameEveryTimeAndAQuoteCannotBeTyped)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit*)> tippe;
+        const char* wert;
+    };
+    const Case cases[] = {
+        {"unchanged", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, "Eins"},
+        {"given up", [](QLineEdit* e) {
+             QTest::keyClicks(e, "Neu");
+             QTest::keyClick(e, Qt::Key_Escape);
+         }, "Eins"},
+        {"cleared", [](QLineEdit* e) {
+             e->clear();
+             QTest::keyClick(e, Qt::Key_Return);
+         }, ""},
+        {"with a quote", [](QLineEdit* e) {
+             e->clear();
+             QTest::keyClicks(e, "it's");
+             QTest::keyClick(e, Qt::Key_Return);
+         }, "its"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gezeigt g;
+        fw::ListBox* liste = g.container->Liste(2);
+        liste->EditCell(0, 0);
+        auto* editor = liste->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        c.tippe(editor);
+        QCoreApplication::processEvents();
+        const Zeile eins = Kategorien().at(QStringLiteral("k-N11"));
+        EXPECT_EQ(eins.wert, QString::fromLatin1(c.wert));
+        EXPECT_EQ(eins.geaendert.date(), Jetzt.date());
+        EXPECT_EQ(Kategorien().at(QStringLiteral("k-N12")).geaendert.date(), Alt.date());
+        Neu();
+    }
+    KategorienContainer container;
+    EXPECT_TRUE(container.Liste(1)->KeyDown(QStringLiteral("'"), Qt::NoModifier));
+    EXPECT_FALSE(container.Liste(1)->KeyDown(QStringLiteral("a"), Qt::NoModifier));
+    EXPECT_FALSE(container.Liste(1)->KeyDown(QString(QChar(0x2019)), Qt::NoModifier));
+}
+
+TEST_P(Container, RenamingACategoryAnotherInstallationDeletedWritesNothing)
+{
+    Gezeigt g;
+    Db().SQLExecute(QStringLiteral("delete from Kategorien where Nummer = ?"), {QStringLiteral("N11")});
+    fw::ListBox* liste = g.container->Liste(2);
+    liste->EditCell(0, 0);
+    auto* editor = liste->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Kategorien().count(QStringLiteral("k-N11")), 0u);
+}
+
+TEST_P(Container, LevelNamesShowWhatIsStoredAndAreStoredAllAtOnce)
+{
+    Programm().VorEin().SetKategorienName(1, QStringLiteral("Produkt"));
+    {
+        KategorienContainer container;
+        QStringList namen;
+        for (int e = 1; e <= 5; ++e)
+            namen << container.NameFeld(e)->text();
+        EXPECT_EQ(namen, (QStringList{"Produkt", "Categorie 2", "Categorie 3", "Categorie 4", "Categorie 5"}));
+        container.NameFeld(2)->clear();
+        container.NameFeld(3)->setText(QStringLiteral("Bereich"));
+        container.SpeichereNamen();
+    }
+    KategorienContainer wieder;
+    QStringList namen;
+    for (int e = 1; e <= 5; ++e)
+        namen << wieder.NameFeld(e)->text();
+    EXPECT_EQ(namen, (QStringList{"Produkt", "", "Bereich", "Categorie 4", "Categorie 5"}));
+}
+
+TEST_P(Container, InDarkModeThePlusAndMinusGetTheirBackgroundsWhenTheyOpenOnly)
+{
+    QTemporaryDir bilder;
+    ASSERT_TRUE(bilder.isValid());
+    QImage an(22, 22, QImage::Format_RGB32), aus(22, 22, QImage::Format_RGB32);
+    an.fill(QColor(10, 0, 0));
+    aus.fill(QColor(20, 0, 0));
+    ASSERT_TRUE(an.save(bilder.filePath(QStringLiteral("Enabled22x22.png"))));
+    ASSERT_TRUE(aus.save(bilder.filePath(QStringLiteral("Disabled22x22.png"))));
+    fw::SetResourcesFolder(bilder.path());
+    fw::SetDarkModeOverride(1);
+    auto rot = [](const fw::BevelButton* b) { return b->Icon().isNull() ? -1 : b->Icon().toImage().pixelColor(0, 0).red(); };
+
+    KategorienContainer container;
+    container.Liste(2)->SetListIndex(-1); // enabling changes, the pictures stay
+    QStringList gesehen;
+    for (int e = 1; e <= 5; ++e)
+        gesehen << QStringLiteral("%1/%2").arg(rot(container.EinfuegenKnopf(e))).arg(rot(container.LoeschenKnopf(e)));
+    EXPECT_EQ(gesehen, (QStringList{"10/10", "10/10", "10/10", "10/10", "10/10"}));
+    fw::SetDarkModeOverride(-1);
+    fw::SetResourcesFolder(QString());
+    EXPECT_TRUE(Seam().messages.isEmpty());
+
+    DBInterface::DBDelKategorienAll();
+    fw::SetResourcesFolder(bilder.path());
+    fw::SetDarkModeOverride(1);
+    KategorienContainer leer;
+    gesehen.clear();
+    for (int e = 1; e <= 5; ++e)
+        gesehen << QStringLiteral("%1/%2").arg(rot(leer.EinfuegenKnopf(e))).arg(rot(leer.LoeschenKnopf(e)));
+    EXPECT_EQ(gesehen, (QStringList{"10/20", "20/20", "20/20", "20/20", "20/20"}));
+    fw::SetDarkModeOverride(-1);
+    fw::SetResourcesFolder(QString());
+}
+
+TEST_P(Container, ControlsStandAsTheTableSaysAtBothHostHeights)
+{
+    struct Case {
+        int hoehe;
+        int listenHoehe;
+        int knopfOben;
+    };
+    for (const Case& c : {Case{426, 361, 403}, Case{381, 316, 358}}) {
+        SCOPED_TRACE(c.hoehe);
+        QWidget host;
+        host.resize(600, 500);
+        auto* container = new KategorienContainer(&host);
+        fw::Place(container, 19, 19, 542, c.hoehe);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        EXPECT_EQ(testsupport::PlacedDifferences(container->Placed()).join(QStringLiteral("; ")).toStdString(), "");
+        const int links[] = {1, 111, 221, 331, 441};
+        const int plus[] = {16, 127, 236, 346, 456};
+        const int minus[] = {50, 160, 270, 380, 490};
+        for (int e = 1; e <= 5; ++e) {
+            EXPECT_EQ(container->NameFeld(e)->geometry(), QRect(links[e - 1], 1, 100, 22));
+            EXPECT_EQ(container->Liste(e)->geometry(), QRect(links[e - 1], 30, 100, c.listenHoehe));
+            EXPECT_EQ(container->EinfuegenKnopf(e)->geometry(), QRect(plus[e - 1], c.knopfOben, 22, 22));
+            EXPECT_EQ(container->LoeschenKnopf(e)->geometry(), QRect(minus[e - 1], c.knopfOben, 22, 22));
+        }
+        EXPECT_EQ(container->NameFeld(0), nullptr);
+        EXPECT_EQ(container->Liste(6), nullptr);
+        // Tab goes through the level names only.
+        container->NameFeld(1)->setFocus();
+        QStringList fokus;
+        for (int i = 0; i < 5; ++i) {
+            fokus << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(fokus, (QStringList{"KategorienName(1)", "KategorienName(2)", "KategorienName(3)",
+                                      "KategorienName(4)", "KategorienName(5)"}));
+        EXPECT_EQ(container->Liste(1)->focusPolicy() & Qt::TabFocus, 0);
+        EXPECT_EQ(container->EinfuegenKnopf(1)->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+ZOLVO_BEIDE_DATENBANKEN(Container);
+
+} // namespace
+} // namespace kategorientest
