@@ -1,8 +1,21 @@
 #include "app/Screenshots.h"
 
+#include "categories/KategorienBearbeiten.h"
+#include "date_picker/KalenderPopUp.h"
+#include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/ZeitUtils.h"
+#include "platform/Database.h"
+#include "platform/Desktop.h"
 #include "platform/Window.h"
 #include "ui_common/Fortschritt.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTemporaryDir>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,6 +42,83 @@ void WaitUntilShown(QWidget& window)
         QCoreApplication::processEvents();
 }
 
+// The dark look for the pictures of dark mode: the program reads dark mode
+// from the palette, and its own dark looks follow the override.
+void DunklerModus(bool an)
+{
+    static QPalette hell = QApplication::palette();
+    if (!an) {
+        QApplication::setPalette(hell);
+        fw::SetDarkModeOverride(-1);
+        return;
+    }
+    QPalette dunkel;
+    dunkel.setColor(QPalette::Window, QColor(45, 45, 45));
+    dunkel.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dunkel.setColor(QPalette::Base, QColor(30, 30, 30));
+    dunkel.setColor(QPalette::AlternateBase, QColor(52, 52, 52));
+    dunkel.setColor(QPalette::Text, QColor(230, 230, 230));
+    dunkel.setColor(QPalette::Button, QColor(60, 60, 60));
+    dunkel.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dunkel.setColor(QPalette::Highlight, QColor(42, 90, 170));
+    dunkel.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    dunkel.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    dunkel.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    dunkel.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    QApplication::setPalette(dunkel);
+    fw::SetDarkModeOverride(1);
+}
+
+// The date picker as a date field's calendar button opens it, on Christmas
+// Eve 2024 in the date format dd.mm.yyyy.
+QWidget* Kalender(bool dunkel)
+{
+    DunklerModus(dunkel);
+    GlobaleDaten::Weiss = QColor(255, 255, 255); // the dark captions
+    ZeitUtils::SetDatumFormatQuelle([] { return std::optional<int>(0); });
+    auto* picker = new KalenderPopUp;
+    picker->DeleteWhenClosed();
+    QLineEdit feld(QStringLiteral("24.12.2024"));
+    picker->SetzeDatum(&feld, 400, 300);
+    picker->show();
+    return picker;
+}
+
+void KalenderEnde()
+{
+    ZeitUtils::SetDatumFormatQuelle({});
+    DunklerModus(false);
+}
+
+// A database made by the program's own creation code, with its initial
+// category tree and a settings object, in a folder of its own for as long as
+// the window is shown.
+std::unique_ptr<QTemporaryDir> g_beispielOrdner;
+std::unique_ptr<Voreinstellungen> g_beispielEinstellungen;
+
+void Beispieldatenbank()
+{
+    g_beispielOrdner = std::make_unique<QTemporaryDir>();
+    const QString datei = g_beispielOrdner->filePath(QStringLiteral("Projects.rsd"));
+    auto datenbank = std::make_unique<fw::SQLiteConnection>(datei);
+    if (!fw::SQLiteConnection::CreateDatabaseFile(datei) || !datenbank->Connect())
+        return;
+    GlobaleDaten::Datenbank = std::move(datenbank);
+    GlobaleDaten::DatenbankTyp = 3;
+    DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, 3);
+    g_beispielEinstellungen = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
+    GlobaleDaten::VorEin = g_beispielEinstellungen.get();
+}
+
+void BeispieldatenbankEnde()
+{
+    GlobaleDaten::VorEin = nullptr;
+    g_beispielEinstellungen.reset();
+    GlobaleDaten::Datenbank.reset();
+    GlobaleDaten::DatenbankTyp = 0;
+    g_beispielOrdner.reset();
+}
+
 } // namespace
 
 const std::vector<Entry>& Windows()
@@ -40,6 +130,16 @@ const std::vector<Entry>& Windows()
              fortschritt.SetzeStart(Hilfsroutinen::ResReorgFortschritt(), 0);
              return static_cast<QWidget*>(&fortschritt);
          }},
+        {QStringLiteral("KalenderPopUp"), [] { return Kalender(false); }, KalenderEnde},
+        {QStringLiteral("KalenderPopUp-Dunkel"), [] { return Kalender(true); }, KalenderEnde},
+        {QStringLiteral("KategorienBearbeiten"),
+         [] {
+             Beispieldatenbank();
+             KategorienBearbeiten& fenster = KategorienBearbeiten::Instance();
+             fenster.show();
+             return static_cast<QWidget*>(&fenster);
+         },
+         BeispieldatenbankEnde},
     };
     return windows;
 }
@@ -86,6 +186,8 @@ bool Take(const QStringList& arguments)
         }
         window->close();
         QCoreApplication::processEvents();
+        if (it->after)
+            it->after();
     }
     return ok;
 }

@@ -14,12 +14,15 @@ class QWidget;
 // it and ends the program.
 namespace Screenshots {
 
-// A window the run can show: its name (the window's key) and how to open it
-// in a state worth showing. The opener returns the shown window; modal
-// windows are shown with show(), not run, so that the run goes on.
+// A window the run can show: its name (the window's key, or the key and the
+// state shown) and how to open it in a state worth showing. The opener
+// returns the shown window; modal windows are shown with show(), not run, so
+// that the run goes on. After the picture is taken the window is closed and
+// the entry's after() undoes what its opener changed beyond the window.
 struct Entry {
     QString name;
     std::function<QWidget*()> open;
+    std::function<void()> after = {};
 };
 
 // Every window the run can show. A new window adds its line here.

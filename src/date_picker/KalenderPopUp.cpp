@@ -20,9 +20,12 @@ constexpr int Breite = 171;
 constexpr int Hoehe = 239;
 constexpr int ErstesJahr = 1; // the calendar has no year 0
 
+// The layout's font sizes are points of a screen with one point to a pixel,
+// the measure its positions are given in; a point of this screen's own size
+// would not fit a two-digit day into its 22 pixels.
 void Schrift(QWidget* control, int punkte, bool fett = false) {
     QFont schrift = control->font();
-    schrift.setPointSize(punkte);
+    schrift.setPixelSize(punkte);
     schrift.setBold(fett);
     control->setFont(schrift);
 }

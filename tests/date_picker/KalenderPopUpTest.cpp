@@ -5,11 +5,9 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
-#include "platform/Texts.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 #include "support/TimeZoneScope.h"
 #include "support/WindowShots.h"
 
@@ -32,20 +30,19 @@ namespace {
 constexpr int SW = 1920;
 constexpr int SH = 1080;
 
+// The picker needs no database: the date format comes from the test.
 class KalenderPopUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZeitUtils::SetDatumFormatQuelle([this] { return std::optional<int>(format_); });
-        fw::SetFixedNow(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+        programm_.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
         fw::SetScreenFramesOverride(QList<QRect>{QRect(0, 0, SW, SH)});
     }
     void TearDown() override {
         ZeitUtils::SetDatumFormatQuelle({});
-        fw::SetFixedNow(QDateTime());
         fw::SetScreenFramesOverride(std::nullopt);
         fw::SetDarkModeOverride(-1);
         fw::SetResourcesFolder(QString());
-        fw::ClearTranslations();
     }
 
     // Opens a picker on a field with the text, clicks what the test asks,
@@ -62,6 +59,7 @@ protected:
         return feld.text();
     }
 
+    testsupport::ProgramScope programm_;
     int format_ = 0;
 };
 
@@ -220,7 +218,7 @@ TEST_F(KalenderPopUpTest, TheYearShowsFourDigitsAndStopsAtYearOne) {
 
 TEST_F(KalenderPopUpTest, ADayWhoseMidnightTheClocksSkipIsShownAndHandedBack) {
     testsupport::TimeZoneScope zone("America/Sao_Paulo");
-    fw::SetFixedNow(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+    programm_.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
     QLineEdit feld(QStringLiteral("04.11.2018"));
     KalenderPopUp picker;
     picker.SetzeDatum(&feld, 0, 0);
@@ -360,7 +358,6 @@ TEST_F(KalenderPopUpTest, InDarkModeTheButtonsShowThePressedStateOnTheirBackgrou
     fw::SetResourcesFolder(bilder.path());
     fw::SetDarkModeOverride(1);
     GlobaleDaten::Weiss = QColor(255, 255, 255);
-    testsupport::SeamScope seam; // a button of a size without a background would bring up a message
 
     auto rot = [](const QPixmap& bild) { return bild.isNull() ? -1 : bild.toImage().pixelColor(0, 0).red(); };
     QLineEdit feld(QStringLiteral("24.12.2024"));
@@ -378,7 +375,8 @@ TEST_F(KalenderPopUpTest, InDarkModeTheButtonsShowThePressedStateOnTheirBackgrou
     EXPECT_EQ(picker.TagKnopf(3)->CaptionColor(), QColor(255, 255, 255));
     EXPECT_EQ(rot(picker.Links()->Icon()), 150);
     EXPECT_EQ(rot(picker.Rechts()->Icon()), 180);
-    EXPECT_TRUE(seam->messages.isEmpty()) << seam->messages.join('\n').toStdString();
+    // A button of a size without a background would have brought up a message.
+    EXPECT_TRUE(programm_.Seam().messages.isEmpty()) << programm_.Seam().messages.join('\n').toStdString();
 }
 
 } // namespace
