@@ -140,16 +140,10 @@ bool DBAnlegen(fw::Connection &conn, qint64 typ) {
     return true;
 }
 
-namespace {
-
-// Removes what SQLite keeps beside a database file. A journal left by the
-// replaced file would otherwise be played back into the new one.
 void EntferneBeifiles(const QString &pfad) {
     for (const char *endung : {"-journal", "-wal", "-shm"})
         QFile::remove(pfad + QLatin1String(endung));
 }
-
-} // namespace
 
 bool DBAnlegen(const QString &datei, qint64 typ) {
     if (datei.isEmpty())

@@ -56,6 +56,11 @@ bool DBAnlegen(const QString &datei, qint64 typ);
 // Asks for a new database file, builds it and makes it the open database.
 bool DBAnlegen(qint64 typ);
 
+// Removes what SQLite keeps beside a database file ("-journal", "-wal",
+// "-shm"). Whoever replaces a database file calls it: a journal left by the
+// replaced file would otherwise be played back into the new one.
+void EntferneBeifiles(const QString &pfad);
+
 // Localised texts of the creation.
 QString ResAnlegeFehler();
 

@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include <QThread>
+
 namespace fw {
 namespace {
 QDateTime g_fixed;
@@ -18,6 +20,14 @@ QDate Today()
 void SetFixedNow(const QDateTime& now)
 {
     g_fixed = now;
+}
+
+void Pause(int ms)
+{
+    if (g_fixed.isValid())
+        g_fixed = g_fixed.addMSecs(ms);
+    else
+        QThread::msleep(ulong(ms));
 }
 
 } // namespace fw
