@@ -9,10 +9,10 @@
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/Progress.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
-#include "ui_common/Fortschritt.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -209,26 +209,6 @@ bool Starten(const QString& meldung)
 {
     return DialogHilfsroutinen::HazardCaution(meldung, ResStarten(), Resourcen::ResBeenden());
 }
-
-// The progress window while a copy runs; closed on every way out.
-class Fortschrittsanzeige {
-public:
-    explicit Fortschrittsanzeige(const QString& text)
-    {
-        try {
-            Fortschritt::Instance().SetzeStart(text, 0);
-        } catch (...) { // a forced quit while the event loop ran
-            Schliesse();
-            throw;
-        }
-    }
-    ~Fortschrittsanzeige() { Schliesse(); }
-    void Schliesse()
-    {
-        if (Fortschritt::Exists())
-            Fortschritt::Instance().close();
-    }
-};
 
 QString SemaphorPfad(const QString& ordner)
 {
@@ -532,13 +512,13 @@ void DBAktualisieren(const QString& serverDBOrdner)
 {
     if (serverDBOrdner.isEmpty())
         return;
-    Fortschrittsanzeige fortschritt(ResAktualisiereDB());
-    const QString ordner = Aufloesen(serverDBOrdner);
-    const QString lokal = GetDBItem();
-    bool ok = !ordner.isEmpty() && !lokal.isEmpty() && QFileInfo(ordner).isDir();
-    if (ok) {
+    bool ok = false;
+    {
+        fw::ProgressScope fortschritt(ResAktualisiereDB());
+        const QString ordner = Aufloesen(serverDBOrdner);
+        const QString lokal = GetDBItem();
         const QString kopie = QDir(ordner).filePath(QFileInfo(lokal).fileName());
-        ok = QFileInfo(kopie).isFile();
+        ok = !ordner.isEmpty() && !lokal.isEmpty() && QFileInfo(ordner).isDir() && QFileInfo(kopie).isFile();
         // A local file that is missing has nothing to lose: the copy is fetched.
         const bool neuer = !QFileInfo(lokal).isFile() || ZeitMs(kopie) > ZeitMs(lokal) + NeuerMs;
         if (ok && neuer && !SelbeDatei(kopie, lokal)) {
@@ -549,7 +529,6 @@ void DBAktualisieren(const QString& serverDBOrdner)
             }
         }
     }
-    fortschritt.Schliesse();
     if (!ok && !Starten(StringUtils::ErsetzeText(ResFehlerDBDateiNichtAufServer())))
         Beende();
 }
@@ -558,20 +537,20 @@ void DBSichern(const QString& serverDBOrdner)
 {
     if (serverDBOrdner.isEmpty())
         return;
-    Fortschrittsanzeige fortschritt(ResSichereDB());
-    const QString ordner = Aufloesen(serverDBOrdner);
-    const QString lokal = GetDBItem();
-    // Without a local file there is nothing to store, and the shared copy stays.
-    bool ok = !ordner.isEmpty() && QFileInfo(lokal).isFile();
-    if (ok) {
+    bool ok = false;
+    {
+        fw::ProgressScope fortschritt(ResSichereDB());
+        const QString ordner = Aufloesen(serverDBOrdner);
+        const QString lokal = GetDBItem();
         const QString kopie = QDir(ordner).filePath(QFileInfo(lokal).fileName());
-        if (!SelbeDatei(lokal, kopie)) {
+        // Without a local file there is nothing to store, and the shared copy stays.
+        ok = !ordner.isEmpty() && QFileInfo(lokal).isFile();
+        if (ok && !SelbeDatei(lokal, kopie)) {
             ok = KopiereDatei(lokal, kopie);
             if (ok)
                 Debug::SchreibeDebug(QStringLiteral("Datenbank auf Server geladen"));
         }
     }
-    fortschritt.Schliesse();
     if (!ok)
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResFehlerDBDateiNichtServer()));
 }

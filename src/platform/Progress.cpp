@@ -14,8 +14,17 @@ ProgressHooks SetProgressHooks(ProgressHooks hooks)
 
 ProgressScope::ProgressScope(const QString& text)
 {
-    if (g_hooks.show)
+    if (!g_hooks.show)
+        return;
+    try {
         g_hooks.show(text);
+    } catch (...) {
+        // Showing runs the event loop, where a forced quit unwinds; a scope
+        // left from its constructor is never destroyed.
+        if (g_hooks.close)
+            g_hooks.close();
+        throw;
+    }
 }
 
 ProgressScope::~ProgressScope()

@@ -80,7 +80,7 @@ TEST_F(SemaphorStartTest, SharingOffTouchesNothing)
         EXPECT_EQ(Bytes(SemaDatei()), sema);
         EXPECT_EQ(Bytes(Kopie()), kopie);
         EXPECT_EQ(Bytes(a_.datenbank), lokal);
-        EXPECT_FALSE(Fortschritt::Exists());
+        EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(SemaphorStartTest, SharedCopyIsFetchedWhenItIsNewer)
         EXPECT_EQ(log_.contains(QStringLiteral("Datenbank von Server geladen")), fall.geholt);
         EXPECT_EQ(QFile::exists(journal), !fall.geholt);
         EXPECT_EQ(seam_->shown.contains(nichtDa), !fall.antworten.isEmpty());
-        EXPECT_FALSE(Fortschritt::Exists());
+        EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
         if (fall.geholt) {
             // The fetched file is this machine's now: the start goes on.
             EXPECT_EQ(QFileInfo(a_.datenbank).lastModified(), start_);
@@ -476,8 +476,8 @@ TEST_F(SemaphorStartTest, InterruptedCopiesLoseNothing)
             if (ziel != fall.ziel)
                 return false;
             geschnitten = geschrieben;
-            if (Fortschritt::Exists())
-                fortschritt = Fortschritt::Instance().Hinweis()->text();
+            if (Fortschritt* offen = Fortschritt::IfOpen())
+                fortschritt = offen->Hinweis()->text();
             return true;
         });
         seam_->shown.clear();
@@ -502,6 +502,6 @@ TEST_F(SemaphorStartTest, InterruptedCopiesLoseNothing)
         EXPECT_EQ(Dateien(ServerOrdner()), QStringList{"Projects.rsd"});
         EXPECT_EQ(Dateien(SemaOrdner()), QStringList{"Zolvo.sem"});
         EXPECT_EQ(Dateien(Pfad("a")), QStringList{"Projects.rsd"});
-        EXPECT_FALSE(Fortschritt::Exists());
+        EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
     }
 }

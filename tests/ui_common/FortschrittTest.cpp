@@ -1,6 +1,7 @@
 #include "ui_common/Fortschritt.h"
 
 #include "foundation/StringUtils.h"
+#include "platform/Application.h"
 #include "platform/Progress.h"
 #include "support/WindowShots.h"
 
@@ -130,6 +131,18 @@ TEST_F(FortschrittTest, TheCoresProgressScopesShowAndCloseIt)
         EXPECT_EQ(QApplication::activeModalWidget(), offen);
     }
     EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
+}
+
+TEST_F(FortschrittTest, AForcedQuitWhileAScopeShowsTheWindowClosesIt)
+{
+    window_->close();
+    try {
+        fw::Quit(true);
+    } catch (const fw::QuitUnwind&) {
+    }
+    EXPECT_THROW(fw::ProgressScope("Copying the database"), fw::QuitUnwind);
+    EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
+    fw::ResetQuitState();
 }
 
 TEST_F(FortschrittTest, AClosedWindowIsNeverHandedOutAgain)
