@@ -615,27 +615,22 @@ void SchreibeSemaphore()
 
 // ---- texts
 
-#define SEMAPHOR_TEXT(name, text)                                                                                      \
-    QString name()                                                                                                     \
-    {                                                                                                                  \
-        return fw::Localized("ServerSemaphore." #name, QStringLiteral(text));                                          \
-    }
-
-SEMAPHOR_TEXT(ResFehlerSema, "It is not shure if the database is acutal. Start ^P nevertheless?")
-SEMAPHOR_TEXT(ResStarten, "Start")
-SEMAPHOR_TEXT(ResLetztText, "The database was last used on ^1 ^2 by ^3.\n\nIf this is not correct, you can end ^P now.")
-SEMAPHOR_TEXT(ResFehlerAndereMit,
-              "Die Datenbank wurde zuletzt von ^1 genutzt. Sie ist entweder noch durch ^1 in Benutztung oder wurde auf "
-              "diesem Rechner noch nicht aktualisiert.\n\nBitte schließen bzw. aktualisieren Sie diese zuerst.  Danach "
-              "können Sie ^P nochmals starten.")
-SEMAPHOR_TEXT(ResFehlerAndereOhne,
-              "Die Datenbank wurde zuletzt auf einem anderen Rechner genutzt. Sie ist entweder noch in Benutztung oder "
-              "wurde auf diesem Rechner noch nicht aktualisiert.\n\nBitte schließen bzw. aktualisieren Sie diese "
-              "zuerst.  Danach können Sie ^P nochmals starten.")
-SEMAPHOR_TEXT(ResAktualisiereDB, "Update database file...")
-SEMAPHOR_TEXT(ResFehlerDBDateiNichtAufServer, "The database is not available on the server.")
-SEMAPHOR_TEXT(ResSichereDB, "Save database file...")
-SEMAPHOR_TEXT(ResFehlerDBDateiNichtServer, "It was not possible to copy the database file to the server.")
-SEMAPHOR_TEXT(ResSchreibeFehler, "The semaphore file  ^1  could not be created.")
+ZOLVO_TEXT(ServerSemaphore, ResFehlerSema, "It is not shure if the database is acutal. Start ^P nevertheless?")
+ZOLVO_TEXT(ServerSemaphore, ResStarten, "Start")
+ZOLVO_TEXT(ServerSemaphore, ResLetztText,
+           "The database was last used on ^1 ^2 by ^3.\n\nIf this is not correct, you can end ^P now.")
+ZOLVO_TEXT(ServerSemaphore, ResFehlerAndereMit,
+           "Die Datenbank wurde zuletzt von ^1 genutzt. Sie ist entweder noch durch ^1 in Benutztung oder wurde auf "
+           "diesem Rechner noch nicht aktualisiert.\n\nBitte schließen bzw. aktualisieren Sie diese zuerst.  Danach "
+           "können Sie ^P nochmals starten.")
+ZOLVO_TEXT(ServerSemaphore, ResFehlerAndereOhne,
+           "Die Datenbank wurde zuletzt auf einem anderen Rechner genutzt. Sie ist entweder noch in Benutztung oder "
+           "wurde auf diesem Rechner noch nicht aktualisiert.\n\nBitte schließen bzw. aktualisieren Sie diese "
+           "zuerst.  Danach können Sie ^P nochmals starten.")
+ZOLVO_TEXT(ServerSemaphore, ResAktualisiereDB, "Update database file...")
+ZOLVO_TEXT(ServerSemaphore, ResFehlerDBDateiNichtAufServer, "The database is not available on the server.")
+ZOLVO_TEXT(ServerSemaphore, ResSichereDB, "Save database file...")
+ZOLVO_TEXT(ServerSemaphore, ResFehlerDBDateiNichtServer, "It was not possible to copy the database file to the server.")
+ZOLVO_TEXT(ServerSemaphore, ResSchreibeFehler, "The semaphore file  ^1  could not be created.")
 
 } // namespace ServerSemaphore

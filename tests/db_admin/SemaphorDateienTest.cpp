@@ -158,18 +158,18 @@ TEST_F(SemaphorTest, SettingsFileOthersCanChangeRunsNoCommand)
         }
         SchreibeSemaphor(Sekunden(start_), b_.maschine, QStringLiteral("0"));
         const QByteArray semaVorher = Bytes(SemaDatei());
-        log_.clear();
+        programm_.LeereLog();
 
         QString bedenken;
         ASSERT_TRUE(ServerSemaphore::LeseSemaDatei(&bedenken));
         EXPECT_EQ(bedenken, QString::fromUtf8(fall.grund));
         EXPECT_FALSE(Starte());
         Beende();
-        EXPECT_TRUE(seam_->shown.isEmpty()) << seam_->shown.join(" | ").toStdString();
+        EXPECT_TRUE(Seam().shown.isEmpty()) << Seam().shown.join(" | ").toStdString();
         EXPECT_EQ(Bytes(SemaDatei()), semaVorher);
         EXPECT_FALSE(QFile::exists(Kopie()));
         EXPECT_EQ(
-            log_,
+            Log(),
             QStringList({QStringLiteral("Semaphoren-Preference nicht verwendet: ") + QString::fromUtf8(fall.grund),
                          QStringLiteral("Semaphoren-Preference nicht verwendet: ") + QString::fromUtf8(fall.grund)}));
         QFile::remove(EinstellungsPfad());

@@ -3,7 +3,6 @@
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "db/PrefDatei.h"
-#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
@@ -79,9 +78,7 @@ void SemaphorTest::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
     start_ = QDateTime(QDate(2024, 5, 6), QTime(10, 0));
-    fw::SetFixedNow(start_);
-    GlobaleDaten::DebugAusgeben = true;
-    Debug::SetSystemLogSink([this](const QString& zeile) { log_ << zeile; });
+    programm_.SetzeJetzt(start_);
 
     for (const QString& ordner : {SemaOrdner(), ServerOrdner()})
         ASSERT_TRUE(QDir().mkpath(ordner));
@@ -105,18 +102,10 @@ void SemaphorTest::SetUp()
 
 void SemaphorTest::TearDown()
 {
+    // The rest of the program's state goes with the scope.
     ServerSemaphore::SetMaschinenIDQuelle({});
     ServerSemaphore::SetSchreibUnterbrechung({});
     fw::Application::SetQuitHandler(nullptr);
-    Debug::SetSystemLogSink({});
-    GlobaleDaten::Datenbank.reset();
-    GlobaleDaten::DebugAusgeben = false;
-    GlobaleDaten::StoreVersion = false;
-    GlobaleDaten::ForceQuit = false;
-    GlobaleDaten::PrefOrdner.clear();
-    GlobaleDaten::DatenbankPfad.clear();
-    fw::SetFixedNow(QDateTime());
-    fw::ResetQuitState();
 }
 
 QString SemaphorTest::SemaDatei() const
@@ -206,6 +195,14 @@ QStringList SemaphorTest::Titel(const Installation& inst)
 void SemaphorTest::Spaeter(qint64 sekunden)
 {
     fw::SetFixedNow(fw::Now().addSecs(sekunden));
+}
+
+void SemaphorTest::NaechsterFall()
+{
+    GlobaleDaten::ForceQuit = false;
+    fw::ResetQuitState();
+    Seam().shown.clear();
+    programm_.LeereLog();
 }
 
 QByteArray Bytes(const QString& pfad)

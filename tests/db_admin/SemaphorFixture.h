@@ -4,12 +4,13 @@
 // folder and a server database folder, and for each installation a
 // preferences folder, a local database file and a machine identification,
 // all in one temporary folder. One installation runs at a time: Werde() makes
-// it the running one (its preferences folder, its machine). The clock is
-// fixed, the scripted seam answers the dialogs and records the commands, and
-// the debug log's lines are collected.
+// it the running one (its preferences folder, its machine). The program's
+// test scope holds the rest: the clock is fixed, the scripted seam answers
+// the dialogs and records the commands, and the debug log's lines are
+// collected.
 
 #include "db_admin/ServerSemaphore.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -62,10 +63,15 @@ protected:
     QStringList Titel(const Installation& inst);
 
     void Spaeter(qint64 sekunden);
+    // The next case of a table starts as a new run: no quit, nothing shown
+    // or logged yet.
+    void NaechsterFall();
+
+    testsupport::ScriptedSeam& Seam() { return programm_.Seam(); }
+    const QStringList& Log() const { return programm_.LogLines(); }
 
     QTemporaryDir dir_;
-    testsupport::SeamScope seam_;
-    QStringList log_;
+    testsupport::ProgramScope programm_;
     Installation a_;
     Installation b_;
     QDateTime start_;

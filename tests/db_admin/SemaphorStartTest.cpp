@@ -76,7 +76,7 @@ TEST_F(SemaphorStartTest, SharingOffTouchesNothing)
 
         EXPECT_FALSE(Starte());
         Beende();
-        EXPECT_TRUE(seam_->shown.isEmpty()) << seam_->shown.join(" | ").toStdString();
+        EXPECT_TRUE(Seam().shown.isEmpty()) << Seam().shown.join(" | ").toStdString();
         EXPECT_EQ(Bytes(SemaDatei()), sema);
         EXPECT_EQ(Bytes(Kopie()), kopie);
         EXPECT_EQ(Bytes(a_.datenbank), lokal);
@@ -99,25 +99,24 @@ TEST_F(SemaphorStartTest, MountFirstEjectLastWithCredentialsMaskedInTheLog)
     ASSERT_FALSE(Starte());
     Beende();
     // The commands run as the user wrote them.
-    EXPECT_EQ(seam_->shown,
+    EXPECT_EQ(Seam().shown,
               QStringList({QStringLiteral("shell: ") + w.mountBefehl, QStringLiteral("shell: ") + w.ejectBefehl,
                            QStringLiteral("shell: ") + w.mountBefehl, QStringLiteral("shell: ") + w.ejectBefehl}));
-    EXPECT_EQ(log_, QStringList({QStringLiteral("Semaphoren-Preference gelesen"), mountLog, ejectLog,
-                                 QStringLiteral("Semaphoren-Preference gelesen"), mountLog,
-                                 QStringLiteral("Semaphoren-Preference geschrieben"), ejectLog}));
+    EXPECT_EQ(Log(), QStringList({QStringLiteral("Semaphoren-Preference gelesen"), mountLog, ejectLog,
+                                  QStringLiteral("Semaphoren-Preference gelesen"), mountLog,
+                                  QStringLiteral("Semaphoren-Preference geschrieben"), ejectLog}));
 
     // Empty commands are skipped without a log line.
     w.mountBefehl.clear();
     w.ejectBefehl.clear();
     SchreibeEinstellungen(w);
-    seam_->shown.clear();
-    log_.clear();
+    NaechsterFall();
     ASSERT_FALSE(Starte());
     Beende();
-    EXPECT_TRUE(seam_->shown.isEmpty());
-    EXPECT_EQ(log_, QStringList({QStringLiteral("Semaphoren-Preference gelesen"),
-                                 QStringLiteral("Semaphoren-Preference gelesen"),
-                                 QStringLiteral("Semaphoren-Preference geschrieben")}));
+    EXPECT_TRUE(Seam().shown.isEmpty());
+    EXPECT_EQ(Log(), QStringList({QStringLiteral("Semaphoren-Preference gelesen"),
+                                  QStringLiteral("Semaphoren-Preference gelesen"),
+                                  QStringLiteral("Semaphoren-Preference geschrieben")}));
 }
 
 TEST_F(SemaphorStartTest, WithoutSemaphoreFileTheUserDecides)
@@ -144,22 +143,20 @@ TEST_F(SemaphorStartTest, WithoutSemaphoreFileTheUserDecides)
         SetzeZeit(Kopie(), start_);
         const QByteArray lokal = Bytes(a_.datenbank);
         fw::SetFixedNow(start_);
-        seam_->shown.clear();
-        seam_->cautionAnswers << fall.antwort;
+        NaechsterFall();
+        Seam().cautionAnswers << fall.antwort;
 
         const bool beendet = Starte();
         EXPECT_EQ(beendet, fall.antwort == CautionAnswer::Cancel);
         const qint64 gewartet = start_.msecsTo(fw::Now());
         EXPECT_GE(gewartet, fall.gewartetMin);
         EXPECT_LE(gewartet, fall.gewartetMax);
-        EXPECT_EQ(seam_->shown, QStringList({Mount, Caution(ServerSemaphore::ResFehlerSema())}));
-        EXPECT_EQ(seam_->cautions.last().actionCaption, QStringLiteral("Start"));
-        EXPECT_EQ(seam_->cautions.last().cancelCaption, QStringLiteral("Quit"));
+        EXPECT_EQ(Seam().shown, QStringList({Mount, Caution(ServerSemaphore::ResFehlerSema())}));
+        EXPECT_EQ(Seam().cautions.last().actionCaption, QStringLiteral("Start"));
+        EXPECT_EQ(Seam().cautions.last().cancelCaption, QStringLiteral("Quit"));
         // Nothing fetched, nothing written, and the share is not released.
         EXPECT_EQ(Bytes(a_.datenbank), lokal);
         EXPECT_TRUE(Dateien(SemaOrdner()).isEmpty());
-        GlobaleDaten::ForceQuit = false;
-        fw::ResetQuitState();
     }
 }
 
@@ -192,20 +189,18 @@ TEST_F(SemaphorStartTest, AnotherMachinesUseRefusesTheStart)
         SCOPED_TRACE(fall.name);
         SchreibeSemaphor(DBZeit() + fall.nachDB, fall.maschine, fall.inBenutzung, fall.user);
         const QByteArray vorher = Bytes(SemaDatei());
-        seam_->shown.clear();
+        NaechsterFall();
 
         const bool beendet = Starte();
         if (fall.verweigert.isEmpty()) {
             EXPECT_FALSE(beendet);
-            EXPECT_EQ(seam_->shown, QStringList({Mount, Eject}));
+            EXPECT_EQ(Seam().shown, QStringList({Mount, Eject}));
             EXPECT_EQ(Semaphor(), QStringList({a_.maschine, "1", a_.name}));
         } else {
             EXPECT_TRUE(beendet);
-            EXPECT_EQ(seam_->shown, QStringList({Mount, Message(fall.verweigert)}));
+            EXPECT_EQ(Seam().shown, QStringList({Mount, Message(fall.verweigert)}));
             EXPECT_EQ(Bytes(SemaDatei()), vorher);
         }
-        GlobaleDaten::ForceQuit = false;
-        fw::ResetQuitState();
     }
 }
 
@@ -238,13 +233,11 @@ TEST_F(SemaphorStartTest, NoticeOfTheLastUser)
         w.letztenZeigen = fall.zeigen;
         SchreibeEinstellungen(w);
         SchreibeSemaphor(DBZeit(), fall.maschine, fall.inBenutzung);
-        seam_->shown.clear();
-        seam_->cautionAnswers.append(fall.antworten);
+        NaechsterFall();
+        Seam().cautionAnswers.append(fall.antworten);
 
         EXPECT_EQ(Starte(), fall.beendet);
-        EXPECT_EQ(seam_->shown, QStringList{Mount} + fall.gezeigt);
-        GlobaleDaten::ForceQuit = false;
-        fw::ResetQuitState();
+        EXPECT_EQ(Seam().shown, QStringList{Mount} + fall.gezeigt);
     }
 }
 
@@ -290,24 +283,21 @@ TEST_F(SemaphorStartTest, SharedCopyIsFetchedWhenItIsNewer)
         const QString journal = a_.datenbank + QStringLiteral("-journal");
         SchreibeBytes(journal, "alt");
         const QByteArray lokal = Bytes(a_.datenbank), kopie = Bytes(Kopie());
-        seam_->shown.clear();
-        seam_->cautionAnswers.append(fall.antworten);
-        log_.clear();
+        NaechsterFall();
+        Seam().cautionAnswers.append(fall.antworten);
 
         EXPECT_EQ(Starte(), fall.beendet);
         EXPECT_EQ(Bytes(a_.datenbank), fall.geholt ? kopie : lokal);
         EXPECT_EQ(Bytes(Kopie()), kopie);
-        EXPECT_EQ(log_.contains(QStringLiteral("Datenbank von Server geladen")), fall.geholt);
+        EXPECT_EQ(Log().contains(QStringLiteral("Datenbank von Server geladen")), fall.geholt);
         EXPECT_EQ(QFile::exists(journal), !fall.geholt);
-        EXPECT_EQ(seam_->shown.contains(nichtDa), !fall.antworten.isEmpty());
+        EXPECT_EQ(Seam().shown.contains(nichtDa), !fall.antworten.isEmpty());
         EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
         if (fall.geholt) {
             // The fetched file is this machine's now: the start goes on.
             EXPECT_EQ(QFileInfo(a_.datenbank).lastModified(), start_);
             EXPECT_EQ(Titel(a_), QStringList{"Eintrag der Vorlage"});
         }
-        GlobaleDaten::ForceQuit = false;
-        fw::ResetQuitState();
     }
 }
 
@@ -320,11 +310,11 @@ TEST_F(SemaphorStartTest, QuitStoresTheLocalFileAndMarksTheDatabaseFree)
     Spaeter(60);
 
     Beende();
-    EXPECT_EQ(seam_->shown, QStringList({Mount, Eject}));
+    EXPECT_EQ(Seam().shown, QStringList({Mount, Eject}));
     EXPECT_EQ(Bytes(Kopie()), Bytes(a_.datenbank));
     EXPECT_EQ(QFileInfo(Kopie()).lastModified(), fw::Now());
     EXPECT_EQ(Semaphor(), QStringList({a_.maschine, "0", a_.name}));
-    EXPECT_EQ(log_,
+    EXPECT_EQ(Log(),
               QStringList({QStringLiteral("Semaphoren-Preference gelesen"),
                            QStringLiteral("App mount /share gestartet"), QStringLiteral("Datenbank auf Server geladen"),
                            QStringLiteral("Semaphoren-Preference geschrieben"),
@@ -368,10 +358,10 @@ TEST_F(SemaphorStartTest, QuitThatCannotReachTheShare)
         SchreibeEinstellungen(w);
         QFile::remove(SemaDatei());
         QFile::remove(Kopie());
-        seam_->shown.clear();
+        NaechsterFall();
 
         Beende();
-        EXPECT_EQ(seam_->shown, fall.gezeigt);
+        EXPECT_EQ(Seam().shown, fall.gezeigt);
         EXPECT_EQ(QFile::exists(Kopie()), fall.gespeichert);
         EXPECT_EQ(QFile::exists(SemaDatei()), fall.semaphor);
     }
@@ -381,7 +371,7 @@ TEST_F(SemaphorStartTest, QuitThatCannotReachTheShare)
 TEST_F(SemaphorStartTest, NoLostUpdate)
 {
     // The first start finds no semaphore file and asks.
-    seam_->cautionAnswers << CautionAnswer::Action;
+    Seam().cautionAnswers << CautionAnswer::Action;
     ASSERT_FALSE(Starte());
     Arbeite(a_, QStringLiteral("von Anna"));
     Spaeter(600);
@@ -400,8 +390,8 @@ TEST_F(SemaphorStartTest, NoLostUpdate)
     ASSERT_FALSE(Starte());
     EXPECT_EQ(Titel(a_), QStringList({"von Anna", "von Bert"}));
     EXPECT_EQ(Semaphor(), QStringList({a_.maschine, "1", a_.name}));
-    EXPECT_EQ(seam_->cautions.size(), 1);
-    EXPECT_TRUE(seam_->messages.isEmpty()) << seam_->messages.join(" | ").toStdString();
+    EXPECT_EQ(Seam().cautions.size(), 1);
+    EXPECT_TRUE(Seam().messages.isEmpty()) << Seam().messages.join(" | ").toStdString();
 }
 
 TEST_F(SemaphorStartTest, StartWhileTheOtherHasTheDatabaseIsRefusedAndTheShareUntouched)
@@ -423,9 +413,9 @@ TEST_F(SemaphorStartTest, StartWhileTheOtherHasTheDatabaseIsRefusedAndTheShareUn
 
     Spaeter(600);
     Werde(b_);
-    seam_->shown.clear();
+    Seam().shown.clear();
     EXPECT_TRUE(Starte());
-    EXPECT_EQ(seam_->shown,
+    EXPECT_EQ(Seam().shown,
               QStringList({Mount, Message(StringUtils::ErsetzeText(ServerSemaphore::ResFehlerAndereMit(), "Anna"))}));
     EXPECT_EQ(schreibt, 0);
     EXPECT_EQ(Bytes(SemaDatei()), sema);
@@ -480,19 +470,19 @@ TEST_F(SemaphorStartTest, InterruptedCopiesLoseNothing)
                 fortschritt = offen->Hinweis()->text();
             return true;
         });
-        seam_->shown.clear();
-        seam_->cautionAnswers << CautionAnswer::Action;
+        NaechsterFall();
+        Seam().cautionAnswers << CautionAnswer::Action;
         if (fall.start)
             EXPECT_FALSE(Starte());
         else
             Beende();
-        seam_->cautionAnswers.clear();
+        Seam().cautionAnswers.clear();
         ServerSemaphore::SetSchreibUnterbrechung({});
 
         EXPECT_GT(geschnitten, 0);
         EXPECT_LT(geschnitten, groesse) << "cut off after the whole file";
         EXPECT_EQ(fortschritt, fall.fortschritt);
-        EXPECT_EQ(seam_->shown, fall.gezeigt);
+        EXPECT_EQ(Seam().shown, fall.gezeigt);
         EXPECT_EQ(Bytes(a_.datenbank), lokal);
         EXPECT_EQ(Bytes(Kopie()), kopie);
         if (fall.ziel == SemaDatei()) {
