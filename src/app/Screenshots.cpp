@@ -5,6 +5,9 @@
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
 #include "db/Voreinstellungen.h"
+#include "db_admin/KopiereDBServer.h"
+#include "db_admin/ServerEingabe.h"
+#include "db_admin/WaehleDB.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Database.h"
@@ -119,6 +122,17 @@ void BeispieldatenbankEnde()
     g_beispielOrdner.reset();
 }
 
+// A dialog made anew for each use, shown without its modal run; it ends
+// when the run closes it.
+template <class Dialog>
+QWidget* Neu()
+{
+    auto* dialog = new Dialog;
+    dialog->DeleteWhenClosed();
+    dialog->show();
+    return dialog;
+}
+
 } // namespace
 
 const std::vector<Entry>& Windows()
@@ -140,6 +154,14 @@ const std::vector<Entry>& Windows()
              return static_cast<QWidget*>(&fenster);
          },
          BeispieldatenbankEnde},
+        {QStringLiteral("WaehleDB"), [] { return Neu<WaehleDB>(); }},
+        {QStringLiteral("ServerEingabe"), [] { return Neu<ServerEingabe>(); }},
+        {QStringLiteral("KopiereDBServer"),
+         [] {
+             KopiereDBServer& fenster = KopiereDBServer::Instance();
+             fenster.show();
+             return static_cast<QWidget*>(&fenster);
+         }},
     };
     return windows;
 }

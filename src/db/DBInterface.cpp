@@ -435,4 +435,24 @@ fw::RowSet DBCountProjekteFreigegeben(const QDateTime &von, const QDateTime &bis
                                                       von, bis});
 }
 
+// ---------------------------------------------------------------- whole tables
+
+namespace {
+
+const QString &TabellenName(const QString &tabelle) {
+    if (!fw::IsPlainIdentifier(tabelle))
+        throw fw::DatabaseError(-1, QStringLiteral("Invalid table name"));
+    return tabelle;
+}
+
+} // namespace
+
+fw::RowSet DBSelTabelle(fw::Connection &conn, const QString &tabelle) {
+    return conn.SQLSelect(QStringLiteral("select * from ") + TabellenName(tabelle));
+}
+
+void DBDelTabelle(fw::Connection &conn, const QString &tabelle) {
+    conn.SQLExecute(QStringLiteral("Delete from ") + TabellenName(tabelle));
+}
+
 } // namespace DBInterface

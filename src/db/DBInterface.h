@@ -146,4 +146,10 @@ fw::RowSet DBCountProjekteFreigegeben(const QDateTime &von, const QDateTime &bis
                                       const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
                                       const QString &kategorie4, const QString &kategorie5);
 
+// ---- whole tables by name, for the copy between databases
+// The name comes from a database's own table list: one that is no plain
+// identifier is refused with the database error before anything runs.
+fw::RowSet DBSelTabelle(fw::Connection &conn, const QString &tabelle);
+void DBDelTabelle(fw::Connection &conn, const QString &tabelle);
+
 } // namespace DBInterface

@@ -2,10 +2,15 @@
 
 #include "db/DBAktualisieren.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace DBWahl {
 
@@ -26,5 +31,31 @@ void WaehleDBOderBeende() {
 }
 
 ZOLVO_TEXT(DBWahl, ResKeineDatenbank, "No database could be opened.\r\r^P cannot work without a database and will be terminated now.")
+
+fw::ServerParams ServerAusGlobalen() {
+    fw::ServerParams server;
+    server.database = GlobaleDaten::DatenbankName;
+    server.host = GlobaleDaten::DatenbankHost;
+    // A stored port beyond the range of int is no port either way.
+    server.port = int(std::clamp<qint64>(GlobaleDaten::DatenbankPort, std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max()));
+    server.user = GlobaleDaten::DatenbankUserName;
+    server.password = GlobaleDaten::DatenbankPassword;
+    return server;
+}
+
+void ServerInGlobale(const fw::ServerParams &server) {
+    GlobaleDaten::DatenbankName = server.database;
+    GlobaleDaten::DatenbankHost = server.host;
+    GlobaleDaten::DatenbankPort = server.port;
+    GlobaleDaten::DatenbankUserName = server.user;
+    GlobaleDaten::DatenbankPassword = server.password;
+}
+
+void ZeigeServerFehler(const fw::ServerParams &server) {
+    fw::Seam().MessageBox(StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), server.database, server.host,
+                                                   QString::number(server.port), server.user,
+                                                   StringUtils::Maskiert(server.password)));
+}
 
 } // namespace DBWahl

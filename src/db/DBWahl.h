@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Database.h"
+
 #include <QString>
 
 #include <functional>
@@ -24,5 +26,17 @@ bool ZeigeWaehleDB();
 void WaehleDBOderBeende();
 
 QString ResKeineDatenbank();
+
+// ---- the server connection data
+
+// The five connection globals (GlobaleDaten::DatenbankName, Host, Port,
+// UserName, Password) as connection data.
+fw::ServerParams ServerAusGlobalen();
+// Puts connection data into the five globals. Callers do this only once a
+// connection with the data has succeeded, so that no failed attempt leaves
+// values that the preference file would save.
+void ServerInGlobale(const fw::ServerParams &server);
+// Shows Resourcen.ResFehlerDBServer for the data, the password masked.
+void ZeigeServerFehler(const fw::ServerParams &server);
 
 } // namespace DBWahl

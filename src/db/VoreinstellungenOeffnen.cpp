@@ -21,12 +21,6 @@ namespace {
 
 ZOLVO_TEXT(Voreinstellungen, ResFehlerBeimAnlagenDB, "Error while creating database\n\nIt was not possible to create the database. Maybe it helps to delete this version and reload it from the store.")
 
-// The password never appears on screen; an empty one stays empty so that
-// the message still tells whether one was given.
-QString Maskiert(const QString &password) {
-    return password.isEmpty() ? QString() : QStringLiteral("********");
-}
-
 // The store edition has nothing to choose from: without its own file the
 // program cannot work and ends.
 [[noreturn]] void OhneDatenbankBeenden() {
@@ -67,12 +61,7 @@ void Voreinstellungen::OeffneDBLokal() {
 }
 
 void Voreinstellungen::OeffneDBPostgres() {
-    fw::ServerParams server;
-    server.database = GlobaleDaten::DatenbankName;
-    server.host = GlobaleDaten::DatenbankHost;
-    server.port = int(GlobaleDaten::DatenbankPort);
-    server.user = GlobaleDaten::DatenbankUserName;
-    server.password = GlobaleDaten::DatenbankPassword;
+    const fw::ServerParams server = DBWahl::ServerAusGlobalen();
     auto conn = std::make_unique<fw::PostgreSQLConnection>(server);
     if (conn->Connect()) {
         GlobaleDaten::Datenbank = std::move(conn);
@@ -86,9 +75,7 @@ void Voreinstellungen::OeffneDBPostgres() {
         DBWahl::WaehleDBOderBeende();
         return;
     }
-    fw::Seam().MessageBox(StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), server.database, server.host,
-                                                   QString::number(GlobaleDaten::DatenbankPort), server.user,
-                                                   Maskiert(server.password)));
+    DBWahl::ZeigeServerFehler(server);
     DBWahl::WaehleDBOderBeende();
 }
 

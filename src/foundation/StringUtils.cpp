@@ -244,4 +244,9 @@ QString BereinigeDateiname(const QString& name)
     return name;
 }
 
+QString Maskiert(const QString& password)
+{
+    return password.isEmpty() ? QString() : QStringLiteral("********");
+}
+
 } // namespace StringUtils

@@ -64,5 +64,8 @@ QString GetResourceOrdner();
 QString KorrLinuxFromRTF(const QString& rtf);
 QString KorrLinuxToRTF(const QString& rtf);
 QString BereinigeDateiname(const QString& name);
+// A password as messages show it: "********", or empty when none was given,
+// so that the message still tells whether one was.
+QString Maskiert(const QString& password);
 
 } // namespace StringUtils

@@ -1,8 +1,11 @@
 #include "platform/Canvas.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace fw {
 
@@ -30,6 +33,12 @@ void Canvas::mousePressEvent(QMouseEvent* event)
 {
     emit MouseDown(event->position().toPoint());
     QWidget::mousePressEvent(event);
+}
+
+void DrawCautionIcon(QPainter& g, const QPoint& at)
+{
+    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    icon.paint(&g, QRect(at, QSize(32, 32)));
 }
 
 } // namespace fw

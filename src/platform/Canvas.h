@@ -31,4 +31,8 @@ private:
     QPixmap backdrop_;
 };
 
+// Draws the system's caution icon, 32 by 32 points, with its top left corner
+// at the point (the canvases of the caution windows draw it at 0, 0).
+void DrawCautionIcon(QPainter& g, const QPoint& at = QPoint(0, 0));
+
 } // namespace fw

@@ -3,6 +3,7 @@
 
 #include "app/Screenshots.h"
 #include "platform/Window.h"
+#include "support/ProgramScope.h"
 #include "support/WindowShots.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,9 @@ namespace {
 
 TEST(Screenshots, EveryListedWindowOpensAsItsTableSays)
 {
+    // Closing a window may set program state (the choose-database window's
+    // close is its Quit); the scope puts it back.
+    testsupport::ProgramScope programm;
     ASSERT_FALSE(Screenshots::Windows().empty());
     for (const Screenshots::Entry& entry : Screenshots::Windows()) {
         SCOPED_TRACE(entry.name.toStdString());

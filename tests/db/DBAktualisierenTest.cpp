@@ -1,6 +1,6 @@
 // The backup-name rule and the reading of the schema number.
 
-#include "OeffnenFixture.h"
+#include "support/OeffnenFixture.h"
 
 #include "db/DBAktualisieren.h"
 #include "foundation/GlobaleDaten.h"

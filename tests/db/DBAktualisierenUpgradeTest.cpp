@@ -2,7 +2,7 @@
 // form a new database has, and a failing upgrade that leaves the database as
 // it was.
 
-#include "OeffnenFixture.h"
+#include "support/OeffnenFixture.h"
 
 #include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"

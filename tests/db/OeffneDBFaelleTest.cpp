@@ -2,7 +2,7 @@
 // are opened (and upgraded), which are refused with which text, and that a
 // refused file is left byte for byte as it was.
 
-#include "OeffnenFixture.h"
+#include "support/OeffnenFixture.h"
 
 #include "db/DBAktualisieren.h"
 #include "foundation/GlobaleDaten.h"

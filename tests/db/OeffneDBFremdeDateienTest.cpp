@@ -3,7 +3,7 @@
 // window, and none is changed by a single byte. A current file is opened
 // without a write; a damage found later is named to the user the same way.
 
-#include "OeffnenFixture.h"
+#include "support/OeffnenFixture.h"
 
 #include "db/DBAktualisieren.h"
 #include "db/DBInterface.h"

@@ -2,7 +2,7 @@
 // database, a server that cannot be reached, the choose-database window and
 // the store edition's own file.
 
-#include "OeffnenFixture.h"
+#include "support/OeffnenFixture.h"
 
 #include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"

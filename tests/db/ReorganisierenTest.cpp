@@ -1,7 +1,7 @@
 // The reorganisation with its integrity check, on an intact database and on a
 // damaged copy, and the removal of a stale journal file.
 
-#include "OeffnenFixture.h"
+#include "support/OeffnenFixture.h"
 
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"

@@ -3,6 +3,7 @@
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
 #include "db/Voreinstellungen.h"
+#include "db_admin/ServerEingabe.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
@@ -77,6 +78,7 @@ void ProgramScope::Zuruecksetzen()
 {
     GlobaleDaten::Zuruecksetzen();
     DBWahl::WaehleDB = nullptr;
+    ServerEingabe::VergissEingabe();
     Debug::SetSystemLogSink({});
     fw::SetFixedNow(QDateTime());
     fw::ClearTranslations();

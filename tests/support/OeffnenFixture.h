@@ -51,6 +51,9 @@ void Schema9Anlegen(fw::Connection &conn);
 // The same file form, as a file.
 QString Schema9Datei(const QString &pfad);
 
+// Inserts one row, the columns set by name.
+void Zeile(fw::Connection &conn, const char *tabelle, const QList<std::pair<const char *, QVariant>> &werte);
+
 // Replaces the "Schema" rows by one row per value (none for an empty list).
 void SetzeSchemaZeilen(fw::Connection &conn, const QStringList &werte);
 

@@ -1,4 +1,4 @@
-#include "OeffnenFixture.h"
+#include "support/OeffnenFixture.h"
 
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
@@ -67,13 +67,6 @@ bool Server(fw::Connection &conn) {
     return conn.GetEngine() == fw::Connection::Engine::PostgreSQL;
 }
 
-void Zeile(fw::Connection &conn, const char *tabelle, const QList<std::pair<const char *, QVariant>> &werte) {
-    fw::DatabaseRecord r;
-    for (const auto &[spalte, wert] : werte)
-        r.SetValue(QString::fromLatin1(spalte), wert);
-    conn.InsertRecord(QString::fromLatin1(tabelle), r);
-}
-
 QDateTime Tag(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
@@ -95,6 +88,13 @@ const Spalten AktuelleSpalten[] = {
 };
 
 } // namespace
+
+void Zeile(fw::Connection &conn, const char *tabelle, const QList<std::pair<const char *, QVariant>> &werte) {
+    fw::DatabaseRecord r;
+    for (const auto &[spalte, wert] : werte)
+        r.SetValue(QString::fromLatin1(spalte), wert);
+    conn.InsertRecord(QString::fromLatin1(tabelle), r);
+}
 
 void Schema9Anlegen(fw::Connection &conn) {
     const bool server = Server(conn);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "db_admin/TabellenKopie.h"
+#include "platform/Window.h"
+
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+namespace fw {
+class Canvas;
+class Connection;
+} // namespace fw
+
+// What the two copy windows (KopiereDBServer, KopiereDBLokal) share: one
+// question beside the caution icon, Cancel and OK. OK copies every table of
+// the source database into the open database GlobaleDaten::Datenbank (the
+// one just created) and closes; Cancel closes without copying. Both close
+// the window, so every opening works on a fresh instance.
+//
+// The copy runs with the progress window shown and the "database busy" flag
+// set, both for its whole run and taken down on every way out; the source
+// connection is the run's own and is closed on every way out too. Rows the
+// target refuses are named afterwards in one message (TabellenKopie).
+// Errors of the table list, of a column listing, delete or select are not
+// caught: they end in the unhandled-error handler. A forced quit raised by
+// a check of the source unwinds the run and copies nothing.
+//
+// The windows read globals and change none: the callers set the database
+// type afterwards, whatever the user chose.
+class KopiereDBFenster : public fw::ModalWindow {
+    Q_OBJECT
+public:
+    fw::Canvas* Icon() const { return ui_.Icon; }
+    QLabel* MeldungsText() const { return ui_.MeldungsText; }
+    QPushButton* Abbrechen() const { return ui_.Abbrechen; }
+    QPushButton* OK() const { return ui_.OK; }
+
+protected:
+    struct Ui {
+        fw::Canvas* Icon = nullptr;
+        QLabel* MeldungsText = nullptr;
+        QPushButton* Abbrechen = nullptr;
+        QPushButton* OK = nullptr;
+    };
+    // The twins differ in their width only.
+    static fw::WindowLayout<Ui> LayoutMitBreite(const char* key, int breite);
+
+    KopiereDBFenster(const fw::WindowLayout<Ui>& layout, const QString& titel, const QString& meldung);
+
+    // The source, connected; none when it cannot be had (the message that
+    // says so has been shown then).
+    virtual std::unique_ptr<fw::Connection> OeffneQuelle() = 0;
+    virtual QString Fortschrittstext() const = 0;
+    // Which rows of the source go to the target; all when empty.
+    virtual TabellenKopie::Filter Filter() const { return {}; }
+
+    // The copy driver of the window: progress, busy flag, source, every table.
+    void KopiereDB();
+
+private:
+    void Event_Open() override;
+    // Escape, and a close by the window system, cancel.
+    void reject() override;
+    void OK_Action();
+    void Abbrechen_Action();
+    void Schliesse(bool ok);
+
+    Ui ui_;
+};

@@ -1,0 +1,53 @@
+#include "db_admin/KopiereDBLokal.h"
+
+#include "db/DBWahl.h"
+#include "platform/Quit.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBLokal::Layout =
+    KopiereDBFenster::LayoutMitBreite("KopiereDBLokal", 523);
+
+KopiereDBLokal::KopiereDBLokal()
+    : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung())
+{
+}
+
+void KopiereDBLokal::Zeige()
+{
+    fw::ExecModal(Instance());
+}
+
+std::unique_ptr<fw::Connection> KopiereDBLokal::OeffneQuelle()
+{
+    auto conn = std::make_unique<fw::PostgreSQLConnection>(DBWahl::ServerAusGlobalen());
+    if (!conn->Connect()) {
+        fw::Seam().MessageBox(ResKeinServer());
+        return nullptr;
+    }
+    return conn;
+}
+
+QString KopiereDBLokal::ResFensterTitel()
+{
+    return fw::Localized("KopiereDBLokal.ResFensterTitel", QStringLiteral("Copy database"));
+}
+
+QString KopiereDBLokal::ResMeldung()
+{
+    return fw::Localized("KopiereDBLokal.ResMeldung",
+                         QStringLiteral("Do you want copy the data from the server to the local database?"));
+}
+
+QString KopiereDBLokal::ResKopiere()
+{
+    return fw::Localized("KopiereDBLokal.ResKopiere", QStringLiteral("Copy data..."));
+}
+
+QString KopiereDBLokal::ResKeinServer()
+{
+    return fw::Localized(
+        "KopiereDBLokal.ResKeinServer",
+        QStringLiteral("No conection to the server\r\rPlease connect again to the server and try to download the "
+                       "data again."));
+}

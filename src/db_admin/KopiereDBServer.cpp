@@ -1,0 +1,100 @@
+#include "db_admin/KopiereDBServer.h"
+
+#include "db/DBAktualisieren.h"
+#include "db/DBSchema.h"
+#include "db/HilfsroutinenWartung.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Quit.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The version check of the file, then a connection to it; none when the
+// file is no database of the program, is damaged or does not connect.
+std::unique_ptr<fw::Connection> Verbinde(const QString& datei)
+{
+    if (!DBAktualisieren::Versionspruefung(datei))
+        return nullptr;
+    auto conn = std::make_unique<fw::SQLiteConnection>(datei);
+    if (!conn->Connect())
+        return nullptr;
+    return conn;
+}
+
+} // namespace
+
+const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBServer::Layout =
+    KopiereDBFenster::LayoutMitBreite("KopiereDBServer", 461);
+
+KopiereDBServer::KopiereDBServer()
+    : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung())
+{
+}
+
+void KopiereDBServer::Zeige()
+{
+    fw::ExecModal(Instance());
+}
+
+std::unique_ptr<fw::Connection> KopiereDBServer::OeffneQuelle()
+{
+    // The file of the database open before, when that was a local file.
+    if (!GlobaleDaten::DatenbankPfad.isEmpty() && GlobaleDaten::DatenbankTyp == DBSchema::TypLokal) {
+        Hilfsroutinen::LoescheJournalDatei();
+        const QFileInfo datei(GlobaleDaten::DatenbankPfad);
+        if (datei.isFile()) {
+            if (auto conn = Verbinde(datei.absoluteFilePath()))
+                return conn;
+        }
+    }
+    // Otherwise the user names one, once.
+    fw::Seam().MessageBox(ResLokaleDBWaehlen());
+    const QString gewaehlt =
+        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    std::unique_ptr<fw::Connection> conn;
+    if (!gewaehlt.isEmpty())
+        conn = Verbinde(gewaehlt);
+    if (!conn)
+        fw::Seam().MessageBox(ResKeineLokaleDB());
+    return conn;
+}
+
+bool KopiereDBServer::RecordEinfuegen(const QString& tabelle, const fw::RowSet& zeile)
+{
+    if (tabelle.compare(QLatin1String("Voreinstellung"), Qt::CaseInsensitive) != 0)
+        return true;
+    if (zeile.Text(QStringLiteral("Wert")).isEmpty())
+        return false;
+    return zeile.Text(QStringLiteral("Feld")).compare(QLatin1String("Papierformat"), Qt::CaseInsensitive) != 0;
+}
+
+QString KopiereDBServer::ResFensterTitel()
+{
+    return fw::Localized("KopiereDBServer.ResFensterTitel", QStringLiteral("Copy database"));
+}
+
+QString KopiereDBServer::ResMeldung()
+{
+    return fw::Localized("KopiereDBServer.ResMeldung",
+                         QStringLiteral("Do you want to copy the local database to the server?"));
+}
+
+QString KopiereDBServer::ResLokaleDBWaehlen()
+{
+    return fw::Localized("KopiereDBServer.ResLokaleDBWaehlen",
+                         QStringLiteral("Please select the local database file in the following dialog."));
+}
+
+QString KopiereDBServer::ResKeineLokaleDB()
+{
+    return fw::Localized("KopiereDBServer.ResKeineLokaleDB", QStringLiteral("You selected no local database."));
+}
+
+QString KopiereDBServer::ResKopiere()
+{
+    return fw::Localized("KopiereDBServer.ResKopiere", QStringLiteral("Copy data..."));
+}

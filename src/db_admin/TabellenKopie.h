@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The copy driver of the copy windows: carries the whole content of every
+// table of a source database into the target, which holds the same tables
+// (both are built from the program's schema). It knows no table or column
+// of the schema; it learns each table's columns from the source's column
+// listing and carries every value by the column's type code.
+//
+//     TabellenKopie kopie(quelle, *GlobaleDaten::Datenbank, filter);
+//     kopie.KopiereAlle();
+//     if (!kopie.Zusammenfassung().isEmpty())
+//         fw::Seam().MessageBox(kopie.Zusammenfassung());
+//
+// Each table is copied in one transaction on the target: its rows are
+// deleted, then the source's rows inserted, inside savepoints. A row the
+// target refuses is taken back alone, written to the debug log with its
+// ID and the database's reason, kept for the summary, and the copy goes on
+// with the next row. Any other error (the column listing, the delete, the
+// select) rolls the table back and propagates.
+//
+// Names come from the source's own lists, so a chosen file decides them: a
+// table or column whose name is no plain identifier is not copied, no
+// statement is built from it, and the summary names it.
+class TabellenKopie {
+public:
+    // Whether the current row of the source table goes to the target.
+    using Filter = std::function<bool(const QString& tabelle, const fw::RowSet& zeile)>;
+
+    struct AbgelehnteZeile {
+        QString tabelle;
+        QString id;    // the key values of the source row, or its number in the table
+        QString grund; // the target's message
+    };
+
+    TabellenKopie(fw::Connection& quelle, fw::Connection& ziel, Filter filter = {});
+
+    // Copies every table the source lists, in the order of its list.
+    void KopiereAlle();
+    // Copies one table of the source into the target table of that name.
+    void KopiereTabelle(const QString& tabelle);
+
+    const QList<AbgelehnteZeile>& Abgelehnt() const { return abgelehnt_; }
+    // Tables ("Name") and columns ("Table.Column") left out for their names.
+    const QStringList& Uebergangen() const { return uebergangen_; }
+    // The message for the user after the run: the refused rows counted per
+    // table, each with its ID and reason, and the names left out. Empty when
+    // everything was copied.
+    QString Zusammenfassung() const;
+
+    // How a value of a column with the type code goes to the target: as an
+    // integer, a text, a double, a date-time (a stored date text in the form
+    // "yyyy-MM-dd HH:mm:ss" a date-time is bound as) or a boolean, or
+    // unchanged. NULL
+    // stays NULL, and a value that does not read as its kind (a text in an
+    // integer column of a file) goes unchanged, for the target to take or
+    // refuse, rather than as a made-up 0 or no date.
+    static QVariant Wert(const QVariant& quelle, int typ);
+
+    static QString ResZeilenAbgelehnt();
+    static QString ResTabelleAbgelehnt();
+    static QString ResZeileAbgelehnt();
+    static QString ResNamenUebergangen();
+
+private:
+    struct Spalte {
+        QString name;
+        int typ = 0;
+        int index = -1; // in the source's select
+    };
+    // A row on its way to the target, and its number in the source table.
+    struct Wartend {
+        fw::DatabaseRecord zeile;
+        int nummer = 0;
+    };
+    QList<Spalte> Spalten(const QString& tabelle);
+    void SchreibeGruppe(const QString& tabelle, std::vector<Wartend>& gruppe);
+    QString ZeilenID(const QString& tabelle, const Wartend& zeile);
+    void Ablehnen(const QString& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler);
+
+    fw::Connection& quelle_;
+    fw::Connection& ziel_;
+    Filter filter_;
+    QList<AbgelehnteZeile> abgelehnt_;
+    QStringList uebergangen_;
+};

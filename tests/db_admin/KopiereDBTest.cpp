@@ -1,0 +1,563 @@
+// The copy of a whole database between a file and a server: the copy windows
+// and their table copy, on both engines as the open (target) database, the
+// source being the other engine.
+
+#include "db/DBAktualisieren.h"
+#include "db/DBSchema.h"
+#include "db_admin/KopiereDBLokal.h"
+#include "db_admin/KopiereDBServer.h"
+#include "db_admin/ServerEingabe.h"
+#include "db_admin/TabellenKopie.h"
+#include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "platform/Progress.h"
+#include "platform/Quit.h"
+#include "support/QtPrinting.h"
+#include "support/OeffnenFixture.h"
+#include "support/ProgramScope.h"
+#include "support/WindowShots.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using oeffnentest::Anzahl;
+using oeffnentest::Inhalt;
+using oeffnentest::Zeile;
+
+const QStringList Tabellen{"Kategorien", "Dokumente", "Eingearbeitet", "Ersteller",
+                           "Geloescht",  "Projekte",  "Voreinstellung"};
+
+QDateTime Tag(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+QDateTime Mitternacht()
+{
+    return Tag(2024, 5, 20);
+}
+
+// A styled text of about 2 KB.
+QString Styled(int n)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0\\fs24 Eintrag %1: ").arg(n);
+    while (rtf.size() < 2000)
+        rtf += QStringLiteral("Text mit \\'e4 und \\b fett\\b0 , ");
+    return rtf + QLatin1Char('}');
+}
+
+// Rows in all seven tables beside those of a new database: quotes, NULLs,
+// the no-date value and long styled texts.
+void FuelleQuelle(fw::Connection& c)
+{
+    const QDateTime keinDatum = Tag(1715, 1, 1);
+    Zeile(c, "Projekte",
+          {{"ID", "3800000001"}, {"Art", 1}, {"Ersteller", "3600000001"}, {"Erstellt", Tag(2024, 5, 17)},
+           {"Implementiert", keinDatum}, {"Dokumentiert", QVariant()}, {"Geaendert", Tag(2024, 6, 1)},
+           {"Kategorie1", "10"}, {"Titel", "It's \"quoted\"; drop table Projekte"}, {"Textfeld", "a'b\nc"},
+           {"TextStyled", Styled(1)}});
+    Zeile(c, "Projekte",
+          {{"ID", "3800000002"}, {"Art", 2}, {"Erstellt", Tag(2023, 12, 31)}, {"Titel", QString()},
+           {"TextStyled", Styled(2)}});
+    Zeile(c, "Dokumente",
+          {{"ID", "3900000001"}, {"Art", 3}, {"MotherID", "3800000001"}, {"Titel", "Notiz 'eins'"},
+           {"TextStyled", Styled(3)}});
+    Zeile(c, "Eingearbeitet", {{"ID", "E1"}, {"Datei", "/tmp/a b.zvx"}, {"Datum", Tag(2024, 1, 2)}});
+    Zeile(c, "Geloescht",
+          {{"ID", "G1"}, {"LoeschDatum", Tag(2024, 2, 3)}, {"LoeschID", "3800000009"}, {"LoeschTabelle", "Projekte"}});
+    Zeile(c, "Ersteller", {{"ID", "3600000099"}, {"Name", "O'Brien"}, {"Geaendert", QVariant()}});
+    Zeile(c, "Kategorien",
+          {{"ID", "K99"}, {"Nummer", "99"}, {"MotherNummer", "0"}, {"Ebene", 1}, {"Wert", "Kategorie \"x\""}});
+    Zeile(c, "Voreinstellung", {{"Feld", "Fensterbreite"}, {"Nummer", 3}, {"Wert", "1'024"}});
+}
+
+// Dates as the file stores them ("2024-05-17 00:00:00") and as the server
+// gives them ("2024-05-17") compare alike.
+QStringList Vergleichbar(const QStringList& zeilen)
+{
+    static const QRegularExpression mitternacht(QStringLiteral("(\\d{4}-\\d\\d-\\d\\d) 00:00:00"));
+    QStringList aus;
+    for (QString z : zeilen)
+        aus << z.replace(mitternacht, QStringLiteral("\\1"));
+    return aus;
+}
+
+// The rows one side has and the other lacks, for the failure message.
+std::string Unterschied(const QStringList& a, const QStringList& b)
+{
+    QStringList nurA, nurB;
+    for (const QString& z : a)
+        if (!b.contains(z))
+            nurA << z.left(200);
+    for (const QString& z : b)
+        if (!a.contains(z))
+            nurB << z.left(200);
+    return ("only left:\n" + nurA.join('\n') + "\nonly right:\n" + nurB.join('\n')).toStdString();
+}
+
+// The database of the other engine, built by the program's own creation
+// code, as the source of a copy.
+class Quelle {
+public:
+    explicit Quelle(bool server)
+    {
+        if (server) {
+            pg_.emplace();
+            conn_ = pg_->Connect();
+            EXPECT_TRUE(DBSchema::DBAnlegen(*conn_, DBSchema::TypServer));
+        } else {
+            pfad_ = oeffnentest::NeueDatenbank(dir_.filePath(QStringLiteral("Quelle.rsd")));
+            conn_ = std::make_unique<fw::SQLiteConnection>(pfad_);
+            EXPECT_TRUE(conn_->Connect());
+        }
+    }
+    fw::Connection& Db() { return *conn_; }
+    bool IstServer() const { return pg_.has_value(); }
+    QString Pfad() const { return pfad_; }
+    fw::ServerParams Server() const { return pg_->Params(); }
+
+private:
+    QTemporaryDir dir_;
+    QString pfad_;
+    std::optional<testsupport::PgTestDatabase> pg_;
+    std::unique_ptr<fw::Connection> conn_;
+};
+
+// The open database is the new one (either engine); the source is the other.
+class KopiereDBTest : public testsupport::ProgrammTest {
+protected:
+    void SetUp() override
+    {
+        ProgrammTest::SetUp();
+        // The server's Date columns hold days: the stamps the creation writes
+        // carry no time, so that both engines hold the same values.
+        Programm().SetzeJetzt(Mitternacht());
+        quelle_.emplace(!IstServer());
+        // What the callers leave for the windows: the type of the database
+        // open before, and its file or server.
+        if (IstServer()) {
+            GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+            GlobaleDaten::DatenbankPfad = quelle_->Pfad();
+        } else {
+            GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+            const fw::ServerParams s = quelle_->Server();
+            GlobaleDaten::DatenbankName = s.database;
+            GlobaleDaten::DatenbankHost = s.host;
+            GlobaleDaten::DatenbankPort = s.port;
+            GlobaleDaten::DatenbankUserName = s.user;
+            GlobaleDaten::DatenbankPassword = s.password;
+        }
+    }
+    void TearDown() override
+    {
+        quelle_.reset();
+        ProgrammTest::TearDown();
+    }
+
+    // Presses OK in the window of the direction: file to server when the
+    // open database is the server, server to file otherwise.
+    void Kopiere()
+    {
+        if (IstServer())
+            KopiereDBServer::Instance().OK()->click();
+        else
+            KopiereDBLokal::Instance().OK()->click();
+    }
+
+    fw::Connection& Ziel() { return Programm().Db(); }
+    std::optional<Quelle> quelle_;
+};
+
+TEST_P(KopiereDBTest, CopiesEveryTableRowForRow)
+{
+    FuelleQuelle(quelle_->Db());
+    // The server direction leaves out settings rows without a value.
+    quelle_->Db().SQLExecute(QStringLiteral("Delete from Voreinstellung where Wert is null or Wert = ''"));
+    Ziel().SQLExecute(QStringLiteral("Delete from Projekte"));
+    Zeile(Ziel(), "Projekte", {{"ID", "1"}, {"Titel", "only in the target"}});
+
+    Kopiere();
+
+    EXPECT_EQ(Vergleichbar(Inhalt(Ziel())), Vergleichbar(Inhalt(quelle_->Db())))
+        << Unterschied(Vergleichbar(Inhalt(Ziel())), Vergleichbar(Inhalt(quelle_->Db())));
+    EXPECT_TRUE(Programm().Seam().shown.isEmpty()) << Programm().Seam().shown.join('\n').toStdString();
+}
+
+TEST_P(KopiereDBTest, SettingsRowsWithoutValueOrOfThePageSetupStayOffTheServer)
+{
+    struct Fall {
+        const char* feld;
+        int nummer;
+        QVariant wert;
+        bool aufDenServer;
+    };
+    const Fall faelle[] = {
+        {"LeerText", 1, QString(""), false},
+        {"LeerNull", 1, QVariant(), false},
+        {"Papierformat", 1, QString("A4"), false},
+        {"papierFORMAT", 2, QString("Letter"), false},
+        {"PapierformatPruef", 1, QString("1"), true},
+        {"DruckerOS", 1, QString("cups"), true},
+    };
+    for (const Fall& f : faelle)
+        Zeile(quelle_->Db(), "Voreinstellung", {{"Feld", f.feld}, {"Nummer", f.nummer}, {"Wert", f.wert}});
+    // Other tables keep their empty values in both directions.
+    Zeile(quelle_->Db(), "Projekte", {{"ID", "3800000003"}, {"Titel", ""}, {"Textfeld", QVariant()}});
+
+    Kopiere();
+
+    for (const Fall& f : faelle) {
+        const int n = int(Ziel()
+                              .SQLSelect(QStringLiteral("select count(*) as n from Voreinstellung where Feld = ? and "
+                                                        "Nummer = ?"),
+                                         {QString::fromLatin1(f.feld), f.nummer})
+                              .Integer(QStringLiteral("n")));
+        // The local direction carries every row.
+        EXPECT_EQ(n, (f.aufDenServer || !IstServer()) ? 1 : 0) << f.feld;
+    }
+    EXPECT_EQ(Anzahl(Ziel(), QStringLiteral("Projekte")), 1);
+}
+
+TEST_P(KopiereDBTest, AnEmptySourceEmptiesTheTarget)
+{
+    // Empty but for the rows that make it a database of the program.
+    for (const QString& t : Tabellen)
+        quelle_->Db().SQLExecute(QStringLiteral("Delete from ") + t +
+                                 (t == "Voreinstellung" ? " where Feld <> 'Schema' and Feld <> 'Version'" : ""));
+    ASSERT_GT(Anzahl(Ziel(), QStringLiteral("Kategorien")), 0);
+
+    Kopiere();
+
+    for (const QString& t : Tabellen)
+        EXPECT_EQ(Anzahl(Ziel(), t), t == "Voreinstellung" ? Anzahl(quelle_->Db(), t) : 0) << t.toStdString();
+    EXPECT_EQ(Inhalt(Ziel()), Inhalt(quelle_->Db()));
+    EXPECT_TRUE(Programm().Seam().shown.isEmpty());
+}
+
+TEST_P(KopiereDBTest, ARefusedRowIsNamedAndTheRowsAroundItAreCopied)
+{
+    fw::Connection& q = quelle_->Db();
+    q.SQLExecute(QStringLiteral("Delete from Ersteller"));
+    Zeile(q, "Ersteller", {{"ID", "1"}, {"Name", "Zwilling"}});
+    Zeile(q, "Ersteller", {{"ID", "2"}, {"Name", "Zwilling"}});
+    Zeile(q, "Ersteller", {{"ID", "3"}, {"Name", "Danach"}});
+    FuelleQuelle(q);
+    // The target refuses a second creator of the same name.
+    Ziel().SQLExecute(QStringLiteral("Create Unique Index ErstellerName on Ersteller (Name)"));
+    Programm().LeereLog();
+
+    Kopiere();
+
+    fw::RowSet rs = Ziel().SQLSelect(QStringLiteral("select ID from Ersteller order by ID"));
+    QStringList ids;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        ids << rs.Text(QStringLiteral("ID"));
+    EXPECT_EQ(ids, QStringList({"1", "3", "3600000099"}));
+    // The tables after it were copied too.
+    EXPECT_EQ(Anzahl(Ziel(), QStringLiteral("Projekte")), 2);
+
+    QStringList logZeilen;
+    for (const QString& z : Programm().LogLines())
+        if (z.contains(QLatin1String("Fehler beim Kopieren der Tabelle: ")))
+            logZeilen << z;
+    ASSERT_EQ(logZeilen.size(), 1) << Programm().LogLines().join('\n').toStdString();
+    // The server lists its tables in lower case.
+    EXPECT_TRUE(logZeilen[0].contains(QLatin1String("Fehler beim Kopieren der Tabelle: Ersteller, ID 2: "),
+                                      Qt::CaseInsensitive))
+        << logZeilen[0].toStdString();
+
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString meldung = Programm().Seam().messages[0];
+    EXPECT_TRUE(meldung.startsWith(
+        QLatin1String("Some rows could not be copied; all other rows were copied.\r\rTable Ersteller: 1 rows not "
+                      "copied\r    ID 2: "),
+        Qt::CaseInsensitive))
+        << meldung.toStdString();
+    // The database's own reason follows the ID.
+    EXPECT_TRUE(meldung.contains(IstServer() ? QLatin1String("duplicate key") : QLatin1String("UNIQUE constraint")))
+        << meldung.toStdString();
+}
+
+TEST_P(KopiereDBTest, NamesLikeSqlInTheSourceAreNotCopiedButNamed)
+{
+    fw::Connection& q = quelle_->Db();
+    FuelleQuelle(q);
+    q.SQLExecute(QStringLiteral("Create Table \"Projekte; drop table Ersteller\" (a Integer)"));
+    q.SQLExecute(QStringLiteral("Alter Table Ersteller Add Column \"Name) values (1); --\" VarChar"));
+
+    Kopiere();
+
+    EXPECT_EQ(Anzahl(Ziel(), QStringLiteral("Projekte")), 2);
+    EXPECT_EQ(Anzahl(Ziel(), QStringLiteral("Ersteller")), Anzahl(q, QStringLiteral("Ersteller")));
+    EXPECT_FALSE(Ziel().TableNames().contains(QStringLiteral("Projekte; drop table Ersteller"), Qt::CaseInsensitive));
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString meldung = Programm().Seam().messages[0];
+    EXPECT_TRUE(meldung.startsWith(QLatin1String("Not copied, since their names are no plain names: ")))
+        << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(QLatin1String("Projekte; drop table Ersteller"), Qt::CaseInsensitive));
+    EXPECT_TRUE(meldung.contains(QLatin1String("Ersteller.Name) values (1); --"), Qt::CaseInsensitive));
+}
+
+TEST_P(KopiereDBTest, TheCopyShowsProgressAndHoldsTheBusyFlagOnlyWhileItRuns)
+{
+    QStringList gesehen;
+    struct Haken {
+        fw::ProgressHooks vorher;
+        ~Haken() { fw::SetProgressHooks(vorher); }
+    } haken{fw::SetProgressHooks({
+        [&](const QString& text) {
+            gesehen << "show " + text + (DatenbankBeschaeftigt::Aktiv() ? " busy" : "");
+        },
+        [&] { gesehen << QStringLiteral("close"); },
+    })};
+
+    Kopiere();
+
+    EXPECT_EQ(gesehen, QStringList({"show Copy data... busy", "close"}));
+    EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+}
+
+TEST_P(KopiereDBTest, CancelCopiesNothing)
+{
+    FuelleQuelle(quelle_->Db());
+    const QStringList vorher = Inhalt(Ziel());
+    if (IstServer())
+        KopiereDBServer::Instance().Abbrechen()->click();
+    else
+        KopiereDBLokal::Instance().Abbrechen()->click();
+    EXPECT_EQ(Inhalt(Ziel()), vorher);
+    EXPECT_TRUE(Programm().Seam().shown.isEmpty());
+}
+
+ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);
+
+// ---- the source of the server direction
+
+class KopiereDBServerQuelleTest : public testsupport::ProgrammTest {
+protected:
+    // The server direction: the open database is the new server.
+    void SetUp() override
+    {
+        ProgrammTest::SetUp();
+        quelle_ = oeffnentest::NeueDatenbank(dir_.filePath(QStringLiteral("Gewaehlt.rsd")));
+        fw::SQLiteConnection c(quelle_);
+        ASSERT_TRUE(c.Connect());
+        FuelleQuelle(c);
+    }
+    bool Kopiert() { return Anzahl(Programm().Db(), QStringLiteral("Projekte")) == 2; }
+
+    QTemporaryDir dir_;
+    QString quelle_;
+};
+
+TEST_P(KopiereDBServerQuelleTest, WithoutTheFileOpenBeforeTheUserPicksOne)
+{
+    struct Fall {
+        const char* was;
+        qint64 typ;
+        QString pfad;
+    };
+    const Fall faelle[] = {
+        {"the database open before was a server", DBSchema::TypServer, QStringLiteral("/nirgends/x.rsd")},
+        {"no path stored", DBSchema::TypLokal, QString()},
+        {"the file is gone", DBSchema::TypLokal, QStringLiteral("/nirgends/x.rsd")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Programm().Db().SQLExecute(QStringLiteral("Delete from Projekte"));
+        Programm().Seam().shown.clear();
+        GlobaleDaten::DatenbankTyp = f.typ;
+        GlobaleDaten::DatenbankPfad = f.pfad;
+        Programm().Seam().fileAnswers << quelle_;
+        KopiereDBServer::Instance().OK()->click();
+        EXPECT_EQ(Programm().Seam().shown,
+                  QStringList({"message: Please select the local database file in the following dialog.", "open: "}));
+        EXPECT_TRUE(Kopiert());
+    }
+}
+
+TEST_P(KopiereDBServerQuelleTest, NoUsableFileCopiesNothing)
+{
+    QFile text(dir_.filePath(QStringLiteral("Text.rsd")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no database\n");
+    text.close();
+    for (const QString& antwort : {QString(), text.fileName()}) {
+        SCOPED_TRACE(antwort.isEmpty() ? "cancelled" : "a text file");
+        Programm().Seam().shown.clear();
+        GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+        Programm().Seam().fileAnswers << antwort;
+        const QByteArray bytes = oeffnentest::Bytes(text.fileName());
+        KopiereDBServer::Instance().OK()->click();
+        // (A file that is no database has its own message before.)
+        EXPECT_EQ(Programm().Seam().shown.mid(0, 2),
+                  QStringList({"message: Please select the local database file in the following dialog.", "open: "}));
+        EXPECT_EQ(Programm().Seam().shown.last(), QString("message: You selected no local database."));
+        EXPECT_FALSE(Kopiert());
+        EXPECT_EQ(oeffnentest::Bytes(text.fileName()), bytes);
+    }
+}
+
+TEST_P(KopiereDBServerQuelleTest, TheFileOpenBeforeIsCheckedAndUpgradedFirst)
+{
+    const QString alt = oeffnentest::Schema9Datei(dir_.filePath(QStringLiteral("Alt.rsd")));
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+    GlobaleDaten::DatenbankPfad = alt;
+    KopiereDBServer::Instance().OK()->click();
+    EXPECT_TRUE(Programm().Seam().shown.isEmpty()) << Programm().Seam().shown.join('\n').toStdString();
+    fw::SQLiteConnection c(alt);
+    ASSERT_TRUE(c.Connect());
+    EXPECT_EQ(oeffnentest::Wert(c, QStringLiteral("Schema")), QString("10"));
+    EXPECT_EQ(Inhalt(Programm().Db()).filter(QStringLiteral("Projekte:")).size(),
+              Inhalt(c).filter(QStringLiteral("Projekte:")).size());
+}
+
+TEST_P(KopiereDBServerQuelleTest, ARefusedFileEndsTheProgramAndCopiesNothing)
+{
+    {
+        fw::SQLiteConnection c(quelle_);
+        ASSERT_TRUE(c.Connect());
+        oeffnentest::SetzeSchemaZeilen(c, {QStringLiteral("11")});
+    }
+    const QByteArray bytes = oeffnentest::Bytes(quelle_);
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+    GlobaleDaten::DatenbankPfad = quelle_;
+    EXPECT_THROW(KopiereDBServer::Instance().OK()->click(), fw::QuitUnwind);
+    // The forced quit ends the program; here the window is closed by hand.
+    if (KopiereDBServer* offen = KopiereDBServer::IfOpen())
+        offen->close();
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    EXPECT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_FALSE(Kopiert());
+    EXPECT_EQ(oeffnentest::Bytes(quelle_), bytes);
+    EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, KopiereDBServerQuelleTest, ::testing::Values(testsupport::Engine::PostgreSQL),
+                         testsupport::EngineName);
+
+TEST(KopiereDBLokal, AnUnreachableServerCopiesNothing)
+{
+    testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt, testsupport::Engine::SQLite);
+    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+    GlobaleDaten::DatenbankHost = QStringLiteral("127.0.0.1");
+    GlobaleDaten::DatenbankPort = 1;
+    GlobaleDaten::DatenbankName = QStringLiteral("x");
+    const QStringList vorher = Inhalt(programm.Db());
+    KopiereDBLokal::Instance().OK()->click();
+    EXPECT_EQ(programm.Seam().messages,
+              QStringList({"No conection to the server\r\rPlease connect again to the server and try to download the "
+                           "data again."}));
+    EXPECT_EQ(Inhalt(programm.Db()), vorher);
+}
+
+TEST(KopiereDB, TheWindowsAreAsTheirTablesSay)
+{
+    testsupport::ProgramScope programm;
+    KopiereDBServer& server = KopiereDBServer::Instance();
+    EXPECT_EQ(server.size(), QSize(461, 110));
+    EXPECT_EQ(server.windowTitle(), QString("Copy database"));
+    EXPECT_EQ(server.MeldungsText()->text(), QString("Do you want to copy the local database to the server?"));
+    EXPECT_TRUE(testsupport::LayoutDifferences(server).isEmpty());
+    server.Abbrechen()->click();
+    KopiereDBLokal& lokal = KopiereDBLokal::Instance();
+    EXPECT_EQ(lokal.size(), QSize(523, 110));
+    EXPECT_EQ(lokal.MeldungsText()->text(), QString("Do you want copy the data from the server to the local database?"));
+    EXPECT_EQ(lokal.OK()->geometry(), QRect(413, 70, 90, 20));
+    EXPECT_EQ(lokal.Abbrechen()->geometry(), QRect(303, 70, 90, 20));
+    EXPECT_TRUE(lokal.OK()->isDefault());
+    EXPECT_TRUE(testsupport::LayoutDifferences(lokal).isEmpty());
+    lokal.Abbrechen()->click();
+}
+
+// ---- how values are carried
+
+TEST(TabellenKopie, ValuesGoByTheirColumnsTypeAndNothingIsMadeUp)
+{
+    const QDateTime tag(QDate(2024, 5, 17), QTime(0, 0));
+    struct Fall {
+        const char* was;
+        QVariant quelle;
+        int typ;
+        QVariant ziel;
+    };
+    const Fall faelle[] = {
+        {"NULL stays NULL", QVariant(), fw::TypeInteger, QVariant()},
+        {"NULL text stays NULL", QVariant(), fw::TypeText, QVariant()},
+        {"an integer", QVariant(qint64(7)), fw::TypeSmallInt, QVariant(qint64(7))},
+        {"an integer held as text", QString(" 12"), fw::TypeInteger, QVariant(qint64(12))},
+        {"a text in an integer column goes as it is", QString("12abc"), fw::TypeInt64, QString("12abc")},
+        {"a text", QString("a'b"), fw::TypeText, QString("a'b")},
+        {"a number in a text column", QVariant(qint64(5)), fw::TypeText, QString("5")},
+        {"a double", QString("2.5"), fw::TypeDouble, QVariant(2.5)},
+        {"no double goes as it is", QString("x"), fw::TypeFloat, QString("x")},
+        {"a stored date", QString("2024-05-17 10:30:00"), fw::TypeDate, QString("2024-05-17 10:30:00")},
+        {"a server date", QString("2024-05-17"), fw::TypeDate, QString("2024-05-17 00:00:00")},
+        {"a timestamp", QString("2024-05-17 00:00:00"), fw::TypeTimestamp, QString("2024-05-17 00:00:00")},
+        {"a date in the T form", QString("2024-05-17T08:00:00"), fw::TypeDate, QVariant(tag.addSecs(8 * 3600))},
+        {"a date-time", QVariant(tag), fw::TypeDate, QVariant(tag)},
+        {"a server day", QVariant(QDate(2024, 5, 17)), fw::TypeDate, QVariant(tag)},
+        {"no such day goes as it is", QString("2024-02-30"), fw::TypeDate, QString("2024-02-30")},
+        {"no date goes as it is", QString("tomorrow"), fw::TypeDate, QString("tomorrow")},
+        {"a boolean", QString("t"), fw::TypeBoolean, QVariant(true)},
+        {"a boolean false", QString("0"), fw::TypeBoolean, QVariant(false)},
+        {"no boolean goes as it is", QString("maybe"), fw::TypeBoolean, QString("maybe")},
+        {"a decimal goes unchanged", QString("1.50"), fw::TypeDecimal, QString("1.50")},
+        {"a blob goes unchanged", QVariant(QByteArray("\x01\x02")), fw::TypeBlob, QVariant(QByteArray("\x01\x02"))},
+    };
+    for (const Fall& f : faelle) {
+        const QVariant wert = TabellenKopie::Wert(f.quelle, f.typ);
+        EXPECT_EQ(wert, f.ziel) << f.was;
+        EXPECT_EQ(wert.isNull(), f.ziel.isNull()) << f.was;
+    }
+}
+
+// ---- a whole database there and back
+
+TEST(KopiereDB, FileToServerToNewFileKeepsEveryRow)
+{
+    testsupport::ProgramScope programm;
+    programm.SetzeJetzt(Mitternacht());
+    programm.Oeffne(testsupport::Datenbank::Angelegt, testsupport::Engine::PostgreSQL);
+    QTemporaryDir dir;
+    const QString datei = oeffnentest::NeueDatenbank(dir.filePath(QStringLiteral("Erste.rsd")));
+    {
+        fw::SQLiteConnection c(datei);
+        ASSERT_TRUE(c.Connect());
+        FuelleQuelle(c);
+        c.SQLExecute(QStringLiteral("Delete from Voreinstellung where Wert is null or Wert = ''"));
+    }
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+    GlobaleDaten::DatenbankPfad = datei;
+    KopiereDBServer::Instance().OK()->click();
+    // The version check has written the program's version into the file
+    // before it was copied.
+    fw::SQLiteConnection c(datei);
+    ASSERT_TRUE(c.Connect());
+    const QStringList erste = Inhalt(c);
+    EXPECT_TRUE(erste.contains("Voreinstellung:Version|1|" + StringUtils::GetProgVersion()));
+    const QStringList server = Inhalt(programm.Db());
+    EXPECT_EQ(Vergleichbar(server), Vergleichbar(erste)) << Unterschied(Vergleichbar(server), Vergleichbar(erste));
+
+    // The server stays where the connection globals name it; the new file is
+    // the open database.
+    auto zweite = programm.ZweiteVerbindung();
+    ServerEingabe::Uebernehmen(dynamic_cast<fw::PostgreSQLConnection&>(*zweite).Server());
+    const QString neu = oeffnentest::NeueDatenbank(dir.filePath(QStringLiteral("Zweite.rsd")));
+    GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(neu);
+    ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+    KopiereDBLokal::Instance().OK()->click();
+
+    EXPECT_EQ(Inhalt(programm.Db()), erste) << Unterschied(Inhalt(programm.Db()), erste);
+    EXPECT_TRUE(programm.Seam().shown.isEmpty()) << programm.Seam().shown.join('\n').toStdString();
+}
+
+} // namespace
