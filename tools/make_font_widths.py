@@ -95,8 +95,9 @@ for key, widths in TABLES:
     out.write("const char* const k_%s =\n" % key)
     body = text(widths)
     for start in range(0, len(body), 100):
-        out.write('    "%s"\n' % body[start:start + 100])
-    out.write("    ;\n\n")
+        last = start + 100 >= len(body)
+        out.write('    "%s"%s\n' % (body[start:start + 100], ";" if last else ""))
+    out.write("\n")
 out.write("} // namespace\n\nconst std::vector<Table>& BuiltinTables()\n{\n    static const std::vector<Table> tables{\n")
 order = ["courier", "helvetica", "helveticab", "helveticabi", "helveticai", "symbol", "times", "timesb",
          "timesbi", "timesi", "zapfdingbats"]
