@@ -40,16 +40,17 @@ DBInterface::ProjektFilter Filter(bool gefiltert)
 }
 
 // The statements the access functions build for them.
-const char *Spalten = "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
+const char* Spalten = "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
                       "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Titel, Textfeld";
-const char *Bedingung = " where (Art = ?) and (Implementiert <= '1715-01-01 23:59:59')";
+const char* Bedingung = " where (Art = ?) and (Implementiert <= '1715-01-01 23:59:59')";
 
-std::string Sql(const char *spalten, bool gefiltert)
+std::string Sql(const char* spalten, bool gefiltert)
 {
     return std::string("select ") + spalten + " from Projekte" + (gefiltert ? Bedingung : "") + " order by Erstellt";
 }
 
-QString StyledText(int i) {
+QString StyledText(int i)
+{
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}"
                                  "{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs24 Entry %1: ")
                       .arg(i);
@@ -63,7 +64,8 @@ struct Fixture {
     QTemporaryDir dir;
     QString path;
     int matching = 0;
-    Fixture() {
+    Fixture()
+    {
         path = dir.filePath(QStringLiteral("Projects.rsd"));
         DBSchema::DBAnlegen(path, DBSchema::TypLokal);
         fw::SQLiteConnection c(path);
@@ -86,7 +88,7 @@ struct Fixture {
             r.SetDateTime(QStringLiteral("Getestet"), none);
             r.SetText(QStringLiteral("Kategorie1"), QStringLiteral("%10000").arg(1 + i % 2));
             r.SetText(QStringLiteral("Kategorie2"), QStringLiteral("%1%2000").arg(1 + i % 2).arg(1 + i % 4));
-            for (const char *k : {"Kategorie3", "Kategorie4", "Kategorie5"})
+            for (const char* k : {"Kategorie3", "Kategorie4", "Kategorie5"})
                 r.SetText(QLatin1String(k), QString());
             r.SetText(QStringLiteral("Textfeld"),
                       QStringLiteral("Plain text of entry %1, a sentence or two long.").arg(i));
@@ -101,7 +103,8 @@ struct Fixture {
     }
 };
 
-Fixture &Data() {
+Fixture& Data()
+{
     static Fixture f;
     return f;
 }
@@ -109,19 +112,19 @@ Fixture &Data() {
 using Rowset = QVector<QVector<QVariant>>;
 
 // What every caller of a select does with its rows: read each cell as text.
-qint64 ReadAll(const Rowset &rows)
+qint64 ReadAll(const Rowset& rows)
 {
     qint64 sum = 0;
-    for (const auto &row : rows)
-        for (const QVariant &v : row)
+    for (const auto& row : rows)
+        for (const QVariant& v : row)
             sum += v.toString().size();
     return sum;
 }
 
 // The plain loop: the same cells as the same Qt values, held until read.
-Rowset PlainSelect(sqlite3 *db, const std::string &sql, bool gefiltert)
+Rowset PlainSelect(sqlite3* db, const std::string& sql, bool gefiltert)
 {
-    sqlite3_stmt *stmt = nullptr;
+    sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
     if (gefiltert)
         sqlite3_bind_int64(stmt, 1, 1);
@@ -137,7 +140,7 @@ Rowset PlainSelect(sqlite3 *db, const std::string &sql, bool gefiltert)
             case SQLITE_NULL:
                 break;
             default:
-                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                row[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                                                     sqlite3_column_bytes(stmt, i)));
             }
         }
@@ -152,11 +155,11 @@ int Erwartet(bool gefiltert)
     return gefiltert ? Data().matching : Rows;
 }
 
-void Plain(benchmark::State &state, const char *spalten)
+void Plain(benchmark::State& state, const char* spalten)
 {
     const bool gefiltert = state.range(0) != 0;
     const std::string sql = Sql(spalten, gefiltert);
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     // One pass before the clock runs, so that both sides of a pair meet the
     // heap in the same state.
@@ -175,7 +178,7 @@ void Plain(benchmark::State &state, const char *spalten)
     sqlite3_close(db);
 }
 
-void Access(benchmark::State &state, fw::RowSet (*select)(const DBInterface::ProjektFilter &))
+void Access(benchmark::State& state, fw::RowSet (*select)(const DBInterface::ProjektFilter&))
 {
     const bool gefiltert = state.range(0) != 0;
     Data();
@@ -199,30 +202,30 @@ void Access(benchmark::State &state, fw::RowSet (*select)(const DBInterface::Pro
     GlobaleDaten::Datenbank.reset();
 }
 
-void PlainList(benchmark::State &state)
+void PlainList(benchmark::State& state)
 {
     Plain(state, Spalten);
 }
 
-void ListSelect(benchmark::State &state)
+void ListSelect(benchmark::State& state)
 {
     Access(state, &DBInterface::DBSelProjekteListe);
 }
 
-void PlainFull(benchmark::State &state)
+void PlainFull(benchmark::State& state)
 {
     Plain(state, "*");
 }
 
-void FullSelect(benchmark::State &state)
+void FullSelect(benchmark::State& state)
 {
-    Access(state, static_cast<fw::RowSet (*)(const DBInterface::ProjektFilter &)>(&DBInterface::DBSelProjekte));
+    Access(state, static_cast<fw::RowSet (*)(const DBInterface::ProjektFilter&)>(&DBInterface::DBSelProjekte));
 }
 
 // Argument 0: every entry; 1: the filter. Repetitions in random order: a
 // change of the machine's load meets both sides of a pair alike. The medians
 // are the figures to compare.
-#define LISTEN_BENCHMARK(f)                                                                                          \
+#define LISTEN_BENCHMARK(f)                                                                                            \
     BENCHMARK(f)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(7)->ReportAggregatesOnly()
 LISTEN_BENCHMARK(PlainList);
 LISTEN_BENCHMARK(ListSelect);
@@ -231,9 +234,9 @@ LISTEN_BENCHMARK(FullSelect);
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    std::vector<char *> args(argv, argv + argc);
+    std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
     int n = int(args.size());

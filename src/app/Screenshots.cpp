@@ -124,8 +124,7 @@ void BeispieldatenbankEnde()
 
 // A dialog made anew for each use, shown without its modal run; it ends
 // when the run closes it.
-template <class Dialog>
-QWidget* Neu()
+template <class Dialog> QWidget* Neu()
 {
     auto* dialog = new Dialog;
     dialog->DeleteWhenClosed();

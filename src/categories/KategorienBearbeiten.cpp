@@ -14,11 +14,12 @@ const fw::WindowLayout<KategorienBearbeiten::Ui> KategorienBearbeiten::Layout{
     .size = {581, 510},
     .keep = fw::KeepState::Position,
     .buttons = Qt::WindowMinimizeButtonHint,
-    .controls = {
-        {&Ui::KatContainer, "KatContainer", 19, 19, 542, 426},
-        {&Ui::Abbrechen, "Abbrechen", 369, 470, 90, 20},
-        {&Ui::OK, "OK", 499, 470, 62, 20},
-    },
+    .controls =
+        {
+            {&Ui::KatContainer, "KatContainer", 19, 19, 542, 426},
+            {&Ui::Abbrechen, "Abbrechen", 369, 470, 90, 20},
+            {&Ui::OK, "OK", 499, 470, 62, 20},
+        },
 };
 
 KategorienBearbeiten::KategorienBearbeiten()

@@ -27,9 +27,9 @@ public:
 
     static ZOLVO_TEXT(KategorienBearbeiten, ResFensterTitel, "Edit Categories")
 
-    // Rebuilds the main window's category filters and list after a close;
-    // the main window installs it.
-    static void SetzeGesamtAktualisiere(std::function<void()> aktualisiere);
+        // Rebuilds the main window's category filters and list after a close;
+        // the main window installs it.
+        static void SetzeGesamtAktualisiere(std::function<void()> aktualisiere);
 
 private:
     friend class fw::ImplicitInstance<KategorienBearbeiten>;

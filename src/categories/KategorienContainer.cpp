@@ -72,17 +72,16 @@ const fw::LayoutTable<KategorienContainer::Ui> KategorienContainer::Layout{
         // The "+" of level 2 stands one pixel further right than the pattern.
         const int plus[] = {16, 127, 236, 346, 456};
         for (int e = 1; e <= Ebenen; ++e) {
-            rows.push_back({&Ui::Einfuegen, std::size_t(e), "KategorienEinfuegen", plus[e - 1], 403, 22, 22,
-                            fw::LockLeftBottom});
-            rows.push_back({&Ui::Loeschen, std::size_t(e), "KategorienLoeschen", Links(e) + 49, 403, 22, 22,
-                            fw::LockLeftBottom});
+            rows.push_back(
+                {&Ui::Einfuegen, std::size_t(e), "KategorienEinfuegen", plus[e - 1], 403, 22, 22, fw::LockLeftBottom});
+            rows.push_back(
+                {&Ui::Loeschen, std::size_t(e), "KategorienLoeschen", Links(e) + 49, 403, 22, 22, fw::LockLeftBottom});
         }
         return rows;
     }(),
 };
 
-KategorienContainer::KategorienContainer(QWidget* parent)
-    : fw::Container(parent)
+KategorienContainer::KategorienContainer(QWidget* parent) : fw::Container(parent)
 {
     Build(Layout, ui_);
     setFocusPolicy(Qt::NoFocus);
@@ -101,8 +100,8 @@ KategorienContainer::KategorienContainer(QWidget* parent)
         connect(liste, &fw::ListBox::CellLostFocus, this,
                 [this, liste](int zeile, int) { Kategorie_CellLostFocus(liste->Index(), zeile); });
 
-        for (fw::BevelButton* knopf : {static_cast<fw::BevelButton*>(ui_.Einfuegen[e]),
-                                       static_cast<fw::BevelButton*>(ui_.Loeschen[e])})
+        for (fw::BevelButton* knopf :
+             {static_cast<fw::BevelButton*>(ui_.Einfuegen[e]), static_cast<fw::BevelButton*>(ui_.Loeschen[e])})
             knopf->setFocusPolicy(Qt::NoFocus);
         ui_.Einfuegen[e]->SetCaption(QStringLiteral("+"));
         ui_.Loeschen[e]->SetCaption(QStringLiteral("-"));

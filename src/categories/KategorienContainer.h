@@ -58,16 +58,16 @@ public:
     static ZOLVO_TEXT(KategorienContainer, ResKategorieVorhanden,
                       "The category which you wanted to deleted is already used for a project.\r\r"
                       "You cannot delete it.")
-    // The name of a new category among named ones.
-    static ZOLVO_TEXT(KategorienContainer, ResNeuEintrag, "New")
-    static ZOLVO_TEXT(KategorienContainer, ResKategorieNichtEindeutig,
-                      "The category which you wanted to delete is not in the database once.\r\r"
-                      "Nothing was deleted.")
+        // The name of a new category among named ones.
+        static ZOLVO_TEXT(KategorienContainer, ResNeuEintrag, "New") static ZOLVO_TEXT(
+            KategorienContainer, ResKategorieNichtEindeutig,
+            "The category which you wanted to delete is not in the database once.\r\r"
+            "Nothing was deleted.")
 
-    // The controls of a level; none for a level outside 1 to 5. A list row
-    // holds the category's name in its one column and its Nummer in the
-    // hidden cell 1.
-    KategorienName* NameFeld(int ebene) const;
+        // The controls of a level; none for a level outside 1 to 5. A list row
+        // holds the category's name in its one column and its Nummer in the
+        // hidden cell 1.
+        KategorienName* NameFeld(int ebene) const;
     Kategorie* Liste(int ebene) const;
     KategorienEinfuegen* EinfuegenKnopf(int ebene) const;
     KategorienLoeschen* LoeschenKnopf(int ebene) const;
@@ -96,10 +96,10 @@ private:
     QString GewaehlteNummer(int ebene) const;
 
     struct Ui {
-        std::array<KategorienName*, 6> Namen{};            // 1..5
-        std::array<Kategorie*, 6> Listen{};                 // 1..5
-        std::array<KategorienEinfuegen*, 6> Einfuegen{};   // 1..5
-        std::array<KategorienLoeschen*, 6> Loeschen{};     // 1..5
+        std::array<KategorienName*, 6> Namen{};          // 1..5
+        std::array<Kategorie*, 6> Listen{};              // 1..5
+        std::array<KategorienEinfuegen*, 6> Einfuegen{}; // 1..5
+        std::array<KategorienLoeschen*, 6> Loeschen{};   // 1..5
     };
     static const fw::LayoutTable<Ui> Layout;
     Ui ui_;

@@ -23,7 +23,8 @@ constexpr int ErstesJahr = 1; // the calendar has no year 0
 // The layout's font sizes are points of a screen with one point to a pixel,
 // the measure its positions are given in; a point of this screen's own size
 // would not fit a two-digit day into its 22 pixels.
-void Schrift(QWidget* control, int punkte, bool fett = false) {
+void Schrift(QWidget* control, int punkte, bool fett = false)
+{
     QFont schrift = control->font();
     schrift.setPixelSize(punkte);
     schrift.setBold(fett);
@@ -34,7 +35,8 @@ void Schrift(QWidget* control, int punkte, bool fett = false) {
 // own month length counts every fourth February as 29 days, so in 1900 or
 // 2100 the grid would offer a 29 February that OK could only turn into no
 // date at all.
-int TageImMonat(int monat, int jahr) {
+int TageImMonat(int monat, int jahr)
+{
     return QDate(jahr, monat, 1).daysInMonth();
 }
 
@@ -66,7 +68,8 @@ const fw::WindowLayout<KalenderPopUp::Ui> KalenderPopUp::Layout{
         }(),
 };
 
-KalenderPopUp::KalenderPopUp() {
+KalenderPopUp::KalenderPopUp()
+{
     Build(Layout, ui_);
 
     for (fw::BevelButton* pfeil : {ui_.Links, ui_.Rechts}) {
@@ -128,21 +131,25 @@ KalenderPopUp::KalenderPopUp() {
         Tag_Open(i);
 }
 
-KalenderPopUp::Monat* KalenderPopUp::MonatKnopf(int index) const {
+KalenderPopUp::Monat* KalenderPopUp::MonatKnopf(int index) const
+{
     return index >= 1 && index <= 12 ? ui_.Monate[index] : nullptr;
 }
 
-KalenderPopUp::Tag* KalenderPopUp::TagKnopf(int index) const {
+KalenderPopUp::Tag* KalenderPopUp::TagKnopf(int index) const
+{
     return index >= 1 && index <= 42 ? ui_.Tage[index] : nullptr;
 }
 
-KalenderPopUp::Wochentag* KalenderPopUp::WochentagLabel(int index) const {
+KalenderPopUp::Wochentag* KalenderPopUp::WochentagLabel(int index) const
+{
     return index >= 0 && index <= 6 ? ui_.Wochentage[index] : nullptr;
 }
 
 // ---- the editor's calls
 
-void KalenderPopUp::SetzeDatum(QLineEdit* feld, int x, int y) {
+void KalenderPopUp::SetzeDatum(QLineEdit* feld, int x, int y)
+{
     Platziere(x, y);
     AusgabeText = feld ? feld->text() : QString();
     QDateTime gelesen;
@@ -153,12 +160,14 @@ void KalenderPopUp::SetzeDatum(QLineEdit* feld, int x, int y) {
     SetzeTage(datum.day(), datum.month(), datum.year());
 }
 
-void KalenderPopUp::LeseDatum(QLineEdit* feld) const {
+void KalenderPopUp::LeseDatum(QLineEdit* feld) const
+{
     if (feld)
         feld->setText(AusgabeText);
 }
 
-void KalenderPopUp::Waehle(QLineEdit* feld, int x, int y) {
+void KalenderPopUp::Waehle(QLineEdit* feld, int x, int y)
+{
     KalenderPopUp picker;
     picker.SetzeDatum(feld, x, y);
     fw::ExecModal(picker);
@@ -168,7 +177,8 @@ void KalenderPopUp::Waehle(QLineEdit* feld, int x, int y) {
 // A picker that would cross the edge of the only screen opens upwards or to
 // the left of the calendar button. Across several screens it stays at the
 // button: where one screen ends another may begin.
-void KalenderPopUp::Platziere(int x, int y) {
+void KalenderPopUp::Platziere(int x, int y)
+{
     int links = x;
     int oben = y;
     const QList<QRect> bildschirme = fw::ScreenFrames();
@@ -184,7 +194,8 @@ void KalenderPopUp::Platziere(int x, int y) {
 
 // ---- the chosen date
 
-int KalenderPopUp::GetMonat() const {
+int KalenderPopUp::GetMonat() const
+{
     for (int m = 1; m <= 12; ++m) {
         if (ui_.Monate[m]->Value())
             return m;
@@ -192,7 +203,8 @@ int KalenderPopUp::GetMonat() const {
     return 1;
 }
 
-int KalenderPopUp::GetTagIndex() const {
+int KalenderPopUp::GetTagIndex() const
+{
     for (int i = 1; i <= 42; ++i) {
         if (ui_.Tage[i]->Value() && !ui_.Tage[i]->isHidden())
             return i;
@@ -200,19 +212,23 @@ int KalenderPopUp::GetTagIndex() const {
     return 1;
 }
 
-int KalenderPopUp::GetTag() const {
+int KalenderPopUp::GetTag() const
+{
     return ui_.Tage[GetTagIndex()]->Caption().toInt();
 }
 
-void KalenderPopUp::ZeigeJahr(int jahr) {
+void KalenderPopUp::ZeigeJahr(int jahr)
+{
     ui_.Jahr->setText(QStringLiteral("%1").arg(jahr, 4, 10, QLatin1Char('0')));
 }
 
-int KalenderPopUp::GezeigtesJahr() const {
+int KalenderPopUp::GezeigtesJahr() const
+{
     return ui_.Jahr->text().toInt();
 }
 
-void KalenderPopUp::TageVerbergen(int erster, int anzahl) {
+void KalenderPopUp::TageVerbergen(int erster, int anzahl)
+{
     for (int i = 1; i <= 42; ++i) {
         Tag* knopf = ui_.Tage[i];
         if (i < erster || i >= erster + anzahl) {
@@ -225,46 +241,55 @@ void KalenderPopUp::TageVerbergen(int erster, int anzahl) {
     }
 }
 
-void KalenderPopUp::SetzeTage(int tag, int monat, int jahr) {
+void KalenderPopUp::SetzeTage(int tag, int monat, int jahr)
+{
     const int erster = QDate(jahr, monat, 1).dayOfWeek(); // Monday 1 .. Sunday 7
     const int anzahl = TageImMonat(monat, jahr);
     TageVerbergen(erster, anzahl);
     Druecke(ui_.Tage[erster + std::clamp(tag, 1, anzahl) - 1], true);
 }
 
-void KalenderPopUp::AktualisiereTage() {
+void KalenderPopUp::AktualisiereTage()
+{
     SetzeTage(GetTag(), GetMonat(), GezeigtesJahr());
 }
 
-void KalenderPopUp::Druecke(fw::BevelButton* knopf, bool gedrueckt) {
+void KalenderPopUp::Druecke(fw::BevelButton* knopf, bool gedrueckt)
+{
     knopf->SetValue(gedrueckt);
     DialogHilfsroutinen::SetzeBevelDarkValue(knopf);
 }
 
 // ---- events
 
-void KalenderPopUp::Event_Open() {
+void KalenderPopUp::Event_Open()
+{
     DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Cancel);
 }
 
-void KalenderPopUp::Links_Open() {
+void KalenderPopUp::Links_Open()
+{
     DialogHilfsroutinen::SetzeBevelDarkIcon(ui_.Links, fw::ResourcePicture(QStringLiteral("LinkspfeilDark")));
 }
 
-void KalenderPopUp::Rechts_Open() {
+void KalenderPopUp::Rechts_Open()
+{
     DialogHilfsroutinen::SetzeBevelDarkIcon(ui_.Rechts, fw::ResourcePicture(QStringLiteral("RechtspfeilDark")));
 }
 
-void KalenderPopUp::Monat_Open(int index) {
+void KalenderPopUp::Monat_Open(int index)
+{
     DialogHilfsroutinen::SetzeBevelDarkValue(ui_.Monate[index]);
 }
 
-void KalenderPopUp::Tag_Open(int index) {
+void KalenderPopUp::Tag_Open(int index)
+{
     DialogHilfsroutinen::SetzeBevelDarkValue(ui_.Tage[index]);
 }
 
 // The year before the first has no days to show: the left arrow stops at 1.
-void KalenderPopUp::Links_Action() {
+void KalenderPopUp::Links_Action()
+{
     const int jahr = GezeigtesJahr();
     if (jahr <= ErstesJahr)
         return;
@@ -272,28 +297,33 @@ void KalenderPopUp::Links_Action() {
     AktualisiereTage();
 }
 
-void KalenderPopUp::Rechts_Action() {
+void KalenderPopUp::Rechts_Action()
+{
     ZeigeJahr(GezeigtesJahr() + 1);
     AktualisiereTage();
 }
 
-void KalenderPopUp::Monat_Action(int index) {
+void KalenderPopUp::Monat_Action(int index)
+{
     Druecke(ui_.Monate[GetMonat()], false);
     Druecke(ui_.Monate[index], true);
     AktualisiereTage();
 }
 
-void KalenderPopUp::Tag_Action(int index) {
+void KalenderPopUp::Tag_Action(int index)
+{
     Druecke(ui_.Tage[GetTagIndex()], false);
     Druecke(ui_.Tage[index], true);
 }
 
-void KalenderPopUp::OK_Action() {
+void KalenderPopUp::OK_Action()
+{
     const QDate gewaehlt(GezeigtesJahr(), GetMonat(), GetTag());
     AusgabeText = StringUtils::Date2Text(ZeitUtils::TagesAnfang(gewaehlt));
     accept();
 }
 
-void KalenderPopUp::Cancel_Action() {
+void KalenderPopUp::Cancel_Action()
+{
     reject();
 }

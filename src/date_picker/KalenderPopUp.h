@@ -154,12 +154,14 @@ private:
     Ui ui_;
 };
 
-template <class Owner> QString KalenderTexte<Owner>::Text(const char* name, const char* defaultText) {
+template <class Owner> QString KalenderTexte<Owner>::Text(const char* name, const char* defaultText)
+{
     const QByteArray key = QByteArray(Owner::TextPraefix) + name;
     return fw::Localized(key.constData(), QString::fromUtf8(defaultText));
 }
 
-template <class Owner> QString KalenderTexte<Owner>::WochentagText(int tag) {
+template <class Owner> QString KalenderTexte<Owner>::WochentagText(int tag)
+{
     switch (tag) {
     case 0:
         return ResMo();
@@ -180,7 +182,8 @@ template <class Owner> QString KalenderTexte<Owner>::WochentagText(int tag) {
     }
 }
 
-template <class Owner> QString KalenderTexte<Owner>::MonatText(int monat) {
+template <class Owner> QString KalenderTexte<Owner>::MonatText(int monat)
+{
     switch (monat) {
     case 1:
         return ResJan();

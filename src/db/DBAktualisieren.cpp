@@ -31,7 +31,8 @@ namespace {
 
 constexpr int SchemaVorher = 9;
 
-void SetzeZeile(fw::Connection &conn, const QString &feld, const QString &wert) {
+void SetzeZeile(fw::Connection& conn, const QString& feld, const QString& wert)
+{
     conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
     fw::DatabaseRecord zeile;
     zeile.SetText(QStringLiteral("Feld"), feld);
@@ -40,7 +41,8 @@ void SetzeZeile(fw::Connection &conn, const QString &feld, const QString &wert) 
     conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
 }
 
-bool InGruppe(gid_t gid) {
+bool InGruppe(gid_t gid)
+{
     if (getegid() == gid)
         return true;
     const int anzahl = getgroups(0, nullptr);
@@ -57,12 +59,13 @@ bool InGruppe(gid_t gid) {
 
 // How one table of a schema-9 database is moved aside, rebuilt and refilled.
 struct Umbau {
-    const char *tabelle;
-    std::vector<const char *> indexLoeschen;
-    const char *kopieren;
+    const char* tabelle;
+    std::vector<const char*> indexLoeschen;
+    const char* kopieren;
 };
 
-const std::vector<Umbau> &Umbauten() {
+const std::vector<Umbau>& Umbauten()
+{
     static const std::vector<Umbau> umbauten = {
         {"Kategorien",
          {"Drop Index if exists KategorienEMW", "Drop Index if exists KategorienEW",
@@ -98,7 +101,8 @@ const std::vector<Umbau> &Umbauten() {
 
 // Whether a server table carries the key constraint "<table>_pKey" (folded to
 // lower case by the server, as unquoted names are).
-bool HatPostgreSQLPrimary(fw::Connection &conn, const QString &tabelle) {
+bool HatPostgreSQLPrimary(fw::Connection& conn, const QString& tabelle)
+{
     fw::RowSet rs = conn.SQLSelect(
         QStringLiteral("select count(*) as Anzahl from pg_constraint c join pg_class t on t.oid = c.conrelid "
                        "where c.contype = 'p' and c.conname = lower(?) and t.relname = lower(?) "
@@ -111,21 +115,36 @@ bool HatPostgreSQLPrimary(fw::Connection &conn, const QString &tabelle) {
 
 // ---------------------------------------------------------------- texts
 
-ZOLVO_TEXT(DBAktualisieren, ResSchreibGeschuetzt, "The database is write protected.\r\r^P cannot use it therefore. Please remove the write protection and start ^P again.")
+ZOLVO_TEXT(DBAktualisieren, ResSchreibGeschuetzt,
+           "The database is write protected.\r\r^P cannot use it therefore. Please remove the write protection and "
+           "start ^P again.")
 
-ZOLVO_TEXT(DBAktualisieren, ResSchreibGesperrt, "The database is locked.\r\r^P cannot use it therefore. Please remove the write protection and start ^P again.")
+ZOLVO_TEXT(
+    DBAktualisieren, ResSchreibGesperrt,
+    "The database is locked.\r\r^P cannot use it therefore. Please remove the write protection and start ^P again.")
 
-ZOLVO_TEXT(DBAktualisieren, ResFehlerNeuer, "Die Datenbank wurde zuletzt mit einer neueren Version von ^P benutzt.\r\rSie kann mit dieser Version nicht bearbeitet werden. ^P wird deshalb sofort beendet.")
+ZOLVO_TEXT(DBAktualisieren, ResFehlerNeuer,
+           "Die Datenbank wurde zuletzt mit einer neueren Version von ^P benutzt.\r\rSie kann mit dieser Version nicht "
+           "bearbeitet werden. ^P wird deshalb sofort beendet.")
 
-ZOLVO_TEXT(DBAktualisieren, ResBackupAusgewählt, "You selected a backup file of ^P.\r\rPlease select a valid database file or remove the date (Format: -YYMMDDHHMM) from the file.")
+ZOLVO_TEXT(DBAktualisieren, ResBackupAusgewählt,
+           "You selected a backup file of ^P.\r\rPlease select a valid database file or remove the date (Format: "
+           "-YYMMDDHHMM) from the file.")
 
-ZOLVO_TEXT(DBAktualisieren, ResKeinUpdate, "Die Version der Datenbank wird nicht mehr direkt unterstützt.\n\nUm diese Datenbankdatei auf die aktuelle Version zu migrieren müssen Sie die Version 5 von ^P von unserer Homepage laden. Bitte entpacken und starten sie diese einmal. Nach dem Beenden können Sie die diese Version wieder starten. Die letzten Updates werden danach wieder automatisch durchgeführt.")
+ZOLVO_TEXT(DBAktualisieren, ResKeinUpdate,
+           "Die Version der Datenbank wird nicht mehr direkt unterstützt.\n\nUm diese Datenbankdatei auf die aktuelle "
+           "Version zu migrieren müssen Sie die Version 5 von ^P von unserer Homepage laden. Bitte entpacken und "
+           "starten sie diese einmal. Nach dem Beenden können Sie die diese Version wieder starten. Die letzten "
+           "Updates werden danach wieder automatisch durchgeführt.")
 
-ZOLVO_TEXT(DBAktualisieren, ResFehlerUpdateDB, "Error while updating the database file\n\nAn error occurred while updating the database file. Please contact Kestrane GbR to correct the problem.")
+ZOLVO_TEXT(DBAktualisieren, ResFehlerUpdateDB,
+           "Error while updating the database file\n\nAn error occurred while updating the database file. Please "
+           "contact Kestrane GbR to correct the problem.")
 
 // ---------------------------------------------------------------- refusal
 
-void Ablehnen(const QString &text) {
+void Ablehnen(const QString& text)
+{
     fw::Seam().MessageBox(text);
     GlobaleDaten::ForceQuit = true;
     fw::Quit(true);
@@ -133,7 +152,8 @@ void Ablehnen(const QString &text) {
     throw fw::QuitUnwind{};
 }
 
-void UpdateFehler(fw::Connection &conn) {
+void UpdateFehler(fw::Connection& conn)
+{
     // The connection has rolled the whole transaction back already.
     Debug::DBErrorDebug(conn);
     Ablehnen(ResFehlerUpdateDB());
@@ -141,7 +161,8 @@ void UpdateFehler(fw::Connection &conn) {
 
 // ---------------------------------------------------------------- file properties
 
-bool DateiSchreibgeschuetzt(const QString &datei) {
+bool DateiSchreibgeschuetzt(const QString& datei)
+{
     struct stat st {};
     const QByteArray pfad = QFile::encodeName(datei);
     if (stat(pfad.constData(), &st) != 0)
@@ -161,7 +182,8 @@ bool DateiSchreibgeschuetzt(const QString &datei) {
     return access(pfad.constData(), W_OK) != 0 && errno != EPERM;
 }
 
-bool DateiGesperrt(const QString &datei) {
+bool DateiGesperrt(const QString& datei)
+{
 #ifdef __linux__
     const int fd = open(QFile::encodeName(datei).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -183,7 +205,8 @@ namespace {
 // SQLite's quick check of every page. The opening reads only the pages it
 // needs; before it writes into a file, the file must be whole, or the write
 // could spread the damage.
-bool Unversehrt(fw::Connection &conn) {
+bool Unversehrt(fw::Connection& conn)
+{
     fw::RowSet rs = conn.SQLSelect(QStringLiteral("PRAGMA quick_check"));
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         if (rs.Value(0).toString().compare(QStringLiteral("ok"), Qt::CaseInsensitive) != 0)
@@ -194,7 +217,8 @@ bool Unversehrt(fw::Connection &conn) {
 
 enum class Pruefung { Oeffnen, Nichts, Beschaedigt };
 
-Pruefung PruefeDatei(const QString &datei) {
+Pruefung PruefeDatei(const QString& datei)
+{
     const QString version = StringUtils::GetProgVersion();
     bool aktualisieren = false;
     // Everything that refuses the file runs before anything writes to it: a
@@ -232,7 +256,8 @@ Pruefung PruefeDatei(const QString &datei) {
 
 } // namespace
 
-bool Versionspruefung(const QString &datei) {
+bool Versionspruefung(const QString& datei)
+{
     if (datei.isEmpty())
         return false;
     if (DateiSchreibgeschuetzt(datei))
@@ -242,7 +267,7 @@ bool Versionspruefung(const QString &datei) {
     Pruefung ergebnis = Pruefung::Nichts;
     try {
         ergebnis = PruefeDatei(datei);
-    } catch (const fw::DatabaseError &fehler) {
+    } catch (const fw::DatabaseError& fehler) {
         if (!fehler.IsDamage())
             throw;
         ergebnis = Pruefung::Beschaedigt;
@@ -252,14 +277,16 @@ bool Versionspruefung(const QString &datei) {
     return ergebnis == Pruefung::Oeffnen;
 }
 
-bool Versionspruefung(fw::Connection &conn) {
+bool Versionspruefung(fw::Connection& conn)
+{
     if (!IstProgrammDatenbank(conn))
         return false;
     TesteNeuer(GetDBSchema(conn));
     return true;
 }
 
-bool IstProgrammDatenbank(fw::Connection &conn) {
+bool IstProgrammDatenbank(fw::Connection& conn)
+{
     QStringList spalten;
     fw::RowSet rs = conn.FieldSchema(QStringLiteral("Voreinstellung"));
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
@@ -268,7 +295,8 @@ bool IstProgrammDatenbank(fw::Connection &conn) {
            spalten.contains(QStringLiteral("wert"));
 }
 
-QString GetDBVersion(fw::Connection &conn) {
+QString GetDBVersion(fw::Connection& conn)
+{
     fw::RowSet rs =
         conn.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Version' and Nummer = 1"));
     if (rs.RecordCount() != 1)
@@ -277,7 +305,8 @@ QString GetDBVersion(fw::Connection &conn) {
     return rs.Text(QStringLiteral("Wert"));
 }
 
-void AktualisiereDB(const QString &datei) {
+void AktualisiereDB(const QString& datei)
+{
     if (DateiSchreibgeschuetzt(datei) || DateiGesperrt(datei))
         return;
     fw::SQLiteConnection conn(datei);
@@ -286,7 +315,8 @@ void AktualisiereDB(const QString &datei) {
     AktualisiereDB(conn, DBSchema::TypLokal);
 }
 
-void AktualisiereDB(fw::Connection &conn, qint64 typ) {
+void AktualisiereDB(fw::Connection& conn, qint64 typ)
+{
     // A refused or failed upgrade commits nothing: the refusal's unwinding
     // and a failed statement leave the transaction uncommitted.
     fw::Transaction transaktion(conn);
@@ -302,7 +332,8 @@ void AktualisiereDB(fw::Connection &conn, qint64 typ) {
     transaktion.Commit();
 }
 
-int GetDBSchema(fw::Connection &conn) {
+int GetDBSchema(fw::Connection& conn)
+{
     fw::RowSet rs =
         conn.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Schema' and Nummer = 1"));
     if (rs.RecordCount() != 1)
@@ -312,20 +343,24 @@ int GetDBSchema(fw::Connection &conn) {
     return WertText::GanzzahlBegrenzt(rs.Text(QStringLiteral("Wert")));
 }
 
-void SetDBSchema(fw::Connection &conn) {
+void SetDBSchema(fw::Connection& conn)
+{
     SetzeZeile(conn, QStringLiteral("Schema"), QString::number(DBSchema::SchemaVersion));
 }
 
-void SetDBVersion(fw::Connection &conn, const QString &version) {
+void SetDBVersion(fw::Connection& conn, const QString& version)
+{
     SetzeZeile(conn, QStringLiteral("Version"), version);
 }
 
-void TesteNeuer(int schema) {
+void TesteNeuer(int schema)
+{
     if (schema > DBSchema::SchemaVersion)
         Ablehnen(StringUtils::ErsetzeText(ResFehlerNeuer()));
 }
 
-void TesteBackup(const QString &datei) {
+void TesteBackup(const QString& datei)
+{
     const QFileInfo info(datei);
     const QString name = info.fileName();
     const qsizetype strich = name.indexOf(QLatin1Char('-'));
@@ -339,7 +374,8 @@ void TesteBackup(const QString &datei) {
 
 // ---------------------------------------------------------------- schema-9 rebuild
 
-void DropPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle) {
+void DropPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle)
+{
     if (typ != DBSchema::TypServer)
         return;
     // A statement that fails inside a server transaction spoils the whole
@@ -350,24 +386,26 @@ void DropPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabe
                     QStringLiteral("_pKey"));
 }
 
-void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle) {
+void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle)
+{
     DBSchema::AddPostgreSQLPrimary(conn, typ, tabelle);
 }
 
-void AktualisiereDB9(fw::Connection &conn, qint64 typ) {
+void AktualisiereDB9(fw::Connection& conn, qint64 typ)
+{
     // The table names below are the program's own, never from outside.
     try {
-        for (const Umbau &u : Umbauten()) {
+        for (const Umbau& u : Umbauten()) {
             const QString tabelle = QString::fromLatin1(u.tabelle);
-            const DBSchema::Tabelle &neu = DBSchema::TabelleNamens(tabelle);
+            const DBSchema::Tabelle& neu = DBSchema::TabelleNamens(tabelle);
             DropPostgreSQLPrimary(conn, typ, tabelle);
             conn.SQLExecute(QStringLiteral("ALTER TABLE ") + tabelle + QStringLiteral(" RENAME TO ") + tabelle +
                             QStringLiteral("Alt"));
-            for (const char *drop : u.indexLoeschen)
+            for (const char* drop : u.indexLoeschen)
                 conn.SQLExecute(QString::fromLatin1(drop));
             conn.SQLExecute(DBSchema::CreateTable(neu, typ));
             AddPostgreSQLPrimary(conn, typ, tabelle);
-            for (const QString &index : neu.indizes) {
+            for (const QString& index : neu.indizes) {
                 // An upgraded database has never had this one.
                 if (index.startsWith(QStringLiteral("Create Index ProjekteI "), Qt::CaseInsensitive))
                     continue;
@@ -389,7 +427,7 @@ void AktualisiereDB9(fw::Connection &conn, qint64 typ) {
         conn.SQLExecute(QStringLiteral("Create Index VoreinstellungFN on Voreinstellung (Feld, Nummer)"));
         conn.SQLExecute(QStringLiteral("INSERT INTO Voreinstellung SELECT Feld, Nummer, Wert FROM VoreinstellungAlt"));
         conn.SQLExecute(QStringLiteral("DROP TABLE VoreinstellungAlt"));
-    } catch (const fw::DatabaseError &fehler) {
+    } catch (const fw::DatabaseError& fehler) {
         // A damaged file is no fault of the upgrade: its own message names
         // the file (the transaction is rolled back all the same).
         if (fehler.IsDamage())
@@ -398,6 +436,6 @@ void AktualisiereDB9(fw::Connection &conn, qint64 typ) {
     }
 }
 
-void InitialisiereDB9(fw::Connection &, qint64) {}
+void InitialisiereDB9(fw::Connection&, qint64) {}
 
 } // namespace DBAktualisieren

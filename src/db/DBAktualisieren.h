@@ -23,62 +23,62 @@ namespace DBAktualisieren {
 // the file untouched, for an empty path, a file that does not connect or is
 // no database of the program (the caller goes on as for a missing file),
 // and a damaged file (after MeldeBeschaedigt).
-bool Versionspruefung(const QString &datei);
+bool Versionspruefung(const QString& datei);
 // Check of a connected server database: refuses a newer schema only. False
 // when it is no database of the program.
-bool Versionspruefung(fw::Connection &conn);
+bool Versionspruefung(fw::Connection& conn);
 
 // Whether the database holds the program's settings table with the columns
 // the checks read; any other database (an empty file, another program's)
 // is none of the program's and is not touched.
-bool IstProgrammDatenbank(fw::Connection &conn);
+bool IstProgrammDatenbank(fw::Connection& conn);
 // The version row's value, empty without one.
-QString GetDBVersion(fw::Connection &conn);
+QString GetDBVersion(fw::Connection& conn);
 
 // Upgrades the file in place through a connection of its own. Nothing when
 // the file cannot be written or does not connect.
-void AktualisiereDB(const QString &datei);
+void AktualisiereDB(const QString& datei);
 // Upgrade of a connected database in one transaction (type 3 file, 5
 // server): schema 9 is rebuilt, 8 and less refused, 10 and more untouched.
-void AktualisiereDB(fw::Connection &conn, qint64 typ);
+void AktualisiereDB(fw::Connection& conn, qint64 typ);
 
 // The stored schema number: the one "Schema" row's value read as a number
 // (0 when it is none), 1 when there is no such row or more than one.
-int GetDBSchema(fw::Connection &conn);
-void SetDBSchema(fw::Connection &conn);
-void SetDBVersion(fw::Connection &conn, const QString &version);
+int GetDBSchema(fw::Connection& conn);
+void SetDBSchema(fw::Connection& conn);
+void SetDBVersion(fw::Connection& conn, const QString& version);
 
 // Refuses a schema number above the program's own.
 void TesteNeuer(int schema);
 // Refuses a file whose name carries its own modification day after the
 // first hyphen (a dated backup copy: "Name-YYMMDDHHMM.rsd").
-void TesteBackup(const QString &datei);
+void TesteBackup(const QString& datei);
 
 // The properties the checks look at. Write protection is read from the mode
 // bits, so that a read-only file counts as protected for root too; locked
 // means the immutable or append-only attribute.
-bool DateiSchreibgeschuetzt(const QString &datei);
-bool DateiGesperrt(const QString &datei);
+bool DateiSchreibgeschuetzt(const QString& datei);
+bool DateiGesperrt(const QString& datei);
 
 // Shows the text (placeholders already filled), sets the force-quit flag and
 // quits; throws fw::QuitUnwind and never returns.
-[[noreturn]] void Ablehnen(const QString &text);
+[[noreturn]] void Ablehnen(const QString& text);
 // A statement of the upgrade failed: the error goes to the debug log and the
 // upgrade ends in the refusal ResFehlerUpdateDB.
-[[noreturn]] void UpdateFehler(fw::Connection &conn);
+[[noreturn]] void UpdateFehler(fw::Connection& conn);
 
 // ---- the schema-9 rebuild
 
 // Rebuilds the seven tables into the current form keeping every row, inside
 // the caller's transaction. A failing statement ends in ResFehlerUpdateDB and
 // a forced quit (the transaction rolled back).
-void AktualisiereDB9(fw::Connection &conn, qint64 typ);
+void AktualisiereDB9(fw::Connection& conn, qint64 typ);
 // Hook after a successful rebuild; nothing to do for schema 10.
-void InitialisiereDB9(fw::Connection &conn, qint64 typ);
+void InitialisiereDB9(fw::Connection& conn, qint64 typ);
 // Server only: drops the table's key constraint when the table has it.
-void DropPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle);
+void DropPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle);
 // Server only: adds the table's key constraint on "id".
-void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle);
+void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle);
 
 QString ResSchreibGeschuetzt();
 QString ResSchreibGesperrt();

@@ -6,7 +6,8 @@
 
 namespace DBInterface {
 
-fw::Connection &Datenbank() {
+fw::Connection& Datenbank()
+{
     if (!GlobaleDaten::Datenbank)
         throw fw::DatabaseError(-1, QStringLiteral("No database is open"));
     return *GlobaleDaten::Datenbank;
@@ -14,19 +15,23 @@ fw::Connection &Datenbank() {
 
 namespace {
 
-fw::RowSet Select(const QString &sql, const fw::Params &params = {}) {
+fw::RowSet Select(const QString& sql, const fw::Params& params = {})
+{
     return Datenbank().SQLSelect(sql, params);
 }
 
-void Delete(const QString &sql, const fw::Params &params = {}) {
+void Delete(const QString& sql, const fw::Params& params = {})
+{
     Datenbank().SQLExecute(sql, params);
 }
 
-bool Avail(fw::RowSet rs) {
+bool Avail(fw::RowSet rs)
+{
     return DBAvailAbstract(&rs);
 }
 
-QDate Tag(const QDateTime &dt) {
+QDate Tag(const QDateTime& dt)
+{
     if (!dt.isValid())
         throw fw::DatabaseError(-1, QStringLiteral("No date given"));
     return dt.date();
@@ -36,163 +41,200 @@ QDate Tag(const QDateTime &dt) {
 
 // ---------------------------------------------------------------- selects
 
-fw::RowSet DBSelProjekte() {
+fw::RowSet DBSelProjekte()
+{
     return Select(QStringLiteral("select * from Projekte order by Erstellt"));
 }
 
-fw::RowSet DBSelProjekteID(const QString &id) {
+fw::RowSet DBSelProjekteID(const QString& id)
+{
     return Select(QStringLiteral("select * from Projekte where (ID = ?)"), {id});
 }
 
-fw::RowSet DBSelProjekteKategorie(const QString &nummer) {
+fw::RowSet DBSelProjekteKategorie(const QString& nummer)
+{
     return Select(QStringLiteral("select * from Projekte where (Kategorie1 = ?) or  (Kategorie2 = ?) or  "
                                  "(Kategorie3 = ?) or  (Kategorie4 = ?) or  (Kategorie5 = ?)"),
                   {nummer, nummer, nummer, nummer, nummer});
 }
 
-fw::RowSet DBSelProjekteErsteller(const QString &erstellerID) {
+fw::RowSet DBSelProjekteErsteller(const QString& erstellerID)
+{
     return Select(QStringLiteral("select * from Projekte where (Ersteller = ?)"), {erstellerID});
 }
 
-fw::RowSet DBSelKategorien() {
+fw::RowSet DBSelKategorien()
+{
     return Select(QStringLiteral("select * from Kategorien"));
 }
 
-fw::RowSet DBSelKategorienID(const QString &id) {
+fw::RowSet DBSelKategorienID(const QString& id)
+{
     return Select(QStringLiteral("select * from Kategorien where (ID = ?) order by ID"), {id});
 }
 
-fw::RowSet DBSelKategorienNummer(const QString &nummer) {
+fw::RowSet DBSelKategorienNummer(const QString& nummer)
+{
     return Select(QStringLiteral("select * from Kategorien where (Nummer = ?) order by ID"), {nummer});
 }
 
-fw::RowSet DBSelKategorienMotherNummer(const QString &motherNummer) {
+fw::RowSet DBSelKategorienMotherNummer(const QString& motherNummer)
+{
     return Select(QStringLiteral("select * from Kategorien where (MotherNummer = ?)"), {motherNummer});
 }
 
-fw::RowSet DBSelKategorienLevelMother(qint64 ebene, const QString &motherNummer) {
+fw::RowSet DBSelKategorienLevelMother(qint64 ebene, const QString& motherNummer)
+{
     return Select(
         QStringLiteral("select * from Kategorien where (Ebene = ?) and (MotherNummer = ?) order by Upper( Wert)"),
         {ebene, motherNummer});
 }
 
-fw::RowSet DBSelKategorienWertLevel(const QString &wert, qint64 ebene) {
+fw::RowSet DBSelKategorienWertLevel(const QString& wert, qint64 ebene)
+{
     return Select(QStringLiteral("select * from Kategorien where (Ebene = ?) and (Wert = ?)"), {ebene, wert});
 }
 
-fw::RowSet DBSelKategorienWertMother(const QString &wert, const QString &motherNummer) {
+fw::RowSet DBSelKategorienWertMother(const QString& wert, const QString& motherNummer)
+{
     return Select(QStringLiteral("select * from Kategorien where (MotherNummer = ?) and (Wert = ?)"),
                   {motherNummer, wert});
 }
 
-fw::RowSet DBSelErsteller() {
+fw::RowSet DBSelErsteller()
+{
     return Select(QStringLiteral("select * from Ersteller order by Name"));
 }
 
-fw::RowSet DBSelErstellerID(const QString &id) {
+fw::RowSet DBSelErstellerID(const QString& id)
+{
     return Select(QStringLiteral("select * from Ersteller where ID = ?"), {id});
 }
 
-fw::RowSet DBSelErstellerName(const QString &name) {
+fw::RowSet DBSelErstellerName(const QString& name)
+{
     // Bound as it is: a name like O'Neil needs no doubling of its quote.
     return Select(QStringLiteral("select * from Ersteller where Name = ?"), {name});
 }
 
-fw::RowSet DBSelDoku() {
+fw::RowSet DBSelDoku()
+{
     return Select(QStringLiteral("select * from Dokumente"));
 }
 
-fw::RowSet DBSelDokuID(const QString &id) {
+fw::RowSet DBSelDokuID(const QString& id)
+{
     return Select(QStringLiteral("select * from Dokumente where (ID = ?)"), {id});
 }
 
-fw::RowSet DBSelDokuMotherID(const QString &motherID) {
+fw::RowSet DBSelDokuMotherID(const QString& motherID)
+{
     return Select(QStringLiteral("select * from Dokumente where (MotherID = ?) order by ID"), {motherID});
 }
 
-fw::RowSet DBSelGeloescht() {
+fw::RowSet DBSelGeloescht()
+{
     return Select(QStringLiteral("select * from Geloescht order by ID"));
 }
 
-fw::RowSet DBSelGeloeschtDatum(const QDateTime &seit) {
+fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit)
+{
     return Select(QStringLiteral("select * from Geloescht where (LoeschDatum >= ?)"), {Tag(seit)});
 }
 
 // ---------------------------------------------------------------- existence tests
 
-bool DBAvailAbstract(const fw::RowSet *rs) {
+bool DBAvailAbstract(const fw::RowSet* rs)
+{
     return rs && rs->RecordCount() > 0;
 }
 
-bool DBAvailProjekteID(const QString &id) {
+bool DBAvailProjekteID(const QString& id)
+{
     return Avail(DBSelProjekteID(id));
 }
 
-bool DBAvailProjekteKategorie(const QString &nummer) {
+bool DBAvailProjekteKategorie(const QString& nummer)
+{
     return Avail(DBSelProjekteKategorie(nummer));
 }
 
-bool DBAvailProjekteErsteller(const QString &erstellerID) {
+bool DBAvailProjekteErsteller(const QString& erstellerID)
+{
     return Avail(DBSelProjekteErsteller(erstellerID));
 }
 
-bool DBAvailErstellerID(const QString &id) {
+bool DBAvailErstellerID(const QString& id)
+{
     return Avail(DBSelErstellerID(id));
 }
 
-bool DBAvailErstellerName(const QString &name) {
+bool DBAvailErstellerName(const QString& name)
+{
     return Avail(DBSelErstellerName(name));
 }
 
-bool DBAvailKategorienID(const QString &id) {
+bool DBAvailKategorienID(const QString& id)
+{
     return Avail(DBSelKategorienID(id));
 }
 
-bool DBAvailKategorieWertLevel(const QString &wert, qint64 ebene) {
+bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene)
+{
     return Avail(DBSelKategorienWertLevel(wert, ebene));
 }
 
 // ---------------------------------------------------------------- deletes
 
-void DBDelProjekteID(const QString &id) {
+void DBDelProjekteID(const QString& id)
+{
     Delete(QStringLiteral("Delete From Projekte where (ID = ?)"), {id});
 }
 
-void DBDelDokuID(const QString &id) {
+void DBDelDokuID(const QString& id)
+{
     Delete(QStringLiteral("Delete From Dokumente where (ID = ?)"), {id});
 }
 
-void DBDelDokuMotherID(const QString &motherID) {
+void DBDelDokuMotherID(const QString& motherID)
+{
     Delete(QStringLiteral("Delete From Dokumente where (MotherID = ?)"), {motherID});
 }
 
-void DBDelErsteller(const QString &id) {
+void DBDelErsteller(const QString& id)
+{
     Delete(QStringLiteral("Delete From Ersteller where (ID = ?)"), {id});
 }
 
-void DBDelKategorien(const QString &id) {
+void DBDelKategorien(const QString& id)
+{
     Delete(QStringLiteral("Delete From Kategorien where (ID = ?)"), {id});
 }
 
-void DBDelProjekteAll() {
+void DBDelProjekteAll()
+{
     Delete(QStringLiteral("Delete From Projekte"));
 }
 
-void DBDelKategorienAll() {
+void DBDelKategorienAll()
+{
     Delete(QStringLiteral("Delete From Kategorien"));
 }
 
-void DBDelErstellerAll() {
+void DBDelErstellerAll()
+{
     Delete(QStringLiteral("Delete From Ersteller"));
 }
 
-void DBDelGeloeschtAll() {
+void DBDelGeloeschtAll()
+{
     Delete(QStringLiteral("Delete From Geloescht"));
 }
 
 // ---------------------------------------------------------------- record IDs
 
-QString DBMaxID(const QString &tabelle) {
+QString DBMaxID(const QString& tabelle)
+{
     // Only the program's own table names come here.
     fw::RowSet rs = Select(QStringLiteral("select Max( ID) from ") + tabelle);
     if (rs.RecordCount() == 0)
@@ -201,10 +243,11 @@ QString DBMaxID(const QString &tabelle) {
     return rs.Value(0).toString();
 }
 
-void DBSperreUniqueID() {
+void DBSperreUniqueID()
+{
     // Any constant shared by all installations: the key of the lock.
     constexpr qint64 sperre = 0x5A6F6C766F4944; // "ZolvoID"
-    fw::Connection &db = Datenbank();
+    fw::Connection& db = Datenbank();
     if (!db.InTransaction())
         throw fw::DatabaseError(-1, QStringLiteral("The record ID lock needs an open transaction"));
     if (db.GetEngine() == fw::Connection::Engine::PostgreSQL)
@@ -218,28 +261,30 @@ namespace {
 const QString BeginFehler = QStringLiteral("Begin Transaction wiederholt aufgerufen");
 const QString CommitFehler = QStringLiteral("Commit ohne aktive Transaktion");
 
-void Begin(fw::Connection *conn) {
+void Begin(fw::Connection* conn)
+{
     if (!conn) {
         Debug::SchreibeDebug(BeginFehler);
         return;
     }
     try {
         conn->Begin();
-    } catch (const fw::DatabaseError &) {
+    } catch (const fw::DatabaseError&) {
         // Nothing has been written yet, so nothing is lost; the writes that
         // follow report a broken connection themselves.
         Debug::SchreibeDebug(BeginFehler);
     }
 }
 
-void Commit(fw::Connection *conn) {
+void Commit(fw::Connection* conn)
+{
     if (!conn || !conn->InTransaction()) {
         Debug::SchreibeDebug(CommitFehler);
         return;
     }
     try {
         conn->Commit();
-    } catch (const fw::DatabaseError &) {
+    } catch (const fw::DatabaseError&) {
         // The connection has rolled the transaction back: the caller's work
         // is lost and must not pass for saved.
         Debug::SchreibeDebug(CommitFehler);
@@ -249,25 +294,30 @@ void Commit(fw::Connection *conn) {
 
 } // namespace
 
-void DBTransactionBegin() {
+void DBTransactionBegin()
+{
     Begin(GlobaleDaten::Datenbank.get());
 }
 
-void DBTransactionCommit() {
+void DBTransactionCommit()
+{
     Commit(GlobaleDaten::Datenbank.get());
 }
 
-void DBTransactionBegin(fw::Connection &conn) {
+void DBTransactionBegin(fw::Connection& conn)
+{
     Begin(&conn);
 }
 
-void DBTransactionCommit(fw::Connection &conn) {
+void DBTransactionCommit(fw::Connection& conn)
+{
     Commit(&conn);
 }
 
 // ---------------------------------------------------------------- filtered list and counts
 
-qint64 ProjektFilter::Status(DatumSpalte spalte) const {
+qint64 ProjektFilter::Status(DatumSpalte spalte) const
+{
     switch (spalte) {
     case DatumSpalte::Erstellt:
         break;
@@ -285,7 +335,8 @@ qint64 ProjektFilter::Status(DatumSpalte spalte) const {
 
 namespace {
 
-QString SpaltenName(DatumSpalte spalte) {
+QString SpaltenName(DatumSpalte spalte)
+{
     switch (spalte) {
     case DatumSpalte::Erstellt:
         break;
@@ -302,13 +353,14 @@ QString SpaltenName(DatumSpalte spalte) {
 }
 
 // The status filters in the order of the statement text.
-constexpr DatumSpalte StatusSpalten[] = {DatumSpalte::Implementiert, DatumSpalte::Dokumentiert,
-                                         DatumSpalte::Getestet, DatumSpalte::Freigegeben};
+constexpr DatumSpalte StatusSpalten[] = {DatumSpalte::Implementiert, DatumSpalte::Dokumentiert, DatumSpalte::Getestet,
+                                         DatumSpalte::Freigegeben};
 
 // The list's select over the given columns: one condition per filter that is
 // set, ordered by Erstellt. An unset date holds 1715-01-01 00:00:00; the
 // list's bound is that day's last second, fixed in the statement text.
-fw::RowSet Liste(const QString &spalten, const ProjektFilter &f) {
+fw::RowSet Liste(const QString& spalten, const ProjektFilter& f)
+{
     QStringList bedingungen;
     fw::Params params;
     if (f.art > 0) {
@@ -341,17 +393,20 @@ fw::RowSet Liste(const QString &spalten, const ProjektFilter &f) {
 
 } // namespace
 
-fw::RowSet DBSelProjekte(const ProjektFilter &filter) {
+fw::RowSet DBSelProjekte(const ProjektFilter& filter)
+{
     return Liste(QStringLiteral("*"), filter);
 }
 
-fw::RowSet DBSelProjekteListe(const ProjektFilter &filter) {
+fw::RowSet DBSelProjekteListe(const ProjektFilter& filter)
+{
     return Liste(QStringLiteral("ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
                                 "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Titel, Textfeld"),
                  filter);
 }
 
-fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter &f) {
+fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& f)
+{
     const QString s = SpaltenName(spalte);
     // The whole last day belongs to the period: up to the start of the next.
     QString sql = QStringLiteral("select count( *) as Anzahl from Projekte where (") + s +
@@ -384,62 +439,107 @@ fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter &f) {
     return Select(sql, params);
 }
 
-fw::RowSet DBSelProjekte(qint64 art, const QString &ersteller, qint64 implementiert, qint64 dokumentiert,
-                         qint64 getestet, qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
-                         const QString &kategorie3, const QString &kategorie4, const QString &kategorie5) {
-    return DBSelProjekte({art, ersteller, implementiert, dokumentiert, getestet, freigegeben,
-                          {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5}, {}, {}});
+fw::RowSet DBSelProjekte(qint64 art, const QString& ersteller, qint64 implementiert, qint64 dokumentiert,
+                         qint64 getestet, qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
+                         const QString& kategorie3, const QString& kategorie4, const QString& kategorie5)
+{
+    return DBSelProjekte({art,
+                          ersteller,
+                          implementiert,
+                          dokumentiert,
+                          getestet,
+                          freigegeben,
+                          {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
+                          {},
+                          {}});
 }
 
-fw::RowSet DBCountProjekteErstellt(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+fw::RowSet DBCountProjekteErstellt(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                    qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
-                                   const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                   const QString &kategorie4, const QString &kategorie5) {
-    return DBCountProjekte(DatumSpalte::Erstellt, {art, ersteller, implementiert, dokumentiert, getestet, freigegeben,
-                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5}, von, bis});
+                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                   const QString& kategorie4, const QString& kategorie5)
+{
+    return DBCountProjekte(DatumSpalte::Erstellt, {art,
+                                                   ersteller,
+                                                   implementiert,
+                                                   dokumentiert,
+                                                   getestet,
+                                                   freigegeben,
+                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
+                                                   von,
+                                                   bis});
 }
 
-fw::RowSet DBCountProjekteImplementiert(const QDateTime &von, const QDateTime &bis, qint64 art,
-                                        const QString &ersteller, qint64 dokumentiert, qint64 getestet,
-                                        qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
-                                        const QString &kategorie3, const QString &kategorie4,
-                                        const QString &kategorie5) {
-    return DBCountProjekte(DatumSpalte::Implementiert, {art, ersteller, 0, dokumentiert, getestet, freigegeben,
+fw::RowSet DBCountProjekteImplementiert(const QDateTime& von, const QDateTime& bis, qint64 art,
+                                        const QString& ersteller, qint64 dokumentiert, qint64 getestet,
+                                        qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
+                                        const QString& kategorie3, const QString& kategorie4, const QString& kategorie5)
+{
+    return DBCountProjekte(DatumSpalte::Implementiert, {art,
+                                                        ersteller,
+                                                        0,
+                                                        dokumentiert,
+                                                        getestet,
+                                                        freigegeben,
                                                         {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                        von, bis});
+                                                        von,
+                                                        bis});
 }
 
-fw::RowSet DBCountProjekteGetestet(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+fw::RowSet DBCountProjekteGetestet(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                    qint64 implementiert, qint64 dokumentiert, qint64 freigegeben,
-                                   const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                   const QString &kategorie4, const QString &kategorie5) {
-    return DBCountProjekte(DatumSpalte::Getestet, {art, ersteller, implementiert, dokumentiert, 0, freigegeben,
-                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5}, von, bis});
+                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                   const QString& kategorie4, const QString& kategorie5)
+{
+    return DBCountProjekte(DatumSpalte::Getestet, {art,
+                                                   ersteller,
+                                                   implementiert,
+                                                   dokumentiert,
+                                                   0,
+                                                   freigegeben,
+                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
+                                                   von,
+                                                   bis});
 }
 
-fw::RowSet DBCountProjekteDokumentiert(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+fw::RowSet DBCountProjekteDokumentiert(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                        qint64 implementiert, qint64 getestet, qint64 freigegeben,
-                                       const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                       const QString &kategorie4, const QString &kategorie5) {
-    return DBCountProjekte(DatumSpalte::Dokumentiert, {art, ersteller, implementiert, 0, getestet, freigegeben,
+                                       const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                       const QString& kategorie4, const QString& kategorie5)
+{
+    return DBCountProjekte(DatumSpalte::Dokumentiert, {art,
+                                                       ersteller,
+                                                       implementiert,
+                                                       0,
+                                                       getestet,
+                                                       freigegeben,
                                                        {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                       von, bis});
+                                                       von,
+                                                       bis});
 }
 
-fw::RowSet DBCountProjekteFreigegeben(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+fw::RowSet DBCountProjekteFreigegeben(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                       qint64 implementiert, qint64 dokumentiert, qint64 getestet,
-                                      const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                      const QString &kategorie4, const QString &kategorie5) {
-    return DBCountProjekte(DatumSpalte::Freigegeben, {art, ersteller, implementiert, dokumentiert, getestet, 0,
+                                      const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                      const QString& kategorie4, const QString& kategorie5)
+{
+    return DBCountProjekte(DatumSpalte::Freigegeben, {art,
+                                                      ersteller,
+                                                      implementiert,
+                                                      dokumentiert,
+                                                      getestet,
+                                                      0,
                                                       {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                      von, bis});
+                                                      von,
+                                                      bis});
 }
 
 // ---------------------------------------------------------------- whole tables
 
 namespace {
 
-const QString &TabellenName(const QString &tabelle) {
+const QString& TabellenName(const QString& tabelle)
+{
     if (!fw::IsPlainIdentifier(tabelle))
         throw fw::DatabaseError(-1, QStringLiteral("Invalid table name"));
     return tabelle;
@@ -447,11 +547,13 @@ const QString &TabellenName(const QString &tabelle) {
 
 } // namespace
 
-fw::RowSet DBSelTabelle(fw::Connection &conn, const QString &tabelle) {
+fw::RowSet DBSelTabelle(fw::Connection& conn, const QString& tabelle)
+{
     return conn.SQLSelect(QStringLiteral("select * from ") + TabellenName(tabelle));
 }
 
-void DBDelTabelle(fw::Connection &conn, const QString &tabelle) {
+void DBDelTabelle(fw::Connection& conn, const QString& tabelle)
+{
     conn.SQLExecute(QStringLiteral("Delete from ") + TabellenName(tabelle));
 }
 

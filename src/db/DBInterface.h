@@ -13,45 +13,45 @@
 namespace DBInterface {
 
 // The open database; throws DatabaseError when none is open.
-fw::Connection &Datenbank();
+fw::Connection& Datenbank();
 
 // ---- selects
 fw::RowSet DBSelProjekte();
-fw::RowSet DBSelProjekteID(const QString &id);
-fw::RowSet DBSelProjekteKategorie(const QString &nummer);
-fw::RowSet DBSelProjekteErsteller(const QString &erstellerID);
+fw::RowSet DBSelProjekteID(const QString& id);
+fw::RowSet DBSelProjekteKategorie(const QString& nummer);
+fw::RowSet DBSelProjekteErsteller(const QString& erstellerID);
 fw::RowSet DBSelKategorien();
-fw::RowSet DBSelKategorienID(const QString &id);
-fw::RowSet DBSelKategorienNummer(const QString &nummer);
-fw::RowSet DBSelKategorienMotherNummer(const QString &motherNummer);
-fw::RowSet DBSelKategorienLevelMother(qint64 ebene, const QString &motherNummer);
-fw::RowSet DBSelKategorienWertLevel(const QString &wert, qint64 ebene);
-fw::RowSet DBSelKategorienWertMother(const QString &wert, const QString &motherNummer);
+fw::RowSet DBSelKategorienID(const QString& id);
+fw::RowSet DBSelKategorienNummer(const QString& nummer);
+fw::RowSet DBSelKategorienMotherNummer(const QString& motherNummer);
+fw::RowSet DBSelKategorienLevelMother(qint64 ebene, const QString& motherNummer);
+fw::RowSet DBSelKategorienWertLevel(const QString& wert, qint64 ebene);
+fw::RowSet DBSelKategorienWertMother(const QString& wert, const QString& motherNummer);
 fw::RowSet DBSelErsteller();
-fw::RowSet DBSelErstellerID(const QString &id);
-fw::RowSet DBSelErstellerName(const QString &name);
+fw::RowSet DBSelErstellerID(const QString& id);
+fw::RowSet DBSelErstellerName(const QString& name);
 fw::RowSet DBSelDoku();
-fw::RowSet DBSelDokuID(const QString &id);
-fw::RowSet DBSelDokuMotherID(const QString &motherID);
+fw::RowSet DBSelDokuID(const QString& id);
+fw::RowSet DBSelDokuMotherID(const QString& motherID);
 fw::RowSet DBSelGeloescht();
-fw::RowSet DBSelGeloeschtDatum(const QDateTime &seit);
+fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit);
 
 // ---- existence tests
-bool DBAvailAbstract(const fw::RowSet *rs);
-bool DBAvailProjekteID(const QString &id);
-bool DBAvailProjekteKategorie(const QString &nummer);
-bool DBAvailProjekteErsteller(const QString &erstellerID);
-bool DBAvailErstellerID(const QString &id);
-bool DBAvailErstellerName(const QString &name);
-bool DBAvailKategorienID(const QString &id);
-bool DBAvailKategorieWertLevel(const QString &wert, qint64 ebene);
+bool DBAvailAbstract(const fw::RowSet* rs);
+bool DBAvailProjekteID(const QString& id);
+bool DBAvailProjekteKategorie(const QString& nummer);
+bool DBAvailProjekteErsteller(const QString& erstellerID);
+bool DBAvailErstellerID(const QString& id);
+bool DBAvailErstellerName(const QString& name);
+bool DBAvailKategorienID(const QString& id);
+bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene);
 
 // ---- deletes
-void DBDelProjekteID(const QString &id);
-void DBDelDokuID(const QString &id);
-void DBDelDokuMotherID(const QString &motherID);
-void DBDelErsteller(const QString &id);
-void DBDelKategorien(const QString &id);
+void DBDelProjekteID(const QString& id);
+void DBDelDokuID(const QString& id);
+void DBDelDokuMotherID(const QString& motherID);
+void DBDelErsteller(const QString& id);
+void DBDelKategorien(const QString& id);
 void DBDelProjekteAll();
 void DBDelKategorienAll();
 void DBDelErstellerAll();
@@ -60,7 +60,7 @@ void DBDelGeloeschtAll();
 // ---- record IDs
 // The largest ID of one of the program's tables in text order, as text
 // (empty for an empty table).
-QString DBMaxID(const QString &tabelle);
+QString DBMaxID(const QString& tabelle);
 // Takes the lock that serialises taking record IDs on a server until the
 // open transaction ends: a second installation waits for it. Nothing on a
 // local file, whose writer holds the file's lock anyway.
@@ -76,8 +76,8 @@ void DBSperreUniqueID();
 // commit the database refuses has rolled back and its error propagates.
 void DBTransactionBegin();
 void DBTransactionCommit();
-void DBTransactionBegin(fw::Connection &conn);
-void DBTransactionCommit(fw::Connection &conn);
+void DBTransactionBegin(fw::Connection& conn);
+void DBTransactionCommit(fw::Connection& conn);
 
 // ---- filtered list of the main window and the chart counts
 
@@ -110,46 +110,46 @@ struct ProjektFilter {
 };
 
 // All columns of the matching entries, ordered by Erstellt.
-fw::RowSet DBSelProjekte(const ProjektFilter &filter);
+fw::RowSet DBSelProjekte(const ProjektFilter& filter);
 // The same entries in the same order with only the columns the main list
 // shows (ID, Art, Ersteller, the five dates, Kategorie1 to 5, Titel,
 // Textfeld): the styled text stays in the database.
-fw::RowSet DBSelProjekteListe(const ProjektFilter &filter);
+fw::RowSet DBSelProjekteListe(const ProjektFilter& filter);
 // The entries whose date in the column lies in the filter's period; a row
 // set with the one column Anzahl.
-fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter &filter);
+fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& filter);
 
 // The same with the values one by one, in the order of the main list's and
 // the charts' popups.
-fw::RowSet DBSelProjekte(qint64 art, const QString &ersteller, qint64 implementiert, qint64 dokumentiert,
-                         qint64 getestet, qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
-                         const QString &kategorie3, const QString &kategorie4, const QString &kategorie5);
-fw::RowSet DBCountProjekteErstellt(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+fw::RowSet DBSelProjekte(qint64 art, const QString& ersteller, qint64 implementiert, qint64 dokumentiert,
+                         qint64 getestet, qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
+                         const QString& kategorie3, const QString& kategorie4, const QString& kategorie5);
+fw::RowSet DBCountProjekteErstellt(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                    qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
-                                   const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                   const QString &kategorie4, const QString &kategorie5);
-fw::RowSet DBCountProjekteImplementiert(const QDateTime &von, const QDateTime &bis, qint64 art,
-                                        const QString &ersteller, qint64 dokumentiert, qint64 getestet,
-                                        qint64 freigegeben, const QString &kategorie1, const QString &kategorie2,
-                                        const QString &kategorie3, const QString &kategorie4,
-                                        const QString &kategorie5);
-fw::RowSet DBCountProjekteGetestet(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                   const QString& kategorie4, const QString& kategorie5);
+fw::RowSet DBCountProjekteImplementiert(const QDateTime& von, const QDateTime& bis, qint64 art,
+                                        const QString& ersteller, qint64 dokumentiert, qint64 getestet,
+                                        qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
+                                        const QString& kategorie3, const QString& kategorie4,
+                                        const QString& kategorie5);
+fw::RowSet DBCountProjekteGetestet(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                    qint64 implementiert, qint64 dokumentiert, qint64 freigegeben,
-                                   const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                   const QString &kategorie4, const QString &kategorie5);
-fw::RowSet DBCountProjekteDokumentiert(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                   const QString& kategorie4, const QString& kategorie5);
+fw::RowSet DBCountProjekteDokumentiert(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                        qint64 implementiert, qint64 getestet, qint64 freigegeben,
-                                       const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                       const QString &kategorie4, const QString &kategorie5);
-fw::RowSet DBCountProjekteFreigegeben(const QDateTime &von, const QDateTime &bis, qint64 art, const QString &ersteller,
+                                       const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                       const QString& kategorie4, const QString& kategorie5);
+fw::RowSet DBCountProjekteFreigegeben(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
                                       qint64 implementiert, qint64 dokumentiert, qint64 getestet,
-                                      const QString &kategorie1, const QString &kategorie2, const QString &kategorie3,
-                                      const QString &kategorie4, const QString &kategorie5);
+                                      const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
+                                      const QString& kategorie4, const QString& kategorie5);
 
 // ---- whole tables by name, for the copy between databases
 // The name comes from a database's own table list: one that is no plain
 // identifier is refused with the database error before anything runs.
-fw::RowSet DBSelTabelle(fw::Connection &conn, const QString &tabelle);
-void DBDelTabelle(fw::Connection &conn, const QString &tabelle);
+fw::RowSet DBSelTabelle(fw::Connection& conn, const QString& tabelle);
+void DBDelTabelle(fw::Connection& conn, const QString& tabelle);
 
 } // namespace DBInterface

@@ -21,7 +21,8 @@
 
 namespace DBSchema {
 
-const QList<Tabelle> &Tabellen() {
+const QList<Tabelle>& Tabellen()
+{
     static const QList<Tabelle> tabellen = {
         {QStringLiteral("Kategorien"),
          QStringLiteral("Create Table Kategorien (ID VarChar, Nummer VarChar, MotherNummer VarChar, Ebene SmallInt, "
@@ -83,25 +84,29 @@ const QList<Tabelle> &Tabellen() {
     return tabellen;
 }
 
-const Tabelle &TabelleNamens(const QString &name) {
-    for (const Tabelle &t : Tabellen()) {
+const Tabelle& TabelleNamens(const QString& name)
+{
+    for (const Tabelle& t : Tabellen()) {
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return t;
     }
     throw fw::DatabaseError(-1, QStringLiteral("Unknown table: %1").arg(name));
 }
 
-QString CreateTable(const Tabelle &tabelle, qint64 typ) {
+QString CreateTable(const Tabelle& tabelle, qint64 typ)
+{
     return tabelle.kopf + AddSQLitePrimary(typ, tabelle.schluessel) + QStringLiteral(")");
 }
 
-QString AddSQLitePrimary(qint64 typ, const QString &schluesselSpalten) {
+QString AddSQLitePrimary(qint64 typ, const QString& schluesselSpalten)
+{
     if (typ == TypServer)
         return QString();
     return QStringLiteral(", PRIMARY KEY (") + schluesselSpalten + QStringLiteral(")");
 }
 
-void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle) {
+void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle)
+{
     if (typ != TypServer)
         return;
     // The table names come from the fixed schema above, never from outside.
@@ -111,9 +116,10 @@ void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabel
 
 ZOLVO_TEXT(app, ResAnlegeFehler, "Imposible to create database.")
 
-bool DBAnlegen(fw::Connection &conn, qint64 typ) {
+bool DBAnlegen(fw::Connection& conn, qint64 typ)
+{
     try {
-        for (const Tabelle &t : Tabellen()) {
+        for (const Tabelle& t : Tabellen()) {
             conn.SQLExecute(CreateTable(t, typ));
             if (t.schluessel == QLatin1String("ID")) {
                 AddPostgreSQLPrimary(conn, typ, t.name);
@@ -121,7 +127,7 @@ bool DBAnlegen(fw::Connection &conn, qint64 typ) {
                 conn.SQLExecute(QStringLiteral(
                     "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
             }
-            for (const QString &index : t.indizes)
+            for (const QString& index : t.indizes)
                 conn.SQLExecute(index);
         }
 
@@ -130,7 +136,7 @@ bool DBAnlegen(fw::Connection &conn, qint64 typ) {
         if (GlobaleDaten::VorEin)
             GlobaleDaten::VorEin->Speichern();
         DBAktualisieren::SetDBSchema(conn);
-    } catch (const fw::DatabaseError &) {
+    } catch (const fw::DatabaseError&) {
         // A refused statement ends the creation: what was made so far stays
         // on a server and is thrown away with the new file of a local one.
         Debug::DBErrorDebug(conn);
@@ -140,12 +146,14 @@ bool DBAnlegen(fw::Connection &conn, qint64 typ) {
     return true;
 }
 
-void EntferneBeifiles(const QString &pfad) {
-    for (const char *endung : {"-journal", "-wal", "-shm"})
+void EntferneBeifiles(const QString& pfad)
+{
+    for (const char* endung : {"-journal", "-wal", "-shm"})
         QFile::remove(pfad + QLatin1String(endung));
 }
 
-bool DBAnlegen(const QString &datei, qint64 typ) {
+bool DBAnlegen(const QString& datei, qint64 typ)
+{
     if (datei.isEmpty())
         throw fw::DatabaseError(-1, QStringLiteral("No database file given"));
     const QFileInfo ziel(datei);
@@ -191,7 +199,8 @@ bool DBAnlegen(const QString &datei, qint64 typ) {
     return true;
 }
 
-bool DBAnlegen(qint64 typ) {
+bool DBAnlegen(qint64 typ)
+{
     const QString vorschlag =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Resourcen::ResDBName());
     const QString datei =

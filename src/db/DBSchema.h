@@ -30,28 +30,28 @@ struct Tabelle {
 
 // The tables in creation order: Kategorien, Dokumente, Eingearbeitet,
 // Ersteller, Geloescht, Projekte, Voreinstellung.
-const QList<Tabelle> &Tabellen();
-const Tabelle &TabelleNamens(const QString &name);
+const QList<Tabelle>& Tabellen();
+const Tabelle& TabelleNamens(const QString& name);
 
 // The complete CREATE TABLE statement of a table for a database type.
-QString CreateTable(const Tabelle &tabelle, qint64 typ);
+QString CreateTable(const Tabelle& tabelle, qint64 typ);
 
 // ", PRIMARY KEY (<columns>)" for the file form, empty for the server form.
-QString AddSQLitePrimary(qint64 typ, const QString &schluesselSpalten);
+QString AddSQLitePrimary(qint64 typ, const QString& schluesselSpalten);
 
 // Server form only: adds the table's primary key on "id".
-void AddPostgreSQLPrimary(fw::Connection &conn, qint64 typ, const QString &tabelle);
+void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabelle);
 
 // Builds tables, keys, indexes, the initial data and the schema row on an
 // open connection, and saves the preference file when the settings object
 // exists. A refused statement ends it: the error goes to the debug log, the
 // message ResAnlegeFehler is shown, and the result is false.
-bool DBAnlegen(fw::Connection &conn, qint64 typ);
+bool DBAnlegen(fw::Connection& conn, qint64 typ);
 
 // Makes the file at the path into a new database and stores its path in
 // GlobaleDaten::DatenbankPfad. An existing file is replaced only once the new
 // database is complete.
-bool DBAnlegen(const QString &datei, qint64 typ);
+bool DBAnlegen(const QString& datei, qint64 typ);
 
 // Asks for a new database file, builds it and makes it the open database.
 bool DBAnlegen(qint64 typ);
@@ -59,7 +59,7 @@ bool DBAnlegen(qint64 typ);
 // Removes what SQLite keeps beside a database file ("-journal", "-wal",
 // "-shm"). Whoever replaces a database file calls it: a journal left by the
 // replaced file would otherwise be played back into the new one.
-void EntferneBeifiles(const QString &pfad);
+void EntferneBeifiles(const QString& pfad);
 
 // Localised texts of the creation.
 QString ResAnlegeFehler();

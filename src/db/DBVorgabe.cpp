@@ -2,8 +2,8 @@
 
 #include "foundation/Debug.h"
 #include "foundation/Hilfsroutinen.h"
-#include "foundation/UniqueID.h"
 #include "foundation/Resourcen.h"
+#include "foundation/UniqueID.h"
 #include "platform/Database.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
@@ -20,8 +20,9 @@ ZOLVO_TEXT(app, KategorieLevel4, "0;1;2;3")
 
 ZOLVO_TEXT(app, KategorieLevel5, "German;English")
 
-void SchreibeKategorieWert(fw::Connection &conn, const QString &nummer, const QString &motherNummer, int ebene,
-                           const QString &wert) {
+void SchreibeKategorieWert(fw::Connection& conn, const QString& nummer, const QString& motherNummer, int ebene,
+                           const QString& wert)
+{
     fw::DatabaseRecord row;
     row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
     row.SetText(QStringLiteral("Nummer"), nummer);
@@ -32,7 +33,8 @@ void SchreibeKategorieWert(fw::Connection &conn, const QString &nummer, const QS
     conn.InsertRecord(QStringLiteral("Kategorien"), row);
 }
 
-void KategorienInit(fw::Connection &conn) {
+void KategorienInit(fw::Connection& conn)
+{
     // Entries stand between the separators as they are; nothing is trimmed.
     const QStringList listen[5] = {
         KategorieLevel1().split(QLatin1Char(';')), KategorieLevel2().split(QLatin1Char(';')),
@@ -42,8 +44,8 @@ void KategorienInit(fw::Connection &conn) {
 
     // Nummer: one position per level from the top, filled up with "0" to five
     // characters; the parent's Nummer is the prefix with its own zeros.
-    auto schreibe = [&](auto &&self, int ebene, const QString &stellen, const QString &mutter) -> void {
-        const QStringList &liste = listen[ebene - 1];
+    auto schreibe = [&](auto&& self, int ebene, const QString& stellen, const QString& mutter) -> void {
+        const QStringList& liste = listen[ebene - 1];
         for (int pos = 1; pos <= liste.size(); ++pos) {
             const QString eigene = stellen + QString::number(pos);
             const QString nummer = eigene + QString(qMax(0, 5 - int(eigene.size())), QLatin1Char('0'));
@@ -55,11 +57,12 @@ void KategorienInit(fw::Connection &conn) {
     schreibe(schreibe, 1, QString(), QStringLiteral("Top"));
 }
 
-void VorgabeInit(fw::Connection &conn) {
+void VorgabeInit(fw::Connection& conn)
+{
     Debug::SchreibeDebug(QStringLiteral("Schreibe DBAnlegen"));
     fw::Transaction transaktion(conn);
     KategorienInit(conn);
-    for (const char *nr : {" 1", " 2"}) {
+    for (const char* nr : {" 1", " 2"}) {
         fw::DatabaseRecord row;
         row.SetText(QStringLiteral("Name"), Resourcen::ResNeuEintrag() + QLatin1String(nr));
         row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());

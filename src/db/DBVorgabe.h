@@ -12,15 +12,15 @@ class Connection;
 namespace DBVorgabe {
 
 // All initial rows in one transaction on the connection being built.
-void VorgabeInit(fw::Connection &conn);
+void VorgabeInit(fw::Connection& conn);
 
 // The category tree, depth first: every level's list combined in full under
 // each entry of the level above.
-void KategorienInit(fw::Connection &conn);
+void KategorienInit(fw::Connection& conn);
 
 // One row of table Kategorien with the next record ID.
-void SchreibeKategorieWert(fw::Connection &conn, const QString &nummer, const QString &motherNummer, int ebene,
-                           const QString &wert);
+void SchreibeKategorieWert(fw::Connection& conn, const QString& nummer, const QString& motherNummer, int ebene,
+                           const QString& wert);
 
 // The level lists, entries separated by ";".
 QString KategorieLevel1();

@@ -16,11 +16,13 @@ namespace DBWahl {
 
 std::function<bool()> WaehleDB;
 
-bool ZeigeWaehleDB() {
+bool ZeigeWaehleDB()
+{
     return WaehleDB ? WaehleDB() : false;
 }
 
-void WaehleDBOderBeende() {
+void WaehleDBOderBeende()
+{
     if (ZeigeWaehleDB()) {
         // The window's quit button has set the flag already.
         GlobaleDaten::ForceQuit = true;
@@ -30,9 +32,11 @@ void WaehleDBOderBeende() {
         DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(ResKeineDatenbank()));
 }
 
-ZOLVO_TEXT(DBWahl, ResKeineDatenbank, "No database could be opened.\r\r^P cannot work without a database and will be terminated now.")
+ZOLVO_TEXT(DBWahl, ResKeineDatenbank,
+           "No database could be opened.\r\r^P cannot work without a database and will be terminated now.")
 
-fw::ServerParams ServerAusGlobalen() {
+fw::ServerParams ServerAusGlobalen()
+{
     fw::ServerParams server;
     server.database = GlobaleDaten::DatenbankName;
     server.host = GlobaleDaten::DatenbankHost;
@@ -44,7 +48,8 @@ fw::ServerParams ServerAusGlobalen() {
     return server;
 }
 
-void ServerInGlobale(const fw::ServerParams &server) {
+void ServerInGlobale(const fw::ServerParams& server)
+{
     GlobaleDaten::DatenbankName = server.database;
     GlobaleDaten::DatenbankHost = server.host;
     GlobaleDaten::DatenbankPort = server.port;
@@ -52,7 +57,8 @@ void ServerInGlobale(const fw::ServerParams &server) {
     GlobaleDaten::DatenbankPassword = server.password;
 }
 
-void ZeigeServerFehler(const fw::ServerParams &server) {
+void ZeigeServerFehler(const fw::ServerParams& server)
+{
     fw::Seam().MessageBox(StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), server.database, server.host,
                                                    QString::number(server.port), server.user,
                                                    StringUtils::Maskiert(server.password)));

@@ -35,8 +35,8 @@ fw::ServerParams ServerAusGlobalen();
 // Puts connection data into the five globals. Callers do this only once a
 // connection with the data has succeeded, so that no failed attempt leaves
 // values that the preference file would save.
-void ServerInGlobale(const fw::ServerParams &server);
+void ServerInGlobale(const fw::ServerParams& server);
 // Shows Resourcen.ResFehlerDBServer for the data, the password masked.
-void ZeigeServerFehler(const fw::ServerParams &server);
+void ZeigeServerFehler(const fw::ServerParams& server);
 
 } // namespace DBWahl

@@ -9,7 +9,8 @@ namespace Hilfsroutinen {
 
 namespace {
 
-QString EinzigerWert(fw::RowSet rs, const char *spalte) {
+QString EinzigerWert(fw::RowSet rs, const char* spalte)
+{
     if (rs.RecordCount() != 1)
         return QString();
     rs.MoveFirst();
@@ -18,8 +19,9 @@ QString EinzigerWert(fw::RowSet rs, const char *spalte) {
 
 } // namespace
 
-QString Nummer2Kategorie(const QString &nummer) {
-    auto &puffer = GlobaleDaten::KategorienPuffer;
+QString Nummer2Kategorie(const QString& nummer)
+{
+    auto& puffer = GlobaleDaten::KategorienPuffer;
     auto it = puffer.constFind(nummer);
     if (it != puffer.constEnd())
         return *it;
@@ -32,23 +34,26 @@ QString Nummer2Kategorie(const QString &nummer) {
     return wert;
 }
 
-QString GetErstellerText(const QString &id) {
+QString GetErstellerText(const QString& id)
+{
     return EinzigerWert(DBInterface::DBSelErstellerID(id), "Name");
 }
 
-QString GetErstellerID(const QString &name) {
+QString GetErstellerID(const QString& name)
+{
     return EinzigerWert(DBInterface::DBSelErstellerName(name), "ID");
 }
 
-void KopiereDokumente(const QString &quelle, const QString &ziel) {
+void KopiereDokumente(const QString& quelle, const QString& ziel)
+{
     fw::RowSet rs = DBInterface::DBSelDokuMotherID(quelle);
-    fw::Connection &db = DBInterface::Datenbank();
+    fw::Connection& db = DBInterface::Datenbank();
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         fw::DatabaseRecord row;
         row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
         row.SetText(QStringLiteral("MotherID"), ziel);
         row.SetInteger(QStringLiteral("Art"), rs.Integer(QStringLiteral("Art")));
-        for (const char *spalte : {"Titel", "URL", "DateiPfadAbs", "DateiPfadShell", "Textfeld", "TextStyled"})
+        for (const char* spalte : {"Titel", "URL", "DateiPfadAbs", "DateiPfadShell", "Textfeld", "TextStyled"})
             row.SetText(QLatin1String(spalte), rs.Text(QLatin1String(spalte)));
         db.InsertRecord(QStringLiteral("Dokumente"), row);
     }

@@ -27,28 +27,36 @@ constexpr qint64 JournalAlterSekunden = 300;
 
 ZOLVO_TEXT(Hilfsroutinen, ResReorgFortschritt, "Reorganize")
 
-ZOLVO_TEXT(Hilfsroutinen, ResDBIntegraty, "While checking the database errors occured.\r\rThis can lead to a lostof al data. Please create a new database or restore a backup file.")
+ZOLVO_TEXT(Hilfsroutinen, ResDBIntegraty,
+           "While checking the database errors occured.\r\rThis can lead to a lostof al data. Please create a new "
+           "database or restore a backup file.")
 
-ZOLVO_TEXT(Hilfsroutinen, ResDBBeschaedigt, "The database file \"^1\" is damaged or is not a database of ^P.\r\rCheck it with \"Reorganize...\" in the File menu, which rebuilds its indexes and checks its integrity. If the check reports errors, restore a backup copy of the database.")
+ZOLVO_TEXT(Hilfsroutinen, ResDBBeschaedigt,
+           "The database file \"^1\" is damaged or is not a database of ^P.\r\rCheck it with \"Reorganize...\" in the "
+           "File menu, which rebuilds its indexes and checks its integrity. If the check reports errors, restore a "
+           "backup copy of the database.")
 
-void MeldeBeschaedigt(const QString &datei) {
+void MeldeBeschaedigt(const QString& datei)
+{
     // The name goes in last, as it stands: a path may hold "^" itself.
     fw::Seam().MessageBox(
         StringUtils::ErsetzeText(ResDBBeschaedigt()).replace(QStringLiteral("^1"), QDir::toNativeSeparators(datei)));
 }
 
-void MeldeBeschaedigt(const fw::DatabaseError &fehler) {
+void MeldeBeschaedigt(const fw::DatabaseError& fehler)
+{
     // The engine's own words stay in the log for a bug report.
     Debug::SchreibeDebug(fehler.Message() + QStringLiteral(": ") + fehler.File());
     MeldeBeschaedigt(fehler.File());
 }
 
-void Reorganisieren(fw::Connection &db, bool fortschritt) {
+void Reorganisieren(fw::Connection& db, bool fortschritt)
+{
     std::optional<fw::ProgressScope> anzeige;
     if (fortschritt)
         anzeige.emplace(ResReorgFortschritt());
     fw::Transaction transaktion(db);
-    for (const char *tabelle : {"Kategorien", "Dokumente", "Projekte", "Voreinstellung"})
+    for (const char* tabelle : {"Kategorien", "Dokumente", "Projekte", "Voreinstellung"})
         ReIndex(db, QString::fromLatin1(tabelle));
     transaktion.Commit();
     db.SQLExecute(QStringLiteral("VACUUM"));
@@ -56,7 +64,8 @@ void Reorganisieren(fw::Connection &db, bool fortschritt) {
     DBIntegrity();
 }
 
-void ReIndex(fw::Connection &db, const QString &tabelle) {
+void ReIndex(fw::Connection& db, const QString& tabelle)
+{
     // Only the program's own table names come here.
     if (GlobaleDaten::IstServerDB())
         db.SQLExecute(QStringLiteral("REINDEX TABLE ") + tabelle);
@@ -64,7 +73,8 @@ void ReIndex(fw::Connection &db, const QString &tabelle) {
         db.SQLExecute(QStringLiteral("REINDEX ") + tabelle);
 }
 
-void DBIntegrity() {
+void DBIntegrity()
+{
     if (GlobaleDaten::IstServerDB() || !GlobaleDaten::Datenbank)
         return;
     fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("PRAGMA integrity_check"));
@@ -74,7 +84,8 @@ void DBIntegrity() {
     }
 }
 
-void LoescheJournalDatei() {
+void LoescheJournalDatei()
+{
     const QString pfad = GlobaleDaten::DatenbankPfad;
     if (pfad.isEmpty())
         return;
@@ -102,14 +113,14 @@ void LoescheJournalDatei() {
         // The write lock: while this connection holds it no one else writes,
         // so a journal still present belongs to no transaction.
         conn.SQLExecute(QStringLiteral("BEGIN IMMEDIATE"));
-    } catch (const fw::DatabaseError &) {
+    } catch (const fw::DatabaseError&) {
         return; // another connection is writing: its journal stays
     }
     if (QFileInfo::exists(journal.filePath()))
         QFile::remove(journal.filePath());
     try {
         conn.SQLExecute(QStringLiteral("ROLLBACK"));
-    } catch (const fw::DatabaseError &) {
+    } catch (const fw::DatabaseError&) {
     }
 }
 

@@ -16,8 +16,8 @@ namespace Hilfsroutinen {
 // in one transaction, compacts the database, empties the category cache and
 // checks a local file's integrity. With progress the shared progress window
 // shows meanwhile.
-void Reorganisieren(fw::Connection &db, bool fortschritt);
-void ReIndex(fw::Connection &db, const QString &tabelle);
+void Reorganisieren(fw::Connection& db, bool fortschritt);
+void ReIndex(fw::Connection& db, const QString& tabelle);
 // Integrity check of the open local database file: one message per row of
 // SQLite's answer that is not "ok". Nothing on a server database.
 void DBIntegrity();
@@ -31,8 +31,8 @@ void LoescheJournalDatei();
 // program, naming it and the maintenance that checks it; never the engine's
 // raw text. The program's handler of such database errors (see
 // fw::Application::SetDatabaseDamageHandler) and the opening use it.
-void MeldeBeschaedigt(const QString &datei);
-void MeldeBeschaedigt(const fw::DatabaseError &fehler);
+void MeldeBeschaedigt(const QString& datei);
+void MeldeBeschaedigt(const fw::DatabaseError& fehler);
 
 QString ResReorgFortschritt();
 QString ResDBIntegraty();

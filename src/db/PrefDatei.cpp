@@ -29,9 +29,8 @@ qint64 FloatWert(const char* bigEndian4)
 QByteArray Kodiere(const Inhalt& inhalt, Feld* zuLang)
 {
     const std::pair<Feld, const QString*> texte[] = {
-        {Feld::Pfad, &inhalt.pfad},         {Feld::Name, &inhalt.name},
-        {Feld::Host, &inhalt.host},         {Feld::UserName, &inhalt.userName},
-        {Feld::Password, &inhalt.password},
+        {Feld::Pfad, &inhalt.pfad},         {Feld::Name, &inhalt.name},         {Feld::Host, &inhalt.host},
+        {Feld::UserName, &inhalt.userName}, {Feld::Password, &inhalt.password},
     };
     for (const auto& [feld, text] : texte) {
         if (text->toUtf8().size() > MaxTextBytes) {

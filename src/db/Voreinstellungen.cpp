@@ -31,7 +31,8 @@ QString PrefDateiPfad()
     return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
 }
 
-ZOLVO_TEXT(Voreinstellungen, ResPrefZuLang, "The database connection could not be remembered for the next start: the ^1 is longer than 255 bytes.")
+ZOLVO_TEXT(Voreinstellungen, ResPrefZuLang,
+           "The database connection could not be remembered for the next start: the ^1 is longer than 255 bytes.")
 
 ZOLVO_TEXT(Voreinstellungen, ResFeldPfad, "path of the database file")
 ZOLVO_TEXT(Voreinstellungen, ResFeldName, "server database name")
@@ -79,9 +80,7 @@ Voreinstellungen::Voreinstellungen()
     }
 }
 
-Voreinstellungen::Voreinstellungen(OhnePrefDatei)
-{
-}
+Voreinstellungen::Voreinstellungen(OhnePrefDatei) {}
 
 Voreinstellungen::~Voreinstellungen() = default;
 

@@ -25,8 +25,7 @@ void Voreinstellungen::SetFensterInfo(const QString& name, qint64 left, qint64 t
     SpeichereFeld(QStringLiteral("Win") + name, wert);
 }
 
-bool Voreinstellungen::GetFensterInfo(const QString& name, qint64& left, qint64& top, qint64& width,
-                                      qint64& height)
+bool Voreinstellungen::GetFensterInfo(const QString& name, qint64& left, qint64& top, qint64& width, qint64& height)
 {
     QString wert;
     if (!LadeFeld(QStringLiteral("Win") + name + ErgaenzeScreenSize(), wert))

@@ -19,24 +19,29 @@
 
 namespace {
 
-ZOLVO_TEXT(Voreinstellungen, ResFehlerBeimAnlagenDB, "Error while creating database\n\nIt was not possible to create the database. Maybe it helps to delete this version and reload it from the store.")
+ZOLVO_TEXT(Voreinstellungen, ResFehlerBeimAnlagenDB,
+           "Error while creating database\n\nIt was not possible to create the database. Maybe it helps to delete this "
+           "version and reload it from the store.")
 
 // The store edition has nothing to choose from: without its own file the
 // program cannot work and ends.
-[[noreturn]] void OhneDatenbankBeenden() {
+[[noreturn]] void OhneDatenbankBeenden()
+{
     DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(DBWahl::ResKeineDatenbank()));
 }
 
 } // namespace
 
-void Voreinstellungen::OeffneDB() {
+void Voreinstellungen::OeffneDB()
+{
     if (GlobaleDaten::IstServerDB())
         OeffneDBPostgres();
     else
         OeffneDBLokal();
 }
 
-void Voreinstellungen::OeffneDBLokal() {
+void Voreinstellungen::OeffneDBLokal()
+{
     std::unique_ptr<fw::SQLiteConnection> conn;
     bool geoeffnet = false;
     if (!GlobaleDaten::DatenbankPfad.isEmpty()) {
@@ -60,7 +65,8 @@ void Voreinstellungen::OeffneDBLokal() {
         DBWahl::WaehleDBOderBeende();
 }
 
-void Voreinstellungen::OeffneDBPostgres() {
+void Voreinstellungen::OeffneDBPostgres()
+{
     const fw::ServerParams server = DBWahl::ServerAusGlobalen();
     auto conn = std::make_unique<fw::PostgreSQLConnection>(server);
     if (conn->Connect()) {
@@ -79,7 +85,8 @@ void Voreinstellungen::OeffneDBPostgres() {
     DBWahl::WaehleDBOderBeende();
 }
 
-void Voreinstellungen::OeffneDBStore() {
+void Voreinstellungen::OeffneDBStore()
+{
     const QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (ordner.isEmpty())
         OhneDatenbankBeenden();

@@ -329,9 +329,8 @@ double Voreinstellungen::GetLastUniqueID()
     // On a server another installation may have taken IDs since this one
     // last stored the counter: read it from the table every time.
     QString w;
-    const bool vorhanden = GlobaleDaten::IstServerDB()
-                               ? LadeFeldAusTabelle(QStringLiteral("LastUniqueID"), 1, w)
-                               : LadeFeld(QStringLiteral("LastUniqueID"), w);
+    const bool vorhanden = GlobaleDaten::IstServerDB() ? LadeFeldAusTabelle(QStringLiteral("LastUniqueID"), 1, w)
+                                                       : LadeFeld(QStringLiteral("LastUniqueID"), w);
     return vorhanden ? WertText::Zahl(w) : 0;
 }
 

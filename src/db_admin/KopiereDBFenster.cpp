@@ -23,12 +23,13 @@ fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBFenster::LayoutMitBreite(const c
         .frame = fw::Frame::Modal,
         .size = {breite, hoehe},
         .buttons = Qt::WindowMinimizeButtonHint,
-        .controls = {
-            {&Ui::Icon, "Icon", rand, rand, 32, 32},
-            {&Ui::MeldungsText, "MeldungsText", rand + 32 + 9, 27, breite - (rand + 32 + 9) - rand, 18},
-            {&Ui::Abbrechen, "Abbrechen", ok - rand - knopfBreite, hoehe - rand - 20, knopfBreite, 20},
-            {&Ui::OK, "OK", ok, hoehe - rand - 20, knopfBreite, 20},
-        },
+        .controls =
+            {
+                {&Ui::Icon, "Icon", rand, rand, 32, 32},
+                {&Ui::MeldungsText, "MeldungsText", rand + 32 + 9, 27, breite - (rand + 32 + 9) - rand, 18},
+                {&Ui::Abbrechen, "Abbrechen", ok - rand - knopfBreite, hoehe - rand - 20, knopfBreite, 20},
+                {&Ui::OK, "OK", ok, hoehe - rand - 20, knopfBreite, 20},
+            },
     };
 }
 

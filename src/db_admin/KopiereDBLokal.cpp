@@ -8,10 +8,7 @@
 const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBLokal::Layout =
     KopiereDBFenster::LayoutMitBreite("KopiereDBLokal", 523);
 
-KopiereDBLokal::KopiereDBLokal()
-    : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung())
-{
-}
+KopiereDBLokal::KopiereDBLokal() : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung()) {}
 
 void KopiereDBLokal::Zeige()
 {

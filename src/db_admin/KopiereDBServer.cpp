@@ -30,10 +30,7 @@ std::unique_ptr<fw::Connection> Verbinde(const QString& datei)
 const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBServer::Layout =
     KopiereDBFenster::LayoutMitBreite("KopiereDBServer", 461);
 
-KopiereDBServer::KopiereDBServer()
-    : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung())
-{
-}
+KopiereDBServer::KopiereDBServer() : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung()) {}
 
 void KopiereDBServer::Zeige()
 {

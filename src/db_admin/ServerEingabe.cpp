@@ -28,20 +28,21 @@ const fw::WindowLayout<ServerEingabe::Ui> ServerEingabe::Layout{
     .key = "ServerEingabe",
     .frame = fw::Frame::Modal,
     .size = {260, 223},
-    .controls = {
-        {&Ui::NameText, "NameText", 20, 21, 62, 20},
-        {&Ui::Name, "Name", 87, 20, 153, 22},
-        {&Ui::HostText, "HostText", 20, 51, 62, 20},
-        {&Ui::Host, "Host", 87, 50, 153, 22},
-        {&Ui::PortText, "PortText", 20, 81, 62, 20},
-        {&Ui::Port, "Port", 87, 80, 153, 22},
-        {&Ui::UserText, "UserText", 20, 111, 62, 20},
-        {&Ui::User, "User", 87, 110, 153, 22},
-        {&Ui::PasswortText, "PasswortText", 20, 141, 62, 20},
-        {&Ui::Passwort, "Passwort", 87, 140, 153, 22},
-        {&Ui::Abbrechen, "Abbrechen", 60, 183, 90, 20},
-        {&Ui::OK, "OK", 160, 183, 80, 20},
-    },
+    .controls =
+        {
+            {&Ui::NameText, "NameText", 20, 21, 62, 20},
+            {&Ui::Name, "Name", 87, 20, 153, 22},
+            {&Ui::HostText, "HostText", 20, 51, 62, 20},
+            {&Ui::Host, "Host", 87, 50, 153, 22},
+            {&Ui::PortText, "PortText", 20, 81, 62, 20},
+            {&Ui::Port, "Port", 87, 80, 153, 22},
+            {&Ui::UserText, "UserText", 20, 111, 62, 20},
+            {&Ui::User, "User", 87, 110, 153, 22},
+            {&Ui::PasswortText, "PasswortText", 20, 141, 62, 20},
+            {&Ui::Passwort, "Passwort", 87, 140, 153, 22},
+            {&Ui::Abbrechen, "Abbrechen", 60, 183, 90, 20},
+            {&Ui::OK, "OK", 160, 183, 80, 20},
+        },
 };
 
 ServerEingabe::ServerEingabe()

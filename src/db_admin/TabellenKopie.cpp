@@ -48,8 +48,7 @@ QString DatumsText(const QString& t)
     if (t.size() == 10)
         return t + QStringLiteral(" 00:00:00");
     const int h = Ziffern(t, 11, 2), m = Ziffern(t, 14, 2), sek = Ziffern(t, 17, 2);
-    if (t[10] != u' ' || t[13] != u':' || t[16] != u':' || h < 0 || h > 23 || m < 0 || m > 59 || sek < 0 ||
-        sek > 59)
+    if (t[10] != u' ' || t[13] != u':' || t[16] != u':' || h < 0 || h > 23 || m < 0 || m > 59 || sek < 0 || sek > 59)
         return QString();
     return t;
 }
@@ -57,9 +56,7 @@ QString DatumsText(const QString& t)
 } // namespace
 
 TabellenKopie::TabellenKopie(fw::Connection& quelle, fw::Connection& ziel, Filter filter)
-    : quelle_(quelle)
-    , ziel_(ziel)
-    , filter_(std::move(filter))
+    : quelle_(quelle), ziel_(ziel), filter_(std::move(filter))
 {
 }
 

@@ -26,15 +26,16 @@ const fw::WindowLayout<WaehleDB::Ui> WaehleDB::Layout{
     .key = "WaehleDB",
     .frame = fw::Frame::Modal,
     .size = {513, 280},
-    .controls = {
-        {&Ui::Canvas1, "Canvas1", 20, 20, 32, 32},
-        {&Ui::Hinweistext, "Hinweistext", 73, 20, 420, 157},
-        {&Ui::TypText, "TypText", 163, 191, 98, 18},
-        {&Ui::Typ, "Typ", 269, 190, 224, 20},
-        {&Ui::Beenden, "Beenden", 20, 240, 80, 20},
-        {&Ui::Neu, "Neu", 321, 240, 80, 20},
-        {&Ui::Auswaehlen, "Auswaehlen", 413, 240, 80, 20},
-    },
+    .controls =
+        {
+            {&Ui::Canvas1, "Canvas1", 20, 20, 32, 32},
+            {&Ui::Hinweistext, "Hinweistext", 73, 20, 420, 157},
+            {&Ui::TypText, "TypText", 163, 191, 98, 18},
+            {&Ui::Typ, "Typ", 269, 190, 224, 20},
+            {&Ui::Beenden, "Beenden", 20, 240, 80, 20},
+            {&Ui::Neu, "Neu", 321, 240, 80, 20},
+            {&Ui::Auswaehlen, "Auswaehlen", 413, 240, 80, 20},
+        },
 };
 
 WaehleDB::WaehleDB()

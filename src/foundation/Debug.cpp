@@ -61,7 +61,8 @@ ZOLVO_TEXT(Debug, LogDateiName, "MacZolvoLog.txt")
 
 ZOLVO_TEXT(Debug, TitelZeile, "Debugausgaben für ^P")
 
-ZOLVO_TEXT(Debug, ResDBLocked, "Another instance of ^P is running\r\rMaybe you started ^P twice. The second instance of ^P will quit now.")
+ZOLVO_TEXT(Debug, ResDBLocked,
+           "Another instance of ^P is running\r\rMaybe you started ^P twice. The second instance of ^P will quit now.")
 
 void SetSystemLogSink(SystemLogSink sink)
 {
@@ -84,8 +85,7 @@ void ErstelleDebug()
         return;
     const QFileInfo info(pfad);
     // A run within the hour of the last change continues the file.
-    const bool fortsetzen =
-        info.exists() && jetzt.toSecsSinceEpoch() < info.lastModified().toSecsSinceEpoch() + 3600;
+    const bool fortsetzen = info.exists() && jetzt.toSecsSinceEpoch() < info.lastModified().toSecsSinceEpoch() + 3600;
     if (fortsetzen)
         Schreibe(pfad, QIODevice::Append, ZeilenEnde + ZeilenEnde + StringUtils::MacRomanBytes(kopf) + ZeilenEnde);
     else

@@ -49,14 +49,38 @@ const FileType* Baue(const char* name, const char* extension, const char* macTyp
 
 } // namespace
 
-const FileType* TextDatei() { return M().pTextDatei; }
-const FileType* XMLDatei() { return M().pXMLDatei; }
-const FileType* Datenbank() { return M().pDatenbank; }
-const FileType* HTMLDatei() { return M().pHTMLDatei; }
-const FileType* PDFDatei() { return M().pPDFDatei; }
-const FileType* Preference() { return M().pPreference; }
-const FileType* Bilddatei() { return M().pBilddatei; }
-const FileType* SyncDatei() { return M().pSyncDatei; }
+const FileType* TextDatei()
+{
+    return M().pTextDatei;
+}
+const FileType* XMLDatei()
+{
+    return M().pXMLDatei;
+}
+const FileType* Datenbank()
+{
+    return M().pDatenbank;
+}
+const FileType* HTMLDatei()
+{
+    return M().pHTMLDatei;
+}
+const FileType* PDFDatei()
+{
+    return M().pPDFDatei;
+}
+const FileType* Preference()
+{
+    return M().pPreference;
+}
+const FileType* Bilddatei()
+{
+    return M().pBilddatei;
+}
+const FileType* SyncDatei()
+{
+    return M().pSyncDatei;
+}
 
 void _Initialize()
 {

@@ -62,7 +62,8 @@ void Zuruecksetzen()
     StoreVersion = false;
     SchriftArten.clear();
     KategorienPuffer.clear();
-    for (QColor* farbe : {&Weiss, &HellRot, &DunkelRot, &Rot, &HellGelb, &Gruen, &HellGrau, &DunkelGrau, &Blau, &Schwarz})
+    for (QColor* farbe :
+         {&Weiss, &HellRot, &DunkelRot, &Rot, &HellGelb, &Gruen, &HellGrau, &DunkelGrau, &Blau, &Schwarz})
         *farbe = QColor(0, 0, 0);
 }
 

@@ -23,8 +23,8 @@ extern std::unique_ptr<fw::Connection> Datenbank;
 // 3 = local SQLite file, 5 = PostgreSQL server; below 4 counts as local.
 // Code asks IstServerDB() instead of comparing the number.
 extern qint64 DatenbankTyp;
-extern QString DatenbankPfad;     // native path of the local file
-extern QString DatenbankName;     // server database name
+extern QString DatenbankPfad; // native path of the local file
+extern QString DatenbankName; // server database name
 extern QString DatenbankHost;
 extern qint64 DatenbankPort;
 extern QString DatenbankUserName;

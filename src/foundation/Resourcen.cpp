@@ -16,7 +16,9 @@ ZOLVO_TEXT(Resourcen, ResImplementiertDP, "Implemented:")
 ZOLVO_TEXT(Resourcen, ResDokumentiertDP, "Documented:")
 ZOLVO_TEXT(Resourcen, ResGetestetDP, "Tested:")
 ZOLVO_TEXT(Resourcen, ResDatumsStati, "\rOpen\rDone")
-ZOLVO_TEXT(Resourcen, ResFehlerDBServer, "Error connecting Server\r\rIt is not possible to connect to the server:\r\r    DatabaseName: ^1\r    Host: ^2\r    Port: ^3\r    UserName: ^4\r    Password: ^5")
+ZOLVO_TEXT(Resourcen, ResFehlerDBServer,
+           "Error connecting Server\r\rIt is not possible to connect to the server:\r\r    DatabaseName: ^1\r    Host: "
+           "^2\r    Port: ^3\r    UserName: ^4\r    Password: ^5")
 ZOLVO_TEXT(Resourcen, ResErsteller, "Creator:")
 ZOLVO_TEXT(Resourcen, ResOK, "OK")
 ZOLVO_TEXT(Resourcen, ResPixel, "Pixel")
@@ -49,8 +51,12 @@ ZOLVO_TEXT(Resourcen, ResUbuntu, "Ubuntu")
 ZOLVO_TEXT(Resourcen, ResSuse, "Suse")
 ZOLVO_TEXT(Resourcen, ResMint, "Mint")
 ZOLVO_TEXT(Resourcen, ResManjaro, "Manjaro")
-ZOLVO_TEXT(Resourcen, ResSchreibschutztDatei, "Write protected or open by another program\n\nBecause of this, it is not possible to write the file. Please select another one folder, remove the protection or close the file in the other program.")
-ZOLVO_TEXT(Resourcen, ResSchreibschutztOrdner, "Write protected\n\nThe destination folder is write protected. It is not possible to write a file into this folder. Please select another one or remove the protection.")
+ZOLVO_TEXT(Resourcen, ResSchreibschutztDatei,
+           "Write protected or open by another program\n\nBecause of this, it is not possible to write the file. "
+           "Please select another one folder, remove the protection or close the file in the other program.")
+ZOLVO_TEXT(Resourcen, ResSchreibschutztOrdner,
+           "Write protected\n\nThe destination folder is write protected. It is not possible to write a file into this "
+           "folder. Please select another one or remove the protection.")
 ZOLVO_TEXT(Resourcen, ResSynchronisation, "Synchronization")
 ZOLVO_TEXT(Resourcen, ResFilterArten, "Or\nAnd\nWord group")
 ZOLVO_TEXT(Resourcen, ResFedora, "Fedora")

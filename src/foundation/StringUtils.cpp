@@ -23,8 +23,11 @@ const char* const ShortVersion = "1.0";
 QString LongVersion()
 {
     // __DATE__ is "Mmm dd yyyy": its last four characters are the build year.
-    return QStringLiteral("%1.%2.%3, %4").arg(VersionMajor).arg(VersionMinor).arg(VersionPatch).arg(
-        QString::fromLatin1(__DATE__));
+    return QStringLiteral("%1.%2.%3, %4")
+        .arg(VersionMajor)
+        .arg(VersionMinor)
+        .arg(VersionPatch)
+        .arg(QString::fromLatin1(__DATE__));
 }
 
 QString ReplacePlaceholders(const QString& text, std::initializer_list<const QString*> args)
@@ -103,7 +106,6 @@ QString GetProgJahr()
     return LongVersion().right(4);
 }
 
-
 QString Date2Text(const QDateTime& datum)
 {
     if (!datum.isValid() || datum.date().year() <= 1715)
@@ -181,8 +183,7 @@ QString EntferneZeilenumbruch(const QString& text)
     return out;
 }
 
-void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte,
-                     QTextDocument* text)
+void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte, QTextDocument* text)
 {
     if (!text)
         return;

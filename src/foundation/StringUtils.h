@@ -46,15 +46,14 @@ QString DatumTrennKorrekt(const QString& text);
 
 // ---- text, path and resource helpers
 
-QString GetSpaltenName(int n);      // 1 -> A, 27 -> AA, 702 -> ZZ
-bool IstZahl(const QString& text);  // only digits and "-" (also empty)
+QString GetSpaltenName(int n);     // 1 -> A, 27 -> AA, 702 -> ZZ
+bool IstZahl(const QString& text); // only digits and "-" (also empty)
 void URL2Titel(const QString& adresse, QString& titel);
 QString EntferneZeilenumbruch(const QString& text);
 // Fills the text (a text area's document) from the row's styled column (RTF)
 // or, when that is empty, from its plain column; without a row set the text
 // is emptied. The undo history stays empty.
-void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte,
-                     QTextDocument* text);
+void SetzeStyledText(const fw::RowSet* rs, const QString& textSpalte, const QString& styledSpalte, QTextDocument* text);
 QString ShellPathKorrektur(const QString& pfad);
 QString ShellPathDecode(const QString& pfad);
 QString EntferneZeichen(const QString& text, const QString& zeichen);

@@ -10,7 +10,6 @@
 #include <climits>
 #include <exception>
 
-
 namespace ZeitUtils {
 namespace {
 

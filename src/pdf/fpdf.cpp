@@ -1,10 +1,10 @@
 // Document object, pages, output and the file structure of the PDF writer.
 #include "pdf/fpdf.h"
 
-#include "pdf/FontWidths.h"
-#include "pdf/zlib.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
+#include "pdf/FontWidths.h"
+#include "pdf/zlib.h"
 #include "platform/UserSeam.h"
 
 #include <QFileInfo>
@@ -676,7 +676,8 @@ void fpdf::putinfo()
         out(QStringLiteral("/Keywords ") + textstring(Keywords));
     if (!Creator.isEmpty())
         out(QStringLiteral("/Creator ") + textstring(Creator));
-    out(QStringLiteral("/CreationDate ") + textstring(QStringLiteral("D:") + now.toString(QStringLiteral("yyyyMMddHHmmss"))));
+    out(QStringLiteral("/CreationDate ") +
+        textstring(QStringLiteral("D:") + now.toString(QStringLiteral("yyyyMMddHHmmss"))));
 }
 
 void fpdf::putcatalog()
@@ -731,8 +732,8 @@ void fpdf::putimages()
         out(QStringLiteral("/Height ") + QString::number(image.h));
         const bool indexed = image.cs.compare(u"Indexed", Qt::CaseInsensitive) == 0;
         if (indexed) {
-            out(QStringLiteral("/ColorSpace [/Indexed /DeviceRGB ") + QString::number(image.pal.size() / 3 - 1) +
-                u' ' + QString::number(image.n + 1) + QStringLiteral(" 0 R]"));
+            out(QStringLiteral("/ColorSpace [/Indexed /DeviceRGB ") + QString::number(image.pal.size() / 3 - 1) + u' ' +
+                QString::number(image.n + 1) + QStringLiteral(" 0 R]"));
         } else {
             out(QStringLiteral("/ColorSpace /") + image.cs);
             if (image.cs.compare(u"DeviceCMYK", Qt::CaseInsensitive) == 0)
@@ -786,8 +787,7 @@ const ImageInfo* fpdf::FindImage(const QString& key) const
     return nullptr;
 }
 
-void fpdf::PlaceImage(const ImageInfo& image, double ix, double iy, double width, double height,
-                      const QString& link)
+void fpdf::PlaceImage(const ImageInfo& image, double ix, double iy, double width, double height, const QString& link)
 {
     if (width == 0 && height == 0) {
         width = image.w / k;

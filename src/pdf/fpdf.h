@@ -18,14 +18,14 @@ using WidthTable = std::array<int, 256>;
 
 // A registered font. Only the fourteen core fonts are ever registered.
 struct FontRecord {
-    QString key;          // font key: lower-case family and style letters, "helveticaB"
-    int i = 0;            // font number, names the font "/F<i>" in page content
-    QString type;         // "core"
-    QString name;         // base font name, "Helvetica-Bold"
-    int up = -100;        // underline position, thousandths of the font size
-    int ut = 50;          // underline thickness, thousandths of the font size
+    QString key;                    // font key: lower-case family and style letters, "helveticaB"
+    int i = 0;                      // font number, names the font "/F<i>" in page content
+    QString type;                   // "core"
+    QString name;                   // base font name, "Helvetica-Bold"
+    int up = -100;                  // underline position, thousandths of the font size
+    int ut = 50;                    // underline thickness, thousandths of the font size
     const WidthTable* cw = nullptr; // entry of CharWidths; null when no table could be loaded
-    int n = 0;            // object number, set when the document is finished
+    int n = 0;                      // object number, set when the document is finished
 };
 
 // One image of the document. Every image, whatever made it, reaches the file
@@ -130,8 +130,7 @@ public:
     virtual void Footer();
     virtual void Header();
     virtual void Cell(double width, double height = 0, const QString& text = QString(), CellBorder border = 0,
-                      int newLine = 0, const QString& align = QString(), int fill = 0,
-                      const QString& link = QString());
+                      int newLine = 0, const QString& align = QString(), int fill = 0, const QString& link = QString());
     // dest "F": write the file name and open it; "S": keep the file in buffer.
     virtual void Output(const QString& name = QString(), const QString& dest = QString());
     virtual double GetStringWidth(const QString& s);
@@ -189,10 +188,10 @@ public:
     // Fields. Collections are plain vectors indexed by page or object number.
     int Page = 0;
     int n = 2;
-    std::vector<qint64> offsets;       // byte offset of each object by object number; -1 none
-    QByteArray buffer;                 // the file outside the page contents
-    std::vector<QByteArray> pages;     // content of each page by page number; element 0 unused
-    int state = 0;                     // 0 created, 1 open, 2 page open, 3 finished
+    std::vector<qint64> offsets;                        // byte offset of each object by object number; -1 none
+    QByteArray buffer;                                  // the file outside the page contents
+    std::vector<QByteArray> pages;                      // content of each page by page number; element 0 unused
+    int state = 0;                                      // 0 created, 1 open, 2 page open, 3 finished
     std::vector<std::pair<QString, QString>> CoreFonts; // font key -> base font name
     bool Compress = false;
     QString DefOrientation = QStringLiteral("P");
@@ -222,7 +221,7 @@ public:
     std::vector<std::vector<LinkArea>> PageLinks; // by page number; every area of a page is kept
     std::vector<InternalLink> links;              // identifier "1" is element 0
     bool Underline = false;
-    int CurrentFont = -1;                         // index into Fonts
+    int CurrentFont = -1; // index into Fonts
     bool InFooter = false;
     QString ZoomMode;
     QString NbPagesAlias = QStringLiteral("{nb}"); // the field behind AliasNbPages()
@@ -241,14 +240,14 @@ public:
     QString FontStyle;
     int FontSizePt = 12;
     QString PDFVersion;
-    std::map<QString, WidthTable> CharWidths;      // by width-table key
+    std::map<QString, WidthTable> CharWidths; // by width-table key
     double FontSize = 0;
     bool AutoPageBreak = false;
     double PageBreakTrigger = 0;
     QString RADAVersion = QStringLiteral("8.03.11");
     QStringList FontFiles;
     QString InternalEncoding;
-    std::map<QString, QString> kCTs;               // width-table key -> width-table text
+    std::map<QString, QString> kCTs; // width-table key -> width-table text
     qint64 PicCount = 0;
 
 protected:

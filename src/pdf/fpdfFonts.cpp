@@ -9,34 +9,62 @@ namespace {
 int Windows1252Code(char16_t unicode)
 {
     switch (unicode) {
-    case 0x20AC: return 128;
-    case 0x201A: return 130;
-    case 0x0192: return 131;
-    case 0x201E: return 132;
-    case 0x2026: return 133;
-    case 0x2020: return 134;
-    case 0x2021: return 135;
-    case 0x02C6: return 136;
-    case 0x2030: return 137;
-    case 0x0160: return 138;
-    case 0x2039: return 139;
-    case 0x0152: return 140;
-    case 0x017D: return 142;
-    case 0x2018: return 145;
-    case 0x2019: return 146;
-    case 0x201C: return 147;
-    case 0x201D: return 148;
-    case 0x2022: return 149;
-    case 0x2013: return 150;
-    case 0x2014: return 151;
-    case 0x02DC: return 152;
-    case 0x2122: return 153;
-    case 0x0161: return 154;
-    case 0x203A: return 155;
-    case 0x0153: return 156;
-    case 0x017E: return 158;
-    case 0x0178: return 159;
-    default: return -1;
+    case 0x20AC:
+        return 128;
+    case 0x201A:
+        return 130;
+    case 0x0192:
+        return 131;
+    case 0x201E:
+        return 132;
+    case 0x2026:
+        return 133;
+    case 0x2020:
+        return 134;
+    case 0x2021:
+        return 135;
+    case 0x02C6:
+        return 136;
+    case 0x2030:
+        return 137;
+    case 0x0160:
+        return 138;
+    case 0x2039:
+        return 139;
+    case 0x0152:
+        return 140;
+    case 0x017D:
+        return 142;
+    case 0x2018:
+        return 145;
+    case 0x2019:
+        return 146;
+    case 0x201C:
+        return 147;
+    case 0x201D:
+        return 148;
+    case 0x2022:
+        return 149;
+    case 0x2013:
+        return 150;
+    case 0x2014:
+        return 151;
+    case 0x02DC:
+        return 152;
+    case 0x2122:
+        return 153;
+    case 0x0161:
+        return 154;
+    case 0x203A:
+        return 155;
+    case 0x0153:
+        return 156;
+    case 0x017E:
+        return 158;
+    case 0x0178:
+        return 159;
+    default:
+        return -1;
     }
 }
 
@@ -144,8 +172,8 @@ void fpdf::SetFont(const QString& family, const QString& style, int size)
     const QString fontKey = fontFamily + fontStyle;
     int index = FindFont(fontKey);
     if (index < 0) {
-        const auto core = std::find_if(CoreFonts.begin(), CoreFonts.end(),
-                                       [&](const auto& entry) { return entry.first == fontKey; });
+        const auto core =
+            std::find_if(CoreFonts.begin(), CoreFonts.end(), [&](const auto& entry) { return entry.first == fontKey; });
         if (core == CoreFonts.end()) {
             // The list printing selects the font before every text: one
             // message per family is enough, and the previous font stays.
@@ -267,8 +295,8 @@ void fpdf::SetLineWidth(double width)
 
 void fpdf::Line(double x1, double y1, double x2, double y2)
 {
-    out(fNum(x1 * k) + u' ' + fNum((h - y1) * k) + QStringLiteral(" m ") + fNum(x2 * k) + u' ' +
-        fNum((h - y2) * k) + QStringLiteral(" l S"));
+    out(fNum(x1 * k) + u' ' + fNum((h - y1) * k) + QStringLiteral(" m ") + fNum(x2 * k) + u' ' + fNum((h - y2) * k) +
+        QStringLiteral(" l S"));
 }
 
 void fpdf::Rect(double rx, double ry, double width, double height, const QString& style)

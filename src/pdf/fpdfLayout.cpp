@@ -53,8 +53,8 @@ void fpdf::Ln(double height)
 
 // ---- cells ----
 
-void fpdf::Cell(double width, double height, const QString& text, CellBorder border, int newLine,
-                const QString& align, int fill, const QString& link)
+void fpdf::Cell(double width, double height, const QString& text, CellBorder border, int newLine, const QString& align,
+                int fill, const QString& link)
 {
     if (y + height > PageBreakTrigger && !InFooter && AcceptPageBreak()) {
         const double savedX = x;
@@ -264,7 +264,9 @@ void fpdf::Write(double height, const QString& text, const QString& link)
         }
         ++lineNo;
     };
-    const auto print = [&](int last) { Cell(lineWidth, height, Characters(cleaned, lineStart, last), 0, 2, {}, 0, link); };
+    const auto print = [&](int last) {
+        Cell(lineWidth, height, Characters(cleaned, lineStart, last), 0, 2, {}, 0, link);
+    };
     while (pos <= length) {
         const QChar ch = cleaned[pos - 1];
         if (ch == u'\n') {

@@ -6,8 +6,7 @@
 
 namespace fw {
 
-BevelButton::BevelButton(QWidget* parent)
-    : QToolButton(parent)
+BevelButton::BevelButton(QWidget* parent) : QToolButton(parent)
 {
     setCheckable(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -9,8 +9,7 @@
 
 namespace fw {
 
-Canvas::Canvas(QWidget* parent)
-    : QWidget(parent)
+Canvas::Canvas(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }

@@ -6,10 +6,7 @@
 
 namespace fw {
 
-ControlLayout::ControlLayout(QWidget* parent)
-    : QObject(parent)
-    , parent_(parent)
-    , design_(parent->size())
+ControlLayout::ControlLayout(QWidget* parent) : QObject(parent), parent_(parent), design_(parent->size())
 {
     setObjectName(QStringLiteral("fwControlLayout"));
     parent->installEventFilter(this);
@@ -50,7 +47,8 @@ void ControlLayout::Place(QWidget* control, int left, int top, int width, int he
     if (control->parentWidget() != parent_)
         control->setParent(parent_);
     const QRect placed(left, top, width, height);
-    auto it = std::find_if(entries_.begin(), entries_.end(), [control](const Entry& e) { return e.control == control; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [control](const Entry& e) { return e.control == control; });
     if (it == entries_.end())
         entries_.push_back({control, placed, locks});
     else

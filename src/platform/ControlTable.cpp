@@ -51,16 +51,13 @@ QWidget* PlacedControls::ParentFor(const QString& name, const Inside& inside)
 void PlacedControls::Add(const QString& name, QWidget* control, const QRect& rect, Locks locks, const Inside& inside)
 {
     control->setObjectName(name);
-    ControlLayout::For(control->parentWidget()).Place(control, rect.left(), rect.top(), rect.width(), rect.height(),
-                                                     locks);
-    controls_.push_back({name, rect, locks, inside.parent ? QString::fromUtf8(inside.parent) : QString(),
-                         inside.page, control});
+    ControlLayout::For(control->parentWidget())
+        .Place(control, rect.left(), rect.top(), rect.width(), rect.height(), locks);
+    controls_.push_back(
+        {name, rect, locks, inside.parent ? QString::fromUtf8(inside.parent) : QString(), inside.page, control});
 }
 
-Container::Container(QWidget* parent)
-    : QWidget(parent)
-{
-}
+Container::Container(QWidget* parent) : QWidget(parent) {}
 
 void Container::Start(const QSize& design)
 {

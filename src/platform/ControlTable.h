@@ -73,14 +73,9 @@ struct ControlIndex {
 //
 // A layout row creates such a member with its index; any other control of a
 // set is created from its parent alone.
-template <class Base>
-class SetMember : public Base {
+template <class Base> class SetMember : public Base {
 public:
-    SetMember(QWidget* parent, ControlIndex index)
-        : Base(parent)
-        , index_(index.value)
-    {
-    }
+    SetMember(QWidget* parent, ControlIndex index) : Base(parent), index_(index.value) {}
     int Index() const { return index_; }
 
 private:
@@ -88,17 +83,13 @@ private:
 };
 
 // One row of a layout table for the struct of control pointers Ui.
-template <class Ui>
-class ControlRow {
+template <class Ui> class ControlRow {
 public:
     template <class Control>
     ControlRow(Control* Ui::*member, const char* name, int left, int top, int width, int height, Locks locks = {},
                Inside inside = {})
-        : name_(QString::fromUtf8(name))
-        , rect_(left, top, width, height)
-        , locks_(locks)
-        , inside_(inside)
-        , make_([member](Ui& ui, QWidget* parent) -> QWidget* { return ui.*member = new Control(parent); })
+        : name_(QString::fromUtf8(name)), rect_(left, top, width, height), locks_(locks), inside_(inside),
+          make_([member](Ui& ui, QWidget* parent) -> QWidget* { return ui.*member = new Control(parent); })
     {
     }
 
@@ -106,16 +97,13 @@ public:
     template <class Control, std::size_t N>
     ControlRow(std::array<Control*, N> Ui::*set, std::size_t index, const char* name, int left, int top, int width,
                int height, Locks locks = {}, Inside inside = {})
-        : name_(QStringLiteral("%1(%2)").arg(QString::fromUtf8(name)).arg(index))
-        , rect_(left, top, width, height)
-        , locks_(locks)
-        , inside_(inside)
-        , make_([set, index](Ui& ui, QWidget* parent) -> QWidget* {
-            if constexpr (std::is_constructible_v<Control, QWidget*, ControlIndex>)
-                return (ui.*set).at(index) = new Control(parent, ControlIndex{int(index)});
-            else
-                return (ui.*set).at(index) = new Control(parent);
-        })
+        : name_(QStringLiteral("%1(%2)").arg(QString::fromUtf8(name)).arg(index)), rect_(left, top, width, height),
+          locks_(locks), inside_(inside), make_([set, index](Ui& ui, QWidget* parent) -> QWidget* {
+              if constexpr (std::is_constructible_v<Control, QWidget*, ControlIndex>)
+                  return (ui.*set).at(index) = new Control(parent, ControlIndex{int(index)});
+              else
+                  return (ui.*set).at(index) = new Control(parent);
+          })
     {
     }
 
@@ -134,8 +122,7 @@ private:
 };
 
 // The table of a container: the size its rows refer to, and its rows.
-template <class Ui>
-struct LayoutTable {
+template <class Ui> struct LayoutTable {
     QSize size{};
     std::vector<ControlRow<Ui>> controls{};
 };
@@ -146,8 +133,7 @@ public:
     // The content the controls lie on and the size the table was drawn for.
     void Start(QWidget* content, const QSize& design);
 
-    template <class Ui>
-    void Build(const std::vector<ControlRow<Ui>>& rows, Ui& ui)
+    template <class Ui> void Build(const std::vector<ControlRow<Ui>>& rows, Ui& ui)
     {
         for (const ControlRow<Ui>& row : rows) {
             QWidget* parent = ParentFor(row.Name(), row.In());
@@ -201,8 +187,7 @@ public:
 protected:
     // The table's size is the size its rows refer to; the host's row gives
     // the container that size.
-    template <class Ui>
-    void Build(const LayoutTable<Ui>& table, Ui& ui)
+    template <class Ui> void Build(const LayoutTable<Ui>& table, Ui& ui)
     {
         Start(table.size);
         placed_.Build(table.controls, ui);

@@ -283,9 +283,10 @@ void Connection::InsertRecord(const QString& table, const DatabaseRecord& record
         cols << record.Columns()[i];
         marks << QStringLiteral("?");
     }
-    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     Exec(sql, record.Values());
 }
 

@@ -103,7 +103,11 @@ public:
     void Update();
     bool Editing() const { return editing_; }
 
-    void Close() { rows_.clear(); pos_ = 0; }
+    void Close()
+    {
+        rows_.clear();
+        pos_ = 0;
+    }
 
 private:
     friend class Connection;

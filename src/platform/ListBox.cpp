@@ -22,11 +22,7 @@ constexpr int RowTagRole = Qt::UserRole + 2;
 // Counts a nesting level for the lifetime of the object.
 class Nesting {
 public:
-    explicit Nesting(int& level)
-        : level_(level)
-    {
-        ++level_;
-    }
+    explicit Nesting(int& level) : level_(level) { ++level_; }
     ~Nesting() { --level_; }
 
 private:
@@ -39,11 +35,7 @@ private:
 // finished edits.
 class ListBox::Delegate : public QStyledItemDelegate {
 public:
-    explicit Delegate(ListBox& list)
-        : QStyledItemDelegate(&list)
-        , list_(list)
-    {
-    }
+    explicit Delegate(ListBox& list) : QStyledItemDelegate(&list), list_(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -81,8 +73,7 @@ private:
     ListBox& list_;
 };
 
-ListBox::ListBox(QWidget* parent)
-    : QTableWidget(parent)
+ListBox::ListBox(QWidget* parent) : QTableWidget(parent)
 {
     QTableWidget::setColumnCount(1);
     setHorizontalHeaderItem(0, new QTableWidgetItem);

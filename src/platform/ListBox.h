@@ -64,7 +64,7 @@ public:
     // Selection.
     bool MultipleSelection() const;
     void SetMultipleSelection(bool multiple);
-    int ListIndex() const; // the first selected row, -1 when none
+    int ListIndex() const;      // the first selected row, -1 when none
     void SetListIndex(int row); // selects only this row; -1 selects none
     bool Selected(int row) const;
     void SetSelected(int row, bool selected);

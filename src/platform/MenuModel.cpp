@@ -163,7 +163,8 @@ void MenuHandlers::Unbind(const QString& name)
 
 bool MenuHandlers::Has(const QString& name) const
 {
-    return std::any_of(handlers_.begin(), handlers_.end(), [&](const auto& entry) { return SameName(entry.first, name); });
+    return std::any_of(handlers_.begin(), handlers_.end(),
+                       [&](const auto& entry) { return SameName(entry.first, name); });
 }
 
 bool MenuHandlers::Run(const QString& name) const

@@ -11,8 +11,7 @@ namespace {
 class MouseDownFilter : public QObject {
 public:
     MouseDownFilter(QWidget* control, std::function<bool(int, int)> handler)
-        : QObject(control)
-        , handler_(std::move(handler))
+        : QObject(control), handler_(std::move(handler))
     {
     }
 

@@ -22,12 +22,7 @@ public:
 // of the selection the program made, and the selection is put back afterwards.
 class PopupMenu::Refill {
 public:
-    explicit Refill(PopupMenu& popup, int keepIndex)
-        : popup_(popup)
-        , keep_(keepIndex)
-    {
-        ++popup_.refilling_;
-    }
+    explicit Refill(PopupMenu& popup, int keepIndex) : popup_(popup), keep_(keepIndex) { ++popup_.refilling_; }
     ~Refill()
     {
         if (popup_.currentIndex() != keep_)
@@ -41,8 +36,7 @@ private:
     int keep_;
 };
 
-PopupMenu::PopupMenu(QWidget* parent)
-    : QComboBox(parent)
+PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
 {
     setView(new NoSearchListView(this));
     setFocusPolicy(Qt::StrongFocus);

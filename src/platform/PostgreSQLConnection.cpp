@@ -109,20 +109,21 @@ bool PostgreSQLConnection::Connect()
 {
     Close();
     const QByteArray host = params_.host.toUtf8(), port = QByteArray::number(params_.port),
-                     db = params_.database.toUtf8(), user = params_.user.toUtf8(),
-                     password = params_.password.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
+                     db = params_.database.toUtf8(), user = params_.user.toUtf8(), password = params_.password.toUtf8();
+    const char* keys[] = {"host",    "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
                           "options", nullptr};
-    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                            password.constData(), "10", "UTF8", "-c DateStyle=ISO,YMD", nullptr};
+    const char* values[] = {host.constData(), port.constData(),       db.constData(),
+                            user.constData(), password.constData(),   "10",
+                            "UTF8",           "-c DateStyle=ISO,YMD", nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        SetError(PgErrorCode, conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
-                                   : QStringLiteral("out of memory"));
+        SetError(PgErrorCode,
+                 conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory"));
         PQfinish(conn);
         return false;
     }
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     conn_ = conn;
     ClearError();
     return true;
@@ -209,9 +210,10 @@ QStringList PostgreSQLConnection::TableNames()
 QVector<Connection::DeclaredColumn> PostgreSQLConnection::DeclaredColumns(const QString& table)
 {
     // Unquoted names were folded to lower case when the table was created.
-    Result r = Exec(QStringLiteral("SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
-                                   "table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
-                    {table});
+    Result r =
+        Exec(QStringLiteral("SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
+                            "table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
+             {table});
     QVector<DeclaredColumn> cols;
     for (const auto& row : r.rows)
         cols.append({row[0].toString(), row[1].toString(), row[2].toString() == QLatin1String("NO")});

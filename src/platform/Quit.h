@@ -12,8 +12,7 @@ namespace fw {
 
 // Thrown by a forced quit to unwind whatever operation is running; caught at
 // the top (notify() or RunGuarded) and never reported as an error.
-struct QuitUnwind {
-};
+struct QuitUnwind {};
 
 // Message of an exception as the unhandled-error handler shows it.
 QString ExceptionMessage(const std::exception& e);

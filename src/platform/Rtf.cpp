@@ -92,38 +92,64 @@ int HexValue(char16_t c)
 int CodePageOfCharset(long long charset)
 {
     switch (charset) {
-    case 77: return kCodePageMacRoman;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254: return 437;
-    case 255: return 850;
-    default: return 0;
+    case 77:
+        return kCodePageMacRoman;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 254:
+        return 437;
+    case 255:
+        return 850;
+    default:
+        return 0;
     }
 }
 
 QByteArray CodecName(int codePage)
 {
     switch (codePage) {
-    case kCodePageMacRoman: return "macintosh";
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 65001: return "UTF-8";
-    default: break;
+    case kCodePageMacRoman:
+        return "macintosh";
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 65001:
+        return "UTF-8";
+    default:
+        break;
     }
     if (codePage == 874 || (codePage >= 1250 && codePage <= 1258))
         return "windows-" + QByteArray::number(codePage);
@@ -133,11 +159,46 @@ QByteArray CodecName(int codePage)
 bool IsSkippedDestination(QStringView word)
 {
     static const char* const words[] = {
-        "annotation", "atnauthor", "atnid", "author", "bkmkend", "bkmkstart", "colorschememapping", "comment",
-        "datastore", "docvar", "filetbl", "fldinst", "footer", "footerf", "footerl", "footerr", "footnote",
-        "generator", "header", "headerf", "headerl", "headerr", "info", "latentstyles", "listoverridetable",
-        "listtable", "nonshppict", "object", "pgdsctbl", "pict", "revtbl", "rsidtbl", "rxe", "stylesheet", "tc",
-        "themedata", "txe", "userprops", "xe", "xmlnstbl",
+        "annotation",
+        "atnauthor",
+        "atnid",
+        "author",
+        "bkmkend",
+        "bkmkstart",
+        "colorschememapping",
+        "comment",
+        "datastore",
+        "docvar",
+        "filetbl",
+        "fldinst",
+        "footer",
+        "footerf",
+        "footerl",
+        "footerr",
+        "footnote",
+        "generator",
+        "header",
+        "headerf",
+        "headerl",
+        "headerr",
+        "info",
+        "latentstyles",
+        "listoverridetable",
+        "listtable",
+        "nonshppict",
+        "object",
+        "pgdsctbl",
+        "pict",
+        "revtbl",
+        "rsidtbl",
+        "rxe",
+        "stylesheet",
+        "tc",
+        "themedata",
+        "txe",
+        "userprops",
+        "xe",
+        "xmlnstbl",
     };
     for (const char* w : words)
         if (word == QLatin1StringView(w))
@@ -147,10 +208,7 @@ bool IsSkippedDestination(QStringView word)
 
 class Reader {
 public:
-    Reader(QStringView input, bool rawBytes) : in_(input), rawBytes_(rawBytes)
-    {
-        paragraphs_.emplace_back();
-    }
+    Reader(QStringView input, bool rawBytes) : in_(input), rawBytes_(rawBytes) { paragraphs_.emplace_back(); }
 
     void Parse();
     void Build(QTextDocument* document);
@@ -964,14 +1022,13 @@ QString Writer::Write()
     return rtf;
 }
 
-template <typename Text>
-bool StartsWithRtfHeader(const Text& text)
+template <typename Text> bool StartsWithRtfHeader(const Text& text)
 {
     qsizetype i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
         ++i;
-    return text.size() - i >= 5 && text[i] == '{' && text[i + 1] == '\\' && text[i + 2] == 'r' &&
-           text[i + 3] == 't' && text[i + 4] == 'f';
+    return text.size() - i >= 5 && text[i] == '{' && text[i + 1] == '\\' && text[i + 2] == 'r' && text[i + 3] == 't' &&
+           text[i + 4] == 'f';
 }
 
 } // namespace

@@ -82,7 +82,8 @@ QVariant Column(sqlite3_stmt* stmt, int i)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, i));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     case SQLITE_NULL:
         return QVariant();
     default: {
@@ -210,9 +211,10 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
 
 QStringList SQLiteConnection::TableNames()
 {
-    Result r = Exec(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
-        {});
+    Result r =
+        Exec(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+             {});
     QStringList names;
     for (const auto& row : r.rows)
         names << row[0].toString();

@@ -236,8 +236,8 @@ int StyledTextArea::Room() const
 void StyledTextArea::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
-    const bool types = !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\r' ||
-                                           (text.at(0) == u'\t' && !tabChangesFocus()));
+    const bool types =
+        !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\r' || (text.at(0) == u'\t' && !tabChangesFocus()));
     const int room = Room();
     if (types && room >= 0 && text.size() > room && !isReadOnly()) {
         event->accept();

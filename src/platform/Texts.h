@@ -47,8 +47,8 @@ void ClearTranslations();
 // ZOLVO_TEXT(app, ResAnlegeFehler, "Imposible to create database."), key
 // "app.ResAnlegeFehler". A text used by one file only is defined in that
 // file's anonymous namespace.
-#define ZOLVO_TEXT(Module, Name, Default)                                                                            \
-    QString Name()                                                                                                   \
-    {                                                                                                                \
-        return ::fw::Localized(#Module "." #Name, QStringLiteral(Default));                                          \
+#define ZOLVO_TEXT(Module, Name, Default)                                                                              \
+    QString Name()                                                                                                     \
+    {                                                                                                                  \
+        return ::fw::Localized(#Module "." #Name, QStringLiteral(Default));                                            \
     }

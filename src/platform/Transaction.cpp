@@ -34,10 +34,7 @@ void Transaction::Commit()
     conn_.Commit();
 }
 
-Savepoint::Savepoint(Connection& conn)
-    : conn_(conn), serial_(conn.TransactionSerial()), level_(conn.SetSavepoint())
-{
-}
+Savepoint::Savepoint(Connection& conn) : conn_(conn), serial_(conn.TransactionSerial()), level_(conn.SetSavepoint()) {}
 
 Savepoint::~Savepoint()
 {

@@ -18,8 +18,8 @@
 #include <QPushButton>
 
 #include <csignal>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace fw {
 namespace {
@@ -101,14 +101,16 @@ CautionAnswer QtUserSeam::Caution(const CautionRequest& request)
 
 QString QtUserSeam::OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters)
 {
-    const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, FilterText(filters));
+    const QString chosen =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, FilterText(filters));
     UnwindIfForcedQuit();
     return chosen;
 }
 
 QString QtUserSeam::SaveFileDialog(const QString& title, const QString& suggestedPath, const QList<FileFilter>& filters)
 {
-    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, FilterText(filters));
+    const QString chosen =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, FilterText(filters));
     UnwindIfForcedQuit();
     return chosen;
 }

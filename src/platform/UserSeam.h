@@ -49,7 +49,8 @@ public:
     virtual CautionAnswer Caution(const CautionRequest& request) = 0;
 
     // Empty result: the user cancelled.
-    virtual QString OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters) = 0;
+    virtual QString OpenFileDialog(const QString& title, const QString& startPath,
+                                   const QList<FileFilter>& filters) = 0;
     virtual QString SaveFileDialog(const QString& title, const QString& suggestedPath,
                                    const QList<FileFilter>& filters) = 0;
     virtual QString FolderDialog(const QString& title, const QString& startPath) = 0;
@@ -93,7 +94,8 @@ public:
     void MessageBox(const QString& text, const QString& explanation) override;
     CautionAnswer Caution(const CautionRequest& request) override;
     QString OpenFileDialog(const QString& title, const QString& startPath, const QList<FileFilter>& filters) override;
-    QString SaveFileDialog(const QString& title, const QString& suggestedPath, const QList<FileFilter>& filters) override;
+    QString SaveFileDialog(const QString& title, const QString& suggestedPath,
+                           const QList<FileFilter>& filters) override;
     QString FolderDialog(const QString& title, const QString& startPath) override;
     bool OpenUrl(const QString& address) override;
     bool OpenDocument(const QString& path) override;

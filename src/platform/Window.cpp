@@ -40,10 +40,7 @@ WindowStateHooks SetWindowStateHooks(WindowStateHooks hooks)
     return std::exchange(g_stateHooks, std::move(hooks));
 }
 
-AnyWindow::AnyWindow(QWidget* widget)
-    : widget_(widget)
-{
-}
+AnyWindow::AnyWindow(QWidget* widget) : widget_(widget) {}
 
 AnyWindow::~AnyWindow() = default;
 
@@ -125,10 +122,7 @@ AnyWindow* WindowOf(QWidget* widget)
     return dynamic_cast<AnyWindow*>(widget);
 }
 
-template <class QtBase>
-WindowOn<QtBase>::WindowOn(QWidget* parent)
-    : QtBase(parent)
-    , AnyWindow(this)
+template <class QtBase> WindowOn<QtBase>::WindowOn(QWidget* parent) : QtBase(parent), AnyWindow(this)
 {
     if constexpr (std::is_same_v<QtBase, QDialog>) {
         // A dialog that ends itself (accept, reject) gets no close event.
@@ -136,11 +130,9 @@ WindowOn<QtBase>::WindowOn(QWidget* parent)
     }
 }
 
-template <class QtBase>
-WindowOn<QtBase>::~WindowOn() = default;
+template <class QtBase> WindowOn<QtBase>::~WindowOn() = default;
 
-template <class QtBase>
-void WindowOn<QtBase>::BuildFrame(const WindowSpec& spec)
+template <class QtBase> void WindowOn<QtBase>::BuildFrame(const WindowSpec& spec)
 {
     constexpr bool isDialog = std::is_same_v<QtBase, QDialog>;
     const bool modalFrame = spec.frame == Frame::Modal;
@@ -167,16 +159,14 @@ void WindowOn<QtBase>::BuildFrame(const WindowSpec& spec)
     ApplySpec(spec, content, menuBarHeight);
 }
 
-template <class QtBase>
-void WindowOn<QtBase>::setVisible(bool visible)
+template <class QtBase> void WindowOn<QtBase>::setVisible(bool visible)
 {
     if (visible && !this->isVisible())
         Opening();
     QtBase::setVisible(visible);
 }
 
-template <class QtBase>
-void WindowOn<QtBase>::closeEvent(QCloseEvent* event)
+template <class QtBase> void WindowOn<QtBase>::closeEvent(QCloseEvent* event)
 {
     // A closed window is not asked again.
     if (!IsClosed() && Event_CancelClose(event->spontaneous())) {
@@ -188,8 +178,7 @@ void WindowOn<QtBase>::closeEvent(QCloseEvent* event)
         Closed();
 }
 
-template <class QtBase>
-void WindowOn<QtBase>::changeEvent(QEvent* event)
+template <class QtBase> void WindowOn<QtBase>::changeEvent(QEvent* event)
 {
     QtBase::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)

@@ -99,8 +99,7 @@ enum class KeepState {
 };
 
 // A window's layout table: what the window is and its controls.
-template <class Ui>
-struct WindowLayout {
+template <class Ui> struct WindowLayout {
     const char* key = nullptr; // objectName; the stored state is kept under it
     Frame frame = Frame::Document;
     QSize size{};    // the content size: the size the rows' positions refer to
@@ -198,8 +197,7 @@ private:
 // The window of a widget on the base; none for any other widget.
 AnyWindow* WindowOf(QWidget* widget);
 
-template <class QtBase>
-class WindowOn : public QtBase, public AnyWindow {
+template <class QtBase> class WindowOn : public QtBase, public AnyWindow {
     static_assert(std::is_same_v<QtBase, QMainWindow> || std::is_same_v<QtBase, QDialog>);
 
 public:
@@ -210,8 +208,7 @@ public:
 
 protected:
     // Builds the window from its table: call once, first in the constructor.
-    template <class Ui>
-    void Build(const WindowLayout<Ui>& layout, Ui& ui)
+    template <class Ui> void Build(const WindowLayout<Ui>& layout, Ui& ui)
     {
         BuildFrame({QString::fromUtf8(layout.key), layout.frame, layout.size, layout.minimum, layout.maximum,
                     layout.keep, layout.buttons});
@@ -248,8 +245,7 @@ public:
 // only by fw::ExecModal(T::Instance())); IfOpen() only looks. Refreshes and
 // close-all go through IfOpen(), so they never bring a closed window back.
 // Closing the window ends the instance.
-template <class T>
-class ImplicitInstance {
+template <class T> class ImplicitInstance {
 public:
     static T& Instance()
     {

@@ -93,8 +93,7 @@ void RemoveSelection(QTextEdit* a, int start, int length)
     a->moveCursor(QTextCursor::Start);
 }
 
-template <class Control>
-void Ausschneiden(Control* control)
+template <class Control> void Ausschneiden(Control* control)
 {
     if (!control || control->isReadOnly() || !MayCopy(control))
         return;
@@ -116,8 +115,7 @@ void AddEntry(fw::MenuItem& root, const QString& caption, const QString& shortcu
     entry->SetTag(tag);
 }
 
-template <class Control>
-void Bearbeiten(Control* control, fw::MenuItem& root)
+template <class Control> void Bearbeiten(Control* control, fw::MenuItem& root)
 {
     const bool selection = SelLength(control) > 0 && MayCopy(control);
     const bool writable = !control->isReadOnly();
@@ -126,8 +124,7 @@ void Bearbeiten(Control* control, fw::MenuItem& root)
     AddEntry(root, Menue::MenEinsetzen(), QStringLiteral("Cmd+V"), writable && ClipboardTextAvailable(), TagEinsetzen);
 }
 
-template <class Control>
-void EditDialog(Control* control, bool mitStandard)
+template <class Control> void EditDialog(Control* control, bool mitStandard)
 {
     if (KontextmenuesAus)
         return;

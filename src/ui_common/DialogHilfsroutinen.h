@@ -5,7 +5,6 @@
 #include <QSize>
 #include <QString>
 
-
 class QLineEdit;
 class QPainter;
 class QPushButton;
@@ -65,6 +64,5 @@ void SetzeBevelDarkButton(fw::BevelButton* button); // background by the enabled
 // empty for a size without pictures.
 QString BevelHintergrund(const QSize& size, bool on);
 QString ResBevelGroesseUnbekannt();
-
 
 } // namespace DialogHilfsroutinen

@@ -17,14 +17,14 @@ const fw::WindowLayout<Fortschritt::Ui> Fortschritt::Layout{
     .frame = fw::Frame::Sheet,
     .size = {348, 95},
     .buttons = Qt::WindowMinimizeButtonHint,
-    .controls = {
-        {&Ui::FortschrittBalken, "FortschrittBalken", 20, 51, 308, 24},
-        {&Ui::Hinweis, "Hinweis", 20, 20, 308, 18},
-    },
+    .controls =
+        {
+            {&Ui::FortschrittBalken, "FortschrittBalken", 20, 51, 308, 24},
+            {&Ui::Hinweis, "Hinweis", 20, 20, 308, 18},
+        },
 };
 
-Fortschritt::Balken::Balken(QWidget* parent)
-    : QProgressBar(parent)
+Fortschritt::Balken::Balken(QWidget* parent) : QProgressBar(parent)
 {
     // A fixed range: a range of 0..0 would make Qt animate a busy bar,
     // which every caller (all start with maximum 0) would see.

@@ -116,8 +116,8 @@ TEST_P(Bearbeiten, AStoredPositionOnAScreenIsTakenTheStoredSizeNever)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Programm().VorEin().SetFensterInfo(QStringLiteral("KategorienBearbeiten"), c.gespeichert.x(),
-                                           c.gespeichert.y(), c.gespeichert.width(), c.gespeichert.height());
+        Programm().VorEin().SetFensterInfo(QStringLiteral("KategorienBearbeiten"), c.gespeichert.x(), c.gespeichert.y(),
+                                           c.gespeichert.width(), c.gespeichert.height());
         Zeige([&](KategorienBearbeiten& f) {
             EXPECT_EQ(f.size(), QSize(581, 510));
             EXPECT_EQ(f.pos() == c.gespeichert.topLeft(), c.genommen) << f.x() << "," << f.y();

@@ -34,8 +34,7 @@ Aktion Waehle(int ebene, int zeile)
 struct Gezeigt {
     QWidget fenster;
     KategorienContainer* container;
-    Gezeigt()
-        : container(new KategorienContainer(&fenster))
+    Gezeigt() : container(new KategorienContainer(&fenster))
     {
         fenster.resize(560, 440);
         fenster.show();
@@ -56,12 +55,10 @@ TEST_P(Container, EveryChoiceRefillsTheLevelsBelowAndSetsTheButtons)
     };
     const Case cases[] = {
         {"opened", nullptr, nullptr, "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-"},
-        {"another top category", nullptr, Waehle(1, 1),
-         "Alpha,Beta* +- | Drei*,Vier +- | a*,b +- | [] +. | [] .."},
+        {"another top category", nullptr, Waehle(1, 1), "Alpha,Beta* +- | Drei*,Vier +- | a*,b +- | [] +. | [] .."},
         {"a category without children", nullptr, Waehle(3, 2),
          "Alpha*,Beta +- | Eins*,Zwei +- | x,x,y* +- | [] +. | [] .."},
-        {"no row chosen on level 2", nullptr, Waehle(2, -1),
-         "Alpha*,Beta +- | Eins,Zwei +. | [] .. | [] .. | [] .."},
+        {"no row chosen on level 2", nullptr, Waehle(2, -1), "Alpha*,Beta +- | Eins,Zwei +. | [] .. | [] .. | [] .."},
         {"no row chosen on level 5", nullptr, Waehle(5, -1),
          "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v +."},
         {"names sort without regard to case",
@@ -71,8 +68,7 @@ TEST_P(Container, EveryChoiceRefillsTheLevelsBelowAndSetsTheButtons)
                  Kategorie(QString::fromLatin1(wert), QStringLiteral("Top"), 1, QString::fromLatin1(wert));
          },
          nullptr, "apple*,Banana,cherry +- | [] +. | [] .. | [] .. | [] .."},
-        {"no categories", [] { DBInterface::DBDelKategorienAll(); }, nullptr,
-         "[] +. | [] .. | [] .. | [] .. | [] .."},
+        {"no categories", [] { DBInterface::DBDelKategorienAll(); }, nullptr, "[] +. | [] .. | [] .. | [] .. | [] .."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,13 +139,29 @@ TEST_P(Container, ANewCategoryGetsACopyOfTheChosenSubtreeWithRecordIdsInOrder)
         const char* danach;
     };
     const Case cases[] = {
-        {"a top category with four levels below", nullptr, 1, "Top",
+        {"a top category with four levels below",
+         nullptr,
+         1,
+         "Top",
          {"2 Eins", "3 x", "4 w", "5 v", "3 x", "3 y", "2 Zwei", "3 z"},
          "Alpha,Beta,New* +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-"},
-        {"a level-3 category", nullptr, 3, "N11", {"4 w", "5 v"},
+        {"a level-3 category",
+         nullptr,
+         3,
+         "N11",
+         {"4 w", "5 v"},
          "Alpha*,Beta +- | Eins*,Zwei +- | New*,x,x,y +- | w* +- | v* +-"},
-        {"level 5 has nothing below", nullptr, 5, "N1111", {}, "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | New*,v +-"},
-        {"nothing chosen on the level", Waehle(2, -1), 2, "N1", {},
+        {"level 5 has nothing below",
+         nullptr,
+         5,
+         "N1111",
+         {},
+         "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | New*,v +-"},
+        {"nothing chosen on the level",
+         Waehle(2, -1),
+         2,
+         "N1",
+         {},
          "Alpha*,Beta +- | Eins,New*,Zwei +- | [] +. | [] .. | [] .."},
     };
     for (const Case& c : cases) {
@@ -237,12 +249,24 @@ TEST_P(Container, DeletingTakesTheSubtreeAndLogsEveryRowUnlessAnEntryUsesTheCate
     const QString vorhanden = QStringLiteral("The category which you wanted to deleted is already used for a "
                                              "project.\r\rYou cannot delete it.");
     const Case cases[] = {
-        {"a category with 1 + 2 + 4 rows, a grandchild in use", Waehle(1, 1), 1,
-         {"N2", "N21", "N211", "N212", "N22", "N221", "N222"}, {},
+        {"a category with 1 + 2 + 4 rows, a grandchild in use",
+         Waehle(1, 1),
+         1,
+         {"N2", "N21", "N211", "N212", "N22", "N221", "N222"},
+         {},
          "Alpha* +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-"},
-        {"a category in use", Waehle(3, 1), 3, {}, {vorhanden},
+        {"a category in use",
+         Waehle(3, 1),
+         3,
+         {},
+         {vorhanden},
          "Alpha*,Beta +- | Eins*,Zwei +- | x,x*,y +- | [] +. | [] .."},
-        {"the last of a level", nullptr, 5, {"N11111"}, {}, "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | [] +."},
+        {"the last of a level",
+         nullptr,
+         5,
+         {"N11111"},
+         {},
+         "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | [] +."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,19 +391,25 @@ TEST_P(Container, AnEndedEditWritesTheNameEveryTimeAndAQuoteCannotBeTyped)
     };
     const Case cases[] = {
         {"unchanged", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, "Eins"},
-        {"given up", [](QLineEdit* e) {
+        {"given up",
+         [](QLineEdit* e) {
              QTest::keyClicks(e, "Neu");
              QTest::keyClick(e, Qt::Key_Escape);
-         }, "Eins"},
-        {"cleared", [](QLineEdit* e) {
+         },
+         "Eins"},
+        {"cleared",
+         [](QLineEdit* e) {
              e->clear();
              QTest::keyClick(e, Qt::Key_Return);
-         }, ""},
-        {"with a quote", [](QLineEdit* e) {
+         },
+         ""},
+        {"with a quote",
+         [](QLineEdit* e) {
              e->clear();
              QTest::keyClicks(e, "it's");
              QTest::keyClick(e, Qt::Key_Return);
-         }, "its"},
+         },
+         "its"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,7 +477,9 @@ TEST_P(Container, InDarkModeThePlusAndMinusGetTheirBackgroundsWhenTheyOpenOnly)
     ASSERT_TRUE(aus.save(bilder.filePath(QStringLiteral("Disabled22x22.png"))));
     fw::SetResourcesFolder(bilder.path());
     fw::SetDarkModeOverride(1);
-    auto rot = [](const fw::BevelButton* b) { return b->Icon().isNull() ? -1 : b->Icon().toImage().pixelColor(0, 0).red(); };
+    auto rot = [](const fw::BevelButton* b) {
+        return b->Icon().isNull() ? -1 : b->Icon().toImage().pixelColor(0, 0).red();
+    };
 
     KategorienContainer container;
     container.Liste(2)->SetListIndex(-1); // enabling changes, the pictures stay

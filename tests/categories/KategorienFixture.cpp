@@ -26,12 +26,10 @@ void KategorienTest::Neu()
         int ebene;
         const char* wert;
     } baum[] = {
-        {"N1", "Top", 1, "Alpha"},   {"N11", "N1", 2, "Eins"},   {"N111", "N11", 3, "x"},
-        {"N1111", "N111", 4, "w"},   {"N11111", "N1111", 5, "v"}, {"N112", "N11", 3, "x"},
-        {"N113", "N11", 3, "y"},     {"N12", "N1", 2, "Zwei"},   {"N121", "N12", 3, "z"},
-        {"N2", "Top", 1, "Beta"},    {"N21", "N2", 2, "Drei"},   {"N211", "N21", 3, "a"},
-        {"N212", "N21", 3, "b"},     {"N22", "N2", 2, "Vier"},   {"N221", "N22", 3, "c"},
-        {"N222", "N22", 3, "d"},
+        {"N1", "Top", 1, "Alpha"},   {"N11", "N1", 2, "Eins"}, {"N111", "N11", 3, "x"},  {"N1111", "N111", 4, "w"},
+        {"N11111", "N1111", 5, "v"}, {"N112", "N11", 3, "x"},  {"N113", "N11", 3, "y"},  {"N12", "N1", 2, "Zwei"},
+        {"N121", "N12", 3, "z"},     {"N2", "Top", 1, "Beta"}, {"N21", "N2", 2, "Drei"}, {"N211", "N21", 3, "a"},
+        {"N212", "N21", 3, "b"},     {"N22", "N2", 2, "Vier"}, {"N221", "N22", 3, "c"},  {"N222", "N22", 3, "d"},
     };
     for (const auto& k : baum)
         Kategorie(QString::fromLatin1(k.nummer), QString::fromLatin1(k.mutter), k.ebene, QString::fromLatin1(k.wert));
@@ -66,13 +64,8 @@ std::map<QString, Zeile> KategorienTest::Kategorien()
     std::map<QString, Zeile> zeilen;
     fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Kategorien"));
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        Zeile z{rs.Text("ID"),
-                rs.Text("Nummer"),
-                rs.Text("MotherNummer"),
-                rs.Integer("Ebene"),
-                rs.Text("Wert"),
-                rs.DateTime("Geaendert"),
-                rs.DateTime("Eingearbeitet")};
+        Zeile z{rs.Text("ID"),   rs.Text("Nummer"),        rs.Text("MotherNummer"),     rs.Integer("Ebene"),
+                rs.Text("Wert"), rs.DateTime("Geaendert"), rs.DateTime("Eingearbeitet")};
         zeilen[z.id] = z;
     }
     return zeilen;

@@ -33,12 +33,14 @@ constexpr int SH = 1080;
 // The picker needs no database: the date format comes from the test.
 class KalenderPopUpTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ZeitUtils::SetDatumFormatQuelle([this] { return std::optional<int>(format_); });
         programm_.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
         fw::SetScreenFramesOverride(QList<QRect>{QRect(0, 0, SW, SH)});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ZeitUtils::SetDatumFormatQuelle({});
         fw::SetScreenFramesOverride(std::nullopt);
         fw::SetDarkModeOverride(-1);
@@ -47,7 +49,8 @@ protected:
 
     // Opens a picker on a field with the text, clicks what the test asks,
     // ends it with OK or Cancel and returns what the field then holds.
-    QString Waehle(const QString& feldText, const std::function<void(KalenderPopUp&)>& klicks, bool ok) {
+    QString Waehle(const QString& feldText, const std::function<void(KalenderPopUp&)>& klicks, bool ok)
+    {
         QLineEdit feld(feldText);
         KalenderPopUp picker;
         picker.SetzeDatum(&feld, 100, 100);
@@ -71,7 +74,8 @@ struct Gewaehlt {
     int tag = 0;
 };
 
-Gewaehlt Anzeige(const KalenderPopUp& picker) {
+Gewaehlt Anzeige(const KalenderPopUp& picker)
+{
     int monate = 0;
     for (int m = 1; m <= 12; ++m)
         monate += picker.MonatKnopf(m)->Value();
@@ -83,7 +87,8 @@ Gewaehlt Anzeige(const KalenderPopUp& picker) {
     return {picker.Jahr()->text(), picker.GetMonat(), picker.GetTag()};
 }
 
-TEST_F(KalenderPopUpTest, DayKLiesOnMemberWPlusKMinusOneAndTheRestIsHidden) {
+TEST_F(KalenderPopUpTest, DayKLiesOnMemberWPlusKMinusOneAndTheRestIsHidden)
+{
     struct Case {
         const char* name;
         const char* feld; // the first of the month
@@ -114,7 +119,8 @@ TEST_F(KalenderPopUpTest, DayKLiesOnMemberWPlusKMinusOneAndTheRestIsHidden) {
     }
 }
 
-TEST_F(KalenderPopUpTest, MonthAndYearClampTheDayAndTheClampedDayStays) {
+TEST_F(KalenderPopUpTest, MonthAndYearClampTheDayAndTheClampedDayStays)
+{
     struct Case {
         const char* name;
         const char* feld;
@@ -151,7 +157,8 @@ TEST_F(KalenderPopUpTest, MonthAndYearClampTheDayAndTheClampedDayStays) {
     }
 }
 
-TEST_F(KalenderPopUpTest, ClicksDoNotLatchAndOneMonthAndOneDayStayPressed) {
+TEST_F(KalenderPopUpTest, ClicksDoNotLatchAndOneMonthAndOneDayStayPressed)
+{
     QLineEdit feld(QStringLiteral("31.01.2024"));
     KalenderPopUp picker;
     picker.SetzeDatum(&feld, 0, 0);
@@ -170,7 +177,8 @@ TEST_F(KalenderPopUpTest, ClicksDoNotLatchAndOneMonthAndOneDayStayPressed) {
     EXPECT_EQ(ende.tag, 15); // member 20 of February 2025
 }
 
-TEST_F(KalenderPopUpTest, HandsBackTheChosenDateOrTheFieldsOwnText) {
+TEST_F(KalenderPopUpTest, HandsBackTheChosenDateOrTheFieldsOwnText)
+{
     struct Case {
         const char* name;
         int format;
@@ -198,7 +206,8 @@ TEST_F(KalenderPopUpTest, HandsBackTheChosenDateOrTheFieldsOwnText) {
     }
 }
 
-TEST_F(KalenderPopUpTest, TheYearShowsFourDigitsAndStopsAtYearOne) {
+TEST_F(KalenderPopUpTest, TheYearShowsFourDigitsAndStopsAtYearOne)
+{
     QLineEdit feld(QStringLiteral("05.03.0987"));
     KalenderPopUp picker;
     picker.SetzeDatum(&feld, 0, 0);
@@ -216,7 +225,8 @@ TEST_F(KalenderPopUpTest, TheYearShowsFourDigitsAndStopsAtYearOne) {
     EXPECT_EQ(g.tag, 5);
 }
 
-TEST_F(KalenderPopUpTest, ADayWhoseMidnightTheClocksSkipIsShownAndHandedBack) {
+TEST_F(KalenderPopUpTest, ADayWhoseMidnightTheClocksSkipIsShownAndHandedBack)
+{
     testsupport::TimeZoneScope zone("America/Sao_Paulo");
     programm_.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
     QLineEdit feld(QStringLiteral("04.11.2018"));
@@ -231,7 +241,8 @@ TEST_F(KalenderPopUpTest, ADayWhoseMidnightTheClocksSkipIsShownAndHandedBack) {
     EXPECT_EQ(feld.text(), QStringLiteral("04.11.2018"));
 }
 
-TEST_F(KalenderPopUpTest, OnOneScreenItOpensUpOrLeftWhereItWouldCrossTheEdge) {
+TEST_F(KalenderPopUpTest, OnOneScreenItOpensUpOrLeftWhereItWouldCrossTheEdge)
+{
     struct Case {
         const char* name;
         QList<QRect> bildschirme;
@@ -258,7 +269,8 @@ TEST_F(KalenderPopUpTest, OnOneScreenItOpensUpOrLeftWhereItWouldCrossTheEdge) {
     }
 }
 
-TEST_F(KalenderPopUpTest, TheWindowIsAFramelessFixedPopupAsItsTableSays) {
+TEST_F(KalenderPopUpTest, TheWindowIsAFramelessFixedPopupAsItsTableSays)
+{
     QLineEdit feld(QStringLiteral("24.12.2024"));
     KalenderPopUp picker;
     picker.SetzeDatum(&feld, 100, 100);
@@ -301,7 +313,8 @@ TEST_F(KalenderPopUpTest, TheWindowIsAFramelessFixedPopupAsItsTableSays) {
     picker.close();
 }
 
-TEST_F(KalenderPopUpTest, ReturnActsAsOKAndEscapeAsCancel) {
+TEST_F(KalenderPopUpTest, ReturnActsAsOKAndEscapeAsCancel)
+{
     struct Case {
         const char* name;
         Qt::Key taste;
@@ -332,7 +345,8 @@ TEST_F(KalenderPopUpTest, ReturnActsAsOKAndEscapeAsCancel) {
     }
 }
 
-TEST_F(KalenderPopUpTest, WaehleRunsThePickerModallyAndWritesTheField) {
+TEST_F(KalenderPopUpTest, WaehleRunsThePickerModallyAndWritesTheField)
+{
     QLineEdit feld(QStringLiteral("24.12.2024"));
     QTimer::singleShot(0, [] {
         auto* picker = qobject_cast<KalenderPopUp*>(QApplication::activeModalWidget());
@@ -344,7 +358,8 @@ TEST_F(KalenderPopUpTest, WaehleRunsThePickerModallyAndWritesTheField) {
     EXPECT_EQ(feld.text(), QStringLiteral("25.12.2024"));
 }
 
-TEST_F(KalenderPopUpTest, InDarkModeTheButtonsShowThePressedStateOnTheirBackgrounds) {
+TEST_F(KalenderPopUpTest, InDarkModeTheButtonsShowThePressedStateOnTheirBackgrounds)
+{
     QTemporaryDir bilder;
     ASSERT_TRUE(bilder.isValid());
     const char* namen[] = {"Enabled26x18",  "Disabled26x18",  "Enabled22x18",

@@ -20,7 +20,8 @@ namespace {
 
 class DBAktualisierenUpgrade : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         db_ = std::make_unique<testsupport::EngineDatabase>(GetParam());
         conn_ = db_->Connect();
     }
@@ -30,7 +31,8 @@ protected:
     qint64 Typ() const { return GetParam() == Engine::PostgreSQL ? DBSchema::TypServer : DBSchema::TypLokal; }
 
     // Index names and key columns of every table, as the engine reports them.
-    static QStringList Form(fw::Connection &c, bool server) {
+    static QStringList Form(fw::Connection& c, bool server)
+    {
         QStringList form;
         fw::RowSet rs =
             server
@@ -41,10 +43,10 @@ protected:
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
             form << QStringLiteral("index ") + rs.Text(QStringLiteral("n"));
         QStringList tabellen = c.TableNames();
-        for (QString &t : tabellen)
+        for (QString& t : tabellen)
             t = t.toLower();
         tabellen.sort();
-        for (const QString &t : tabellen)
+        for (const QString& t : tabellen)
             form << QStringLiteral("table %1 key %2").arg(t, c.PrimaryKey(t).join(u',').toLower());
         return form;
     }
@@ -52,10 +54,11 @@ protected:
     std::unique_ptr<testsupport::EngineDatabase> db_;
     std::unique_ptr<fw::Connection> conn_;
     testsupport::ProgramScope programm_;
-    testsupport::ScriptedSeam &seam_ = programm_.Seam();
+    testsupport::ScriptedSeam& seam_ = programm_.Seam();
 };
 
-TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase) {
+TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase)
+{
     Schema9Anlegen(*conn_);
     const QStringList vorher = Inhalt(*conn_);
 
@@ -92,11 +95,12 @@ TEST_P(DBAktualisierenUpgrade, KeepsEveryRowAndGivesTheFormOfANewDatabase) {
     EXPECT_EQ(Inhalt(*frisch), einmal);
 }
 
-TEST_P(DBAktualisierenUpgrade, EmptyTablesWithoutAnyOfTheOldIndexesAreRebuiltToo) {
+TEST_P(DBAktualisierenUpgrade, EmptyTablesWithoutAnyOfTheOldIndexesAreRebuiltToo)
+{
     Schema9Anlegen(*conn_);
-    for (const char *t : {"Kategorien", "Dokumente", "Eingearbeitet", "Ersteller", "Geloescht", "Projekte"})
+    for (const char* t : {"Kategorien", "Dokumente", "Eingearbeitet", "Ersteller", "Geloescht", "Projekte"})
         conn_->SQLExecute(QStringLiteral("delete from ") + QLatin1String(t));
-    for (const char *i : {"KategorienEMW", "DokumenteID", "ErstellerN", "ProjekteI", "VoreinstellungFN"})
+    for (const char* i : {"KategorienEMW", "DokumenteID", "ErstellerN", "ProjekteI", "VoreinstellungFN"})
         conn_->SQLExecute(QStringLiteral("Drop Index ") + QLatin1String(i));
 
     DBAktualisieren::AktualisiereDB(*conn_, Typ());
@@ -107,7 +111,8 @@ TEST_P(DBAktualisierenUpgrade, EmptyTablesWithoutAnyOfTheOldIndexesAreRebuiltToo
     EXPECT_EQ(frisch->PrimaryKey(QStringLiteral("Dokumente")).join(u',').toLower(), QStringLiteral("id"));
 }
 
-TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItWas) {
+TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItWas)
+{
     Schema9Anlegen(*conn_);
     // Dokumente has no key on either engine, so it can hold a doubled ID.
     conn_->SQLExecute(
@@ -126,7 +131,8 @@ TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItW
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*frisch), 9);
 }
 
-TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone) {
+TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone)
+{
     ASSERT_TRUE(DBSchema::DBAnlegen(*conn_, Typ()));
     GlobaleZuruecksetzen();
     seam_.messages.clear();

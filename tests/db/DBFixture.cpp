@@ -1,16 +1,17 @@
 #include "DBFixture.h"
 
-
 namespace dbtest {
 
-void CreatedDatabase::SetUp() {
+void CreatedDatabase::SetUp()
+{
     ProgrammTest::SetUp();
     Programm().LeereLog();
 }
 
-void CreatedDatabase::Entry(const QString &id, int art, const QString &ersteller, const QDateTime &erstellt,
-                            const QStringList &kategorien, const QDateTime &implementiert,
-                            const QDateTime &dokumentiert, const QDateTime &getestet, const QDateTime &freigegeben) {
+void CreatedDatabase::Entry(const QString& id, int art, const QString& ersteller, const QDateTime& erstellt,
+                            const QStringList& kategorien, const QDateTime& implementiert,
+                            const QDateTime& dokumentiert, const QDateTime& getestet, const QDateTime& freigegeben)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetInteger(QStringLiteral("Art"), art);
@@ -26,15 +27,17 @@ void CreatedDatabase::Entry(const QString &id, int art, const QString &ersteller
     Db().InsertRecord(QStringLiteral("Projekte"), r);
 }
 
-void CreatedDatabase::Creator(const QString &id, const QString &name) {
+void CreatedDatabase::Creator(const QString& id, const QString& name)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("Name"), name);
     Db().InsertRecord(QStringLiteral("Ersteller"), r);
 }
 
-void CreatedDatabase::Category(const QString &id, const QString &nummer, const QString &mother, int ebene,
-                               const QString &wert) {
+void CreatedDatabase::Category(const QString& id, const QString& nummer, const QString& mother, int ebene,
+                               const QString& wert)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("Nummer"), nummer);
@@ -44,7 +47,8 @@ void CreatedDatabase::Category(const QString &id, const QString &nummer, const Q
     Db().InsertRecord(QStringLiteral("Kategorien"), r);
 }
 
-void CreatedDatabase::Document(const QString &id, const QString &mother, int art, const QString &titel) {
+void CreatedDatabase::Document(const QString& id, const QString& mother, int art, const QString& titel)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("MotherID"), mother);
@@ -55,12 +59,14 @@ void CreatedDatabase::Document(const QString &id, const QString &mother, int art
     Db().InsertRecord(QStringLiteral("Dokumente"), r);
 }
 
-int CreatedDatabase::Count(const QString &table) {
+int CreatedDatabase::Count(const QString& table)
+{
     fw::RowSet rs = Db().SQLSelect(QStringLiteral("select count(*) as n from ") + table);
     return int(rs.Integer(QStringLiteral("n")));
 }
 
-QStringList CreatedDatabase::Ids(fw::RowSet rs, const char *column) {
+QStringList CreatedDatabase::Ids(fw::RowSet rs, const char* column)
+{
     QStringList ids;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
         ids << rs.Text(QLatin1String(column));

@@ -12,7 +12,8 @@
 #include <memory>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) {
+inline void PrintTo(const QString& s, std::ostream* os)
+{
     *os << '"' << s.toStdString() << '"';
 }
 
@@ -26,26 +27,26 @@ class CreatedDatabase : public testsupport::ProgrammTest {
 protected:
     void SetUp() override;
 
-    fw::Connection &Db() { return Programm().Db(); }
+    fw::Connection& Db() { return Programm().Db(); }
     qint64 Typ() { return Programm().Typ(); }
     bool IsServer() const { return IstServer(); }
-    testsupport::ScriptedSeam &Seam() { return Programm().Seam(); }
+    testsupport::ScriptedSeam& Seam() { return Programm().Seam(); }
 
     // Rows of a test's own, inserted with bound values.
-    void Entry(const QString &id, int art, const QString &ersteller, const QDateTime &erstellt,
-               const QStringList &kategorien = {}, const QDateTime &implementiert = NoDate(),
-               const QDateTime &dokumentiert = NoDate(), const QDateTime &getestet = NoDate(),
-               const QDateTime &freigegeben = NoDate());
-    void Creator(const QString &id, const QString &name);
-    void Category(const QString &id, const QString &nummer, const QString &mother, int ebene, const QString &wert);
-    void Document(const QString &id, const QString &mother, int art, const QString &titel);
-    int Count(const QString &table);
+    void Entry(const QString& id, int art, const QString& ersteller, const QDateTime& erstellt,
+               const QStringList& kategorien = {}, const QDateTime& implementiert = NoDate(),
+               const QDateTime& dokumentiert = NoDate(), const QDateTime& getestet = NoDate(),
+               const QDateTime& freigegeben = NoDate());
+    void Creator(const QString& id, const QString& name);
+    void Category(const QString& id, const QString& nummer, const QString& mother, int ebene, const QString& wert);
+    void Document(const QString& id, const QString& mother, int art, const QString& titel);
+    int Count(const QString& table);
 
     static QDateTime NoDate() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
     static QDateTime At(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
     // IDs of a row set's rows, in its order.
-    static QStringList Ids(fw::RowSet rs, const char *column = "ID");
+    static QStringList Ids(fw::RowSet rs, const char* column = "ID");
 
     // What the debug log received during the test.
     QStringList LogLines() { return Programm().LogLines(); }

@@ -12,7 +12,8 @@ namespace {
 
 class AccessFunctions : public dbtest::CreatedDatabase {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CreatedDatabase::SetUp();
         // The creation's own rows would only crowd the tables of cases.
         Db().SQLExecute(QStringLiteral("Delete From Kategorien"));
@@ -35,7 +36,7 @@ protected:
         Document(QStringLiteral("d1"), QStringLiteral("p1"), 3, QStringLiteral("one"));
         Document(QStringLiteral("d3"), QStringLiteral("p2"), 2, QStringLiteral("three"));
         fw::DatabaseRecord g;
-        for (const auto &[id, tag] : {std::pair{"g2", 10}, std::pair{"g1", 12}, std::pair{"g3", 9}}) {
+        for (const auto& [id, tag] : {std::pair{"g2", 10}, std::pair{"g1", 12}, std::pair{"g3", 9}}) {
             g.SetText(QStringLiteral("ID"), QLatin1String(id));
             g.SetDateTime(QStringLiteral("LoeschDatum"), At(2024, 5, tag, 15));
             g.SetText(QStringLiteral("LoeschID"), QStringLiteral("x"));
@@ -45,9 +46,10 @@ protected:
     }
 };
 
-TEST_P(AccessFunctions, SelectsFindTheirRowsInTheirOrder) {
+TEST_P(AccessFunctions, SelectsFindTheirRowsInTheirOrder)
+{
     struct Case {
-        const char *name;
+        const char* name;
         std::function<fw::RowSet()> select;
         QStringList ids; // in order; sorted first when the statement has none
         bool ordered;
@@ -96,7 +98,7 @@ TEST_P(AccessFunctions, SelectsFindTheirRowsInTheirOrder) {
          {"g1", "g2"},
          false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList ids = Ids(c.select());
         QStringList expected = c.ids;
@@ -108,9 +110,10 @@ TEST_P(AccessFunctions, SelectsFindTheirRowsInTheirOrder) {
     }
 }
 
-TEST_P(AccessFunctions, ExistenceTests) {
+TEST_P(AccessFunctions, ExistenceTests)
+{
     struct Case {
-        const char *name;
+        const char* name;
         std::function<bool()> avail;
         bool expected;
     };
@@ -133,7 +136,7 @@ TEST_P(AccessFunctions, ExistenceTests) {
         {"value on its level", [] { return DBAvailKategorieWertLevel(QStringLiteral("beta"), 1); }, true},
         {"value on another level", [] { return DBAvailKategorieWertLevel(QStringLiteral("beta"), 2); }, false},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(c.avail(), c.expected) << c.name;
 
     EXPECT_FALSE(DBAvailAbstract(nullptr));
@@ -143,11 +146,12 @@ TEST_P(AccessFunctions, ExistenceTests) {
     EXPECT_TRUE(DBAvailAbstract(&one));
 }
 
-TEST_P(AccessFunctions, DeletesRemoveExactlyTheirRows) {
+TEST_P(AccessFunctions, DeletesRemoveExactlyTheirRows)
+{
     struct Case {
-        const char *name;
+        const char* name;
         std::function<void()> del;
-        const char *table;
+        const char* table;
         int remaining;
     };
     const Case cases[] = {
@@ -163,14 +167,15 @@ TEST_P(AccessFunctions, DeletesRemoveExactlyTheirRows) {
         {"all creators", [] { DBDelErstellerAll(); }, "Ersteller", 0},
         {"whole deletion log", [] { DBDelGeloeschtAll(); }, "Geloescht", 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         c.del();
         EXPECT_EQ(Count(QLatin1String(c.table)), c.remaining) << c.name;
     }
     EXPECT_TRUE(LogLines().isEmpty());
 }
 
-TEST_P(AccessFunctions, WithoutADatabaseEveryCallFails) {
+TEST_P(AccessFunctions, WithoutADatabaseEveryCallFails)
+{
     auto saved = std::move(GlobaleDaten::Datenbank);
     EXPECT_THROW(DBSelProjekte(), fw::DatabaseError);
     EXPECT_THROW(DBAvailErstellerName(QStringLiteral("x")), fw::DatabaseError);
@@ -181,7 +186,8 @@ TEST_P(AccessFunctions, WithoutADatabaseEveryCallFails) {
 
 // -------------------------------------------------------------- transactions
 
-TEST_P(AccessFunctions, TransactionsNestAndCommitOnceAtTheOutermost) {
+TEST_P(AccessFunctions, TransactionsNestAndCommitOnceAtTheOutermost)
+{
     DBTransactionBegin();
     DBTransactionBegin(); // a settings write inside a caller's transaction joins it
     DBDelProjekteID(QStringLiteral("p1"));
@@ -196,7 +202,8 @@ TEST_P(AccessFunctions, TransactionsNestAndCommitOnceAtTheOutermost) {
     EXPECT_TRUE(LogLines().isEmpty());
 }
 
-TEST_P(AccessFunctions, AFailingStatementLeavesNoRowOfItsTransaction) {
+TEST_P(AccessFunctions, AFailingStatementLeavesNoRowOfItsTransaction)
+{
     DBTransactionBegin();
     DBDelProjekteID(QStringLiteral("p1"));
     Creator(QStringLiteral("c9"), QStringLiteral("new"));
@@ -209,7 +216,8 @@ TEST_P(AccessFunctions, AFailingStatementLeavesNoRowOfItsTransaction) {
     EXPECT_FALSE(DBAvailErstellerID(QStringLiteral("c9")));
 }
 
-TEST_P(AccessFunctions, OutOfPlaceBeginAndCommitAreLogged) {
+TEST_P(AccessFunctions, OutOfPlaceBeginAndCommitAreLogged)
+{
     DBTransactionCommit();
     DBTransactionCommit(Db());
     auto saved = std::move(GlobaleDaten::Datenbank);
@@ -220,7 +228,8 @@ TEST_P(AccessFunctions, OutOfPlaceBeginAndCommitAreLogged) {
                                        "Begin Transaction wiederholt aufgerufen", "Commit ohne aktive Transaktion"}));
 }
 
-TEST_P(AccessFunctions, ARefusedCommitIsNotReportedAsSaved) {
+TEST_P(AccessFunctions, ARefusedCommitIsNotReportedAsSaved)
+{
     // A foreign key checked at commit makes the commit itself fail.
     if (!IsServer())
         Db().SQLExecute(QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -11,31 +11,38 @@ namespace {
 // The filter values with one setter per popup, so that a case reads as the
 // choices a user made.
 struct Filter : ProjektFilter {
-    Filter &Art(qint64 a) {
+    Filter& Art(qint64 a)
+    {
         art = a;
         return *this;
     }
-    Filter &Von(const char *e) {
+    Filter& Von(const char* e)
+    {
         ersteller = QLatin1String(e);
         return *this;
     }
-    Filter &Impl(qint64 c) {
+    Filter& Impl(qint64 c)
+    {
         implementiert = c;
         return *this;
     }
-    Filter &Doku(qint64 c) {
+    Filter& Doku(qint64 c)
+    {
         dokumentiert = c;
         return *this;
     }
-    Filter &Test(qint64 c) {
+    Filter& Test(qint64 c)
+    {
         getestet = c;
         return *this;
     }
-    Filter &Frei(qint64 c) {
+    Filter& Frei(qint64 c)
+    {
         freigegeben = c;
         return *this;
     }
-    Filter &Kat(int level, const char *nummer) {
+    Filter& Kat(int level, const char* nummer)
+    {
         kategorien[level - 1] = QLatin1String(nummer);
         return *this;
     }
@@ -45,7 +52,8 @@ struct Filter : ProjektFilter {
 
 class FilteredList : public dbtest::CreatedDatabase {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CreatedDatabase::SetUp();
         const QDateTime set = At(2024, 2, 1);
         Entry(QStringLiteral("L1"), 1, QStringLiteral("c1"), At(2024, 1, 1),
@@ -62,10 +70,11 @@ protected:
 
     // The entries of the filter; the list's own select and the Part's
     // function with the values one by one must give the same.
-    QStringList List(const Filter &f) {
+    QStringList List(const Filter& f)
+    {
         const QStringList ids = Ids(DBSelProjekte(f));
         EXPECT_EQ(Ids(DBSelProjekteListe(f)), ids);
-        const auto &k = f.kategorien;
+        const auto& k = f.kategorien;
         EXPECT_EQ(Ids(DBSelProjekte(f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet, f.freigegeben,
                                     k[0], k[1], k[2], k[3], k[4])),
                   ids);
@@ -73,9 +82,10 @@ protected:
     }
 };
 
-TEST_P(FilteredList, EachFilterSelectsItsEntries) {
+TEST_P(FilteredList, EachFilterSelectsItsEntries)
+{
     struct Case {
-        const char *name;
+        const char* name;
         Filter filter;
         QStringList ids; // ordered by Erstellt
     };
@@ -106,16 +116,17 @@ TEST_P(FilteredList, EachFilterSelectsItsEntries) {
         {"a number on the wrong level", Filter().Kat(2, "10000"), {}},
         {"all kinds together", Filter().Art(2).Von("c1").Impl(2).Doku(1).Kat(1, "10000"), {"L4"}},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(List(c.filter), c.ids) << c.name;
 }
 
 // The list's select holds what the list shows, as the full select has it,
 // and leaves the styled text in the database.
-TEST_P(FilteredList, TheListSelectCarriesTheShownColumnsOnly) {
-    const QStringList shown{"ID",         "Art",        "Ersteller",  "Erstellt",   "Implementiert",
-                            "Dokumentiert", "Getestet", "Freigegeben", "Kategorie1", "Kategorie2",
-                            "Kategorie3", "Kategorie4", "Kategorie5", "Titel",      "Textfeld"};
+TEST_P(FilteredList, TheListSelectCarriesTheShownColumnsOnly)
+{
+    const QStringList shown{"ID",           "Art",        "Ersteller",   "Erstellt",   "Implementiert",
+                            "Dokumentiert", "Getestet",   "Freigegeben", "Kategorie1", "Kategorie2",
+                            "Kategorie3",   "Kategorie4", "Kategorie5",  "Titel",      "Textfeld"};
     Db().SQLExecute(QStringLiteral("update Projekte set TextStyled = ?, Textfeld = ? where ID = ?"),
                     {QStringLiteral("{\\rtf1 styled}"), QStringLiteral("plain"), QStringLiteral("L2")});
     fw::RowSet liste = DBSelProjekteListe(Filter().Art(2));
@@ -126,7 +137,7 @@ TEST_P(FilteredList, TheListSelectCarriesTheShownColumnsOnly) {
     EXPECT_FALSE(liste.HasColumn(QStringLiteral("TextStyled")));
     ASSERT_EQ(liste.RecordCount(), alle.RecordCount());
     for (liste.MoveFirst(), alle.MoveFirst(); !liste.IsEOF(); liste.MoveNext(), alle.MoveNext()) {
-        for (const QString &spalte : shown)
+        for (const QString& spalte : shown)
             EXPECT_EQ(liste.Value(spalte), alle.Value(spalte)) << spalte.toStdString();
     }
 }
@@ -139,10 +150,11 @@ using Spalte = DatumSpalte;
 
 class ChartCounts : public dbtest::CreatedDatabase {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CreatedDatabase::SetUp();
         // All five dates of an entry on one moment, around May 2024.
-        auto alle = [&](const char *id, int art, const char *von, const QDateTime &t, QStringList kat) {
+        auto alle = [&](const char* id, int art, const char* von, const QDateTime& t, QStringList kat) {
             Entry(QLatin1String(id), art, QLatin1String(von), t, kat, t, t, t, t);
         };
         alle("first moment", 1, "c1", At(2024, 5, 1, 0), {"10000"});
@@ -155,16 +167,17 @@ protected:
 
     // The count of the filter; the Part's function of the column with the
     // values one by one must give the same.
-    qint64 Count(Spalte spalte, const QDateTime &von, const QDateTime &bis, Filter f) {
+    qint64 Count(Spalte spalte, const QDateTime& von, const QDateTime& bis, Filter f)
+    {
         f.von = von;
         f.bis = bis;
-        const auto &k = f.kategorien;
+        const auto& k = f.kategorien;
         fw::RowSet rs = DBCountProjekte(spalte, f);
         fw::RowSet einzeln;
         switch (spalte) {
         case Spalte::Erstellt:
-            einzeln = DBCountProjekteErstellt(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert,
-                                              f.getestet, f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
+            einzeln = DBCountProjekteErstellt(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet,
+                                              f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
             break;
         case Spalte::Implementiert:
             einzeln = DBCountProjekteImplementiert(von, bis, f.art, f.ersteller, f.dokumentiert, f.getestet,
@@ -189,11 +202,12 @@ protected:
     }
 };
 
-TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast) {
+TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast)
+{
     // Charts pass the first and last day; a time of day on them plays no part.
     const QDateTime mayFrom(QDate(2024, 5, 1), QTime(9, 30)), mayTo(QDate(2024, 5, 31), QTime(0, 0));
     struct Case {
-        const char *name;
+        const char* name;
         Spalte spalte;
         Filter filter;
         qint64 anzahl;
@@ -221,7 +235,7 @@ TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast) {
         {"released, implemented done, creator c1", Spalte::Freigegeben, Filter().Impl(2).Von("c1"), 1},
         {"a count leaves out the status of its own date", Spalte::Implementiert, Filter().Impl(1), 2},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(Count(c.spalte, mayFrom, mayTo, c.filter), c.anzahl) << c.name;
 
     EXPECT_EQ(Count(Spalte::Erstellt, At(2024, 1, 1), At(2024, 12, 31), Filter()), 6) << "a year";
@@ -232,7 +246,8 @@ TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast) {
 
 // Where the clocks skip a midnight, the period that ends the day before and
 // the one that begins that day still count their own entries.
-TEST_P(ChartCounts, APeriodBoundedByASkippedMidnightCountsItsEntries) {
+TEST_P(ChartCounts, APeriodBoundedByASkippedMidnightCountsItsEntries)
+{
     TimeZoneScope asuncion("America/Asuncion"); // 1 October 2023 began at 01:00
     ASSERT_FALSE(QDateTime(QDate(2023, 10, 1), QTime(0, 0)).isValid());
     Entry(QStringLiteral("september"), 1, QStringLiteral("c1"), QDateTime(QDate(2023, 9, 30), QTime(18, 0)));

@@ -9,7 +9,8 @@ namespace {
 
 class Lookups : public dbtest::CreatedDatabase {};
 
-TEST_P(Lookups, CategoryValueIsCachedOnlyWhenUnique) {
+TEST_P(Lookups, CategoryValueIsCachedOnlyWhenUnique)
+{
     // The new database holds "Program 1" under 10000; add a shared number.
     Category(QStringLiteral("a"), QStringLiteral("77777"), QStringLiteral("Top"), 1, QStringLiteral("one"));
     Category(QStringLiteral("b"), QStringLiteral("77777"), QStringLiteral("Top"), 1, QStringLiteral("two"));
@@ -27,20 +28,22 @@ TEST_P(Lookups, CategoryValueIsCachedOnlyWhenUnique) {
     EXPECT_EQ(GlobaleDaten::KategorienPuffer.size(), 1);
 }
 
-TEST_P(Lookups, CreatorNameAndIdBothWays) {
+TEST_P(Lookups, CreatorNameAndIdBothWays)
+{
     Creator(QStringLiteral("c1"), QStringLiteral("O'Neil"));
     Creator(QStringLiteral("c2"), QStringLiteral("Twin"));
     Creator(QStringLiteral("c3"), QStringLiteral("Twin"));
     struct Case {
         const char *id, *name;
     };
-    for (const Case &c : {Case{"c1", "O'Neil"}, Case{"none", ""}, Case{"", ""}})
+    for (const Case& c : {Case{"c1", "O'Neil"}, Case{"none", ""}, Case{"", ""}})
         EXPECT_EQ(Hilfsroutinen::GetErstellerText(QLatin1String(c.id)), QLatin1String(c.name)) << c.id;
-    for (const Case &c : {Case{"c1", "O'Neil"}, Case{"", "Twin"}, Case{"", "O''Neil"}})
+    for (const Case& c : {Case{"c1", "O'Neil"}, Case{"", "Twin"}, Case{"", "O''Neil"}})
         EXPECT_EQ(Hilfsroutinen::GetErstellerID(QLatin1String(c.name)), QLatin1String(c.id)) << c.name;
 }
 
-TEST_P(Lookups, DocumentsAreCopiedWithNewIdsInSourceOrder) {
+TEST_P(Lookups, DocumentsAreCopiedWithNewIdsInSourceOrder)
+{
     Document(QStringLiteral("d2"), QStringLiteral("src"), 2, QStringLiteral("file"));
     Document(QStringLiteral("d1"), QStringLiteral("src"), 1, QStringLiteral("web"));
     Document(QStringLiteral("d3"), QStringLiteral("src"), 3, QStringLiteral("note"));

@@ -22,7 +22,8 @@ namespace {
 
 using OeffneDBFaelle = OeffnenTest;
 
-QString MitSchema(const QString& pfad, const QStringList& werte, bool alteForm = false) {
+QString MitSchema(const QString& pfad, const QStringList& werte, bool alteForm = false)
+{
     if (alteForm)
         Schema9Datei(pfad);
     else
@@ -35,7 +36,8 @@ QString MitSchema(const QString& pfad, const QStringList& werte, bool alteForm =
 
 // A file with a hot journal: a transaction that had already written pages
 // into the file when its program ended. Only the journal can undo them.
-QString MitHeissemJournal(const QString& ordner, int& zeilenVorher) {
+QString MitHeissemJournal(const QString& ordner, int& zeilenVorher)
+{
     const QString quelle = ordner + QStringLiteral("/Quelle.rsd");
     const QString pfad = ordner + QStringLiteral("/Projects.rsd");
     NeueDatenbank(quelle);
@@ -60,7 +62,8 @@ QString MitHeissemJournal(const QString& ordner, int& zeilenVorher) {
     return pfad;
 }
 
-TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas) {
+TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas)
+{
     using Text = QString (*)();
     const QDateTime jetzt = QDateTime::currentDateTime();
     const QString heute = jetzt.toString(QStringLiteral("yyMMdd"));

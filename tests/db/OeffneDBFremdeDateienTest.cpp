@@ -27,11 +27,13 @@ using namespace oeffnentest;
 
 namespace {
 
-QByteArray Pruefsumme(const QString &pfad) {
+QByteArray Pruefsumme(const QString& pfad)
+{
     return QCryptographicHash::hash(Bytes(pfad), QCryptographicHash::Sha256).toHex();
 }
 
-QString Datei(const QString &pfad, const QByteArray &inhalt) {
+QString Datei(const QString& pfad, const QByteArray& inhalt)
+{
     QFile f(pfad);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(inhalt);
@@ -39,17 +41,19 @@ QString Datei(const QString &pfad, const QByteArray &inhalt) {
 }
 
 // A SQLite file made by hand, statement by statement.
-QString SQLiteDatei(const QString &pfad, const QStringList &statements) {
+QString SQLiteDatei(const QString& pfad, const QStringList& statements)
+{
     EXPECT_TRUE(fw::SQLiteConnection::CreateDatabaseFile(pfad));
     fw::SQLiteConnection c(pfad);
     EXPECT_TRUE(c.Connect());
-    for (const QString &sql : statements)
+    for (const QString& sql : statements)
         c.SQLExecute(sql);
     return pfad;
 }
 
 // Overwrites one page (counted from 1) with random bytes of a fixed seed.
-void BeschaedigeSeite(const QString &pfad, qint64 seite) {
+void BeschaedigeSeite(const QString& pfad, qint64 seite)
+{
     qint64 groesse = 0;
     {
         fw::SQLiteConnection c(pfad);
@@ -58,7 +62,7 @@ void BeschaedigeSeite(const QString &pfad, qint64 seite) {
     }
     QByteArray zufall(int(groesse), '\0');
     QRandomGenerator gen(quint32(seite) * 7919u);
-    for (char &b : zufall)
+    for (char& b : zufall)
         b = char(gen.bounded(256));
     QFile f(pfad);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -67,7 +71,8 @@ void BeschaedigeSeite(const QString &pfad, qint64 seite) {
     f.write(zufall);
 }
 
-qint64 Wurzelseite(const QString &pfad, const QString &tabelle) {
+qint64 Wurzelseite(const QString& pfad, const QString& tabelle)
+{
     fw::SQLiteConnection c(pfad);
     EXPECT_TRUE(c.Connect());
     return c.SQLSelect(QStringLiteral("select rootpage from sqlite_master where name = ?"), {tabelle})
@@ -77,7 +82,8 @@ qint64 Wurzelseite(const QString &pfad, const QString &tabelle) {
 
 // A database of the program whose entries fill many pages, the version row
 // as the given program version left it.
-QString VolleDatenbank(const QString &pfad, const QString &version) {
+QString VolleDatenbank(const QString& pfad, const QString& version)
+{
     NeueDatenbank(pfad);
     fw::SQLiteConnection c(pfad);
     EXPECT_TRUE(c.Connect());
@@ -97,7 +103,8 @@ protected:
     // the user quits in it.
     int gezeigt_ = 0;
     QStringList meldungenVorFenster_;
-    void FensterBeendet() {
+    void FensterBeendet()
+    {
         gezeigt_ = 0;
         meldungenVorFenster_.clear();
         DBWahl::WaehleDB = [this] {
@@ -107,37 +114,39 @@ protected:
             return true;
         };
     }
-    QString Schaden(const QString &pfad) const {
+    QString Schaden(const QString& pfad) const
+    {
         return StringUtils::ErsetzeText(Hilfsroutinen::ResDBBeschaedigt())
             .replace(QStringLiteral("^1"), QDir::toNativeSeparators(pfad));
     }
 };
 
-TEST_F(OeffneFremdeDateien, EachGoesToItsMessageOrTheWindowAndStaysByteForByteAsItWas) {
+TEST_F(OeffneFremdeDateien, EachGoesToItsMessageOrTheWindowAndStaysByteForByteAsItWas)
+{
     struct Fall {
-        const char *name;
-        std::function<QString(const QString &)> datei;
+        const char* name;
+        std::function<QString(const QString&)> datei;
         bool schaden; // the damage message before the window
     };
     const std::vector<Fall> faelle = {
-        {"zero bytes", [](const QString &p) { return Datei(p, {}); }, false},
-        {"one byte", [](const QString &p) { return Datei(p, "x"); }, false},
+        {"zero bytes", [](const QString& p) { return Datei(p, {}); }, false},
+        {"one byte", [](const QString& p) { return Datei(p, "x"); }, false},
         {"another program's SQLite file",
-         [](const QString &p) {
+         [](const QString& p) {
              return SQLiteDatei(p, {QStringLiteral("create table Notizen (ID integer primary key, Text varchar)"),
                                     QStringLiteral("insert into Notizen (Text) values ('Einkauf')")});
          },
          false},
         {"a settings table without Wert",
-         [](const QString &p) {
+         [](const QString& p) {
              return SQLiteDatei(p, {QStringLiteral("create table Voreinstellung (Feld varchar, Nummer integer)"),
                                     QStringLiteral("insert into Voreinstellung values ('Schema', 1)")});
          },
          false},
-        {"a text file", [](const QString &p) { return Datei(p, QByteArray("Kein Datenbank, nur Text.\n").repeated(80)); },
-         true},
+        {"a text file",
+         [](const QString& p) { return Datei(p, QByteArray("Kein Datenbank, nur Text.\n").repeated(80)); }, true},
         {"a damaged page the opening reads",
-         [](const QString &p) {
+         [](const QString& p) {
              NeueDatenbank(p);
              DBAktualisieren::Versionspruefung(p); // the version row is current: a plain opening
              BeschaedigeSeite(p, Wurzelseite(p, QStringLiteral("Voreinstellung")));
@@ -145,14 +154,14 @@ TEST_F(OeffneFremdeDateien, EachGoesToItsMessageOrTheWindowAndStaysByteForByteAs
          },
          true},
         {"a damaged page elsewhere, written by an older version",
-         [](const QString &p) {
+         [](const QString& p) {
              VolleDatenbank(p, QStringLiteral("0.9.0"));
              BeschaedigeSeite(p, Wurzelseite(p, QStringLiteral("Projekte")));
              return p;
          },
          true},
     };
-    for (const Fall &fall : faelle) {
+    for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
         seam_.messages.clear();
@@ -171,7 +180,8 @@ TEST_F(OeffneFremdeDateien, EachGoesToItsMessageOrTheWindowAndStaysByteForByteAs
     }
 }
 
-TEST_F(OeffneFremdeDateien, ACurrentFileIsOpenedWithoutAWriteAnOlderOneGetsItsVersionRow) {
+TEST_F(OeffneFremdeDateien, ACurrentFileIsOpenedWithoutAWriteAnOlderOneGetsItsVersionRow)
+{
     const QString pfad = VolleDatenbank(Pfad("Projects.rsd"), QStringLiteral("0.9.0"));
     SchreibePref(3, pfad);
     ASSERT_FALSE(Oeffne());
@@ -194,7 +204,8 @@ TEST_F(OeffneFremdeDateien, ACurrentFileIsOpenedWithoutAWriteAnOlderOneGetsItsVe
 // A damaged page that the opening does not read shows when the program
 // reads it: the user is told the file and what to do, the program goes on,
 // and the file stays as it was.
-TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnError) {
+TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnError)
+{
     const QString pfad = VolleDatenbank(Pfad("Projects.rsd"), StringUtils::GetProgVersion());
     BeschaedigeSeite(pfad, Wurzelseite(pfad, QStringLiteral("Projekte")));
     SchreibePref(3, pfad);
@@ -204,9 +215,9 @@ TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnErro
     const QByteArray vorher = Pruefsumme(pfad);
 
     QStringList unbehandelt;
-    fw::Application::SetUnhandledErrorHandler([&](const QString &m) { unbehandelt << m; });
+    fw::Application::SetUnhandledErrorHandler([&](const QString& m) { unbehandelt << m; });
     fw::Application::SetDatabaseDamageHandler(
-        [](const fw::DatabaseError &fehler) { Hilfsroutinen::MeldeBeschaedigt(fehler); });
+        [](const fw::DatabaseError& fehler) { Hilfsroutinen::MeldeBeschaedigt(fehler); });
     QObject ziel;
     QTimer::singleShot(0, &ziel, [] {
         DBInterface::DBTransactionBegin();
@@ -228,14 +239,15 @@ TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnErro
 
 // The server: a database without the program's settings table is not
 // written into either; the user chooses another.
-TEST_F(OeffneFremdeDateien, AServerDatabaseOfAnotherProgramGoesToTheWindowUntouched) {
+TEST_F(OeffneFremdeDateien, AServerDatabaseOfAnotherProgramGoesToTheWindowUntouched)
+{
     testsupport::PgTestDatabase pg;
     {
         auto c = pg.Connect();
         c->SQLExecute(QStringLiteral("create table Notizen (ID integer primary key, Text varchar)"));
     }
     FensterBeendet();
-    const fw::ServerParams &p = pg.Params();
+    const fw::ServerParams& p = pg.Params();
     SchreibePref(5, QString(), p.database, p.host, p.port, p.user, p.password);
 
     EXPECT_TRUE(Oeffne());

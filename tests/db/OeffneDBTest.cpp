@@ -23,7 +23,8 @@ namespace {
 
 class OeffneDB : public OeffnenTest {
 protected:
-    void SchreibePrefServer(qint64 typ, const fw::ServerParams &p) {
+    void SchreibePrefServer(qint64 typ, const fw::ServerParams& p)
+    {
         SchreibePref(typ, QString(), p.database, p.host, p.port, p.user, p.password);
     }
 
@@ -36,7 +37,8 @@ protected:
         int meldungenVorher = 0;
     };
     Fenster fenster_;
-    void InstalliereFenster(std::function<bool()> handeln) {
+    void InstalliereFenster(std::function<bool()> handeln)
+    {
         DBWahl::WaehleDB = [this, handeln] {
             ++fenster_.gezeigt;
             fenster_.datenbankGesetzt = GlobaleDaten::Datenbank != nullptr;
@@ -47,7 +49,8 @@ protected:
     }
 };
 
-TEST_F(OeffneDB, AServerDatabaseOfTypeFourIsOpenedCheckedAndUpgraded) {
+TEST_F(OeffneDB, AServerDatabaseOfTypeFourIsOpenedCheckedAndUpgraded)
+{
     testsupport::PgTestDatabase pg;
     {
         auto c = pg.Connect();
@@ -67,7 +70,8 @@ TEST_F(OeffneDB, AServerDatabaseOfTypeFourIsOpenedCheckedAndUpgraded) {
     EXPECT_EQ(Bytes(PrefPfad()), pref) << "the server opening writes no preference file";
 }
 
-TEST_F(OeffneDB, ANewerServerDatabaseIsRefused) {
+TEST_F(OeffneDB, ANewerServerDatabaseIsRefused)
+{
     testsupport::PgTestDatabase pg;
     {
         auto c = pg.Connect();
@@ -85,7 +89,8 @@ TEST_F(OeffneDB, ANewerServerDatabaseIsRefused) {
     EXPECT_EQ(Wert(*c, QStringLiteral("Schema")), QStringLiteral("11"));
 }
 
-TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDecides) {
+TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDecides)
+{
     fw::ServerParams p;
     p.database = QStringLiteral("projekte");
     p.host = QStringLiteral("127.0.0.2");
@@ -111,9 +116,10 @@ TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDec
 }
 
 // Only a file that SQLite reads as no database is named to the user first.
-TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShown) {
+TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShown)
+{
     struct Fall {
-        const char *name;
+        const char* name;
         std::function<void()> vorbereiten;
         bool gesetzt; // the unconnected connection is the program's database
         QStringList meldungen;
@@ -134,7 +140,7 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShown) {
          {StringUtils::ErsetzeText(Hilfsroutinen::ResDBBeschaedigt())
               .replace(QStringLiteral("^1"), QDir::toNativeSeparators(keineDatenbank))}},
     };
-    for (const Fall &fall : faelle) {
+    for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
         GlobaleDaten::PrefOrdner = dir_.path();
@@ -177,7 +183,8 @@ TEST_F(OeffneDB, WithoutAUsableFileTheWindowIsShown) {
     EXPECT_TRUE(Bytes(keineDatenbank).startsWith("This is not a database"));
 }
 
-TEST_F(OeffneDB, TheStoreEditionCreatesItsFileInTheDocumentsFolderAndRemembersIt) {
+TEST_F(OeffneDB, TheStoreEditionCreatesItsFileInTheDocumentsFolderAndRemembersIt)
+{
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(dir_.path()));
     GlobaleDaten::StoreVersion = true;

@@ -22,8 +22,10 @@ namespace {
 class AnzeigeProtokoll {
 public:
     AnzeigeProtokoll()
-        : vorher_(fw::SetProgressHooks({[this](const QString &text) { protokoll << QStringLiteral("show: ") + text; },
-                                        [this] { protokoll << QStringLiteral("close"); }})) {}
+        : vorher_(fw::SetProgressHooks({[this](const QString& text) { protokoll << QStringLiteral("show: ") + text; },
+                                        [this] { protokoll << QStringLiteral("close"); }}))
+    {
+    }
     ~AnzeigeProtokoll() { fw::SetProgressHooks(vorher_); }
     QStringList protokoll;
 
@@ -36,18 +38,19 @@ protected:
     // A copy of a new database in which three creators have no name although
     // the table now demands one: damage that SQLite's integrity check reports
     // row by row and that neither REINDEX nor VACUUM repairs.
-    QString BeschaedigteKopie() {
+    QString BeschaedigteKopie()
+    {
         const QString original = NeueDatenbank(Pfad("Original.rsd"));
         const QString kopie = Pfad("Kaputt.rsd");
         EXPECT_TRUE(QFile::copy(original, kopie));
         fw::SQLiteConnection c(kopie);
         EXPECT_TRUE(c.Connect());
-        for (const char *id : {"N1", "N2", "N3"})
+        for (const char* id : {"N1", "N2", "N3"})
             c.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, NULL)"), {QLatin1String(id)});
         c.Close();
         // The program's own connections refuse to rewrite the schema; another
         // program, without that safeguard, damages the file.
-        sqlite3 *roh = nullptr;
+        sqlite3* roh = nullptr;
         EXPECT_EQ(sqlite3_open(QFile::encodeName(kopie).constData(), &roh), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(roh,
                                "PRAGMA writable_schema = ON; update sqlite_master set sql = replace(sql, "
@@ -59,7 +62,8 @@ protected:
         return kopie;
     }
 
-    void Oeffne(const QString &pfad) {
+    void Oeffne(const QString& pfad)
+    {
         auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
         ASSERT_TRUE(conn->Connect());
         GlobaleDaten::Datenbank = std::move(conn);
@@ -68,13 +72,14 @@ protected:
     }
 };
 
-TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) {
+TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile)
+{
     struct Fall {
-        const char *name;
+        const char* name;
         bool beschaedigt;
         int meldungen;
     };
-    for (const Fall &fall : {Fall{"intact", false, 0}, Fall{"damaged copy", true, 3}}) {
+    for (const Fall& fall : {Fall{"intact", false, 0}, Fall{"damaged copy", true, 3}}) {
         SCOPED_TRACE(fall.name);
         GlobaleZuruecksetzen();
         seam_.messages.clear();
@@ -90,12 +95,13 @@ TEST_F(Reorganisieren, ReportsEachBadRowOfADamagedCopyAndNothingOnAnIntactFile) 
         EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
         EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), kategorien);
         // The progress window is shown for the run and closed after it.
-        EXPECT_EQ(anzeige.protokoll,
-                  QStringList({QStringLiteral("show: ") + Hilfsroutinen::ResReorgFortschritt(), QStringLiteral("close")}));
+        EXPECT_EQ(anzeige.protokoll, QStringList({QStringLiteral("show: ") + Hilfsroutinen::ResReorgFortschritt(),
+                                                  QStringLiteral("close")}));
     }
 }
 
-TEST(ReorganisierenServer, ReindexesAndCompactsWithoutAnIntegrityCheck) {
+TEST(ReorganisierenServer, ReindexesAndCompactsWithoutAnIntegrityCheck)
+{
     testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt, testsupport::Engine::PostgreSQL);
     const int kategorien = Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien"));
     AnzeigeProtokoll anzeige;
@@ -114,7 +120,8 @@ protected:
 
     // A leftover journal that belongs to no transaction (its header is blank),
     // modified the given number of seconds before the database file.
-    void Vorbereiten(qint64 aelter) {
+    void Vorbereiten(qint64 aelter)
+    {
         const QString db = NeueDatenbank(Pfad("Projects.rsd"));
         QFile j(Journal());
         ASSERT_TRUE(j.open(QIODevice::WriteOnly));
@@ -127,13 +134,14 @@ protected:
     }
 };
 
-TEST_F(LoescheJournal, OnlyAJournalOlderByMoreThanFiveMinutesThatNoOneUsesIsRemoved) {
+TEST_F(LoescheJournal, OnlyAJournalOlderByMoreThanFiveMinutesThatNoOneUsesIsRemoved)
+{
     struct Fall {
-        const char *name;
+        const char* name;
         qint64 aelter;
         bool entfernt;
     };
-    for (const Fall &fall : {Fall{"301 seconds older", 301, true}, Fall{"300 seconds older", 300, false},
+    for (const Fall& fall : {Fall{"301 seconds older", 301, true}, Fall{"300 seconds older", 300, false},
                              Fall{"newer than the file", -60, false}}) {
         SCOPED_TRACE(fall.name);
         QFile::remove(Journal());
@@ -146,7 +154,8 @@ TEST_F(LoescheJournal, OnlyAJournalOlderByMoreThanFiveMinutesThatNoOneUsesIsRemo
     }
 }
 
-TEST_F(LoescheJournal, AJournalStaysWhileAnotherConnectionWrites) {
+TEST_F(LoescheJournal, AJournalStaysWhileAnotherConnectionWrites)
+{
     Vorbereiten(3600);
     fw::SQLiteConnection schreiber(Pfad("Projects.rsd"));
     ASSERT_TRUE(schreiber.Connect());

@@ -19,7 +19,8 @@ namespace {
 
 // -------------------------------------------------------------- the file form, read back from sqlite_master
 
-TEST(DatabaseFile, HoldsExactlyTheSchemaStatements) {
+TEST(DatabaseFile, HoldsExactlyTheSchemaStatements)
+{
     ProgramScope programm;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
@@ -36,11 +37,11 @@ TEST(DatabaseFile, HoldsExactlyTheSchemaStatements) {
         stored << rs.Text(QStringLiteral("sql"));
 
     QStringList expected;
-    for (const DBSchema::Tabelle &t : DBSchema::Tabellen())
+    for (const DBSchema::Tabelle& t : DBSchema::Tabellen())
         expected << DBSchema::CreateTable(t, DBSchema::TypLokal) << t.indizes;
     // SQLite keeps the text as it was given but for the leading keywords.
     QStringList given = stored;
-    for (QString &s : given)
+    for (QString& s : given)
         s.replace(0, 12,
                   s.left(12) == QLatin1String("CREATE TABLE") ? QStringLiteral("Create Table")
                                                               : QStringLiteral("Create Index"));
@@ -62,7 +63,8 @@ TEST(DatabaseFile, HoldsExactlyTheSchemaStatements) {
     EXPECT_EQ(n.Integer(QStringLiteral("i")), 25);
 }
 
-TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase) {
+TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase)
+{
     ProgramScope programm;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
@@ -86,14 +88,16 @@ TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone) {
+TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone)
+{
     ProgramScope programm;
     GlobaleDaten::DatenbankPfad = QStringLiteral("/before");
     EXPECT_FALSE(DBSchema::DBAnlegen(QStringLiteral("/no/such/folder/Projects.rsd"), DBSchema::TypLokal));
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/before"));
 }
 
-TEST(DatabaseFile, SaveDialogChoosesTheNewOpenDatabase) {
+TEST(DatabaseFile, SaveDialogChoosesTheNewOpenDatabase)
+{
     ProgramScope programm;
     QTemporaryDir dir;
     FileTypes::_Initialize(); // done before the application object exists
@@ -134,22 +138,24 @@ TEST(DatabaseFile, TheSettingsObjectSavesThePreferenceFileWhenItExists)
     EXPECT_TRUE(QFile::exists(pref));
 }
 
-TEST(PrimaryKeys, KeyClauseByDatabaseType) {
+TEST(PrimaryKeys, KeyClauseByDatabaseType)
+{
     struct Case {
         qint64 typ;
-        const char *columns;
-        const char *expected;
+        const char* columns;
+        const char* expected;
     };
     const Case cases[] = {
         {3, "ID", ", PRIMARY KEY (ID)"}, {3, "Feld, Nummer", ", PRIMARY KEY (Feld, Nummer)"},
         {0, "ID", ", PRIMARY KEY (ID)"}, // only 5 is the server form
         {4, "ID", ", PRIMARY KEY (ID)"}, {5, "ID", ""},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(DBSchema::AddSQLitePrimary(c.typ, QLatin1String(c.columns)), QLatin1String(c.expected)) << c.typ;
 }
 
-TEST(PrimaryKeys, ServerKeyOnlyForTheServerType) {
+TEST(PrimaryKeys, ServerKeyOnlyForTheServerType)
+{
     PgTestDatabase pg;
     auto conn = pg.Connect();
     conn->SQLExecute(QStringLiteral("Create Table Ersteller (ID VarChar, Name VarChar)"));
@@ -172,15 +178,16 @@ protected:
     Datenbank Aufbau() const override { return Datenbank::Leer; }
 };
 
-TEST_P(RefusedCreation, ShowsItsMessageAndLogsTheError) {
-    fw::Connection &db = Programm().Db();
+TEST_P(RefusedCreation, ShowsItsMessageAndLogsTheError)
+{
+    fw::Connection& db = Programm().Db();
     db.SQLExecute(QStringLiteral("Create Table Ersteller (Name VarChar)")); // another program's table
     EXPECT_FALSE(DBSchema::DBAnlegen(db, Programm().Typ()));
     EXPECT_EQ(Programm().Seam().messages, QStringList{DBSchema::ResAnlegeFehler()});
     ASSERT_FALSE(Programm().LogLines().isEmpty());
     EXPECT_FALSE(db.InTransaction());
     QStringList tables = db.TableNames();
-    for (QString &t : tables)
+    for (QString& t : tables)
         t = t.toLower();
     EXPECT_FALSE(tables.contains(QStringLiteral("voreinstellung")));
     EXPECT_FALSE(tables.contains(QStringLiteral("projekte")));
@@ -190,14 +197,15 @@ ZOLVO_BEIDE_DATENBANKEN(RefusedCreation);
 
 class NewDatabase : public dbtest::CreatedDatabase {};
 
-TEST_P(NewDatabase, HoldsTheTablesKeysAndIndexes) {
+TEST_P(NewDatabase, HoldsTheTablesKeysAndIndexes)
+{
     QStringList tables = Db().TableNames();
-    for (QString &t : tables)
+    for (QString& t : tables)
         t = t.toLower();
     tables.sort();
     EXPECT_EQ(tables, (QStringList{"dokumente", "eingearbeitet", "ersteller", "geloescht", "kategorien", "projekte",
                                    "voreinstellung"}));
-    for (const DBSchema::Tabelle &t : DBSchema::Tabellen()) {
+    for (const DBSchema::Tabelle& t : DBSchema::Tabellen()) {
         QStringList key = Db().PrimaryKey(t.name);
         EXPECT_EQ(key.join(QStringLiteral(", ")).toLower(), t.schluessel.toLower()) << t.name.toStdString();
     }
@@ -205,9 +213,9 @@ TEST_P(NewDatabase, HoldsTheTablesKeysAndIndexes) {
         return; // the file form is checked statement by statement above
 
     QStringList expected;
-    for (const DBSchema::Tabelle &t : DBSchema::Tabellen()) {
+    for (const DBSchema::Tabelle& t : DBSchema::Tabellen()) {
         expected << t.name.toLower() + QStringLiteral("_pkey");
-        for (const QString &index : t.indizes)
+        for (const QString& index : t.indizes)
             expected << index.section(QLatin1Char(' '), 2, 2).toLower();
     }
     expected.sort();
@@ -226,10 +234,11 @@ TEST_P(NewDatabase, HoldsTheTablesKeysAndIndexes) {
                     .endsWith(QStringLiteral("(kategorie1, kategorie2, kategorie3, kategorie4, kategorie5)")));
 }
 
-TEST_P(NewDatabase, HoldsTheInitialRows) {
+TEST_P(NewDatabase, HoldsTheInitialRows)
+{
     EXPECT_EQ(Count(QStringLiteral("Kategorien")), 426);
     EXPECT_EQ(Count(QStringLiteral("Ersteller")), 2);
-    for (const char *empty : {"Dokumente", "Eingearbeitet", "Geloescht", "Projekte"})
+    for (const char* empty : {"Dokumente", "Eingearbeitet", "Geloescht", "Projekte"})
         EXPECT_EQ(Count(QLatin1String(empty)), 0) << empty;
 
     fw::RowSet perLevel =
@@ -260,7 +269,7 @@ TEST_P(NewDatabase, HoldsTheInitialRows) {
         {7, "11120", "11100", "1", 4},         {8, "11121", "11120", "German", 5},
         {214, "20000", "Top", "Program 2", 1}, {426, "24442", "24440", "English", 5},
     };
-    for (const Row &r : rows) {
+    for (const Row& r : rows) {
         fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Kategorien where ID = ?"),
                                        {QString::number(first + r.written - 1)});
         ASSERT_EQ(rs.RecordCount(), 1) << r.written;
@@ -273,7 +282,7 @@ TEST_P(NewDatabase, HoldsTheInitialRows) {
     EXPECT_EQ(Ids(creators), (QStringList{QString::number(first + 426), QString::number(first + 427)}));
     EXPECT_EQ(Ids(creators, "Name"), (QStringList{"New 1", "New 2"}));
 
-    for (const char *table : {"Kategorien", "Ersteller"}) {
+    for (const char* table : {"Kategorien", "Ersteller"}) {
         fw::RowSet rs = Db().SQLSelect(QStringLiteral("select count(*) as n from ") + QLatin1String(table) +
                                        QStringLiteral(" where Eingearbeitet is not null or Geaendert is null"));
         EXPECT_EQ(rs.Integer(QStringLiteral("n")), 0) << table;
@@ -286,7 +295,8 @@ TEST_P(NewDatabase, HoldsTheInitialRows) {
     EXPECT_TRUE(Seam().messages.isEmpty());
 }
 
-TEST_P(NewDatabase, TranslatedLevelListsShapeTheTree) {
+TEST_P(NewDatabase, TranslatedLevelListsShapeTheTree)
+{
     QTemporaryDir dir;
     QFile table(dir.filePath(QStringLiteral("xx.txt")));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));

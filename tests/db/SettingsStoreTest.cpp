@@ -76,7 +76,8 @@ TEST_P(SettingsStoreTest, SubKeysAboveNineHundredNinetyNineAreNotBuffered)
 TEST_P(SettingsStoreTest, NegativeSubKeysDownToTheSmallestAreBufferedUnderTheirOwnKey)
 {
     const qint64 kleinste = std::numeric_limits<qint64>::min();
-    EXPECT_EQ(Voreinstellungen::PufferSchluessel(QStringLiteral("W"), kleinste), QStringLiteral("-9223372036854775808W"));
+    EXPECT_EQ(Voreinstellungen::PufferSchluessel(QStringLiteral("W"), kleinste),
+              QStringLiteral("-9223372036854775808W"));
     EXPECT_EQ(Voreinstellungen::PufferSchluessel(QStringLiteral("W"), -5), QStringLiteral("-005W"));
     EXPECT_EQ(Voreinstellungen::PufferSchluessel(QStringLiteral("Port"), 1), QStringLiteral("001Port"));
     // The server's column holds 32 bits; SQLite's the whole range.
@@ -117,9 +118,10 @@ TEST_P(SettingsStoreTest, WriteJoinsTheCallersTransaction)
     VorEin().SetPort(QStringLiteral("4321"));
     EXPECT_FALSE(Db().InTransaction());
     auto andere = Programm().ZweiteVerbindung();
-    EXPECT_EQ(andere->SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ?"), {QStringLiteral("Port")})
-                  .Text(QStringLiteral("Wert")),
-              QStringLiteral("4321"));
+    EXPECT_EQ(
+        andere->SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ?"), {QStringLiteral("Port")})
+            .Text(QStringLiteral("Wert")),
+        QStringLiteral("4321"));
 }
 
 // A table that refuses one value, so that the row write fails while the
@@ -196,7 +198,8 @@ TEST_P(SettingsStoreCopiesTest, WritingOverCopies)
         EXPECT_EQ(Gespeichert(QStringLiteral("Port")), QStringLiteral("7000"));
     } else {
         // The local file updates the first copy in place.
-        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Port' order by Wert"));
+        fw::RowSet rs =
+            Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Port' order by Wert"));
         ASSERT_EQ(rs.RecordCount(), 2);
         EXPECT_EQ(rs.Text(QStringLiteral("Wert")), QStringLiteral("2"));
         rs.MoveNext();

@@ -23,7 +23,8 @@ inline void ErstelleVoreinstellung(fw::Connection& db, bool mitSchluessel = true
         sql += QStringLiteral(", PRIMARY KEY (Feld, Nummer)");
     db.SQLExecute(sql + QStringLiteral(")"));
     if (mitSchluessel && server)
-        db.SQLExecute(QStringLiteral("ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
+        db.SQLExecute(
+            QStringLiteral("ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
 }
 
 // The settings table alone, with the settings object on it
@@ -57,8 +58,8 @@ protected:
     }
     int Zeilen(const QString& feld, qint64 nummer = 1)
     {
-        return Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ? and Nummer = ?"),
-                              {feld, nummer})
+        return Db()
+            .SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ? and Nummer = ?"), {feld, nummer})
             .RecordCount();
     }
     // Changes the table behind the buffer's back.

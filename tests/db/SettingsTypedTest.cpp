@@ -60,10 +60,27 @@ TEST_P(SettingsTypedTest, DefaultsOfAnEmptyTable)
         {"LastUniqueID", [&] { return QVariant(v.GetLastUniqueID()); }},
     };
     const QVariant expected[] = {
-        QStringLiteral("System"), 0, QStringLiteral("System"), 10, true, QColor(237, 243, 254), false, false, false,
-        QStringLiteral("lpr -o media=^1 ^2"), QStringLiteral("rm ^1"), QString(), QString(),
-        QStringLiteral("Categorie 2"), false, QStringLiteral("8080"), true,
-        QDateTime(QDate(1715, 1, 1), QTime(0, 0)), 1, false, 0.0,
+        QStringLiteral("System"),
+        0,
+        QStringLiteral("System"),
+        10,
+        true,
+        QColor(237, 243, 254),
+        false,
+        false,
+        false,
+        QStringLiteral("lpr -o media=^1 ^2"),
+        QStringLiteral("rm ^1"),
+        QString(),
+        QString(),
+        QStringLiteral("Categorie 2"),
+        false,
+        QStringLiteral("8080"),
+        true,
+        QDateTime(QDate(1715, 1, 1), QTime(0, 0)),
+        1,
+        false,
+        0.0,
     };
     static_assert(std::size(cases) == std::size(expected));
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -100,8 +117,7 @@ TEST_P(SettingsTypedTest, SettersWriteTheirEncoding)
         {"KategorienName", 4, [&] { v.SetKategorienName(4, QStringLiteral("Modul")); }, "Modul"},
         {"DatumFormat", 1, [&] { v.SetDatumFormat(3); }, "3"},
         {"LinuxDistribution", 1, [&] { v.SetLinuxDistribution(5); }, "5"},
-        {"LetztExportZeit", 1,
-         [&] { v.SetLetztExportZeit(QDateTime::fromSecsSinceEpoch(1700000000)); }, "1700000000"},
+        {"LetztExportZeit", 1, [&] { v.SetLetztExportZeit(QDateTime::fromSecsSinceEpoch(1700000000)); }, "1700000000"},
         {"LastUniqueID", 1, [&] { v.SetLastUniqueID(3912345678.0); }, "3912345678"},
         {"UHelpFenster", 3, [&] { v.SetHilfePositionen(1, 2, 3, 4); }, "3"},
         {"iOSSyncDirekt", 1, [&] { v.SetiOSSyncDirekt(true); }, "1"},
@@ -155,7 +171,7 @@ TEST_P(SettingsTypedTest, DateFormatIsDerivedOnceFromTheLocale)
         qint64 format;
     };
     const Case cases[] = {
-        {QLocale(QLocale::German, QLocale::Germany), 0},       // 10.11.09
+        {QLocale(QLocale::German, QLocale::Germany), 0},        // 10.11.09
         {QLocale(QLocale::English, QLocale::UnitedKingdom), 1}, // 10/11/2009
         {QLocale(QLocale::English, QLocale::UnitedStates), 2},  // 11/10/09
         {QLocale(QLocale::Swedish, QLocale::Sweden), 2},        // 2009-11-10

@@ -151,8 +151,7 @@ protected:
     }
 
     // Runs f as installation i: its connection, settings and counter.
-    template <class F>
-    auto Als(Installation& i, F f)
+    template <class F> auto Als(Installation& i, F f)
     {
         GlobaleDaten::Datenbank = std::move(i.db);
         GlobaleDaten::VorEin = i.vorEin.get();

@@ -62,7 +62,7 @@ TEST(PrefDateiCodec, FloatsAreTruncatedTowardZero)
         qint64 wert;
     };
     const Case cases[] = {
-        {"40400000", 3},  {"40A00000", 5},    {"40866666", 4},          {"C0866666", -4},
+        {"40400000", 3},    {"40A00000", 5},           {"40866666", 4},           {"C0866666", -4},
         {"45A9C000", 5432}, {"7FC00000", 0} /* NaN */, {"7F800000", 0} /* inf */,
     };
     for (const Case& c : cases) {
@@ -88,9 +88,8 @@ TEST(PrefDateiCodec, ShortFileYieldsTheFieldsBeforeTheCut)
     for (int n = 0; n <= voll.size(); ++n) {
         SCOPED_TRACE(n);
         const PrefDatei::Gelesen g = PrefDatei::Dekodiere(voll.left(n));
-        const bool vorhanden[] = {g.typ.has_value(),  g.pfad.has_value(), g.name.has_value(),
-                                  g.host.has_value(), g.port.has_value(), g.userName.has_value(),
-                                  g.password.has_value()};
+        const bool vorhanden[] = {g.typ.has_value(),  g.pfad.has_value(),     g.name.has_value(),    g.host.has_value(),
+                                  g.port.has_value(), g.userName.has_value(), g.password.has_value()};
         const int enden[] = {4, 7, 12, 17, 21, 26, 29};
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(vorhanden[i], n >= enden[i]) << "field " << i;
@@ -198,8 +197,8 @@ TEST_F(VoreinstellungenPrefDateiTest, LocalDatabaseFileIsWrittenByteForByteForIt
 {
     Setze(3, QStringLiteral("/home/a/Projects.r"), {}, {}, 0, {}, {});
     vorEin_.Speichern();
-    EXPECT_EQ(Bytes(), Hex("40400000") + Hex("12") + QByteArray("/home/a/Projects.r") + Hex("0000") +
-                           Hex("00000000") + Hex("0000"));
+    EXPECT_EQ(Bytes(), Hex("40400000") + Hex("12") + QByteArray("/home/a/Projects.r") + Hex("0000") + Hex("00000000") +
+                           Hex("0000"));
     EXPECT_EQ(Modus(), 0600u);
 }
 
@@ -211,8 +210,8 @@ TEST_F(VoreinstellungenPrefDateiTest, ServerDatabaseRoundTripsAndAnOpenFileBecom
     Setze(5, QStringLiteral("/old/local.rsd"), QStringLiteral("zolvo"), QStringLiteral("db.example"), 5432,
           QStringLiteral("anna"), QStringLiteral("geheim"));
     vorEin_.Speichern();
-    EXPECT_EQ(Bytes(), Hex("40A00000") + Hex("0E") + "/old/local.rsd" + Hex("05") + "zolvo" + Hex("0A") +
-                           "db.example" + Hex("45A9C000") + Hex("04") + "anna" + Hex("06") + "geheim");
+    EXPECT_EQ(Bytes(), Hex("40A00000") + Hex("0E") + "/old/local.rsd" + Hex("05") + "zolvo" + Hex("0A") + "db.example" +
+                           Hex("45A9C000") + Hex("04") + "anna" + Hex("06") + "geheim");
     EXPECT_EQ(Modus(), 0600u);
 
     Setze(0, {}, {}, {}, 0, {}, {});
@@ -264,7 +263,8 @@ TEST_F(VoreinstellungenPrefDateiTest, StoreEditionReadsNoPreferenceFile)
     qputenv("HOME", home);
     GlobaleDaten::StoreVersion = false;
     EXPECT_EQ(GlobaleDaten::DatenbankTyp, 3);
-    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(ordner_.filePath(QStringLiteral("Documents/Projects.rsd"))));
+    EXPECT_EQ(GlobaleDaten::DatenbankPfad,
+              QDir::toNativeSeparators(ordner_.filePath(QStringLiteral("Documents/Projects.rsd"))));
 }
 
 TEST_F(VoreinstellungenPrefDateiTest, TooLongTextKeepsThePreviousFileAndNeverShowsThePassword)

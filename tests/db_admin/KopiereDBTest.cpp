@@ -13,9 +13,9 @@
 #include "foundation/StringUtils.h"
 #include "platform/Progress.h"
 #include "platform/Quit.h"
-#include "support/QtPrinting.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
+#include "support/QtPrinting.h"
 #include "support/WindowShots.h"
 
 #include <QLabel>
@@ -59,15 +59,28 @@ void FuelleQuelle(fw::Connection& c)
 {
     const QDateTime keinDatum = Tag(1715, 1, 1);
     Zeile(c, "Projekte",
-          {{"ID", "3800000001"}, {"Art", 1}, {"Ersteller", "3600000001"}, {"Erstellt", Tag(2024, 5, 17)},
-           {"Implementiert", keinDatum}, {"Dokumentiert", QVariant()}, {"Geaendert", Tag(2024, 6, 1)},
-           {"Kategorie1", "10"}, {"Titel", "It's \"quoted\"; drop table Projekte"}, {"Textfeld", "a'b\nc"},
+          {{"ID", "3800000001"},
+           {"Art", 1},
+           {"Ersteller", "3600000001"},
+           {"Erstellt", Tag(2024, 5, 17)},
+           {"Implementiert", keinDatum},
+           {"Dokumentiert", QVariant()},
+           {"Geaendert", Tag(2024, 6, 1)},
+           {"Kategorie1", "10"},
+           {"Titel", "It's \"quoted\"; drop table Projekte"},
+           {"Textfeld", "a'b\nc"},
            {"TextStyled", Styled(1)}});
     Zeile(c, "Projekte",
-          {{"ID", "3800000002"}, {"Art", 2}, {"Erstellt", Tag(2023, 12, 31)}, {"Titel", QString()},
+          {{"ID", "3800000002"},
+           {"Art", 2},
+           {"Erstellt", Tag(2023, 12, 31)},
+           {"Titel", QString()},
            {"TextStyled", Styled(2)}});
     Zeile(c, "Dokumente",
-          {{"ID", "3900000001"}, {"Art", 3}, {"MotherID", "3800000001"}, {"Titel", "Notiz 'eins'"},
+          {{"ID", "3900000001"},
+           {"Art", 3},
+           {"MotherID", "3800000001"},
+           {"Titel", "Notiz 'eins'"},
            {"TextStyled", Styled(3)}});
     Zeile(c, "Eingearbeitet", {{"ID", "E1"}, {"Datei", "/tmp/a b.zvx"}, {"Datum", Tag(2024, 1, 2)}});
     Zeile(c, "Geloescht",
@@ -199,12 +212,9 @@ TEST_P(KopiereDBTest, SettingsRowsWithoutValueOrOfThePageSetupStayOffTheServer)
         bool aufDenServer;
     };
     const Fall faelle[] = {
-        {"LeerText", 1, QString(""), false},
-        {"LeerNull", 1, QVariant(), false},
-        {"Papierformat", 1, QString("A4"), false},
-        {"papierFORMAT", 2, QString("Letter"), false},
-        {"PapierformatPruef", 1, QString("1"), true},
-        {"DruckerOS", 1, QString("cups"), true},
+        {"LeerText", 1, QString(""), false},          {"LeerNull", 1, QVariant(), false},
+        {"Papierformat", 1, QString("A4"), false},    {"papierFORMAT", 2, QString("Letter"), false},
+        {"PapierformatPruef", 1, QString("1"), true}, {"DruckerOS", 1, QString("cups"), true},
     };
     for (const Fall& f : faelle)
         Zeile(quelle_->Db(), "Voreinstellung", {{"Feld", f.feld}, {"Nummer", f.nummer}, {"Wert", f.wert}});
@@ -312,9 +322,7 @@ TEST_P(KopiereDBTest, TheCopyShowsProgressAndHoldsTheBusyFlagOnlyWhileItRuns)
         fw::ProgressHooks vorher;
         ~Haken() { fw::SetProgressHooks(vorher); }
     } haken{fw::SetProgressHooks({
-        [&](const QString& text) {
-            gesehen << "show " + text + (DatenbankBeschaeftigt::Aktiv() ? " busy" : "");
-        },
+        [&](const QString& text) { gesehen << "show " + text + (DatenbankBeschaeftigt::Aktiv() ? " busy" : ""); },
         [&] { gesehen << QStringLiteral("close"); },
     })};
 
@@ -469,7 +477,8 @@ TEST(KopiereDB, TheWindowsAreAsTheirTablesSay)
     server.Abbrechen()->click();
     KopiereDBLokal& lokal = KopiereDBLokal::Instance();
     EXPECT_EQ(lokal.size(), QSize(523, 110));
-    EXPECT_EQ(lokal.MeldungsText()->text(), QString("Do you want copy the data from the server to the local database?"));
+    EXPECT_EQ(lokal.MeldungsText()->text(),
+              QString("Do you want copy the data from the server to the local database?"));
     EXPECT_EQ(lokal.OK()->geometry(), QRect(413, 70, 90, 20));
     EXPECT_EQ(lokal.Abbrechen()->geometry(), QRect(303, 70, 90, 20));
     EXPECT_TRUE(lokal.OK()->isDefault());

@@ -1,10 +1,10 @@
 #include "db_admin/ServerEingabe.h"
 
 #include "foundation/GlobaleDaten.h"
-#include "support/QtPrinting.h"
 #include "support/Databases.h"
 #include "support/ModalScript.h"
 #include "support/ProgramScope.h"
+#include "support/QtPrinting.h"
 #include "support/WindowShots.h"
 
 #include <QLineEdit>

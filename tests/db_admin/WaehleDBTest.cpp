@@ -9,11 +9,11 @@
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "platform/Quit.h"
-#include "support/QtPrinting.h"
 #include "support/Databases.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
+#include "support/QtPrinting.h"
 #include "support/WindowShots.h"
 
 #include <QDir>
@@ -217,10 +217,12 @@ TEST_F(WaehleDBTest, AnUnreachableServerShowsTheMaskedMessageAndKeepsEverything)
         w.Typ()->SetListIndex(1);
         QString wiedergezeigt;
         testsupport::ModalScript script;
-        script.On<ServerEingabe>("ServerEingabe", [](ServerEingabe& d) {
-                  Tippe(d, Unerreichbar());
-                  d.OK()->click();
-              })
+        script
+            .On<ServerEingabe>("ServerEingabe",
+                               [](ServerEingabe& d) {
+                                   Tippe(d, Unerreichbar());
+                                   d.OK()->click();
+                               })
             .On<ServerEingabe>("ServerEingabe", [&](ServerEingabe& d) {
                 wiedergezeigt = d.Host()->text() + "|" + d.Port()->text() + "|" + d.Passwort()->text();
                 d.Abbrechen()->click();

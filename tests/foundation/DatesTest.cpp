@@ -180,7 +180,7 @@ TEST_F(Dates, Text2DateFallsBackAsDocumented)
 {
     EXPECT_EQ(StringUtils::Text2Date(QString()), Hilfsroutinen::GetDatumUngueltig());
     EXPECT_FALSE(StringUtils::Text2Date(QStringLiteral("24/12/2025")).isValid()); // wrong character: none
-    EXPECT_EQ(StringUtils::Text2Date(QStringLiteral("31.04.2025")), now_);       // impossible: now
+    EXPECT_EQ(StringUtils::Text2Date(QStringLiteral("31.04.2025")), now_);        // impossible: now
     EXPECT_EQ(StringUtils::Text2Date(QStringLiteral("24.12.25")), Day(2025, 12, 24));
 }
 
@@ -189,8 +189,8 @@ TEST_F(Dates, MonthLengths)
     struct Case {
         int month, year, days;
     };
-    const Case cases[] = {{1, 2025, 31}, {2, 2024, 29}, {2, 2023, 28}, {2, 2100, 29}, {4, 2025, 30},
-                          {6, 2025, 30}, {7, 2025, 31}, {8, 2025, 31}, {9, 2025, 30}, {11, 2025, 30},
+    const Case cases[] = {{1, 2025, 31},  {2, 2024, 29}, {2, 2023, 28}, {2, 2100, 29}, {4, 2025, 30},
+                          {6, 2025, 30},  {7, 2025, 31}, {8, 2025, 31}, {9, 2025, 30}, {11, 2025, 30},
                           {12, 2025, 31}, {13, 2025, 0}, {0, 2025, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.year));

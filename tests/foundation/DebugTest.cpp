@@ -62,7 +62,8 @@ TEST_F(DebugLog, FileWithinTheHourIsContinuedLaterOneIsReplaced)
         WriteOldLog(c.age);
         Debug::ErstelleDebug();
         const QByteArray log = LogBytes();
-        const QByteArray header = "Debugausgaben f\x9f" "r Mac-Zolvo ";
+        const QByteArray header = "Debugausgaben f\x9f"
+                                  "r Mac-Zolvo ";
         if (c.continued) {
             EXPECT_TRUE(log.startsWith("old line\n\n\n" + header)) << log.constData();
         } else {
@@ -83,7 +84,9 @@ TEST_F(DebugLog, MessagesGoToBothOutletsFileInMacRoman)
     EXPECT_EQ(systemLog_[1], QStringLiteral("Grüße Ж"));
     const QList<QByteArray> lines = LogBytes().split('\n');
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[1].endsWith(" - Gr\x9f\xa7" "e ?")) << lines[1].constData();
+    EXPECT_TRUE(lines[1].endsWith(" - Gr\x9f\xa7"
+                                  "e ?"))
+        << lines[1].constData();
     EXPECT_TRUE(lines[2].isEmpty());
 }
 

@@ -20,7 +20,10 @@ struct TextCase {
     const char* utf8Default;
 };
 
-#define CASE(ns, name, text) {#name, [] { return ns::name(); }, text}
+#define CASE(ns, name, text)                                                                                           \
+    {                                                                                                                  \
+#name, [] { return ns::name(); }, text                                                                         \
+    }
 
 // Each shared text exactly as it must come out, line ends and blanks included.
 const TextCase ResourcenTexts[] = {
@@ -83,12 +86,9 @@ const TextCase ResourcenTexts[] = {
 };
 
 const TextCase GlobaleTexts[] = {
-    CASE(GlobaleDaten, PrefDateiName, "^P (Pref.)"),
-    CASE(GlobaleDaten, SemaDateiName, "^P (Sema)"),
-    CASE(GlobaleDaten, SemaDateiServer, "Zolvo.sem"),
-    CASE(GlobaleDaten, Arten, "Error;Function"),
-    CASE(GlobaleDaten, DokuDatei, "User guide.pdf"),
-    CASE(GlobaleDaten, LeerEintrag, "_Leer_"),
+    CASE(GlobaleDaten, PrefDateiName, "^P (Pref.)"),   CASE(GlobaleDaten, SemaDateiName, "^P (Sema)"),
+    CASE(GlobaleDaten, SemaDateiServer, "Zolvo.sem"),  CASE(GlobaleDaten, Arten, "Error;Function"),
+    CASE(GlobaleDaten, DokuDatei, "User guide.pdf"),   CASE(GlobaleDaten, LeerEintrag, "_Leer_"),
     CASE(GlobaleDaten, KeinEintrag, "_Kein_Eintrag_"),
 };
 
@@ -127,9 +127,9 @@ TEST_F(SharedTexts, TranslationIsLookedUpOnEveryCallUnderTheModuleKey)
 TEST_F(SharedTexts, CategoryNameAndServerErrorAreBuiltFromTheTexts)
 {
     EXPECT_EQ(Resourcen::ResKategorie() + QString::number(1), QStringLiteral("Categorie 1"));
-    const QString msg = StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), QStringLiteral("zolvo"),
-                                                 QStringLiteral("db.local"), QStringLiteral("5432"),
-                                                 QStringLiteral("anna"), QStringLiteral("****"));
+    const QString msg =
+        StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), QStringLiteral("zolvo"), QStringLiteral("db.local"),
+                                 QStringLiteral("5432"), QStringLiteral("anna"), QStringLiteral("****"));
     EXPECT_EQ(msg, QStringLiteral("Error connecting Server\r\rIt is not possible to connect to the server:\r\r"
                                   "    DatabaseName: zolvo\r    Host: db.local\r    Port: 5432\r    UserName: anna\r"
                                   "    Password: ****"));
@@ -162,8 +162,8 @@ TEST_F(Placeholders, ReplacementRules)
         {"five arguments", ErsetzeText(QStringLiteral("^1^2^3^4^5"), a, b, c, QStringLiteral("D"), QStringLiteral("E")),
          QStringLiteral("ABCDE")},
         {"empty argument removes", ErsetzeText(QStringLiteral("rm ^1"), QString()), QStringLiteral("rm ")},
-        {"two-argument CUPS command", ErsetzeText(QStringLiteral("lpr -o media=^1 ^2"), QStringLiteral("A4"),
-                                                  QStringLiteral("/tmp/x.jpg")),
+        {"two-argument CUPS command",
+         ErsetzeText(QStringLiteral("lpr -o media=^1 ^2"), QStringLiteral("A4"), QStringLiteral("/tmp/x.jpg")),
          QStringLiteral("lpr -o media=A4 /tmp/x.jpg")},
         {"text alone keeps its characters", ErsetzeText(QStringLiteral("Ж ^P")), QStringLiteral("Ж Mac-Zolvo")},
         {"arguments convert the text", ErsetzeText(QStringLiteral("Ж ä ^1"), QStringLiteral("Ж")),

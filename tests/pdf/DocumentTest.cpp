@@ -133,7 +133,8 @@ TEST_F(PdfTest, AutoPageBreakAndDisplayMode)
     EXPECT_EQ(pdf.LayoutMode, u"single");
     pdf.SetDisplayMode("real", "zigzag");
     EXPECT_EQ(pdf.LayoutMode, u"single");
-    EXPECT_EQ(seam.messages, (QStringList{"Incorrect zoom display mode: 100", "Incorrect layout display mode: zigzag"}));
+    EXPECT_EQ(seam.messages,
+              (QStringList{"Incorrect zoom display mode: 100", "Incorrect layout display mode: zigzag"}));
 }
 
 TEST_F(PdfTest, NumbersAreFormattedWithAPointInEveryLocale)
@@ -145,9 +146,11 @@ TEST_F(PdfTest, NumbersAreFormattedWithAPointInEveryLocale)
         const char* pattern;
         const char* text;
     } cases[] = {
-        {0.567, "0.00", "0.57"}, {-20, "0.00", "-20.00"}, {1234.5, "0.00", "1234.50"}, {0, "0.00", "0.00"},
-        {128 / 255.0, "0.000", "0.502"}, {1, "0.000", "1.000"}, {-0.5, "0.00", "-0.50"}, {2.5, "0.000", "2.500"},
-        {-0.001, "0.00", "0.00"}, {1234567.891, "0.00", "1234567.89"},
+        {0.567, "0.00", "0.57"},         {-20, "0.00", "-20.00"},
+        {1234.5, "0.00", "1234.50"},     {0, "0.00", "0.00"},
+        {128 / 255.0, "0.000", "0.502"}, {1, "0.000", "1.000"},
+        {-0.5, "0.00", "-0.50"},         {2.5, "0.000", "2.500"},
+        {-0.001, "0.00", "0.00"},        {1234567.891, "0.00", "1234567.89"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(fpdf::fNum(c.value, c.pattern), QString::fromLatin1(c.text)) << c.value;
@@ -239,7 +242,8 @@ TEST_F(PdfTest, LinesAreConvertedToTheOutputEncoding)
     latin.Text(0, 0, QString::fromUtf8("Grüße €–“”"));
     EXPECT_EQ(utf8.pages[1].mid(before), QString::fromUtf8("BT 0.00 841.89 Td (Grüße) Tj ET\n").toUtf8());
     EXPECT_EQ(utf8.pages[1].size() - before, 34); // Grüße takes 7 bytes
-    EXPECT_TRUE(latin.pages[1].endsWith(QByteArray("(Gr\xFC\xDF" "e \x80\x96\x93\x94) Tj ET\n")));
+    EXPECT_TRUE(latin.pages[1].endsWith(QByteArray("(Gr\xFC\xDF"
+                                                   "e \x80\x96\x93\x94) Tj ET\n")));
 }
 
 TEST_F(PdfTest, PageCountAliasIsReplacedInEveryPage)
@@ -275,7 +279,8 @@ TEST_F(PdfTest, FileStructureOffsetsAndTrailer)
     EXPECT_TRUE(file.contains("/Producer (RADA v8.03.11)\n/Title"));
     EXPECT_TRUE(file.contains("/CreationDate (D:20260304050607)\n>>"));
     EXPECT_FALSE(file.contains("/Author"));
-    EXPECT_TRUE(file.contains("/Type /Catalog\n/Pages 1 0 R\n/OpenAction [3 0 R /FitH null]\n/PageLayout /OneColumn\n"));
+    EXPECT_TRUE(
+        file.contains("/Type /Catalog\n/Pages 1 0 R\n/OpenAction [3 0 R /FitH null]\n/PageLayout /OneColumn\n"));
     EXPECT_TRUE(file.contains("2 0 obj\n<<\n/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n/Font <<\n/F1 5 0 R\n>>\n"
                               "/XObject <<\n>>\n>>\nendobj\n"));
     EXPECT_TRUE(file.contains("5 0 obj\n<</Type /Font\n/BaseFont /Helvetica\n/Subtype /Type1\n"

@@ -36,19 +36,12 @@ TEST_F(PdfTest, WidthTablesHaveThePublishedMetrics)
         const char* text;
         double width;
     } cases[] = {
-        {"helvetica", "", 12, "Hello", 27.336},
-        {"courier", "B", 10, "abc", 18},
-        {"courier", "I", 10, "abc", 18},
-        {"helvetica", "", 1000, "\xE4", 556}, // ä in Latin-1
-        {"helvetica", "B", 1000, "W", 944},
-        {"helvetica", "I", 1000, "'", 191},   // quotesingle, not quoteright
-        {"times", "", 1000, "`", 333},
-        {"times", "B", 1000, "A", 722},
-        {"times", "I", 1000, "m", 722},
-        {"times", "BI", 1000, "g", 500},
-        {"symbol", "", 1000, "a", 631},       // alpha
-        {"zapfdingbats", "", 1000, "!", 974},
-        {"helvetica", "", 1000, "", 0},
+        {"helvetica", "", 12, "Hello", 27.336}, {"courier", "B", 10, "abc", 18},    {"courier", "I", 10, "abc", 18},
+        {"helvetica", "", 1000, "\xE4", 556},                                       // ä in Latin-1
+        {"helvetica", "B", 1000, "W", 944},     {"helvetica", "I", 1000, "'", 191}, // quotesingle, not quoteright
+        {"times", "", 1000, "`", 333},          {"times", "B", 1000, "A", 722},     {"times", "I", 1000, "m", 722},
+        {"times", "BI", 1000, "g", 500},        {"symbol", "", 1000, "a", 631}, // alpha
+        {"zapfdingbats", "", 1000, "!", 974},   {"helvetica", "", 1000, "", 0},
     };
     for (const auto& c : cases) {
         pdf.SetFont(c.family, c.style, c.size);
@@ -89,8 +82,8 @@ TEST_F(PdfTest, WidthTablesAgreeWithLibharu)
         const char* style;
         const char* base;
     } fonts[] = {
-        {"courier", "", "Courier"},        {"helvetica", "", "Helvetica"},      {"helvetica", "B", "Helvetica-Bold"},
-        {"times", "", "Times-Roman"},      {"times", "B", "Times-Bold"},        {"times", "I", "Times-Italic"},
+        {"courier", "", "Courier"},          {"helvetica", "", "Helvetica"}, {"helvetica", "B", "Helvetica-Bold"},
+        {"times", "", "Times-Roman"},        {"times", "B", "Times-Bold"},   {"times", "I", "Times-Italic"},
         {"times", "BI", "Times-BoldItalic"},
     };
     QStringDecoder windows1252("windows-1252");
@@ -104,8 +97,7 @@ TEST_F(PdfTest, WidthTablesAgreeWithLibharu)
             // libharu gives its default width to the codes the code page
             // leaves unassigned and to the soft hyphen; the published
             // encoding puts the bullet and the hyphen there.
-            if (code == 127 || code == 129 || code == 141 || code == 143 || code == 144 || code == 157 ||
-                code == 173)
+            if (code == 127 || code == 129 || code == 141 || code == 143 || code == 144 || code == 157 || code == 173)
                 continue;
             const HPDF_BYTE byte = static_cast<HPDF_BYTE>(code);
             const HPDF_UINT expected = HPDF_Font_TextWidth(hpdf, &byte, 1).width;
@@ -194,8 +186,8 @@ TEST_F(PdfTest, UndefinedFontIsReportedOncePerFamilyAndKeepsThePreviousFont)
     pdf.SetFont("times", "UU", 10); // leaves the style U: no such font
     pdf.SetFont("symbol", "", 10);
     pdf.SetFont("", "B", 10); // Symbol keeps no style only when the family is given
-    EXPECT_EQ(seam.messages, (QStringList{"Undefined font: lucida grande B", "Undefined font: times U",
-                                           "Undefined font: symbol B"}));
+    EXPECT_EQ(seam.messages,
+              (QStringList{"Undefined font: lucida grande B", "Undefined font: times U", "Undefined font: symbol B"}));
 }
 
 TEST_F(PdfTest, AddFontLoadsWidthTablesAhead)
@@ -209,9 +201,9 @@ TEST_F(PdfTest, AddFontLoadsWidthTablesAhead)
     pdf.AddFont("Arial", "");
     pdf.SetFont("helvetica", "B", 10);
     pdf.AddFont("Helvetica", "b");
-    EXPECT_EQ(seam.messages, (QStringList{"Could not include font definition file",
-                                           "Could not include font definition file",
-                                           "Font already added: helvetica B"}));
+    EXPECT_EQ(seam.messages,
+              (QStringList{"Could not include font definition file", "Could not include font definition file",
+                           "Font already added: helvetica B"}));
     EXPECT_TRUE(pdf.Fonts.size() == 1u);
 }
 

@@ -205,8 +205,11 @@ TEST_F(LayoutTest, MultiCellLineRules)
         {"too narrow: one character per line", "abc", 1, {"a", "b", "c"}, 4},
         {"a long word is cut", "aaaaaaaaaa", 4 + 5 * 5.56 + 0.01, {"aaaaa", "aaaaa"}, 2},
         {"the breaking blank is dropped", "aaa bbb", 4 + 3 * 5.56 + 1, {"aaa", "bbb"}, 2},
-        {"a character outside the code page measures like @", "\xD0\xB6\xD0\xB6", 4 + 10.15 + 1,
-         {"\xD0\xB6", "\xD0\xB6"}, 2},
+        {"a character outside the code page measures like @",
+         "\xD0\xB6\xD0\xB6",
+         4 + 10.15 + 1,
+         {"\xD0\xB6", "\xD0\xB6"},
+         2},
     };
     for (const auto& c : cases) {
         fpdf doc("p", "pt", "", 600, 800);
@@ -369,7 +372,8 @@ TEST_F(PdfTest, DocumentWithExternalAndInternalLinks)
     const QJsonArray pages = root["pages"].toArray();
     ASSERT_EQ(pages.size(), 3);
     const QJsonObject objects = root["qpdf"].toArray()[1].toObject();
-    const QJsonObject firstPage = objects["obj:" + pages[0].toObject()["object"].toString()].toObject()["value"].toObject();
+    const QJsonObject firstPage =
+        objects["obj:" + pages[0].toObject()["object"].toString()].toObject()["value"].toObject();
     const QJsonArray annots = firstPage["/Annots"].toArray();
     ASSERT_EQ(annots.size(), 2);
     const QJsonArray dest = annots[0].toObject()["/Dest"].toArray();

@@ -151,8 +151,8 @@ TEST_F(PdfTest, ListDocumentRenders)
     WriteList(pdf);
     const QString path = Path("render.pdf");
     pdf.Output(path, "F");
-    const auto render = RunTool("pdftoppm", {"-r", "30", "-png", "-f", "3", "-l", "3", "-singlefile", path,
-                                             Path("page3")});
+    const auto render =
+        RunTool("pdftoppm", {"-r", "30", "-png", "-f", "3", "-l", "3", "-singlefile", path, Path("page3")});
     ASSERT_EQ(render.exitCode, 0) << render.output.toStdString();
     const QImage page(Path("page3.png"));
     ASSERT_FALSE(page.isNull());

@@ -37,10 +37,7 @@ protected:
     testsupport::ProgramScope programm_;
 
     // The content of the page as written so far.
-    static QString PageText(const fpdf& pdf, int page = 1)
-    {
-        return QString::fromLatin1(pdf.pages.at(page));
-    }
+    static QString PageText(const fpdf& pdf, int page = 1) { return QString::fromLatin1(pdf.pages.at(page)); }
     // The lines of a page's content after the two lines every page begins with.
     static QStringList Lines(const fpdf& pdf, int page = 1)
     {

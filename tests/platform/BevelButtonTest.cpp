@@ -74,7 +74,8 @@ TEST(BevelButton, CaptionColourAndIcon)
     EXPECT_EQ(b.iconSize(), QSize(22, 22));
 }
 
-TEST(BevelButton, AnIconLiesUnderTheCaptionAndATrailingLineEndIsNotDrawn) {
+TEST(BevelButton, AnIconLiesUnderTheCaptionAndATrailingLineEndIsNotDrawn)
+{
     auto drawn = [](const QString& caption, const QPixmap& icon) {
         fw::BevelButton b;
         b.resize(26, 18);

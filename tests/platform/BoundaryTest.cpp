@@ -15,8 +15,8 @@
 TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
 {
     const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QRegularExpression forbidden(
-        QStringLiteral(R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|\bQFileDialog::)"));
+    const QRegularExpression forbidden(QStringLiteral(
+        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|\bQFileDialog::)"));
     QStringList offenders;
     QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -114,13 +114,13 @@ TEST(Boundary, TheCoreIncludesNoWidgetHeader)
 TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
 {
     const std::map<QString, int> layers{
-        {QStringLiteral("platform"), 0},     {QStringLiteral("foundation"), 1}, {QStringLiteral("db"), 1},
-        {QStringLiteral("pdf"), 1},          {QStringLiteral("ui_common"), 2}, {QStringLiteral("db_admin"), 3},
-        {QStringLiteral("app"), 3},          {QStringLiteral("main_list"), 3}, {QStringLiteral("date_picker"), 3},
-        {QStringLiteral("categories"), 3},   {QStringLiteral("documents"), 3}, {QStringLiteral("editor"), 3},
-        {QStringLiteral("exchange"), 3},     {QStringLiteral("import_dialogs"), 3},
-        {QStringLiteral("printing"), 3},     {QStringLiteral("charts"), 3},    {QStringLiteral("sync"), 3},
-        {QStringLiteral("prefs_window"), 3}, {QStringLiteral("main.cpp"), 4},
+        {QStringLiteral("platform"), 0},   {QStringLiteral("foundation"), 1},     {QStringLiteral("db"), 1},
+        {QStringLiteral("pdf"), 1},        {QStringLiteral("ui_common"), 2},      {QStringLiteral("db_admin"), 3},
+        {QStringLiteral("app"), 3},        {QStringLiteral("main_list"), 3},      {QStringLiteral("date_picker"), 3},
+        {QStringLiteral("categories"), 3}, {QStringLiteral("documents"), 3},      {QStringLiteral("editor"), 3},
+        {QStringLiteral("exchange"), 3},   {QStringLiteral("import_dialogs"), 3}, {QStringLiteral("printing"), 3},
+        {QStringLiteral("charts"), 3},     {QStringLiteral("sync"), 3},           {QStringLiteral("prefs_window"), 3},
+        {QStringLiteral("main.cpp"), 4},
     };
     // CMRoutinen shows the menu bar's items and texts in its context menus;
     // they belong to the application's menus one layer up.

@@ -51,9 +51,9 @@ TEST(ControlLayout, DesignSizeCountsNotTheSizeAtPlacement)
 
 TEST(ControlLayout, ShrinkingNeverGivesANegativeSize)
 {
-    EXPECT_EQ(fw::ControlLayout::Geometry(QRect(10, 10, 50, 50), {true, true, true, true}, QSize(200, 200),
-                                          QSize(100, 100)),
-              QRect(10, 10, 0, 0));
+    EXPECT_EQ(
+        fw::ControlLayout::Geometry(QRect(10, 10, 50, 50), {true, true, true, true}, QSize(200, 200), QSize(100, 100)),
+        QRect(10, 10, 0, 0));
 }
 
 } // namespace

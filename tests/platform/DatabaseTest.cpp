@@ -51,7 +51,8 @@ TEST_P(ConnectionTest, TypedValuesRoundTrip)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QString::fromLatin1(c.id)});
+        fw::RowSet rs =
+            conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QString::fromLatin1(c.id)});
         ASSERT_EQ(rs.RecordCount(), 1);
         EXPECT_EQ(rs.IsNull(QStringLiteral("Art")), c.art.isNull());
         EXPECT_EQ(rs.Integer(QStringLiteral("Art")), c.art.toLongLong());
@@ -70,8 +71,8 @@ TEST_P(ConnectionTest, TypedValuesRoundTrip)
                       {QStringLiteral("invalid-date"), QDate()});
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Projekte where Eingearbeitet is null")).RecordCount(), 3);
     // The value meant to break out of its quotes matches only itself.
-    fw::RowSet hit = conn_->SQLSelect(QStringLiteral("select ID from Projekte where Titel = ?"),
-                                      {QStringLiteral("x') or ('1'='1")});
+    fw::RowSet hit =
+        conn_->SQLSelect(QStringLiteral("select ID from Projekte where Titel = ?"), {QStringLiteral("x') or ('1'='1")});
     ASSERT_EQ(hit.RecordCount(), 1);
     EXPECT_EQ(hit.Text(QStringLiteral("id")), QStringLiteral("injection"));
     // The no-date value compares with the list filters' literal.
@@ -103,7 +104,8 @@ TEST_P(ConnectionTest, DoublesBooleansAndTimesRoundTrip)
         EXPECT_EQ(rs.IsNull(QStringLiteral("b")), c.b.isNull());
         EXPECT_EQ(rs.Boolean(QStringLiteral("b")), c.b.toBool());
         EXPECT_EQ(rs.DateTime(QStringLiteral("t")), c.t.toDateTime());
-        EXPECT_EQ(rs.Text(QStringLiteral("t")), c.t.isNull() ? QString() : fw::Connection::DateTimeText(c.t.toDateTime()));
+        EXPECT_EQ(rs.Text(QStringLiteral("t")),
+                  c.t.isNull() ? QString() : fw::Connection::DateTimeText(c.t.toDateTime()));
     }
     // A boolean compares with a bound boolean on both engines.
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Werte where B = ?"), {true}).RecordCount(), 1);
@@ -111,8 +113,10 @@ TEST_P(ConnectionTest, DoublesBooleansAndTimesRoundTrip)
 
 TEST_P(ConnectionTest, EditedRowIsWrittenBack)
 {
-    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("old")});
-    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("2"), QStringLiteral("other")});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"),
+                      {QStringLiteral("1"), QStringLiteral("old")});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"),
+                      {QStringLiteral("2"), QStringLiteral("other")});
     fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QStringLiteral("1")});
     rs.Edit();
     rs.SetValue(QStringLiteral("Titel"), QStringLiteral("new"));
@@ -128,7 +132,8 @@ TEST_P(ConnectionTest, EditedRowIsWrittenBack)
 
 TEST_P(ConnectionTest, WritingBackARowThatIsGoneIsAnError)
 {
-    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("old")});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"),
+                      {QStringLiteral("1"), QStringLiteral("old")});
     fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QStringLiteral("1")});
     // Another client deletes the row meanwhile.
     db_->Connect()->SQLExecute(QStringLiteral("delete from Projekte where ID = ?"), {QStringLiteral("1")});
@@ -244,7 +249,8 @@ TEST_P(ConnectionTest, ColumnListingGivesTypeCodes)
     EXPECT_EQ(codes, (QList<int>{fw::TypeText, fw::TypeSmallInt, fw::TypeDate, fw::TypeText, fw::TypeInteger}));
     EXPECT_EQ(conn_->PrimaryKey(QStringLiteral("Projekte")).join(',').toLower(), QStringLiteral("id"));
     // NotNull is the column's own constraint (a key column has it too).
-    conn_->SQLExecute(QStringLiteral("create table Pflicht (k integer primary key, a integer not null, b varchar(10))"));
+    conn_->SQLExecute(
+        QStringLiteral("create table Pflicht (k integer primary key, a integer not null, b varchar(10))"));
     QList<bool> notNull;
     for (fw::RowSet p = conn_->FieldSchema(QStringLiteral("Pflicht")); !p.IsEOF(); p.MoveNext())
         notNull << p.Boolean(QStringLiteral("NotNull"));
@@ -254,7 +260,8 @@ TEST_P(ConnectionTest, ColumnListingGivesTypeCodes)
 
 TEST_P(ConnectionTest, ColumnsAreFoundWithoutRegardToCase)
 {
-    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("t")});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"),
+                      {QStringLiteral("1"), QStringLiteral("t")});
     fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select ID, Titel from Projekte"));
     EXPECT_EQ(rs.Text(QStringLiteral("TITEL")), QStringLiteral("t"));
     EXPECT_EQ(rs.Text(QStringLiteral("titel")), QStringLiteral("t"));
@@ -298,8 +305,10 @@ TEST_P(ConnectionTest, ColumnNamesFromTheDatabaseNeverBecomeStatementText)
 TEST_P(ConnectionTest, OnlyARowSetOfOneTableCanBeEdited)
 {
     conn_->SQLExecute(QStringLiteral("create table Alt (ID varchar(10) primary key, Titel varchar(20))"));
-    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("p")});
-    conn_->SQLExecute(QStringLiteral("insert into Alt (ID, Titel) values (?, ?)"), {QStringLiteral("1"), QStringLiteral("a")});
+    conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)"),
+                      {QStringLiteral("1"), QStringLiteral("p")});
+    conn_->SQLExecute(QStringLiteral("insert into Alt (ID, Titel) values (?, ?)"),
+                      {QStringLiteral("1"), QStringLiteral("a")});
     const char* selects[] = {
         "select ID, Titel from Projekte union select ID, Titel from Alt order by Titel desc",
         "select ID, Titel from Projekte where ID = '1' union all select ID, Titel from Alt",
@@ -312,7 +321,8 @@ TEST_P(ConnectionTest, OnlyARowSetOfOneTableCanBeEdited)
         ASSERT_GT(rs.RecordCount(), 0);
         EXPECT_THROW(rs.Edit(), fw::DatabaseError);
     }
-    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select Titel from Alt")).Text(QStringLiteral("Titel")), QStringLiteral("a"));
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select Titel from Alt")).Text(QStringLiteral("Titel")),
+              QStringLiteral("a"));
 }
 
 TEST_P(ConnectionTest, ATransactionEndsWithItsConnection)
@@ -340,8 +350,8 @@ TEST_P(ConnectionTest, ADayWhoseMidnightTheClocksSkipIsStoredAsThatDay)
                       {QStringLiteral("1"), QDate(2023, 10, 1)});
     conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Eingearbeitet) values (?, ?)"),
                       {QStringLiteral("2"), QDateTime(QDate(2023, 10, 1), QTime(0, 0))});
-    fw::RowSet rs = conn_->SQLSelect(
-        QStringLiteral("select count(*) as n from Projekte where Eingearbeitet >= '2023-10-01' and Eingearbeitet < '2023-10-02'"));
+    fw::RowSet rs = conn_->SQLSelect(QStringLiteral(
+        "select count(*) as n from Projekte where Eingearbeitet >= '2023-10-01' and Eingearbeitet < '2023-10-02'"));
     EXPECT_EQ(rs.Integer(QStringLiteral("n")), 2);
     EXPECT_EQ(fw::Connection::DateTimeText(QDateTime(QDate(2023, 10, 1), QTime(0, 0))),
               QStringLiteral("2023-10-01 00:00:00"));
@@ -368,8 +378,8 @@ TEST_P(ConnectionTest, ATextWithANulCharacterIsKeptWholeOrRefusedBeforeAnythingI
         EXPECT_EQ(rs.Text(QStringLiteral("Titel")), nul);
         return;
     }
-    for (const auto& [sql, values] : {std::pair{insert, fw::Params{QStringLiteral("x"), nul}},
-                                      std::pair{lookup, fw::Params{nul}}}) {
+    for (const auto& [sql, values] :
+         {std::pair{insert, fw::Params{QStringLiteral("x"), nul}}, std::pair{lookup, fw::Params{nul}}}) {
         SCOPED_TRACE(sql.toStdString());
         try {
             conn_->SQLSelect(sql, values);

@@ -19,8 +19,8 @@ struct List {
     {
         list.SetColumnCount(3);
         list.resize(300, 120);
-        for (const auto& [title, id] : std::vector<std::pair<QString, QString>>{
-                 {"Banana", "id-b"}, {"apple", "id-a"}, {"Cherry", "id-c"}}) {
+        for (const auto& [title, id] :
+             std::vector<std::pair<QString, QString>>{{"Banana", "id-b"}, {"apple", "id-a"}, {"Cherry", "id-c"}}) {
             list.AddRow({title, "x", "y"});
             list.SetCell(list.LastIndex(), 3, id);
         }
@@ -121,7 +121,7 @@ TEST(ListBox, TypingNeverMovesTheSelectionAndKeyDownComesFirst)
     QTest::keyClick(&l.list, Qt::Key_X);
     QTest::keyClick(&l.list, Qt::Key_Down);
     EXPECT_EQ(keys, (QStringList{"c", "a", "x", QString(QChar(31))}));
-    EXPECT_EQ(l.list.ListIndex(), 1); // only the arrow moved it
+    EXPECT_EQ(l.list.ListIndex(), 1);                // only the arrow moved it
     EXPECT_EQ(l.list.Cell(0, 0), QString("Banana")); // and nothing was typed into a cell
 }
 
@@ -154,7 +154,7 @@ TEST(ListBox, EveryEndOfACellEditIsReportedOnceAfterItsCommit)
     struct Case {
         const char* name;
         std::function<void(QLineEdit*, QWidget* elsewhere)> end;
-        QString text;  // the cell afterwards
+        QString text; // the cell afterwards
         bool committed;
     };
     const Case cases[] = {
@@ -174,9 +174,8 @@ TEST(ListBox, EveryEndOfACellEditIsReportedOnceAfterItsCommit)
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QStringList events;
-        QObject::connect(&l.list, &fw::ListBox::CellAction, [&](int r, int col) {
-            events << QStringLiteral("action %1,%2").arg(r).arg(col);
-        });
+        QObject::connect(&l.list, &fw::ListBox::CellAction,
+                         [&](int r, int col) { events << QStringLiteral("action %1,%2").arg(r).arg(col); });
         QObject::connect(&l.list, &fw::ListBox::CellLostFocus, [&](int r, int col) {
             events << QStringLiteral("ended %1,%2 %3").arg(r).arg(col).arg(l.list.Cell(r, col));
         });
@@ -220,12 +219,8 @@ TEST(ListBox, ColumnWidths)
     list.SetColumnCount(3);
     list.resize(300 + 2 * list.frameWidth(), 100);
     const Case cases[] = {
-        {"50,100,150", "50,100,150"},
-        {"50,*,*", "50,125,125"},
-        {"50%,*", "150,75,75"},
-        {"100", "100,100,100"},
-        {"", "100,100,100"},
-        {"2*,*,30", "180,90,30"},
+        {"50,100,150", "50,100,150"}, {"50,*,*", "50,125,125"}, {"50%,*", "150,75,75"},
+        {"100", "100,100,100"},       {"", "100,100,100"},      {"2*,*,30", "180,90,30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widths);

@@ -1,5 +1,5 @@
-#include "platform/Application.h"
 #include "platform/MenuModel.h"
+#include "platform/Application.h"
 #include "support/ProgramScope.h"
 
 #include <QMainWindow>
@@ -164,7 +164,9 @@ TEST_F(MenuModelTest, AContextMenuChoiceOfABarItemRunsItsCommand)
     popup->Append(fw::FindMenuItem("AblageDrucken")->shared_from_this());
     popup->Append(fw::FindMenuItem("BearbeitenFinden")->shared_from_this());
 
-    seam.menuChoices << "Print..." << "Own" << "";
+    seam.menuChoices << "Print..."
+                     << "Own"
+                     << "";
     EXPECT_EQ(fw::PopupContextMenu(*popup), fw::FindMenuItem("AblageDrucken"));
     EXPECT_EQ(prints, 1);
     EXPECT_EQ(fw::PopupContextMenu(*popup), own);
@@ -179,8 +181,7 @@ TEST_F(MenuModelTest, AContextMenuChoiceOfABarItemRunsItsCommand)
     EXPECT_EQ(seam.popupMenus[0][1].tag, 0);
 }
 
-class BarWindow : public QMainWindow, public Window {
-};
+class BarWindow : public QMainWindow, public Window {};
 
 TEST_F(MenuModelTest, AWindowsMenuBarShowsTheModelAndDispatches)
 {

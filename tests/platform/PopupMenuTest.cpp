@@ -42,13 +42,23 @@ TEST(PopupMenu, ChangeFiresOncePerRealChange)
         {"same index again", [](fw::PopupMenu& m) { m.SetListIndex(1); }, 1, 1},
         {"new index", [](fw::PopupMenu& m) { m.SetListIndex(2); }, 2, 2},
         {"clear", [](fw::PopupMenu& m) { m.DeleteAllRows(); }, -1, 2},
-        {"refill", [](fw::PopupMenu& m) { m.AddRow("x"); m.AddRow("y"); }, -1, 2},
+        {"refill",
+         [](fw::PopupMenu& m) {
+             m.AddRow("x");
+             m.AddRow("y");
+         },
+         -1, 2},
         {"select after refill", [](fw::PopupMenu& m) { m.SetListIndex(0); }, 0, 3},
         {"insert above the selection", [](fw::PopupMenu& m) { m.InsertRow(0, "w"); }, 1, 3},
         {"remove a row below", [](fw::PopupMenu& m) { m.RemoveRow(2); }, 1, 3},
         {"remove the selected row", [](fw::PopupMenu& m) { m.RemoveRow(1); }, -1, 3},
         {"none again", [](fw::PopupMenu& m) { m.SetListIndex(-1); }, -1, 3},
-        {"out of range selects none", [](fw::PopupMenu& m) { m.SetListIndex(0); m.SetListIndex(7); }, -1, 5},
+        {"out of range selects none",
+         [](fw::PopupMenu& m) {
+             m.SetListIndex(0);
+             m.SetListIndex(7);
+         },
+         -1, 5},
     };
     Popup p;
     p.Fill({"a", "b", "c"});

@@ -16,8 +16,12 @@ bool Convert(const QString& soffice, const QString& profile, const QString& form
 {
     QProcess process;
     QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                          format, QStringLiteral("--outdir"), outDir};
+                          QStringLiteral("--headless"),
+                          QStringLiteral("--norestore"),
+                          QStringLiteral("--convert-to"),
+                          format,
+                          QStringLiteral("--outdir"),
+                          outDir};
     arguments += files;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(soffice, arguments);
@@ -66,15 +70,16 @@ TEST(RtfLibreOffice, ReadsOurRtfWithTheSameTextAndAttributes)
     QTextDocument edited;
     BuildEdited(edited);
     add(QStringLiteral("edited"), edited);
-    for (const char* name : {"cocoa-styles.rtf", "cocoa-macroman.rtf", "libreoffice-styles.rtf", "wordpad-1251.rtf",
-                             "shiftjis.rtf"}) {
+    for (const char* name :
+         {"cocoa-styles.rtf", "cocoa-macroman.rtf", "libreoffice-styles.rtf", "wordpad-1251.rtf", "shiftjis.rtf"}) {
         QTextDocument document;
         fw::RtfToDocument(Fixture(name), &document);
         add(QFileInfo(QString::fromLatin1(name)).completeBaseName(), document);
     }
 
     const QString profile = dir.filePath(QStringLiteral("profile"));
-    ASSERT_TRUE(Convert(soffice, profile, QStringLiteral("txt:Text (encoded):UTF8"), files, dir.filePath(QStringLiteral("text"))));
+    ASSERT_TRUE(Convert(soffice, profile, QStringLiteral("txt:Text (encoded):UTF8"), files,
+                        dir.filePath(QStringLiteral("text"))));
     for (const auto& [base, text] : expectedText) {
         SCOPED_TRACE(base.toStdString());
         QString converted = ReadUtf8(dir.filePath(QStringLiteral("text/") + base + QStringLiteral(".txt")));
@@ -97,8 +102,8 @@ TEST(RtfLibreOffice, ReadsOurRtfWithTheSameTextAndAttributes)
     EXPECT_EQ(back.toPlainText(), edited.toPlainText());
     QTextDocument ours; // the edited document as our reader sees it, every attribute named
     fw::RtfToDocument(fw::DocumentToRtf(&edited), &ours);
-    for (const char* probe : {"default font", "0 digits", "-5 after", " {braces}", "Grüße", "after line", "right",
-                              "justified"}) {
+    for (const char* probe :
+         {"default font", "0 digits", "-5 after", " {braces}", "Grüße", "after line", "right", "justified"}) {
         SCOPED_TRACE(probe);
         const QString text = QString::fromUtf8(probe);
         EXPECT_EQ(LookAt(back, text), LookAt(ours, text));

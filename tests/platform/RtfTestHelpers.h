@@ -96,13 +96,17 @@ inline void BuildEdited(QTextDocument& document)
     c.insertText(QStringLiteral("default font "), QTextCharFormat());
     c.insertText(QStringLiteral("0 digits after bold"), format(QString(), 0, true, false, false));
     c.insertText(QStringLiteral("-5 after italic"), format(QString(), 0, false, true, false));
-    c.insertText(QStringLiteral(" {braces} \\back\\ ;semicolon"), format(QStringLiteral("Café {x}"), 9, false, false, true));
+    c.insertText(QStringLiteral(" {braces} \\back\\ ;semicolon"),
+                 format(QStringLiteral("Café {x}"), 9, false, false, true));
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     c.insertBlock(centred, format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
-    c.insertText(QStringLiteral("Grüße € 中文 😀\tTab"), format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
-    c.insertText(QString(QChar(0x2028)) + QStringLiteral("after line break"), format(QStringLiteral("DejaVu Serif"), 10.5, false, false, false, Qt::black));
-    c.insertBlock(QTextBlockFormat(), format(QStringLiteral("DejaVu Sans Mono"), 36, true, false, false, Qt::blue)); // empty paragraph
+    c.insertText(QStringLiteral("Grüße € 中文 😀\tTab"),
+                 format(QStringLiteral("DejaVu Serif"), 18, true, true, true, QColor(200, 0, 0)));
+    c.insertText(QString(QChar(0x2028)) + QStringLiteral("after line break"),
+                 format(QStringLiteral("DejaVu Serif"), 10.5, false, false, false, Qt::black));
+    c.insertBlock(QTextBlockFormat(),
+                  format(QStringLiteral("DejaVu Sans Mono"), 36, true, false, false, Qt::blue)); // empty paragraph
     QTextBlockFormat right;
     right.setAlignment(Qt::AlignRight);
     c.insertBlock(right, QTextCharFormat());

@@ -5,8 +5,13 @@ using namespace rtftest;
 namespace {
 
 const char* const kFixtures[] = {
-    "cocoa-styles.rtf", "cocoa-macroman.rtf", "libreoffice-styles.rtf", "libreoffice-paragraphs.rtf",
-    "wordpad-1251.rtf", "shiftjis.rtf", "plain.txt",
+    "cocoa-styles.rtf",
+    "cocoa-macroman.rtf",
+    "libreoffice-styles.rtf",
+    "libreoffice-paragraphs.rtf",
+    "wordpad-1251.rtf",
+    "shiftjis.rtf",
+    "plain.txt",
 };
 
 QString Rewrite(const QString& rtf)
@@ -93,7 +98,8 @@ TEST(RtfWriter, EditedDocumentReadsBackWithEveryAttribute)
               (Look{QStringLiteral("DejaVu Serif"), 10.5, false, false, false, QStringLiteral("#000000")}));
     EXPECT_EQ(LookOf(read.findBlockByNumber(2).charFormat()),
               (Look{QStringLiteral("DejaVu Sans Mono"), 36, true, false, false, QStringLiteral("#0000ff")}));
-    EXPECT_EQ(LookAt(read, QStringLiteral("right")), (Look{QStringLiteral("DejaVu Sans"), 72, false, false, false, QStringLiteral("#c80000")}));
+    EXPECT_EQ(LookAt(read, QStringLiteral("right")),
+              (Look{QStringLiteral("DejaVu Sans"), 72, false, false, false, QStringLiteral("#c80000")}));
     EXPECT_EQ(AlignmentAt(read, QStringLiteral("right")), Qt::AlignRight);
     EXPECT_EQ(AlignmentAt(read, QStringLiteral("justified")), Qt::AlignJustify);
     EXPECT_EQ(LookOf(read.lastBlock().charFormat()), (Look{QStringLiteral("DejaVu Sans"), 10, false, true}));

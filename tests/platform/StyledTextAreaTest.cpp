@@ -19,9 +19,9 @@ public:
 
 // Plain 12-point DejaVu Sans, then "bold" bold, "big" 20 points in DejaVu
 // Serif, "red" in red, "under" underlined italic.
-const QString kStyled = QStringLiteral(
-    R"({\rtf1{\fonttbl{\f0 DejaVu Sans;}{\f1 DejaVu Serif;}}{\colortbl;\red200\green0\blue0;})"
-    R"(\f0\fs24 plain \b bold\b0  \f1\fs40 big\f0\fs24  \cf1 red\cf0  \ul\i under\ulnone\i0  end})");
+const QString kStyled =
+    QStringLiteral(R"({\rtf1{\fonttbl{\f0 DejaVu Sans;}{\f1 DejaVu Serif;}}{\colortbl;\red200\green0\blue0;})"
+                   R"(\f0\fs24 plain \b bold\b0  \f1\fs40 big\f0\fs24  \cf1 red\cf0  \ul\i under\ulnone\i0  end})");
 
 void Select(fw::StyledTextArea& area, const QString& text)
 {
@@ -77,8 +77,8 @@ TEST(StyledTextArea, SelectionReportsItsAttributes)
         {"big", QStringLiteral("DejaVu Serif"), 20, false, false, false, text},
         {"red", sans, 12, false, false, false, QColor(200, 0, 0)},
         {"under", sans, 12, false, true, true, text},
-        {"plain bold", sans, 12, false, false, false, text},       // bold only in part
-        {"bold big", QString(), 0, false, false, false, text},     // fonts and sizes differ
+        {"plain bold", sans, 12, false, false, false, text},             // bold only in part
+        {"bold big", QString(), 0, false, false, false, text},           // fonts and sizes differ
         {"red under", sans, 12, false, false, false, QColor(200, 0, 0)}, // the first character's colour
     };
     for (const Case& c : cases) {

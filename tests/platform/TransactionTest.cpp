@@ -21,7 +21,10 @@ protected:
         other_ = db_->Connect();
     }
 
-    void Insert(const char* id) { conn_->SQLExecute(QStringLiteral("insert into t values (?)"), {QString::fromLatin1(id)}); }
+    void Insert(const char* id)
+    {
+        conn_->SQLExecute(QStringLiteral("insert into t values (?)"), {QString::fromLatin1(id)});
+    }
     // The committed rows, as another installation sees them.
     QStringList Committed()
     {

@@ -1,6 +1,7 @@
 // The window base: windows built from their layout tables, their frames and
 // menu bars, their stored state and events, and single instances.
 
+#include "platform/Window.h"
 #include "platform/Application.h"
 #include "platform/BevelButton.h"
 #include "platform/Canvas.h"
@@ -8,7 +9,6 @@
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "platform/StyledTextArea.h"
-#include "platform/Window.h"
 #include "support/WindowShots.h"
 
 #include <QCheckBox>
@@ -65,34 +65,34 @@ fw::WindowLayout<Alles> AllesLayout(fw::Frame frame, fw::KeepState keep = fw::Ke
         .minimum = {300, 200},
         .keep = keep,
         .buttons = Qt::WindowCloseButtonHint,
-        .controls = {
-            {&Alles::Titel, "Titel", 10, 10, 200, 18},
-            {&Alles::OK, "OK", 510, 366, 80, 24, fw::LockRightBottom},
-            {&Alles::Knopf, "Knopf", 10, 40, 26, 26},
-            {&Alles::Auswahl, "Auswahl", 40, 40, 150, 24},
-            {&Alles::Liste, "Liste", 10, 80, 280, 150, fw::LockAll},
-            {&Alles::Feld, "Feld", 300, 10, 200, 22, fw::LockLeftTopRight},
-            {&Alles::Text, "Text", 300, 40, 140, 60},
-            {&Alles::Styled, "Styled", 450, 40, 140, 60},
-            {&Alles::Haken, "Haken", 10, 240, 100, 20, fw::LockLeftBottom},
-            {&Alles::Radio, "Radio", 120, 240, 100, 20},
-            {&Alles::Gruppe, "Gruppe", 10, 270, 200, 80},
-            {&Alles::Bild, "Bild", 220, 240, 32, 32},
-            {&Alles::Balken, "Balken", 10, 370, 280, 16},
-            {&Alles::Panel, "Panel", 300, 110, 290, 240, fw::LockAll},
-            {&Alles::Behaelter, "Behaelter", 220, 280, 70, 70},
-            {&Alles::Satz, 0, "Satz", 10, 200, 60, 22},
-            {&Alles::Satz, 1, "Satz", 80, 200, 60, 22},
-            {&Alles::InGruppe, "InGruppe", 10, 30, 120, 20, {}, {"Gruppe"}},
-            {&Alles::ImBehaelter, "ImBehaelter", 5, 5, 60, 18, {}, {"Behaelter"}},
-            {&Alles::AufSeite, "AufSeite", 10, 10, 200, 22, fw::LockLeftTopRight, {"Panel", 1}},
-        },
+        .controls =
+            {
+                {&Alles::Titel, "Titel", 10, 10, 200, 18},
+                {&Alles::OK, "OK", 510, 366, 80, 24, fw::LockRightBottom},
+                {&Alles::Knopf, "Knopf", 10, 40, 26, 26},
+                {&Alles::Auswahl, "Auswahl", 40, 40, 150, 24},
+                {&Alles::Liste, "Liste", 10, 80, 280, 150, fw::LockAll},
+                {&Alles::Feld, "Feld", 300, 10, 200, 22, fw::LockLeftTopRight},
+                {&Alles::Text, "Text", 300, 40, 140, 60},
+                {&Alles::Styled, "Styled", 450, 40, 140, 60},
+                {&Alles::Haken, "Haken", 10, 240, 100, 20, fw::LockLeftBottom},
+                {&Alles::Radio, "Radio", 120, 240, 100, 20},
+                {&Alles::Gruppe, "Gruppe", 10, 270, 200, 80},
+                {&Alles::Bild, "Bild", 220, 240, 32, 32},
+                {&Alles::Balken, "Balken", 10, 370, 280, 16},
+                {&Alles::Panel, "Panel", 300, 110, 290, 240, fw::LockAll},
+                {&Alles::Behaelter, "Behaelter", 220, 280, 70, 70},
+                {&Alles::Satz, 0, "Satz", 10, 200, 60, 22},
+                {&Alles::Satz, 1, "Satz", 80, 200, 60, 22},
+                {&Alles::InGruppe, "InGruppe", 10, 30, 120, 20, {}, {"Gruppe"}},
+                {&Alles::ImBehaelter, "ImBehaelter", 5, 5, 60, 18, {}, {"Behaelter"}},
+                {&Alles::AufSeite, "AufSeite", 10, 10, 200, 22, fw::LockLeftTopRight, {"Panel", 1}},
+            },
     };
 }
 
 // A window that writes down its events.
-template <class Base>
-class Muster : public Base {
+template <class Base> class Muster : public Base {
 public:
     explicit Muster(const fw::WindowLayout<Alles>& layout) { this->Build(layout, ui); }
 
@@ -115,10 +115,7 @@ public:
     explicit StateHooks(QStringList& events)
         : before_(fw::SetWindowStateHooks({
               [&events](QWidget& window, const QString& key, fw::KeepState keep) {
-                  events << QStringLiteral("load %1 %2 visible=%3")
-                                .arg(key)
-                                .arg(int(keep))
-                                .arg(window.isVisible());
+                  events << QStringLiteral("load %1 %2 visible=%3").arg(key).arg(int(keep)).arg(window.isVisible());
               },
               [&events](QWidget&, const QString& key) { events << QStringLiteral("save ") + key; },
           }))
@@ -179,14 +176,22 @@ TEST(Window, EveryKindIsCreatedNamedAndPlacedFromTheTable)
     };
     const Alles& ui = window.ui;
     const Kind kinds[] = {
-        {"Titel", ui.Titel, "QLabel"},           {"OK", ui.OK, "QPushButton"},
-        {"Knopf", ui.Knopf, "fw::BevelButton"},  {"Auswahl", ui.Auswahl, "fw::PopupMenu"},
-        {"Liste", ui.Liste, "fw::ListBox"},      {"Feld", ui.Feld, "QLineEdit"},
-        {"Text", ui.Text, "QTextEdit"},          {"Styled", ui.Styled, "fw::StyledTextArea"},
-        {"Haken", ui.Haken, "QCheckBox"},        {"Radio", ui.Radio, "QRadioButton"},
-        {"Gruppe", ui.Gruppe, "QGroupBox"},      {"Bild", ui.Bild, "fw::Canvas"},
-        {"Balken", ui.Balken, "QProgressBar"},   {"Panel", ui.Panel, "QTabWidget"},
-        {"Behaelter", ui.Behaelter, "fw::Container"}, {"Satz(0)", ui.Satz[0], "QLineEdit"},
+        {"Titel", ui.Titel, "QLabel"},
+        {"OK", ui.OK, "QPushButton"},
+        {"Knopf", ui.Knopf, "fw::BevelButton"},
+        {"Auswahl", ui.Auswahl, "fw::PopupMenu"},
+        {"Liste", ui.Liste, "fw::ListBox"},
+        {"Feld", ui.Feld, "QLineEdit"},
+        {"Text", ui.Text, "QTextEdit"},
+        {"Styled", ui.Styled, "fw::StyledTextArea"},
+        {"Haken", ui.Haken, "QCheckBox"},
+        {"Radio", ui.Radio, "QRadioButton"},
+        {"Gruppe", ui.Gruppe, "QGroupBox"},
+        {"Bild", ui.Bild, "fw::Canvas"},
+        {"Balken", ui.Balken, "QProgressBar"},
+        {"Panel", ui.Panel, "QTabWidget"},
+        {"Behaelter", ui.Behaelter, "fw::Container"},
+        {"Satz(0)", ui.Satz[0], "QLineEdit"},
         {"Satz(1)", ui.Satz[1], "QLineEdit"},
     };
     for (const Kind& k : kinds) {
@@ -219,7 +224,8 @@ struct Satzweise {
     std::array<QLabel*, 2> Texte{};
 };
 
-TEST(Window, SetMembersAreCreatedWithTheirIndex) {
+TEST(Window, SetMembersAreCreatedWithTheirIndex)
+{
     const fw::WindowLayout<Satzweise> layout{
         .key = "Satzweise",
         .frame = fw::Frame::PlainBox,

@@ -34,8 +34,7 @@ public:
 
     ModalScript& On(const QString& key, std::function<void(QDialog&)> step);
 
-    template <class Window>
-    ModalScript& On(const QString& key, std::function<void(Window&)> step)
+    template <class Window> ModalScript& On(const QString& key, std::function<void(Window&)> step)
     {
         return On(key, [step = std::move(step)](QDialog& dialog) { step(dynamic_cast<Window&>(dialog)); });
     }

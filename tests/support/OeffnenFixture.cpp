@@ -19,18 +19,21 @@
 
 namespace oeffnentest {
 
-void OeffnenTest::SetUp() {
+void OeffnenTest::SetUp()
+{
     ASSERT_TRUE(dir_.isValid());
 }
 
 void OeffnenTest::TearDown() {}
 
-QString OeffnenTest::PrefPfad() const {
+QString OeffnenTest::PrefPfad() const
+{
     return dir_.filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
 }
 
-void OeffnenTest::SchreibePref(qint64 typ, const QString &pfad, const QString &name, const QString &host, qint64 port,
-                               const QString &user, const QString &password) {
+void OeffnenTest::SchreibePref(qint64 typ, const QString& pfad, const QString& name, const QString& host, qint64 port,
+                               const QString& user, const QString& password)
+{
     GlobaleDaten::PrefOrdner = dir_.path();
     PrefDatei::Inhalt inhalt;
     inhalt.typ = typ;
@@ -45,16 +48,18 @@ void OeffnenTest::SchreibePref(qint64 typ, const QString &pfad, const QString &n
     f.write(PrefDatei::Kodiere(inhalt));
 }
 
-bool OeffnenTest::Oeffne() {
+bool OeffnenTest::Oeffne()
+{
     try {
         Voreinstellungen vorEin;
-    } catch (const fw::QuitUnwind &) {
+    } catch (const fw::QuitUnwind&) {
         return true;
     }
     return false;
 }
 
-QString NeueDatenbank(const QString &pfad) {
+QString NeueDatenbank(const QString& pfad)
+{
     const QString vorher = GlobaleDaten::DatenbankPfad;
     EXPECT_TRUE(DBSchema::DBAnlegen(pfad, DBSchema::TypLokal));
     GlobaleDaten::DatenbankPfad = vorher;
@@ -63,17 +68,19 @@ QString NeueDatenbank(const QString &pfad) {
 
 namespace {
 
-bool Server(fw::Connection &conn) {
+bool Server(fw::Connection& conn)
+{
     return conn.GetEngine() == fw::Connection::Engine::PostgreSQL;
 }
 
-QDateTime Tag(int y, int m, int d) {
+QDateTime Tag(int y, int m, int d)
+{
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
 struct Spalten {
-    const char *tabelle;
-    const char *spalten;
+    const char* tabelle;
+    const char* spalten;
 };
 
 const Spalten AktuelleSpalten[] = {
@@ -89,16 +96,18 @@ const Spalten AktuelleSpalten[] = {
 
 } // namespace
 
-void Zeile(fw::Connection &conn, const char *tabelle, const QList<std::pair<const char *, QVariant>> &werte) {
+void Zeile(fw::Connection& conn, const char* tabelle, const QList<std::pair<const char*, QVariant>>& werte)
+{
     fw::DatabaseRecord r;
-    for (const auto &[spalte, wert] : werte)
+    for (const auto& [spalte, wert] : werte)
         r.SetValue(QString::fromLatin1(spalte), wert);
     conn.InsertRecord(QString::fromLatin1(tabelle), r);
 }
 
-void Schema9Anlegen(fw::Connection &conn) {
+void Schema9Anlegen(fw::Connection& conn)
+{
     const bool server = Server(conn);
-    const char *tabellen[] = {
+    const char* tabellen[] = {
         "Create Table Kategorien (ID VarChar, Nummer VarChar, MotherNummer VarChar, Ebene SmallInt, "
         "Eingearbeitet Date, Geaendert Date, Wert VarChar)",
         "Create Table Dokumente (ID VarChar, Art Integer, MotherID VarChar, Titel VarChar, URL VarChar, "
@@ -119,11 +128,11 @@ void Schema9Anlegen(fw::Connection &conn) {
         "Create Index ProjekteI on Projekte (ID)",
         "Create Index VoreinstellungFN on Voreinstellung (Feld, Nummer)",
     };
-    for (const char *sql : tabellen)
+    for (const char* sql : tabellen)
         conn.SQLExecute(QString::fromLatin1(sql));
     if (server) {
         // Dokumente lacks its key, as some old server databases do.
-        for (const char *t : {"Kategorien", "Eingearbeitet", "Ersteller", "Geloescht", "Projekte"})
+        for (const char* t : {"Kategorien", "Eingearbeitet", "Ersteller", "Geloescht", "Projekte"})
             conn.SQLExecute(
                 QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pKey PRIMARY KEY(id)").arg(QLatin1String(t)));
         conn.SQLExecute(
@@ -171,7 +180,7 @@ void Schema9Anlegen(fw::Connection &conn) {
     Zeile(conn, "Ersteller", {{"ID", "C1"}, {"Eingearbeitet", a}, {"Geaendert", a}, {"Name", "Anna"}});
     Zeile(conn, "Ersteller", {{"ID", "C2"}, {"Eingearbeitet", b}, {"Geaendert", b}, {"Name", "Jürgen"}});
     Zeile(conn, "Geloescht", {{"ID", "G1"}, {"LoeschDatum", b}, {"LoeschID", "P9"}, {"LoeschTabelle", "Projekte"}});
-    for (const char *id : {"P1", "P2"}) {
+    for (const char* id : {"P1", "P2"}) {
         Zeile(conn, "Projekte",
               {{"ID", id},
                {"Art", 1},
@@ -199,7 +208,8 @@ void Schema9Anlegen(fw::Connection &conn) {
     Zeile(conn, "Voreinstellung", {{"Feld", "ListFarbe"}, {"Nummer", 2}, {"Wert", "_Leer_"}});
 }
 
-QString Schema9Datei(const QString &pfad) {
+QString Schema9Datei(const QString& pfad)
+{
     EXPECT_TRUE(fw::SQLiteConnection::CreateDatabaseFile(pfad));
     fw::SQLiteConnection conn(pfad);
     EXPECT_TRUE(conn.Connect());
@@ -207,15 +217,17 @@ QString Schema9Datei(const QString &pfad) {
     return pfad;
 }
 
-void SetzeSchemaZeilen(fw::Connection &conn, const QStringList &werte) {
+void SetzeSchemaZeilen(fw::Connection& conn, const QStringList& werte)
+{
     conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = 'Schema'"));
-    for (const QString &w : werte)
+    for (const QString& w : werte)
         Zeile(conn, "Voreinstellung", {{"Feld", "Schema"}, {"Nummer", 1}, {"Wert", w}});
 }
 
-QStringList Inhalt(fw::Connection &conn) {
+QStringList Inhalt(fw::Connection& conn)
+{
     QStringList zeilen;
-    for (const Spalten &s : AktuelleSpalten) {
+    for (const Spalten& s : AktuelleSpalten) {
         const int n = int(QString::fromLatin1(s.spalten).split(QLatin1Char(',')).size());
         QStringList ordnung;
         for (int i = 1; i <= n; ++i)
@@ -235,7 +247,8 @@ QStringList Inhalt(fw::Connection &conn) {
     return zeilen;
 }
 
-QString Wert(fw::Connection &conn, const QString &feld) {
+QString Wert(fw::Connection& conn, const QString& feld)
+{
     fw::RowSet rs =
         conn.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
     if (rs.RecordCount() != 1)
@@ -243,19 +256,22 @@ QString Wert(fw::Connection &conn, const QString &feld) {
     return rs.Text(QStringLiteral("Wert"));
 }
 
-int Anzahl(fw::Connection &conn, const QString &tabelle) {
+int Anzahl(fw::Connection& conn, const QString& tabelle)
+{
     fw::RowSet rs = conn.SQLSelect(QStringLiteral("select count(*) as n from ") + tabelle);
     return int(rs.Integer(QStringLiteral("n")));
 }
 
-QByteArray Bytes(const QString &pfad) {
+QByteArray Bytes(const QString& pfad)
+{
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray("<unreadable>");
     return f.readAll();
 }
 
-void SetzeZeit(const QString &pfad, const QDateTime &zeit) {
+void SetzeZeit(const QString& pfad, const QDateTime& zeit)
+{
     QFile f(pfad);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(zeit, QFileDevice::FileModificationTime));
@@ -263,7 +279,8 @@ void SetzeZeit(const QString &pfad, const QDateTime &zeit) {
 
 namespace {
 
-bool SetzeFlag(const QString &pfad, bool an) {
+bool SetzeFlag(const QString& pfad, bool an)
+{
     const int fd = open(QFile::encodeName(pfad).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -279,9 +296,10 @@ bool SetzeFlag(const QString &pfad, bool an) {
 
 } // namespace
 
-Unveraenderlich::Unveraenderlich(const QString &pfad) : pfad_(pfad), gesetzt_(SetzeFlag(pfad, true)) {}
+Unveraenderlich::Unveraenderlich(const QString& pfad) : pfad_(pfad), gesetzt_(SetzeFlag(pfad, true)) {}
 
-Unveraenderlich::~Unveraenderlich() {
+Unveraenderlich::~Unveraenderlich()
+{
     if (gesetzt_)
         SetzeFlag(pfad_, false);
 }

@@ -21,8 +21,8 @@ void ErstelleVoreinstellung(fw::Connection& db)
     db.SQLExecute(DBSchema::CreateTable(DBSchema::TabelleNamens(QStringLiteral("Voreinstellung")),
                                         server ? DBSchema::TypServer : DBSchema::TypLokal));
     if (server)
-        db.SQLExecute(QStringLiteral(
-            "ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
+        db.SQLExecute(
+            QStringLiteral("ALTER TABLE Voreinstellung ADD CONSTRAINT Voreinstellung_pKey PRIMARY KEY(Feld, Nummer)"));
 }
 
 } // namespace

@@ -39,8 +39,8 @@
 #include "support/ScriptedSeam.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ QStringList UnbekannteMenueNamen();
 } // namespace testsupport
 
 // Runs a ProgrammTest fixture on SQLite and on PostgreSQL.
-#define ZOLVO_BEIDE_DATENBANKEN(Fixture)                                                                             \
-    INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                                      \
-                             ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),       \
+#define ZOLVO_BEIDE_DATENBANKEN(Fixture)                                                                               \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                                         \
+                             ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),          \
                              testsupport::EngineName)

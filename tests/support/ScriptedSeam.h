@@ -31,7 +31,7 @@ public:
     // "document: <path>", "shell: <command>", "program: <program> <args>",
     // "beep", "print", "pagesetup".
     QStringList shown;
-    QStringList messages;           // texts of the message boxes
+    QStringList messages; // texts of the message boxes
     QList<fw::CautionRequest> cautions;
     QList<QList<fw::FileFilter>> fileFilters;
 
@@ -48,7 +48,8 @@ public:
 
     void MessageBox(const QString& text, const QString& explanation) override;
     fw::CautionAnswer Caution(const fw::CautionRequest& request) override;
-    QString OpenFileDialog(const QString& title, const QString& startPath, const QList<fw::FileFilter>& filters) override;
+    QString OpenFileDialog(const QString& title, const QString& startPath,
+                           const QList<fw::FileFilter>& filters) override;
     QString SaveFileDialog(const QString& title, const QString& suggestedPath,
                            const QList<fw::FileFilter>& filters) override;
     QString FolderDialog(const QString& title, const QString& startPath) override;
@@ -76,7 +77,8 @@ class UnscriptedSeam : public fw::QtUserSeam {
 public:
     void MessageBox(const QString& text, const QString& explanation) override;
     fw::CautionAnswer Caution(const fw::CautionRequest& request) override;
-    QString OpenFileDialog(const QString& title, const QString& startPath, const QList<fw::FileFilter>& filters) override;
+    QString OpenFileDialog(const QString& title, const QString& startPath,
+                           const QList<fw::FileFilter>& filters) override;
     QString SaveFileDialog(const QString& title, const QString& suggestedPath,
                            const QList<fw::FileFilter>& filters) override;
     QString FolderDialog(const QString& title, const QString& startPath) override;

@@ -28,7 +28,8 @@ QStringList LayoutDifferences(const fw::AnyWindow& window)
     QStringList differences;
     const QWidget* content = window.Content();
     if (content && content->size() != window.DesignSize())
-        differences << QStringLiteral("content: table %1, shown %2").arg(Text(window.DesignSize()), Text(content->size()));
+        differences
+            << QStringLiteral("content: table %1, shown %2").arg(Text(window.DesignSize()), Text(content->size()));
     return differences + PlacedDifferences(window.Placed());
 }
 

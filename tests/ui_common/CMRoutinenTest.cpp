@@ -1,9 +1,9 @@
+#include "ui_common/CMRoutinen.h"
 #include "app/Menue.h"
 #include "platform/Application.h"
 #include "platform/ContextClick.h"
 #include "platform/MenuModel.h"
 #include "support/ProgramScope.h"
-#include "ui_common/CMRoutinen.h"
 
 #include <QLineEdit>
 #include <QTextCursor>
@@ -52,11 +52,25 @@ std::shared_ptr<MenuItem> MenuBar()
 }
 
 const QStringList kStandard = {
-    "Print...",    "Import",         "Export",      "-",       "Find...",
-    "Find next",   "-",              "Created...",  "Implemented...",
-    "Tested...",   "Documented...",  "-",           "Kestrane GbR on the Web...",
-    "Mail to Kestrane GbR...",       "Mac-Zolvo on the Web...", "-",
-    "About Mac-Zolvo...",            "-",           "Quit",
+    "Print...",
+    "Import",
+    "Export",
+    "-",
+    "Find...",
+    "Find next",
+    "-",
+    "Created...",
+    "Implemented...",
+    "Tested...",
+    "Documented...",
+    "-",
+    "Kestrane GbR on the Web...",
+    "Mail to Kestrane GbR...",
+    "Mac-Zolvo on the Web...",
+    "-",
+    "About Mac-Zolvo...",
+    "-",
+    "Quit",
 };
 
 void Select(QTextEdit& area, int start, int end)
@@ -106,7 +120,12 @@ TEST_F(CMRoutinenTest, ListMenuShowsTheCommandsOfItsFlagsThenTheStandardCommands
     const Case cases[] = {
         {"none: standard commands alone, no leading separator", false, false, false, false, {}, {}},
         {"change and copy", false, true, false, true, {"Change...", "Copy..."}, {202, 204}},
-        {"all four in order", true, true, true, true, {"Insert...", "Change...", "Delete...", "Copy..."},
+        {"all four in order",
+         true,
+         true,
+         true,
+         true,
+         {"Insert...", "Change...", "Delete...", "Copy..."},
          {201, 202, 203, 204}},
         {"insert alone", true, false, false, false, {"Insert..."}, {201}},
     };
@@ -127,7 +146,9 @@ TEST_F(CMRoutinenTest, ListMenuShowsTheCommandsOfItsFlagsThenTheStandardCommands
 
 TEST_F(CMRoutinenTest, ListMenuReturnsTheChosenTagAndZeroForAStandardCommand)
 {
-    seam.menuChoices << "Delete..." << "Copy..." << "Find...";
+    seam.menuChoices << "Delete..."
+                     << "Copy..."
+                     << "Find...";
     EXPECT_EQ(CMRoutinen::CMListe(true, true, true, true), 203);
     EXPECT_EQ(CMRoutinen::CMListe(true, true, true, true), 204);
     EXPECT_EQ(finds, 0);

@@ -42,22 +42,50 @@ TEST(HazardCaution, FormsShowTheirTextsAndAnswer)
         fw::CautionRequest shown;
     };
     const Case cases[] = {
-        {"message, OK", [] { return int(HazardCaution("M")); }, CautionAnswer::Action, 1, {"M", "", "OK", "Cancel", ""}},
-        {"message, cancel", [] { return int(HazardCaution("M")); }, CautionAnswer::Cancel, 0,
+        {"message, OK",
+         [] { return int(HazardCaution("M")); },
+         CautionAnswer::Action,
+         1,
          {"M", "", "OK", "Cancel", ""}},
-        {"explanation", [] { return int(HazardCaution("M", "E")); }, CautionAnswer::Cancel, 0,
+        {"message, cancel",
+         [] { return int(HazardCaution("M")); },
+         CautionAnswer::Cancel,
+         0,
+         {"M", "", "OK", "Cancel", ""}},
+        {"explanation",
+         [] { return int(HazardCaution("M", "E")); },
+         CautionAnswer::Cancel,
+         0,
          {"M", "E", "OK", "Cancel", ""}},
-        {"captions without explanation", [] { return int(HazardCaution("M", "Go", "Stop")); }, CautionAnswer::Action,
-         1, {"M", "", "Go", "Stop", ""}},
-        {"four texts", [] { return int(HazardCaution("M", "E", "Go", "Stop")); }, CautionAnswer::Cancel, 0,
+        {"captions without explanation",
+         [] { return int(HazardCaution("M", "Go", "Stop")); },
+         CautionAnswer::Action,
+         1,
+         {"M", "", "Go", "Stop", ""}},
+        {"four texts",
+         [] { return int(HazardCaution("M", "E", "Go", "Stop")); },
+         CautionAnswer::Cancel,
+         0,
          {"M", "E", "Go", "Stop", ""}},
-        {"three buttons, action", [] { return HazardCaution("M", "E", "Go", "Other", "Stop"); },
-         CautionAnswer::Action, 2, {"M", "E", "Go", "Stop", "Other"}},
-        {"three buttons, alternate", [] { return HazardCaution("M", "E", "Go", "Other", "Stop"); },
-         CautionAnswer::Alternate, 1, {"M", "E", "Go", "Stop", "Other"}},
-        {"three buttons, cancel", [] { return HazardCaution("M", "E", "Go", "Other", "Stop"); },
-         CautionAnswer::Cancel, 0, {"M", "E", "Go", "Stop", "Other"}},
-        {"delete question", [] { return int(HazardLoeschen()); }, CautionAnswer::Action, 1,
+        {"three buttons, action",
+         [] { return HazardCaution("M", "E", "Go", "Other", "Stop"); },
+         CautionAnswer::Action,
+         2,
+         {"M", "E", "Go", "Stop", "Other"}},
+        {"three buttons, alternate",
+         [] { return HazardCaution("M", "E", "Go", "Other", "Stop"); },
+         CautionAnswer::Alternate,
+         1,
+         {"M", "E", "Go", "Stop", "Other"}},
+        {"three buttons, cancel",
+         [] { return HazardCaution("M", "E", "Go", "Other", "Stop"); },
+         CautionAnswer::Cancel,
+         0,
+         {"M", "E", "Go", "Stop", "Other"}},
+        {"delete question",
+         [] { return int(HazardLoeschen()); },
+         CautionAnswer::Action,
+         1,
          {"Do you want to delete the selected entries?", "", "OK", "", ""}},
     };
     for (const Case& c : cases) {
@@ -189,16 +217,11 @@ TEST_F(AendereDatumTest, StepsWholeCalendarDays)
         const char* after;
     };
     const Case cases[] = {
-        {"25.03.2023", true, "26.03.2023"},
-        {"26.03.2023", true, "27.03.2023"},  // 23-hour day
-        {"27.03.2023", false, "26.03.2023"}, // back over it
-        {"26.03.2023", false, "25.03.2023"},
-        {"29.10.2023", true, "30.10.2023"},  // 25-hour day
-        {"30.10.2023", false, "29.10.2023"},
-        {"31.12.2023", true, "01.01.2024"},
-        {"01.03.2024", false, "29.02.2024"},
-        {"not a date", true, "02.01.1970"},
-        {"not a date", false, "31.12.1969"},
+        {"25.03.2023", true, "26.03.2023"},  {"26.03.2023", true, "27.03.2023"}, // 23-hour day
+        {"27.03.2023", false, "26.03.2023"},                                     // back over it
+        {"26.03.2023", false, "25.03.2023"}, {"29.10.2023", true, "30.10.2023"}, // 25-hour day
+        {"30.10.2023", false, "29.10.2023"}, {"31.12.2023", true, "01.01.2024"},  {"01.03.2024", false, "29.02.2024"},
+        {"not a date", true, "02.01.1970"},  {"not a date", false, "31.12.1969"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
@@ -219,9 +242,9 @@ TEST_F(AendereDatumTest, StepsOntoAcrossAndAwayFromADayWithoutMidnight)
         const char* after;
     };
     const Case cases[] = {
-        {"03.11.2018", true, "04.11.2018"},  // onto it
+        {"03.11.2018", true, "04.11.2018"}, // onto it
         {"05.11.2018", false, "04.11.2018"},
-        {"04.11.2018", true, "05.11.2018"},  // away from it
+        {"04.11.2018", true, "05.11.2018"}, // away from it
         {"04.11.2018", false, "03.11.2018"},
     };
     for (const Case& c : cases) {
@@ -231,8 +254,8 @@ TEST_F(AendereDatumTest, StepsOntoAcrossAndAwayFromADayWithoutMidnight)
         EXPECT_EQ(field.text(), QString(c.after));
     }
     // Across it, one step after the other.
-    for (const auto& [forward, from, to] : {std::tuple{true, "03.11.2018", "05.11.2018"},
-                                            std::tuple{false, "05.11.2018", "03.11.2018"}}) {
+    for (const auto& [forward, from, to] :
+         {std::tuple{true, "03.11.2018", "05.11.2018"}, std::tuple{false, "05.11.2018", "03.11.2018"}}) {
         SCOPED_TRACE(from);
         QLineEdit field(from);
         AendereDatum(forward ? up : down, &field);
@@ -363,10 +386,30 @@ TEST_F(DarkLook, ToggleAndCommandButtonsGetTheirBackgrounds)
         const char* picture;
     };
     const Step steps[] = {
-        {"pressed", [&] { toggle.SetValue(true); SetzeBevelDarkValue(&toggle); }, &toggle, "Enabled22x22"},
-        {"released", [&] { toggle.SetValue(false); SetzeBevelDarkValue(&toggle); }, &toggle, "Disabled22x22"},
-        {"disabled", [&] { command.setEnabled(false); SetzeBevelDarkButton(&command); }, &command, "Disabled80x20"},
-        {"enabled", [&] { command.setEnabled(true); SetzeBevelDarkButton(&command); }, &command, "Enabled80x20"},
+        {"pressed",
+         [&] {
+             toggle.SetValue(true);
+             SetzeBevelDarkValue(&toggle);
+         },
+         &toggle, "Enabled22x22"},
+        {"released",
+         [&] {
+             toggle.SetValue(false);
+             SetzeBevelDarkValue(&toggle);
+         },
+         &toggle, "Disabled22x22"},
+        {"disabled",
+         [&] {
+             command.setEnabled(false);
+             SetzeBevelDarkButton(&command);
+         },
+         &command, "Disabled80x20"},
+        {"enabled",
+         [&] {
+             command.setEnabled(true);
+             SetzeBevelDarkButton(&command);
+         },
+         &command, "Enabled80x20"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -387,8 +430,8 @@ TEST_F(DarkLook, UnknownSizeReportsItOnEveryCallAndKeepsTheIcon)
     button.SetIcon(before);
     SetzeBevelDarkButton(&button);
     SetzeBevelDarkValue(&button);
-    EXPECT_EQ(seam->messages,
-              QStringList({"There is no background with the size 24 * 20", "There is no background with the size 24 * 20"}));
+    EXPECT_EQ(seam->messages, QStringList({"There is no background with the size 24 * 20",
+                                           "There is no background with the size 24 * 20"}));
     EXPECT_EQ(button.Icon().cacheKey(), before.cacheKey());
     EXPECT_EQ(button.CaptionColor(), QColor(255, 255, 255));
 }

@@ -124,8 +124,8 @@ TEST_P(FensterRoutinenTest, WindowsOnTheBaseReopenWhereTheyWereLeft)
         fw::KeepState keep;
         bool keepsSize;
     };
-    for (const Case& c : {Case{"rectangle", fw::KeepState::Rectangle, true},
-                          Case{"position", fw::KeepState::Position, false}}) {
+    for (const Case& c :
+         {Case{"rectangle", fw::KeepState::Rectangle, true}, Case{"position", fw::KeepState::Position, false}}) {
         SCOPED_TRACE(c.name);
         Setze(QStringLiteral("WinGemerkt") + Suffix(),
               QStringLiteral("%1,%2,400,260").arg(b.left() + 30).arg(b.top() + 40));
@@ -156,10 +156,8 @@ TEST_P(FensterRoutinenTest, ScreenHoldsItsLeftAndTopEdgesButNotItsRightAndBottom
         bool innen;
     };
     const Case cases[] = {
-        {"top-left corner", b.left(), b.top(), true},
-        {"last column", b.left() + b.width() - 1, b.top(), true},
-        {"right edge", b.left() + b.width(), b.top(), false},
-        {"bottom edge", b.left(), b.top() + b.height(), false},
+        {"top-left corner", b.left(), b.top(), true},         {"last column", b.left() + b.width() - 1, b.top(), true},
+        {"right edge", b.left() + b.width(), b.top(), false}, {"bottom edge", b.left(), b.top() + b.height(), false},
         {"left of screen", b.left() - 1, b.top(), false},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,10 @@
+#include "ui_common/PopupFueller.h"
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/BevelButton.h"
 #include "platform/PopupMenu.h"
 #include "support/ProgramScope.h"
 #include "support/ScriptedSeam.h"
-#include "ui_common/PopupFueller.h"
 
 #include <QFontDatabase>
 
@@ -88,9 +88,8 @@ TEST(SizeFillerTest, SizePopupSelectsTheSizeElseItsDefaultRow)
         int index;
     };
     const Case cases[] = {
-        {0, true, "System", 0},  {15, false, "11", 2}, {15, true, "System", 0},
-        {72, false, "72", 11},   {72, true, "72", 13}, {9, true, "9", 2},
-        {12, false, "12", 3},
+        {0, true, "System", 0}, {15, false, "11", 2}, {15, true, "System", 0}, {72, false, "72", 11},
+        {72, true, "72", 13},   {9, true, "9", 2},    {12, false, "12", 3},
     };
     fw::PopupMenu pop;
     for (const Case& c : cases) {
@@ -158,10 +157,16 @@ TEST_P(CreatorPopupTest, RowsAndTagsFollowTheFlags)
         QStringList rows, tags;
     };
     const Case cases[] = {
-        {"main list: change entry and empty row", true, true,
-         {"", "Adams", "Miller", "O'Neil", "-", "Change menu"}, {"", "10", "2", "x7", "<none>", "<none>"}},
-        {"entry editor: change entry only", true, false,
-         {"Adams", "Miller", "O'Neil", "-", "Change menu"}, {"10", "2", "x7", "<none>", "<none>"}},
+        {"main list: change entry and empty row",
+         true,
+         true,
+         {"", "Adams", "Miller", "O'Neil", "-", "Change menu"},
+         {"", "10", "2", "x7", "<none>", "<none>"}},
+        {"entry editor: change entry only",
+         true,
+         false,
+         {"Adams", "Miller", "O'Neil", "-", "Change menu"},
+         {"10", "2", "x7", "<none>", "<none>"}},
         {"charts: empty row only", false, true, {"", "Adams", "Miller", "O'Neil"}, {"", "10", "2", "x7"}},
         {"neither", false, false, {"Adams", "Miller", "O'Neil"}, {"10", "2", "x7"}},
     };
