@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 // One function per SQL statement on the open database
 // (GlobaleDaten::Datenbank). Every value is passed bound, so IDs, names and
@@ -35,6 +36,10 @@ fw::RowSet DBSelDokuID(const QString& id);
 fw::RowSet DBSelDokuMotherID(const QString& motherID);
 fw::RowSet DBSelGeloescht();
 fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit);
+// The entries' columns that travel to the mobile app (all but Eingearbeitet
+// and TextStyled), in the order of DBSelProjekte, handed to the function one
+// entry at a time: a whole table's texts are never held twice.
+void DBSelProjekteAbgleich(const std::function<void(const fw::RowSet&)>& zeile);
 
 // ---- existence tests
 bool DBAvailAbstract(const fw::RowSet* rs);
@@ -56,6 +61,9 @@ void DBDelProjekteAll();
 void DBDelKategorienAll();
 void DBDelErstellerAll();
 void DBDelGeloeschtAll();
+// The deletion-log rows dated before the given day; that day's rows stay.
+// No error check follows.
+void DBDelGeloeschtVor(const QDate &tag);
 
 // ---- record IDs
 // The largest ID of one of the program's tables in text order, as text

@@ -250,4 +250,64 @@ QString Maskiert(const QString& password)
     return password.isEmpty() ? QString() : QStringLiteral("********");
 }
 
+// ---------------------------------------------------------------- exchange-text escaping
+
+namespace {
+
+struct Referenz {
+    char16_t zeichen;
+    const char* referenz;
+};
+
+// The markup characters, in the order the reader replaces them. The writer
+// never writes the two brackets.
+constexpr Referenz Markup[] = {
+    {u'&', "&#38;"}, {u'<', "&#60;"}, {u'>', "&#62;"}, {u'[', "&#91;"}, {u']', "&#93;"},
+};
+
+// Typographic characters, mostly under their Windows-1252 numbers; the
+// double dagger, the per mille sign and the macron have always had numbers of
+// their own (131, 135, 137) and keep them in both directions.
+constexpr Referenz Typografisch[] = {
+    {u'\u2021', "&#131;"}, {u'\u2020', "&#134;"}, {u'\u2030', "&#135;"}, {u'\u00AF', "&#137;"},
+    {u'\u0152', "&#140;"}, {u'\u2018', "&#145;"}, {u'\u2019', "&#146;"}, {u'\u201C', "&#147;"},
+    {u'\u201D', "&#148;"}, {u'\u2022', "&#149;"}, {u'\u2013', "&#150;"}, {u'\u2014', "&#151;"},
+    {u'\u2122', "&#153;"}, {u'\u0153', "&#156;"}, {u'\u0178', "&#159;"},
+};
+
+constexpr Referenz Wurzel = {u'\u221A', "&#8730;"};
+
+// One-way replacements that no reference stands for.
+const std::pair<const char16_t*, const char*> Naeherungen[] = {
+    {u"\u2260", "<>"}, {u"\u2026", "..."}, {u"\u2018", "'"}, {u"\u2019", "'"}, {u"\uFB01", "fi"}, {u"\uFB02", "fl"},
+};
+
+void ErsetzeReferenz(QString& text, const Referenz& r)
+{
+    text.replace(QLatin1String(r.referenz), QString(QChar(r.zeichen)));
+}
+
+} // namespace
+
+QString ConvertFromXML(const QString& text)
+{
+    QString out = text;
+    // Every reference begins with "&#": a text without one is left to the
+    // approximations (the usual case, and a cheap test).
+    if (out.contains(QLatin1String("&#"))) {
+        for (const Referenz& r : Markup)
+            ErsetzeReferenz(out, r);
+        if (out.contains(QLatin1String("&#"))) {
+            for (const Referenz& r : Typografisch)
+                ErsetzeReferenz(out, r);
+            for (char16_t c = 161; c <= 255; ++c)
+                out.replace(QStringLiteral("&#%1;").arg(int(c)), QString(QChar(c)));
+            ErsetzeReferenz(out, Wurzel);
+        }
+    }
+    for (const auto& [zeichen, ersatz] : Naeherungen)
+        out.replace(QString::fromUtf16(zeichen), QLatin1String(ersatz));
+    return out;
+}
+
 } // namespace StringUtils

@@ -67,4 +67,15 @@ QString BereinigeDateiname(const QString& name);
 // so that the message still tells whether one was.
 QString Maskiert(const QString& password);
 
+// ---- exchange-text escaping
+
+// Undoes the escaping of exchange texts: the decimal references of the
+// program's table ("&#38;", "&#60;", "&#62;", the typographic characters,
+// "&#161;" to "&#255;", "&#8730;", and "&#91;"/"&#93;") become their
+// characters, then a few characters are approximated ("≠" -> "<>", "…" ->
+// "...", the typographic single quotes -> "'", the ligatures fi and fl).
+// Plain replacements, one after the other: "&#38;#60;" gives "<". Anything
+// else (other, hexadecimal or named references, line ends) stays as it is.
+QString ConvertFromXML(const QString& text);
+
 } // namespace StringUtils

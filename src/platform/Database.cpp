@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace fw {
 
 DatabaseError::DatabaseError(int code, const QString& message, const QString& statement, const QString& sqlState,
@@ -124,6 +126,20 @@ bool RowSet::Boolean(const QString& column) const
         return s == QLatin1String("t") || s == QLatin1String("true") || s == QLatin1String("1");
     }
     return v.toBool();
+}
+
+bool RowSet::WallClock(const QString& column, QDate& date, QTime& time) const
+{
+    const QVariant v = Value(column);
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        date = dt.date();
+        time = dt.time();
+        return date.isValid();
+    }
+    return Connection::ParseDateTimeParts(v.toString(), date, time);
 }
 
 QDateTime RowSet::DateTime(const QString& column) const
@@ -270,6 +286,46 @@ RowSet Connection::SQLSelect(const QString& sql, const Params& params)
     rs.names_ = r.names;
     rs.rows_ = std::move(r.rows);
     return rs;
+}
+
+void Connection::SQLSelectEach(const QString& sql, const Params& params,
+                               const std::function<void(const RowSet& row)>& fn)
+{
+    RowSet rs;
+    rs.sql_ = sql;
+    rs.rows_.resize(1);
+    const RowSink sink = [&](const QStringList& names, QVector<QVariant>&& row) {
+        if (rs.names_.isEmpty())
+            rs.names_ = names;
+        rs.rows_[0] = std::move(row);
+        rs.pos_ = 0;
+        fn(rs);
+    };
+    rowSink_ = &sink;
+    try {
+        Exec(sql, params);
+    } catch (...) {
+        rowSink_ = nullptr;
+        throw;
+    }
+    rowSink_ = nullptr;
+}
+
+void Connection::AddRow(Result& result, QVector<QVariant>&& row)
+{
+    if (!rowSink_) {
+        result.rows.append(std::move(row));
+        return;
+    }
+    // Statements that fn runs itself keep their own rows.
+    const RowSink* sink = std::exchange(rowSink_, nullptr);
+    try {
+        (*sink)(result.names, std::move(row));
+    } catch (...) {
+        rowSink_ = sink;
+        throw;
+    }
+    rowSink_ = sink;
 }
 
 void Connection::InsertRecord(const QString& table, const DatabaseRecord& record)
@@ -466,28 +522,35 @@ int Digits(const QString& text, qsizetype pos, int n)
 
 QDateTime Connection::ParseDateTime(const QString& input)
 {
+    QDate date;
+    QTime time;
+    return ParseDateTimeParts(input, date, time) ? QDateTime(date, time) : QDateTime();
+}
+
+bool Connection::ParseDateTimeParts(const QString& input, QDate& date, QTime& time)
+{
     // "yyyy-MM-dd", optionally followed by " HH:mm[:ss[.fff]]" or the "T"
     // form, optionally with a zone suffix (ignored: the program keeps local
     // times). Called once per date cell, so no regular expression here.
     const QString text = input.trimmed();
     const int y = Digits(text, 0, 4), mo = Digits(text, 5, 2), d = Digits(text, 8, 2);
     if (y < 0 || mo < 0 || d < 0 || text[4] != u'-' || text[7] != u'-')
-        return QDateTime();
-    const QDate date(y, mo, d);
+        return false;
+    date = QDate(y, mo, d);
     if (!date.isValid())
-        return QDateTime();
+        return false;
     int h = 0, mi = 0, sec = 0, ms = 0;
     qsizetype pos = 10;
     if (pos < text.size() && (text[pos] == u' ' || text[pos] == u'T')) {
         h = Digits(text, pos + 1, 2);
         mi = Digits(text, pos + 4, 2);
         if (h < 0 || mi < 0 || text[pos + 3] != u':')
-            return QDateTime();
+            return false;
         pos += 6;
         if (pos < text.size() && text[pos] == u':') {
             sec = Digits(text, pos + 1, 2);
             if (sec < 0)
-                return QDateTime();
+                return false;
             pos += 3;
             if (pos < text.size() && (text[pos] == u'.' || text[pos] == u',')) {
                 int scale = 100;
@@ -502,12 +565,10 @@ QDateTime Connection::ParseDateTime(const QString& input)
         const QString zone = text.mid(pos);
         static const QRegularExpression re(QStringLiteral(R"(^(Z|[+-]\d{2}(:?\d{2})?)$)"));
         if (!re.match(zone).hasMatch())
-            return QDateTime();
+            return false;
     }
-    const QTime time(h, mi, sec, ms);
-    if (!time.isValid())
-        return QDateTime();
-    return QDateTime(date, time);
+    time = QTime(h, mi, sec, ms);
+    return time.isValid();
 }
 
 int TypeCodeForDeclaredType(const QString& declared)

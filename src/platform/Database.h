@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -94,6 +95,11 @@ public:
     bool Boolean(const QString& column) const;
     // Invalid QDateTime for NULL or text that is not a date.
     QDateTime DateTime(const QString& column) const;
+    // The date and time of day a date cell holds, as written, without making
+    // a local date-time of them (which costs a time-zone lookup): for code
+    // that only passes the digits on. False for NULL or text that is not a
+    // date.
+    bool WallClock(const QString& column, QDate& date, QTime& time) const;
 
     // Editing the current row: Edit, set values, Update writes them back to
     // the table the row set was selected from (by its primary key, or by the
@@ -141,6 +147,10 @@ public:
 
     void SQLExecute(const QString& sql, const Params& params = {});
     RowSet SQLSelect(const QString& sql, const Params& params = {});
+    // Runs a select and hands its rows to fn one at a time, in order, without
+    // keeping them all: for reading a large table once. The row set fn gets
+    // holds just that row and cannot be edited.
+    void SQLSelectEach(const QString& sql, const Params& params, const std::function<void(const RowSet& row)>& fn);
     void InsertRecord(const QString& table, const DatabaseRecord& record);
 
     // Tables in the database and the column listing of one table: a row set
@@ -186,6 +196,8 @@ public:
     static QString DateText(const QDate& day);
     // Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", the "T" form and fractions.
     static QDateTime ParseDateTime(const QString& text);
+    // The same as date and time of day; false when the text is no date.
+    static bool ParseDateTimeParts(const QString& text, QDate& date, QTime& time);
 
 protected:
     struct Result {
@@ -205,6 +217,8 @@ protected:
     virtual QString Placeholder(int n) const = 0;
 
     Result Exec(const QString& sql, const Params& params);
+    // Engines hand every row of a select here, after the column names.
+    void AddRow(Result& result, QVector<QVariant>&& row);
     // The engine connection is gone: so is its transaction, and the next
     // connection may see other tables.
     void Closed();
@@ -217,6 +231,8 @@ private:
     void RollbackAfterError();
 
     static QString SavepointName(int level);
+    using RowSink = std::function<void(const QStringList& names, QVector<QVariant>&& row)>;
+    const RowSink* rowSink_ = nullptr; // set while SQLSelectEach runs its select
 
     int depth_ = 0;
     int savepoints_ = 0;

@@ -190,7 +190,7 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
             QVector<QVariant> row(cols);
             for (int c = 0; c < cols; ++c)
                 row[c] = Cell(res.get(), r, c);
-            result.rows.append(std::move(row));
+            AddRow(result, std::move(row));
         }
     }
     return result;

@@ -198,7 +198,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
             QVector<QVariant> row(cols);
             for (int i = 0; i < cols; ++i)
                 row[i] = Column(raw, i);
-            result.rows.append(std::move(row));
+            AddRow(result, std::move(row));
         }
         if (rc != SQLITE_DONE)
             throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);

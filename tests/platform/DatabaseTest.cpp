@@ -392,6 +392,40 @@ TEST_P(ConnectionTest, ATextWithANulCharacterIsKeptWholeOrRefusedBeforeAnythingI
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Projekte")).RecordCount(), 1);
 }
 
+TEST_P(ConnectionTest, SelectEachHandsOverOneRowAtATime)
+{
+    for (int i = 1; i <= 3; ++i)
+        conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Art, Eingearbeitet, Titel) values (?, ?, ?, ?)"),
+                          {QString::number(i), i, QDateTime(QDate(2024, 3, i), QTime(10, 0)), QStringLiteral("T%1").arg(i)});
+    QStringList seen;
+    conn_->SQLSelectEach(QStringLiteral("select ID, Art, Eingearbeitet from Projekte where Art > ? order by ID desc"), {1},
+                         [&](const fw::RowSet& rs) {
+                             EXPECT_EQ(rs.RecordCount(), 1);
+                             QDate date;
+                             QTime time;
+                             EXPECT_TRUE(rs.WallClock(QStringLiteral("eingearbeitet"), date, time));
+                             // A statement run meanwhile keeps its own rows.
+                             const fw::RowSet titel = conn_->SQLSelect(
+                                 QStringLiteral("select Titel from Projekte where ID = ?"), {rs.Text(QStringLiteral("ID"))});
+                             seen << rs.Text(QStringLiteral("ID")) + QLatin1Char(' ') + date.toString(Qt::ISODate) +
+                                         QLatin1Char(' ') + titel.Text(QStringLiteral("Titel"));
+                         });
+    EXPECT_EQ(seen, QStringList({QStringLiteral("3 2024-03-03 T3"), QStringLiteral("2 2024-03-02 T2")}));
+
+    // A failure inside ends the select and leaves the connection as it was.
+    int calls = 0;
+    EXPECT_THROW(conn_->SQLSelectEach(QStringLiteral("select ID from Projekte"), {},
+                                      [&](const fw::RowSet& rs) {
+                                          ++calls;
+                                          rs.Text(QStringLiteral("NoSuchColumn"));
+                                      }),
+                 fw::DatabaseError);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Projekte")).RecordCount(), 3);
+    EXPECT_THROW(conn_->SQLSelectEach(QStringLiteral("select ID from NoSuchTable"), {}, [](const fw::RowSet&) {}),
+                 fw::DatabaseError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 TEST(SQLiteConnection, ConnectingNeverCreatesAFile)

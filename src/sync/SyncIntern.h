@@ -1,0 +1,48 @@
+#pragma once
+
+// What the files of the synchronisation module share among themselves.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+namespace fw {
+class Connection;
+}
+
+namespace Synchronisieren::intern {
+
+// UTF-16 units of the character at pos (2 for a surrogate pair), and the
+// number of characters of a text.
+qsizetype ZeichenLaenge(QStringView text, qsizetype pos);
+qsizetype ZeichenZahl(QStringView text);
+
+// Date2SQLDate of a wall-clock date and time.
+QString DatumText(const QDate& tag, const QTime& zeit);
+
+// The local date-time of a wall-clock date and time; one that the clocks
+// skip is the first moment after the gap.
+QDateTime LokaleZeit(const QDate& tag, const QTime& zeit);
+// A date read from the database as a point in time: no date (NULL) is the
+// no-date value, a skipped wall-clock time the moment after the gap.
+QDateTime Zeitpunkt(const QDateTime& wert);
+
+// The open database; throws the database error when none is open.
+fw::Connection& Datenbank();
+
+// Begins (or joins) a transaction; rolls the whole transaction back when it
+// leaves scope without Commit.
+class Transaktion {
+public:
+    Transaktion();
+    ~Transaktion();
+    Transaktion(const Transaktion&) = delete;
+    Transaktion& operator=(const Transaktion&) = delete;
+    void Commit();
+
+private:
+    fw::Connection& db_;
+    bool offen_ = true;
+};
+
+} // namespace Synchronisieren::intern

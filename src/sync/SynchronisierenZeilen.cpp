@@ -1,0 +1,341 @@
+// The rows of the four exchanged tables: what is sent, and how the peer's
+// rows are applied. Part of namespace Synchronisieren.
+
+#include "sync/Synchronisieren.h"
+
+#include "db/DBInterface.h"
+#include "db/WertText.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UniqueID.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+
+#include "sync/SyncIntern.h"
+
+#include <span>
+
+namespace Synchronisieren {
+namespace {
+
+// How a column travels.
+enum class Form {
+    Schluessel, // the ID: as it is, both ways
+    Text,       // as stored out, un-escaped in
+    Zahl,       // decimal digits out, the leading number (cut to a whole one) in
+    Datum,      // the exchange date text
+    Kategorie,  // "-undefined-" for the empty category
+};
+
+struct Spalte {
+    const char* name;
+    Form form;
+};
+
+// The columns in the order they travel; the first is the key.
+constexpr Spalte ErstellerSpalten[] = {{"ID", Form::Schluessel}, {"Name", Form::Text}, {"Geaendert", Form::Datum}};
+
+constexpr Spalte KategorienSpalten[] = {
+    {"ID", Form::Schluessel}, {"Nummer", Form::Text}, {"MotherNummer", Form::Text},
+    {"Ebene", Form::Zahl},    {"Wert", Form::Text},   {"Geaendert", Form::Datum},
+};
+
+// The status dates in life-cycle order and the plain text before the title:
+// not the order of the table's columns.
+constexpr Spalte ProjekteSpalten[] = {
+    {"ID", Form::Schluessel},         {"Art", Form::Zahl},           {"Ersteller", Form::Text},
+    {"Erstellt", Form::Datum},        {"Implementiert", Form::Datum}, {"Dokumentiert", Form::Datum},
+    {"Getestet", Form::Datum},        {"Freigegeben", Form::Datum},  {"Kategorie1", Form::Kategorie},
+    {"Kategorie2", Form::Kategorie},  {"Kategorie3", Form::Kategorie}, {"Kategorie4", Form::Kategorie},
+    {"Kategorie5", Form::Kategorie},  {"Textfeld", Form::Text},      {"Titel", Form::Text},
+    {"Geaendert", Form::Datum},
+};
+
+constexpr Spalte GeloeschtSpalten[] = {
+    {"LoeschDatum", Form::Datum}, {"LoeschID", Form::Text}, {"LoeschTabelle", Form::Text}};
+
+using Zeilenfunktion = std::function<void(const fw::RowSet&)>;
+
+// Hands every row of the row set to the function, in its order.
+void Jede(fw::RowSet rs, const Zeilenfunktion& zeile)
+{
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        zeile(rs);
+    rs.Close();
+}
+
+struct Tabelle {
+    const char* name;
+    std::span<const Spalte> spalten;
+    void (*alle)(const Zeilenfunktion& zeile);
+    fw::RowSet (*nachID)(const QString& id);
+    const char* antwort;
+    bool ohneFormat; // the styled text is emptied: only the plain text travels
+};
+
+const Tabelle Ersteller{"Ersteller",
+                        ErstellerSpalten,
+                        [](const Zeilenfunktion& zeile) { Jede(DBInterface::DBSelErsteller(), zeile); },
+                        DBInterface::DBSelErstellerID,
+                        "<ZVX><SetErstellerOK></ZVX>",
+                        false};
+const Tabelle Kategorien{"Kategorien",
+                         KategorienSpalten,
+                         [](const Zeilenfunktion& zeile) { Jede(DBInterface::DBSelKategorien(), zeile); },
+                         DBInterface::DBSelKategorienID,
+                         "<ZVX><SetKategorienOK></ZVX>",
+                         false};
+const Tabelle Projekte{"Projekte",
+                       ProjekteSpalten,
+                       // A whole table of entries is 100 MB and more: read
+                       // one entry at a time, without the styled texts.
+                       DBInterface::DBSelProjekteAbgleich,
+                       DBInterface::DBSelProjekteID,
+                       "<ZVX><SetProjekteOK></ZVX>",
+                       true};
+
+const QString TrennerZeile = QString::fromLatin1(ZeilenTrenner);
+const QString TrennerSpalte = QString::fromLatin1(SpaltenTrenner);
+
+bool IstServer()
+{
+    return GlobaleDaten::DatenbankTyp > 3;
+}
+
+// ---------------------------------------------------------------- sending
+
+// Which rows count as changed, decided with the run state as it is when the
+// Get begins (nothing changes it while a Get runs).
+class Auswahl {
+public:
+    Auswahl()
+        : alle_(GlobalReset),
+          basis_(LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig()),
+          stempel_(EingearbeitetDatum), tage_(IstServer())
+    {
+    }
+
+    bool Gesendet(const fw::RowSet& rs) const
+    {
+        if (alle_)
+            return true;
+        const QDateTime zeitpunkt = intern::Zeitpunkt(rs.DateTime(QStringLiteral("Geaendert")));
+        // A server database keeps days only: a change made later on the
+        // baseline's day reads as that day's midnight, and comparing to the
+        // second would lose it. Sending a row again is harmless (the last
+        // write wins); losing a change is not.
+        const bool nachher = tage_ ? zeitpunkt.date() >= basis_.date() : zeitpunkt > basis_;
+        return nachher && (!stempel_.isValid() || zeitpunkt != stempel_);
+    }
+
+private:
+    bool alle_;
+    QDateTime basis_;
+    QDateTime stempel_;
+    bool tage_;
+};
+
+void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
+{
+    const QString name = QLatin1String(spalte.name);
+    switch (spalte.form) {
+    case Form::Schluessel:
+    case Form::Text:
+        text += rs.Text(name);
+        break;
+    case Form::Zahl:
+        text += QString::number(rs.Integer(name));
+        break;
+    case Form::Datum: {
+        // Only the digits travel: no local date-time is made of them.
+        QDate tag;
+        QTime zeit;
+        text += rs.WallClock(name, tag, zeit) ? intern::DatumText(tag, zeit) : QLatin1String(KeinDatum);
+        break;
+    }
+    case Form::Kategorie:
+        text += Kategorie2SQLKategorie(rs.Text(name));
+        break;
+    }
+}
+
+// The rows that pass the test, in the order they come, as row text. The
+// text is appended to, never rebuilt: a whole table of entries is 100 MB and
+// more.
+template <typename Test>
+QString Zeilen(void (*alle)(const Zeilenfunktion&), std::span<const Spalte> spalten, bool umschlag, Test gesendet)
+{
+    QString text;
+    if (umschlag)
+        text += QLatin1String(UmschlagAnfang);
+    bool erste = true;
+    alle([&](const fw::RowSet& rs) {
+        if (!gesendet(rs))
+            return;
+        if (!erste)
+            text += TrennerZeile;
+        erste = false;
+        for (size_t i = 0; i < spalten.size(); ++i) {
+            if (i > 0)
+                text += TrennerSpalte;
+            Schreibe(text, rs, spalten[i]);
+        }
+    });
+    if (umschlag)
+        text += QLatin1String(UmschlagEnde);
+    return text;
+}
+
+QString Hole(const Tabelle& tabelle, bool umschlag)
+{
+    const Auswahl auswahl;
+    return Zeilen(tabelle.alle, tabelle.spalten, umschlag, [&](const fw::RowSet& rs) { return auswahl.Gesendet(rs); });
+}
+
+// ---------------------------------------------------------------- applying
+
+QList<QStringView> Teile(QStringView text, const QString& trenner)
+{
+    return text.split(trenner, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+}
+
+QVariant Wert(Form form, QStringView text)
+{
+    switch (form) {
+    case Form::Schluessel:
+        return text.toString();
+    case Form::Text:
+        return StringUtils::ConvertFromXML(text.toString());
+    case Form::Zahl:
+        return WertText::Ganzzahl(text.toString());
+    case Form::Datum:
+        return SQLDate2Date(text.toString());
+    case Form::Kategorie:
+        return SQLKategorie2Kategorie(text.toString());
+    }
+    return QVariant();
+}
+
+QString Wende(const Tabelle& tabelle, const QString& zeilen)
+{
+    if (zeilen.isEmpty())
+        return QLatin1String(tabelle.antwort);
+    intern::Transaktion transaktion;
+    fw::Connection& db = intern::Datenbank();
+    const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
+    const qsizetype anzahl = qsizetype(tabelle.spalten.size());
+    for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
+        const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
+        if (spalten.size() != anzahl || spalten[0].isEmpty())
+            continue;
+        const QString id = spalten[0].toString();
+        // Every value is decoded before anything of the row is written.
+        QVariantList werte;
+        for (qsizetype i = 1; i < anzahl; ++i)
+            werte << Wert(tabelle.spalten[i].form, spalten[i]);
+
+        auto fuelle = [&](auto&& setze) {
+            for (qsizetype i = 1; i < anzahl; ++i)
+                setze(QLatin1String(tabelle.spalten[i].name), werte[i - 1]);
+            setze(QStringLiteral("Eingearbeitet"), stempel);
+            if (tabelle.ohneFormat)
+                setze(QStringLiteral("TextStyled"), QStringLiteral(""));
+        };
+        fw::RowSet gespeichert = tabelle.nachID(id);
+        if (gespeichert.RecordCount() > 0) {
+            gespeichert.MoveFirst();
+            gespeichert.Edit();
+            fuelle([&](const QString& name, const QVariant& wert) { gespeichert.SetValue(name, wert); });
+            gespeichert.Update();
+        } else {
+            fw::DatabaseRecord neu;
+            neu.SetText(QStringLiteral("ID"), id);
+            fuelle([&](const QString& name, const QVariant& wert) { neu.SetValue(name, wert); });
+            db.InsertRecord(QLatin1String(tabelle.name), neu);
+        }
+    }
+    transaktion.Commit();
+    return QLatin1String(tabelle.antwort);
+}
+
+} // namespace
+
+QString GetErsteller(bool umschlag)
+{
+    return Hole(Ersteller, umschlag);
+}
+
+QString GetKategorien(bool umschlag)
+{
+    return Hole(Kategorien, umschlag);
+}
+
+QString GetProjekte(bool umschlag)
+{
+    return Hole(Projekte, umschlag);
+}
+
+QString GetGeloescht(bool umschlag)
+{
+    // Chosen by the database on the deletion day alone: every deletion of the
+    // baseline's day is sent again.
+    auto alle = [](const Zeilenfunktion& zeile) {
+        if (GlobalReset)
+            Jede(DBInterface::DBSelGeloescht(), zeile);
+        else
+            Jede(DBInterface::DBSelGeloeschtDatum(LetztAbgleich.isValid() ? LetztAbgleich
+                                                                           : Hilfsroutinen::GetDatumUngueltig()),
+                 zeile);
+    };
+    return Zeilen(alle, GeloeschtSpalten, umschlag, [](const fw::RowSet&) { return true; });
+}
+
+QString SetErsteller(const QString& zeilen)
+{
+    return Wende(Ersteller, zeilen);
+}
+
+QString SetKategorien(const QString& zeilen)
+{
+    return Wende(Kategorien, zeilen);
+}
+
+QString SetProjekte(const QString& zeilen)
+{
+    return Wende(Projekte, zeilen);
+}
+
+QString SetGeloescht(const QString& zeilen)
+{
+    const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
+    if (zeilen.isEmpty())
+        return antwort;
+    // All or nothing: a deletion logged but not done (or done but not
+    // logged) would never reach the other side again.
+    intern::Transaktion transaktion;
+    for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
+        const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
+        if (spalten.size() != 3)
+            continue;
+        const QDateTime datum = SQLDate2Date(spalten[0].toString());
+        const QString id = StringUtils::ConvertFromXML(spalten[1].toString());
+        const QString tabelle = StringUtils::ConvertFromXML(spalten[2].toString());
+        Hilfsroutinen::SetzeGeloescht(tabelle, id, datum);
+        if (tabelle.compare(QLatin1String("Ersteller"), Qt::CaseInsensitive) == 0)
+            DBInterface::DBDelErsteller(id);
+        else if (tabelle.compare(QLatin1String("Kategorien"), Qt::CaseInsensitive) == 0)
+            DBInterface::DBDelKategorien(id);
+        else if (tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0)
+            DBInterface::DBDelProjekteID(id);
+    }
+    transaktion.Commit();
+    return antwort;
+}
+
+void BereinigeGeloescht()
+{
+    DBInterface::DBDelGeloeschtVor(Hilfsroutinen::GetDatumHeute().date().addYears(-1));
+}
+
+} // namespace Synchronisieren

@@ -1,0 +1,38 @@
+#include "FoundationFixture.h"
+
+#include "foundation/StringUtils.h"
+
+namespace {
+
+TEST(ConvertFromXML, UndoesTheReferencesOfTheTableInOrder)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"", ""},
+        {"plain text, unchanged", "plain text, unchanged"},
+        {"Tom &#38; Jerry &#60;3&#62;", "Tom & Jerry <3>"},
+        {"&#91;x&#93;", "[x]"},
+        {"&#228;&#223;&#161;&#255;", "äß¡ÿ"},
+        {"&#131;&#134;&#135;&#140;&#147;&#148;&#149;&#150;&#151;&#153;&#156;&#159;", "‡†‰Œ“”•–—™œŸ"},
+        {"&#137;&#175;", "¯¯"},
+        {"&#8730;2", "√2"},
+        // The typographic single quotes come back as apostrophes.
+        {"&#145;x&#146;", "'x'"},
+        {"‘raw’", "'raw'"},
+        {"a ≠ b…", "a <> b..."},
+        {"ﬁne ﬂy", "fine fly"},
+        // Replacements run one after the other: an escaped ampersand before
+        // a reference's rest is decoded twice.
+        {"&#38;#60;", "<"},
+        {"&#38;#38;", "&#38;"},
+        // Not in the table: left alone.
+        {"&#x41;&amp;&#65;&#160;&#128;&#256;&#1310;", "&#x41;&amp;&#65;&#160;&#128;&#256;&#1310;"},
+        {"line\r\nend\t<br>", "line\r\nend\t<br>"},
+        {"&#60", "&#60"},
+    };
+    for (const auto& [text, erwartet] : faelle) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(StringUtils::ConvertFromXML(QString::fromUtf8(text)), QString::fromUtf8(erwartet));
+    }
+}
+
+} // namespace

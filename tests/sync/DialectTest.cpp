@@ -1,0 +1,182 @@
+// The dialect without a database: cutting commands, finding sections, and the
+// date and category codecs.
+#include "SyncFixture.h"
+
+#include "support/TimeZoneScope.h"
+#include "sync/Synchronisieren.h"
+
+namespace {
+
+using namespace Synchronisieren;
+
+TEST(TeileParamter, CutsByPositionOnly)
+{
+    struct Fall {
+        const char* why;
+        const char16_t* befehl;
+        const char16_t* name;
+        const char16_t* parameter;
+    };
+    const Fall faelle[] = {
+        {"well formed", u"<SetErsteller>a<Spalte>b</SetErsteller>", u"SetErsteller", u"a<Spalte>b"},
+        {"the parameter may hold > and tags", u"<X>a>b<Zeile>c</X>", u"X", u"a>b<Zeile>c"},
+        {"closing tag of another name, same length", u"<GlobalReset>1</GlobalResetX", u"GlobalReset", u"1"},
+        {"closing tag one longer leaves its first character", u"<GlobalReset>1</GlobalResetX>", u"GlobalReset",
+         u"1<"},
+        {"closing tag one shorter takes a character", u"<AbgleichZeit>ab</AbgleichZeit", u"AbgleichZeit", u"a"},
+        {"the first character is not examined", u"xTesteVerbindung></TesteVerbindung>", u"TesteVerbindung", u""},
+        {"a blank before < stays in the name", u" <TesteVerbindung></TesteVerbindung>", u"<TesteVerbindung", u""},
+        {"no > at all", u"<TesteVerbindung", u"", u"<TesteVerbindun"},
+        {"> first", u"><a>", u"", u"<"},
+        {"empty name", u"<></>", u"", u""},
+        {"parameter shorter than its closing tag", u"<SetProjekte>x", u"SetProjekte", u""},
+        {"the empty text", u"", u"", u""},
+        {"characters outside the basic plane count once", u"<X>\U0001F600\U0001F600</X>", u"X",
+         u"\U0001F600\U0001F600"},
+        {"a closing tag cut short never splits a character", u"<X>a\U0001F600</X", u"X", u"a"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        QString name = QStringLiteral("stale");
+        QString parameter = QStringLiteral("stale");
+        TeileParamter(QString::fromUtf16(f.befehl), name, parameter);
+        EXPECT_EQ(name, QString::fromUtf16(f.name));
+        EXPECT_EQ(parameter, QString::fromUtf16(f.parameter));
+    }
+}
+
+TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
+{
+    struct Fall {
+        const char* why;
+        const char* text;
+        const char* inhalt;
+    };
+    const Fall faelle[] = {
+        {"one section", "<GlobalReset><ProjekteTabelle>a<Zeile>b</ProjekteTabelle>", "a<Zeile>b"},
+        {"the first of two", "<ProjekteTabelle>1</ProjekteTabelle><ProjekteTabelle>2</ProjekteTabelle>", "1"},
+        {"tags in other letter case", "<projektetabelle>x</PROJEKTETABELLE>", "x"},
+        {"no opening tag", "<ErstellerTabelle>x</ErstellerTabelle>", ""},
+        {"no closing tag", "<ProjekteTabelle>x", ""},
+        {"closing tag before the opening one", "</ProjekteTabelle><ProjekteTabelle>x", ""},
+        {"empty section", "<ProjekteTabelle></ProjekteTabelle>", ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        EXPECT_EQ(GetTeilInhalt(QString::fromUtf8(f.text), QStringLiteral("ProjekteTabelle")),
+                  QString::fromUtf8(f.inhalt));
+    }
+}
+
+QDateTime Lokal(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s, ms));
+}
+
+TEST(Datumstext, WritesTheLocalWallClockTime)
+{
+    const std::pair<QDateTime, const char*> faelle[] = {
+        {Lokal(2024, 3, 5, 14, 7, 9), "2024-03-05 14:07:09 +0000"},
+        {Lokal(2024, 3, 5, 14, 7, 9, 999), "2024-03-05 14:07:09 +0000"}, // the fraction is dropped
+        {Lokal(1716, 1, 1), "1716-01-01 00:00:00 +0000"},
+        {Lokal(1715, 1, 1), "1970-01-01 00:00:00 +0000"},
+        {Lokal(1715, 12, 31, 23, 59, 59), "1970-01-01 00:00:00 +0000"},
+        {Lokal(1001, 6, 1), "1970-01-01 00:00:00 +0000"},
+        {QDateTime(), "1970-01-01 00:00:00 +0000"}, // NULL in the database
+        {Lokal(9999, 12, 31, 23, 59, 59), "9999-12-31 23:59:59 +0000"},
+        {Lokal(2024, 7, 1, 23, 30).toUTC(), "2024-07-01 21:30:00 +0000"}, // the value's own zone
+    };
+    for (const auto& [datum, text] : faelle) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Date2SQLDate(datum), QString::fromLatin1(text));
+    }
+}
+
+TEST(Datumstext, ReadsSixFieldsByPosition)
+{
+    testsupport::TimeZoneScope berlin("Europe/Berlin");
+    const std::pair<const char*, QDateTime> faelle[] = {
+        {"2024-02-29 23:59:59 +0000", Lokal(2024, 2, 29, 23, 59, 59)},
+        {"  2024-03-05 14:07:09 +0000\n", Lokal(2024, 3, 5, 14, 7, 9)},
+        {"2024-03-05 14:07:09 +0200", Lokal(2024, 3, 5, 14, 7, 9)}, // the suffix is not read
+        {"2024-03-05 14:07:09", Lokal(2024, 3, 5, 14, 7, 9)},
+        {"2024-03-05", Lokal(2024, 3, 5)},
+        {"2000-02-29 00:00:00 +0000", Lokal(2000, 2, 29)},
+        {"2024/03/05T14.07.09", Lokal(2024, 3, 5, 14, 7, 9)}, // separators are not examined
+        {"2024-3-05 14:07:09", Lokal(2024, 3, 5, 4, 7, 9)}, // each field from its own positions
+        {"1970-01-01 00:00:00 +0000", Lokal(1715, 1, 1)},
+        {"1970-01-01 12:34:56 +0000", Lokal(1715, 1, 1)},
+        {"1970-01-01xyz", Lokal(1715, 1, 1)},
+        // A time the clocks skip reads as the moment they jump to.
+        {"2024-03-31 02:30:00 +0000", Lokal(2024, 3, 31, 3, 0, 0)},
+        {"2024-03-31 02:00:00 +0000", Lokal(2024, 3, 31, 3, 0, 0)},
+        {"2024-03-31 03:00:01 +0000", Lokal(2024, 3, 31, 3, 0, 1)},
+        {"2024-03-31 01:59:59 +0000", Lokal(2024, 3, 31, 1, 59, 59)},
+    };
+    for (const auto& [text, datum] : faelle) {
+        SCOPED_TRACE(text);
+        const QDateTime gelesen = SQLDate2Date(QString::fromLatin1(text));
+        EXPECT_TRUE(gelesen.isValid());
+        EXPECT_EQ(gelesen, datum) << gelesen.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST(Datumstext, RefusesWhatMakesNoDateTime)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"", "Month out of range"},
+        {"   ", "Month out of range"},
+        {"2024-xx-05 10:00:00 +0000", "Month out of range"},
+        {"2024-13-05 10:00:00 +0000", "Month out of range"},
+        {"0000-01-05 10:00:00 +0000", "Year out of range"},
+        {"1e99-01-05 10:00:00 +0000", "Year out of range"},
+        {"2023-02-29 10:00:00 +0000", "Day out of range"},
+        {"1900-02-29 10:00:00 +0000", "Day out of range"},
+        {"2024-02-30 10:00:00 +0000", "Day out of range"},
+        {"2024-04-31 10:00:00 +0000", "Day out of range"},
+        {"2024-04-00 10:00:00 +0000", "Day out of range"},
+        {"2024-04-30 24:00:00 +0000", "Hour out of range"},
+        {"2024-04-30 -1:00:00 +0000", "Hour out of range"},
+        {"2024-04-30 10:60:00 +0000", "Minute out of range"},
+        {"2024-04-30 10:00:60 +0000", "Second out of range"},
+        // The month is checked before the day: both wrong names the month.
+        {"2024-00-00 25:61:61 +0000", "Month out of range"},
+    };
+    for (const auto& [text, meldung] : faelle) {
+        SCOPED_TRACE(text);
+        try {
+            SQLDate2Date(QString::fromLatin1(text));
+            ADD_FAILURE() << "accepted";
+        } catch (const SyncFehler& e) {
+            EXPECT_STREQ(e.what(), meldung);
+        }
+    }
+}
+
+TEST(Datumstext, RoundTripKeepsTheWallClockSecond)
+{
+    testsupport::TimeZoneScope berlin("Europe/Berlin");
+    for (const QDateTime& datum : {Lokal(2024, 10, 27, 2, 30), Lokal(2024, 3, 31, 1, 59, 59), Lokal(1716, 1, 1),
+                                   Lokal(2024, 6, 1, 12, 0, 0, 500), Lokal(1715, 1, 1)}) {
+        SCOPED_TRACE(datum.toString(Qt::ISODateWithMs).toStdString());
+        const QString text = Date2SQLDate(datum);
+        EXPECT_EQ(text.size(), 25);
+        const QDateTime gelesen = SQLDate2Date(text);
+        EXPECT_EQ(gelesen.date(), datum.date());
+        EXPECT_EQ(gelesen.time(), QTime(datum.time().hour(), datum.time().minute(), datum.time().second()));
+        EXPECT_EQ(Date2SQLDate(gelesen), text);
+    }
+}
+
+TEST(Kategoriewert, UndefinedStandsForTheEmptyLevel)
+{
+    EXPECT_EQ(Kategorie2SQLKategorie(QString()), QStringLiteral("-undefined-"));
+    EXPECT_EQ(Kategorie2SQLKategorie(QStringLiteral("11000")), QStringLiteral("11000"));
+    EXPECT_EQ(Kategorie2SQLKategorie(QStringLiteral(" ")), QStringLiteral(" "));
+    for (const char* marker : {"-undefined-", "-UNDEFINED-", "-Undefined-"})
+        EXPECT_EQ(SQLKategorie2Kategorie(QString::fromLatin1(marker)), QString()) << marker;
+    for (const char* wert : {"11000", "", "undefined", "-undefined- ", "x-undefined-"})
+        EXPECT_EQ(SQLKategorie2Kategorie(QString::fromLatin1(wert)), QString::fromLatin1(wert)) << wert;
+}
+
+} // namespace

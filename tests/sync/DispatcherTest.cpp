@@ -1,0 +1,255 @@
+// The dispatcher: every command's reply, the run state it sets, and what a
+// failed command leaves behind.
+#include "SyncFixture.h"
+
+#include "foundation/GlobaleDaten.h"
+#include "platform/Application.h"
+#include "sync/Synchronisieren.h"
+
+namespace synctest {
+namespace {
+
+using namespace Synchronisieren;
+
+class Dispatcher : public SyncTest {};
+
+TEST_P(Dispatcher, EveryCommandInAnyLetterCase)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"TesteVerbindung", "<ZVX><VerbindungOK></ZVX>"},
+        {"GlobalReset", "<ZVX><GlobalResetOK></ZVX>"},
+        {"AbgleichZeit", "<ZVX><AbgleichZeitOK></ZVX>"},
+        {"GetErsteller", "<ZVX></ZVX>"},
+        {"SetErsteller", "<ZVX><SetErstellerOK></ZVX>"},
+        {"GetKategorien", "<ZVX></ZVX>"},
+        {"SetKategorien", "<ZVX><SetKategorienOK></ZVX>"},
+        {"GetProjekte", "<ZVX></ZVX>"},
+        {"SetProjekte", "<ZVX><SetProjekteOK></ZVX>"},
+        {"GetGeloescht", "<ZVX></ZVX>"},
+        {"SetGeloescht", "<ZVX><SetGeloeschtOK></ZVX>"},
+        {"SetAktualisieren", "<ZVX><SetAktualisierenOK></ZVX>"},
+    };
+    for (const auto& [name, antwort] : faelle) {
+        const QString n = QString::fromLatin1(name);
+        const QString parameter = n == "AbgleichZeit" ? QStringLiteral("2025-03-01 00:00:00 +0000") : QString();
+        for (const QString& schreibung : {n, n.toLower(), n.toUpper()}) {
+            SCOPED_TRACE(schreibung.toStdString());
+            EXPECT_EQ(Befehl(schreibung, parameter), QString::fromLatin1(antwort));
+        }
+    }
+}
+
+TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope)
+{
+    Befehl("GlobalReset", "1");
+    const char* faelle[] = {
+        "<GetDokumente></GetDokumente>",
+        "<></>",
+        "",
+        "<TesteVerbindungX></TesteVerbindungX>",
+        "< TesteVerbindung></ TesteVerbindung>",
+        " <TesteVerbindung></TesteVerbindung>",
+        "<GlobalReset",
+        "<ZVX><TesteVerbindung></TesteVerbindung></ZVX>",
+    };
+    for (const char* befehl : faelle) {
+        SCOPED_TRACE(befehl);
+        EXPECT_EQ(Synchronisiere(QString::fromLatin1(befehl)), "<Fehler>");
+    }
+    EXPECT_TRUE(GlobalReset);
+    EXPECT_FALSE(EingearbeitetDatum.isValid());
+}
+
+TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne)
+{
+    const std::pair<const char*, bool> faelle[] = {
+        {"<GlobalReset>1</GlobalReset>", true},
+        {"<GlobalReset>0</GlobalReset>", false},
+        {"<globalreset>1</GLOBALRESET>", true},
+        {"<GlobalReset></GlobalReset>", false},
+        {"<GlobalReset> 1</GlobalReset>", false},
+        {"<GlobalReset>1 </GlobalReset>", false},
+        {"<GlobalReset>11</GlobalReset>", false},
+        // The closing tag is cut by its length, not read.
+        {"<GlobalReset>1</GlobalResetX>", false},
+        {"<GlobalReset>1</GlobalResex>", true},
+    };
+    for (const auto& [befehl, an] : faelle) {
+        SCOPED_TRACE(befehl);
+        GlobalReset = !an;
+        EXPECT_EQ(Synchronisiere(QString::fromLatin1(befehl)), "<ZVX><GlobalResetOK></ZVX>");
+        EXPECT_EQ(GlobalReset, an);
+    }
+}
+
+TEST_P(Dispatcher, TheRunStateCommands)
+{
+    ASSERT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
+    EXPECT_EQ(EingearbeitetDatum, Jetzt());
+    ASSERT_EQ(Befehl("AbgleichZeit", " 2025-03-10 14:00:05 +0100 "), "<ZVX><AbgleichZeitOK></ZVX>");
+    EXPECT_EQ(LetztAbgleich, At(2025, 3, 10, 14, 0, 5));
+    ASSERT_EQ(Befehl("AbgleichZeit", "1970-01-01 00:00:00 +0000"), "<ZVX><AbgleichZeitOK></ZVX>");
+    EXPECT_EQ(LetztAbgleich, NoDate());
+    // A date that is none leaves the baseline as it was.
+    EXPECT_EQ(Befehl("AbgleichZeit", "2025-02-30 00:00:00 +0000"), "<Fehler>");
+    EXPECT_EQ(LetztAbgleich, NoDate());
+}
+
+TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList)
+{
+    Geloescht("1", At(2020, 1, 1), "old", "Projekte");
+    Geloescht("2", At(2025, 3, 1), "recent", "Projekte");
+    GlobaleDaten::KategorienPuffer.insert("10000", "cached");
+    int gesehen = -1;
+    bool pufferLeer = false;
+    HauptlisteAktualisieren = [&] {
+        gesehen = Count("Geloescht");
+        pufferLeer = GlobaleDaten::KategorienPuffer.isEmpty();
+    };
+    EXPECT_EQ(Befehl("SetAktualisieren"), "<ZVX><SetAktualisierenOK></ZVX>");
+    EXPECT_EQ(gesehen, 1);
+    EXPECT_TRUE(pufferLeer);
+    EXPECT_EQ(Count("Geloescht"), 1);
+}
+
+TEST_P(Dispatcher, AMainListThatCannotBeRebuiltLeavesTheLogAsItWas)
+{
+    Geloescht("1", At(2020, 1, 1), "old", "Projekte");
+    HauptlisteAktualisieren = [] { throw fw::DatabaseError(-1, "list failed"); };
+    EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
+    EXPECT_EQ(Count("Geloescht"), 1);
+}
+
+// A third row that makes every command fail; the two before it would apply.
+struct Fehlschlag {
+    const char* befehl;
+    QStringList zeilen;
+};
+
+QList<Fehlschlag> Fehlschlaege()
+{
+    const QString gut = "2024-03-05 00:00:00 +0000";
+    const QString schlecht = "2024-02-30 00:00:00 +0000";
+    auto projekt = [](const QString& id, const QString& datum) {
+        return QStringList({id, "1", "E1", datum, datum, datum, datum, datum, "1", "2", "3", "4", "5",
+                            "Geheimtext", "Geheimtitel", datum})
+            .join("<Spalte>");
+    };
+    return {
+        {"SetErsteller",
+         {"new<Spalte>Geheim<Spalte>" + gut, "e1<Spalte>Geheim<Spalte>" + gut, "e2<Spalte>Geheim<Spalte>" + schlecht}},
+        {"SetKategorien",
+         {"new<Spalte>1<Spalte>0<Spalte>1<Spalte>Geheim<Spalte>" + gut,
+          "k1<Spalte>1<Spalte>0<Spalte>1<Spalte>Geheim<Spalte>" + gut,
+          "k2<Spalte>1<Spalte>0<Spalte>1<Spalte>Geheim<Spalte>" + schlecht}},
+        {"SetProjekte", {projekt("new", gut), projekt("p1", gut), projekt("p2", schlecht)}},
+        {"SetGeloescht",
+         {gut + "<Spalte>p1<Spalte>Projekte", gut + "<Spalte>e1<Spalte>Ersteller",
+          schlecht + "<Spalte>k1<Spalte>Kategorien"}},
+    };
+}
+
+TEST_P(Dispatcher, AFailedCommandLeavesEverythingAsItWas)
+{
+    Ersteller("e1", "Creator", NoDate());
+    Kategorie("k1", "10000", "00000", 1, "Cat", NoDate());
+    Eintrag e;
+    e.id = "p1";
+    Projekt(e);
+    GlobalReset = true;
+    LetztAbgleich = At(2025, 1, 1);
+    EingearbeitetDatum = At(2025, 2, 2);
+    const QStringList vorher = Inhalt();
+    for (const Fehlschlag& f : Fehlschlaege()) {
+        SCOPED_TRACE(f.befehl);
+        log_.clear();
+        EXPECT_EQ(Befehl(QString::fromLatin1(f.befehl), f.zeilen.join("<Zeile>")), "<Fehler>");
+        EXPECT_EQ(Inhalt(), vorher);
+        EXPECT_FALSE(Db().InTransaction());
+        ASSERT_EQ(log_.size(), 1);
+        EXPECT_TRUE(log_[0].contains(f.befehl)) << log_[0].toStdString();
+        EXPECT_TRUE(log_[0].contains("Day out of range")) << log_[0].toStdString();
+        EXPECT_FALSE(log_[0].contains("Geheim")) << log_[0].toStdString();
+    }
+    EXPECT_TRUE(GlobalReset);
+    EXPECT_EQ(LetztAbgleich, At(2025, 1, 1));
+    EXPECT_EQ(EingearbeitetDatum, At(2025, 2, 2));
+    // The database is still usable.
+    EXPECT_EQ(Befehl("SetErsteller", "e9<Spalte>Nine<Spalte>2024-03-05 00:00:00 +0000"),
+              "<ZVX><SetErstellerOK></ZVX>");
+    EXPECT_EQ(Count("Ersteller"), 2);
+}
+
+TEST_P(Dispatcher, ARefusedStatementIsAnsweredWithFehler)
+{
+    // The database refuses the statements: their table is gone.
+    Db().SQLExecute("drop table Ersteller");
+    EXPECT_EQ(Befehl("SetErsteller", "e2<Spalte>Two<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
+    EXPECT_EQ(Befehl("GetErsteller"), "<Fehler>");
+    ASSERT_EQ(log_.size(), 2);
+    EXPECT_TRUE(log_[0].contains("SetErsteller")) << log_[0].toStdString();
+    EXPECT_FALSE(log_[0].contains("Two")) << log_[0].toStdString();
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction)
+{
+    Db().Begin();
+    Ersteller("e1", "Creator", NoDate());
+    EXPECT_EQ(Befehl("SetErsteller", "e2<Spalte>Two<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
+    EXPECT_EQ(Befehl("TesteVerbindung"), "<Fehler>");
+    EXPECT_FALSE(EingearbeitetDatum.isValid());
+    // The other operation's work is untouched and still its own to commit.
+    EXPECT_TRUE(Db().InTransaction());
+    EXPECT_TRUE(Db().Commit());
+    EXPECT_EQ(Count("Ersteller"), 1);
+}
+
+TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer)
+{
+    GlobaleDaten::Datenbank.reset();
+    EXPECT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
+    EXPECT_EQ(Befehl("SetErsteller"), "<ZVX><SetErstellerOK></ZVX>"); // nothing to apply
+    EXPECT_EQ(Befehl("GetErsteller"), "<Fehler>");
+    EXPECT_EQ(Befehl("SetErsteller", "e<Spalte>E<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
+    EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
+}
+
+TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "SQLite keeps the character";
+    Ersteller("e1", "Creator", NoDate());
+    const QStringList vorher = Inhalt();
+    const QString name = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    EXPECT_EQ(Befehl("SetErsteller", "e1<Spalte>" + name + "<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
+    EXPECT_EQ(Inhalt(), vorher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Dispatcher,
+                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
+                         testsupport::EngineName);
+
+class DispatcherOnAFile : public SyncTest {};
+
+TEST_P(DispatcherOnAFile, ASecondInstanceHoldingTheFileIsAnsweredWithFehler)
+{
+    // Another program holds the file's write lock: the busy code is answered
+    // "<Fehler>" and logged; the program does not quit.
+    std::unique_ptr<fw::Connection> andere = db_->Connect();
+    andere->Begin();
+    andere->SQLExecute("insert into Voreinstellung (Feld, Nummer, Wert) values ('x', 1, 'y')");
+    EXPECT_EQ(Befehl("SetErsteller", "e<Spalte>E<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
+    ASSERT_EQ(log_.size(), 1);
+    EXPECT_TRUE(log_[0].contains(QString::number(fw::SQLiteBusyCode))) << log_[0].toStdString();
+    EXPECT_FALSE(fw::QuitRequested());
+    EXPECT_TRUE(seam_->messages.isEmpty());
+    andere->Rollback();
+    EXPECT_EQ(Count("Ersteller"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DispatcherOnAFile, ::testing::Values(testsupport::Engine::SQLite),
+                         testsupport::EngineName);
+
+} // namespace
+} // namespace synctest

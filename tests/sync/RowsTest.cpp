@@ -1,0 +1,303 @@
+// What the four Get commands send and how the Set commands apply the peer's
+// rows, on both engines.
+#include "SyncFixture.h"
+
+#include "foundation/GlobaleDaten.h"
+#include "sync/Synchronisieren.h"
+
+namespace synctest {
+namespace {
+
+using namespace Synchronisieren;
+
+class Rows : public SyncTest {};
+
+QString Zeilen(std::initializer_list<const char*> zeilen)
+{
+    QStringList liste;
+    for (const char* z : zeilen)
+        liste << QString::fromUtf8(z);
+    return liste.join(QStringLiteral("<Zeile>"));
+}
+
+TEST_P(Rows, ChangedAfterTheBaselineIsSent)
+{
+    // Baseline 10 March 14:00. A server database keeps days: there every
+    // change of the baseline's day is sent, or a change made later that day
+    // would be lost.
+    struct Fall {
+        const char* id;
+        QDateTime geaendert;
+        bool lokal;
+        bool server;
+    };
+    const Fall faelle[] = {
+        {"at", At(2025, 3, 10, 14), false, true},
+        {"second-after", At(2025, 3, 10, 14, 0, 1), true, true},
+        {"earlier-that-day", At(2025, 3, 10, 8), false, true},
+        {"day-after", At(2025, 3, 11, 0), true, true},
+        {"day-before", At(2025, 3, 9, 23, 59, 59), false, false},
+        {"no-date", NoDate(), false, false},
+        {"null", QDateTime(), false, false},
+    };
+    QStringList erwartet;
+    for (const Fall& f : faelle) {
+        Ersteller(QString::fromLatin1(f.id), QString::fromLatin1(f.id), f.geaendert);
+        if (IsServer() ? f.server : f.lokal)
+            erwartet << QString::fromLatin1(f.id);
+    }
+    ASSERT_EQ(Befehl("AbgleichZeit", "2025-03-10 14:00:00 +0000"), "<ZVX><AbgleichZeitOK></ZVX>");
+    QStringList gesendet;
+    for (const QString& zeile : GetErsteller(false).split(QStringLiteral("<Zeile>"), Qt::SkipEmptyParts))
+        gesendet << zeile.section(QStringLiteral("<Spalte>"), 0, 0);
+    gesendet.sort();
+    erwartet.sort();
+    EXPECT_EQ(gesendet, erwartet);
+}
+
+TEST_P(Rows, WithoutABaselineEveryDatedChangeIsSent)
+{
+    Ersteller("a", "A", At(1800, 1, 1));
+    Ersteller("b", "B", NoDate());
+    EXPECT_EQ(GetErsteller(false).section(QStringLiteral("<Spalte>"), 0, 0), "a");
+    ASSERT_EQ(Befehl("AbgleichZeit", "1970-01-01 00:00:00 +0000"), "<ZVX><AbgleichZeitOK></ZVX>");
+    EXPECT_EQ(GetErsteller(false).section(QStringLiteral("<Spalte>"), 0, 0), "a");
+}
+
+TEST_P(Rows, AChangeEqualToTheRunStampIsNotSent)
+{
+    // Midnight, so that the server's days hold the stamp exactly.
+    fw::SetFixedNow(At(2025, 3, 15, 0));
+    ASSERT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
+    ASSERT_EQ(EingearbeitetDatum, At(2025, 3, 15, 0));
+    Befehl("AbgleichZeit", "2025-01-01 00:00:00 +0000");
+    Kategorie("k1", "10000", "00000", 1, "stamped", At(2025, 3, 15, 0));
+    Kategorie("k2", "20000", "00000", 1, "later", At(2025, 3, 16, 0));
+    EXPECT_EQ(GetKategorien(false), "k2<Spalte>20000<Spalte>00000<Spalte>1<Spalte>later<Spalte>2025-03-16 00:00:00 +0000");
+    Befehl("GlobalReset", "1");
+    EXPECT_EQ(GetKategorien(false).count(QStringLiteral("<Zeile>")), 1);
+}
+
+TEST_P(Rows, GlobalResetSendsEveryRowInTheOrderOfItsQuery)
+{
+    Ersteller("2", "Zed", At(2020, 1, 1, 0));
+    Ersteller("1", "Alpha <&> \"x\"", NoDate());
+    Eintrag spaet;
+    spaet.id = "p-late";
+    spaet.erstellt = At(2024, 5, 1);
+    Eintrag frueh;
+    frueh.id = "p-early";
+    frueh.erstellt = At(2023, 5, 1);
+    Projekt(spaet);
+    Projekt(frueh);
+    Geloescht("20", At(2020, 1, 1), "x", "Projekte");
+    Geloescht("10", At(2020, 1, 1), "y", "Ersteller");
+    ASSERT_EQ(Befehl("GlobalReset", "1"), "<ZVX><GlobalResetOK></ZVX>");
+    Befehl("AbgleichZeit", "2030-01-01 00:00:00 +0000");
+
+    EXPECT_EQ(Befehl("GetErsteller"), "<ZVX>1<Spalte>Alpha <&> \"x\"<Spalte>1970-01-01 00:00:00 +0000<Zeile>"
+                                      "2<Spalte>Zed<Spalte>2020-01-01 00:00:00 +0000</ZVX>");
+    QStringList ids;
+    for (const QString& zeile : GetProjekte(false).split(QStringLiteral("<Zeile>")))
+        ids << zeile.section(QStringLiteral("<Spalte>"), 0, 0);
+    EXPECT_EQ(ids, QStringList({"p-early", "p-late"}));
+    EXPECT_EQ(GetGeloescht(false), "2020-01-01 " + QString(IsServer() ? "00" : "12") +
+                                       ":00:00 +0000<Spalte>y<Spalte>Ersteller<Zeile>2020-01-01 " +
+                                       QString(IsServer() ? "00" : "12") + ":00:00 +0000<Spalte>x<Spalte>Projekte");
+}
+
+TEST_P(Rows, AnEntryGoesOutInSixteenColumns)
+{
+    Eintrag e;
+    e.id = "42";
+    e.art = 2;
+    e.ersteller = "E7";
+    e.erstellt = At(2024, 3, 5, 0);
+    e.dokumentiert = At(2024, 3, 6, 0);
+    e.getestet = At(2024, 3, 7, 0);
+    e.freigegeben = At(2024, 3, 8, 0);
+    e.kategorien = QStringList({"10000", "11000", "", "11110", "11111"});
+    e.textfeld = "line 1\r\nline 2 & <b>";
+    e.titel = "A<B";
+    e.geaendert = At(2024, 3, 9, 0);
+    Projekt(e);
+    EXPECT_EQ(GetProjekte(true), "<ZVX>42<Spalte>2<Spalte>E7<Spalte>2024-03-05 00:00:00 +0000<Spalte>"
+                                 "1970-01-01 00:00:00 +0000<Spalte>2024-03-06 00:00:00 +0000<Spalte>"
+                                 "2024-03-07 00:00:00 +0000<Spalte>2024-03-08 00:00:00 +0000<Spalte>"
+                                 "10000<Spalte>11000<Spalte>-undefined-<Spalte>11110<Spalte>11111<Spalte>"
+                                 "line 1\r\nline 2 & <b><Spalte>A<B<Spalte>2024-03-09 00:00:00 +0000</ZVX>");
+}
+
+TEST_P(Rows, ADateThatIsNullGoesOutAsNoDate)
+{
+    Eintrag e;
+    e.id = "n";
+    e.erstellt = QDateTime();
+    e.implementiert = QDateTime();
+    e.geaendert = At(2025, 3, 1, 0);
+    Projekt(e);
+    const QStringList spalten = GetProjekte(false).split(QStringLiteral("<Spalte>"));
+    ASSERT_EQ(spalten.size(), 16);
+    EXPECT_EQ(spalten[3], "1970-01-01 00:00:00 +0000");
+    EXPECT_EQ(spalten[4], "1970-01-01 00:00:00 +0000");
+}
+
+TEST_P(Rows, EmptyTablesGiveTheEmptyText)
+{
+    Befehl("GlobalReset", "1");
+    EXPECT_EQ(GetErsteller(false), "");
+    EXPECT_EQ(GetKategorien(false), "");
+    EXPECT_EQ(GetProjekte(false), "");
+    EXPECT_EQ(GetGeloescht(false), "");
+}
+
+TEST_P(Rows, SetErstellerAppliesTheRowsItCan)
+{
+    fw::SetFixedNow(At(2025, 3, 15, 0));
+    Befehl("TesteVerbindung");
+    Ersteller("old", "Old name", At(2030, 1, 1, 0)); // stored later than the incoming change: still replaced
+    const QString zeilen = Zeilen({
+        "new<Spalte>A&#60;B &#38; C<Spalte>2024-03-05 00:00:00 +0000",
+        "old<Spalte>Renamed<Spalte>2024-03-06 00:00:00 +0000",
+        "two<Spalte>columns",
+        "four<Spalte>a<Spalte>2024-03-05 00:00:00 +0000<Spalte>x",
+        "<Spalte>no id<Spalte>2024-03-05 00:00:00 +0000",
+        "empty-name<Spalte><Spalte>2024-03-05 00:00:00 +0000",
+        "",
+    });
+    ASSERT_TRUE(zeilen.endsWith("<Zeile>"));
+    ASSERT_EQ(Befehl("SetErsteller", zeilen), "<ZVX><SetErstellerOK></ZVX>");
+
+    EXPECT_EQ(Count("Ersteller"), 3);
+    fw::RowSet neu = Row("Ersteller", "new");
+    EXPECT_EQ(neu.Text("Name"), "A<B & C");
+    EXPECT_EQ(neu.DateTime("Geaendert"), At(2024, 3, 5, 0));
+    EXPECT_EQ(neu.DateTime("Eingearbeitet"), At(2025, 3, 15, 0));
+    fw::RowSet alt = Row("Ersteller", "old");
+    EXPECT_EQ(alt.Text("Name"), "Renamed");
+    EXPECT_EQ(alt.DateTime("Geaendert"), At(2024, 3, 6, 0));
+    EXPECT_EQ(alt.DateTime("Eingearbeitet"), At(2025, 3, 15, 0));
+    EXPECT_EQ(Row("Ersteller", "empty-name").Text("Name"), "");
+}
+
+TEST_P(Rows, WithoutARunStampTheSetStampsTheCurrentTime)
+{
+    fw::SetFixedNow(At(2025, 3, 15, 0));
+    SetErsteller("e<Spalte>Name<Spalte>2024-03-05 00:00:00 +0000");
+    EXPECT_EQ(Row("Ersteller", "e").DateTime("Eingearbeitet"), At(2025, 3, 15, 0));
+}
+
+TEST_P(Rows, SetKategorienReadsTheLevelAsItsLeadingNumber)
+{
+    const std::pair<const char*, qint64> faelle[] = {{"3", 3}, {"2.9", 2}, {"x", 0}, {" 4", 4}, {"-1.5", -1}};
+    QStringList zeilen;
+    for (const auto& [ebene, _] : faelle)
+        zeilen << QStringLiteral("k%1<Spalte>1&#62;0<Spalte>00000<Spalte>%1<Spalte>W&#228;rt<Spalte>2024-03-05 "
+                                 "00:00:00 +0000")
+                      .arg(QString::fromLatin1(ebene));
+    ASSERT_EQ(SetKategorien(zeilen.join("<Zeile>")), "<ZVX><SetKategorienOK></ZVX>");
+    for (const auto& [ebene, wert] : faelle) {
+        SCOPED_TRACE(ebene);
+        fw::RowSet rs = Row("Kategorien", QStringLiteral("k%1").arg(QString::fromLatin1(ebene)));
+        EXPECT_EQ(rs.Integer("Ebene"), wert);
+        EXPECT_EQ(rs.Text("Nummer"), "1>0");
+        EXPECT_EQ(rs.Text("Wert"), QString::fromUtf8("Wärt"));
+    }
+}
+
+TEST_P(Rows, SetKategorienLeavesTheCategoryCache)
+{
+    GlobaleDaten::KategorienPuffer.insert("10000", "cached");
+    SetKategorien("k<Spalte>10000<Spalte>00000<Spalte>1<Spalte>New<Spalte>2024-03-05 00:00:00 +0000");
+    EXPECT_EQ(GlobaleDaten::KategorienPuffer.value("10000"), "cached");
+}
+
+QString ProjektZeile(const QString& id, const QString& art, const QString& titel,
+                     const QString& kategorie3 = QStringLiteral("-UNDEFINED-"))
+{
+    return QStringList({id, art, "E&#38;1", "2024-03-05 10:11:12 +0000", "1970-01-01 00:00:00 +0000",
+                        "2024-03-06 00:00:00 +0000", "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00 +0000",
+                        "10000", "11000", kategorie3, "", "11111", "line 1\nline 2 &#60;", titel,
+                        "2024-03-09 00:00:00 +0000"})
+        .join("<Spalte>");
+}
+
+TEST_P(Rows, SetProjekteInsertsAndReplacesByID)
+{
+    fw::SetFixedNow(At(2025, 3, 15, 0));
+    Befehl("TesteVerbindung");
+    Eintrag alt;
+    alt.id = "7";
+    alt.geaendert = At(2030, 1, 1, 0);
+    Projekt(alt);
+    Dokument("d1", "7");
+    QString siebzehn = ProjektZeile("17", "1", "seventeen") + "<Spalte>extra";
+    QString fuenfzehn = ProjektZeile("15", "1", "fifteen");
+    fuenfzehn.truncate(fuenfzehn.lastIndexOf("<Spalte>"));
+    const QStringList zeilen = {
+        ProjektZeile("7", "-1.5", "replaced"),
+        ProjektZeile("new", "2", "T&#60;i&#62;tle"),
+        ProjektZeile("twice", "1", "first"),
+        ProjektZeile("twice", "2", "second"),
+        ProjektZeile(" ", "1", "blank id"),
+        ProjektZeile("", "1", "empty id"),
+        siebzehn,
+        fuenfzehn,
+        // A title holding the column separator splits its row: skipped.
+        ProjektZeile("split", "1", "a<Spalte>b"),
+    };
+    ASSERT_EQ(Befehl("SetProjekte", zeilen.join("<Zeile>")), "<ZVX><SetProjekteOK></ZVX>");
+
+    EXPECT_EQ(Count("Projekte"), 4);
+    fw::RowSet r = Row("Projekte", "7");
+    EXPECT_EQ(r.Integer("Art"), -1);
+    EXPECT_EQ(r.Text("Ersteller"), "E&1");
+    EXPECT_EQ(r.DateTime("Erstellt"), IsServer() ? At(2024, 3, 5, 0) : At(2024, 3, 5, 10, 11, 12));
+    EXPECT_EQ(r.DateTime("Implementiert"), NoDate());
+    EXPECT_EQ(r.DateTime("Dokumentiert"), At(2024, 3, 6, 0));
+    EXPECT_EQ(r.Text("Kategorie3"), "");
+    EXPECT_EQ(r.Text("Kategorie4"), "");
+    EXPECT_EQ(r.Text("Kategorie5"), "11111");
+    EXPECT_EQ(r.Text("Textfeld"), "line 1\nline 2 <");
+    EXPECT_EQ(r.Text("Titel"), "replaced");
+    EXPECT_EQ(r.DateTime("Geaendert"), At(2024, 3, 9, 0)); // the peer's, though older than the stored one
+    EXPECT_EQ(r.DateTime("Eingearbeitet"), At(2025, 3, 15, 0));
+    EXPECT_EQ(r.Text("TextStyled"), "");
+    EXPECT_EQ(Count("Dokumente"), 1); // the entry's documents stay
+
+    fw::RowSet n = Row("Projekte", "new");
+    EXPECT_EQ(n.Integer("Art"), 2);
+    EXPECT_EQ(n.Text("Titel"), "T<i>tle");
+    EXPECT_EQ(n.Text("TextStyled"), "");
+    EXPECT_EQ(Row("Projekte", "twice").Text("Titel"), "second");
+    EXPECT_EQ(Row("Projekte", " ").Text("Titel"), "blank id");
+}
+
+TEST_P(Rows, ACategoryValueIsStoredAsItCame)
+{
+    // Only the marker is translated; the ID and the category numbers are not
+    // un-escaped.
+    SetProjekte(ProjektZeile("a&#38;b", "1", "t", "11&#60;00"));
+    fw::RowSet r = Row("Projekte", "a&#38;b");
+    EXPECT_EQ(r.Text("Kategorie3"), "11&#60;00");
+}
+
+TEST_P(Rows, WhatASetAppliedComesBackTheSame)
+{
+    const QString zeile = QStringList({"rt", "2", "E1", "2024-03-05 00:00:00 +0000", "1970-01-01 00:00:00 +0000",
+                                       "2024-03-06 00:00:00 +0000", "1970-01-01 00:00:00 +0000",
+                                       "2024-03-08 00:00:00 +0000", "10000", "-undefined-", "11100", "11110",
+                                       "11111", "line 1\r\nline 2", "title", "2024-03-09 00:00:00 +0000"})
+                              .join("<Spalte>");
+    SetProjekte(zeile);
+    Befehl("GlobalReset", "1");
+    EXPECT_EQ(GetProjekte(false), zeile);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, Rows,
+                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
+                         testsupport::EngineName);
+
+} // namespace synctest

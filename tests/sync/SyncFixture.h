@@ -1,0 +1,79 @@
+#pragma once
+
+#include "support/Databases.h"
+#include "support/ScriptedSeam.h"
+
+#include "platform/Clock.h"
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace synctest {
+
+// A new database on one engine, made by the program's own creation code with
+// the four exchanged tables emptied, installed as the open database; the
+// clock fixed, the run state at its start values, the debug log captured.
+class SyncTest : public ::testing::TestWithParam<testsupport::Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    fw::Connection& Db();
+    bool IsServer() const { return GetParam() == testsupport::Engine::PostgreSQL; }
+
+    // "<name>parameter</name>" through the dispatcher.
+    static QString Befehl(const QString& name, const QString& parameter = QString());
+
+    void Ersteller(const QString& id, const QString& name, const QDateTime& geaendert);
+    void Kategorie(const QString& id, const QString& nummer, const QString& mother, int ebene, const QString& wert,
+                   const QDateTime& geaendert);
+    // An entry with every column set; the fields not given are plain values.
+    struct Eintrag {
+        QString id;
+        int art = 1;
+        QString ersteller = QStringLiteral("E1");
+        QDateTime erstellt = At(2024, 1, 10);
+        QDateTime implementiert = NoDate();
+        QDateTime dokumentiert = NoDate();
+        QDateTime getestet = NoDate();
+        QDateTime freigegeben = NoDate();
+        QStringList kategorien = {QStringLiteral("10000"), QStringLiteral("11000"), QStringLiteral("11100"),
+                                  QStringLiteral("11110"), QStringLiteral("11111")};
+        QString textfeld = QStringLiteral("text");
+        QString titel = QStringLiteral("title");
+        QDateTime geaendert = At(2024, 1, 10);
+    };
+    void Projekt(const Eintrag& e);
+    void Dokument(const QString& id, const QString& mother);
+    void Geloescht(const QString& id, const QDateTime& datum, const QString& loeschID, const QString& tabelle);
+
+    int Count(const QString& table);
+    // The one row of a table with that ID (fails the test when there is none).
+    fw::RowSet Row(const QString& table, const QString& id);
+    // Every row of the four exchanged tables, as text, to see that nothing changed.
+    QStringList Inhalt();
+
+    static QDateTime NoDate() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
+    static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0)
+    {
+        return QDateTime(QDate(y, m, d), QTime(h, mi, s));
+    }
+    // The moment the test runs at.
+    static QDateTime Jetzt() { return At(2025, 3, 15, 10, 30, 0); }
+
+    testsupport::SeamScope seam_;
+    QStringList log_;
+    std::unique_ptr<testsupport::EngineDatabase> db_;
+};
+
+} // namespace synctest
