@@ -125,7 +125,9 @@ public:
         // baseline's day reads as that day's midnight, and comparing to the
         // second would lose it. Sending a row again is harmless (the last
         // write wins); losing a change is not.
-        const bool nachher = tage_ ? zeitpunkt.date() >= basis_.date() : zeitpunkt > basis_;
+        // A row without a change date is no change on either engine.
+        const bool nachher = tage_ && zeitpunkt.date().year() > 1715 ? zeitpunkt.date() >= basis_.date()
+                                                                      : zeitpunkt > basis_;
         return nachher && (!stempel_.isValid() || zeitpunkt != stempel_);
     }
 

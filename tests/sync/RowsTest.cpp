@@ -57,11 +57,13 @@ TEST_P(Rows, ChangedAfterTheBaselineIsSent)
 
 TEST_P(Rows, WithoutABaselineEveryDatedChangeIsSent)
 {
-    Ersteller("a", "A", At(1800, 1, 1));
+    Ersteller("a", "A", At(1800, 1, 1, 0));
     Ersteller("b", "B", NoDate());
-    EXPECT_EQ(GetErsteller(false).section(QStringLiteral("<Spalte>"), 0, 0), "a");
+    Ersteller("c", "C", QDateTime());
+    const QString nurA = "a<Spalte>A<Spalte>1800-01-01 00:00:00 +0000";
+    EXPECT_EQ(GetErsteller(false), nurA);
     ASSERT_EQ(Befehl("AbgleichZeit", "1970-01-01 00:00:00 +0000"), "<ZVX><AbgleichZeitOK></ZVX>");
-    EXPECT_EQ(GetErsteller(false).section(QStringLiteral("<Spalte>"), 0, 0), "a");
+    EXPECT_EQ(GetErsteller(false), nurA);
 }
 
 TEST_P(Rows, AChangeEqualToTheRunStampIsNotSent)
