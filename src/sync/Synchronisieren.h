@@ -93,12 +93,12 @@ public:
 // operation's work with it.
 QString Synchronisiere(const QString& befehl);
 
-// Cuts "<Name>parameter</Name>" into name and parameter, by position only:
-// the name is everything between the first character and the first ">", the
-// parameter what follows it less as many characters at the end as the
-// closing tag "</Name>" has (they are not examined). Without a ">", or with
-// one first, the name is empty; a text too short for its closing tag gives
-// the empty parameter.
+// Cuts "<Name>parameter</Name>" into name and parameter, by position only
+// (counting characters): the name is everything between the first character
+// (not examined) and the first ">", the parameter what follows that ">" less
+// as many characters at its end as the closing tag "</Name>" would have
+// (they are not examined either). Without a ">", or with one first, the name
+// is empty; a rest shorter than the closing tag gives the empty parameter.
 void TeileParamter(const QString& befehl, QString& name, QString& parameter);
 
 // The text strictly between the first "<name>" and the first "</name>"
