@@ -25,8 +25,7 @@ constexpr int Rows = 100000;
 struct Fixture {
     QTemporaryDir dir;
     QString path;
-    Fixture()
-    {
+    Fixture() {
         path = dir.filePath(QStringLiteral("bench.rsd"));
         fw::SQLiteConnection::CreateDatabaseFile(path);
         fw::SQLiteConnection c(path);
@@ -34,7 +33,8 @@ struct Fixture {
         c.SQLExecute(DBSchema::CreateTable(DBSchema::TabelleNamens(QStringLiteral("Projekte")), DBSchema::TypLokal));
         c.Begin();
         const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
-        const QString text = QStringLiteral("A plain text line of an entry, with umlauts äöü and a <tag>. ").repeated(14);
+        const QString text =
+            QStringLiteral("A plain text line of an entry, with umlauts äöü and a <tag>. ").repeated(14);
         for (int i = 0; i < Rows; ++i) {
             const QDateTime erstellt = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 937);
             const QDateTime spaeter = erstellt.addDays(3);
@@ -43,23 +43,21 @@ struct Fixture {
                                         "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, TextStyled, Titel) "
                                         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                          {QString::number(3800000000LL + i), 1 + i % 2, none, QStringLiteral("3600000001"), erstellt,
-                          i % 3 ? spaeter : none, none, none, spaeter, i % 5 ? none : spaeter,
-                          QStringLiteral("10000"), QStringLiteral("11000"), i % 2 ? QStringLiteral("11100") : QString(),
-                          QString(), QString(), QString::number(i) + QLatin1Char(' ') + text,
-                          QStringLiteral("{\\rtf1 styled}"), QStringLiteral("Title of entry number %1").arg(i)});
+                          i % 3 ? spaeter : none, none, none, spaeter, i % 5 ? none : spaeter, QStringLiteral("10000"),
+                          QStringLiteral("11000"), i % 2 ? QStringLiteral("11100") : QString(), QString(), QString(),
+                          QString::number(i) + QLatin1Char(' ') + text, QStringLiteral("{\\rtf1 styled}"),
+                          QStringLiteral("Title of entry number %1").arg(i)});
         }
         c.Commit();
     }
 };
 
-Fixture& Data()
-{
+Fixture& Data() {
     static Fixture f;
     return f;
 }
 
-QString Program()
-{
+QString Program() {
     if (!GlobaleDaten::Datenbank) {
         GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(Data().path);
         GlobaleDaten::Datenbank->Connect();
@@ -72,8 +70,7 @@ QString Program()
 // The same text from a prepared statement: stored texts as they are, a date
 // as its stored text and the fixed suffix (or the no-date text), an empty
 // category as the marker.
-QString Plain()
-{
+QString Plain() {
     sqlite3* db = nullptr;
     sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
@@ -83,8 +80,8 @@ QString Plain()
                        "from Projekte order by Erstellt",
                        -1, &stmt, nullptr);
     enum { Text, Zahl, Datum, Kategorie };
-    static const int form[16] = {Text,  Zahl,  Text,      Datum,     Datum,     Datum,     Datum, Datum,
-                                 Kategorie, Kategorie, Kategorie, Kategorie, Kategorie, Text, Text, Datum};
+    static const int form[16] = {Text,      Zahl,      Text,      Datum,     Datum,     Datum, Datum, Datum,
+                                 Kategorie, Kategorie, Kategorie, Kategorie, Kategorie, Text,  Text,  Datum};
     QString out = QStringLiteral("<ZVX>");
     bool first = true;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -123,8 +120,7 @@ QString Plain()
     return out;
 }
 
-void PlainSqlite(benchmark::State& state)
-{
+void PlainSqlite(benchmark::State& state) {
     for (auto _ : state) {
         const QString text = Plain();
         benchmark::DoNotOptimize(text.size());
@@ -132,8 +128,7 @@ void PlainSqlite(benchmark::State& state)
 }
 
 // Runs first; left out when a filter measures one side's memory alone.
-void SameText(benchmark::State& state)
-{
+void SameText(benchmark::State& state) {
     for (auto _ : state) {
         if (Program() != Plain()) {
             std::fprintf(stderr, "GetProjekte and the plain loop build different texts\n");
@@ -142,8 +137,7 @@ void SameText(benchmark::State& state)
     }
 }
 
-void GetProjekte(benchmark::State& state)
-{
+void GetProjekte(benchmark::State& state) {
     for (auto _ : state) {
         const QString text = Program();
         benchmark::DoNotOptimize(text.size());
@@ -156,8 +150,7 @@ BENCHMARK(GetProjekte)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Data(); // the 100,000 entries are written before anything is timed
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -30,19 +30,4 @@ QDateTime Zeitpunkt(const QDateTime& wert);
 // The open database; throws the database error when none is open.
 fw::Connection& Datenbank();
 
-// Begins (or joins) a transaction; rolls the whole transaction back when it
-// leaves scope without Commit.
-class Transaktion {
-public:
-    Transaktion();
-    ~Transaktion();
-    Transaktion(const Transaktion&) = delete;
-    Transaktion& operator=(const Transaktion&) = delete;
-    void Commit();
-
-private:
-    fw::Connection& db_;
-    bool offen_ = true;
-};
-
 } // namespace Synchronisieren::intern

@@ -11,6 +11,7 @@
 #include "foundation/UniqueID.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 
 #include "sync/SyncIntern.h"
 
@@ -44,12 +45,14 @@ constexpr Spalte KategorienSpalten[] = {
 // The status dates in life-cycle order and the plain text before the title:
 // not the order of the table's columns.
 constexpr Spalte ProjekteSpalten[] = {
-    {"ID", Form::Schluessel},         {"Art", Form::Zahl},           {"Ersteller", Form::Text},
-    {"Erstellt", Form::Datum},        {"Implementiert", Form::Datum}, {"Dokumentiert", Form::Datum},
-    {"Getestet", Form::Datum},        {"Freigegeben", Form::Datum},  {"Kategorie1", Form::Kategorie},
-    {"Kategorie2", Form::Kategorie},  {"Kategorie3", Form::Kategorie}, {"Kategorie4", Form::Kategorie},
-    {"Kategorie5", Form::Kategorie},  {"Textfeld", Form::Text},      {"Titel", Form::Text},
-    {"Geaendert", Form::Datum},
+    {"ID", Form::Schluessel},        {"Art", Form::Zahl},
+    {"Ersteller", Form::Text},       {"Erstellt", Form::Datum},
+    {"Implementiert", Form::Datum},  {"Dokumentiert", Form::Datum},
+    {"Getestet", Form::Datum},       {"Freigegeben", Form::Datum},
+    {"Kategorie1", Form::Kategorie}, {"Kategorie2", Form::Kategorie},
+    {"Kategorie3", Form::Kategorie}, {"Kategorie4", Form::Kategorie},
+    {"Kategorie5", Form::Kategorie}, {"Textfeld", Form::Text},
+    {"Titel", Form::Text},           {"Geaendert", Form::Datum},
 };
 
 constexpr Spalte GeloeschtSpalten[] = {
@@ -58,8 +61,7 @@ constexpr Spalte GeloeschtSpalten[] = {
 using Zeilenfunktion = std::function<void(const fw::RowSet&)>;
 
 // Hands every row of the row set to the function, in its order.
-void Jede(fw::RowSet rs, const Zeilenfunktion& zeile)
-{
+void Jede(fw::RowSet rs, const Zeilenfunktion& zeile) {
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
         zeile(rs);
     rs.Close();
@@ -86,22 +88,14 @@ const Tabelle Kategorien{"Kategorien",
                          DBInterface::DBSelKategorienID,
                          "<ZVX><SetKategorienOK></ZVX>",
                          false};
-const Tabelle Projekte{"Projekte",
-                       ProjekteSpalten,
+const Tabelle Projekte{"Projekte", ProjekteSpalten,
                        // A whole table of entries is 100 MB and more: read
                        // one entry at a time, without the styled texts.
-                       DBInterface::DBSelProjekteAbgleich,
-                       DBInterface::DBSelProjekteID,
-                       "<ZVX><SetProjekteOK></ZVX>",
+                       DBInterface::DBSelProjekteAbgleich, DBInterface::DBSelProjekteID, "<ZVX><SetProjekteOK></ZVX>",
                        true};
 
 const QString TrennerZeile = QString::fromLatin1(ZeilenTrenner);
 const QString TrennerSpalte = QString::fromLatin1(SpaltenTrenner);
-
-bool IstServer()
-{
-    return GlobaleDaten::DatenbankTyp > 3;
-}
 
 // ---------------------------------------------------------------- sending
 
@@ -110,14 +104,10 @@ bool IstServer()
 class Auswahl {
 public:
     Auswahl()
-        : alle_(GlobalReset),
-          basis_(LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig()),
-          stempel_(EingearbeitetDatum), tage_(IstServer())
-    {
-    }
+        : alle_(GlobalReset), basis_(LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig()),
+          stempel_(EingearbeitetDatum), tage_(GlobaleDaten::IstServerDB()) {}
 
-    bool Gesendet(const fw::RowSet& rs) const
-    {
+    bool Gesendet(const fw::RowSet& rs) const {
         if (alle_)
             return true;
         const QDateTime zeitpunkt = intern::Zeitpunkt(rs.DateTime(QStringLiteral("Geaendert")));
@@ -126,8 +116,8 @@ public:
         // second would lose it. Sending a row again is harmless (the last
         // write wins); losing a change is not.
         // A row without a change date is no change on either engine.
-        const bool nachher = tage_ && zeitpunkt.date().year() > 1715 ? zeitpunkt.date() >= basis_.date()
-                                                                      : zeitpunkt > basis_;
+        const bool nachher =
+            tage_ && zeitpunkt.date().year() > 1715 ? zeitpunkt.date() >= basis_.date() : zeitpunkt > basis_;
         return nachher && (!stempel_.isValid() || zeitpunkt != stempel_);
     }
 
@@ -138,8 +128,7 @@ private:
     bool tage_;
 };
 
-void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
-{
+void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte) {
     const QString name = QLatin1String(spalte.name);
     switch (spalte.form) {
     case Form::Schluessel:
@@ -166,8 +155,7 @@ void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
 // text is appended to, never rebuilt: a whole table of entries is 100 MB and
 // more.
 template <typename Test>
-QString Zeilen(void (*alle)(const Zeilenfunktion&), std::span<const Spalte> spalten, bool umschlag, Test gesendet)
-{
+QString Zeilen(void (*alle)(const Zeilenfunktion&), std::span<const Spalte> spalten, bool umschlag, Test gesendet) {
     QString text;
     if (umschlag)
         text += QLatin1String(UmschlagAnfang);
@@ -189,21 +177,18 @@ QString Zeilen(void (*alle)(const Zeilenfunktion&), std::span<const Spalte> spal
     return text;
 }
 
-QString Hole(const Tabelle& tabelle, bool umschlag)
-{
+QString Hole(const Tabelle& tabelle, bool umschlag) {
     const Auswahl auswahl;
     return Zeilen(tabelle.alle, tabelle.spalten, umschlag, [&](const fw::RowSet& rs) { return auswahl.Gesendet(rs); });
 }
 
 // ---------------------------------------------------------------- applying
 
-QList<QStringView> Teile(QStringView text, const QString& trenner)
-{
+QList<QStringView> Teile(QStringView text, const QString& trenner) {
     return text.split(trenner, Qt::KeepEmptyParts, Qt::CaseInsensitive);
 }
 
-QVariant Wert(Form form, QStringView text)
-{
+QVariant Wert(Form form, QStringView text) {
     switch (form) {
     case Form::Schluessel:
         return text.toString();
@@ -219,12 +204,11 @@ QVariant Wert(Form form, QStringView text)
     return QVariant();
 }
 
-QString Wende(const Tabelle& tabelle, const QString& zeilen)
-{
+QString Wende(const Tabelle& tabelle, const QString& zeilen) {
     if (zeilen.isEmpty())
         return QLatin1String(tabelle.antwort);
-    intern::Transaktion transaktion;
     fw::Connection& db = intern::Datenbank();
+    fw::Transaction transaktion(db);
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
     for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
@@ -263,23 +247,19 @@ QString Wende(const Tabelle& tabelle, const QString& zeilen)
 
 } // namespace
 
-QString GetErsteller(bool umschlag)
-{
+QString GetErsteller(bool umschlag) {
     return Hole(Ersteller, umschlag);
 }
 
-QString GetKategorien(bool umschlag)
-{
+QString GetKategorien(bool umschlag) {
     return Hole(Kategorien, umschlag);
 }
 
-QString GetProjekte(bool umschlag)
-{
+QString GetProjekte(bool umschlag) {
     return Hole(Projekte, umschlag);
 }
 
-QString GetGeloescht(bool umschlag)
-{
+QString GetGeloescht(bool umschlag) {
     // Chosen by the database on the deletion day alone: every deletion of the
     // baseline's day is sent again.
     auto alle = [](const Zeilenfunktion& zeile) {
@@ -287,35 +267,31 @@ QString GetGeloescht(bool umschlag)
             Jede(DBInterface::DBSelGeloescht(), zeile);
         else
             Jede(DBInterface::DBSelGeloeschtDatum(LetztAbgleich.isValid() ? LetztAbgleich
-                                                                           : Hilfsroutinen::GetDatumUngueltig()),
+                                                                          : Hilfsroutinen::GetDatumUngueltig()),
                  zeile);
     };
     return Zeilen(alle, GeloeschtSpalten, umschlag, [](const fw::RowSet&) { return true; });
 }
 
-QString SetErsteller(const QString& zeilen)
-{
+QString SetErsteller(const QString& zeilen) {
     return Wende(Ersteller, zeilen);
 }
 
-QString SetKategorien(const QString& zeilen)
-{
+QString SetKategorien(const QString& zeilen) {
     return Wende(Kategorien, zeilen);
 }
 
-QString SetProjekte(const QString& zeilen)
-{
+QString SetProjekte(const QString& zeilen) {
     return Wende(Projekte, zeilen);
 }
 
-QString SetGeloescht(const QString& zeilen)
-{
+QString SetGeloescht(const QString& zeilen) {
     const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
     if (zeilen.isEmpty())
         return antwort;
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
-    intern::Transaktion transaktion;
+    fw::Transaction transaktion(intern::Datenbank());
     for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
         const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
         if (spalten.size() != 3)
@@ -335,8 +311,7 @@ QString SetGeloescht(const QString& zeilen)
     return antwort;
 }
 
-void BereinigeGeloescht()
-{
+void BereinigeGeloescht() {
     DBInterface::DBDelGeloeschtVor(Hilfsroutinen::GetDatumHeute().date().addYears(-1));
 }
 

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(ConvertFromXML, UndoesTheReferencesOfTheTableInOrder)
-{
+TEST(ConvertFromXML, UndoesTheReferencesOfTheTableInOrder) {
     const std::pair<const char*, const char*> faelle[] = {
         {"", ""},
         {"plain text, unchanged", "plain text, unchanged"},

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/MenuModel.h"
 #include "platform/Texts.h"
+#include "sync/Synchronisieren.h"
 
 namespace testsupport {
 
@@ -77,6 +78,8 @@ ProgramScope::~ProgramScope()
 void ProgramScope::Zuruecksetzen()
 {
     GlobaleDaten::Zuruecksetzen();
+    Synchronisieren::Zuruecksetzen();
+    Synchronisieren::HauptlisteAktualisieren = {};
     DBWahl::WaehleDB = nullptr;
     ServerEingabe::VergissEingabe();
     Debug::SetSystemLogSink({});

@@ -11,8 +11,7 @@ using namespace Synchronisieren;
 
 class Deletions : public SyncTest {};
 
-TEST_P(Deletions, SetGeloeschtLogsEachDeletionAndDeletesByTableName)
-{
+TEST_P(Deletions, SetGeloeschtLogsEachDeletionAndDeletesByTableName) {
     Ersteller("e1", "Creator", NoDate());
     Kategorie("k1", "10000", "00000", 1, "Cat", NoDate());
     Eintrag e;
@@ -26,7 +25,7 @@ TEST_P(Deletions, SetGeloeschtLogsEachDeletionAndDeletesByTableName)
         "2025-03-02 00:00:00 +0000<Spalte>e1<Spalte>ERSTELLER",
         "2025-03-03 00:00:00 +0000<Spalte>k1<Spalte>Kategorien",
         "2025-03-04 00:00:00 +0000<Spalte>d1<Spalte>Dokumente",
-        "2025-03-05 00:00:00 +0000<Spalte>p2",                      // two columns: skipped
+        "2025-03-05 00:00:00 +0000<Spalte>p2",                         // two columns: skipped
         "2025-03-05 00:00:00 +0000<Spalte>p2<Spalte>Projekte<Spalte>", // four: skipped
         "1970-01-01 00:00:00 +0000<Spalte>a&#38;b<Spalte>Proj&#101;kte",
     };
@@ -44,15 +43,14 @@ TEST_P(Deletions, SetGeloeschtLogsEachDeletionAndDeletesByTableName)
                          log.Text("LoeschTabelle");
         ids << log.Text("ID");
     }
-    EXPECT_EQ(eintraege, QStringList({"1715-01-01 a&b Proj&#101;kte", "2025-03-01 p1 projekte",
-                                      "2025-03-02 e1 ERSTELLER", "2025-03-03 k1 Kategorien",
-                                      "2025-03-04 d1 Dokumente"}));
+    EXPECT_EQ(eintraege,
+              QStringList({"1715-01-01 a&b Proj&#101;kte", "2025-03-01 p1 projekte", "2025-03-02 e1 ERSTELLER",
+                           "2025-03-03 k1 Kategorien", "2025-03-04 d1 Dokumente"}));
     ids.removeDuplicates();
     EXPECT_EQ(ids.size(), 5); // each under a new record ID
 }
 
-TEST_P(Deletions, SentFromTheBaselinesDayOn)
-{
+TEST_P(Deletions, SentFromTheBaselinesDayOn) {
     Geloescht("1", At(2025, 3, 10, 8), "same-day", "Projekte");
     Geloescht("2", At(2025, 3, 9, 23, 59, 59), "day-before", "Projekte");
     Geloescht("3", At(2025, 3, 11, 0), "day-after", "Ersteller");
@@ -66,9 +64,8 @@ TEST_P(Deletions, SentFromTheBaselinesDayOn)
     EXPECT_EQ(GetGeloescht(false).count("<Zeile>"), 2);
 }
 
-TEST_P(Deletions, ThePurgeKeepsTheCutOffDay)
-{
-    fw::SetFixedNow(At(2025, 3, 15, 10));
+TEST_P(Deletions, ThePurgeKeepsTheCutOffDay) {
+    Programm().SetzeJetzt(At(2025, 3, 15, 10));
     Geloescht("1", At(2024, 3, 14, 23, 59, 59), "gone", "Projekte");
     Geloescht("2", NoDate(), "no-date", "Projekte");
     Geloescht("3", At(2024, 3, 15, 0), "kept", "Projekte");
@@ -81,8 +78,7 @@ TEST_P(Deletions, ThePurgeKeepsTheCutOffDay)
     EXPECT_EQ(ids, QStringList({"kept", "today"}));
 }
 
-TEST_P(Deletions, AnIDIsOnlyEverItself)
-{
+TEST_P(Deletions, AnIDIsOnlyEverItself) {
     const QString boese = "x') or ('1'='1";
     Ersteller("e1", "Creator", NoDate());
     Kategorie("k1", "10000", "00000", 1, "Cat", NoDate());
@@ -112,8 +108,6 @@ TEST_P(Deletions, AnIDIsOnlyEverItself)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Engines, Deletions,
-                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
-                         testsupport::EngineName);
+ZOLVO_BEIDE_DATENBANKEN(Deletions);
 
 } // namespace synctest

@@ -9,8 +9,7 @@ namespace {
 
 using namespace Synchronisieren;
 
-TEST(TeileParamter, CutsByPositionOnly)
-{
+TEST(TeileParamter, CutsByPositionOnly) {
     struct Fall {
         const char* why;
         const char16_t* befehl;
@@ -21,8 +20,7 @@ TEST(TeileParamter, CutsByPositionOnly)
         {"well formed", u"<SetErsteller>a<Spalte>b</SetErsteller>", u"SetErsteller", u"a<Spalte>b"},
         {"the parameter may hold > and tags", u"<X>a>b<Zeile>c</X>", u"X", u"a>b<Zeile>c"},
         {"closing tag of another name, same length", u"<GlobalReset>1</GlobalResetX", u"GlobalReset", u"1"},
-        {"closing tag one longer leaves its first character", u"<GlobalReset>1</GlobalResetX>", u"GlobalReset",
-         u"1<"},
+        {"closing tag one longer leaves its first character", u"<GlobalReset>1</GlobalResetX>", u"GlobalReset", u"1<"},
         {"closing tag one shorter takes a character", u"<AbgleichZeit>ab</AbgleichZeit", u"AbgleichZeit", u"a"},
         {"the first character is not examined", u"xTesteVerbindung></TesteVerbindung>", u"TesteVerbindung", u""},
         {"a blank before < stays in the name", u" <TesteVerbindung></TesteVerbindung>", u"<TesteVerbindung", u""},
@@ -45,8 +43,7 @@ TEST(TeileParamter, CutsByPositionOnly)
     }
 }
 
-TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
-{
+TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase) {
     struct Fall {
         const char* why;
         const char* text;
@@ -68,13 +65,11 @@ TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
     }
 }
 
-QDateTime Lokal(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
+QDateTime Lokal(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s, ms));
 }
 
-TEST(Datumstext, WritesTheLocalWallClockTime)
-{
+TEST(Datumstext, WritesTheLocalWallClockTime) {
     const std::pair<QDateTime, const char*> faelle[] = {
         {Lokal(2024, 3, 5, 14, 7, 9), "2024-03-05 14:07:09 +0000"},
         {Lokal(2024, 3, 5, 14, 7, 9, 999), "2024-03-05 14:07:09 +0000"}, // the fraction is dropped
@@ -92,8 +87,7 @@ TEST(Datumstext, WritesTheLocalWallClockTime)
     }
 }
 
-TEST(Datumstext, ReadsSixFieldsByPosition)
-{
+TEST(Datumstext, ReadsSixFieldsByPosition) {
     testsupport::TimeZoneScope berlin("Europe/Berlin");
     const std::pair<const char*, QDateTime> faelle[] = {
         {"2024-02-29 23:59:59 +0000", Lokal(2024, 2, 29, 23, 59, 59)},
@@ -103,7 +97,7 @@ TEST(Datumstext, ReadsSixFieldsByPosition)
         {"2024-03-05", Lokal(2024, 3, 5)},
         {"2000-02-29 00:00:00 +0000", Lokal(2000, 2, 29)},
         {"2024/03/05T14.07.09", Lokal(2024, 3, 5, 14, 7, 9)}, // separators are not examined
-        {"2024-3-05 14:07:09", Lokal(2024, 3, 5, 4, 7, 9)}, // each field from its own positions
+        {"2024-3-05 14:07:09", Lokal(2024, 3, 5, 4, 7, 9)},   // each field from its own positions
         {"1970-01-01 00:00:00 +0000", Lokal(1715, 1, 1)},
         {"1970-01-01 12:34:56 +0000", Lokal(1715, 1, 1)},
         {"1970-01-01xyz", Lokal(1715, 1, 1)},
@@ -121,8 +115,7 @@ TEST(Datumstext, ReadsSixFieldsByPosition)
     }
 }
 
-TEST(Datumstext, RefusesWhatMakesNoDateTime)
-{
+TEST(Datumstext, RefusesWhatMakesNoDateTime) {
     const std::pair<const char*, const char*> faelle[] = {
         {"", "Month out of range"},
         {"   ", "Month out of range"},
@@ -153,8 +146,7 @@ TEST(Datumstext, RefusesWhatMakesNoDateTime)
     }
 }
 
-TEST(Datumstext, RoundTripKeepsTheWallClockSecond)
-{
+TEST(Datumstext, RoundTripKeepsTheWallClockSecond) {
     testsupport::TimeZoneScope berlin("Europe/Berlin");
     for (const QDateTime& datum : {Lokal(2024, 10, 27, 2, 30), Lokal(2024, 3, 31, 1, 59, 59), Lokal(1716, 1, 1),
                                    Lokal(2024, 6, 1, 12, 0, 0, 500), Lokal(1715, 1, 1)}) {
@@ -168,8 +160,7 @@ TEST(Datumstext, RoundTripKeepsTheWallClockSecond)
     }
 }
 
-TEST(Kategoriewert, UndefinedStandsForTheEmptyLevel)
-{
+TEST(Kategoriewert, UndefinedStandsForTheEmptyLevel) {
     EXPECT_EQ(Kategorie2SQLKategorie(QString()), QStringLiteral("-undefined-"));
     EXPECT_EQ(Kategorie2SQLKategorie(QStringLiteral("11000")), QStringLiteral("11000"));
     EXPECT_EQ(Kategorie2SQLKategorie(QStringLiteral(" ")), QStringLiteral(" "));

@@ -13,21 +13,14 @@ using namespace Synchronisieren;
 
 class Dispatcher : public SyncTest {};
 
-TEST_P(Dispatcher, EveryCommandInAnyLetterCase)
-{
+TEST_P(Dispatcher, EveryCommandInAnyLetterCase) {
     const std::pair<const char*, const char*> faelle[] = {
-        {"TesteVerbindung", "<ZVX><VerbindungOK></ZVX>"},
-        {"GlobalReset", "<ZVX><GlobalResetOK></ZVX>"},
-        {"AbgleichZeit", "<ZVX><AbgleichZeitOK></ZVX>"},
-        {"GetErsteller", "<ZVX></ZVX>"},
-        {"SetErsteller", "<ZVX><SetErstellerOK></ZVX>"},
-        {"GetKategorien", "<ZVX></ZVX>"},
-        {"SetKategorien", "<ZVX><SetKategorienOK></ZVX>"},
-        {"GetProjekte", "<ZVX></ZVX>"},
-        {"SetProjekte", "<ZVX><SetProjekteOK></ZVX>"},
-        {"GetGeloescht", "<ZVX></ZVX>"},
-        {"SetGeloescht", "<ZVX><SetGeloeschtOK></ZVX>"},
-        {"SetAktualisieren", "<ZVX><SetAktualisierenOK></ZVX>"},
+        {"TesteVerbindung", "<ZVX><VerbindungOK></ZVX>"},  {"GlobalReset", "<ZVX><GlobalResetOK></ZVX>"},
+        {"AbgleichZeit", "<ZVX><AbgleichZeitOK></ZVX>"},   {"GetErsteller", "<ZVX></ZVX>"},
+        {"SetErsteller", "<ZVX><SetErstellerOK></ZVX>"},   {"GetKategorien", "<ZVX></ZVX>"},
+        {"SetKategorien", "<ZVX><SetKategorienOK></ZVX>"}, {"GetProjekte", "<ZVX></ZVX>"},
+        {"SetProjekte", "<ZVX><SetProjekteOK></ZVX>"},     {"GetGeloescht", "<ZVX></ZVX>"},
+        {"SetGeloescht", "<ZVX><SetGeloeschtOK></ZVX>"},   {"SetAktualisieren", "<ZVX><SetAktualisierenOK></ZVX>"},
     };
     for (const auto& [name, antwort] : faelle) {
         const QString n = QString::fromLatin1(name);
@@ -39,8 +32,7 @@ TEST_P(Dispatcher, EveryCommandInAnyLetterCase)
     }
 }
 
-TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope)
-{
+TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope) {
     Befehl("GlobalReset", "1");
     const char* faelle[] = {
         "<GetDokumente></GetDokumente>",
@@ -60,8 +52,7 @@ TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope)
     EXPECT_FALSE(EingearbeitetDatum.isValid());
 }
 
-TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne)
-{
+TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne) {
     const std::pair<const char*, bool> faelle[] = {
         {"<GlobalReset>1</GlobalReset>", true},
         {"<GlobalReset>0</GlobalReset>", false},
@@ -82,8 +73,7 @@ TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne)
     }
 }
 
-TEST_P(Dispatcher, TheRunStateCommands)
-{
+TEST_P(Dispatcher, TheRunStateCommands) {
     ASSERT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
     EXPECT_EQ(EingearbeitetDatum, Jetzt());
     ASSERT_EQ(Befehl("AbgleichZeit", " 2025-03-10 14:00:05 +0100 "), "<ZVX><AbgleichZeitOK></ZVX>");
@@ -95,8 +85,7 @@ TEST_P(Dispatcher, TheRunStateCommands)
     EXPECT_EQ(LetztAbgleich, NoDate());
 }
 
-TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList)
-{
+TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList) {
     Geloescht("1", At(2020, 1, 1), "old", "Projekte");
     Geloescht("2", At(2025, 3, 1), "recent", "Projekte");
     GlobaleDaten::KategorienPuffer.insert("10000", "cached");
@@ -112,8 +101,7 @@ TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList)
     EXPECT_EQ(Count("Geloescht"), 1);
 }
 
-TEST_P(Dispatcher, AMainListThatCannotBeRebuiltLeavesTheLogAsItWas)
-{
+TEST_P(Dispatcher, AMainListThatCannotBeRebuiltLeavesTheLogAsItWas) {
     Geloescht("1", At(2020, 1, 1), "old", "Projekte");
     HauptlisteAktualisieren = [] { throw fw::DatabaseError(-1, "list failed"); };
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
@@ -126,13 +114,12 @@ struct Fehlschlag {
     QStringList zeilen;
 };
 
-QList<Fehlschlag> Fehlschlaege()
-{
+QList<Fehlschlag> Fehlschlaege() {
     const QString gut = "2024-03-05 00:00:00 +0000";
     const QString schlecht = "2024-02-30 00:00:00 +0000";
     auto projekt = [](const QString& id, const QString& datum) {
-        return QStringList({id, "1", "E1", datum, datum, datum, datum, datum, "1", "2", "3", "4", "5",
-                            "Geheimtext", "Geheimtitel", datum})
+        return QStringList({id, "1", "E1", datum, datum, datum, datum, datum, "1", "2", "3", "4", "5", "Geheimtext",
+                            "Geheimtitel", datum})
             .join("<Spalte>");
     };
     return {
@@ -149,8 +136,7 @@ QList<Fehlschlag> Fehlschlaege()
     };
 }
 
-TEST_P(Dispatcher, AFailedCommandLeavesEverythingAsItWas)
-{
+TEST_P(Dispatcher, AFailedCommandLeavesEverythingAsItWas) {
     Ersteller("e1", "Creator", NoDate());
     Kategorie("k1", "10000", "00000", 1, "Cat", NoDate());
     Eintrag e;
@@ -162,38 +148,38 @@ TEST_P(Dispatcher, AFailedCommandLeavesEverythingAsItWas)
     const QStringList vorher = Inhalt();
     for (const Fehlschlag& f : Fehlschlaege()) {
         SCOPED_TRACE(f.befehl);
-        log_.clear();
+        Programm().LeereLog();
         EXPECT_EQ(Befehl(QString::fromLatin1(f.befehl), f.zeilen.join("<Zeile>")), "<Fehler>");
         EXPECT_EQ(Inhalt(), vorher);
         EXPECT_FALSE(Db().InTransaction());
-        ASSERT_EQ(log_.size(), 1);
-        EXPECT_TRUE(log_[0].contains(f.befehl)) << log_[0].toStdString();
-        EXPECT_TRUE(log_[0].contains("Day out of range")) << log_[0].toStdString();
-        EXPECT_FALSE(log_[0].contains("Geheim")) << log_[0].toStdString();
+        const QStringList zeilen = Log().filter(QStringLiteral("Synchronisation"));
+        ASSERT_EQ(zeilen.size(), 1) << Log().join("\n").toStdString();
+        EXPECT_TRUE(zeilen[0].contains(f.befehl)) << zeilen[0].toStdString();
+        EXPECT_TRUE(zeilen[0].contains("Day out of range")) << zeilen[0].toStdString();
+        EXPECT_TRUE(Log().filter(QStringLiteral("Geheim")).isEmpty()) << Log().join("\n").toStdString();
     }
     EXPECT_TRUE(GlobalReset);
     EXPECT_EQ(LetztAbgleich, At(2025, 1, 1));
     EXPECT_EQ(EingearbeitetDatum, At(2025, 2, 2));
     // The database is still usable.
-    EXPECT_EQ(Befehl("SetErsteller", "e9<Spalte>Nine<Spalte>2024-03-05 00:00:00 +0000"),
-              "<ZVX><SetErstellerOK></ZVX>");
+    EXPECT_EQ(Befehl("SetErsteller", "e9<Spalte>Nine<Spalte>2024-03-05 00:00:00 +0000"), "<ZVX><SetErstellerOK></ZVX>");
     EXPECT_EQ(Count("Ersteller"), 2);
 }
 
-TEST_P(Dispatcher, ARefusedStatementIsAnsweredWithFehler)
-{
+TEST_P(Dispatcher, ARefusedStatementIsAnsweredWithFehler) {
     // The database refuses the statements: their table is gone.
     Db().SQLExecute("drop table Ersteller");
     EXPECT_EQ(Befehl("SetErsteller", "e2<Spalte>Two<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
     EXPECT_EQ(Befehl("GetErsteller"), "<Fehler>");
-    ASSERT_EQ(log_.size(), 2);
-    EXPECT_TRUE(log_[0].contains("SetErsteller")) << log_[0].toStdString();
-    EXPECT_FALSE(log_[0].contains("Two")) << log_[0].toStdString();
+    const QStringList zeilen = Log().filter(QStringLiteral("Synchronisation"));
+    ASSERT_EQ(zeilen.size(), 2) << Log().join("\n").toStdString();
+    EXPECT_TRUE(zeilen[0].contains("SetErsteller")) << zeilen[0].toStdString();
+    EXPECT_TRUE(zeilen[1].contains("GetErsteller")) << zeilen[1].toStdString();
+    EXPECT_TRUE(Log().filter(QStringLiteral("Two")).isEmpty()) << Log().join("\n").toStdString();
     EXPECT_FALSE(Db().InTransaction());
 }
 
-TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction)
-{
+TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction) {
     Db().Begin();
     Ersteller("e1", "Creator", NoDate());
     EXPECT_EQ(Befehl("SetErsteller", "e2<Spalte>Two<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
@@ -205,8 +191,7 @@ TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction)
     EXPECT_EQ(Count("Ersteller"), 1);
 }
 
-TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer)
-{
+TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer) {
     GlobaleDaten::Datenbank.reset();
     EXPECT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
     EXPECT_EQ(Befehl("SetErsteller"), "<ZVX><SetErstellerOK></ZVX>"); // nothing to apply
@@ -215,8 +200,7 @@ TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer)
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
 }
 
-TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer)
-{
+TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer) {
     if (!IsServer())
         GTEST_SKIP() << "SQLite keeps the character";
     Ersteller("e1", "Creator", NoDate());
@@ -226,24 +210,23 @@ TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer)
     EXPECT_EQ(Inhalt(), vorher);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Dispatcher,
-                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
-                         testsupport::EngineName);
+ZOLVO_BEIDE_DATENBANKEN(Dispatcher);
 
 class DispatcherOnAFile : public SyncTest {};
 
-TEST_P(DispatcherOnAFile, ASecondInstanceHoldingTheFileIsAnsweredWithFehler)
-{
+TEST_P(DispatcherOnAFile, ASecondInstanceHoldingTheFileIsAnsweredWithFehler) {
     // Another program holds the file's write lock: the busy code is answered
     // "<Fehler>" and logged; the program does not quit.
-    std::unique_ptr<fw::Connection> andere = db_->Connect();
+    std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
     andere->Begin();
     andere->SQLExecute("insert into Voreinstellung (Feld, Nummer, Wert) values ('x', 1, 'y')");
     EXPECT_EQ(Befehl("SetErsteller", "e<Spalte>E<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
-    ASSERT_EQ(log_.size(), 1);
-    EXPECT_TRUE(log_[0].contains(QString::number(fw::SQLiteBusyCode))) << log_[0].toStdString();
+    const QStringList zeilen = Log().filter(QStringLiteral("Synchronisation"));
+    ASSERT_EQ(zeilen.size(), 1) << Log().join("\n").toStdString();
+    EXPECT_TRUE(zeilen[0].contains(QStringLiteral("database error %1").arg(fw::SQLiteBusyCode)))
+        << zeilen[0].toStdString();
     EXPECT_FALSE(fw::QuitRequested());
-    EXPECT_TRUE(seam_->messages.isEmpty());
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
     andere->Rollback();
     EXPECT_EQ(Count("Ersteller"), 0);
 }

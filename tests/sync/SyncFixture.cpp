@@ -1,59 +1,23 @@
 #include "SyncFixture.h"
 
-#include "db/DBSchema.h"
-#include "foundation/Debug.h"
-#include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
 #include "sync/Synchronisieren.h"
 
 namespace synctest {
 
-void SyncTest::SetUp()
-{
-    fw::SetFixedNow(Jetzt());
-    db_ = std::make_unique<testsupport::EngineDatabase>(GetParam());
-    GlobaleDaten::Datenbank = db_->Connect();
-    GlobaleDaten::DatenbankTyp = IsServer() ? DBSchema::TypServer : DBSchema::TypLokal;
-    GlobaleDaten::LastUniqueID = 0;
-    ASSERT_TRUE(DBSchema::DBAnlegen(Db(), GlobaleDaten::DatenbankTyp));
+void SyncTest::SetUp() {
+    ProgrammTest::SetUp();
+    Programm().SetzeJetzt(Jetzt());
     for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht"})
         Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
-    GlobaleDaten::KategorienPuffer.clear();
-    Synchronisieren::Zuruecksetzen();
-    log_.clear();
-    GlobaleDaten::DebugAusgeben = true;
-    GlobaleDaten::PrefOrdner.clear();
-    Debug::SetSystemLogSink([this](const QString& line) { log_ << line; });
+    Programm().LeereLog();
 }
 
-void SyncTest::TearDown()
-{
-    Debug::SetSystemLogSink({});
-    GlobaleDaten::DebugAusgeben = false;
-    Synchronisieren::Zuruecksetzen();
-    Synchronisieren::HauptlisteAktualisieren = {};
-    GlobaleDaten::Datenbank.reset();
-    GlobaleDaten::DatenbankTyp = 0;
-    GlobaleDaten::KategorienPuffer.clear();
-    db_.reset();
-    fw::SetFixedNow(QDateTime());
-    fw::ResetQuitState();
-}
-
-fw::Connection& SyncTest::Db()
-{
-    return *GlobaleDaten::Datenbank;
-}
-
-QString SyncTest::Befehl(const QString& name, const QString& parameter)
-{
+QString SyncTest::Befehl(const QString& name, const QString& parameter) {
     return Synchronisieren::Synchronisiere(QLatin1Char('<') + name + QLatin1Char('>') + parameter +
                                            QStringLiteral("</") + name + QLatin1Char('>'));
 }
 
-void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime& geaendert)
-{
+void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime& geaendert) {
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("Name"), name);
@@ -63,8 +27,7 @@ void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime
 }
 
 void SyncTest::Kategorie(const QString& id, const QString& nummer, const QString& mother, int ebene,
-                         const QString& wert, const QDateTime& geaendert)
-{
+                         const QString& wert, const QDateTime& geaendert) {
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("Nummer"), nummer);
@@ -75,8 +38,7 @@ void SyncTest::Kategorie(const QString& id, const QString& nummer, const QString
     Db().InsertRecord(QStringLiteral("Kategorien"), r);
 }
 
-void SyncTest::Projekt(const Eintrag& e)
-{
+void SyncTest::Projekt(const Eintrag& e) {
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), e.id);
     r.SetInteger(QStringLiteral("Art"), e.art);
@@ -96,8 +58,7 @@ void SyncTest::Projekt(const Eintrag& e)
     Db().InsertRecord(QStringLiteral("Projekte"), r);
 }
 
-void SyncTest::Dokument(const QString& id, const QString& mother)
-{
+void SyncTest::Dokument(const QString& id, const QString& mother) {
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("MotherID"), mother);
@@ -106,8 +67,7 @@ void SyncTest::Dokument(const QString& id, const QString& mother)
     Db().InsertRecord(QStringLiteral("Dokumente"), r);
 }
 
-void SyncTest::Geloescht(const QString& id, const QDateTime& datum, const QString& loeschID, const QString& tabelle)
-{
+void SyncTest::Geloescht(const QString& id, const QDateTime& datum, const QString& loeschID, const QString& tabelle) {
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetDateTime(QStringLiteral("LoeschDatum"), datum);
@@ -116,26 +76,23 @@ void SyncTest::Geloescht(const QString& id, const QDateTime& datum, const QStrin
     Db().InsertRecord(QStringLiteral("Geloescht"), r);
 }
 
-int SyncTest::Count(const QString& table)
-{
+int SyncTest::Count(const QString& table) {
     fw::RowSet rs = Db().SQLSelect(QStringLiteral("select count(*) as n from ") + table);
     return int(rs.Integer(QStringLiteral("n")));
 }
 
-fw::RowSet SyncTest::Row(const QString& table, const QString& id)
-{
+fw::RowSet SyncTest::Row(const QString& table, const QString& id) {
     fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from ") + table + QStringLiteral(" where ID = ?"), {id});
     EXPECT_EQ(rs.RecordCount(), 1) << table.toStdString() << " " << id.toStdString();
     rs.MoveFirst();
     return rs;
 }
 
-QStringList SyncTest::Inhalt()
-{
+QStringList SyncTest::Inhalt() {
     QStringList rows;
     for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht", "Dokumente"}) {
-        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from ") + QLatin1String(table) +
-                                       QStringLiteral(" order by ID"));
+        fw::RowSet rs =
+            Db().SQLSelect(QStringLiteral("select * from ") + QLatin1String(table) + QStringLiteral(" order by ID"));
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
             QStringList cells{QLatin1String(table)};
             for (int i = 0; i < rs.FieldCount(); ++i)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "support/Databases.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -13,23 +12,20 @@
 
 #include <memory>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
+inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
 namespace synctest {
 
-// A new database on one engine, made by the program's own creation code with
-// the four exchanged tables emptied, installed as the open database; the
-// clock fixed, the run state at its start values, the debug log captured.
-class SyncTest : public ::testing::TestWithParam<testsupport::Engine> {
+// The program's scope on a database made by its own creation code, with the
+// four exchanged tables emptied and the clock fixed at Jetzt().
+class SyncTest : public testsupport::ProgrammTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    fw::Connection& Db();
-    bool IsServer() const { return GetParam() == testsupport::Engine::PostgreSQL; }
+    fw::Connection& Db() { return Programm().Db(); }
+    bool IsServer() const { return IstServer(); }
 
     // "<name>parameter</name>" through the dispatcher.
     static QString Befehl(const QString& name, const QString& parameter = QString());
@@ -64,16 +60,14 @@ protected:
     QStringList Inhalt();
 
     static QDateTime NoDate() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
-    static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0)
-    {
+    static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0) {
         return QDateTime(QDate(y, m, d), QTime(h, mi, s));
     }
     // The moment the test runs at.
     static QDateTime Jetzt() { return At(2025, 3, 15, 10, 30, 0); }
 
-    testsupport::SeamScope seam_;
-    QStringList log_;
-    std::unique_ptr<testsupport::EngineDatabase> db_;
+    // What the debug log received since the set-up.
+    const QStringList& Log() { return Programm().LogLines(); }
 };
 
 } // namespace synctest
