@@ -25,7 +25,8 @@ constexpr int Rows = 100000;
 struct Fixture {
     QTemporaryDir dir;
     QString path;
-    Fixture() {
+    Fixture()
+    {
         path = dir.filePath(QStringLiteral("bench.rsd"));
         fw::SQLiteConnection::CreateDatabaseFile(path);
         fw::SQLiteConnection c(path);
@@ -52,12 +53,14 @@ struct Fixture {
     }
 };
 
-Fixture& Data() {
+Fixture& Data()
+{
     static Fixture f;
     return f;
 }
 
-QString Program() {
+QString Program()
+{
     if (!GlobaleDaten::Datenbank) {
         GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(Data().path);
         GlobaleDaten::Datenbank->Connect();
@@ -70,7 +73,8 @@ QString Program() {
 // The same text from a prepared statement: stored texts as they are, a date
 // as its stored text and the fixed suffix (or the no-date text), an empty
 // category as the marker.
-QString Plain() {
+QString Plain()
+{
     sqlite3* db = nullptr;
     sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
@@ -120,7 +124,8 @@ QString Plain() {
     return out;
 }
 
-void PlainSqlite(benchmark::State& state) {
+void PlainSqlite(benchmark::State& state)
+{
     for (auto _ : state) {
         const QString text = Plain();
         benchmark::DoNotOptimize(text.size());
@@ -128,7 +133,8 @@ void PlainSqlite(benchmark::State& state) {
 }
 
 // Runs first; left out when a filter measures one side's memory alone.
-void SameText(benchmark::State& state) {
+void SameText(benchmark::State& state)
+{
     for (auto _ : state) {
         if (Program() != Plain()) {
             std::fprintf(stderr, "GetProjekte and the plain loop build different texts\n");
@@ -137,7 +143,8 @@ void SameText(benchmark::State& state) {
     }
 }
 
-void GetProjekte(benchmark::State& state) {
+void GetProjekte(benchmark::State& state)
+{
     for (auto _ : state) {
         const QString text = Program();
         benchmark::DoNotOptimize(text.size());
@@ -150,7 +157,8 @@ BENCHMARK(GetProjekte)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Data(); // the 100,000 entries are written before anything is timed
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

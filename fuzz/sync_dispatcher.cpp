@@ -26,12 +26,14 @@ namespace {
 
 const char* const Tables[] = {"Ersteller", "Kategorien", "Projekte", "Geloescht"};
 
-void Fail(const char* what, const QString& reply) {
+void Fail(const char* what, const QString& reply)
+{
     std::fprintf(stderr, "sync_dispatcher: %s: %s\n", what, reply.left(200).toUtf8().constData());
     std::abort();
 }
 
-bool KnownReply(const QString& reply) {
+bool KnownReply(const QString& reply)
+{
     static const char* const Acks[] = {
         "<Fehler>",
         "<ZVX><VerbindungOK></ZVX>",
@@ -55,7 +57,8 @@ bool KnownReply(const QString& reply) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     static int argc = 1;
     static char name[] = "fuzz_sync_dispatcher";
     static char* argv[] = {name, nullptr};
@@ -93,7 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const QString command = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString reply = Synchronisieren::Synchronisiere(command);
     if (!KnownReply(reply))

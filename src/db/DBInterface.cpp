@@ -142,11 +142,13 @@ fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit)
     return Select(QStringLiteral("select * from Geloescht where (LoeschDatum >= ?)"), {Tag(seit)});
 }
 
-void DBSelProjekteAbgleich(const std::function<void(const fw::RowSet &)> &zeile) {
-    Datenbank().SQLSelectEach(QStringLiteral("select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
-                                      "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, "
-                                      "Textfeld, Titel, Geaendert from Projekte order by Erstellt"),
-                       {}, zeile);
+void DBSelProjekteAbgleich(const std::function<void(const fw::RowSet&)>& zeile)
+{
+    Datenbank().SQLSelectEach(
+        QStringLiteral("select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
+                       "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, "
+                       "Textfeld, Titel, Geaendert from Projekte order by Erstellt"),
+        {}, zeile);
 }
 
 // ---------------------------------------------------------------- existence tests
@@ -238,7 +240,8 @@ void DBDelGeloeschtAll()
     Delete(QStringLiteral("Delete From Geloescht"));
 }
 
-void DBDelGeloeschtVor(const QDate &tag) {
+void DBDelGeloeschtVor(const QDate& tag)
+{
     if (!tag.isValid())
         throw fw::DatabaseError(-1, QStringLiteral("No date given"));
     Datenbank().SQLExecute(QStringLiteral("Delete from Geloescht where LoeschDatum < ?"), {tag});

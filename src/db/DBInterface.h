@@ -63,7 +63,7 @@ void DBDelErstellerAll();
 void DBDelGeloeschtAll();
 // The deletion-log rows dated before the given day; that day's rows stay.
 // No error check follows.
-void DBDelGeloeschtVor(const QDate &tag);
+void DBDelGeloeschtVor(const QDate& tag);
 
 // ---- record IDs
 // The largest ID of one of the program's tables in text order, as text

@@ -18,7 +18,8 @@ QString LetztSyncParameter;
 QString LetztSyncRueck;
 std::function<void()> HauptlisteAktualisieren;
 
-void Zuruecksetzen() {
+void Zuruecksetzen()
+{
     GlobalReset = false;
     LetztAbgleich = QDateTime();
     EingearbeitetDatum = QDateTime();
@@ -35,12 +36,14 @@ struct Befehl {
     QString (*ausfuehren)(const QString& parameter);
 };
 
-QString TesteVerbindung(const QString&) {
+QString TesteVerbindung(const QString&)
+{
     EingearbeitetDatum = Hilfsroutinen::GetDatumHeute();
     return QStringLiteral("<ZVX><VerbindungOK></ZVX>");
 }
 
-QString SetAktualisieren(const QString&) {
+QString SetAktualisieren(const QString&)
+{
     // One transaction, so that a main list that cannot be rebuilt leaves the
     // deletion log as it was, like every other failed command.
     fw::Transaction transaktion(intern::Datenbank());
@@ -68,13 +71,15 @@ struct Zustand {
     QDateTime eingearbeitetDatum;
 };
 
-void Protokolliere(const Befehl& befehl, const QString& grund) {
+void Protokolliere(const Befehl& befehl, const QString& grund)
+{
     Debug::SchreibeDebug(QStringLiteral("Synchronisation: %1 failed: %2").arg(QLatin1String(befehl.name), grund));
 }
 
 } // namespace
 
-QString Synchronisiere(const QString& befehlText) {
+QString Synchronisiere(const QString& befehlText)
+{
     QString name;
     QString parameter;
     TeileParamter(befehlText, name, parameter);
@@ -117,7 +122,8 @@ QString Synchronisiere(const QString& befehlText) {
     return QLatin1String(Fehler);
 }
 
-void TeileParamter(const QString& befehl, QString& name, QString& parameter) {
+void TeileParamter(const QString& befehl, QString& name, QString& parameter)
+{
     // Positions count characters, not UTF-16 units: a character outside the
     // basic plane counts once, as the peer counts it.
     name.clear();
@@ -141,7 +147,8 @@ void TeileParamter(const QString& befehl, QString& name, QString& parameter) {
     parameter = rest.left(schnitt).toString();
 }
 
-QString GetTeilInhalt(const QString& text, const QString& name) {
+QString GetTeilInhalt(const QString& text, const QString& name)
+{
     const QString auf = QLatin1Char('<') + name + QLatin1Char('>');
     const QString zu = QStringLiteral("</") + name + QLatin1Char('>');
     const qsizetype a = text.indexOf(auf, 0, Qt::CaseInsensitive);
@@ -154,12 +161,14 @@ QString GetTeilInhalt(const QString& text, const QString& name) {
     return text.mid(anfang, b - anfang);
 }
 
-QString SetGlobalReset(const QString& parameter) {
+QString SetGlobalReset(const QString& parameter)
+{
     GlobalReset = parameter == QLatin1String("1");
     return QStringLiteral("<ZVX><GlobalResetOK></ZVX>");
 }
 
-QString SetAbgleichZeit(const QString& parameter) {
+QString SetAbgleichZeit(const QString& parameter)
+{
     LetztAbgleich = SQLDate2Date(parameter);
     return QStringLiteral("<ZVX><AbgleichZeitOK></ZVX>");
 }
@@ -168,26 +177,30 @@ QString SetAbgleichZeit(const QString& parameter) {
 
 namespace {
 
-int TageImMonat(qint64 jahr, qint64 monat) {
+int TageImMonat(qint64 jahr, qint64 monat)
+{
     static const int tage[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool schaltjahr = (jahr % 4 == 0 && jahr % 100 != 0) || jahr % 400 == 0;
     return monat == 2 && schaltjahr ? 29 : tage[monat - 1];
 }
 
-void Zwei(QChar*& out, int wert) {
+void Zwei(QChar*& out, int wert)
+{
     *out++ = QLatin1Char(char('0' + wert / 10));
     *out++ = QLatin1Char(char('0' + wert % 10));
 }
 
 } // namespace
 
-QString Date2SQLDate(const QDateTime& datum) {
+QString Date2SQLDate(const QDateTime& datum)
+{
     // A wall-clock time the clocks skip makes an invalid date-time that still
     // holds its date and time: they are written as they are.
     return intern::DatumText(datum.date(), datum.time());
 }
 
-QString intern::DatumText(const QDate& tag, const QTime& zeit) {
+QString intern::DatumText(const QDate& tag, const QTime& zeit)
+{
     if (!tag.isValid() || tag.year() <= 1715)
         return QLatin1String(KeinDatum);
     if (tag.year() > 9999)
@@ -212,7 +225,8 @@ QString intern::DatumText(const QDate& tag, const QTime& zeit) {
     return text;
 }
 
-QDateTime SQLDate2Date(const QString& text) {
+QDateTime SQLDate2Date(const QString& text)
+{
     // Fields by character position, as the peer writes them.
     const QList<uint> zeichen = text.trimmed().toUcs4();
     auto teil = [&](qsizetype von, qsizetype laenge) {
@@ -244,11 +258,13 @@ QDateTime SQLDate2Date(const QString& text) {
     return intern::LokaleZeit(QDate(int(jahr), int(monat), int(tag)), QTime(int(stunde), int(minute), int(sekunde)));
 }
 
-QString SQLKategorie2Kategorie(const QString& wert) {
+QString SQLKategorie2Kategorie(const QString& wert)
+{
     return wert.compare(QLatin1String(KeineKategorie), Qt::CaseInsensitive) == 0 ? QString() : wert;
 }
 
-QString Kategorie2SQLKategorie(const QString& wert) {
+QString Kategorie2SQLKategorie(const QString& wert)
+{
     return wert.isEmpty() ? QString::fromLatin1(KeineKategorie) : wert;
 }
 
@@ -256,18 +272,21 @@ QString Kategorie2SQLKategorie(const QString& wert) {
 
 namespace intern {
 
-qsizetype ZeichenLaenge(QStringView text, qsizetype pos) {
+qsizetype ZeichenLaenge(QStringView text, qsizetype pos)
+{
     return pos + 1 < text.size() && text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate() ? 2 : 1;
 }
 
-qsizetype ZeichenZahl(QStringView text) {
+qsizetype ZeichenZahl(QStringView text)
+{
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); i += ZeichenLaenge(text, i))
         ++n;
     return n;
 }
 
-QDateTime LokaleZeit(const QDate& tag, const QTime& zeit) {
+QDateTime LokaleZeit(const QDate& tag, const QTime& zeit)
+{
     QDateTime lokal(tag, zeit);
     if (lokal.isValid() || !tag.isValid())
         return lokal;
@@ -292,13 +311,15 @@ QDateTime LokaleZeit(const QDate& tag, const QTime& zeit) {
     return QDateTime::fromSecsSinceEpoch(nachher, Qt::LocalTime);
 }
 
-QDateTime Zeitpunkt(const QDateTime& wert) {
+QDateTime Zeitpunkt(const QDateTime& wert)
+{
     if (!wert.date().isValid())
         return Hilfsroutinen::GetDatumUngueltig();
     return wert.isValid() ? wert : LokaleZeit(wert.date(), wert.time());
 }
 
-fw::Connection& Datenbank() {
+fw::Connection& Datenbank()
+{
     if (!GlobaleDaten::Datenbank)
         throw fw::DatabaseError(-1, QStringLiteral("No database is open"));
     return *GlobaleDaten::Datenbank;

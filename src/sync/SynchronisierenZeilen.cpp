@@ -61,7 +61,8 @@ constexpr Spalte GeloeschtSpalten[] = {
 using Zeilenfunktion = std::function<void(const fw::RowSet&)>;
 
 // Hands every row of the row set to the function, in its order.
-void Jede(fw::RowSet rs, const Zeilenfunktion& zeile) {
+void Jede(fw::RowSet rs, const Zeilenfunktion& zeile)
+{
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
         zeile(rs);
     rs.Close();
@@ -105,9 +106,12 @@ class Auswahl {
 public:
     Auswahl()
         : alle_(GlobalReset), basis_(LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig()),
-          stempel_(EingearbeitetDatum), tage_(GlobaleDaten::IstServerDB()) {}
+          stempel_(EingearbeitetDatum), tage_(GlobaleDaten::IstServerDB())
+    {
+    }
 
-    bool Gesendet(const fw::RowSet& rs) const {
+    bool Gesendet(const fw::RowSet& rs) const
+    {
         if (alle_)
             return true;
         const QDateTime zeitpunkt = intern::Zeitpunkt(rs.DateTime(QStringLiteral("Geaendert")));
@@ -128,7 +132,8 @@ private:
     bool tage_;
 };
 
-void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte) {
+void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
+{
     const QString name = QLatin1String(spalte.name);
     switch (spalte.form) {
     case Form::Schluessel:
@@ -155,7 +160,8 @@ void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte) {
 // text is appended to, never rebuilt: a whole table of entries is 100 MB and
 // more.
 template <typename Test>
-QString Zeilen(void (*alle)(const Zeilenfunktion&), std::span<const Spalte> spalten, bool umschlag, Test gesendet) {
+QString Zeilen(void (*alle)(const Zeilenfunktion&), std::span<const Spalte> spalten, bool umschlag, Test gesendet)
+{
     QString text;
     if (umschlag)
         text += QLatin1String(UmschlagAnfang);
@@ -177,18 +183,21 @@ QString Zeilen(void (*alle)(const Zeilenfunktion&), std::span<const Spalte> spal
     return text;
 }
 
-QString Hole(const Tabelle& tabelle, bool umschlag) {
+QString Hole(const Tabelle& tabelle, bool umschlag)
+{
     const Auswahl auswahl;
     return Zeilen(tabelle.alle, tabelle.spalten, umschlag, [&](const fw::RowSet& rs) { return auswahl.Gesendet(rs); });
 }
 
 // ---------------------------------------------------------------- applying
 
-QList<QStringView> Teile(QStringView text, const QString& trenner) {
+QList<QStringView> Teile(QStringView text, const QString& trenner)
+{
     return text.split(trenner, Qt::KeepEmptyParts, Qt::CaseInsensitive);
 }
 
-QVariant Wert(Form form, QStringView text) {
+QVariant Wert(Form form, QStringView text)
+{
     switch (form) {
     case Form::Schluessel:
         return text.toString();
@@ -204,7 +213,8 @@ QVariant Wert(Form form, QStringView text) {
     return QVariant();
 }
 
-QString Wende(const Tabelle& tabelle, const QString& zeilen) {
+QString Wende(const Tabelle& tabelle, const QString& zeilen)
+{
     if (zeilen.isEmpty())
         return QLatin1String(tabelle.antwort);
     fw::Connection& db = intern::Datenbank();
@@ -247,19 +257,23 @@ QString Wende(const Tabelle& tabelle, const QString& zeilen) {
 
 } // namespace
 
-QString GetErsteller(bool umschlag) {
+QString GetErsteller(bool umschlag)
+{
     return Hole(Ersteller, umschlag);
 }
 
-QString GetKategorien(bool umschlag) {
+QString GetKategorien(bool umschlag)
+{
     return Hole(Kategorien, umschlag);
 }
 
-QString GetProjekte(bool umschlag) {
+QString GetProjekte(bool umschlag)
+{
     return Hole(Projekte, umschlag);
 }
 
-QString GetGeloescht(bool umschlag) {
+QString GetGeloescht(bool umschlag)
+{
     // Chosen by the database on the deletion day alone: every deletion of the
     // baseline's day is sent again.
     auto alle = [](const Zeilenfunktion& zeile) {
@@ -273,19 +287,23 @@ QString GetGeloescht(bool umschlag) {
     return Zeilen(alle, GeloeschtSpalten, umschlag, [](const fw::RowSet&) { return true; });
 }
 
-QString SetErsteller(const QString& zeilen) {
+QString SetErsteller(const QString& zeilen)
+{
     return Wende(Ersteller, zeilen);
 }
 
-QString SetKategorien(const QString& zeilen) {
+QString SetKategorien(const QString& zeilen)
+{
     return Wende(Kategorien, zeilen);
 }
 
-QString SetProjekte(const QString& zeilen) {
+QString SetProjekte(const QString& zeilen)
+{
     return Wende(Projekte, zeilen);
 }
 
-QString SetGeloescht(const QString& zeilen) {
+QString SetGeloescht(const QString& zeilen)
+{
     const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
     if (zeilen.isEmpty())
         return antwort;
@@ -311,7 +329,8 @@ QString SetGeloescht(const QString& zeilen) {
     return antwort;
 }
 
-void BereinigeGeloescht() {
+void BereinigeGeloescht()
+{
     DBInterface::DBDelGeloeschtVor(Hilfsroutinen::GetDatumHeute().date().addYears(-1));
 }
 

@@ -4,7 +4,8 @@
 
 namespace {
 
-TEST(ConvertFromXML, UndoesTheReferencesOfTheTableInOrder) {
+TEST(ConvertFromXML, UndoesTheReferencesOfTheTableInOrder)
+{
     const std::pair<const char*, const char*> faelle[] = {
         {"", ""},
         {"plain text, unchanged", "plain text, unchanged"},

@@ -395,18 +395,20 @@ TEST_P(ConnectionTest, ATextWithANulCharacterIsKeptWholeOrRefusedBeforeAnythingI
 TEST_P(ConnectionTest, SelectEachHandsOverOneRowAtATime)
 {
     for (int i = 1; i <= 3; ++i)
-        conn_->SQLExecute(QStringLiteral("insert into Projekte (ID, Art, Eingearbeitet, Titel) values (?, ?, ?, ?)"),
-                          {QString::number(i), i, QDateTime(QDate(2024, 3, i), QTime(10, 0)), QStringLiteral("T%1").arg(i)});
+        conn_->SQLExecute(
+            QStringLiteral("insert into Projekte (ID, Art, Eingearbeitet, Titel) values (?, ?, ?, ?)"),
+            {QString::number(i), i, QDateTime(QDate(2024, 3, i), QTime(10, 0)), QStringLiteral("T%1").arg(i)});
     QStringList seen;
-    conn_->SQLSelectEach(QStringLiteral("select ID, Art, Eingearbeitet from Projekte where Art > ? order by ID desc"), {1},
-                         [&](const fw::RowSet& rs) {
+    conn_->SQLSelectEach(QStringLiteral("select ID, Art, Eingearbeitet from Projekte where Art > ? order by ID desc"),
+                         {1}, [&](const fw::RowSet& rs) {
                              EXPECT_EQ(rs.RecordCount(), 1);
                              QDate date;
                              QTime time;
                              EXPECT_TRUE(rs.WallClock(QStringLiteral("eingearbeitet"), date, time));
                              // A statement run meanwhile keeps its own rows.
-                             const fw::RowSet titel = conn_->SQLSelect(
-                                 QStringLiteral("select Titel from Projekte where ID = ?"), {rs.Text(QStringLiteral("ID"))});
+                             const fw::RowSet titel =
+                                 conn_->SQLSelect(QStringLiteral("select Titel from Projekte where ID = ?"),
+                                                  {rs.Text(QStringLiteral("ID"))});
                              seen << rs.Text(QStringLiteral("ID")) + QLatin1Char(' ') + date.toString(Qt::ISODate) +
                                          QLatin1Char(' ') + titel.Text(QStringLiteral("Titel"));
                          });

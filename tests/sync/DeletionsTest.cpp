@@ -11,7 +11,8 @@ using namespace Synchronisieren;
 
 class Deletions : public SyncTest {};
 
-TEST_P(Deletions, SetGeloeschtLogsEachDeletionAndDeletesByTableName) {
+TEST_P(Deletions, SetGeloeschtLogsEachDeletionAndDeletesByTableName)
+{
     Ersteller("e1", "Creator", NoDate());
     Kategorie("k1", "10000", "00000", 1, "Cat", NoDate());
     Eintrag e;
@@ -50,7 +51,8 @@ TEST_P(Deletions, SetGeloeschtLogsEachDeletionAndDeletesByTableName) {
     EXPECT_EQ(ids.size(), 5); // each under a new record ID
 }
 
-TEST_P(Deletions, SentFromTheBaselinesDayOn) {
+TEST_P(Deletions, SentFromTheBaselinesDayOn)
+{
     Geloescht("1", At(2025, 3, 10, 8), "same-day", "Projekte");
     Geloescht("2", At(2025, 3, 9, 23, 59, 59), "day-before", "Projekte");
     Geloescht("3", At(2025, 3, 11, 0), "day-after", "Ersteller");
@@ -64,7 +66,8 @@ TEST_P(Deletions, SentFromTheBaselinesDayOn) {
     EXPECT_EQ(GetGeloescht(false).count("<Zeile>"), 2);
 }
 
-TEST_P(Deletions, ThePurgeKeepsTheCutOffDay) {
+TEST_P(Deletions, ThePurgeKeepsTheCutOffDay)
+{
     Programm().SetzeJetzt(At(2025, 3, 15, 10));
     Geloescht("1", At(2024, 3, 14, 23, 59, 59), "gone", "Projekte");
     Geloescht("2", NoDate(), "no-date", "Projekte");
@@ -78,7 +81,8 @@ TEST_P(Deletions, ThePurgeKeepsTheCutOffDay) {
     EXPECT_EQ(ids, QStringList({"kept", "today"}));
 }
 
-TEST_P(Deletions, AnIDIsOnlyEverItself) {
+TEST_P(Deletions, AnIDIsOnlyEverItself)
+{
     const QString boese = "x') or ('1'='1";
     Ersteller("e1", "Creator", NoDate());
     Kategorie("k1", "10000", "00000", 1, "Cat", NoDate());

@@ -9,7 +9,8 @@ namespace {
 
 using namespace Synchronisieren;
 
-TEST(TeileParamter, CutsByPositionOnly) {
+TEST(TeileParamter, CutsByPositionOnly)
+{
     struct Fall {
         const char* why;
         const char16_t* befehl;
@@ -43,7 +44,8 @@ TEST(TeileParamter, CutsByPositionOnly) {
     }
 }
 
-TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase) {
+TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
+{
     struct Fall {
         const char* why;
         const char* text;
@@ -65,11 +67,13 @@ TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase) {
     }
 }
 
-QDateTime Lokal(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+QDateTime Lokal(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
     return QDateTime(QDate(y, m, d), QTime(h, mi, s, ms));
 }
 
-TEST(Datumstext, WritesTheLocalWallClockTime) {
+TEST(Datumstext, WritesTheLocalWallClockTime)
+{
     const std::pair<QDateTime, const char*> faelle[] = {
         {Lokal(2024, 3, 5, 14, 7, 9), "2024-03-05 14:07:09 +0000"},
         {Lokal(2024, 3, 5, 14, 7, 9, 999), "2024-03-05 14:07:09 +0000"}, // the fraction is dropped
@@ -87,7 +91,8 @@ TEST(Datumstext, WritesTheLocalWallClockTime) {
     }
 }
 
-TEST(Datumstext, ReadsSixFieldsByPosition) {
+TEST(Datumstext, ReadsSixFieldsByPosition)
+{
     testsupport::TimeZoneScope berlin("Europe/Berlin");
     const std::pair<const char*, QDateTime> faelle[] = {
         {"2024-02-29 23:59:59 +0000", Lokal(2024, 2, 29, 23, 59, 59)},
@@ -115,7 +120,8 @@ TEST(Datumstext, ReadsSixFieldsByPosition) {
     }
 }
 
-TEST(Datumstext, RefusesWhatMakesNoDateTime) {
+TEST(Datumstext, RefusesWhatMakesNoDateTime)
+{
     const std::pair<const char*, const char*> faelle[] = {
         {"", "Month out of range"},
         {"   ", "Month out of range"},
@@ -146,7 +152,8 @@ TEST(Datumstext, RefusesWhatMakesNoDateTime) {
     }
 }
 
-TEST(Datumstext, RoundTripKeepsTheWallClockSecond) {
+TEST(Datumstext, RoundTripKeepsTheWallClockSecond)
+{
     testsupport::TimeZoneScope berlin("Europe/Berlin");
     for (const QDateTime& datum : {Lokal(2024, 10, 27, 2, 30), Lokal(2024, 3, 31, 1, 59, 59), Lokal(1716, 1, 1),
                                    Lokal(2024, 6, 1, 12, 0, 0, 500), Lokal(1715, 1, 1)}) {
@@ -160,7 +167,8 @@ TEST(Datumstext, RoundTripKeepsTheWallClockSecond) {
     }
 }
 
-TEST(Kategoriewert, UndefinedStandsForTheEmptyLevel) {
+TEST(Kategoriewert, UndefinedStandsForTheEmptyLevel)
+{
     EXPECT_EQ(Kategorie2SQLKategorie(QString()), QStringLiteral("-undefined-"));
     EXPECT_EQ(Kategorie2SQLKategorie(QStringLiteral("11000")), QStringLiteral("11000"));
     EXPECT_EQ(Kategorie2SQLKategorie(QStringLiteral(" ")), QStringLiteral(" "));

@@ -13,7 +13,8 @@ using namespace Synchronisieren;
 
 class Dispatcher : public SyncTest {};
 
-TEST_P(Dispatcher, EveryCommandInAnyLetterCase) {
+TEST_P(Dispatcher, EveryCommandInAnyLetterCase)
+{
     const std::pair<const char*, const char*> faelle[] = {
         {"TesteVerbindung", "<ZVX><VerbindungOK></ZVX>"},  {"GlobalReset", "<ZVX><GlobalResetOK></ZVX>"},
         {"AbgleichZeit", "<ZVX><AbgleichZeitOK></ZVX>"},   {"GetErsteller", "<ZVX></ZVX>"},
@@ -32,7 +33,8 @@ TEST_P(Dispatcher, EveryCommandInAnyLetterCase) {
     }
 }
 
-TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope) {
+TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope)
+{
     Befehl("GlobalReset", "1");
     const char* faelle[] = {
         "<GetDokumente></GetDokumente>",
@@ -52,7 +54,8 @@ TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope) {
     EXPECT_FALSE(EingearbeitetDatum.isValid());
 }
 
-TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne) {
+TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne)
+{
     const std::pair<const char*, bool> faelle[] = {
         {"<GlobalReset>1</GlobalReset>", true},
         {"<GlobalReset>0</GlobalReset>", false},
@@ -73,7 +76,8 @@ TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne) {
     }
 }
 
-TEST_P(Dispatcher, TheRunStateCommands) {
+TEST_P(Dispatcher, TheRunStateCommands)
+{
     ASSERT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
     EXPECT_EQ(EingearbeitetDatum, Jetzt());
     ASSERT_EQ(Befehl("AbgleichZeit", " 2025-03-10 14:00:05 +0100 "), "<ZVX><AbgleichZeitOK></ZVX>");
@@ -85,7 +89,8 @@ TEST_P(Dispatcher, TheRunStateCommands) {
     EXPECT_EQ(LetztAbgleich, NoDate());
 }
 
-TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList) {
+TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList)
+{
     Geloescht("1", At(2020, 1, 1), "old", "Projekte");
     Geloescht("2", At(2025, 3, 1), "recent", "Projekte");
     GlobaleDaten::KategorienPuffer.insert("10000", "cached");
@@ -101,7 +106,8 @@ TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList) {
     EXPECT_EQ(Count("Geloescht"), 1);
 }
 
-TEST_P(Dispatcher, AMainListThatCannotBeRebuiltLeavesTheLogAsItWas) {
+TEST_P(Dispatcher, AMainListThatCannotBeRebuiltLeavesTheLogAsItWas)
+{
     Geloescht("1", At(2020, 1, 1), "old", "Projekte");
     HauptlisteAktualisieren = [] { throw fw::DatabaseError(-1, "list failed"); };
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
@@ -114,7 +120,8 @@ struct Fehlschlag {
     QStringList zeilen;
 };
 
-QList<Fehlschlag> Fehlschlaege() {
+QList<Fehlschlag> Fehlschlaege()
+{
     const QString gut = "2024-03-05 00:00:00 +0000";
     const QString schlecht = "2024-02-30 00:00:00 +0000";
     auto projekt = [](const QString& id, const QString& datum) {
@@ -136,7 +143,8 @@ QList<Fehlschlag> Fehlschlaege() {
     };
 }
 
-TEST_P(Dispatcher, AFailedCommandLeavesEverythingAsItWas) {
+TEST_P(Dispatcher, AFailedCommandLeavesEverythingAsItWas)
+{
     Ersteller("e1", "Creator", NoDate());
     Kategorie("k1", "10000", "00000", 1, "Cat", NoDate());
     Eintrag e;
@@ -166,7 +174,8 @@ TEST_P(Dispatcher, AFailedCommandLeavesEverythingAsItWas) {
     EXPECT_EQ(Count("Ersteller"), 2);
 }
 
-TEST_P(Dispatcher, ARefusedStatementIsAnsweredWithFehler) {
+TEST_P(Dispatcher, ARefusedStatementIsAnsweredWithFehler)
+{
     // The database refuses the statements: their table is gone.
     Db().SQLExecute("drop table Ersteller");
     EXPECT_EQ(Befehl("SetErsteller", "e2<Spalte>Two<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
@@ -179,7 +188,8 @@ TEST_P(Dispatcher, ARefusedStatementIsAnsweredWithFehler) {
     EXPECT_FALSE(Db().InTransaction());
 }
 
-TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction) {
+TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction)
+{
     Db().Begin();
     Ersteller("e1", "Creator", NoDate());
     EXPECT_EQ(Befehl("SetErsteller", "e2<Spalte>Two<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
@@ -191,7 +201,8 @@ TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction) {
     EXPECT_EQ(Count("Ersteller"), 1);
 }
 
-TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer) {
+TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer)
+{
     GlobaleDaten::Datenbank.reset();
     EXPECT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
     EXPECT_EQ(Befehl("SetErsteller"), "<ZVX><SetErstellerOK></ZVX>"); // nothing to apply
@@ -200,7 +211,8 @@ TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer) {
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
 }
 
-TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer) {
+TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer)
+{
     if (!IsServer())
         GTEST_SKIP() << "SQLite keeps the character";
     Ersteller("e1", "Creator", NoDate());
@@ -214,7 +226,8 @@ ZOLVO_BEIDE_DATENBANKEN(Dispatcher);
 
 class DispatcherOnAFile : public SyncTest {};
 
-TEST_P(DispatcherOnAFile, ASecondInstanceHoldingTheFileIsAnsweredWithFehler) {
+TEST_P(DispatcherOnAFile, ASecondInstanceHoldingTheFileIsAnsweredWithFehler)
+{
     // Another program holds the file's write lock: the busy code is answered
     // "<Fehler>" and logged; the program does not quit.
     std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();

@@ -12,14 +12,16 @@ using namespace Synchronisieren;
 
 class Rows : public SyncTest {};
 
-QString Zeilen(std::initializer_list<const char*> zeilen) {
+QString Zeilen(std::initializer_list<const char*> zeilen)
+{
     QStringList liste;
     for (const char* z : zeilen)
         liste << QString::fromUtf8(z);
     return liste.join(QStringLiteral("<Zeile>"));
 }
 
-TEST_P(Rows, ChangedAfterTheBaselineIsSent) {
+TEST_P(Rows, ChangedAfterTheBaselineIsSent)
+{
     // Baseline 10 March 14:00. A server database keeps days: there every
     // change of the baseline's day is sent, or a change made later that day
     // would be lost.
@@ -53,7 +55,8 @@ TEST_P(Rows, ChangedAfterTheBaselineIsSent) {
     EXPECT_EQ(gesendet, erwartet);
 }
 
-TEST_P(Rows, WithoutABaselineEveryDatedChangeIsSent) {
+TEST_P(Rows, WithoutABaselineEveryDatedChangeIsSent)
+{
     Ersteller("a", "A", At(1800, 1, 1, 0));
     Ersteller("b", "B", NoDate());
     Ersteller("c", "C", QDateTime());
@@ -63,7 +66,8 @@ TEST_P(Rows, WithoutABaselineEveryDatedChangeIsSent) {
     EXPECT_EQ(GetErsteller(false), nurA);
 }
 
-TEST_P(Rows, AChangeEqualToTheRunStampIsNotSent) {
+TEST_P(Rows, AChangeEqualToTheRunStampIsNotSent)
+{
     // Midnight, so that the server's days hold the stamp exactly.
     Programm().SetzeJetzt(At(2025, 3, 15, 0));
     ASSERT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
@@ -77,7 +81,8 @@ TEST_P(Rows, AChangeEqualToTheRunStampIsNotSent) {
     EXPECT_EQ(GetKategorien(false).count(QStringLiteral("<Zeile>")), 1);
 }
 
-TEST_P(Rows, GlobalResetSendsEveryRowInTheOrderOfItsQuery) {
+TEST_P(Rows, GlobalResetSendsEveryRowInTheOrderOfItsQuery)
+{
     Ersteller("2", "Zed", At(2020, 1, 1, 0));
     Ersteller("1", "Alpha <&> \"x\"", NoDate());
     Eintrag spaet;
@@ -104,7 +109,8 @@ TEST_P(Rows, GlobalResetSendsEveryRowInTheOrderOfItsQuery) {
                                        QString(IsServer() ? "00" : "12") + ":00:00 +0000<Spalte>x<Spalte>Projekte");
 }
 
-TEST_P(Rows, AnEntryGoesOutInSixteenColumns) {
+TEST_P(Rows, AnEntryGoesOutInSixteenColumns)
+{
     Eintrag e;
     e.id = "42";
     e.art = 2;
@@ -125,7 +131,8 @@ TEST_P(Rows, AnEntryGoesOutInSixteenColumns) {
                                  "line 1\r\nline 2 & <b><Spalte>A<B<Spalte>2024-03-09 00:00:00 +0000</ZVX>");
 }
 
-TEST_P(Rows, ADateThatIsNullGoesOutAsNoDate) {
+TEST_P(Rows, ADateThatIsNullGoesOutAsNoDate)
+{
     Eintrag e;
     e.id = "n";
     e.erstellt = QDateTime();
@@ -138,7 +145,8 @@ TEST_P(Rows, ADateThatIsNullGoesOutAsNoDate) {
     EXPECT_EQ(spalten[4], "1970-01-01 00:00:00 +0000");
 }
 
-TEST_P(Rows, EmptyTablesGiveTheEmptyText) {
+TEST_P(Rows, EmptyTablesGiveTheEmptyText)
+{
     Befehl("GlobalReset", "1");
     EXPECT_EQ(GetErsteller(false), "");
     EXPECT_EQ(GetKategorien(false), "");
@@ -146,7 +154,8 @@ TEST_P(Rows, EmptyTablesGiveTheEmptyText) {
     EXPECT_EQ(GetGeloescht(false), "");
 }
 
-TEST_P(Rows, SetErstellerAppliesTheRowsItCan) {
+TEST_P(Rows, SetErstellerAppliesTheRowsItCan)
+{
     Programm().SetzeJetzt(At(2025, 3, 15, 0));
     Befehl("TesteVerbindung");
     Ersteller("old", "Old name", At(2030, 1, 1, 0)); // stored later than the incoming change: still replaced
@@ -174,13 +183,15 @@ TEST_P(Rows, SetErstellerAppliesTheRowsItCan) {
     EXPECT_EQ(Row("Ersteller", "empty-name").Text("Name"), "");
 }
 
-TEST_P(Rows, WithoutARunStampTheSetStampsTheCurrentTime) {
+TEST_P(Rows, WithoutARunStampTheSetStampsTheCurrentTime)
+{
     Programm().SetzeJetzt(At(2025, 3, 15, 0));
     SetErsteller("e<Spalte>Name<Spalte>2024-03-05 00:00:00 +0000");
     EXPECT_EQ(Row("Ersteller", "e").DateTime("Eingearbeitet"), At(2025, 3, 15, 0));
 }
 
-TEST_P(Rows, SetKategorienReadsTheLevelAsItsLeadingNumber) {
+TEST_P(Rows, SetKategorienReadsTheLevelAsItsLeadingNumber)
+{
     const std::pair<const char*, qint64> faelle[] = {{"3", 3}, {"2.9", 2}, {"x", 0}, {" 4", 4}, {"-1.5", -1}};
     QStringList zeilen;
     for (const auto& [ebene, _] : faelle)
@@ -197,21 +208,24 @@ TEST_P(Rows, SetKategorienReadsTheLevelAsItsLeadingNumber) {
     }
 }
 
-TEST_P(Rows, SetKategorienLeavesTheCategoryCache) {
+TEST_P(Rows, SetKategorienLeavesTheCategoryCache)
+{
     GlobaleDaten::KategorienPuffer.insert("10000", "cached");
     SetKategorien("k<Spalte>10000<Spalte>00000<Spalte>1<Spalte>New<Spalte>2024-03-05 00:00:00 +0000");
     EXPECT_EQ(GlobaleDaten::KategorienPuffer.value("10000"), "cached");
 }
 
 QString ProjektZeile(const QString& id, const QString& art, const QString& titel,
-                     const QString& kategorie3 = QStringLiteral("-UNDEFINED-")) {
+                     const QString& kategorie3 = QStringLiteral("-UNDEFINED-"))
+{
     return QStringList({id, art, "E&#38;1", "2024-03-05 10:11:12 +0000", "1970-01-01 00:00:00 +0000",
                         "2024-03-06 00:00:00 +0000", "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00 +0000", "10000",
                         "11000", kategorie3, "", "11111", "line 1\nline 2 &#60;", titel, "2024-03-09 00:00:00 +0000"})
         .join("<Spalte>");
 }
 
-TEST_P(Rows, SetProjekteInsertsAndReplacesByID) {
+TEST_P(Rows, SetProjekteInsertsAndReplacesByID)
+{
     Programm().SetzeJetzt(At(2025, 3, 15, 0));
     Befehl("TesteVerbindung");
     Eintrag alt;
@@ -261,7 +275,8 @@ TEST_P(Rows, SetProjekteInsertsAndReplacesByID) {
     EXPECT_EQ(Row("Projekte", " ").Text("Titel"), "blank id");
 }
 
-TEST_P(Rows, ACategoryValueIsStoredAsItCame) {
+TEST_P(Rows, ACategoryValueIsStoredAsItCame)
+{
     // Only the marker is translated; the ID and the category numbers are not
     // un-escaped.
     SetProjekte(ProjektZeile("a&#38;b", "1", "t", "11&#60;00"));
@@ -269,7 +284,8 @@ TEST_P(Rows, ACategoryValueIsStoredAsItCame) {
     EXPECT_EQ(r.Text("Kategorie3"), "11&#60;00");
 }
 
-TEST_P(Rows, WhatASetAppliedComesBackTheSame) {
+TEST_P(Rows, WhatASetAppliedComesBackTheSame)
+{
     const QString zeile = QStringList({"rt", "2", "E1", "2024-03-05 00:00:00 +0000", "1970-01-01 00:00:00 +0000",
                                        "2024-03-06 00:00:00 +0000", "1970-01-01 00:00:00 +0000",
                                        "2024-03-08 00:00:00 +0000", "10000", "-undefined-", "11100", "11110", "11111",

@@ -4,7 +4,8 @@
 
 namespace synctest {
 
-void SyncTest::SetUp() {
+void SyncTest::SetUp()
+{
     ProgrammTest::SetUp();
     Programm().SetzeJetzt(Jetzt());
     for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht"})
@@ -12,12 +13,14 @@ void SyncTest::SetUp() {
     Programm().LeereLog();
 }
 
-QString SyncTest::Befehl(const QString& name, const QString& parameter) {
+QString SyncTest::Befehl(const QString& name, const QString& parameter)
+{
     return Synchronisieren::Synchronisiere(QLatin1Char('<') + name + QLatin1Char('>') + parameter +
                                            QStringLiteral("</") + name + QLatin1Char('>'));
 }
 
-void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime& geaendert) {
+void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime& geaendert)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("Name"), name);
@@ -27,7 +30,8 @@ void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime
 }
 
 void SyncTest::Kategorie(const QString& id, const QString& nummer, const QString& mother, int ebene,
-                         const QString& wert, const QDateTime& geaendert) {
+                         const QString& wert, const QDateTime& geaendert)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("Nummer"), nummer);
@@ -38,7 +42,8 @@ void SyncTest::Kategorie(const QString& id, const QString& nummer, const QString
     Db().InsertRecord(QStringLiteral("Kategorien"), r);
 }
 
-void SyncTest::Projekt(const Eintrag& e) {
+void SyncTest::Projekt(const Eintrag& e)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), e.id);
     r.SetInteger(QStringLiteral("Art"), e.art);
@@ -58,7 +63,8 @@ void SyncTest::Projekt(const Eintrag& e) {
     Db().InsertRecord(QStringLiteral("Projekte"), r);
 }
 
-void SyncTest::Dokument(const QString& id, const QString& mother) {
+void SyncTest::Dokument(const QString& id, const QString& mother)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetText(QStringLiteral("MotherID"), mother);
@@ -67,7 +73,8 @@ void SyncTest::Dokument(const QString& id, const QString& mother) {
     Db().InsertRecord(QStringLiteral("Dokumente"), r);
 }
 
-void SyncTest::Geloescht(const QString& id, const QDateTime& datum, const QString& loeschID, const QString& tabelle) {
+void SyncTest::Geloescht(const QString& id, const QDateTime& datum, const QString& loeschID, const QString& tabelle)
+{
     fw::DatabaseRecord r;
     r.SetText(QStringLiteral("ID"), id);
     r.SetDateTime(QStringLiteral("LoeschDatum"), datum);
@@ -76,19 +83,22 @@ void SyncTest::Geloescht(const QString& id, const QDateTime& datum, const QStrin
     Db().InsertRecord(QStringLiteral("Geloescht"), r);
 }
 
-int SyncTest::Count(const QString& table) {
+int SyncTest::Count(const QString& table)
+{
     fw::RowSet rs = Db().SQLSelect(QStringLiteral("select count(*) as n from ") + table);
     return int(rs.Integer(QStringLiteral("n")));
 }
 
-fw::RowSet SyncTest::Row(const QString& table, const QString& id) {
+fw::RowSet SyncTest::Row(const QString& table, const QString& id)
+{
     fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from ") + table + QStringLiteral(" where ID = ?"), {id});
     EXPECT_EQ(rs.RecordCount(), 1) << table.toStdString() << " " << id.toStdString();
     rs.MoveFirst();
     return rs;
 }
 
-QStringList SyncTest::Inhalt() {
+QStringList SyncTest::Inhalt()
+{
     QStringList rows;
     for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht", "Dokumente"}) {
         fw::RowSet rs =

@@ -12,7 +12,8 @@
 
 #include <memory>
 
-inline void PrintTo(const QString& s, std::ostream* os) {
+inline void PrintTo(const QString& s, std::ostream* os)
+{
     *os << '"' << s.toStdString() << '"';
 }
 
@@ -60,7 +61,8 @@ protected:
     QStringList Inhalt();
 
     static QDateTime NoDate() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
-    static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0) {
+    static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0)
+    {
         return QDateTime(QDate(y, m, d), QTime(h, mi, s));
     }
     // The moment the test runs at.
