@@ -3,6 +3,7 @@
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
 #include "db/Voreinstellungen.h"
+#include "db_admin/ImportDB.h"
 #include "db_admin/ServerEingabe.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
@@ -82,6 +83,8 @@ void ProgramScope::Zuruecksetzen()
     Synchronisieren::HauptlisteAktualisieren = {};
     DBWahl::WaehleDB = nullptr;
     ServerEingabe::VergissEingabe();
+    ImportDB::HauptlisteNeu = nullptr;
+    ImportDB::NachKopierBlock = nullptr;
     Debug::SetSystemLogSink({});
     fw::SetFixedNow(QDateTime());
     fw::ClearTranslations();

@@ -1,0 +1,266 @@
+#include "db_admin/ImportDB.h"
+
+#include "db/DBAktualisieren.h"
+#include "db/DBSchema.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "platform/Quit.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+#include "ui_common/DialogHilfsroutinen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace ImportDB {
+
+std::function<void()> HauptlisteNeu;
+std::function<void(qint64 geschrieben, qint64 gesamt)> NachKopierBlock;
+
+namespace {
+
+constexpr qint64 Block = 64 * 1024;
+
+bool Entferne(const QString& pfad)
+{
+    return !QFileInfo::exists(pfad) || QFile::remove(pfad);
+}
+
+// The journal files of a closed database: none may be played into the file
+// that lies at its path next.
+bool LoescheBegleiter(const QString& pfad)
+{
+    bool ok = true;
+    for (const char* endung : {"-journal", "-wal", "-shm"})
+        ok = Entferne(pfad + QLatin1String(endung)) && ok;
+    return ok;
+}
+
+void SchliesseDatenbank()
+{
+    if (GlobaleDaten::Datenbank) {
+        GlobaleDaten::Datenbank->Close();
+        GlobaleDaten::Datenbank.reset();
+    }
+}
+
+// A new content for a path, written to a temporary file beside it and put
+// in place by a rename: the path holds its old content or the whole new one,
+// never a part. The temporary file goes however the object is left.
+class DateiErsatz {
+public:
+    explicit DateiErsatz(const QString& nach)
+        : nach_(QFileInfo(nach).absoluteFilePath()), temp_(QFileInfo(nach_).absolutePath() + QStringLiteral("/.") +
+                                                           QFileInfo(nach_).fileName() + QStringLiteral(".XXXXXX"))
+    {
+    }
+
+    bool Schreibe(const QString& von, const std::function<void(qint64, qint64)>& nachBlock = {})
+    {
+        QFile quelle(von);
+        if (!quelle.open(QIODevice::ReadOnly) || !temp_.open())
+            return false;
+        const qint64 gesamt = quelle.size();
+        qint64 geschrieben = 0;
+        while (!quelle.atEnd()) {
+            const QByteArray block = quelle.read(Block);
+            if (block.isEmpty() || temp_.write(block) != block.size())
+                return false;
+            geschrieben += block.size();
+            if (nachBlock)
+                nachBlock(geschrieben, gesamt);
+        }
+        if (geschrieben != gesamt || !temp_.flush() || ::fsync(temp_.handle()) != 0)
+            return false;
+        // The file keeps the rights of the one it replaces (a database must
+        // stay writeable), a new one those of its source.
+        const QString muster = QFileInfo::exists(nach_) ? nach_ : von;
+        return temp_.setPermissions(QFileInfo(muster).permissions());
+    }
+
+    bool Einsetzen()
+    {
+        temp_.close();
+        if (std::rename(QFile::encodeName(temp_.fileName()).constData(), QFile::encodeName(nach_).constData()) != 0)
+            return false;
+        temp_.setAutoRemove(false);
+        return true;
+    }
+
+private:
+    QString nach_;
+    QTemporaryFile temp_;
+};
+
+// Puts the backup back over the database path on every way out of the
+// exchange but success; the backup stays beside it.
+class Wiederherstellung {
+public:
+    Wiederherstellung(const QString& pfad, const QString& backup) : pfad_(pfad), backup_(backup) {}
+    ~Wiederherstellung() { Jetzt(); }
+    Wiederherstellung(const Wiederherstellung&) = delete;
+    Wiederherstellung& operator=(const Wiederherstellung&) = delete;
+
+    void Erledigt() { offen_ = false; }
+
+    void Jetzt() noexcept
+    {
+        if (!offen_)
+            return;
+        offen_ = false;
+        try {
+            // Nothing may write into the file once it is the old one again.
+            SchliesseDatenbank();
+            const bool ok = LoescheBegleiter(pfad_) && KopiereDatei(backup_, pfad_);
+            if (!ok)
+                Debug::SchreibeDebug(QStringLiteral("Import: the backup %1 could not be put back").arg(backup_));
+        } catch (...) {
+            // Leaving the guard while an error unwinds: the backup stays.
+        }
+    }
+
+private:
+    QString pfad_;
+    QString backup_;
+    bool offen_ = true;
+};
+
+// Whether the file is a database of the program at all, asked before the
+// checks, which would name the file at the database's path as damaged: the
+// user learns instead that the chosen file could not be read.
+bool IstProgrammDatei(const QString& pfad)
+{
+    try {
+        fw::SQLiteConnection conn(pfad);
+        return conn.Connect() && DBAktualisieren::IstProgrammDatenbank(conn);
+    } catch (const fw::DatabaseError&) {
+        return false;
+    }
+}
+
+// The chosen file could not be used: the previous database is back, the
+// user is told, and the program ends the ordinary way.
+void Fehlschlag(Wiederherstellung& wiederherstellung)
+{
+    wiederherstellung.Jetzt();
+    fw::Seam().MessageBox(StringUtils::ErsetzeText(ResImportFehler()));
+    fw::Quit();
+}
+
+// After the import: the settings are read from the imported database, and
+// the main list shows its entries.
+void Abschluss()
+{
+    if (Voreinstellungen* vorEin = GlobaleDaten::VorEin) {
+        vorEin->Speichern();
+        vorEin->ResetPuffer();
+    }
+    GlobaleDaten::KategorienPuffer.clear();
+    if (Voreinstellungen* vorEin = GlobaleDaten::VorEin)
+        vorEin->SetOffen(QStringLiteral("Projekte"));
+    if (HauptlisteNeu)
+        HauptlisteNeu();
+}
+
+} // namespace
+
+QString BackupPfad(const QString& datenbankPfad)
+{
+    const QFileInfo datei(datenbankPfad);
+    QString name = datei.fileName();
+    if (name.endsWith(QLatin1String(".rsd"), Qt::CaseInsensitive))
+        name.chop(4);
+    return QDir::toNativeSeparators(QDir(datei.absolutePath()).filePath(name + QStringLiteral(".rba")));
+}
+
+bool KopiereDatei(const QString& von, const QString& nach)
+{
+    DateiErsatz ersatz(nach);
+    return ersatz.Schreibe(von) && ersatz.Einsetzen();
+}
+
+void Importieren()
+{
+    if (!DialogHilfsroutinen::HazardCaution(ResImportNachricht(), ResImportErklaerung()))
+        return;
+    const QString gewaehlt =
+        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    if (gewaehlt.isEmpty())
+        return;
+
+    // The open file by any spelling or link is the open file; names that
+    // differ in letter case only are two files here.
+    const QString pfad = QFileInfo(GlobaleDaten::DatenbankPfad).absoluteFilePath();
+    const QString offen = QFileInfo(pfad).canonicalFilePath();
+    if (!offen.isEmpty() && offen == QFileInfo(gewaehlt).canonicalFilePath()) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResGleichDatei()));
+        return;
+    }
+
+    // Before anything changes: the backup, and the chosen file beside the
+    // database, ready to be put in place.
+    const QString backup = BackupPfad(pfad);
+    if (!Entferne(backup) || !KopiereDatei(pfad, backup)) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResSicherungFehler(), backup));
+        return;
+    }
+    DateiErsatz ersatz(pfad);
+    if (!ersatz.Schreibe(gewaehlt, NachKopierBlock)) {
+        Entferne(backup);
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResKopierFehler()));
+        return;
+    }
+
+    // The exchange. A refusal of the checks unwinds through here (forced
+    // quit) and the guard puts the backup back on its way.
+    Wiederherstellung wiederherstellung(pfad, backup);
+    try {
+        SchliesseDatenbank();
+        if (!LoescheBegleiter(pfad) || !ersatz.Einsetzen()) {
+            Fehlschlag(wiederherstellung);
+            return;
+        }
+        const bool brauchbar = IstProgrammDatei(pfad) && DBAktualisieren::Versionspruefung(pfad);
+        auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
+        if (!brauchbar || !conn->Connect()) {
+            Fehlschlag(wiederherstellung);
+            return;
+        }
+        GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::Datenbank = std::move(conn);
+        DBAktualisieren::AktualisiereDB(*GlobaleDaten::Datenbank, DBSchema::TypLokal);
+    } catch (const fw::DatabaseError& fehler) {
+        Debug::SchreibeDebug(QStringLiteral("Import: ") + fehler.Message());
+        Fehlschlag(wiederherstellung);
+        return;
+    }
+    wiederherstellung.Erledigt();
+    if (!Entferne(backup))
+        Debug::SchreibeDebug(QStringLiteral("Import: the backup %1 could not be deleted").arg(backup));
+    Abschluss();
+}
+
+ZOLVO_TEXT(ImportDB, ResImportNachricht, "Do you wants to overwrite the internal database?")
+ZOLVO_TEXT(ImportDB, ResImportErklaerung, "This deletes all entries of the internal database.")
+ZOLVO_TEXT(ImportDB, ResGleichDatei,
+           "Aktuelle Datenbank gewählt\n\nDiese gewählte Datenbank wird bereits von ^P genutzt. Diese können Sie "
+           "nicht importieren.\n\nBitte wählen Sie eine andere Datei.")
+ZOLVO_TEXT(ImportDB, ResImportFehler,
+           "Error reading the selected file. \n\nThe selected file could not be read. Therefore, the last used "
+           "database is restored. \n\nIn order for ^P to use the previous database, ^P is now terminated. Please "
+           "start it again.")
+ZOLVO_TEXT(ImportDB, ResSicherungFehler,
+           "The database could not be copied to its backup ^1.\n\nThe import was stopped; nothing was changed.")
+ZOLVO_TEXT(ImportDB, ResKopierFehler,
+           "The selected file could not be copied.\n\nThe import was stopped; nothing was changed.")
+
+} // namespace ImportDB

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Replaces the open local database file by a copy of another database file
+// that the user picks (File > Import > Database, enabled only while the open
+// database is a local file). The database stays at its path: only the
+// file's content is exchanged, so the preference file keeps naming it.
+//
+// The exchange is guarded by a backup copy beside the file ("Projects.rsd"
+// keeps "Projects.rba"): on every way out but success the backup is put back,
+// byte for byte, and stays beside the file:
+// - a refusal of the version check or the upgrade (write protected, locked,
+//   newer schema, too old, backup name) has shown its message and unwinds
+//   as a forced quit, which then writes nothing over the restored file;
+// - a database error, a failed connect or a file that is no database of the
+//   program, or a damaged one, shows ResImportFehler and asks for the
+//   ordinary quit (fw::Quit()), which then finds no open database.
+// A failure before the exchange (the backup cannot be written, the chosen
+// file cannot be copied) stops with a message and changes nothing. The
+// chosen file is copied to a temporary file beside the database and renamed
+// over it, so an interrupted copy never leaves half a database at the path.
+//
+// On success the imported file is the open local database, the backup is
+// gone, the settings are saved and read afresh, the category cache emptied,
+// the main window's open flag set and the main list rebuilt. An error in
+// these closing steps leaves the imported file in place and reaches the
+// unhandled-error handler.
+namespace ImportDB {
+
+// The whole import with its dialogs; returns however it ended.
+void Importieren();
+
+// The main list's rebuild after a database import or switch; the main
+// window points it at Projekte::Aktualisiere. Nothing while none is set.
+extern std::function<void()> HauptlisteNeu;
+
+// The backup beside a database file: a trailing ".rsd" of the file name (any
+// letter case) becomes ".rba", any other name gets ".rba" appended. Never
+// the file itself, never a file in another folder.
+QString BackupPfad(const QString& datenbankPfad);
+
+// Copies the file to the path through a temporary file beside it that is
+// renamed over the path at the end: the path holds either its old content
+// or the whole copy. False when the copy failed (the path is unchanged).
+bool KopiereDatei(const QString& von, const QString& nach);
+
+// Runs after each block the copy of the chosen file has written (tests cut
+// the copy off by throwing from it).
+extern std::function<void(qint64 geschrieben, qint64 gesamt)> NachKopierBlock;
+
+QString ResImportNachricht();
+QString ResImportErklaerung();
+QString ResGleichDatei();
+QString ResImportFehler();
+QString ResSicherungFehler();
+QString ResKopierFehler();
+
+} // namespace ImportDB

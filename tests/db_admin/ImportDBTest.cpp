@@ -1,0 +1,393 @@
+// The import of a database file in place of the open one, on real files in a
+// temporary folder. The import is a command of a local database, so no
+// server takes part.
+
+#include "db_admin/ImportDB.h"
+
+#include "db/DBSchema.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "platform/Quit.h"
+#include "support/OeffnenFixture.h"
+#include "support/ProgramScope.h"
+#include "support/QtPrinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using oeffnentest::Bytes;
+
+const QString ProgName = QStringLiteral("Mac-Zolvo");
+
+QString Fehlertext()
+{
+    return StringUtils::ErsetzeText(ImportDB::ResImportFehler());
+}
+
+// A database file of the program with one entry of that title.
+QString DatenbankMit(const QString& pfad, const QString& titel)
+{
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    oeffnentest::NeueDatenbank(pfad);
+    fw::SQLiteConnection c(pfad);
+    EXPECT_TRUE(c.Connect());
+    oeffnentest::Zeile(c, "Projekte", {{"ID", "3800000001"}, {"Titel", titel}});
+    return pfad;
+}
+
+QString Titel(fw::Connection& c)
+{
+    fw::RowSet rs = c.SQLSelect(QStringLiteral("select Titel from Projekte"));
+    return rs.RecordCount() == 1 ? rs.Text(QStringLiteral("Titel")) : QStringLiteral("<%1 rows>").arg(rs.RecordCount());
+}
+
+QString Datei(const QString& pfad, const QByteArray& inhalt)
+{
+    QFile f(pfad);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(inhalt);
+    return pfad;
+}
+
+// What the import leaves.
+enum class Ende {
+    Importiert,        // the chosen file is the open database, no backup left
+    Unveraendert,      // nothing changed, no backup made, the database still open
+    Wiederhergestellt, // the previous bytes at the path and in the backup, no database open
+};
+enum class Beenden { Nein, Gewoehnlich, Erzwungen };
+
+// One run of the import: the program with its open database file in a
+// folder of its own.
+class Lauf {
+public:
+    Lauf()
+    {
+        ImportDB::HauptlisteNeu = [this] { ++neuAufgebaut; };
+        ImportDB::NachKopierBlock = nullptr;
+    }
+    ~Lauf()
+    {
+        ImportDB::HauptlisteNeu = nullptr;
+        ImportDB::NachKopierBlock = nullptr;
+        GlobaleDaten::VorEin = nullptr;
+    }
+
+    // Opens the database at the path as the program has it open.
+    void Oeffne(const QString& name)
+    {
+        pfad = Pfad(name);
+        DatenbankMit(pfad, QStringLiteral("alt"));
+        GlobaleDaten::PrefOrdner = dir.path();
+        GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(pfad);
+        ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+        vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
+        GlobaleDaten::VorEin = vorEin.get();
+        GlobaleDaten::KategorienPuffer.insert(QStringLiteral("10"), QStringLiteral("alt"));
+        GlobaleDaten::Datenbank->Close();
+        vorher = Bytes(pfad);
+        ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+    }
+    QString Pfad(const QString& name) const { return dir.filePath(name); }
+    QString Pref() const { return dir.filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName())); }
+    testsupport::ScriptedSeam& Seam() { return programm.Seam(); }
+    // Files whose names begin with a full stop: the copies on their way.
+    QStringList Temporaer() const
+    {
+        return QDir(QFileInfo(pfad).absolutePath())
+            .entryList(QDir::Hidden | QDir::Files)
+            .filter(QRegularExpression(QStringLiteral("^\\.")));
+    }
+
+    testsupport::ProgramScope programm;
+    QTemporaryDir dir;
+    std::unique_ptr<Voreinstellungen> vorEin;
+    QString pfad;
+    QByteArray vorher;
+    int neuAufgebaut = 0;
+};
+
+TEST(ImportDB, Cases)
+{
+    struct Fall {
+        const char* was;
+        QString datenbank;                    // the open file, in the test's folder
+        std::function<QString(Lauf&)> waehle; // the chosen file; empty: the dialog is cancelled
+        QString backup;                       // where the backup goes
+        Ende ende;
+        QStringList meldungen;
+        Beenden beenden = Beenden::Nein;
+        bool bestaetigt = true;
+    };
+    const QString gleich = StringUtils::ErsetzeText(ImportDB::ResGleichDatei());
+    const Fall faelle[] = {
+        {"a good file",
+         "Projects.rsd",
+         [](Lauf& t) { return DatenbankMit(t.Pfad("andere/Neu.rsd"), "neu"); },
+         "Projects.rba",
+         Ende::Importiert,
+         {}},
+        {"a good file, with journal files of the closed database beside it",
+         "Projects.rsd",
+         [](Lauf& t) {
+             for (const char* endung : {"-journal", "-wal", "-shm"})
+                 Datei(t.pfad + endung, QByteArray(4096, 'j'));
+             return DatenbankMit(t.Pfad("andere/Neu.rsd"), "neu");
+         },
+         "Projects.rba",
+         Ende::Importiert,
+         {}},
+        {"a schema-9 file is upgraded",
+         "Projects.rsd",
+         [](Lauf& t) { return oeffnentest::Schema9Datei(t.Pfad("Alt9.rsd")); },
+         "Projects.rba",
+         Ende::Importiert,
+         {}},
+        {"a file differing only in case is another file",
+         "Projects.rsd",
+         [](Lauf& t) { return DatenbankMit(t.Pfad("projects.rsd"), "neu"); },
+         "Projects.rba",
+         Ende::Importiert,
+         {}},
+        {"a newer schema is refused",
+         "Projects.rsd",
+         [](Lauf& t) {
+             const QString p = DatenbankMit(t.Pfad("Neuer.rsd"), "neu");
+             fw::SQLiteConnection c(p);
+             EXPECT_TRUE(c.Connect());
+             oeffnentest::SetzeSchemaZeilen(c, {"11"});
+             return p;
+         },
+         "Projects.rba",
+         Ende::Wiederhergestellt,
+         {"<the refusal>"},
+         Beenden::Erzwungen},
+        {"a text file named .rsd, over an old backup",
+         "Projects.rsd",
+         [](Lauf& t) {
+             Datei(t.Pfad("Projects.rba"), "a backup of an earlier import");
+             return Datei(t.Pfad("Text.rsd"), "Dies ist keine Datenbank.\n");
+         },
+         "Projects.rba",
+         Ende::Wiederhergestellt,
+         {Fehlertext()},
+         Beenden::Gewoehnlich},
+        {"another program's SQLite file",
+         "Projects.rsd",
+         [](Lauf& t) {
+             const QString p = t.Pfad("Fremd.rsd");
+             fw::SQLiteConnection::CreateDatabaseFile(p);
+             fw::SQLiteConnection c(p);
+             EXPECT_TRUE(c.Connect());
+             c.SQLExecute(QStringLiteral("create table Kunden (Name text)"));
+             return p;
+         },
+         "Projects.rba",
+         Ende::Wiederhergestellt,
+         {Fehlertext()},
+         Beenden::Gewoehnlich},
+        {"the open file by another spelling",
+         "Projects.rsd",
+         [](Lauf& t) {
+             QDir().mkpath(t.Pfad("andere"));
+             return t.Pfad("andere/../Projects.rsd");
+         },
+         "Projects.rba",
+         Ende::Unveraendert,
+         {gleich}},
+        {"the open file through a link",
+         "Projects.rsd",
+         [](Lauf& t) {
+             QFile::link(t.Pfad("Projects.rsd"), t.Pfad("Verweis.rsd"));
+             return t.Pfad("Verweis.rsd");
+         },
+         "Projects.rba",
+         Ende::Unveraendert,
+         {gleich}},
+        {"a database path without .rsd",
+         "Datenbank",
+         [](Lauf& t) { return Datei(t.Pfad("Text.rsd"), "kein SQLite"); },
+         "Datenbank.rba",
+         Ende::Wiederhergestellt,
+         {Fehlertext()},
+         Beenden::Gewoehnlich},
+        {".rsd in a folder name",
+         "x.rsd/Projects.RSD",
+         [](Lauf& t) { return Datei(t.Pfad("Text.rsd"), "kein SQLite"); },
+         "x.rsd/Projects.rba",
+         Ende::Wiederhergestellt,
+         {Fehlertext()},
+         Beenden::Gewoehnlich},
+        {"the file dialog cancelled",
+         "Projects.rsd",
+         [](Lauf&) { return QString(); },
+         "Projects.rba",
+         Ende::Unveraendert,
+         {}},
+        {"the confirmation cancelled",
+         "Projects.rsd",
+         nullptr,
+         "Projects.rba",
+         Ende::Unveraendert,
+         {},
+         Beenden::Nein,
+         false},
+        {"the backup cannot be written",
+         "Projects.rsd",
+         [](Lauf& t) {
+             // A folder where the backup goes: it can neither be deleted nor
+             // written over (a read-only folder stops no root).
+             QDir().mkpath(t.Pfad("Projects.rba/belegt"));
+             return DatenbankMit(t.Pfad("andere/Neu.rsd"), "neu");
+         },
+         "Projects.rba",
+         Ende::Unveraendert,
+         {"<names the backup>"}},
+    };
+
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Lauf t;
+        t.Oeffne(f.datenbank);
+        fw::Connection* offen = GlobaleDaten::Datenbank.get();
+        t.Seam().cautionAnswers << (f.bestaetigt ? fw::CautionAnswer::Action : fw::CautionAnswer::Cancel);
+        QString gewaehlt;
+        if (f.waehle) {
+            gewaehlt = f.waehle(t);
+            t.Seam().fileAnswers << gewaehlt;
+        }
+        const QByteArray gewaehltBytes = gewaehlt.isEmpty() ? QByteArray() : Bytes(gewaehlt);
+        const QString backup = t.Pfad(f.backup);
+
+        if (f.beenden == Beenden::Erzwungen)
+            EXPECT_THROW(ImportDB::Importieren(), fw::QuitUnwind);
+        else
+            ImportDB::Importieren();
+
+        ASSERT_EQ(t.Seam().cautions.size(), 1);
+        EXPECT_EQ(t.Seam().cautions[0].message, QString("Do you wants to overwrite the internal database?"));
+        EXPECT_EQ(t.Seam().cautions[0].explanation, QString("This deletes all entries of the internal database."));
+        const QStringList& meldungen = t.Seam().messages;
+        if (f.meldungen == QStringList({"<names the backup>"})) {
+            ASSERT_EQ(meldungen.size(), 1);
+            EXPECT_TRUE(meldungen[0].contains(QDir::toNativeSeparators(backup))) << meldungen[0].toStdString();
+        } else if (f.meldungen == QStringList({"<the refusal>"})) {
+            EXPECT_EQ(meldungen.size(), 1);
+        } else {
+            EXPECT_EQ(meldungen, f.meldungen);
+        }
+        EXPECT_EQ(GlobaleDaten::ForceQuit, f.beenden == Beenden::Erzwungen);
+        EXPECT_EQ(fw::QuitRequested(), f.beenden != Beenden::Nein);
+        EXPECT_EQ(GlobaleDaten::DatenbankPfad, QDir::toNativeSeparators(t.pfad));
+        EXPECT_EQ(GlobaleDaten::DatenbankTyp, DBSchema::TypLokal);
+        if (!gewaehlt.isEmpty() && QFileInfo(gewaehlt).canonicalFilePath() != QFileInfo(t.pfad).canonicalFilePath()) {
+            EXPECT_EQ(Bytes(gewaehlt), gewaehltBytes) << "the chosen file is only read";
+        }
+        EXPECT_TRUE(t.Temporaer().isEmpty()) << t.Temporaer().join(' ').toStdString();
+
+        switch (f.ende) {
+        case Ende::Importiert:
+            EXPECT_FALSE(QFileInfo::exists(backup));
+            ASSERT_TRUE(GlobaleDaten::Datenbank);
+            EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+            EXPECT_NE(Titel(*GlobaleDaten::Datenbank), QString("alt"));
+            EXPECT_EQ(oeffnentest::Wert(*GlobaleDaten::Datenbank, "Schema"), QString("10"));
+            EXPECT_EQ(oeffnentest::Wert(*GlobaleDaten::Datenbank, "OffenProjekte"), QString("1"));
+            EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
+            EXPECT_TRUE(QFileInfo::exists(t.Pref()));
+            EXPECT_EQ(t.neuAufgebaut, 1);
+            for (const char* endung : {"-journal", "-wal", "-shm"})
+                EXPECT_FALSE(QFileInfo::exists(t.pfad + endung)) << endung;
+            break;
+        case Ende::Unveraendert:
+            ASSERT_TRUE(GlobaleDaten::Datenbank);
+            EXPECT_EQ(GlobaleDaten::Datenbank.get(), offen);
+            EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+            GlobaleDaten::Datenbank->Close();
+            EXPECT_EQ(Bytes(t.pfad), t.vorher);
+            EXPECT_FALSE(QFileInfo(backup).isFile());
+            EXPECT_EQ(t.neuAufgebaut, 0);
+            EXPECT_FALSE(GlobaleDaten::KategorienPuffer.isEmpty());
+            break;
+        case Ende::Wiederhergestellt:
+            EXPECT_FALSE(GlobaleDaten::Datenbank);
+            EXPECT_EQ(Bytes(t.pfad), t.vorher);
+            EXPECT_EQ(Bytes(backup), t.vorher);
+            EXPECT_EQ(t.neuAufgebaut, 0);
+            break;
+        }
+    }
+}
+
+TEST(ImportDB, AnInterruptedCopyLeavesThePreviousDatabaseWhole)
+{
+    Lauf t;
+    t.Oeffne("Projects.rsd");
+    // A chosen file of several copy blocks.
+    const QString gewaehlt = DatenbankMit(t.Pfad("andere/Gross.rsd"), "neu");
+    {
+        fw::SQLiteConnection c(gewaehlt);
+        ASSERT_TRUE(c.Connect());
+        for (int i = 0; i < 200; ++i)
+            oeffnentest::Zeile(c, "Dokumente", {{"ID", QString::number(i)}, {"TextStyled", QString(2000, 'x')}});
+    }
+    ASSERT_GT(QFileInfo(gewaehlt).size(), 4 * 64 * 1024);
+    struct Abbruch {};
+    ImportDB::NachKopierBlock = [](qint64 geschrieben, qint64 gesamt) {
+        if (geschrieben * 2 >= gesamt)
+            throw Abbruch{};
+    };
+    t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+    t.Seam().fileAnswers << gewaehlt;
+
+    EXPECT_THROW(ImportDB::Importieren(), Abbruch);
+
+    ASSERT_TRUE(GlobaleDaten::Datenbank);
+    EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("alt"));
+    GlobaleDaten::Datenbank->Close();
+    EXPECT_EQ(Bytes(t.pfad), t.vorher);
+    EXPECT_TRUE(t.Temporaer().isEmpty());
+}
+
+TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)
+{
+    Lauf t;
+    t.Oeffne("Projects.rsd");
+    const QString gewaehlt = DatenbankMit(t.Pfad("andere/Neu.rsd"), "neu");
+    ImportDB::HauptlisteNeu = [] { throw fw::DatabaseError(1, QStringLiteral("the list failed")); };
+    t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+    t.Seam().fileAnswers << gewaehlt;
+
+    EXPECT_THROW(ImportDB::Importieren(), fw::DatabaseError);
+
+    EXPECT_FALSE(QFileInfo::exists(t.Pfad("Projects.rba")));
+    ASSERT_TRUE(GlobaleDaten::Datenbank);
+    EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("neu"));
+    EXPECT_FALSE(fw::QuitRequested());
+}
+
+TEST(ImportDBBackup, TheBackupLiesBesideTheFileUnderItsOwnName)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"/a/Projects.rsd", "/a/Projects.rba"},       {"/a/Projects.RSD", "/a/Projects.rba"},
+        {"/a/Datenbank", "/a/Datenbank.rba"},         {"/a.rsd/Projects.rsd", "/a.rsd/Projects.rba"},
+        {"/a.rsd/Datenbank", "/a.rsd/Datenbank.rba"}, {"/a/x.rsd.rsd", "/a/x.rsd.rba"},
+        {"/a/Projects.rba", "/a/Projects.rba.rba"},   {"/a/.rsd", "/a/.rba"},
+    };
+    for (const auto& [pfad, backup] : faelle)
+        EXPECT_EQ(ImportDB::BackupPfad(QString::fromUtf8(pfad)), QString::fromUtf8(backup)) << pfad;
+}
+
+} // namespace
