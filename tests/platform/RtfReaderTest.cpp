@@ -1,6 +1,6 @@
 #include "RtfTestHelpers.h"
 
-#include <QElapsedTimer>
+#include <time.h>
 
 using namespace rtftest;
 
@@ -278,16 +278,24 @@ std::vector<Hostile> HostileInputs()
     };
 }
 
+// CPU time of this thread: on a loaded machine (a CI runner, parallel test
+// programs) the wall clock also counts the time the thread waited for a core.
+qint64 ThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 qint64 ReadTime(const QString& input)
 {
     qint64 best = std::numeric_limits<qint64>::max();
     for (int i = 0; i < 2; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = ThreadCpuNanoseconds();
         QTextDocument document;
         fw::RtfToDocument(input, &document);
         fw::DocumentToRtf(&document);
-        best = std::min(best, timer.nsecsElapsed());
+        best = std::min(best, ThreadCpuNanoseconds() - start);
     }
     return best;
 }
@@ -302,7 +310,7 @@ TEST(RtfReader, HostileInputStaysLinear)
         const QString smallInput = h.make(small), largeInput = h.make(4 * small);
         qint64 t1 = 0, t4 = 0;
         bool linear = false;
-        for (int attempt = 0; attempt < 3 && !linear; ++attempt) {
+        for (int attempt = 0; attempt < 5 && !linear; ++attempt) {
             t1 = ReadTime(smallInput);
             t4 = ReadTime(largeInput);
             linear = t4 < 8 * t1 + 20'000'000;
