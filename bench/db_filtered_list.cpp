@@ -17,6 +17,8 @@
 
 #include <QTemporaryDir>
 
+#include "Verschraenkt.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -234,14 +236,4 @@ LISTEN_BENCHMARK(FullSelect);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZOLVO_BENCHMARK_VERSCHRAENKT_MAIN()

@@ -1,6 +1,7 @@
 #include "app/Screenshots.h"
 
 #include "categories/KategorienBearbeiten.h"
+#include "charts/ErstelltGraph.h"
 #include "date_picker/KalenderPopUp.h"
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
@@ -10,8 +11,10 @@
 #include "db_admin/WaehleDB.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Desktop.h"
+#include "platform/Transaction.h"
 #include "platform/Window.h"
 #include "ui_common/Fortschritt.h"
 
@@ -122,6 +125,44 @@ void BeispieldatenbankEnde()
     g_beispielOrdner.reset();
 }
 
+// The sample database with entries over the last two years, their dates set
+// one after the other in steps of a few days, for the charts.
+void BeispielEintraege()
+{
+    Beispieldatenbank();
+    if (!GlobaleDaten::Datenbank)
+        return;
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
+    const QDateTime anfang = fw::Now().addYears(-2).addMonths(-1);
+    fw::Transaction transaktion(db);
+    for (int i = 0; i < 240; ++i) {
+        // Busier months and quieter ones, so that the bars differ.
+        const QDateTime erstellt = anfang.addDays(i * 3 + (i % 7) * (i % 5));
+        fw::DatabaseRecord r;
+        r.SetText(QStringLiteral("ID"), QStringLiteral("S%1").arg(i));
+        r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
+        r.SetDateTime(QStringLiteral("Erstellt"), erstellt);
+        r.SetDateTime(QStringLiteral("Implementiert"), i % 3 ? erstellt.addDays(10 + i % 20) : keinDatum);
+        r.SetDateTime(QStringLiteral("Getestet"), i % 4 ? erstellt.addDays(20 + i % 25) : keinDatum);
+        r.SetDateTime(QStringLiteral("Dokumentiert"), i % 5 ? erstellt.addDays(30 + i % 15) : keinDatum);
+        r.SetDateTime(QStringLiteral("Freigegeben"), i % 6 ? erstellt.addDays(40 + i % 30) : keinDatum);
+        r.SetText(QStringLiteral("Titel"), QStringLiteral("Sample entry %1").arg(i));
+        db.InsertRecord(QStringLiteral("Projekte"), r);
+    }
+    transaktion.Commit();
+}
+
+// A chart window on the sample entries, computed as the Graphic menu shows it.
+template <class Graph> QWidget* Diagramm()
+{
+    BeispielEintraege();
+    Graph& fenster = Graph::Instance();
+    fenster.show();
+    fenster.Aktualisiere();
+    return &fenster;
+}
+
 // A dialog made anew for each use, shown without its modal run; it ends
 // when the run closes it.
 template <class Dialog> QWidget* Neu()
@@ -155,6 +196,7 @@ const std::vector<Entry>& Windows()
          BeispieldatenbankEnde},
         {QStringLiteral("WaehleDB"), [] { return Neu<WaehleDB>(); }},
         {QStringLiteral("ServerEingabe"), [] { return Neu<ServerEingabe>(); }},
+        {QStringLiteral("ErstelltGraph"), [] { return Diagramm<ErstelltGraph>(); }, BeispieldatenbankEnde},
         {QStringLiteral("KopiereDBServer"),
          [] {
              KopiereDBServer& fenster = KopiereDBServer::Instance();

@@ -421,13 +421,25 @@ fw::RowSet DBSelProjekteListe(const ProjektFilter& filter)
                  filter);
 }
 
-fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& f)
+namespace {
+
+// A day as the date-only text "yyyy-MM-dd". Compared as text in a file, it
+// lies before every time of that day in each stored form ("yyyy-MM-dd",
+// "yyyy-MM-dd HH:mm:ss", the "T" form); the server reads it as the date.
+QString TagText(const QDateTime& dt)
+{
+    return Tag(dt).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The conditions of a chart count: its date from the first day of the
+// filter's period up to the start of the day after its last (so the whole last
+// day belongs to the period), then the filters. The single count and the
+// grouped count both take them from here, so the two cannot drift apart.
+void ZaehlBedingungen(DatumSpalte spalte, const ProjektFilter& f, QString& sql, fw::Params& params)
 {
     const QString s = SpaltenName(spalte);
-    // The whole last day belongs to the period: up to the start of the next.
-    QString sql = QStringLiteral("select count( *) as Anzahl from Projekte where (") + s +
-                  QStringLiteral(" >= ?) and (") + s + QStringLiteral(" < ?)");
-    fw::Params params{Tag(f.von), Tag(f.bis).addDays(1)};
+    sql += QStringLiteral(" where (") + s + QStringLiteral(" >= ?) and (") + s + QStringLiteral(" < ?)");
+    params << TagText(f.von) << Tag(f.bis).addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     if (f.art > 0) {
         sql += QStringLiteral(" and (Art = ?)");
         params << f.art;
@@ -436,15 +448,18 @@ fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& f)
         sql += QStringLiteral(" and (Ersteller = ?)");
         params << f.ersteller;
     }
-    // A date counts as set from the year after the no-date value on.
+    // A date counts as set from the year after the no-date value on; a NULL
+    // date (left empty by another program) is no date.
     const QDate grenze = Hilfsroutinen::GetDatumUngueltig().addYears(1).date();
     for (DatumSpalte status : StatusSpalten) {
         const qint64 code = status == spalte ? 0 : f.Status(status);
         if (code != 1 && code != 2)
             continue;
-        sql += QStringLiteral(" and (") + SpaltenName(status) +
-               (code == 1 ? QStringLiteral(" < ?)") : QStringLiteral(" >= ?)"));
-        params << grenze;
+        const QString name = SpaltenName(status);
+        sql += code == 1
+                   ? QStringLiteral(" and (") + name + QStringLiteral(" < ? or ") + name + QStringLiteral(" IS NULL)")
+                   : QStringLiteral(" and (") + name + QStringLiteral(" >= ?)");
+        params << grenze.toString(QStringLiteral("yyyy-MM-dd"));
     }
     for (int i = 0; i < 5; ++i) {
         if (f.kategorien[i].isEmpty())
@@ -452,6 +467,40 @@ fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& f)
         sql += QStringLiteral(" and (Kategorie%1 = ?)").arg(i + 1);
         params << f.kategorien[i];
     }
+}
+
+} // namespace
+
+fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& f)
+{
+    QString sql = QStringLiteral("select count( *) as Anzahl from Projekte");
+    fw::Params params;
+    ZaehlBedingungen(spalte, f, sql, params);
+    return Select(sql, params);
+}
+
+fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& f, Zeitraster raster)
+{
+    const QString s = SpaltenName(spalte);
+    // The period of a date: a file keeps dates as text that begins with
+    // "yyyy-MM", the server as dates with a year and a month of their own.
+    QString jahr, monat;
+    if (Datenbank().GetEngine() == fw::Connection::Engine::SQLite) {
+        jahr = QStringLiteral("cast(substr(") + s + QStringLiteral(", 1, 4) as integer)");
+        monat = QStringLiteral("cast(substr(") + s + QStringLiteral(", 6, 2) as integer)");
+    } else {
+        jahr = QStringLiteral("cast(extract(year from ") + s + QStringLiteral(") as integer)");
+        monat = QStringLiteral("cast(extract(month from ") + s + QStringLiteral(") as integer)");
+    }
+    const bool monatlich = raster == Zeitraster::Monat;
+    QString sql = QStringLiteral("select ") + jahr + QStringLiteral(" as Jahr, ") +
+                  (monatlich ? monat : QStringLiteral("0")) +
+                  QStringLiteral(" as Monat, count( *) as Anzahl from Projekte");
+    fw::Params params;
+    ZaehlBedingungen(spalte, f, sql, params);
+    sql += QStringLiteral(" group by ") + jahr;
+    if (monatlich)
+        sql += QStringLiteral(", ") + monat;
     return Select(sql, params);
 }
 

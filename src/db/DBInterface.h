@@ -127,6 +127,15 @@ fw::RowSet DBSelProjekteListe(const ProjektFilter& filter);
 // set with the one column Anzahl.
 fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& filter);
 
+// How the grouped count divides time: into months or into years.
+enum class Zeitraster { Monat, Jahr };
+
+// The counts of DBCountProjekte for every month or year of the filter's period
+// at once, in one statement over the same conditions: one row per period that
+// has entries, with the columns Jahr, Monat (0 when counted by year) and
+// Anzahl, in no particular order. A period without entries has no row.
+fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& filter, Zeitraster raster);
+
 // The same with the values one by one, in the order of the main list's and
 // the charts' popups.
 fw::RowSet DBSelProjekte(qint64 art, const QString& ersteller, qint64 implementiert, qint64 dokumentiert,

@@ -243,6 +243,7 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params)
                                                  QRegularExpression::CaseInsensitiveOption);
     if (!primaryKeys_.isEmpty() && sql.contains(schemaChange))
         primaryKeys_.clear();
+    ++statements_;
     try {
         Result r = Run(sql, params);
         ClearError();

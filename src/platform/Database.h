@@ -184,6 +184,11 @@ public:
     void RollbackToSavepoint(int level);
     int SavepointLevel() const { return savepoints_; }
 
+    // How many statements the connection has been given since it was made,
+    // those that failed included: tests see by it that something ran no
+    // query.
+    quint64 StatementCount() const { return statements_; }
+
     bool Error() const { return errorCode_ != 0; }
     int ErrorCode() const { return errorCode_; }
     QString ErrorMessage() const { return errorMessage_; }
@@ -237,6 +242,7 @@ private:
     int depth_ = 0;
     int savepoints_ = 0;
     quint64 serial_ = 0;
+    quint64 statements_ = 0;
     int errorCode_ = 0;
     QString errorMessage_;
     QHash<QString, QStringList> primaryKeys_;
