@@ -1,9 +1,12 @@
+#include "app/App.h"
 #include "app/Screenshots.h"
 #include "db/HilfsroutinenWartung.h"
 #include "platform/Application.h"
 #include "platform/DatabaseError.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -15,8 +18,12 @@ int main(int argc, char* argv[])
     fw::Application::SetDatabaseDamageHandler(
         [](const fw::DatabaseError& fehler) { Hilfsroutinen::MeldeBeschaedigt(fehler); });
     if (Screenshots::Requested(argc, argv)) {
-        fw::Application app(argc, argv);
+        fw::Application application(argc, argv);
         return Screenshots::Take(QCoreApplication::arguments()) ? 0 : 1;
     }
-    return fw::RunGuarded(argc, argv, [](fw::Application&) {});
+    std::unique_ptr<app> anwendung;
+    return fw::RunGuarded(argc, argv, [&](fw::Application&) {
+        anwendung = std::make_unique<app>();
+        anwendung->Starte(QCoreApplication::arguments().mid(1));
+    });
 }

@@ -2,6 +2,8 @@
 
 #include "app/MenueNamen.h"
 
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
 #include "platform/MenuModel.h"
 #include "platform/Texts.h"
 
@@ -109,6 +111,48 @@ fw::MenuItem* DraveloWeb()
 fw::MenuItem* AppleAbout()
 {
     return fw::FindMenuItem(MenueNamen::AppleAbout);
+}
+
+fw::MenuItem* AblageDatenbank()
+{
+    return fw::FindMenuItem(QStringLiteral("AblageDatenbank"));
+}
+
+fw::MenuItem* DatenbankSeparator()
+{
+    return fw::FindMenuItem(QStringLiteral("DatenbankSeparator"));
+}
+
+fw::MenuItem* HelpMenuDatenschutz()
+{
+    return fw::FindMenuItem(QStringLiteral("HelpMenuDatenschutz"));
+}
+
+namespace {
+
+void Entferne(fw::MenuItem* item)
+{
+    if (item)
+        item->Close();
+}
+
+void SetzeProgrammName(fw::MenuItem* item)
+{
+    if (item)
+        item->SetText(StringUtils::ErsetzeText(item->Text()));
+}
+
+} // namespace
+
+void SetMenuOS()
+{
+    if (GlobaleDaten::StoreVersion) {
+        Entferne(AblageDatenbank());
+        Entferne(DatenbankSeparator());
+    }
+    Entferne(HelpMenuDatenschutz());
+    SetzeProgrammName(DraveloWeb());
+    SetzeProgrammName(AppleAbout());
 }
 
 } // namespace Menue

@@ -44,5 +44,13 @@ fw::MenuItem* KestraneWeb();
 fw::MenuItem* KestraneMail();
 fw::MenuItem* DraveloWeb();
 fw::MenuItem* AppleAbout();
+fw::MenuItem* AblageDatenbank();
+fw::MenuItem* DatenbankSeparator();
+fw::MenuItem* HelpMenuDatenschutz();
+
+// Once at start-up, when the edition is known: the store edition loses the
+// database submenu and its separator, every edition the privacy item, and
+// the program name goes into the About and web page items.
+void SetMenuOS();
 
 } // namespace Menue

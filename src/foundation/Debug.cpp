@@ -106,15 +106,30 @@ void SchreibeDebug(const QString& message)
     Schreibe(pfad, QIODevice::Append, StringUtils::MacRomanBytes(zeile) + ZeilenEnde);
 }
 
+namespace {
+
+void MeldeFehler(int code, const QString& message, fw::Connection::Engine engine)
+{
+    SchreibeDebug(message);
+    if (code == fw::SQLiteBusyCode && engine == fw::Connection::Engine::SQLite) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResDBLocked()));
+        fw::Quit(false);
+    }
+}
+
+} // namespace
+
 bool DBErrorDebug(fw::Connection& db)
 {
     if (!db.Error())
         return false;
-    SchreibeDebug(db.ErrorMessage());
-    if (db.ErrorCode() == fw::SQLiteBusyCode && db.GetEngine() == fw::Connection::Engine::SQLite) {
-        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResDBLocked()));
-        fw::Quit(false);
-    }
+    MeldeFehler(db.ErrorCode(), db.ErrorMessage(), db.GetEngine());
+    return true;
+}
+
+bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
+{
+    MeldeFehler(error.Code(), error.Message(), engine);
     return true;
 }
 

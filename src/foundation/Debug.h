@@ -1,12 +1,10 @@
 #pragma once
 
+#include "platform/Database.h"
+
 #include <QString>
 
 #include <functional>
-
-namespace fw {
-class Connection;
-}
 
 // The diagnostic log (system log and the text file in the preferences folder)
 // and the check that follows database statements.
@@ -25,6 +23,9 @@ void SchreibeDebug(const QString& message);
 bool DBErrorDebug(fw::Connection& db);
 // The same check on GlobaleDaten::Datenbank; false when no database is open.
 bool DBErrorDebug();
+// The same for an error that was thrown by a connection of that engine (the
+// connection may be closed by now). Always true.
+bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine);
 
 QString LogDateiName();
 QString TitelZeile();

@@ -4,9 +4,9 @@
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Clock.h"
+#include "platform/Pictures.h"
 #include "platform/UserSeam.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,14 +37,10 @@ int GetTargetOS()
 
 bool GetDokuAvailable()
 {
-    // The resources folder lies beside the executable on Linux (in a macOS
+    // The resources folder lies in the program's folder on Linux (in a macOS
     // bundle it was two levels up; here the executable's folder takes that
     // place).
-    const QString programmOrdner = QCoreApplication::applicationDirPath();
-    if (programmOrdner.isEmpty())
-        return false;
-    const QDir resourcen(QDir(programmOrdner).filePath(StringUtils::GetResourceOrdner()));
-    return QFileInfo::exists(resourcen.filePath(GlobaleDaten::DokuDatei()));
+    return QFileInfo::exists(QDir(fw::ResourcesFolder()).filePath(GlobaleDaten::DokuDatei()));
 }
 
 } // namespace Hilfsroutinen

@@ -43,7 +43,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     } catch (const DatabaseError& e) {
         HandleDatabaseError(e);
     } catch (const std::exception& e) {
-        HandleUnhandledError(ExceptionMessage(e));
+        HandleUnhandledError(e);
     } catch (...) {
         HandleUnhandledError(QString());
     }
@@ -68,20 +68,22 @@ void Application::SetDatabaseDamageHandler(DamageHandler handler)
 void Application::HandleDatabaseError(const DatabaseError& error)
 {
     if (!error.IsDamage() || !g_damageHandler) {
-        HandleUnhandledError(ExceptionMessage(error));
+        HandleUnhandledError(error);
         return;
     }
     try {
         g_damageHandler(error);
     } catch (const QuitUnwind&) {
     } catch (const std::exception& e) {
-        HandleUnhandledError(ExceptionMessage(e));
+        HandleUnhandledError(e);
     } catch (...) {
         HandleUnhandledError(QString());
     }
 }
 
-void Application::HandleUnhandledError(const QString& message)
+namespace {
+
+void RunErrorHandler(const std::exception* error, const QString& message)
 {
     if (g_inErrorHandler) {
         qWarning() << "Error while handling an unhandled error:" << message;
@@ -90,7 +92,7 @@ void Application::HandleUnhandledError(const QString& message)
     g_inErrorHandler = true;
     try {
         if (g_errorHandler) {
-            g_errorHandler(message);
+            g_errorHandler(error, message);
         } else {
             qCritical() << "Unhandled error:" << message;
             Quit();
@@ -100,6 +102,18 @@ void Application::HandleUnhandledError(const QString& message)
         qCritical() << "The unhandled-error handler failed";
     }
     g_inErrorHandler = false;
+}
+
+} // namespace
+
+void Application::HandleUnhandledError(const std::exception& error)
+{
+    RunErrorHandler(&error, ExceptionMessage(error));
+}
+
+void Application::HandleUnhandledError(const QString& message)
+{
+    RunErrorHandler(nullptr, message);
 }
 
 QString ExceptionMessage(const std::exception& e)
@@ -181,7 +195,7 @@ int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& s
     } catch (const DatabaseError& e) {
         Application::HandleDatabaseError(e);
     } catch (const std::exception& e) {
-        Application::HandleUnhandledError(ExceptionMessage(e));
+        Application::HandleUnhandledError(e);
     } catch (...) {
         Application::HandleUnhandledError(QString());
     }
@@ -199,7 +213,7 @@ int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& s
         } catch (const DatabaseError& e) {
             Application::HandleDatabaseError(e);
         } catch (const std::exception& e) {
-            Application::HandleUnhandledError(ExceptionMessage(e));
+            Application::HandleUnhandledError(e);
         } catch (...) {
             Application::HandleUnhandledError(QString());
         }

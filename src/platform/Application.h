@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace fw {
@@ -17,7 +18,9 @@ class DatabaseError;
 class Application : public QApplication {
     Q_OBJECT
 public:
-    using ErrorHandler = std::function<void(const QString& message)>;
+    // The error object (none for an exception of no standard type) and its
+    // message as ExceptionMessage gives it. The object lives for the call.
+    using ErrorHandler = std::function<void(const std::exception* error, const QString& message)>;
     using QuitHandler = std::function<void()>;
     using DamageHandler = std::function<void(const DatabaseError& error)>;
 
@@ -40,6 +43,7 @@ public:
 
     // Hands an error nobody caught to the handler; a second error while the
     // handler runs is only logged.
+    static void HandleUnhandledError(const std::exception& error);
     static void HandleUnhandledError(const QString& message);
     // A database error nobody caught: the damage handler or the unhandled-error
     // handler.

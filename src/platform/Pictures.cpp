@@ -7,6 +7,7 @@
 namespace fw {
 namespace {
 QString g_folder;
+QString g_programFolder;
 QHash<QString, QPixmap>& Cache()
 {
     static QHash<QString, QPixmap> cache;
@@ -14,11 +15,24 @@ QHash<QString, QPixmap>& Cache()
 }
 } // namespace
 
+QString ProgramFolder()
+{
+    if (!g_programFolder.isEmpty())
+        return g_programFolder;
+    return QCoreApplication::applicationDirPath();
+}
+
+void SetProgramFolder(const QString& folder)
+{
+    g_programFolder = folder;
+    Cache().clear();
+}
+
 QString ResourcesFolder()
 {
     if (!g_folder.isEmpty())
         return g_folder;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Resources"));
+    return QDir(ProgramFolder()).filePath(QStringLiteral("Resources"));
 }
 
 void SetResourcesFolder(const QString& folder)

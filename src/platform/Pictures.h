@@ -11,7 +11,13 @@ namespace fw {
 // looked for again next time).
 QPixmap ResourcePicture(const QString& name);
 
-// The folder the pictures come from: "Resources" beside the executable.
+// The folder of the executable (the program's own folder of portable mode),
+// never the current directory. Tests set one of their own (empty: the real
+// one).
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder);
+
+// The folder the pictures come from: "Resources" in the program's folder.
 QString ResourcesFolder();
 // Tests point the pictures at a folder of their own (empty: the default) and
 // forget the pictures read so far.

@@ -19,11 +19,16 @@ namespace {
 
 struct HandlerScope {
     QStringList errors;
+    QList<int> databaseCodes; // code of each error that was a database error, else -1
     int quits = 0;
     HandlerScope()
     {
         fw::ResetQuitState();
-        fw::Application::SetUnhandledErrorHandler([this](const QString& m) { errors << m; });
+        fw::Application::SetUnhandledErrorHandler([this](const std::exception* error, const QString& m) {
+            errors << m;
+            const auto* db = dynamic_cast<const fw::DatabaseError*>(error);
+            databaseCodes << (db ? db->Code() : -1);
+        });
         fw::Application::SetQuitHandler([this] { ++quits; });
     }
     ~HandlerScope()
@@ -40,9 +45,13 @@ TEST(Application, ErrorsThrownFromEventsReachTheHandler)
     QObject target;
     QTimer::singleShot(0, &target, [] { throw fw::DatabaseError(5, QStringLiteral("database is locked")); });
     QTimer::singleShot(0, &target, [] { throw std::runtime_error("plain"); });
+    QTimer::singleShot(0, &target, [] { throw 42; });
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.errors, (QStringList{QStringLiteral("database is locked"), QStringLiteral("plain")}));
+    EXPECT_EQ(h.errors, (QStringList{QStringLiteral("database is locked"), QStringLiteral("plain"), QString()}));
+    // The handler gets the error object itself: a busy database is told
+    // apart by its code, not by its text.
+    EXPECT_EQ(h.databaseCodes, (QList<int>{5, -1, -1}));
 }
 
 // A damaged file is no program error: such a database error goes to the
@@ -77,7 +86,7 @@ TEST(Application, HandlerDoesNotRunTwiceAtOnce)
 {
     HandlerScope h;
     int depth = 0, calls = 0;
-    fw::Application::SetUnhandledErrorHandler([&](const QString&) {
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString&) {
         ++calls;
         ++depth;
         fw::Application::HandleUnhandledError(QStringLiteral("nested"));

@@ -1,0 +1,287 @@
+#include "app/App.h"
+
+#include "app/Menue.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/UniqueID.h"
+#include "platform/Application.h"
+#include "platform/MenuModel.h"
+#include "platform/Pictures.h"
+#include "platform/Texts.h"
+
+#include <QCoreApplication>
+#include <QFileOpenEvent>
+#include <QHash>
+#include <QObject>
+
+namespace {
+
+app* g_app = nullptr;
+
+// Documents the desktop opens with the program arrive as events on the
+// application (a double-click or a drop on the program's icon).
+class DokumentEreignisse : public QObject {
+public:
+    explicit DokumentEreignisse(app& anwendung) : anwendung_(anwendung) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FileOpen && watched == QCoreApplication::instance()) {
+            anwendung_.DokumentUebergeben(static_cast<QFileOpenEvent*>(event)->file());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    app& anwendung_;
+};
+
+std::unique_ptr<DokumentEreignisse> g_dokumentEreignisse;
+
+const QString Hauptliste = QStringLiteral("Projekte");
+
+QHash<QString, app::RegistryFenster>& Registry()
+{
+    static QHash<QString, app::RegistryFenster> tabelle;
+    return tabelle;
+}
+
+bool IstOffen(const app::RegistryFenster& fenster)
+{
+    return fenster.offen && fenster.offen();
+}
+
+} // namespace
+
+app::StartFensterHooks app::StartFenster;
+std::function<void()> app::HauptfensterZeigen;
+std::function<void(const QString&)> app::SyncImportDatei;
+std::function<void()> app::TesteSemaphore;
+std::function<void()> app::SchreibeSemaphore;
+std::function<void(const QString&)> app::SchrittBeobachter;
+
+namespace {
+const bool g_verdrahtet = (app::HooksZuruecksetzen(), true);
+} // namespace
+
+app& App()
+{
+    Q_ASSERT(g_app);
+    return *g_app;
+}
+
+bool AppExistiert()
+{
+    return g_app != nullptr;
+}
+
+app::app()
+{
+    g_app = this;
+}
+
+app::~app()
+{
+    fw::Application::SetUnhandledErrorHandler(nullptr);
+    fw::Application::SetQuitHandler(nullptr);
+    if (g_dokumentEreignisse && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(g_dokumentEreignisse.get());
+    g_dokumentEreignisse.reset();
+    if (GlobaleDaten::VorEin == vorEin_.get())
+        GlobaleDaten::VorEin = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void app::Starte(const QStringList& argumente)
+{
+    FileTypes::_Initialize();
+    fw::LoadTranslations(fw::ResourcesFolder());
+    fw::Application::SetUnhandledErrorHandler(
+        [this](const std::exception* error, const QString& message) { Event_UnhandledException(error, message); });
+    fw::Application::SetQuitHandler([this] { Event_CancelClose(); });
+    fw::SetApplicationMenuBar(fw::MenuItem::Create(QString(), QString()));
+
+    g_dokumentEreignisse = std::make_unique<DokumentEreignisse>(*this);
+    QCoreApplication::instance()->installEventFilter(g_dokumentEreignisse.get());
+    for (const QString& argument : argumente) {
+        if (!argument.startsWith(QLatin1Char('-')))
+            DokumentUebergeben(argument);
+    }
+
+    // The event loop starts only when start-up has shown a window, so the
+    // start-up sequence runs here and not on the loop's first turn.
+    Initialise();
+}
+
+void app::Initialise()
+{
+    struct Schritt {
+        const char* name;
+        std::function<void()> ausfuehren;
+    };
+    const Schritt schritte[] = {
+        {"GetStoreVersion", [this] { GetStoreVersion(); }},
+        {"GetPrefOrdner", [this] { GetPrefOrdner(); }},
+        {"DatenbankLoeschen", [this] { DatenbankLoeschen(); }},
+        {"ErstelleDebug", [] { Debug::ErstelleDebug(); }},
+        {"TesteSemaphore",
+         [] {
+             if (TesteSemaphore)
+                 TesteSemaphore();
+         }},
+        {"StartfensterZeigen",
+         [] {
+             if (StartFenster.zeigen)
+                 StartFenster.zeigen();
+         }},
+        {"ForceQuit", [] { GlobaleDaten::ForceQuit = false; }},
+        {"KategorienPuffer", [] { GlobaleDaten::KategorienPuffer.clear(); }},
+        {"DokuAvailable", [] { GlobaleDaten::DokuAvailable = Hilfsroutinen::GetDokuAvailable(); }},
+        {"Voreinstellungen",
+         [this] {
+             // The constructor opens the database (and may quit); the object
+             // becomes the program's settings only once it has returned.
+             auto vorEin = std::make_unique<Voreinstellungen>();
+             vorEin_ = std::move(vorEin);
+             GlobaleDaten::VorEin = vorEin_.get();
+         }},
+        {"SetMenuOS", [] { Menue::SetMenuOS(); }},
+        {"LadeUniqueID", [] { Hilfsroutinen::LadeUniqueID(true); }},
+        {"AutoBeenden", [] { GlobaleDaten::AutoBeenden = true; }},
+        {"Farben", [this] { SetzeFarben(); }},
+        {"ResetFensterOffen", [this] { ResetFensterOffen(); }},
+        {"StartfensterVerbergen",
+         [] {
+             if (StartFenster.verbergen)
+                 StartFenster.verbergen();
+         }},
+        {"StartfensterSchliessen",
+         [] {
+             // On distribution 5 the start window stays hidden for the
+             // About command to show again.
+             if (GlobaleDaten::VorEin->GetLinuxDistribution() != 5 && StartFenster.schliessen)
+                 StartFenster.schliessen();
+         }},
+        {"HauptfensterZeigen",
+         [] {
+             if (HauptfensterZeigen)
+                 HauptfensterZeigen();
+         }},
+    };
+    for (const Schritt& schritt : schritte) {
+        if (SchrittBeobachter)
+            SchrittBeobachter(QString::fromLatin1(schritt.name));
+        schritt.ausfuehren();
+    }
+    initialisiert_ = true;
+    DokumenteAbarbeiten();
+}
+
+void app::SetzeFarben()
+{
+    GlobaleDaten::Weiss = QColor(255, 255, 255);
+    GlobaleDaten::HellRot = QColor(255, 220, 200);
+    GlobaleDaten::DunkelRot = QColor(148, 17, 0);
+    GlobaleDaten::Rot = QColor(200, 0, 0);
+    GlobaleDaten::HellGelb = QColor(255, 246, 162);
+    GlobaleDaten::Gruen = QColor(0, 200, 0);
+    GlobaleDaten::HellGrau = QColor(200, 200, 200);
+    GlobaleDaten::DunkelGrau = QColor(100, 100, 100);
+    GlobaleDaten::Blau = QColor(0, 0, 255);
+    GlobaleDaten::Schwarz = QColor(0, 0, 0);
+}
+
+// ---- the window registry
+
+const QStringList& app::SchliessReihenfolge()
+{
+    static const QStringList namen{
+        QStringLiteral("ErstelltGraph"),     QStringLiteral("ImplementiertGraph"), QStringLiteral("DokumentiertGraph"),
+        QStringLiteral("GetestetGraph"),     QStringLiteral("FreigegebenGraph"),   QStringLiteral("ProjektBearbeiten"),
+        Hauptliste,
+    };
+    return namen;
+}
+
+const QStringList& app::AktualisierReihenfolge()
+{
+    static const QStringList namen{
+        Hauptliste,
+        QStringLiteral("ProjektBearbeiten"),
+        QStringLiteral("ErstelltGraph"),
+        QStringLiteral("ImplementiertGraph"),
+        QStringLiteral("DokumentiertGraph"),
+        QStringLiteral("GetestetGraph"),
+        QStringLiteral("FreigegebenGraph"),
+    };
+    return namen;
+}
+
+const QStringList& app::OffenSchluessel()
+{
+    static const QStringList schluessel{
+        QStringLiteral("ErstelltGraph"),     QStringLiteral("ImplementiertGraph"), QStringLiteral("DokumentiertGraph"),
+        QStringLiteral("GetestetGraph"),     QStringLiteral("FreigegebenGraph"),   QStringLiteral("ProjektEinfuegen"),
+        QStringLiteral("ProjektAendern"),
+    };
+    return schluessel;
+}
+
+bool app::Registriere(const QString& name, RegistryFenster fenster)
+{
+    if (!AktualisierReihenfolge().contains(name))
+        return false;
+    Registry().insert(name, std::move(fenster));
+    return true;
+}
+
+void app::ResetFensterOffen()
+{
+    for (const QString& schluessel : OffenSchluessel())
+        GlobaleDaten::VorEin->ResetOffen(schluessel);
+}
+
+void app::FensterSchliessen()
+{
+    for (const QString& name : SchliessReihenfolge()) {
+        const RegistryFenster fenster = Registry().value(name);
+        if (!IstOffen(fenster))
+            continue;
+        if (name == Hauptliste) {
+            // Closing the main list quits the program, but not here.
+            GlobaleDaten::AutoBeenden = false;
+            fenster.schliessen();
+            GlobaleDaten::AutoBeenden = true;
+        } else {
+            fenster.schliessen();
+        }
+    }
+}
+
+void app::Aktualisieren()
+{
+    for (const QString& name : AktualisierReihenfolge()) {
+        const RegistryFenster fenster = Registry().value(name);
+        if (IstOffen(fenster))
+            fenster.aktualisieren();
+    }
+}
+
+// The program's own windows and services in the hooks: the one place where a
+// window built elsewhere joins the application object.
+void app::HooksZuruecksetzen()
+{
+    StartFenster = {};
+    HauptfensterZeigen = nullptr;
+    SyncImportDatei = nullptr;
+    TesteSemaphore = nullptr;
+    SchreibeSemaphore = nullptr;
+    SchrittBeobachter = nullptr;
+    Registry().clear();
+}

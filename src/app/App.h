@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Voreinstellungen;
+
+// The application object: brings the program up in its fixed order, keeps
+// the registry of the windows that show the database's data, closes down on
+// quit, catches what nothing else caught, and takes the documents the desktop
+// hands over. It is no second QApplication: fw::RunGuarded creates the
+// fw::Application, and its start-up callback creates this object and calls
+// Starte(). There is one instance, reached through App().
+//
+// Windows that later parts of the program build are reached through the hooks
+// below until they exist; each such window sets its hook once, in Starte's
+// wiring (App.cpp), e.g.
+//
+//     app::StartFenster = {[] { auto& a = About::Instance(); a.show(); a.SetzeStart(); },
+//                          [] { if (auto* a = About::IfOpen()) a->hide(); },
+//                          [] { if (auto* a = About::IfOpen()) a->close(); }};
+//     app::Registriere<ErstelltGraph>(QStringLiteral("ErstelltGraph"));
+class app {
+public:
+    app();
+    ~app();
+    app(const app&) = delete;
+    app& operator=(const app&) = delete;
+
+    // The start-up callback: file types, translations, the handlers of this
+    // object, the "Choose database" window, the menu bar and its handlers,
+    // then Initialise(). Documents named on the command line (arguments
+    // that are no options) are handed over as the desktop would.
+    void Starte(const QStringList& argumente = {});
+
+    // The start-up sequence. A forced quit in its steps 2, 5 or 10 throws
+    // fw::QuitUnwind out of it; nothing after such a step runs.
+    void Initialise();
+
+    // The window registry: closes every open registry window (charts, entry
+    // editor, main list last, without that close quitting), and refreshes
+    // every open one (main list first). A window counts as open when its
+    // instance is; neither ever creates or reopens a window.
+    void FensterSchliessen();
+    void Aktualisieren();
+
+    // The application's events.
+    bool Event_CancelClose();
+    bool Event_UnhandledException(const std::exception* error, const QString& message);
+    void Event_OpenDocument(const QString& datei);
+
+    // A document handed over by the desktop or the command line: queued
+    // until Initialise has finished, then opened by Event_OpenDocument.
+    void DokumentUebergeben(const QString& datei);
+    bool Initialisiert() const { return initialisiert_; }
+
+    // ---- texts
+    static QString ResOpenByEvent(const QString& language = QString());
+    static QString ResUnhandled1(const QString& language = QString());
+    static QString ResUnhandled2(const QString& language = QString());
+    static QString ResUnhandled3(const QString& language = QString());
+    static QString ResFehlerPrefSchreibgeschuetzt(const QString& language = QString());
+    static QString ResDateiLoeschText(const QString& language = QString());
+
+    // The unhandled-error message for an error's message text.
+    static QString UnhandledMeldung(const QString& fehlerText);
+
+    // The first line of Resources/Store that makes a store edition.
+    static QString EditionNummer();
+
+    // ---- hooks for windows and services built elsewhere
+
+    // The About window in its start mode (start-up steps 6, 16 and 17).
+    struct StartFensterHooks {
+        std::function<void()> zeigen;     // show it and switch it to start mode
+        std::function<void()> verbergen;  // hide it
+        std::function<void()> schliessen; // close it
+    };
+    static StartFensterHooks StartFenster;
+    // Shows the main window (start-up step 18).
+    static std::function<void()> HauptfensterZeigen;
+    // Imports an exchange file handed over by the desktop.
+    static std::function<void(const QString& datei)> SyncImportDatei;
+    // The semaphore check at start and its write at quit.
+    static std::function<void()> TesteSemaphore;
+    static std::function<void()> SchreibeSemaphore;
+
+    // Tests: called with each step's name before Initialise runs it.
+    static std::function<void(const QString& schritt)> SchrittBeobachter;
+
+    // ---- the registry table
+
+    // One registry window: whether its instance is open, and how to close
+    // and refresh it (both only through the open instance).
+    struct RegistryFenster {
+        std::function<bool()> offen;
+        std::function<void()> schliessen;
+        std::function<void()> aktualisieren;
+    };
+    // The registry's windows by name: "Projekte", "ProjektBearbeiten" and the
+    // five charts' class names. Other names are refused (false).
+    static bool Registriere(const QString& name, RegistryFenster fenster);
+    // The entry of a window class on fw::ImplicitInstance with Aktualisiere().
+    template <class Fenster>
+    static bool Registriere(const QString& name)
+    {
+        return Registriere(name, {[] { return Fenster::IfOpen() != nullptr; },
+                                  [] {
+                                      if (auto* f = Fenster::IfOpen())
+                                          f->close();
+                                  },
+                                  [] {
+                                      if (auto* f = Fenster::IfOpen())
+                                          f->Aktualisiere();
+                                  }});
+    }
+    // The window names in closing and in refresh order.
+    static const QStringList& SchliessReihenfolge();
+    static const QStringList& AktualisierReihenfolge();
+    // The open-flag keys start-up clears: every registry window's but the
+    // main list's.
+    static const QStringList& OffenSchluessel();
+
+    // Tests: puts every hook and registry entry back to its start value.
+    static void HooksZuruecksetzen();
+
+private:
+    // Edition, preferences folder and the store edition's reset (AppUmgebung.cpp).
+    void GetStoreVersion();
+    void GetPrefOrdner();
+    void DatenbankLoeschen();
+    void ResetFensterOffen();
+    void SetzeFarben();
+    void DokumenteAbarbeiten();
+
+    std::unique_ptr<Voreinstellungen> vorEin_;
+    bool initialisiert_ = false;
+    QStringList dokumente_;
+};
+
+// The application object; exists from the start-up callback to the end.
+app& App();
+bool AppExistiert();

@@ -1,0 +1,139 @@
+// The application's life-cycle events: the quit, an error nothing caught, and
+// the documents the desktop hands over.
+
+#include "app/App.h"
+
+#include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UniqueID.h"
+#include "platform/Database.h"
+#include "platform/Quit.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool DatenbankOffen()
+{
+    return GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected();
+}
+
+} // namespace
+
+bool app::Event_CancelClose()
+{
+    if (GlobaleDaten::ForceQuit)
+        return false;
+    // The quit may come after the unhandled-error handler or the busy check
+    // has closed the database already: then there is nothing to store.
+    if (DatenbankOffen()) {
+        FensterSchliessen();
+        Hilfsroutinen::SpeichereUniqueID();
+        if (GlobaleDaten::VorEin)
+            GlobaleDaten::VorEin->Speichern();
+        GlobaleDaten::Datenbank->Close();
+    }
+    if (SchreibeSemaphore)
+        SchreibeSemaphore();
+    return false;
+}
+
+bool app::Event_UnhandledException(const std::exception* error, const QString& message)
+{
+    const auto* dbFehler = dynamic_cast<const fw::DatabaseError*>(error);
+    if (dbFehler && dbFehler->Code() == fw::SQLiteBusyCode && DatenbankOffen() &&
+        GlobaleDaten::Datenbank->GetEngine() == fw::Connection::Engine::SQLite) {
+        // Another instance holds the file's write lock: nothing more can be
+        // written to it (the failed statement's transaction is rolled back
+        // already), so it is closed and the program ends as the busy check
+        // says. The next start raises the record ID counter above every ID
+        // in the file, so the counter not stored now is no loss.
+        GlobaleDaten::Datenbank->Close();
+        Debug::DBErrorDebug(*dbFehler, fw::Connection::Engine::SQLite);
+        return false;
+    }
+
+    if (DatenbankOffen()) {
+        fw::Connection& db = *GlobaleDaten::Datenbank;
+        // Whatever the failed operation left half done is taken back before
+        // the counter is stored; storing it must not commit that work.
+        try {
+            if (db.InTransaction())
+                db.Rollback();
+            db.Begin();
+            Hilfsroutinen::SpeichereUniqueID();
+            db.Commit();
+        } catch (const fw::DatabaseError& e) {
+            // The message and the quit must follow whatever happens here.
+            Debug::SchreibeDebug(e.Message());
+        }
+        db.Close();
+    }
+    fw::Seam().MessageBox(UnhandledMeldung(message));
+    fw::Quit(false);
+    return false;
+}
+
+QString app::UnhandledMeldung(const QString& fehlerText)
+{
+    const QString zeilenEnde = QStringLiteral("\n");
+    QString meldung = StringUtils::GetProgName() + ResUnhandled1() + zeilenEnde + zeilenEnde;
+    // The message stays in Unicode: the message box shows every character.
+    meldung += fehlerText.isEmpty() ? ResUnhandled2() : QStringLiteral("    ") + fehlerText;
+    meldung += zeilenEnde + zeilenEnde + ResUnhandled3();
+    return meldung;
+}
+
+void app::DokumentUebergeben(const QString& datei)
+{
+    if (!initialisiert_) {
+        dokumente_ << datei;
+        return;
+    }
+    Event_OpenDocument(datei);
+}
+
+void app::DokumenteAbarbeiten()
+{
+    while (!dokumente_.isEmpty())
+        Event_OpenDocument(dokumente_.takeFirst());
+}
+
+void app::Event_OpenDocument(const QString& datei)
+{
+    const QString name = QFileInfo(datei).fileName();
+    if (name.size() >= 4 && name.right(4).compare(QLatin1String(".zvx"), Qt::CaseInsensitive) == 0) {
+        if (SyncImportDatei)
+            SyncImportDatei(datei);
+        return;
+    }
+    fw::Seam().MessageBox(ResOpenByEvent());
+}
+
+QString app::ResOpenByEvent(const QString&)
+{
+    return fw::Localized("app.ResOpenByEvent",
+                         QStringLiteral("The assignement to the database is defined in the program.\r\rPlease change "
+                                        "the database in the program.\r\rYou find more informtation in the "
+                                        "documentation."));
+}
+
+QString app::ResUnhandled1(const QString&)
+{
+    return fw::Localized("app.ResUnhandled1", QStringLiteral(" must be terminated because of the error"));
+}
+
+QString app::ResUnhandled2(const QString&)
+{
+    return fw::Localized("app.ResUnhandled2", QStringLiteral("   unkown error"));
+}
+
+QString app::ResUnhandled3(const QString&)
+{
+    return fw::Localized("app.ResUnhandled3",
+                         QStringLiteral("\rIf this error occurs more frequently, conatact the author, please."));
+}
