@@ -189,6 +189,11 @@ void ResetQuitState()
 int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& startup)
 {
     Application app(argc, argv);
+    return RunApplication(app, startup);
+}
+
+int RunApplication(Application& app, const std::function<void(Application&)>& startup)
+{
     try {
         startup(app);
     } catch (const QuitUnwind&) {

@@ -53,5 +53,8 @@ public:
 // Creates the application, calls start-up, runs the event loop; exceptions
 // from start-up and the loop end in the unhandled-error handler.
 int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& startup);
+// The same on an application that exists already (tests): the program's exit
+// code. A quit during start-up ends it before the event loop.
+int RunApplication(Application& app, const std::function<void(Application&)>& startup);
 
 } // namespace fw

@@ -1,0 +1,273 @@
+// The quit, errors nothing caught, the busy database, the window registry and
+// the documents the desktop hands over.
+
+#include "AppFixture.h"
+
+#include "db/DBInterface.h"
+#include "db/DBSchema.h"
+#include "db/PrefDatei.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Application.h"
+#include "platform/Quit.h"
+#include "platform/Window.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <optional>
+
+namespace apptest {
+namespace {
+
+using testsupport::Engine;
+
+// Start-up with a database named in the preference file, on either engine.
+class AppEngineTest : public AppTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        pg_.reset();
+    }
+
+    void StarteMitDatenbank()
+    {
+        if (GetParam() == Engine::PostgreSQL) {
+            pg_.emplace();
+            {
+                auto conn = pg_->Connect();
+                ASSERT_TRUE(DBSchema::DBAnlegen(*conn, DBSchema::TypServer));
+            }
+            SchreibePref(SystemPrefOrdner(), DBSchema::TypServer, QString(), pg_->Params());
+        } else {
+            SchreibePref(SystemPrefOrdner(), DBSchema::TypLokal, NeueDatenbank(QStringLiteral("Projekte.rsd")));
+        }
+        ASSERT_TRUE(StarteGanz());
+        ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+        ASSERT_FALSE(protokoll_.contains(QStringLiteral("waehleDB")));
+    }
+
+    std::optional<testsupport::PgTestDatabase> pg_;
+};
+
+int Anzahl(fw::Connection& db, const QString& tabelle, const QString& id)
+{
+    return db.SQLSelect(QStringLiteral("select ID from %1 where ID = ?").arg(tabelle), {id}).RecordCount();
+}
+
+TEST_P(AppEngineTest, AnUnhandledErrorTakesBackTheOpenTransactionStoresTheCounterAndQuitsOnce)
+{
+    struct Fall {
+        const char* name;
+        std::function<void()> wirf;
+        QString meldung;
+    };
+    const QString kopf = QStringLiteral("Mac-Zolvo must be terminated because of the error\n\n");
+    const QString fuss =
+        QStringLiteral("\n\n\rIf this error occurs more frequently, conatact the author, please.");
+    const Fall faelle[] = {
+        {"with a message", [] { throw std::runtime_error("Zeile 7: \xc3\xa4 \xe2\x82\xac"); },
+         kopf + QStringLiteral("    Zeile 7: ä €") + fuss},
+        {"without a message", [] { throw std::runtime_error(""); }, kopf + QStringLiteral("   unkown error") + fuss},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TearDown();
+        SetUp();
+        StarteMitDatenbank();
+        GlobaleDaten::LastUniqueID += 1000;
+        const double zaehler = GlobaleDaten::LastUniqueID;
+
+        QObject ziel;
+        QTimer::singleShot(0, &ziel, [&] {
+            fw::Connection& db = *GlobaleDaten::Datenbank;
+            db.Begin();
+            fw::DatabaseRecord zeile;
+            zeile.SetText(QStringLiteral("ID"), QStringLiteral("halb"));
+            zeile.SetText(QStringLiteral("Name"), QStringLiteral("nie gespeichert"));
+            db.InsertRecord(QStringLiteral("Ersteller"), zeile);
+            fall.wirf();
+        });
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(Seam().messages, QStringList{fall.meldung});
+        EXPECT_TRUE(fw::QuitRequested());
+        EXPECT_EQ(protokoll_.count(QStringLiteral("semaphore: schreibe")), 1);
+        EXPECT_FALSE(GlobaleDaten::Datenbank->IsConnected());
+        auto zweite = ZweiteVerbindung();
+        EXPECT_EQ(Anzahl(*zweite, QStringLiteral("Ersteller"), QStringLiteral("halb")), 0);
+        EXPECT_EQ(Einstellung(*zweite, QStringLiteral("LastUniqueID")).toDouble(), zaehler);
+    }
+}
+
+TEST_P(AppEngineTest, AnOrdinaryQuitClosesTheRegistryStoresCounterAndPreferencesThenWritesTheSemaphore)
+{
+    StarteMitDatenbank();
+    app::Registriere(QStringLiteral("Projekte"),
+                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}});
+    app::SchreibeSemaphore = [this] {
+        protokoll_ << (GlobaleDaten::Datenbank->IsConnected() ? QStringLiteral("semaphore: db offen")
+                                                               : QStringLiteral("semaphore: db zu"));
+    };
+    QFile::remove(PrefDatei(SystemPrefOrdner()));
+    GlobaleDaten::LastUniqueID += 1000;
+    const double zaehler = GlobaleDaten::LastUniqueID;
+    protokoll_.clear();
+
+    fw::Quit();
+    fw::Quit();
+
+    EXPECT_EQ(protokoll_, (QStringList{"schliesse Projekte", "semaphore: db zu"}));
+    QFile pref(PrefDatei(SystemPrefOrdner()));
+    ASSERT_TRUE(pref.open(QIODevice::ReadOnly));
+    EXPECT_EQ(PrefDatei::Dekodiere(pref.readAll()).typ, GlobaleDaten::DatenbankTyp);
+    auto zweite = ZweiteVerbindung();
+    EXPECT_EQ(Einstellung(*zweite, QStringLiteral("LastUniqueID")).toDouble(), zaehler);
+}
+
+TEST_P(AppEngineTest, AForcedQuitLeavesEverythingAsItIs)
+{
+    StarteMitDatenbank();
+    app::Registriere(QStringLiteral("Projekte"),
+                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}});
+    QFile::remove(PrefDatei(SystemPrefOrdner()));
+    protokoll_.clear();
+
+    GlobaleDaten::ForceQuit = true;
+    EXPECT_THROW(fw::Quit(true), fw::QuitUnwind);
+
+    EXPECT_EQ(protokoll_, QStringList());
+    EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_FALSE(QFile::exists(PrefDatei(SystemPrefOrdner())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AppEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         testsupport::EngineName);
+
+TEST_F(AppTest, ABusyDatabaseEndsTheProgramAsTheBusyCheckSaysWithoutTheErrorMessage)
+{
+    ASSERT_TRUE(StarteGanz());
+    auto andere = ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("delete from Ersteller"));
+
+    QObject ziel;
+    QTimer::singleShot(0, &ziel, [] { DBInterface::DBDelProjekteID(QStringLiteral("1")); });
+    QCoreApplication::processEvents();
+    andere->Rollback();
+
+    EXPECT_EQ(Seam().messages, QStringList{"Another instance of Mac-Zolvo is running\r\rMaybe you started Mac-Zolvo "
+                                           "twice. The second instance of Mac-Zolvo will quit now."});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_FALSE(GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_EQ(protokoll_.count(QStringLiteral("semaphore: schreibe")), 1);
+}
+
+// ---- the window registry
+
+TEST_F(AppTest, TheRegistryRefreshesAndClosesTheOpenWindowsInItsOrders)
+{
+    app_ = std::make_unique<app>();
+    const QStringList offen{"Projekte", "ProjektBearbeiten", "ErstelltGraph", "FreigegebenGraph"};
+    for (const QString& name : app::AktualisierReihenfolge()) {
+        ASSERT_TRUE(app::Registriere(
+            name, {[=] { return offen.contains(name); },
+                   [=, this] {
+                       protokoll_ << QStringLiteral("schliesse %1 %2").arg(name).arg(GlobaleDaten::AutoBeenden);
+                   },
+                   [=, this] { protokoll_ << QStringLiteral("aktualisiere ") + name; }}));
+    }
+    EXPECT_FALSE(app::Registriere(QStringLiteral("KategorienBearbeiten"), {}));
+
+    app_->Aktualisieren();
+    app_->FensterSchliessen();
+
+    EXPECT_EQ(protokoll_, (QStringList{
+                              "aktualisiere Projekte",
+                              "aktualisiere ProjektBearbeiten",
+                              "aktualisiere ErstelltGraph",
+                              "aktualisiere FreigegebenGraph",
+                              "schliesse ErstelltGraph 1",
+                              "schliesse FreigegebenGraph 1",
+                              "schliesse ProjektBearbeiten 1",
+                              "schliesse Projekte 0",
+                          }));
+    EXPECT_TRUE(GlobaleDaten::AutoBeenden);
+}
+
+class Stellvertreter : public fw::Window, public fw::ImplicitInstance<Stellvertreter> {
+public:
+    static inline int erstellt = 0;
+    static inline int aktualisiert = 0;
+    void Aktualisiere() { ++aktualisiert; }
+
+private:
+    friend class fw::ImplicitInstance<Stellvertreter>;
+    Stellvertreter()
+    {
+        ++erstellt;
+        Build(Layout, ui_);
+    }
+    struct Ui {};
+    static inline const fw::WindowLayout<Ui> Layout{.key = "Stellvertreter", .size = {120, 80}};
+    Ui ui_;
+};
+
+TEST_F(AppTest, AClosedRegistryWindowWithAStaleOpenFlagIsNeitherMadeNorReopened)
+{
+    ASSERT_TRUE(StarteGanz());
+    ASSERT_TRUE(app::Registriere<Stellvertreter>(QStringLiteral("ErstelltGraph")));
+    Stellvertreter::erstellt = Stellvertreter::aktualisiert = 0;
+    Stellvertreter::Instance().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GlobaleDaten::VorEin->SetOffen(QStringLiteral("ErstelltGraph"));
+
+    app_->Aktualisieren();
+    app_->FensterSchliessen();
+
+    EXPECT_EQ(Stellvertreter::IfOpen(), nullptr);
+    EXPECT_EQ(Stellvertreter::erstellt, 1);
+    EXPECT_EQ(Stellvertreter::aktualisiert, 0);
+
+    Stellvertreter::Instance();
+    app_->Aktualisieren();
+    EXPECT_EQ(Stellvertreter::aktualisiert, 1);
+    app_->FensterSchliessen();
+    EXPECT_EQ(Stellvertreter::IfOpen(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// ---- documents handed over
+
+TEST_F(AppTest, OnlyExchangeFilesAreImportedAndThoseHandedOverEarlyWaitForStartUp)
+{
+    ASSERT_TRUE(StarteGanz({"/daten/Frueh.ZVX", "-platform", "/daten/frueh.rsd"}));
+    const QStringList ende = protokoll_.mid(protokoll_.indexOf(QStringLiteral("hauptfenster")));
+    EXPECT_EQ(ende, (QStringList{"hauptfenster", "sync: /daten/Frueh.ZVX"}));
+    EXPECT_EQ(Seam().messages.size(), 1);
+
+    struct Fall {
+        const char* datei;
+        bool importiert;
+    };
+    const Fall faelle[] = {
+        {"/d/a.ZVX", true}, {"/d/a.zvx", true},  {"/d/a.zvx.bak", false},
+        {"/d/db.rsd", false}, {"/d/zvx", false}, {"/d.zvx/a", false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.datei);
+        protokoll_.clear();
+        Seam().messages.clear();
+        app_->DokumentUebergeben(QString::fromLatin1(fall.datei));
+        EXPECT_EQ(protokoll_, fall.importiert ? QStringList{QStringLiteral("sync: ") + fall.datei} : QStringList());
+        EXPECT_EQ(Seam().messages, fall.importiert ? QStringList() : QStringList{app::ResOpenByEvent()});
+    }
+    EXPECT_EQ(app::ResOpenByEvent(),
+              QStringLiteral("The assignement to the database is defined in the program.\r\rPlease change the database "
+                             "in the program.\r\rYou find more informtation in the documentation."));
+}
+
+} // namespace
+} // namespace apptest

@@ -1,0 +1,213 @@
+#include "AppFixture.h"
+
+#include "db/DBSchema.h"
+#include "db/DBWahl.h"
+#include "db/PrefDatei.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Keys.h"
+#include "platform/MenuModel.h"
+#include "platform/Pictures.h"
+#include "platform/Texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace apptest {
+namespace {
+
+struct Halt {};
+
+} // namespace
+
+void ProgrammZuruecksetzen()
+{
+    GlobaleDaten::Datenbank.reset();
+    GlobaleDaten::DatenbankTyp = 0;
+    GlobaleDaten::DatenbankPfad.clear();
+    GlobaleDaten::DatenbankName.clear();
+    GlobaleDaten::DatenbankHost.clear();
+    GlobaleDaten::DatenbankPort = 0;
+    GlobaleDaten::DatenbankUserName.clear();
+    GlobaleDaten::DatenbankPassword.clear();
+    GlobaleDaten::VorEin = nullptr;
+    GlobaleDaten::PrefOrdner.clear();
+    GlobaleDaten::LastUniqueID = 0;
+    GlobaleDaten::ForceQuit = false;
+    GlobaleDaten::AutoBeenden = true;
+    GlobaleDaten::DebugAusgeben = false;
+    GlobaleDaten::DokuAvailable = false;
+    GlobaleDaten::StoreVersion = false;
+    GlobaleDaten::KategorienPuffer.clear();
+    for (QColor* farbe : {&GlobaleDaten::Weiss, &GlobaleDaten::HellRot, &GlobaleDaten::DunkelRot, &GlobaleDaten::Rot,
+                          &GlobaleDaten::HellGelb, &GlobaleDaten::Gruen, &GlobaleDaten::HellGrau,
+                          &GlobaleDaten::DunkelGrau, &GlobaleDaten::Blau, &GlobaleDaten::Schwarz})
+        *farbe = QColor(0, 0, 0);
+    DBWahl::WaehleDB = nullptr;
+    fw::SetFixedNow(QDateTime());
+    fw::SetMenuShortcutKeyOverride(-1);
+    fw::SetApplicationMenuBar(nullptr);
+    fw::ClearTranslations();
+    fw::ResetQuitState();
+}
+
+void AppTest::SetUp()
+{
+    dir_.emplace();
+    ASSERT_TRUE(dir_->isValid());
+    seam_.emplace();
+    protokoll_.clear();
+    ProgrammZuruecksetzen();
+    ASSERT_TRUE(QDir().mkpath(Home()));
+    ASSERT_TRUE(QDir().mkpath(Resourcen()));
+    hatteHome_ = qEnvironmentVariableIsSet("HOME");
+    altHome_ = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(Home()));
+    fw::SetProgramFolder(ProgrammOrdner());
+    Debug::SetSystemLogSink([](const QString&) {});
+
+    app::HooksZuruecksetzen();
+    app::SchrittBeobachter = [this](const QString& schritt) { protokoll_ << QStringLiteral("step: ") + schritt; };
+    app::StartFenster = {[this] { protokoll_ << QStringLiteral("start: zeigen"); },
+                         [this] { protokoll_ << QStringLiteral("start: verbergen"); },
+                         [this] { protokoll_ << QStringLiteral("start: schliessen"); }};
+    app::HauptfensterZeigen = [this] { protokoll_ << QStringLiteral("hauptfenster"); };
+    app::TesteSemaphore = [this] { protokoll_ << QStringLiteral("semaphore: teste"); };
+    app::SchreibeSemaphore = [this] { protokoll_ << QStringLiteral("semaphore: schreibe"); };
+    app::SyncImportDatei = [this](const QString& datei) { protokoll_ << QStringLiteral("sync: ") + datei; };
+
+    waehleDB_ = [this] {
+        gewaehlteDatenbank_ = NeueDatenbank(QStringLiteral("Gewaehlt.rsd"));
+        auto conn = std::make_unique<fw::SQLiteConnection>(gewaehlteDatenbank_);
+        if (!conn->Connect())
+            return false;
+        GlobaleDaten::Datenbank = std::move(conn);
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::DatenbankPfad = gewaehlteDatenbank_;
+        return false;
+    };
+    DBWahl::WaehleDB = [this] {
+        protokoll_ << QStringLiteral("waehleDB");
+        return waehleDB_();
+    };
+}
+
+void AppTest::TearDown()
+{
+    app_.reset();
+    app::HooksZuruecksetzen();
+    ProgrammZuruecksetzen();
+    fw::SetProgramFolder(QString());
+    Debug::SetSystemLogSink(nullptr);
+    if (hatteHome_)
+        qputenv("HOME", altHome_);
+    else
+        qunsetenv("HOME");
+    seam_.reset();
+    dir_.reset();
+}
+
+AppTest::Ende AppTest::Starte(const QStringList& argumente)
+{
+    Ende ende;
+    // Entering the event loop runs this at once and leaves it again; a
+    // start-up that quit before the loop never runs it.
+    QObject waechter;
+    QTimer::singleShot(0, &waechter, [&ende] {
+        ende.eventLoop = true;
+        fw::Quit();
+    });
+    ende.code = fw::RunApplication(*fw::Application::instance(), [&](fw::Application&) {
+        app_ = std::make_unique<app>();
+        app_->Starte(argumente);
+    });
+    return ende;
+}
+
+void AppTest::StarteBis(const QString& schritt)
+{
+    auto protokolliere = app::SchrittBeobachter;
+    app::SchrittBeobachter = [&](const QString& naechster) {
+        if (naechster == schritt)
+            throw Halt{};
+        protokolliere(naechster);
+    };
+    app_ = std::make_unique<app>();
+    try {
+        app_->Starte();
+        ADD_FAILURE() << "start-up never reached " << schritt.toStdString();
+    } catch (const Halt&) {
+    }
+    app::SchrittBeobachter = protokolliere;
+}
+
+bool AppTest::StarteGanz(const QStringList& argumente)
+{
+    app_ = std::make_unique<app>();
+    try {
+        app_->Starte(argumente);
+    } catch (const fw::QuitUnwind&) {
+        return false;
+    }
+    return !fw::QuitRequested();
+}
+
+QString AppTest::PrefDatei(const QString& ordner) const
+{
+    return QDir(ordner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
+}
+
+void AppTest::SchreibePref(const QString& ordner, qint64 typ, const QString& pfad, const fw::ServerParams& server)
+{
+    PrefDatei::Inhalt inhalt;
+    inhalt.typ = typ;
+    inhalt.pfad = pfad;
+    inhalt.name = server.database;
+    inhalt.host = server.host;
+    inhalt.port = server.port;
+    inhalt.userName = server.user;
+    inhalt.password = server.password;
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    QFile f(PrefDatei(ordner));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(PrefDatei::Kodiere(inhalt));
+}
+
+QString AppTest::NeueDatenbank(const QString& name)
+{
+    const QString pfad = Datei(name);
+    const QString vorher = GlobaleDaten::DatenbankPfad;
+    EXPECT_TRUE(DBSchema::DBAnlegen(pfad, DBSchema::TypLokal));
+    GlobaleDaten::DatenbankPfad = vorher;
+    return pfad;
+}
+
+std::unique_ptr<fw::Connection> AppTest::ZweiteVerbindung() const
+{
+    std::unique_ptr<fw::Connection> conn;
+    if (GlobaleDaten::DatenbankTyp > 3) {
+        fw::ServerParams server;
+        server.database = GlobaleDaten::DatenbankName;
+        server.host = GlobaleDaten::DatenbankHost;
+        server.port = int(GlobaleDaten::DatenbankPort);
+        server.user = GlobaleDaten::DatenbankUserName;
+        server.password = GlobaleDaten::DatenbankPassword;
+        conn = std::make_unique<fw::PostgreSQLConnection>(server);
+    } else {
+        conn = std::make_unique<fw::SQLiteConnection>(GlobaleDaten::DatenbankPfad);
+    }
+    EXPECT_TRUE(conn->Connect());
+    return conn;
+}
+
+QString Einstellung(fw::Connection& db, const QString& feld)
+{
+    fw::RowSet rs = db.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
+    return rs.RecordCount() == 1 ? rs.Text(QStringLiteral("Wert")) : QString();
+}
+
+} // namespace apptest
