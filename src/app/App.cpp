@@ -1,6 +1,8 @@
 #include "app/App.h"
 
+#include "app/HauptMenue.h"
 #include "app/Menue.h"
+#include "app/MenueNamen.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
@@ -61,6 +63,12 @@ bool IstOffen(const app::RegistryFenster& fenster)
 app::StartFensterHooks app::StartFenster;
 std::function<void()> app::HauptfensterZeigen;
 std::function<void(const QString&)> app::SyncImportDatei;
+std::function<void(bool)> app::SyncExport;
+std::function<void()> app::SyncImport;
+std::function<void()> app::AboutZeigen;
+std::function<void()> app::VoreinstellungenZeigen;
+std::function<void()> app::ExportiereDB;
+std::function<void()> app::ImportiereDB;
 std::function<void()> app::TesteSemaphore;
 std::function<void()> app::SchreibeSemaphore;
 std::function<void(const QString&)> app::SchrittBeobachter;
@@ -89,6 +97,9 @@ app::~app()
 {
     fw::Application::SetUnhandledErrorHandler(nullptr);
     fw::Application::SetQuitHandler(nullptr);
+    fw::SetApplicationMenuEnabler(nullptr);
+    for (const char* name : MenueNamen::Alle)
+        fw::ApplicationMenuCommands().Unbind(QString::fromLatin1(name));
     if (g_dokumentEreignisse && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(g_dokumentEreignisse.get());
     g_dokumentEreignisse.reset();
@@ -105,7 +116,14 @@ void app::Starte(const QStringList& argumente)
     fw::Application::SetUnhandledErrorHandler(
         [this](const std::exception* error, const QString& message) { Event_UnhandledException(error, message); });
     fw::Application::SetQuitHandler([this] { Event_CancelClose(); });
-    fw::SetApplicationMenuBar(fw::MenuItem::Create(QString(), QString()));
+    fw::SetApplicationMenuBar(HauptMenue::Instance());
+    BindeMenue();
+    fw::SetApplicationMenuEnabler([] {
+        // Until the settings object exists (the database is being opened)
+        // the items keep their automatic enabling.
+        if (GlobaleDaten::VorEin)
+            Menue::AdjustMenu();
+    });
 
     g_dokumentEreignisse = std::make_unique<DokumentEreignisse>(*this);
     QCoreApplication::instance()->installEventFilter(g_dokumentEreignisse.get());
@@ -241,6 +259,11 @@ bool app::Registriere(const QString& name, RegistryFenster fenster)
     return true;
 }
 
+app::RegistryFenster app::RegistryEintrag(const QString& name)
+{
+    return Registry().value(name);
+}
+
 void app::ResetFensterOffen()
 {
     for (const QString& schluessel : OffenSchluessel())
@@ -280,6 +303,12 @@ void app::HooksZuruecksetzen()
     StartFenster = {};
     HauptfensterZeigen = nullptr;
     SyncImportDatei = nullptr;
+    SyncExport = nullptr;
+    SyncImport = nullptr;
+    AboutZeigen = nullptr;
+    VoreinstellungenZeigen = nullptr;
+    ExportiereDB = nullptr;
+    ImportiereDB = nullptr;
     TesteSemaphore = nullptr;
     SchreibeSemaphore = nullptr;
     SchrittBeobachter = nullptr;

@@ -55,6 +55,32 @@ public:
     bool Event_UnhandledException(const std::exception* error, const QString& message);
     void Event_OpenDocument(const QString& datei);
 
+    // The 25 application-wide menu commands, bound by item name in
+    // fw::ApplicationMenuCommands() at start-up (BindeMenue).
+    void BindeMenue();
+    void _AppleAbout_Action();
+    void _AblagePapierformat_Action();
+    void _KestraneWeb_Action();
+    void _DraveloWeb_Action();
+    void _KestraneMail_Action();
+    void _HelpMenueDoku_Action();
+    void _BearbeitenVoreinstellungen_Action();
+    void _AblageReorg_Action();
+    void _LokalNeu_Action();
+    void _LokalOeffnen_Action();
+    void _KestraneForum_Action();
+    void _PostgreSQLNeu_Action();
+    void _PostgreSQLOeffnen_Action();
+    void _ExportierenDB_Action();
+    void _ImportierenDB_Action();
+    void _SyncExportGeaendert_Action();
+    void _SyncExportKomplett_Action();
+    void _SyncImport_Action();
+    void _HelpMenuDatenschutz_Action();
+    // The five chart commands: an open chart comes to the front as it is; a
+    // closed one opens and is computed.
+    void ZeigeGraph(const QString& name);
+
     // A document handed over by the desktop or the command line: queued
     // until Initialise has finished, then opened by Event_OpenDocument.
     void DokumentUebergeben(const QString& datei);
@@ -87,6 +113,18 @@ public:
     static std::function<void()> HauptfensterZeigen;
     // Imports an exchange file handed over by the desktop.
     static std::function<void(const QString& datei)> SyncImportDatei;
+    // The exchange files of the File menu: written (everything or what
+    // changed) and read after asking for the file.
+    static std::function<void(bool komplett)> SyncExport;
+    static std::function<void()> SyncImport;
+    // The About box in its About mode, run modally.
+    static std::function<void()> AboutZeigen;
+    // The preferences window, shown modally.
+    static std::function<void()> VoreinstellungenZeigen;
+    // The export of the database file (the export engine).
+    static std::function<void()> ExportiereDB;
+    // The import of a database file (the database selection).
+    static std::function<void()> ImportiereDB;
     // The semaphore check at start and its write at quit.
     static std::function<void()> TesteSemaphore;
     static std::function<void()> SchreibeSemaphore;
@@ -102,6 +140,9 @@ public:
         std::function<bool()> offen;
         std::function<void()> schliessen;
         std::function<void()> aktualisieren;
+        // Makes the window when there is none, shows it and brings it to
+        // the front.
+        std::function<void()> zeigen;
     };
     // The registry's windows by name: "Projekte", "ProjektBearbeiten" and the
     // five charts' class names. Other names are refused (false).
@@ -118,8 +159,16 @@ public:
                                   [] {
                                       if (auto* f = Fenster::IfOpen())
                                           f->Aktualisiere();
+                                  },
+                                  [] {
+                                      auto& f = Fenster::Instance();
+                                      f.show();
+                                      f.raise();
+                                      f.activateWindow();
                                   }});
     }
+    // The entry of a window name; empty functions for a window not built.
+    static RegistryFenster RegistryEintrag(const QString& name);
     // The window names in closing and in refresh order.
     static const QStringList& SchliessReihenfolge();
     static const QStringList& AktualisierReihenfolge();

@@ -1,56 +1,86 @@
 #include "app/Menue.h"
 
 #include "app/MenueNamen.h"
-
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/MenuModel.h"
 #include "platform/Texts.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 namespace Menue {
 
+ZOLVO_TEXT(Menue, MenAblage, "&File")
+ZOLVO_TEXT(Menue, MenSubDatenbank, "Database")
+ZOLVO_TEXT(Menue, MenLokal, "Local database")
+ZOLVO_TEXT(Menue, MenNeu, "New...")
+ZOLVO_TEXT(Menue, MenOeffnen, "Open...")
+ZOLVO_TEXT(Menue, MenPostgreSQL, "PostgreSQL Server")
+ZOLVO_TEXT(Menue, MenPapierformat, "Page setup...")
 ZOLVO_TEXT(Menue, MenDrucken, "Print...")
-
+ZOLVO_TEXT(Menue, MenReorg, "Reorganize...")
 ZOLVO_TEXT(Menue, MenExportieren, "Export")
-
+ZOLVO_TEXT(Menue, MenDatei, "File...")
+ZOLVO_TEXT(Menue, MenXML, "XML...")
+ZOLVO_TEXT(Menue, MenExcel, "Excel...")
+ZOLVO_TEXT(Menue, MenNumbers, "Numbers...")
+ZOLVO_TEXT(Menue, MenClipboard, "Clipboard...")
+ZOLVO_TEXT(Menue, MenHTML, "HTML...")
+ZOLVO_TEXT(Menue, MenPDF, "PDF...")
+ZOLVO_TEXT(Menue, MenDatenbank, "Database...")
 ZOLVO_TEXT(Menue, MenImportieren, "Import")
-
+ZOLVO_TEXT(Menue, MenSynchronisation, "Synchronize with iOS")
+ZOLVO_TEXT(Menue, MenSyncExpKomplett, "Export (Full)...")
+ZOLVO_TEXT(Menue, MenSyncExpGeaendet, "Export (Changed)...")
+ZOLVO_TEXT(Menue, MenSyncImport, "Import...")
 ZOLVO_TEXT(Menue, MenBeenden, "Quit")
-
+ZOLVO_TEXT(Menue, MenBearbeiten, "&Edit")
 ZOLVO_TEXT(Menue, MenAusschneiden, "Cut")
-
 ZOLVO_TEXT(Menue, MenKopieren, "Copy")
-
 ZOLVO_TEXT(Menue, MenEinsetzen, "Insert")
-
+ZOLVO_TEXT(Menue, MenLoeschen, "Delete")
+ZOLVO_TEXT(Menue, MenAllesAuswaehlen, "Select All")
 ZOLVO_TEXT(Menue, MenFinden, "Find...")
-
 ZOLVO_TEXT(Menue, MenErneutFinden, "Find next")
-
+ZOLVO_TEXT(Menue, MenVorEinstellungen, "Preferences...")
+ZOLVO_TEXT(Menue, MenGraphik, "&Graphic")
 ZOLVO_TEXT(Menue, MenBalkenErstellt, "Created...")
-
 ZOLVO_TEXT(Menue, MenBalkenImplementiert, "Implemented...")
-
 ZOLVO_TEXT(Menue, MenBalkenDokumentiert, "Documented...")
-
 ZOLVO_TEXT(Menue, MenBalkenGetestet, "Tested...")
-
+ZOLVO_TEXT(Menue, MenBalkenFreigegeben, "Released...")
+ZOLVO_TEXT(Menue, MenHelpMenue, "Help")
+ZOLVO_TEXT(Menue, MenDoku, "User guide...")
 ZOLVO_TEXT(Menue, MenInternet, "Kestrane GbR on the Web...")
-
 ZOLVO_TEXT(Menue, MenMail, "Mail to Kestrane GbR...")
-
 ZOLVO_TEXT(Menue, MenMacZolvoURLText, "^P on the Web...")
-
+ZOLVO_TEXT(Menue, MenDatenSchutz, "Privacy policy...")
+ZOLVO_TEXT(Menue, MenKestraneForum, "Forum (German only)")
 ZOLVO_TEXT(Menue, MenUeberMacZolvo, "About ^P...")
+
+fw::MenuItem* AblageDatenbank()
+{
+    return fw::FindMenuItem(MenueNamen::AblageDatenbank);
+}
+
+fw::MenuItem* DatenbankSeparator()
+{
+    return fw::FindMenuItem(MenueNamen::DatenbankSeparator);
+}
+
+fw::MenuItem* AblageSchliessen()
+{
+    return fw::FindMenuItem(MenueNamen::AblageSchliessen);
+}
 
 fw::MenuItem* AblageDrucken()
 {
     return fw::FindMenuItem(MenueNamen::AblageDrucken);
-}
-
-fw::MenuItem* AblageImportieren()
-{
-    return fw::FindMenuItem(MenueNamen::AblageImportieren);
 }
 
 fw::MenuItem* AblageExportieren()
@@ -58,9 +88,49 @@ fw::MenuItem* AblageExportieren()
     return fw::FindMenuItem(MenueNamen::AblageExportieren);
 }
 
+fw::MenuItem* ExportierenDatei()
+{
+    return fw::FindMenuItem(MenueNamen::ExportierenDatei);
+}
+
+fw::MenuItem* ExportierenPDF()
+{
+    return fw::FindMenuItem(MenueNamen::ExportierenPDF);
+}
+
+fw::MenuItem* ExportierenDB()
+{
+    return fw::FindMenuItem(MenueNamen::ExportierenDB);
+}
+
+fw::MenuItem* AblageImportieren()
+{
+    return fw::FindMenuItem(MenueNamen::AblageImportieren);
+}
+
+fw::MenuItem* ImportierenDB()
+{
+    return fw::FindMenuItem(MenueNamen::ImportierenDB);
+}
+
 fw::MenuItem* AblageBeenden()
 {
     return fw::FindMenuItem(MenueNamen::AblageBeenden);
+}
+
+fw::MenuItem* EditCut()
+{
+    return fw::FindMenuItem(MenueNamen::EditCut);
+}
+
+fw::MenuItem* EditCopy()
+{
+    return fw::FindMenuItem(MenueNamen::EditCopy);
+}
+
+fw::MenuItem* EditPaste()
+{
+    return fw::FindMenuItem(MenueNamen::EditPaste);
 }
 
 fw::MenuItem* BearbeitenFinden()
@@ -93,6 +163,11 @@ fw::MenuItem* BalkenGetestet()
     return fw::FindMenuItem(MenueNamen::BalkenGetestet);
 }
 
+fw::MenuItem* HelpMenueDoku()
+{
+    return fw::FindMenuItem(MenueNamen::HelpMenueDoku);
+}
+
 fw::MenuItem* KestraneWeb()
 {
     return fw::FindMenuItem(MenueNamen::KestraneWeb);
@@ -108,24 +183,14 @@ fw::MenuItem* DraveloWeb()
     return fw::FindMenuItem(MenueNamen::DraveloWeb);
 }
 
+fw::MenuItem* HelpMenuDatenschutz()
+{
+    return fw::FindMenuItem(MenueNamen::HelpMenuDatenschutz);
+}
+
 fw::MenuItem* AppleAbout()
 {
     return fw::FindMenuItem(MenueNamen::AppleAbout);
-}
-
-fw::MenuItem* AblageDatenbank()
-{
-    return fw::FindMenuItem(QStringLiteral("AblageDatenbank"));
-}
-
-fw::MenuItem* DatenbankSeparator()
-{
-    return fw::FindMenuItem(QStringLiteral("DatenbankSeparator"));
-}
-
-fw::MenuItem* HelpMenuDatenschutz()
-{
-    return fw::FindMenuItem(QStringLiteral("HelpMenuDatenschutz"));
 }
 
 namespace {
@@ -142,6 +207,21 @@ void SetzeProgrammName(fw::MenuItem* item)
         item->SetText(StringUtils::ErsetzeText(item->Text()));
 }
 
+void SetEnabled(fw::MenuItem* item, bool enabled)
+{
+    if (item)
+        item->SetEnabled(enabled);
+}
+
+bool Ausgenommen(const fw::MenuItem& item)
+{
+    static const char* const namen[] = {MenueNamen::AblageBeenden, MenueNamen::EditCut, MenueNamen::EditCopy,
+                                        MenueNamen::EditPaste};
+    return std::any_of(std::begin(namen), std::end(namen), [&](const char* name) {
+        return item.Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    });
+}
+
 } // namespace
 
 void SetMenuOS()
@@ -153,6 +233,77 @@ void SetMenuOS()
     Entferne(HelpMenuDatenschutz());
     SetzeProgrammName(DraveloWeb());
     SetzeProgrammName(AppleAbout());
+}
+
+void AdjustMenu()
+{
+    EnableAll();
+    DisableModal();
+    SetGlobalItems();
+    if (WindowCount() <= 1) {
+        DisableTextEdit();
+        SetEnabled(AblageSchliessen(), false);
+    }
+    // These three follow their rule both ways and after the modal rule, so
+    // they hold even while a dialog is in front.
+    SetEnabled(HelpMenueDoku(), GlobaleDaten::DokuAvailable);
+    const bool lokal = !GlobaleDaten::IstServerDB();
+    SetEnabled(ImportierenDB(), lokal);
+    SetEnabled(ExportierenDB(), lokal);
+}
+
+void EnableAll()
+{
+}
+
+void SetGlobalItems()
+{
+}
+
+void DisableTextEdit()
+{
+    SetEnabled(EditCut(), false);
+    SetEnabled(EditCopy(), false);
+    SetEnabled(EditPaste(), false);
+}
+
+void DisableModal()
+{
+    fw::MenuItem* bar = fw::ApplicationMenuBar();
+    if (!bar)
+        return;
+    const int menues = bar->Count();
+    // The rule fires for the movable modal dialogs by the frame each window
+    // declares, not by Qt's modality: the About box runs modally but is a
+    // plain box.
+    const auto* vorne = dynamic_cast<fw::AnyWindow*>(fw::FrontMenuWindow());
+    if (!vorne || vorne->FrameType() != fw::Frame::Modal)
+        return;
+    for (int m = 0; m < menues; ++m) {
+        fw::MenuItem* menue = bar->Item(m);
+        for (int i = 0; menue && i < menue->Count(); ++i) {
+            fw::MenuItem* item = menue->Item(i);
+            if (!item || Ausgenommen(*item))
+                continue;
+            if (item->HasChildren()) {
+                for (int k = 0; k < item->Count(); ++k)
+                    item->Item(k)->SetEnabled(false);
+            } else {
+                item->SetEnabled(false);
+            }
+        }
+    }
+}
+
+int WindowCount()
+{
+    int anzahl = 0;
+    for (const QWidget* fenster : QApplication::topLevelWidgets()) {
+        const Qt::WindowType art = fenster->windowType();
+        if (fenster->isVisible() && (art == Qt::Window || art == Qt::Dialog || art == Qt::Sheet))
+            ++anzahl;
+    }
+    return anzahl;
 }
 
 } // namespace Menue

@@ -83,9 +83,5 @@ ZOLVO_TEXT(GlobaleDaten, Arten, "Error;Function")
 ZOLVO_TEXT(GlobaleDaten, DokuDatei, "User guide.pdf")
 ZOLVO_TEXT(GlobaleDaten, LeerEintrag, "_Leer_")
 ZOLVO_TEXT(GlobaleDaten, KeinEintrag, "_Kein_Eintrag_")
-ZOLVO_TEXT(GlobaleDaten, MacZolvoURL, "https://www.example.com/zolvo/")
-ZOLVO_TEXT(GlobaleDaten, KestraneURL, "https://www.example.com/")
-ZOLVO_TEXT(GlobaleDaten, KestraneSMTP, "mailto:contact@example.com?subject=^P")
-ZOLVO_TEXT(GlobaleDaten, DatenschutzURL, "https://www.example.com/privacy/")
 
 } // namespace GlobaleDaten

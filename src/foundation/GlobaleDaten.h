@@ -83,9 +83,14 @@ QString Arten();
 QString DokuDatei();
 QString LeerEintrag();
 QString KeinEintrag();
-QString MacZolvoURL();
-QString KestraneURL();
-QString KestraneSMTP();
-QString DatenschutzURL();
+
+// The maker's addresses of the Help menu, read on each call from the file
+// Links.txt in the resources folder (lines of a name, a tab and the
+// address); an address the file lacks is an example.com placeholder.
+QString MacZolvoURL();      // the product's page
+QString KestraneURL();      // the maker's site
+QString KestraneSMTP();     // mail link to the maker, subject "^P"
+QString DatenschutzURL();   // privacy policy
+QString KestraneForumURL(); // the maker's forum
 
 } // namespace GlobaleDaten

@@ -106,7 +106,7 @@ TEST_P(AppEngineTest, AnOrdinaryQuitClosesTheRegistryStoresCounterAndPreferences
 {
     StarteMitDatenbank();
     app::Registriere(QStringLiteral("Projekte"),
-                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}});
+                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}, [] {}});
     app::SchreibeSemaphore = [this] {
         protokoll_ << (GlobaleDaten::Datenbank->IsConnected() ? QStringLiteral("semaphore: db offen")
                                                                : QStringLiteral("semaphore: db zu"));
@@ -131,7 +131,7 @@ TEST_P(AppEngineTest, AForcedQuitLeavesEverythingAsItIs)
 {
     StarteMitDatenbank();
     app::Registriere(QStringLiteral("Projekte"),
-                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}});
+                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}, [] {}});
     QFile::remove(PrefDatei(SystemPrefOrdner()));
     protokoll_.clear();
 
@@ -177,7 +177,7 @@ TEST_F(AppTest, TheRegistryRefreshesAndClosesTheOpenWindowsInItsOrders)
                    [=, this] {
                        protokoll_ << QStringLiteral("schliesse %1 %2").arg(name).arg(GlobaleDaten::AutoBeenden);
                    },
-                   [=, this] { protokoll_ << QStringLiteral("aktualisiere ") + name; }}));
+                   [=, this] { protokoll_ << QStringLiteral("aktualisiere ") + name; }, [] {}}));
     }
     EXPECT_FALSE(app::Registriere(QStringLiteral("KategorienBearbeiten"), {}));
 
