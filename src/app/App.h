@@ -87,12 +87,12 @@ public:
     bool Initialisiert() const { return initialisiert_; }
 
     // ---- texts
-    static QString ResOpenByEvent(const QString& language = QString());
-    static QString ResUnhandled1(const QString& language = QString());
-    static QString ResUnhandled2(const QString& language = QString());
-    static QString ResUnhandled3(const QString& language = QString());
-    static QString ResFehlerPrefSchreibgeschuetzt(const QString& language = QString());
-    static QString ResDateiLoeschText(const QString& language = QString());
+    static QString ResOpenByEvent();
+    static QString ResUnhandled1();
+    static QString ResUnhandled2();
+    static QString ResUnhandled3();
+    static QString ResFehlerPrefSchreibgeschuetzt();
+    static QString ResDateiLoeschText();
 
     // The unhandled-error message for an error's message text.
     static QString UnhandledMeldung(const QString& fehlerText);

@@ -11,6 +11,7 @@
 #include "platform/Database.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
+#include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 
 #include <QFileInfo>
@@ -64,9 +65,9 @@ bool app::Event_UnhandledException(const std::exception* error, const QString& m
         try {
             if (db.InTransaction())
                 db.Rollback();
-            db.Begin();
+            fw::Transaction transaktion(db);
             Hilfsroutinen::SpeichereUniqueID();
-            db.Commit();
+            transaktion.Commit();
         } catch (const fw::DatabaseError& e) {
             // The message and the quit must follow whatever happens here.
             Debug::SchreibeDebug(e.Message());
@@ -114,7 +115,7 @@ void app::Event_OpenDocument(const QString& datei)
     fw::Seam().MessageBox(ResOpenByEvent());
 }
 
-QString app::ResOpenByEvent(const QString&)
+QString app::ResOpenByEvent()
 {
     return fw::Localized("app.ResOpenByEvent",
                          QStringLiteral("The assignement to the database is defined in the program.\r\rPlease change "
@@ -122,17 +123,17 @@ QString app::ResOpenByEvent(const QString&)
                                         "documentation."));
 }
 
-QString app::ResUnhandled1(const QString&)
+QString app::ResUnhandled1()
 {
     return fw::Localized("app.ResUnhandled1", QStringLiteral(" must be terminated because of the error"));
 }
 
-QString app::ResUnhandled2(const QString&)
+QString app::ResUnhandled2()
 {
     return fw::Localized("app.ResUnhandled2", QStringLiteral("   unkown error"));
 }
 
-QString app::ResUnhandled3(const QString&)
+QString app::ResUnhandled3()
 {
     return fw::Localized("app.ResUnhandled3",
                          QStringLiteral("\rIf this error occurs more frequently, conatact the author, please."));

@@ -102,7 +102,7 @@ void app::DatenbankLoeschen()
         QFile::remove(datei + QLatin1String(endung));
 }
 
-QString app::ResFehlerPrefSchreibgeschuetzt(const QString&)
+QString app::ResFehlerPrefSchreibgeschuetzt()
 {
     return fw::Localized(
         "app.ResFehlerPrefSchreibgeschuetzt",
@@ -110,7 +110,7 @@ QString app::ResFehlerPrefSchreibgeschuetzt(const QString&)
                        "terminated."));
 }
 
-QString app::ResDateiLoeschText(const QString&)
+QString app::ResDateiLoeschText()
 {
     return fw::Localized("app.ResDateiLoeschText",
                          QStringLiteral("With resetting ^P all values will be removed. Afterwards, you are able to "

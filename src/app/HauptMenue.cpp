@@ -124,14 +124,27 @@ std::shared_ptr<fw::MenuItem> Baue()
     return bar;
 }
 
+namespace {
+std::shared_ptr<fw::MenuItem> g_bar;
+} // namespace
+
 std::shared_ptr<fw::MenuItem> Instance()
 {
     // Kept only once it is complete: a failure while building leaves none,
     // and the next call builds anew.
-    static std::shared_ptr<fw::MenuItem> bar;
-    if (!bar)
-        bar = Baue();
-    return bar;
+    if (!g_bar)
+        g_bar = Baue();
+    return g_bar;
+}
+
+void Verwerfen()
+{
+    g_bar.reset();
+}
+
+bool IstInstance(const fw::MenuItem* bar)
+{
+    return bar && bar == g_bar.get();
 }
 
 } // namespace HauptMenue

@@ -14,6 +14,11 @@ namespace HauptMenue {
 
 // The bar, built on the first call and kept until the program ends.
 std::shared_ptr<fw::MenuItem> Instance();
+// Whether the bar is the one Instance() gave (builds nothing).
+bool IstInstance(const fw::MenuItem* bar);
+// Tests: the next Instance() builds a new bar (start-up changes the bar
+// for good, by edition).
+void Verwerfen();
 // A bar built anew (tests that change items build their own).
 std::shared_ptr<fw::MenuItem> Baue();
 

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "app/HauptMenue.h"
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
 #include "db/PrefDatei.h"
@@ -7,7 +8,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/Desktop.h"
 #include "platform/Keys.h"
 #include "platform/MenuModel.h"
 #include "platform/Pictures.h"
@@ -22,53 +23,30 @@ namespace {
 
 struct Halt {};
 
-} // namespace
 
-void ProgrammZuruecksetzen()
+// What the program scope does not put back: the keys.
+void Zuruecksetzen()
 {
-    GlobaleDaten::Datenbank.reset();
-    GlobaleDaten::DatenbankTyp = 0;
-    GlobaleDaten::DatenbankPfad.clear();
-    GlobaleDaten::DatenbankName.clear();
-    GlobaleDaten::DatenbankHost.clear();
-    GlobaleDaten::DatenbankPort = 0;
-    GlobaleDaten::DatenbankUserName.clear();
-    GlobaleDaten::DatenbankPassword.clear();
-    GlobaleDaten::VorEin = nullptr;
-    GlobaleDaten::PrefOrdner.clear();
-    GlobaleDaten::LastUniqueID = 0;
-    GlobaleDaten::ForceQuit = false;
-    GlobaleDaten::AutoBeenden = true;
-    GlobaleDaten::DebugAusgeben = false;
-    GlobaleDaten::DokuAvailable = false;
-    GlobaleDaten::StoreVersion = false;
-    GlobaleDaten::KategorienPuffer.clear();
-    for (QColor* farbe : {&GlobaleDaten::Weiss, &GlobaleDaten::HellRot, &GlobaleDaten::DunkelRot, &GlobaleDaten::Rot,
-                          &GlobaleDaten::HellGelb, &GlobaleDaten::Gruen, &GlobaleDaten::HellGrau,
-                          &GlobaleDaten::DunkelGrau, &GlobaleDaten::Blau, &GlobaleDaten::Schwarz})
-        *farbe = QColor(0, 0, 0);
-    DBWahl::WaehleDB = nullptr;
-    fw::SetFixedNow(QDateTime());
+    HauptMenue::Verwerfen();
     fw::SetMenuShortcutKeyOverride(-1);
-    fw::SetApplicationMenuBar(nullptr);
-    fw::ClearTranslations();
-    fw::ResetQuitState();
+    fw::SetShiftKeyOverride(-1);
 }
+
+} // namespace
 
 void AppTest::SetUp()
 {
     dir_.emplace();
     ASSERT_TRUE(dir_->isValid());
-    seam_.emplace();
+    programm_.emplace();
     protokoll_.clear();
-    ProgrammZuruecksetzen();
+    Zuruecksetzen();
     ASSERT_TRUE(QDir().mkpath(Home()));
     ASSERT_TRUE(QDir().mkpath(Resourcen()));
     hatteHome_ = qEnvironmentVariableIsSet("HOME");
     altHome_ = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(Home()));
     fw::SetProgramFolder(ProgrammOrdner());
-    Debug::SetSystemLogSink([](const QString&) {});
 
     app::HooksZuruecksetzen();
     app::SchrittBeobachter = [this](const QString& schritt) { protokoll_ << QStringLiteral("step: ") + schritt; };
@@ -100,14 +78,13 @@ void AppTest::TearDown()
 {
     app_.reset();
     app::HooksZuruecksetzen();
-    ProgrammZuruecksetzen();
+    programm_.reset();
+    Zuruecksetzen();
     fw::SetProgramFolder(QString());
-    Debug::SetSystemLogSink(nullptr);
     if (hatteHome_)
         qputenv("HOME", altHome_);
     else
         qunsetenv("HOME");
-    seam_.reset();
     dir_.reset();
 }
 

@@ -8,7 +8,7 @@
 
 #include "app/App.h"
 #include "support/Databases.h"
-#include "support/ScriptedSeam.h"
+#include "support/ProgramScope.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,9 +22,6 @@
 #include <optional>
 
 namespace apptest {
-
-// Puts every program-wide value the start-up sets back to its start value.
-void ProgrammZuruecksetzen();
 
 class AppTest : public ::testing::Test {
 protected:
@@ -46,7 +43,7 @@ protected:
 
     // Each SetUp starts with a new folder and a new seam, so that a table's
     // cases can run TearDown and SetUp between them.
-    testsupport::ScriptedSeam& Seam() { return **seam_; }
+    testsupport::ScriptedSeam& Seam() { return programm_->Seam(); }
     QString Home() const { return dir_->filePath(QStringLiteral("home")); }
     QString ProgrammOrdner() const { return dir_->filePath(QStringLiteral("programm")); }
     QString Resourcen() const { return ProgrammOrdner() + QStringLiteral("/Resources"); }
@@ -62,7 +59,7 @@ protected:
     std::unique_ptr<fw::Connection> ZweiteVerbindung() const;
 
     std::optional<QTemporaryDir> dir_;
-    std::optional<testsupport::SeamScope> seam_;
+    std::optional<testsupport::ProgramScope> programm_;
     std::unique_ptr<app> app_;
     // Steps ("step: GetPrefOrdner") and hook calls ("start: zeigen",
     // "waehleDB", "semaphore: teste", "semaphore: schreibe", "hauptfenster",

@@ -1,5 +1,7 @@
 #include "support/ProgramScope.h"
 
+#include "app/HauptMenue.h"
+#include "app/MenueNamen.h"
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
 #include "db/Voreinstellungen.h"
@@ -12,6 +14,9 @@
 #include "platform/MenuModel.h"
 #include "platform/Texts.h"
 #include "sync/Synchronisieren.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace testsupport {
 
@@ -145,8 +150,16 @@ QStringList UnbekannteMenueNamen()
     const fw::MenuItem* leiste = fw::ApplicationMenuBar();
     if (!leiste)
         return fehlend;
+    // The items the edition removes from the program's own bar at start-up
+    // (Menue::SetMenuOS) keep their application handlers: there every name
+    // the bar was built with is known.
+    auto vomProgramm = [leiste](const QString& name) {
+        return HauptMenue::IstInstance(leiste) &&
+               std::any_of(std::begin(MenueNamen::Alle), std::end(MenueNamen::Alle),
+                           [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
+    };
     for (const QString& name : gebunden) {
-        if (!leiste->Find(name) && !fehlend.contains(name))
+        if (!leiste->Find(name) && !vomProgramm(name) && !fehlend.contains(name))
             fehlend << name;
     }
     return fehlend;
