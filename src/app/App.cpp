@@ -4,6 +4,7 @@
 #include "app/Menue.h"
 #include "app/MenueNamen.h"
 #include "db/Voreinstellungen.h"
+#include "db_admin/ServerSemaphore.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -220,8 +221,12 @@ void app::SetzeFarben()
 const QStringList& app::SchliessReihenfolge()
 {
     static const QStringList namen{
-        QStringLiteral("ErstelltGraph"),     QStringLiteral("ImplementiertGraph"), QStringLiteral("DokumentiertGraph"),
-        QStringLiteral("GetestetGraph"),     QStringLiteral("FreigegebenGraph"),   QStringLiteral("ProjektBearbeiten"),
+        QStringLiteral("ErstelltGraph"),
+        QStringLiteral("ImplementiertGraph"),
+        QStringLiteral("DokumentiertGraph"),
+        QStringLiteral("GetestetGraph"),
+        QStringLiteral("FreigegebenGraph"),
+        QStringLiteral("ProjektBearbeiten"),
         Hauptliste,
     };
     return namen;
@@ -244,8 +249,8 @@ const QStringList& app::AktualisierReihenfolge()
 const QStringList& app::OffenSchluessel()
 {
     static const QStringList schluessel{
-        QStringLiteral("ErstelltGraph"),     QStringLiteral("ImplementiertGraph"), QStringLiteral("DokumentiertGraph"),
-        QStringLiteral("GetestetGraph"),     QStringLiteral("FreigegebenGraph"),   QStringLiteral("ProjektEinfuegen"),
+        QStringLiteral("ErstelltGraph"),  QStringLiteral("ImplementiertGraph"), QStringLiteral("DokumentiertGraph"),
+        QStringLiteral("GetestetGraph"),  QStringLiteral("FreigegebenGraph"),   QStringLiteral("ProjektEinfuegen"),
         QStringLiteral("ProjektAendern"),
     };
     return schluessel;
@@ -309,8 +314,8 @@ void app::HooksZuruecksetzen()
     VoreinstellungenZeigen = nullptr;
     ExportiereDB = nullptr;
     ImportiereDB = nullptr;
-    TesteSemaphore = nullptr;
-    SchreibeSemaphore = nullptr;
+    TesteSemaphore = ServerSemaphore::TesteSemaphore;
+    SchreibeSemaphore = ServerSemaphore::SchreibeSemaphore;
     SchrittBeobachter = nullptr;
     Registry().clear();
 }

@@ -148,8 +148,7 @@ public:
     // five charts' class names. Other names are refused (false).
     static bool Registriere(const QString& name, RegistryFenster fenster);
     // The entry of a window class on fw::ImplicitInstance with Aktualisiere().
-    template <class Fenster>
-    static bool Registriere(const QString& name)
+    template <class Fenster> static bool Registriere(const QString& name)
     {
         return Registriere(name, {[] { return Fenster::IfOpen() != nullptr; },
                                   [] {

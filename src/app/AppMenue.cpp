@@ -172,18 +172,10 @@ void app::_AblageReorg_Action()
         Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
 }
 
-void app::_LokalNeu_Action()
-{
-}
+void app::_LokalNeu_Action() {}
 
-void app::_LokalOeffnen_Action()
-{
-}
+void app::_LokalOeffnen_Action() {}
 
-void app::_PostgreSQLNeu_Action()
-{
-}
+void app::_PostgreSQLNeu_Action() {}
 
-void app::_PostgreSQLOeffnen_Action()
-{
-}
+void app::_PostgreSQLOeffnen_Action() {}

@@ -252,13 +252,9 @@ void AdjustMenu()
     SetEnabled(ExportierenDB(), lokal);
 }
 
-void EnableAll()
-{
-}
+void EnableAll() {}
 
-void SetGlobalItems()
-{
-}
+void SetGlobalItems() {}
 
 void DisableTextEdit()
 {

@@ -17,8 +17,12 @@ struct Einheit {
     const char* name;
 };
 const Einheit Einheiten[] = {
-    {QPageLayout::Millimeter, "millimeter"}, {QPageLayout::Point, "point"}, {QPageLayout::Inch, "inch"},
-    {QPageLayout::Pica, "pica"},             {QPageLayout::Didot, "didot"}, {QPageLayout::Cicero, "cicero"},
+    {QPageLayout::Millimeter, "millimeter"},
+    {QPageLayout::Point, "point"},
+    {QPageLayout::Inch, "inch"},
+    {QPageLayout::Pica, "pica"},
+    {QPageLayout::Didot, "didot"},
+    {QPageLayout::Cicero, "cicero"},
 };
 
 // Larger than any paper (a few metres in any unit): beyond it a number is
@@ -101,8 +105,8 @@ QString WritePageSetup(const PageSetup& setup)
         QStringLiteral("orientation: ") +
             (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")),
         QStringLiteral("units: ") + einheit,
-        QStringLiteral("margins: ") + Zahl(raender.left()) + QLatin1Char(' ') + Zahl(raender.top()) +
-            QLatin1Char(' ') + Zahl(raender.right()) + QLatin1Char(' ') + Zahl(raender.bottom()),
+        QStringLiteral("margins: ") + Zahl(raender.left()) + QLatin1Char(' ') + Zahl(raender.top()) + QLatin1Char(' ') +
+            Zahl(raender.right()) + QLatin1Char(' ') + Zahl(raender.bottom()),
     };
     return zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -146,8 +150,8 @@ std::optional<PageSetup> ReadPageSetup(const QString& text)
 
     PageSetup setup;
     setup.printerName = werte[0];
-    setup.layout = QPageLayout(*groesse, lage, QMarginsF((*raender)[0], (*raender)[1], (*raender)[2], (*raender)[3]),
-                               *einheit);
+    setup.layout =
+        QPageLayout(*groesse, lage, QMarginsF((*raender)[0], (*raender)[1], (*raender)[2], (*raender)[3]), *einheit);
     // Margins that leave no printable area are no page one can print on.
     const QSizeF papier = setup.layout.fullRect().size();
     if (!setup.layout.isValid() || (*raender)[0] + (*raender)[2] >= papier.width() ||

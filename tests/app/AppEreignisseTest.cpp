@@ -65,8 +65,7 @@ TEST_P(AppEngineTest, AnUnhandledErrorTakesBackTheOpenTransactionStoresTheCounte
         QString meldung;
     };
     const QString kopf = QStringLiteral("Mac-Zolvo must be terminated because of the error\n\n");
-    const QString fuss =
-        QStringLiteral("\n\n\rIf this error occurs more frequently, conatact the author, please.");
+    const QString fuss = QStringLiteral("\n\n\rIf this error occurs more frequently, conatact the author, please.");
     const Fall faelle[] = {
         {"with a message", [] { throw std::runtime_error("Zeile 7: \xc3\xa4 \xe2\x82\xac"); },
          kopf + QStringLiteral("    Zeile 7: ä €") + fuss},
@@ -105,11 +104,12 @@ TEST_P(AppEngineTest, AnUnhandledErrorTakesBackTheOpenTransactionStoresTheCounte
 TEST_P(AppEngineTest, AnOrdinaryQuitClosesTheRegistryStoresCounterAndPreferencesThenWritesTheSemaphore)
 {
     StarteMitDatenbank();
-    app::Registriere(QStringLiteral("Projekte"),
-                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}, [] {}});
+    app::Registriere(
+        QStringLiteral("Projekte"),
+        {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}, [] {}});
     app::SchreibeSemaphore = [this] {
         protokoll_ << (GlobaleDaten::Datenbank->IsConnected() ? QStringLiteral("semaphore: db offen")
-                                                               : QStringLiteral("semaphore: db zu"));
+                                                              : QStringLiteral("semaphore: db zu"));
     };
     QFile::remove(PrefDatei(SystemPrefOrdner()));
     GlobaleDaten::LastUniqueID += 1000;
@@ -130,8 +130,9 @@ TEST_P(AppEngineTest, AnOrdinaryQuitClosesTheRegistryStoresCounterAndPreferences
 TEST_P(AppEngineTest, AForcedQuitLeavesEverythingAsItIs)
 {
     StarteMitDatenbank();
-    app::Registriere(QStringLiteral("Projekte"),
-                     {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}, [] {}});
+    app::Registriere(
+        QStringLiteral("Projekte"),
+        {[] { return true; }, [this] { protokoll_ << QStringLiteral("schliesse Projekte"); }, [] {}, [] {}});
     QFile::remove(PrefDatei(SystemPrefOrdner()));
     protokoll_.clear();
 
@@ -173,11 +174,10 @@ TEST_F(AppTest, TheRegistryRefreshesAndClosesTheOpenWindowsInItsOrders)
     const QStringList offen{"Projekte", "ProjektBearbeiten", "ErstelltGraph", "FreigegebenGraph"};
     for (const QString& name : app::AktualisierReihenfolge()) {
         ASSERT_TRUE(app::Registriere(
-            name, {[=] { return offen.contains(name); },
-                   [=, this] {
-                       protokoll_ << QStringLiteral("schliesse %1 %2").arg(name).arg(GlobaleDaten::AutoBeenden);
-                   },
-                   [=, this] { protokoll_ << QStringLiteral("aktualisiere ") + name; }, [] {}}));
+            name,
+            {[=] { return offen.contains(name); },
+             [=, this] { protokoll_ << QStringLiteral("schliesse %1 %2").arg(name).arg(GlobaleDaten::AutoBeenden); },
+             [=, this] { protokoll_ << QStringLiteral("aktualisiere ") + name; }, [] {}}));
     }
     EXPECT_FALSE(app::Registriere(QStringLiteral("KategorienBearbeiten"), {}));
 
@@ -253,8 +253,8 @@ TEST_F(AppTest, OnlyExchangeFilesAreImportedAndThoseHandedOverEarlyWaitForStartU
         bool importiert;
     };
     const Fall faelle[] = {
-        {"/d/a.ZVX", true}, {"/d/a.zvx", true},  {"/d/a.zvx.bak", false},
-        {"/d/db.rsd", false}, {"/d/zvx", false}, {"/d.zvx/a", false},
+        {"/d/a.ZVX", true},   {"/d/a.zvx", true}, {"/d/a.zvx.bak", false},
+        {"/d/db.rsd", false}, {"/d/zvx", false},  {"/d.zvx/a", false},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.datei);

@@ -23,7 +23,6 @@ namespace {
 
 struct Halt {};
 
-
 // What the program scope does not put back: the keys.
 void Zuruecksetzen()
 {
@@ -183,7 +182,8 @@ std::unique_ptr<fw::Connection> AppTest::ZweiteVerbindung() const
 
 QString Einstellung(fw::Connection& db, const QString& feld)
 {
-    fw::RowSet rs = db.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
+    fw::RowSet rs =
+        db.SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
     return rs.RecordCount() == 1 ? rs.Text(QStringLiteral("Wert")) : QString();
 }
 

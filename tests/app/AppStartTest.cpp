@@ -207,17 +207,13 @@ struct QuitFall {
 class ForcedQuit : public AppTest {
 protected:
     // The preferences folder cannot be made: where it would go is a file.
-    void OrdnerUnbrauchbar()
-    {
-        SchreibeDatei(Home() + QStringLiteral("/.qttest"), "no folder");
-    }
+    void OrdnerUnbrauchbar() { SchreibeDatei(Home() + QStringLiteral("/.qttest"), "no folder"); }
 };
 
 TEST_F(ForcedQuit, EndsStartUpAtItsStepSavingNothing)
 {
     const QuitFall faelle[] = {
-        {"unusable preferences folder", "GetPrefOrdner",
-         [this] { OrdnerUnbrauchbar(); }},
+        {"unusable preferences folder", "GetPrefOrdner", [this] { OrdnerUnbrauchbar(); }},
         {"semaphore refusal", "TesteSemaphore",
          [] {
              app::TesteSemaphore = [] {

@@ -215,7 +215,7 @@ TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnErro
     const QByteArray vorher = Pruefsumme(pfad);
 
     QStringList unbehandelt;
-    fw::Application::SetUnhandledErrorHandler([&](const std::exception *, const QString &m) { unbehandelt << m; });
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { unbehandelt << m; });
     fw::Application::SetDatabaseDamageHandler(
         [](const fw::DatabaseError& fehler) { Hilfsroutinen::MeldeBeschaedigt(fehler); });
     QObject ziel;

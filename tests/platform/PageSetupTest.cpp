@@ -11,7 +11,7 @@
 namespace {
 
 fw::PageSetup Einrichtung(const QString& drucker, const QPageSize& groesse, QPageLayout::Orientation lage,
-                    const QMarginsF& raender, QPageLayout::Unit einheit)
+                          const QMarginsF& raender, QPageLayout::Unit einheit)
 {
     return {drucker, QPageLayout(groesse, lage, raender, einheit)};
 }
@@ -21,9 +21,9 @@ TEST(PageSetup, WhatIsWrittenReadsBackTheSame)
     const fw::PageSetup faelle[] = {
         Einrichtung("", QPageSize(QPageSize::A4), QPageLayout::Portrait, {10, 15, 10, 15}, QPageLayout::Millimeter),
         Einrichtung("Büro Laser 2", QPageSize(QPageSize::Letter), QPageLayout::Landscape, {36, 36, 36, 72},
-              QPageLayout::Point),
+                    QPageLayout::Point),
         Einrichtung("x", QPageSize(QSizeF(4.5, 7.25), QPageSize::Inch, QString(), QPageSize::ExactMatch),
-              QPageLayout::Portrait, {0.25, 0.5, 0.25, 0.5}, QPageLayout::Inch),
+                    QPageLayout::Portrait, {0.25, 0.5, 0.25, 0.5}, QPageLayout::Inch),
     };
     for (const fw::PageSetup& setup : faelle) {
         const QString text = fw::WritePageSetup(setup);
