@@ -361,7 +361,7 @@ TEST_P(Container, AFailureHalfWayLeavesTheTreeAndTheLogAsTheyWere)
                                 .arg(ereignis, wann));
         }
         QStringList fehler;
-        fw::Application::SetUnhandledErrorHandler([&](const QString& m) { fehler << m; });
+        fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
         {
             Gezeigt g;
             if (c.wahl)
