@@ -3,8 +3,10 @@
 #include "app/HauptMenue.h"
 #include "app/Menue.h"
 #include "app/MenueNamen.h"
+#include "db/DBWahl.h"
 #include "db/Voreinstellungen.h"
 #include "db_admin/ServerSemaphore.h"
+#include "db_admin/WaehleDB.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -62,6 +64,7 @@ bool IstOffen(const app::RegistryFenster& fenster)
 } // namespace
 
 app::StartFensterHooks app::StartFenster;
+std::function<bool()> app::WaehleDBFenster;
 std::function<void()> app::HauptfensterZeigen;
 std::function<void(const QString&)> app::SyncImportDatei;
 std::function<void(bool)> app::SyncExport;
@@ -117,6 +120,7 @@ void app::Starte(const QStringList& argumente)
     fw::Application::SetUnhandledErrorHandler(
         [this](const std::exception* error, const QString& message) { Event_UnhandledException(error, message); });
     fw::Application::SetQuitHandler([this] { Event_CancelClose(); });
+    DBWahl::WaehleDB = WaehleDBFenster;
     fw::SetApplicationMenuBar(HauptMenue::Instance());
     BindeMenue();
     fw::SetApplicationMenuEnabler([] {
@@ -306,6 +310,7 @@ void app::Aktualisieren()
 void app::HooksZuruecksetzen()
 {
     StartFenster = {};
+    WaehleDBFenster = &WaehleDB::Zeige;
     HauptfensterZeigen = nullptr;
     SyncImportDatei = nullptr;
     SyncExport = nullptr;

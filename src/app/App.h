@@ -109,6 +109,9 @@ public:
         std::function<void()> schliessen; // close it
     };
     static StartFensterHooks StartFenster;
+    // The "Choose database" window, installed in DBWahl::WaehleDB at
+    // start-up: the settings object offers it when no database opens.
+    static std::function<bool()> WaehleDBFenster;
     // Shows the main window (start-up step 18).
     static std::function<void()> HauptfensterZeigen;
     // Imports an exchange file handed over by the desktop.

@@ -1,5 +1,7 @@
 #include "app/Screenshots.h"
 
+#include "app/App.h"
+
 #include "categories/KategorienBearbeiten.h"
 #include "charts/ErstelltGraph.h"
 #include "date_picker/KalenderPopUp.h"
@@ -19,6 +21,7 @@
 #include "ui_common/Fortschritt.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -173,6 +176,43 @@ template <class Dialog> QWidget* Neu()
     return dialog;
 }
 
+// The program's own start on a fresh HOME, as far as the choose-database
+// window that a first start offers: the window is shown there without its
+// modal run, and the start-up is left at that point.
+struct StartAngehalten {};
+std::unique_ptr<QTemporaryDir> g_startHome;
+QByteArray g_altHome;
+std::unique_ptr<app> g_start;
+
+QWidget* ProgrammStart()
+{
+    g_startHome = std::make_unique<QTemporaryDir>();
+    g_altHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(g_startHome->path()));
+    QWidget* fenster = nullptr;
+    app::WaehleDBFenster = [&fenster]() -> bool {
+        fenster = Neu<WaehleDB>();
+        throw StartAngehalten{};
+    };
+    g_start = std::make_unique<app>();
+    try {
+        g_start->Starte();
+    } catch (const StartAngehalten&) {
+    }
+    return fenster;
+}
+
+void ProgrammStartEnde()
+{
+    if (app::StartFenster.schliessen)
+        app::StartFenster.schliessen();
+    g_start.reset();
+    app::HooksZuruecksetzen();
+    GlobaleDaten::Zuruecksetzen();
+    qputenv("HOME", g_altHome);
+    g_startHome.reset();
+}
+
 } // namespace
 
 const std::vector<Entry>& Windows()
@@ -195,6 +235,7 @@ const std::vector<Entry>& Windows()
          },
          BeispieldatenbankEnde},
         {QStringLiteral("WaehleDB"), [] { return Neu<WaehleDB>(); }},
+        {QStringLiteral("WaehleDB-Programmstart"), ProgrammStart, ProgrammStartEnde},
         {QStringLiteral("ServerEingabe"), [] { return Neu<ServerEingabe>(); }},
         {QStringLiteral("ErstelltGraph"), [] { return Diagramm<ErstelltGraph>(); }, BeispieldatenbankEnde},
         {QStringLiteral("KopiereDBServer"),

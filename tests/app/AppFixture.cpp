@@ -67,7 +67,7 @@ void AppTest::SetUp()
         GlobaleDaten::DatenbankPfad = gewaehlteDatenbank_;
         return false;
     };
-    DBWahl::WaehleDB = [this] {
+    app::WaehleDBFenster = [this] {
         protokoll_ << QStringLiteral("waehleDB");
         return waehleDB_();
     };
