@@ -177,7 +177,7 @@ void app::Initialise()
         {"SetMenuOS", [] { Menue::SetMenuOS(); }},
         {"LadeUniqueID", [] { Hilfsroutinen::LadeUniqueID(true); }},
         {"AutoBeenden", [] { GlobaleDaten::AutoBeenden = true; }},
-        {"Farben", [this] { SetzeFarben(); }},
+        {"Farben", [] { SetzeFarben(); }},
         {"ResetFensterOffen", [this] { ResetFensterOffen(); }},
         {"StartfensterVerbergen",
          [] {

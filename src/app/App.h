@@ -181,13 +181,16 @@ public:
     // Tests: puts every hook and registry entry back to its start value.
     static void HooksZuruecksetzen();
 
+    // Fills the shared palette (start-up step "Farben"; the screenshot run
+    // too, whose windows are shown without a start-up).
+    static void SetzeFarben();
+
 private:
     // Edition, preferences folder and the store edition's reset (AppUmgebung.cpp).
     void GetStoreVersion();
     void GetPrefOrdner();
     void DatenbankLoeschen();
     void ResetFensterOffen();
-    void SetzeFarben();
     void DokumenteAbarbeiten();
 
     std::unique_ptr<Voreinstellungen> vorEin_;

@@ -83,7 +83,6 @@ void DunklerModus(bool an)
 QWidget* Kalender(bool dunkel)
 {
     DunklerModus(dunkel);
-    GlobaleDaten::Weiss = QColor(255, 255, 255); // the dark captions
     ZeitUtils::SetDatumFormatQuelle([] { return std::optional<int>(0); });
     auto* picker = new KalenderPopUp;
     picker->DeleteWhenClosed();
@@ -279,6 +278,9 @@ bool Take(const QStringList& arguments)
             ok = false;
             continue;
         }
+        // The palette the program fills at start-up; an entry's end may
+        // have put it back to black.
+        app::SetzeFarben();
         QWidget* window = it->open();
         WaitUntilShown(*window);
         const QString path = folder.filePath(name + QStringLiteral(".png"));
