@@ -309,4 +309,115 @@ QString ConvertFromXML(const QString& text)
     return out;
 }
 
+// The writer's steps (markup, table, approximations, line ends, filter) each
+// turn one character into plain ASCII, which no later step changes again, so
+// one pass over the characters gives what running them one after the other
+// would. The writer never writes "&#91;"/"&#93;" and never approximates the
+// single quotes: they already are references.
+QString ConvertToXML(const QString& text, bool lineBreaks)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case u'&':
+            out += QLatin1String("&#38;");
+            continue;
+        case u'<':
+            out += QLatin1String("&#60;");
+            continue;
+        case u'>':
+            out += QLatin1String("&#62;");
+            continue;
+        case u'\u2260':
+            out += QLatin1String("&#60;&#62;");
+            continue;
+        case u'\u2026':
+            out += QLatin1String("...");
+            continue;
+        case u'\uFB01':
+            out += QLatin1String("fi");
+            continue;
+        case u'\uFB02':
+            out += QLatin1String("fl");
+            continue;
+        case u'\n':
+        case u'\r':
+            if (lineBreaks)
+                out += QLatin1String("<br>");
+            continue;
+        default:
+            break;
+        }
+        if (c >= 32 && c <= 128) {
+            out += ch;
+            continue;
+        }
+        const Referenz* gefunden = nullptr;
+        for (const Referenz& r : Typografisch)
+            if (r.zeichen == c)
+                gefunden = &r;
+        if (gefunden)
+            out += QLatin1String(gefunden->referenz);
+        else if (c == Wurzel.zeichen)
+            out += QLatin1String(Wurzel.referenz);
+        else if (c >= 161 && c <= 255)
+            out += QStringLiteral("&#%1;").arg(int(c));
+        // Anything else has no reference and is dropped, lone surrogate
+        // halves of broken text included.
+    }
+    return out;
+}
+
+QString EntferneXMLSonder(const QString& text)
+{
+    QString out = text;
+    for (const char16_t c : u"<>:/;,. ()")
+        if (c != 0)
+            out = EntferneZeichen(out, QString(QChar(c)));
+    for (char16_t c = 161; c <= 255; ++c)
+        out = EntferneZeichen(out, QString(QChar(c)));
+    return out;
+}
+
+namespace {
+
+// Name characters that every XML reader takes: XML 1.0's first rules (which
+// Qt's reader and older ones keep) are narrower than its fifth edition's, so
+// beyond ASCII only the letters of scripts those rules have always held
+// count: Latin Extended-A, Greek, Cyrillic, kana, CJK and Hangul.
+bool IstNamensAnfang(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    // Latin Extended-A without the ligatures IJ, the middle dots of L, 'n
+    // and the long s, which those rules leave out.
+    const bool latein = c >= 0x100 && c <= 0x17E && c != 0x132 && c != 0x133 && c != 0x13F && c != 0x140 && c != 0x149;
+    const bool block = latein || (c >= 0x388 && c <= 0x3CE) || (c >= 0x410 && c <= 0x44F) ||
+                       (c >= 0x3041 && c <= 0x3094) || (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x4E00 && c <= 0x9FA5) ||
+                       (c >= 0xAC00 && c <= 0xD7A3);
+    return block && QChar(c).isLetter();
+}
+
+bool IstNamensZeichen(char16_t c)
+{
+    return IstNamensAnfang(c) || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+QString XMLElementName(const QString& heading)
+{
+    QString name;
+    for (const QChar c : EntferneXMLSonder(heading))
+        if (IstNamensZeichen(c.unicode()))
+            name += c;
+    if (name.isEmpty())
+        return QStringLiteral("_");
+    if (!IstNamensAnfang(name.at(0).unicode()))
+        name.prepend(u'_');
+    return name;
+}
+
 } // namespace StringUtils

@@ -78,4 +78,24 @@ QString Maskiert(const QString& password);
 // else (other, hexadecimal or named references, line ends) stays as it is.
 QString ConvertFromXML(const QString& text);
 
+// Escapes a text for the content of an XML or HTML element of the exchange
+// formats: "&", "<", ">" and the characters of the table above become their
+// references, "≠" becomes "&#60;&#62;", "…" "...", the ligatures fi and fl
+// their letters; with lineBreaks a line feed or carriage return becomes
+// "<br>" (a CR LF two of them). Whatever is then left outside 32..128 is
+// dropped, so the result is plain ASCII plus DEL and U+0080.
+QString ConvertToXML(const QString& text, bool lineBreaks);
+
+// The characters kept out of element names removed: < > : / ; , . blank ( )
+// and U+00A1..U+00FF, each in either letter case. "Categorie 1" gives
+// "Categorie1". The result need not be a valid XML name (see below).
+QString EntferneXMLSonder(const QString& text);
+
+// The element name of a heading: EntferneXMLSonder, then any character that
+// XML does not allow in a name dropped, "_" put before a first character that
+// may not start one (a digit, "-", "."), and "_" for nothing left. The
+// list export and the XML import both name columns with it, so the same
+// heading always meets the same name; the default headings stay as they are.
+QString XMLElementName(const QString& heading);
+
 } // namespace StringUtils
