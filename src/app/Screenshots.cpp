@@ -18,12 +18,14 @@
 #include "platform/Desktop.h"
 #include "platform/Transaction.h"
 #include "platform/Window.h"
+#include "prefs_window/VoreinMenue.h"
 #include "ui_common/Fortschritt.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <QCoreApplication>
@@ -165,6 +167,16 @@ template <class Graph> QWidget* Diagramm()
     return &fenster;
 }
 
+// The preferences window on the sample database, showing one of its pages.
+QWidget* VoreinMenueSeite(int seite)
+{
+    Beispieldatenbank();
+    VoreinMenue& fenster = VoreinMenue::Instance();
+    fenster.VoreinTab()->setCurrentIndex(seite);
+    fenster.show();
+    return &fenster;
+}
+
 // A dialog made anew for each use, shown without its modal run; it ends
 // when the run closes it.
 template <class Dialog> QWidget* Neu()
@@ -233,6 +245,9 @@ const std::vector<Entry>& Windows()
              return static_cast<QWidget*>(&fenster);
          },
          BeispieldatenbankEnde},
+        {QStringLiteral("VoreinMenue"), [] { return VoreinMenueSeite(0); }, BeispieldatenbankEnde},
+        {QStringLiteral("VoreinMenue-Synchronisation"), [] { return VoreinMenueSeite(1); }, BeispieldatenbankEnde},
+        {QStringLiteral("VoreinMenue-Kategorien"), [] { return VoreinMenueSeite(2); }, BeispieldatenbankEnde},
         {QStringLiteral("WaehleDB"), [] { return Neu<WaehleDB>(); }},
         {QStringLiteral("WaehleDB-Programmstart"), ProgrammStart, ProgrammStartEnde},
         {QStringLiteral("ServerEingabe"), [] { return Neu<ServerEingabe>(); }},

@@ -5,6 +5,18 @@
 #include <algorithm>
 
 namespace fw {
+namespace {
+
+// Places the control; the controls inside it follow at once, even while it
+// is hidden (a hidden widget hears of its new size only when it is shown).
+void SetGeometry(QWidget* control, const QRect& rect)
+{
+    control->setGeometry(rect);
+    if (auto* inner = control->findChild<ControlLayout*>(QStringLiteral("fwControlLayout"), Qt::FindDirectChildrenOnly))
+        inner->Update();
+}
+
+} // namespace
 
 ControlLayout::ControlLayout(QWidget* parent) : QObject(parent), parent_(parent), design_(parent->size())
 {
@@ -40,6 +52,24 @@ void ControlLayout::SetDesignSizeFollowing(QWidget* reference, const QSize& refe
     Update();
 }
 
+void ControlLayout::SetCoordinatesOf(QWidget* ancestor)
+{
+    ancestor_ = ancestor;
+    // The offset changes when anything between the parent and the ancestor
+    // moves or is resized (the panel places its pages when it lays out).
+    for (QWidget* w = parent_->parentWidget(); w && w != ancestor; w = w->parentWidget())
+        w->installEventFilter(this);
+    Update();
+}
+
+QRect ControlLayout::PlacedGeometry(const QRect& placed, Locks locks) const
+{
+    const QRect r = Geometry(placed, locks, DesignSize(), parent_->size());
+    if (!ancestor_)
+        return r;
+    return r.translated(-parent_->mapTo(ancestor_.data(), QPoint(0, 0)));
+}
+
 void ControlLayout::Place(QWidget* control, int left, int top, int width, int height, Locks locks)
 {
     if (!control)
@@ -53,7 +83,7 @@ void ControlLayout::Place(QWidget* control, int left, int top, int width, int he
         entries_.push_back({control, placed, locks});
     else
         *it = {control, placed, locks};
-    control->setGeometry(Geometry(placed, locks, DesignSize(), parent_->size()));
+    SetGeometry(control, PlacedGeometry(placed, locks));
 }
 
 QRect ControlLayout::Geometry(const QRect& placed, Locks locks, const QSize& design, const QSize& now)
@@ -74,16 +104,16 @@ QRect ControlLayout::Geometry(const QRect& placed, Locks locks, const QSize& des
 
 void ControlLayout::Update()
 {
-    const QSize now = parent_->size();
-    const QSize design = DesignSize();
     std::erase_if(entries_, [](const Entry& e) { return e.control.isNull(); });
     for (const Entry& e : entries_)
-        e.control->setGeometry(Geometry(e.placed, e.locks, design, now));
+        SetGeometry(e.control, PlacedGeometry(e.placed, e.locks));
 }
 
 bool ControlLayout::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parent_ && event->type() == QEvent::Resize)
+    const bool own = watched == parent_ && event->type() == QEvent::Resize;
+    const bool between = watched != parent_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize);
+    if (own || between)
         Update();
     return QObject::eventFilter(watched, event);
 }

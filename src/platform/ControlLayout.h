@@ -47,10 +47,22 @@ public:
     // design size less that inset, measured anew at each placement, since the
     // inset is known only once the reference has laid out its parts.
     void SetDesignSizeFollowing(QWidget* reference, const QSize& referenceDesign);
+    // For a parent whose placements are written in the coordinates of one of
+    // its ancestors (a tab page in a table of window coordinates): each
+    // placement takes off the parent's offset in that ancestor, measured
+    // anew, since a page's place inside its panel depends on the style and
+    // is known only once the panel has laid out its parts.
+    void SetCoordinatesOf(QWidget* ancestor);
+    // The ancestor whose coordinates the placements are written in; none
+    // when they are the parent's own.
+    QWidget* CoordinatesOf() const { return ancestor_; }
 
     void Place(QWidget* control, int left, int top, int width, int height, Locks locks = Locks());
     // Re-applies every placement for the parent's current size.
     void Update();
+    // Where a control placed at `placed` lies now, in the parent's own
+    // coordinates.
+    QRect PlacedGeometry(const QRect& placed, Locks locks) const;
 
     // Geometry of a control placed at `placed` in a parent drawn at `design`
     // once the parent has the size `now`.
@@ -71,6 +83,7 @@ private:
     QSize design_;
     QPointer<QWidget> reference_;
     QSize referenceDesign_;
+    QPointer<QWidget> ancestor_;
     std::vector<Entry> entries_;
 };
 

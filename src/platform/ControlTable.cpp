@@ -41,6 +41,8 @@ QWidget* PlacedControls::ParentFor(const QString& name, const Inside& inside)
             auto* page = new QWidget;
             panel->addTab(page, QString());
             ControlLayout::For(page).SetDesignSizeFollowing(panel, it->rect.size());
+            if (coordinates_ == Coordinates::Window)
+                ControlLayout::For(page).SetCoordinatesOf(content_);
         }
         return panel->widget(inside.page);
     }
@@ -48,13 +50,23 @@ QWidget* PlacedControls::ParentFor(const QString& name, const Inside& inside)
     return parent;
 }
 
-void PlacedControls::Add(const QString& name, QWidget* control, const QRect& rect, Locks locks, const Inside& inside)
+void PlacedControls::Add(const QString& name, QWidget* control, const QRect& table, Locks locks, const Inside& inside)
 {
     control->setObjectName(name);
+    const QString parent = inside.parent ? QString::fromUtf8(inside.parent) : QString();
+    QRect rect = table;
+    // In window coordinates a control inside a group box or container lies
+    // where the table puts it less where the table puts that parent; on a
+    // tab page the page's layout takes the page's offset off itself.
+    if (coordinates_ == Coordinates::Window && !parent.isEmpty() &&
+        !ControlLayout::For(control->parentWidget()).CoordinatesOf()) {
+        auto it = std::find_if(controls_.begin(), controls_.end(),
+                               [&](const PlacedControl& placed) { return placed.name == parent; });
+        rect.translate(-it->table.topLeft());
+    }
     ControlLayout::For(control->parentWidget())
         .Place(control, rect.left(), rect.top(), rect.width(), rect.height(), locks);
-    controls_.push_back(
-        {name, rect, locks, inside.parent ? QString::fromUtf8(inside.parent) : QString(), inside.page, control});
+    controls_.push_back({name, rect, table, locks, parent, inside.page, control});
 }
 
 Container::Container(QWidget* parent) : QWidget(parent) {}

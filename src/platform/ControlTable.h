@@ -38,8 +38,19 @@ namespace fw {
 //
 // Coordinates are relative to the control's parent: the window's content
 // (below the menu bar), or the group box, container or tab panel page that
-// Inside names. A tab panel gets its pages as the rows name them; the window
-// sets their captions.
+// Inside names. A window's table may instead be written in window
+// coordinates throughout (Coordinates::Window), as some layouts are drawn:
+// every row then gives its place in the window's content, also inside a
+// group box or on a tab page, and the table turns it into its parent's
+// coordinates (for a tab page once the panel has laid out its pages, since
+// the page's place depends on the style). A tab panel gets its pages as the
+// rows name them; the window sets their captions.
+
+// The coordinates a table's rows are written in.
+enum class Coordinates {
+    Parent, // each row in its parent's coordinates
+    Window, // every row in the window's content coordinates
+};
 
 // Where a control lies when it is not directly on the window's content.
 struct Inside {
@@ -51,7 +62,10 @@ struct Inside {
 // control it created.
 struct PlacedControl {
     QString name; // the objectName
-    QRect rect;   // in the parent's coordinates, at the parent's design size
+    // At the parent's design size, in the parent's coordinates; in a table
+    // of window coordinates, a tab page's controls keep the window's.
+    QRect rect;
+    QRect table; // the row as the table writes it
     Locks locks;
     QString parent; // empty: the content
     int page = -1;
@@ -133,8 +147,10 @@ public:
     // The content the controls lie on and the size the table was drawn for.
     void Start(QWidget* content, const QSize& design);
 
-    template <class Ui> void Build(const std::vector<ControlRow<Ui>>& rows, Ui& ui)
+    template <class Ui>
+    void Build(const std::vector<ControlRow<Ui>>& rows, Ui& ui, Coordinates coordinates = Coordinates::Parent)
     {
+        coordinates_ = coordinates;
         for (const ControlRow<Ui>& row : rows) {
             QWidget* parent = ParentFor(row.Name(), row.In());
             Add(row.Name(), row.Make(ui, parent), row.Rect(), row.RowLocks(), row.In());
@@ -142,6 +158,7 @@ public:
     }
 
     QWidget* Content() const { return content_; }
+    Coordinates TableCoordinates() const { return coordinates_; }
     QSize DesignSize() const { return design_; }
     const std::vector<PlacedControl>& Controls() const { return controls_; }
     // The control of that name; none when the table has no such row.
@@ -155,6 +172,7 @@ private:
 
     QPointer<QWidget> content_;
     QSize design_;
+    Coordinates coordinates_ = Coordinates::Parent;
     std::vector<PlacedControl> controls_;
 };
 

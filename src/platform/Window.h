@@ -109,6 +109,8 @@ template <class Ui> struct WindowLayout {
     // Title-bar buttons of a window with a title bar: Qt::WindowCloseButtonHint,
     // Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint.
     Qt::WindowFlags buttons{};
+    // The coordinates the rows are written in (see ControlTable.h).
+    Coordinates coordinates = Coordinates::Parent;
     std::vector<ControlRow<Ui>> controls{};
 };
 
@@ -212,7 +214,7 @@ protected:
     {
         BuildFrame({QString::fromUtf8(layout.key), layout.frame, layout.size, layout.minimum, layout.maximum,
                     layout.keep, layout.buttons});
-        placed_.Build(layout.controls, ui);
+        placed_.Build(layout.controls, ui, layout.coordinates);
     }
 
     void closeEvent(QCloseEvent* event) override;

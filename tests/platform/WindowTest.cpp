@@ -109,6 +109,12 @@ public:
     void Event_Close() override { events << QStringLiteral("close"); }
 };
 
+// A window of its table alone.
+template <class Ui> struct NurTabelle : fw::Window {
+    explicit NurTabelle(const fw::WindowLayout<Ui>& l) { this->Build(l, ui); }
+    Ui ui;
+};
+
 // Records the state hooks' calls into the window's event list.
 class StateHooks {
 public:
@@ -237,10 +243,7 @@ TEST(Window, SetMembersAreCreatedWithTheirIndex)
                 {&Satzweise::Texte, 0, "Text", 0, 30, 40, 20},
             },
     };
-    struct Fenster : fw::Window {
-        explicit Fenster(const fw::WindowLayout<Satzweise>& l) { Build(l, ui); }
-        Satzweise ui;
-    } fenster(layout);
+    NurTabelle<Satzweise> fenster(layout);
     EXPECT_EQ(fenster.ui.Knoepfe[0], nullptr);
     ASSERT_NE(fenster.ui.Knoepfe[2], nullptr);
     EXPECT_EQ(fenster.ui.Knoepfe[1]->Index(), 1);
@@ -273,6 +276,100 @@ TEST(Window, ControlsFollowTheirLocksWhenTheWindowIsResized)
     ui.Titel->move(12, 10);
     EXPECT_EQ(Differences(window),
               "content: table 600x400, shown 640x430; Titel: table 10,10 200x18, shown 12,10 200x18");
+}
+
+// A table drawn in window coordinates: a group box on a tab page, its
+// control, and a button locked to the bottom right.
+struct Gezeichnet {
+    QTabWidget* Panel = nullptr;
+    QLineEdit* Feld = nullptr;
+    QGroupBox* Gruppe = nullptr;
+    QCheckBox* Haken = nullptr;
+    QPushButton* OK = nullptr;
+};
+
+TEST(Window, RowsInWindowCoordinatesLandWhereTheTableDrawsThem)
+{
+    const fw::WindowLayout<Gezeichnet> layout{
+        .key = "Gezeichnet",
+        .frame = fw::Frame::Sheet,
+        .size = {400, 300},
+        .minimum = {400, 300},
+        .maximum = {600, 500},
+        .coordinates = fw::Coordinates::Window,
+        .controls =
+            {
+                {&Gezeichnet::Panel, "Panel", 10, 5, 380, 250, fw::LockAll},
+                {&Gezeichnet::Feld, "Feld", 20, 50, 100, 22, {}, {"Panel", 0}},
+                {&Gezeichnet::Gruppe, "Gruppe", 20, 60, 300, 120, {}, {"Panel", 1}},
+                {&Gezeichnet::Haken, "Haken", 40, 90, 150, 20, {}, {"Gruppe"}},
+                {&Gezeichnet::OK, "OK", 310, 265, 80, 24, fw::LockRightBottom},
+            },
+    };
+    NurTabelle<Gezeichnet> fenster(layout);
+    Show(fenster);
+    fenster.ui.Panel->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+
+    QWidget* inhalt = fenster.Content();
+    const auto imFenster = [inhalt](QWidget* w) { return QRect(w->mapTo(inhalt, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(imFenster(fenster.ui.Gruppe), QRect(20, 60, 300, 120));
+    EXPECT_EQ(imFenster(fenster.ui.Haken), QRect(40, 90, 150, 20));
+    EXPECT_EQ(imFenster(fenster.ui.OK), QRect(310, 265, 80, 24));
+    // Inside the group the control keeps its distance to the group; the
+    // page's own place in the panel is the style's.
+    EXPECT_EQ(fenster.ui.Haken->pos(), QPoint(20, 30));
+    EXPECT_NE(fenster.ui.Gruppe->pos(), QPoint(10, 55));
+    EXPECT_EQ(Differences(fenster), "");
+
+    fenster.ui.Panel->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imFenster(fenster.ui.Feld), QRect(20, 50, 100, 22));
+
+    fenster.resize(450, 320);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imFenster(fenster.ui.OK), QRect(360, 285, 80, 24));
+    EXPECT_EQ(imFenster(fenster.ui.Feld), QRect(20, 50, 100, 22));
+    // The check compares where a control shows in the window.
+    fenster.ui.Haken->move(21, 30);
+    EXPECT_EQ(Differences(fenster),
+              "content: table 400x300, shown 450x320; Haken: table 40,90 150x20, shown 41,90 150x20");
+}
+
+// A container of its own table whose list follows its bottom edge.
+class Behaelter : public fw::Container {
+public:
+    explicit Behaelter(QWidget* parent) : fw::Container(parent) { Build(Table, ui); }
+    struct Ui {
+        QLabel* Liste = nullptr;
+    } ui;
+    static inline const fw::LayoutTable<Ui> Table{{100, 100},
+                                                  {{&Ui::Liste, "Liste", 0, 0, 50, 80, fw::LockLeftTopBottom}}};
+};
+
+struct MitBehaelter {
+    QTabWidget* Panel = nullptr;
+    Behaelter* Kasten = nullptr;
+};
+
+TEST(Window, AContainerOnAHiddenPageIsLaidOutForItsSize)
+{
+    const fw::WindowLayout<MitBehaelter> layout{
+        .key = "MitBehaelter",
+        .frame = fw::Frame::Sheet,
+        .size = {300, 200},
+        .controls =
+            {
+                {&MitBehaelter::Panel, "Panel", 0, 0, 300, 200, fw::LockAll},
+                {&MitBehaelter::Kasten, "Kasten", 10, 10, 100, 60, {}, {"Panel", 1}},
+            },
+    };
+    NurTabelle<MitBehaelter> fenster(layout);
+    Show(fenster);
+    // The page was never shown, so the container never heard of its size.
+    EXPECT_FALSE(fenster.ui.Kasten->isVisible());
+    EXPECT_EQ(fenster.ui.Kasten->ui.Liste->geometry(), QRect(0, 0, 50, 40));
+    EXPECT_EQ(Differences(fenster), "");
 }
 
 TEST(Window, TheFrameDecidesTitleBarMenuBarAndSize)

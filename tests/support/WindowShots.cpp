@@ -16,6 +16,23 @@ QString Text(const QSize& s)
     return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
 }
 
+// Where the table puts a control of a table in window coordinates, in the
+// window's content: its row through its locks, inside a group box or
+// container from where that parent should be.
+QRect ExpectedInContent(const fw::PlacedControls& placed, const fw::PlacedControl& row)
+{
+    QWidget* parent = row.control->parentWidget();
+    const fw::ControlLayout& layout = fw::ControlLayout::For(parent);
+    const QRect r = fw::ControlLayout::Geometry(row.rect, row.locks, layout.DesignSize(), parent->size());
+    if (row.parent.isEmpty() || layout.CoordinatesOf())
+        return r;
+    for (const fw::PlacedControl& outer : placed.Controls()) {
+        if (outer.name == row.parent && outer.control)
+            return r.translated(ExpectedInContent(placed, outer).topLeft());
+    }
+    return r;
+}
+
 } // namespace
 
 bool SaveWindowPng(QWidget& window, const QString& path)
@@ -45,11 +62,16 @@ QStringList PlacedDifferences(const fw::PlacedControls& placed, const QString& p
         }
         if (control->objectName() != row.name)
             differences << name + QStringLiteral(": named %1").arg(control->objectName());
-        QWidget* parent = control->parentWidget();
-        const QSize design = fw::ControlLayout::For(parent).DesignSize();
-        const QRect expected = fw::ControlLayout::Geometry(row.rect, row.locks, design, parent->size());
-        if (control->geometry() != expected)
-            differences << name + QStringLiteral(": table %1, shown %2").arg(Text(expected), Text(control->geometry()));
+        // A table in window coordinates is compared in the window's content,
+        // so that a tab page's place inside its panel is checked too.
+        const bool inWindow = placed.TableCoordinates() == fw::Coordinates::Window;
+        const QRect expected =
+            inWindow ? ExpectedInContent(placed, row)
+                     : fw::ControlLayout::For(control->parentWidget()).PlacedGeometry(row.rect, row.locks);
+        const QRect shown =
+            inWindow ? QRect(control->mapTo(placed.Content(), QPoint(0, 0)), control->size()) : control->geometry();
+        if (shown != expected)
+            differences << name + QStringLiteral(": table %1, shown %2").arg(Text(expected), Text(shown));
         // A container's controls follow its own table.
         if (const auto* container = qobject_cast<const fw::Container*>(control))
             differences << PlacedDifferences(container->Placed(), name + QLatin1Char('/'));
