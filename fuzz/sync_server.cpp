@@ -1,0 +1,99 @@
+// libFuzzer target for the sync server's request reader: any bytes, cut into
+// pieces of the sizes the first bytes choose, go into the reader as a
+// connection delivers them; every complete request is answered as the
+// connection answers it, a POST through the dispatcher on a database of the
+// program's own schema. Besides not crashing, leaking or hanging: every reply
+// is the status line, a Content-Length that counts the body's bytes and the
+// body; no request leaves a transaction open; the reader never holds more
+// than a header and a body's cap.
+//
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
+//   cmake --build build-fuzz --target fuzz_sync_server
+//   build-fuzz/fuzz_sync_server -max_total_time=600 -dict=fuzz/sync_server.dict corpus/ fuzz/corpus/sync_server
+
+#include "sync_fuzz_db.h"
+
+#include "sync/HTTPAnfragen.h"
+#include "sync/HTTPConnection.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+
+namespace {
+
+void Fail(const char* what, const QByteArray& reply)
+{
+    std::fprintf(stderr, "sync_server: %s: %s\n", what, reply.left(200).constData());
+    std::abort();
+}
+
+void PruefeAntwort(const QByteArray& reply)
+{
+    const QByteArray kopf = "HTTP/1.1 200 N/A\r\nContent-Length: ";
+    if (!reply.startsWith(kopf))
+        Fail("status line", reply);
+    const qsizetype ende = reply.indexOf("\r\n\r\n");
+    if (ende < 0)
+        Fail("no empty line", reply);
+    bool ok = false;
+    const qsizetype laenge = reply.mid(kopf.size(), ende - kopf.size()).toLongLong(&ok);
+    if (!ok || laenge != reply.size() - ende - 4)
+        Fail("Content-Length", reply);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_sync_server";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv); // lives for the whole run
+    syncfuzz::LegeDatenbankAn("sync_server");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // The first byte: the pieces' size (1 to 64 bytes; 0 takes all at once).
+    const size_t stueck = data[0] % 65;
+    const char* bytes = reinterpret_cast<const char*>(data + 1);
+    const size_t n = size - 1;
+
+    HTTPAnfragen leser;
+    for (size_t pos = 0; pos < n || pos == 0;) {
+        const size_t laenge = stueck == 0 ? n : std::min(stueck, n - pos);
+        leser.Anfuegen(QByteArray(bytes + pos, qsizetype(laenge)));
+        pos += laenge;
+        bool weiter = true;
+        while (weiter) {
+            HTTPAnfragen::Anfrage anfrage;
+            switch (leser.Naechste(anfrage)) {
+            case HTTPAnfragen::Stand::Warten:
+                weiter = false;
+                break;
+            case HTTPAnfragen::Stand::Weiter:
+                break;
+            case HTTPAnfragen::Stand::Abweisen:
+                weiter = false;
+                pos = n; // the connection is closed
+                break;
+            case HTTPAnfragen::Stand::Anfrage:
+                if (const std::optional<QByteArray> reply = HTTPConnection::Antwort(anfrage))
+                    PruefeAntwort(*reply);
+                if (GlobaleDaten::Datenbank->InTransaction())
+                    Fail("transaction left open", anfrage.text);
+                break;
+            }
+        }
+        if (leser.Gepuffert() > HTTPAnfragen::KopfGrenze + HTTPAnfragen::InhaltGrenze)
+            Fail("buffer beyond the caps", QByteArray());
+        if (n == 0)
+            break;
+    }
+    syncfuzz::SetzeZurueck();
+    return 0;
+}

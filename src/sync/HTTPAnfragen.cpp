@@ -1,0 +1,135 @@
+#include "sync/HTTPAnfragen.h"
+
+#include <QList>
+
+namespace {
+
+const QByteArray KopfEnde = QByteArrayLiteral("\r\n\r\n");
+
+bool GleichOhneFall(const QByteArray& a, const char* b)
+{
+    return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0;
+}
+
+// A Content-Length value: decimal digits only, not more than fit.
+bool LiesLaenge(const QByteArray& wert, qint64& laenge)
+{
+    if (wert.isEmpty() || wert.size() > 18)
+        return false;
+    qint64 n = 0;
+    for (const char c : wert) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    laenge = n;
+    return true;
+}
+
+} // namespace
+
+void HTTPAnfragen::Anfuegen(const QByteArray& bytes)
+{
+    if (!abgewiesen_)
+        puffer_.append(bytes);
+}
+
+HTTPAnfragen::Stand HTTPAnfragen::Naechste(Anfrage& anfrage)
+{
+    if (abgewiesen_)
+        return Stand::Abweisen;
+    if (kopfLaenge_ == 0 && !LiesKopf())
+        return abgewiesen_ ? Stand::Abweisen : Stand::Warten;
+
+    const qint64 gesamt = kopfLaenge_ + inhaltLaenge_;
+    if (puffer_.size() < gesamt) {
+        if (weiterErbeten_ && !weiterGemeldet_) {
+            weiterGemeldet_ = true;
+            return Stand::Weiter;
+        }
+        return Stand::Warten;
+    }
+    anfrage.text = puffer_.left(gesamt);
+    anfrage.methode = methode_;
+    anfrage.browser = browser_;
+    puffer_.remove(0, gesamt);
+    kopfLaenge_ = 0;
+    inhaltLaenge_ = 0;
+    gesucht_ = 0;
+    weiterErbeten_ = false;
+    weiterGemeldet_ = false;
+    browser_ = false;
+    methode_.clear();
+    return Stand::Anfrage;
+}
+
+bool HTTPAnfragen::LiesKopf()
+{
+    // Only the bytes not searched before are searched (less the three that
+    // may begin the end mark), so a header in many pieces costs no more than
+    // one in one piece.
+    const qsizetype ende = puffer_.indexOf(KopfEnde, std::max<qsizetype>(0, gesucht_ - 3));
+    if (ende < 0) {
+        gesucht_ = puffer_.size();
+        if (puffer_.size() >= KopfGrenze)
+            abgewiesen_ = true;
+        return false;
+    }
+    const qsizetype laenge = ende + KopfEnde.size();
+    if (laenge > KopfGrenze) {
+        abgewiesen_ = true;
+        return false;
+    }
+
+    const QByteArray kopf = puffer_.left(ende);
+    const QList<QByteArray> zeilen = kopf.split('\n');
+    // The first line up to its carriage return, the method up to its first blank.
+    QByteArray ersteZeile = zeilen.first();
+    const qsizetype cr = ersteZeile.indexOf('\r');
+    if (cr >= 0)
+        ersteZeile.truncate(cr);
+    const qsizetype blank = ersteZeile.indexOf(' ');
+    const QByteArray methode = blank >= 0 ? ersteZeile.left(blank) : ersteZeile;
+
+    bool laengeGesehen = false;
+    bool laengeFalsch = false;
+    bool gestueckelt = false;
+    qint64 inhalt = 0;
+    bool weiter = false;
+    bool browser = false;
+    for (qsizetype i = 1; i < zeilen.size(); ++i) {
+        const QByteArray& zeile = zeilen[i];
+        const qsizetype doppelpunkt = zeile.indexOf(':');
+        if (doppelpunkt < 0)
+            continue;
+        const QByteArray name = zeile.left(doppelpunkt).trimmed();
+        const QByteArray wert = zeile.mid(doppelpunkt + 1).trimmed();
+        if (GleichOhneFall(name, "Content-Length")) {
+            qint64 n = 0;
+            // Two lengths that differ would let the peer and this reader cut
+            // the stream apart differently.
+            if (!LiesLaenge(wert, n) || (laengeGesehen && n != inhalt))
+                laengeFalsch = true;
+            laengeGesehen = true;
+            inhalt = n;
+        } else if (GleichOhneFall(name, "Transfer-Encoding")) {
+            gestueckelt = true;
+        } else if (GleichOhneFall(name, "Expect")) {
+            weiter = GleichOhneFall(wert, "100-continue");
+        } else if (GleichOhneFall(name, "Origin") || name.toLower().startsWith("sec-fetch-")) {
+            browser = true;
+        }
+    }
+
+    const bool post = GleichOhneFall(methode, "POST");
+    if (laengeFalsch || (post && (!laengeGesehen || gestueckelt)) || inhalt > InhaltGrenze) {
+        abgewiesen_ = true;
+        return false;
+    }
+    kopfLaenge_ = laenge;
+    inhaltLaenge_ = inhalt;
+    methode_ = methode;
+    weiterErbeten_ = weiter && post;
+    browser_ = browser;
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// Cuts the bytes that arrive on one connection of the sync server into
+// requests. The network hands bytes over in deliveries of any size: a
+// request may come in pieces, and several may come in one piece. A request
+// is its header, up to and including the empty line ("\r\n\r\n"), and then
+// as many bytes of body as its Content-Length says.
+//
+//     HTTPAnfragen leser;
+//     leser.Anfuegen(socket->readAll());
+//     for (;;) {
+//         HTTPAnfragen::Anfrage anfrage;
+//         const auto stand = leser.Naechste(anfrage);
+//         if (stand == HTTPAnfragen::Stand::Warten)
+//             break;
+//         ... answer, send "100 Continue", or refuse and close ...
+//     }
+//
+// Of a request only this is read: the method (the first word, up to the
+// first blank or line end), the header lines Content-Length and Expect, and
+// whether a browser sent it (an Origin or Sec-Fetch-* header). Everything
+// else goes on to the dispatcher as it came.
+class HTTPAnfragen {
+public:
+    // A header longer than this, with its empty line, is refused.
+    static constexpr qsizetype KopfGrenze = 16 * 1024;
+    // A body longer than this is refused before it is read. A complete
+    // upload of every entry fits; so does an exchange file, which has the
+    // same cap.
+    static constexpr qint64 InhaltGrenze = qint64(256) * 1024 * 1024;
+
+    struct Anfrage {
+        QByteArray text;    // the header and the body, byte for byte
+        QByteArray methode; // the first word, as sent
+        bool browser = false;
+    };
+
+    enum class Stand {
+        Warten,   // no complete request yet: wait for more bytes
+        Weiter,   // the header asks for "100 Continue" before it sends its body
+        Anfrage,  // a complete request, taken out of the buffer
+        Abweisen, // the stream cannot be read on (header or body too large, no
+                  // length): answer the refusal and close the connection
+    };
+
+    void Anfuegen(const QByteArray& bytes);
+    // The next event of the stream; see Stand. After Abweisen every further
+    // call gives Abweisen.
+    Stand Naechste(Anfrage& anfrage);
+
+    // Bytes held that belong to no finished request.
+    qsizetype Gepuffert() const { return puffer_.size(); }
+
+private:
+    bool LiesKopf();
+
+    QByteArray puffer_;
+    qsizetype gesucht_ = 0; // the header's end was not found before this
+    // Of the request whose header has been read: the header's length with its
+    // empty line (0 while it is incomplete), the body's length, and whether
+    // "100 Continue" has been asked for already.
+    qsizetype kopfLaenge_ = 0;
+    qint64 inhaltLaenge_ = 0;
+    bool weiterGemeldet_ = false;
+    bool weiterErbeten_ = false;
+    bool browser_ = false;
+    QByteArray methode_;
+    bool abgewiesen_ = false;
+};

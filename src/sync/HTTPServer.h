@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+class HTTPConnection;
+
+// The server of the direct synchronisation: listens on every interface at
+// the port of the settings and makes an HTTPConnection for every client it
+// accepts. Only peers of the local network are accepted (loopback, private
+// and link-local addresses, IPv4-mapped ones included): the mobile app is
+// in the same network, and nothing else may reach the database. At most
+// GroessteZahl connections are served at once; one more is closed at once.
+//
+// Requests that must wait for a busy database are served from here once the
+// database is free again (see HTTPConnection).
+class HTTPServer : public QTcpServer {
+    Q_OBJECT
+public:
+    explicit HTTPServer(QObject* parent = nullptr);
+    ~HTTPServer() override;
+
+    // Stops listening, then listens on the port; when that fails the message
+    // ResFehler with Qt's error code is shown and the server stays stopped.
+    bool Listen(quint16 port);
+    void StopListening();
+    int ActiveConnections() const { return aktiv_; }
+
+    // The port of a port setting: its leading decimal number, a fraction cut
+    // off. None when that gives no port a phone can find (0, no number, more
+    // than 65535): Qt would pick a port of its own for 0.
+    static std::optional<quint16> PortAusText(const QString& text);
+    // Whether a client at this address may connect.
+    static bool PeerErlaubt(const QHostAddress& adresse);
+
+    static QString ResFehler();
+    static QString ResPortUngueltig();
+
+    static int GroessteZahl; // connections served at once; tests lower it
+    // How often requests waiting for the database look whether it is free.
+    static constexpr int WarteIntervallMs = 20;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void Error(int code);
+    void Wartet(HTTPConnection* connection);
+    void BedieneWartende();
+
+    int aktiv_ = 0;
+    std::vector<QPointer<HTTPConnection>> wartende_;
+    QTimer warten_;
+};

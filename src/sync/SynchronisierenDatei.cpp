@@ -1,0 +1,267 @@
+// Exchange files (.zvx): the complete and the changed export, and the import.
+#include "sync/Synchronisieren.h"
+
+#include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "platform/Texts.h"
+#include "platform/Transaction.h"
+#include "platform/UserSeam.h"
+#include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Fortschritt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace Synchronisieren {
+
+ZOLVO_TEXT(Synchronisieren, ResGesamtText, "Overwrite actual database with values from import?")
+ZOLVO_TEXT(Synchronisieren, ResImportieren, "Import")
+
+namespace {
+
+ZOLVO_TEXT(Synchronisieren, ResImportFehler, "The file \"^1\" could not be imported: ^2\n\nThe database was not changed.")
+ZOLVO_TEXT(Synchronisieren, ResImportNichtLesbar, "it cannot be read.")
+ZOLVO_TEXT(Synchronisieren, ResImportZuGross, "it is larger than 256 MB.")
+ZOLVO_TEXT(Synchronisieren, ResImportKeinUTF8, "it is no text in UTF-8.")
+ZOLVO_TEXT(Synchronisieren, ResImportKeineTabelle, "it holds no table of an exchange file.")
+ZOLVO_TEXT(Synchronisieren, ResImportUnvollstaendig, "it ends in the middle of a table.")
+ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid.")
+ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
+
+const char* const Komplett = "<GlobalReset>";
+const char* const Ersteller = "ErstellerTabelle";
+const char* const Kategorien = "KategorienTabelle";
+const char* const Projekte = "ProjekteTabelle";
+const char* const Geloescht = "GeloeschtTabelle";
+
+// The progress window for the length of an export or import. Its steps let
+// the event loop run: the "database busy" flag that the callers hold keeps a
+// sync request from being served in the middle.
+class Anzeige {
+public:
+    explicit Anzeige(const QString& text)
+    {
+        Fortschritt& f = Fortschritt::Instance();
+        f.SetzeStart(text, 0);
+        f.SetzeRefreshRate(50);
+    }
+    ~Anzeige() { Schliesse(); }
+    Anzeige(const Anzeige&) = delete;
+    Anzeige& operator=(const Anzeige&) = delete;
+
+    void Bewege()
+    {
+        if (Fortschritt* f = Fortschritt::IfOpen())
+            f->Bewege();
+    }
+    void Schliesse()
+    {
+        if (Fortschritt* f = Fortschritt::IfOpen())
+            f->close();
+    }
+};
+
+QString Abschnitt(const char* name, const QString& inhalt)
+{
+    const QString n = QLatin1String(name);
+    return QLatin1Char('<') + n + QLatin1Char('>') + inhalt + QStringLiteral("</") + n + QLatin1Char('>');
+}
+
+QList<fw::FileFilter> DateiFilter()
+{
+    return FileTypes::Filters({FileTypes::ToText(*FileTypes::SyncDatei())});
+}
+
+// Why a file cannot be imported, judged before anything is changed: each
+// table that begins must end, and at least one must be there.
+std::optional<QString> Pruefe(const QString& text)
+{
+    int gefunden = 0;
+    for (const char* name : {Ersteller, Kategorien, Projekte, Geloescht}) {
+        const QString auf = QLatin1Char('<') + QLatin1String(name) + QLatin1Char('>');
+        const QString zu = QStringLiteral("</") + QLatin1String(name) + QLatin1Char('>');
+        const qsizetype a = text.indexOf(auf, 0, Qt::CaseInsensitive);
+        if (a < 0)
+            continue;
+        // The table is read up to the first closing tag of the whole text.
+        if (text.indexOf(zu, 0, Qt::CaseInsensitive) < a + auf.size())
+            return ResImportUnvollstaendig();
+        ++gefunden;
+    }
+    if (gefunden == 0)
+        return ResImportKeineTabelle();
+    return std::nullopt;
+}
+
+void MeldeImportFehler(const QString& pfad, const QString& grund, const QString& protokoll)
+{
+    Debug::SchreibeDebug(QStringLiteral("Synchronisation: import of %1 failed: %2").arg(pfad, protokoll));
+    fw::Seam().MessageBox(StringUtils::ErsetzeText(ResImportFehler(), QDir::toNativeSeparators(pfad), grund));
+}
+
+} // namespace
+
+QString GetSyncDateiName()
+{
+    return StringUtils::GetProgName() + QStringLiteral(" (") +
+           Hilfsroutinen::GetDatumHeute().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(").zvx");
+}
+
+void SyncExport(bool komplett)
+{
+    const QString pfad = fw::Seam().SaveFileDialog(QString(), GetSyncDateiName(), DateiFilter());
+    if (pfad.isEmpty())
+        return;
+
+    DatenbankBeschaeftigt beschaeftigt;
+    Anzeige anzeige(Resourcen::ResExportiere());
+    // Written beside the target and renamed over it at the end: a failure
+    // leaves no half file and the old file as it was.
+    QSaveFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly)) {
+        anzeige.Schliesse();
+        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+        return;
+    }
+
+    // The export's time is taken once: rows changed after it go with the
+    // next export. (A second reading after the tables were read would lose
+    // what changed in between.)
+    const QDateTime start = Hilfsroutinen::GetDatumHeute();
+    GlobalReset = komplett;
+    EingearbeitetDatum = start;
+    LetztAbgleich = GlobaleDaten::VorEin->GetLetztExportZeit();
+
+    const auto schreibe = [&datei](const QString& text) { datei.write(text.toUtf8()); };
+    if (komplett)
+        schreibe(QLatin1String(Komplett));
+    anzeige.Bewege();
+    schreibe(Abschnitt(Ersteller, GetErsteller(false)));
+    anzeige.Bewege();
+    schreibe(Abschnitt(Kategorien, GetKategorien(false)));
+    anzeige.Bewege();
+    schreibe(Abschnitt(Projekte, GetProjekte(false)));
+    anzeige.Bewege();
+    if (!komplett) {
+        schreibe(Abschnitt(Geloescht, GetGeloescht(false)));
+        anzeige.Bewege();
+    }
+    if (!datei.commit()) {
+        anzeige.Schliesse();
+        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+        return;
+    }
+
+    GlobaleDaten::VorEin->SetLetztExportZeit(QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch()));
+    anzeige.Bewege();
+    BereinigeGeloescht();
+    anzeige.Bewege();
+}
+
+void SyncImport()
+{
+    const QString pfad = fw::Seam().OpenFileDialog(QString(), QString(), DateiFilter());
+    if (!pfad.isEmpty())
+        SyncImport(pfad);
+}
+
+void SyncImport(const QString& pfad)
+{
+    if (pfad.isEmpty())
+        return;
+    if (QFileInfo(pfad).size() > GroessteNachricht) {
+        MeldeImportFehler(pfad, ResImportZuGross(), QStringLiteral("too large"));
+        return;
+    }
+
+    DatenbankBeschaeftigt beschaeftigt;
+    std::optional<QString> grund;
+    QString protokoll;
+    {
+        Anzeige anzeige(Resourcen::Resimportiere());
+        EingearbeitetDatum = Hilfsroutinen::GetDatumHeute();
+
+        QFile datei(pfad);
+        QByteArray bytes;
+        if (datei.open(QIODevice::ReadOnly))
+            bytes = datei.read(GroessteNachricht + 1);
+        QString text;
+        if (!datei.isOpen() || datei.error() != QFileDevice::NoError) {
+            grund = ResImportNichtLesbar();
+            protokoll = datei.errorString();
+        } else if (bytes.size() > GroessteNachricht) {
+            grund = ResImportZuGross();
+            protokoll = QStringLiteral("too large");
+        } else {
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            text = utf8(bytes);
+            if (utf8.hasError()) {
+                grund = ResImportKeinUTF8();
+                protokoll = QStringLiteral("not UTF-8");
+            } else if ((grund = Pruefe(text))) {
+                protokoll = QStringLiteral("no exchange file");
+            }
+        }
+        bytes.clear();
+        if (grund) {
+            anzeige.Schliesse();
+            MeldeImportFehler(pfad, *grund, protokoll);
+            return;
+        }
+
+        const bool komplett = text.contains(QLatin1String(Komplett), Qt::CaseInsensitive);
+        // Asked before the transaction begins: the question runs the event
+        // loop, and nothing is held open while the user thinks.
+        if (komplett && !DialogHilfsroutinen::HazardCaution(StringUtils::ErsetzeText(ResGesamtText()),
+                                                             ResImportieren(), Resourcen::ResAbbrechen()))
+            return;
+
+        try {
+            fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+            if (komplett) {
+                DBInterface::DBDelErstellerAll();
+                DBInterface::DBDelKategorienAll();
+                DBInterface::DBDelProjekteAll();
+                DBInterface::DBDelGeloeschtAll();
+            }
+            SetErsteller(GetTeilInhalt(text, QLatin1String(Ersteller)));
+            anzeige.Bewege();
+            SetKategorien(GetTeilInhalt(text, QLatin1String(Kategorien)));
+            anzeige.Bewege();
+            SetProjekte(GetTeilInhalt(text, QLatin1String(Projekte)));
+            anzeige.Bewege();
+            SetGeloescht(GetTeilInhalt(text, QLatin1String(Geloescht)));
+            anzeige.Bewege();
+            // Changed category texts show at once.
+            GlobaleDaten::KategorienPuffer.clear();
+            transaktion.Commit();
+        } catch (const SyncFehler& e) {
+            grund = ResImportDatum();
+            protokoll = QString::fromUtf8(e.what());
+        } catch (const fw::DatabaseError& e) {
+            // PostgreSQL's own message can quote the refused value.
+            grund = ResImportAbgelehnt();
+            protokoll = QStringLiteral("database error %1 %2").arg(e.Code()).arg(e.SqlState());
+        }
+    }
+    if (grund) {
+        MeldeImportFehler(pfad, *grund, protokoll);
+        return;
+    }
+    if (HauptlisteAktualisieren)
+        HauptlisteAktualisieren();
+}
+
+} // namespace Synchronisieren

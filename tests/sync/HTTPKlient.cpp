@@ -1,0 +1,101 @@
+#include "HTTPKlient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+
+namespace synctest {
+
+bool Warte(const std::function<bool()>& bedingung, int ms)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    while (!bedingung()) {
+        if (uhr.elapsed() > ms)
+            return bedingung();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+void Laufe(int ms)
+{
+    Warte([] { return false; }, ms);
+}
+
+quint16 FreierPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::Any, 0);
+    return probe.serverPort();
+}
+
+CurlErgebnis Curl(quint16 port, const QStringList& argumente)
+{
+    QStringList args{QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--raw"), QStringLiteral("--max-time"),
+                     QStringLiteral("60")};
+    args += argumente;
+    if (!argumente.join(QLatin1Char(' ')).contains(QLatin1String("http://")))
+        args << QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), args);
+    curl.closeWriteChannel();
+    QByteArray ausgabe;
+    Warte(
+        [&] {
+            ausgabe += curl.readAllStandardOutput();
+            return curl.state() == QProcess::NotRunning;
+        },
+        90000);
+    ausgabe += curl.readAllStandardOutput();
+    return {curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1, ausgabe};
+}
+
+QByteArray Antwort(const QByteArray& body)
+{
+    return "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+Klient::Klient(quint16 port)
+{
+    socket_.connectToHost(QHostAddress::LocalHost, port);
+    Warte([this] { return socket_.state() == QAbstractSocket::ConnectedState; });
+}
+
+void Klient::Sende(const QByteArray& bytes)
+{
+    socket_.write(bytes);
+    socket_.flush();
+}
+
+QByteArray Klient::Lies(qsizetype n, int ms)
+{
+    Warte(
+        [&] {
+            empfangen_ += socket_.readAll();
+            return empfangen_.size() >= n;
+        },
+        ms);
+    return empfangen_;
+}
+
+QByteArray Klient::Empfangen()
+{
+    QCoreApplication::processEvents();
+    empfangen_ += socket_.readAll();
+    return empfangen_;
+}
+
+bool Klient::WarteAufEnde(int ms)
+{
+    return Warte(
+        [&] {
+            empfangen_ += socket_.readAll();
+            return socket_.state() == QAbstractSocket::UnconnectedState;
+        },
+        ms);
+}
+
+} // namespace synctest

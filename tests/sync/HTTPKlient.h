@@ -1,0 +1,53 @@
+#pragma once
+
+// Clients of the sync server for its tests: curl as the mobile app's
+// stand-in, and a raw socket for what curl cannot send (pieces, several
+// requests at once, broken framing). The server runs on the test's own
+// thread, so every wait here runs the event loop.
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTcpSocket>
+
+#include <functional>
+
+namespace synctest {
+
+// Runs the event loop until the condition holds or the time is up; gives the
+// condition's last value.
+bool Warte(const std::function<bool()>& bedingung, int ms = 10000);
+// Runs the event loop for the time given (for "nothing happens meanwhile").
+void Laufe(int ms);
+
+// A port nobody listens on now.
+quint16 FreierPort();
+
+struct CurlErgebnis {
+    int exitCode = -1;
+    QByteArray ausgabe; // what curl received, headers included (-i)
+};
+// curl -s -i --raw with the arguments, against http://127.0.0.1:port/ unless
+// the arguments name the address themselves.
+CurlErgebnis Curl(quint16 port, const QStringList& argumente);
+
+// The exact bytes of a reply with this body.
+QByteArray Antwort(const QByteArray& body);
+
+class Klient {
+public:
+    explicit Klient(quint16 port);
+    bool Verbunden() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    void Sende(const QByteArray& bytes);
+    // Waits until at least n bytes have come; gives everything received so far.
+    QByteArray Lies(qsizetype n, int ms = 10000);
+    // What has come so far, without waiting.
+    QByteArray Empfangen();
+    // Waits until the server has closed the connection.
+    bool WarteAufEnde(int ms = 10000);
+
+private:
+    QTcpSocket socket_;
+    QByteArray empfangen_;
+};
+
+} // namespace synctest

@@ -1,0 +1,404 @@
+// The direct synchronisation server over real sockets on 127.0.0.1: what a
+// client gets back byte for byte, how requests are framed and limited, which
+// peers and requests are refused, and when requests wait.
+#include "HTTPKlient.h"
+#include "SyncFixture.h"
+
+#include "db/Voreinstellungen.h"
+#include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/StringUtils.h"
+#include "platform/Transaction.h"
+#include "sync/HTTPConnection.h"
+#include "sync/HTTPServer.h"
+#include "sync/Synchronisieren.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace synctest {
+namespace {
+
+using Synchronisieren::iPhoneServer;
+
+// A request of the mobile app as curl sends it.
+QByteArray Post(const QByteArray& body, const QByteArray& extra = {})
+{
+    return "POST /zolvo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+           extra + "\r\n" + body;
+}
+
+QByteArray Umschlag(const QByteArray& befehl, const QByteArray& parameter = {})
+{
+    return "<ZVX><" + befehl + ">" + parameter + "</" + befehl + "></ZVX>";
+}
+
+// One deletion the peer reports, of a table the program does not delete
+// from: the deletion log gains one row per dispatch and nothing else changes.
+const QByteArray Loeschung = Umschlag("SetGeloescht", "2025-03-01 10:00:00 +0000<Spalte>X1<Spalte>Dokumente");
+
+class HTTPServerTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        port_ = FreierPort();
+        Programm().VorEin().SetPort(QString::number(port_));
+    }
+    void TearDown() override
+    {
+        HTTPConnection::LeerlaufMs = 30000;
+        HTTPServer::GroessteZahl = 1024;
+        SyncTest::TearDown();
+    }
+
+    void Starte()
+    {
+        Synchronisieren::SyncServerRestart(true);
+        ASSERT_NE(iPhoneServer, nullptr);
+        ASSERT_TRUE(iPhoneServer->isListening());
+        ASSERT_EQ(iPhoneServer->serverPort(), port_);
+    }
+
+    CurlErgebnis Curl(const QStringList& argumente) { return synctest::Curl(port_, argumente); }
+    CurlErgebnis CurlPost(const QByteArray& body, const QStringList& extra = {})
+    {
+        return Curl(QStringList{QStringLiteral("--data-binary"), QString::fromUtf8(body)} + extra);
+    }
+
+    quint16 port_ = 0;
+};
+
+TEST_P(HTTPServerTest, GetGivesTheNoticePageAndNothingElse)
+{
+    Starte();
+    const QByteArray seite = StringUtils::ErsetzeText(HTTPConnection::FehlerSeite()).toUtf8();
+    ASSERT_EQ(seite.size(), 182); // the download edition's name
+    for (const char* methode : {"GET", "get"}) {
+        SCOPED_TRACE(methode);
+        const CurlErgebnis r = Curl({QStringLiteral("-X"), QLatin1String(methode),
+                                     QStringLiteral("http://127.0.0.1:%1/x").arg(port_)});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.ausgabe, "HTTP/1.1 200 N/A\r\nContent-Length: 182\r\n\r\n" + seite);
+    }
+}
+
+TEST_P(HTTPServerTest, PostAnswersTheDispatchersReply)
+{
+    Starte();
+    for (const char* befehl : {"TesteVerbindung", "testeverbindung", "TESTEVERBINDUNG"}) {
+        SCOPED_TRACE(befehl);
+        Synchronisieren::EingearbeitetDatum = QDateTime();
+        Synchronisieren::LetztSyncParameter.clear();
+        const CurlErgebnis r = CurlPost(Umschlag(befehl));
+        EXPECT_EQ(r.ausgabe, Antwort("<ZVX><VerbindungOK></ZVX>"));
+        EXPECT_EQ(Synchronisieren::EingearbeitetDatum, Jetzt());
+    }
+    // The length counts bytes: a creator's name with a two-byte character.
+    Ersteller(QStringLiteral("E1"), QStringLiteral("Jörg"), At(2025, 3, 1));
+    CurlPost(Umschlag("GlobalReset", "1"));
+    const CurlErgebnis r = CurlPost(Umschlag("GetErsteller"));
+    const QByteArray body = "<ZVX>E1<Spalte>J\xc3\xb6rg<Spalte>" +
+                            Synchronisieren::Date2SQLDate(At(2025, 3, 1)).toUtf8() + "</ZVX>";
+    EXPECT_EQ(r.ausgabe, Antwort(body));
+}
+
+TEST_P(HTTPServerTest, PostsWithoutACommandAreRefused)
+{
+    Starte();
+    const QByteArray faelle[] = {
+        Umschlag("GetDokumente"),
+        "<ZVX></ZVX>",
+        "<ZVX><TesteVerbindung></TesteVerbindung>",
+        "</ZVX><ZVX><TesteVerbindung></TesteVerbindung>",
+    };
+    for (const QByteArray& body : faelle) {
+        SCOPED_TRACE(body.toStdString());
+        EXPECT_EQ(CurlPost(body).ausgabe, Antwort("<Fehler>"));
+    }
+    EXPECT_FALSE(Synchronisieren::EingearbeitetDatum.isValid());
+}
+
+TEST_P(HTTPServerTest, TheEnvelopeIsSoughtInTheHeadersToo)
+{
+    Starte();
+    Klient k(port_);
+    k.Sende("POST / HTTP/1.1\r\nX-Note: <ZVX><TesteVerbindung></TesteVerbindung></ZVX>\r\nContent-Length: 3\r\n\r\nabc");
+    EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
+}
+
+TEST_P(HTTPServerTest, OtherMethodsGetNoBytesUntilTheIdleTimeCloses)
+{
+    HTTPConnection::LeerlaufMs = 400;
+    Starte();
+    for (const char* anfrage : {"HEAD / HTTP/1.1\r\n\r\n", "PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
+                                "OPTIONS * HTTP/1.1\r\n\r\n", " GET / HTTP/1.1\r\n\r\n"}) {
+        SCOPED_TRACE(anfrage);
+        Klient k(port_);
+        k.Sende(anfrage);
+        Laufe(150);
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+        EXPECT_TRUE(k.Verbunden());
+        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+    // A connection that keeps bringing requests is not idle.
+    Klient k(port_);
+    for (int i = 0; i < 4; ++i) {
+        k.Sende("HEAD / HTTP/1.1\r\n\r\n");
+        Laufe(150);
+        EXPECT_TRUE(k.Verbunden()) << i;
+    }
+}
+
+TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
+{
+    Starte();
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
+    EXPECT_EQ(Count("Geloescht"), 1);
+    // The cache holds one entry: A, B, A dispatches A again.
+    CurlPost(Umschlag("TesteVerbindung"));
+    CurlPost(Loeschung);
+    EXPECT_EQ(Count("Geloescht"), 2);
+    // Letter case does not make a request another one.
+    CurlPost(QByteArray(Loeschung).replace("SetGeloescht", "SETGELOESCHT"));
+    EXPECT_EQ(Count("Geloescht"), 2);
+    // A start of the server empties the cache.
+    Synchronisieren::SyncServerRestart(true);
+    CurlPost(Loeschung);
+    EXPECT_EQ(Count("Geloescht"), 3);
+}
+
+TEST_P(HTTPServerTest, ALargeUploadInPiecesIsAppliedWhole)
+{
+    Starte();
+    QByteArray zeilen;
+    const QByteArray text(1000, 'x');
+    const int anzahl = 5000;
+    for (int i = 0; i < anzahl; ++i) {
+        if (i)
+            zeilen += "<Zeile>";
+        zeilen += "P" + QByteArray::number(i) +
+                  "<Spalte>1<Spalte>E1<Spalte>2024-01-10 12:00:00 +0000<Spalte>1970-01-01 00:00:00 "
+                  "+0000<Spalte>1970-01-01 00:00:00 +0000<Spalte>1970-01-01 00:00:00 +0000<Spalte>1970-01-01 "
+                  "00:00:00 +0000<Spalte>10000<Spalte>11000<Spalte>-undefined-<Spalte>-undefined-<Spalte>-"
+                  "undefined-<Spalte>" +
+                  text + "<Spalte>Title " + QByteArray::number(i) + "<Spalte>2024-01-10 12:00:00 +0000";
+    }
+    const QByteArray body = Umschlag("SetProjekte", zeilen);
+    ASSERT_GT(body.size(), 5 * 1000 * 1000);
+    QTemporaryDir ordner;
+    QFile datei(ordner.filePath(QStringLiteral("upload")));
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(body);
+    datei.close();
+
+    // curl asks for "100 Continue" before a body this large.
+    const CurlErgebnis r = Curl({QStringLiteral("--data-binary"), QLatin1Char('@') + datei.fileName(),
+                                 QStringLiteral("--limit-rate"), QStringLiteral("20M")});
+    EXPECT_EQ(r.ausgabe, "HTTP/1.1 100 Continue\r\n\r\n" + Antwort("<ZVX><SetProjekteOK></ZVX>"));
+    EXPECT_EQ(Count("Projekte"), anzahl);
+    EXPECT_EQ(Row("Projekte", QStringLiteral("P4999")).Text(QStringLiteral("Textfeld")), QString::fromLatin1(text));
+}
+
+TEST_P(HTTPServerTest, RequestsInPiecesAndSeveralAtOnce)
+{
+    Starte();
+    const QByteArray a = Post(Umschlag("TesteVerbindung"));
+    const QByteArray b = Post(Umschlag("GetGeloescht"));
+    const QByteArray erwartet = Antwort("<ZVX><VerbindungOK></ZVX>") + Antwort("<ZVX></ZVX>");
+
+    Klient stueckweise(port_);
+    for (const char c : a + b) {
+        stueckweise.Sende(QByteArray(1, c));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(stueckweise.Lies(erwartet.size()), erwartet);
+
+    Synchronisieren::LetztSyncParameter.clear();
+    Klient zusammen(port_);
+    zusammen.Sende(a + b + "GET / HTTP/1.1\r\n\r\n");
+    const QByteArray seite = Antwort(StringUtils::ErsetzeText(HTTPConnection::FehlerSeite()).toUtf8());
+    EXPECT_EQ(zusammen.Lies(erwartet.size() + seite.size()), erwartet + seite);
+}
+
+TEST_P(HTTPServerTest, BrowsersCannotPost)
+{
+    Starte();
+    for (const char* kopf : {"Origin: http://evil.example", "Sec-Fetch-Site: cross-site", "sec-fetch-mode: cors"}) {
+        SCOPED_TRACE(kopf);
+        const CurlErgebnis r = CurlPost(Loeschung, {QStringLiteral("-H"), QLatin1String(kopf)});
+        EXPECT_EQ(r.ausgabe, Antwort("<Fehler>"));
+    }
+    EXPECT_EQ(Count("Geloescht"), 0);
+    // Not remembered: the same request from the app is carried out.
+    CurlPost(Loeschung);
+    EXPECT_EQ(Count("Geloescht"), 1);
+    // The notice page stays for browsers.
+    const CurlErgebnis r = Curl({QStringLiteral("-H"), QStringLiteral("Origin: http://evil.example")});
+    EXPECT_TRUE(r.ausgabe.startsWith("HTTP/1.1 200 N/A\r\nContent-Length: 182\r\n\r\n"));
+}
+
+TEST_P(HTTPServerTest, BrokenFramingIsRefusedAndClosed)
+{
+    Starte();
+    const QByteArray faelle[] = {
+        "POST / HTTP/1.1\r\nContent-Length: 268435457\r\n\r\n",
+        "POST / HTTP/1.1\r\n\r\n" + Umschlag("TesteVerbindung"),
+        "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n",
+        "GET / HTTP/1.1\r\nX-Long: " + QByteArray(HTTPAnfragen::KopfGrenze, 'a') + "\r\n\r\n",
+        "GET / HTTP/1.1\r\nX-Long: " + QByteArray(HTTPAnfragen::KopfGrenze, 'a'), // no end in sight
+    };
+    for (const QByteArray& anfrage : faelle) {
+        SCOPED_TRACE(anfrage.left(60).toStdString());
+        Klient k(port_);
+        k.Sende(anfrage);
+        EXPECT_TRUE(k.WarteAufEnde());
+        EXPECT_EQ(k.Empfangen(), Antwort("<Fehler>"));
+    }
+    EXPECT_FALSE(Synchronisieren::EingearbeitetDatum.isValid());
+    // A header of exactly the cap passes.
+    Klient k(port_);
+    const QByteArray kopf = "GET / HTTP/1.1\r\nX: ";
+    k.Sende(kopf + QByteArray(HTTPAnfragen::KopfGrenze - kopf.size() - 4, 'a') + "\r\n\r\n");
+    EXPECT_TRUE(k.Lies(20).startsWith("HTTP/1.1 200 N/A"));
+}
+
+TEST_P(HTTPServerTest, RequestsWaitWhileTheDatabaseIsBusy)
+{
+    Starte();
+    for (const bool transaktion : {false, true}) {
+        SCOPED_TRACE(transaktion ? "open transaction" : "busy flag");
+        Synchronisieren::LetztSyncParameter.clear();
+        const int vorher = Count("Geloescht");
+        Klient k(port_);
+        {
+            std::optional<DatenbankBeschaeftigt> beschaeftigt;
+            std::optional<fw::Transaction> offen;
+            if (transaktion)
+                offen.emplace(Db());
+            else
+                beschaeftigt.emplace();
+            k.Sende(Post(Loeschung));
+            Laufe(300);
+            EXPECT_TRUE(k.Empfangen().isEmpty());
+            EXPECT_EQ(Count("Geloescht"), vorher);
+            if (offen)
+                offen->Commit();
+        }
+        EXPECT_EQ(k.Lies(Antwort("<ZVX><SetGeloeschtOK></ZVX>").size()), Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
+        EXPECT_EQ(Count("Geloescht"), vorher + 1);
+    }
+}
+
+TEST_P(HTTPServerTest, ConnectionsBeyondTheLimitAreClosed)
+{
+    HTTPServer::GroessteZahl = 2;
+    Starte();
+    Klient a(port_);
+    Klient b(port_);
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 2; }));
+    Klient c(port_);
+    EXPECT_TRUE(c.WarteAufEnde());
+    a.Sende("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(a.Lies(20).startsWith("HTTP/1.1 200 N/A"));
+}
+
+TEST_P(HTTPServerTest, StartingAndStopping)
+{
+    Synchronisieren::SyncServerRestart(false);
+    EXPECT_EQ(iPhoneServer, nullptr);
+    Starte();
+    Synchronisieren::SyncServerRestart(false);
+    EXPECT_FALSE(iPhoneServer->isListening());
+    Klient k(port_);
+    EXPECT_FALSE(k.Verbunden());
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+}
+
+TEST_P(HTTPServerTest, PortsThatCannotBeUsed)
+{
+    // In use: Qt's error code goes into the message and the server stays stopped.
+    QTcpServer belegt;
+    ASSERT_TRUE(belegt.listen(QHostAddress::Any, port_));
+    Synchronisieren::SyncServerRestart(true);
+    EXPECT_FALSE(iPhoneServer->isListening());
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{StringUtils::ErsetzeText(HTTPServer::ResFehler(),
+                                                   QString::number(int(QAbstractSocket::AddressInUseError)))});
+    belegt.close();
+
+    // The leading number of the setting, its fraction cut off.
+    Programm().Seam().messages.clear();
+    Programm().VorEin().SetPort(QString::number(port_) + QStringLiteral(".9"));
+    Starte();
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+
+    // Texts that give no port a phone could find are refused with a message.
+    for (const char* text : {"", "abc", "0", "65536", "-80"}) {
+        SCOPED_TRACE(text);
+        Programm().Seam().messages.clear();
+        Programm().VorEin().SetPort(QLatin1String(text));
+        Synchronisieren::SyncServerRestart(true);
+        EXPECT_FALSE(iPhoneServer->isListening());
+        EXPECT_EQ(Programm().Seam().messages, QStringList{HTTPServer::ResPortUngueltig()});
+    }
+}
+
+ZOLVO_BEIDE_DATENBANKEN(HTTPServerTest);
+
+TEST(HTTPServerPorts, LeadingNumberOfTheSetting)
+{
+    const std::pair<const char*, std::optional<quint16>> faelle[] = {
+        {"8080", 8080}, {"8080.9", 8080}, {" 8080", 8080}, {"+8080", 8080}, {"8080abc", 8080}, {"1", 1},
+        {"65535", 65535}, {"65536", std::nullopt},  {"0", std::nullopt},     {"", std::nullopt},
+        {"abc", std::nullopt}, {".5", std::nullopt}, {"-1", std::nullopt},  {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, port] : faelle)
+        EXPECT_EQ(HTTPServer::PortAusText(QLatin1String(text)), port) << text;
+}
+
+TEST(HTTPServerPeers, OnlyTheLocalNetwork)
+{
+    const std::pair<const char*, bool> faelle[] = {
+        {"127.0.0.1", true},
+        {"127.255.255.254", true},
+        {"::1", true},
+        {"10.0.0.1", true},
+        {"10.255.255.255", true},
+        {"172.16.0.0", true},
+        {"172.31.255.255", true},
+        {"172.15.255.255", false},
+        {"172.32.0.0", false},
+        {"192.168.0.1", true},
+        {"192.168.255.255", true},
+        {"192.169.0.1", false},
+        {"169.254.1.2", true},
+        {"169.255.0.1", false},
+        {"fc00::1", true},
+        {"fdff:ffff::1", true},
+        {"fe80::1", true},
+        {"fe80::1%eth0", true},
+        {"febf::1", true},
+        {"fec0::1", false},
+        {"::ffff:192.168.1.20", true},
+        {"::ffff:127.0.0.1", true},
+        {"::ffff:8.8.8.8", false},
+        {"8.8.8.8", false},
+        {"11.0.0.1", false},
+        {"100.64.0.1", false},
+        {"0.0.0.0", false},
+        {"2001:db8::1", false},
+        {"2a00:1450::1", false},
+        {"::", false},
+    };
+    for (const auto& [text, erlaubt] : faelle)
+        EXPECT_EQ(HTTPServer::PeerErlaubt(QHostAddress(QLatin1String(text))), erlaubt) << text;
+}
+
+} // namespace
+} // namespace synctest

@@ -1,0 +1,329 @@
+// Exchange files: the bytes the exports write, the import in one
+// transaction, and what bad files get.
+#include "SyncFixture.h"
+
+#include "db/Voreinstellungen.h"
+#include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "sync/Synchronisieren.h"
+#include "ui_common/Fortschritt.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace synctest {
+namespace {
+
+using namespace Synchronisieren;
+
+const QByteArray LeerKomplett = "<GlobalReset><ErstellerTabelle></ErstellerTabelle><KategorienTabelle></"
+                                "KategorienTabelle><ProjekteTabelle></ProjekteTabelle>";
+
+class SyncDatei : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        // The milliseconds tell a floored export time from a rounded one.
+        Programm().SetzeJetzt(QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7, 600)));
+        ordner_ = Programm().Ordner();
+        HauptlisteAktualisieren = [this] {
+            ++neuAufgebaut_;
+            EXPECT_FALSE(Db().InTransaction());
+        };
+    }
+
+    QString Pfad(const QString& name) const { return QDir(ordner_).filePath(name); }
+
+    QByteArray Exportiere(bool komplett, const QString& name = QStringLiteral("out.zvx"))
+    {
+        Programm().Seam().fileAnswers << Pfad(name);
+        SyncExport(komplett);
+        QFile f(Pfad(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void Schreibe(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(Pfad(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Imports the file, answering the overwrite question when it comes.
+    void Importiere(const QString& name, std::optional<fw::CautionAnswer> antwort = fw::CautionAnswer::Action)
+    {
+        if (antwort)
+            Programm().Seam().cautionAnswers << *antwort;
+        SyncImport(Pfad(name));
+    }
+
+    // A database with rows in every exchanged table.
+    void Fuelle()
+    {
+        Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), At(2023, 12, 1));
+        Ersteller(QStringLiteral("E2"), QStringLiteral("Jörg & Co"), At(2023, 12, 2));
+        Kategorie(QStringLiteral("K1"), QStringLiteral("10000"), QStringLiteral("00000"), 1, QStringLiteral("Main"),
+                  At(2023, 12, 3));
+        Kategorie(QStringLiteral("K2"), QStringLiteral("11000"), QStringLiteral("10000"), 2, QStringLiteral("Sub"),
+                  At(2023, 12, 3));
+        Eintrag e;
+        e.id = QStringLiteral("P1");
+        e.textfeld = QStringLiteral("line one\r\nline &#38; two");
+        e.titel = QStringLiteral("Ä title");
+        e.implementiert = At(2023, 12, 20, 8, 15, 0);
+        e.geaendert = At(2023, 12, 21);
+        Projekt(e);
+        e.id = QStringLiteral("P2");
+        e.art = 2;
+        e.kategorien = {QStringLiteral("10000"), QString(), QString(), QString(), QString()};
+        Projekt(e);
+        Geloescht(QStringLiteral("G1"), At(2023, 12, 30), QStringLiteral("P0"), QStringLiteral("Projekte"));
+    }
+
+    // The travelling columns of creators, categories and entries.
+    QStringList Austausch()
+    {
+        QStringList zeilen;
+        const std::pair<const char*, const char*> tabellen[] = {
+            {"Ersteller", "ID, Name, Geaendert"},
+            {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
+            {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
+                         "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
+        };
+        for (const auto& [tabelle, spalten] : tabellen) {
+            fw::RowSet rs = Db().SQLSelect(QStringLiteral("select %1 from %2 order by ID")
+                                               .arg(QLatin1String(spalten), QLatin1String(tabelle)));
+            for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+                QStringList zellen{QLatin1String(tabelle)};
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    zellen << rs.Value(i).toString();
+                zeilen << zellen.join(QLatin1Char('|'));
+            }
+        }
+        return zeilen;
+    }
+
+    QString ordner_;
+    int neuAufgebaut_ = 0;
+};
+
+TEST_P(SyncDatei, DefaultNameAndFileType)
+{
+    EXPECT_EQ(GetSyncDateiName(), "Mac-Zolvo (20240105090307).zvx");
+    Exportiere(true);
+    ASSERT_EQ(Programm().Seam().fileFilters.size(), 1);
+    ASSERT_EQ(Programm().Seam().fileFilters[0].size(), 1);
+    EXPECT_EQ(Programm().Seam().fileFilters[0][0].extensions, QStringList{QStringLiteral("zvx")});
+    // A cancelled dialog writes and stores nothing.
+    Programm().Seam().fileAnswers << QString();
+    SyncExport(false);
+    EXPECT_FALSE(Programm().VorEin().GetLetztExportZeit().date().year() > 1715);
+}
+
+TEST_P(SyncDatei, CompleteExportOfAnEmptyDatabase)
+{
+    EXPECT_EQ(Exportiere(true), LeerKomplett);
+    EXPECT_TRUE(GlobalReset);
+    EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+}
+
+TEST_P(SyncDatei, ChangedExportWithNothingChanged)
+{
+    Programm().VorEin().SetLetztExportZeit(At(2024, 1, 4, 15, 0, 0));
+    Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), At(2024, 1, 4, 14, 0, 0));
+    Geloescht(QStringLiteral("G1"), At(2024, 1, 4, 8, 0, 0), QStringLiteral("P9"), QStringLiteral("Projekte"));
+    Geloescht(QStringLiteral("G2"), At(2024, 1, 3, 23, 59, 0), QStringLiteral("P8"), QStringLiteral("Projekte"));
+    Geloescht(QStringLiteral("G3"), At(2022, 12, 1), QStringLiteral("P7"), QStringLiteral("Projekte"));
+
+    EXPECT_EQ(Exportiere(false), "<ErstellerTabelle></ErstellerTabelle><KategorienTabelle></KategorienTabelle>"
+                                 "<ProjekteTabelle></ProjekteTabelle><GeloeschtTabelle>2024-01-04 08:00:00 "
+                                 "+0000<Spalte>P9<Spalte>Projekte</GeloeschtTabelle>");
+    // The run's start, floored to the second; the year-old deletion purged.
+    EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7)));
+    EXPECT_EQ(Count("Geloescht"), 2);
+    EXPECT_FALSE(GlobalReset);
+}
+
+TEST_P(SyncDatei, WithoutAPastExportTimeEveryDatedRowGoes)
+{
+    for (const bool zukunft : {false, true}) {
+        SCOPED_TRACE(zukunft ? "stored time in the future" : "no time stored");
+        Db().SQLExecute(QStringLiteral("delete from Ersteller"));
+        Db().SQLExecute(QStringLiteral("delete from Geloescht"));
+        if (zukunft)
+            Programm().VorEin().SetLetztExportZeit(At(2024, 2, 1));
+        else
+            Db().SQLExecute(QStringLiteral("delete from Voreinstellung where Feld = 'LetztExportZeit'"));
+        Programm().VorEin().ResetPuffer();
+        Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), At(2001, 1, 1));
+        Ersteller(QStringLiteral("E2"), QStringLiteral("Bert"), NoDate());
+        Geloescht(QStringLiteral("G1"), At(2023, 6, 1), QStringLiteral("P9"), QStringLiteral("Projekte"));
+        const QByteArray datei = Exportiere(false);
+        EXPECT_TRUE(datei.startsWith("<ErstellerTabelle>E1<Spalte>Anna<Spalte>2001-01-01 12:00:00 "
+                                     "+0000</ErstellerTabelle>"));
+        EXPECT_TRUE(datei.endsWith("<GeloeschtTabelle>2023-06-01 12:00:00 +0000<Spalte>P9<Spalte>Projekte"
+                                   "</GeloeschtTabelle>"));
+    }
+}
+
+TEST_P(SyncDatei, AFolderThatCannotBeWrittenChangesNothing)
+{
+    Programm().VorEin().SetLetztExportZeit(At(2024, 1, 4, 15, 0, 0));
+    Geloescht(QStringLiteral("G3"), At(2022, 12, 1), QStringLiteral("P7"), QStringLiteral("Projekte"));
+    for (const QString& name : {QStringLiteral("missing/out.zvx"), QStringLiteral("plain file/out.zvx")}) {
+        Schreibe(QStringLiteral("plain file"), "x");
+        Programm().Seam().messages.clear();
+        Exportiere(false, name);
+        EXPECT_FALSE(QFile::exists(Pfad(name)));
+        EXPECT_EQ(Programm().Seam().messages, QStringList{Resourcen::ResSchreibschutztDatei()});
+    }
+    EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), At(2024, 1, 4, 15, 0, 0));
+    EXPECT_EQ(Count("Geloescht"), 1);
+    EXPECT_FALSE(Fortschritt::IfOpen());
+}
+
+TEST_P(SyncDatei, RoundTripThroughACompleteFile)
+{
+    Fuelle();
+    const QStringList vorher = Austausch();
+    const QByteArray datei = Exportiere(true);
+    ASSERT_TRUE(datei.startsWith("<GlobalReset><ErstellerTabelle>"));
+    for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht"})
+        Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+
+    Importiere(QStringLiteral("out.zvx"));
+    EXPECT_EQ(Programm().Seam().cautions.size(), 1);
+    EXPECT_EQ(Programm().Seam().cautions[0].message, ResGesamtText());
+    EXPECT_EQ(Programm().Seam().cautions[0].actionCaption, "Import");
+    EXPECT_EQ(Programm().Seam().cautions[0].cancelCaption, Resourcen::ResAbbrechen());
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+
+    // The stored reference comes back as its character, as the Set
+    // operations un-escape what they receive.
+    QStringList erwartet = vorher;
+    erwartet.replaceInStrings(QStringLiteral("&#38;"), QStringLiteral("&"));
+    EXPECT_EQ(Austausch(), erwartet);
+    EXPECT_EQ(Row("Projekte", QStringLiteral("P1")).Text(QStringLiteral("TextStyled")), QString());
+    EXPECT_EQ(Count("Geloescht"), 0); // a complete file carries no deletions
+    EXPECT_EQ(neuAufgebaut_, 1);
+    EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+}
+
+TEST_P(SyncDatei, TheOverwriteQuestionCancelledChangesNothing)
+{
+    Fuelle();
+    GlobaleDaten::KategorienPuffer.insert(QStringLiteral("10000"), QStringLiteral("Main"));
+    const QStringList vorher = Inhalt();
+    Schreibe(QStringLiteral("in.zvx"), "<ErstellerTabelle>E9<Spalte>x <globalreset> y<Spalte>2024-01-01 00:00:00 "
+                                       "+0000</ErstellerTabelle>");
+    Importiere(QStringLiteral("in.zvx"), fw::CautionAnswer::Cancel);
+    EXPECT_EQ(Programm().Seam().cautions.size(), 1);
+    EXPECT_EQ(Inhalt(), vorher);
+    EXPECT_EQ(neuAufgebaut_, 0);
+    EXPECT_EQ(GlobaleDaten::KategorienPuffer.size(), 1);
+}
+
+TEST_P(SyncDatei, AChangedFileIsAppliedWithoutEmptying)
+{
+    Fuelle();
+    GlobaleDaten::KategorienPuffer.insert(QStringLiteral("10000"), QStringLiteral("Main"));
+    Schreibe(QStringLiteral("in.zvx"),
+             "<geloeschttabelle>2024-01-02 00:00:00 +0000<Spalte>E1<Spalte>Ersteller</geloeschttabelle>"
+             "<KategorienTabelle>K1<Spalte>10000<Spalte>00000<Spalte>1<Spalte>Renamed<Spalte>2024-01-02 "
+             "00:00:00 +0000</KategorienTabelle>");
+    Importiere(QStringLiteral("in.zvx"), std::nullopt);
+    EXPECT_TRUE(Programm().Seam().cautions.isEmpty());
+    EXPECT_EQ(Count("Ersteller"), 1);
+    EXPECT_EQ(Count("Projekte"), 2);
+    EXPECT_EQ(Row("Kategorien", QStringLiteral("K1")).Text(QStringLiteral("Wert")), "Renamed");
+    EXPECT_EQ(Row("Kategorien", QStringLiteral("K1")).DateTime(QStringLiteral("Eingearbeitet")).date(),
+              QDate(2024, 1, 5));
+    EXPECT_EQ(Count("Geloescht"), 2);
+    EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
+    EXPECT_EQ(neuAufgebaut_, 1);
+}
+
+TEST_P(SyncDatei, AFailedImportLeavesEveryTableAsItWas)
+{
+    const QByteArray gut = "<ErstellerTabelle>E9<Spalte>New<Spalte>2024-01-01 00:00:00 +0000</ErstellerTabelle>";
+    const std::pair<const char*, QByteArray> faelle[] = {
+        {"malformed date", "<GlobalReset>" + gut +
+                               "<ProjekteTabelle>P9<Spalte>1<Spalte>E9<Spalte>2024-02-30 00:00:00 +0000<Spalte>"
+                               "1970-01-01 00:00:00 +0000<Spalte>1970-01-01 00:00:00 +0000<Spalte>1970-01-01 "
+                               "00:00:00 +0000<Spalte>1970-01-01 00:00:00 +0000<Spalte>a<Spalte>b<Spalte>c<Spalte>"
+                               "d<Spalte>e<Spalte>text<Spalte>title<Spalte>2024-01-01 00:00:00 "
+                               "+0000</ProjekteTabelle>"},
+        {"stops inside a table", "<GlobalReset>" + gut + "<ProjekteTabelle>P9<Spalte>1<Spalte>E9<Spalte>2024-0"},
+        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20) + gut},
+        {"no table at all", "<GlobalReset>just some text"},
+        {"empty", ""},
+    };
+    for (const auto& [fall, inhalt] : faelle) {
+        SCOPED_TRACE(fall);
+        Fuelle();
+        const QStringList vorher = Inhalt();
+        Programm().Seam().messages.clear();
+        Programm().Seam().cautions.clear();
+        Schreibe(QStringLiteral("bad.zvx"), inhalt);
+        const bool frage = QByteArray(fall) == "malformed date";
+        Importiere(QStringLiteral("bad.zvx"), frage ? std::optional(fw::CautionAnswer::Action) : std::nullopt);
+        EXPECT_EQ(Inhalt(), vorher);
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        EXPECT_TRUE(Programm().Seam().messages[0].contains(QDir::toNativeSeparators(Pfad(QStringLiteral("bad.zvx")))));
+        EXPECT_FALSE(Programm().Seam().messages[0].contains(QLatin1String("P9")));
+        EXPECT_EQ(Programm().Seam().cautions.size(), frage ? 1 : 0);
+        EXPECT_EQ(neuAufgebaut_, 0);
+        EXPECT_FALSE(Db().InTransaction());
+        for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht", "Dokumente"})
+            Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+    }
+}
+
+TEST_P(SyncDatei, ARowTheDatabaseRefusesUndoesTheImport)
+{
+    Fuelle();
+    if (IsServer()) {
+        Db().SQLExecute(QStringLiteral("create function nein() returns trigger as $$ begin raise exception 'no'; "
+                                       "end $$ language plpgsql"));
+        Db().SQLExecute(
+            QStringLiteral("create trigger nein before insert on Kategorien for each row execute function nein()"));
+    } else {
+        Db().SQLExecute(QStringLiteral(
+            "create trigger nein before insert on Kategorien begin select raise(abort, 'no'); end"));
+    }
+    const QStringList vorher = Inhalt();
+    Schreibe(QStringLiteral("in.zvx"), "<GlobalReset><ErstellerTabelle>E9<Spalte>New<Spalte>2024-01-01 00:00:00 "
+                                       "+0000</ErstellerTabelle><KategorienTabelle>K9<Spalte>12000<Spalte>10000"
+                                       "<Spalte>2<Spalte>New<Spalte>2024-01-01 00:00:00 +0000</KategorienTabelle>");
+    Importiere(QStringLiteral("in.zvx"));
+    EXPECT_EQ(Inhalt(), vorher);
+    EXPECT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_EQ(neuAufgebaut_, 0);
+}
+
+TEST_P(SyncDatei, AFileBeyondTheCapIsRefusedUnread)
+{
+    QFile f(Pfad(QStringLiteral("big.zvx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(GroessteNachricht + 1)); // sparse: nothing is written
+    f.close();
+    Importiere(QStringLiteral("big.zvx"), std::nullopt);
+    EXPECT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_FALSE(Fortschritt::IfOpen());
+}
+
+TEST_P(SyncDatei, ACancelledOpenDialogBeginsNothing)
+{
+    Programm().Seam().fileAnswers << QString();
+    SyncImport();
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+    EXPECT_EQ(neuAufgebaut_, 0);
+}
+
+ZOLVO_BEIDE_DATENBANKEN(SyncDatei);
+
+} // namespace
+} // namespace synctest
