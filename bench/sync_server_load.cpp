@@ -21,7 +21,8 @@
 
 namespace {
 
-const QByteArray FesteAntwort = QByteArrayLiteral("HTTP/1.1 200 N/A\r\nContent-Length: 25\r\n\r\n<ZVX><VerbindungOK></ZVX>");
+const QByteArray FesteAntwort =
+    QByteArrayLiteral("HTTP/1.1 200 N/A\r\nContent-Length: 25\r\n\r\n<ZVX><VerbindungOK></ZVX>");
 
 void PlainAntworten(QTcpSocket* socket, QByteArray& puffer)
 {
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     GlobaleDaten::Datenbank->Connect();
     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
     DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, DBSchema::TypLokal); // with its initial creators
-    Synchronisieren::GlobalReset = true; // GetErsteller sends every creator
+    Synchronisieren::GlobalReset = true;                               // GetErsteller sends every creator
 
     HTTPServer server;
     if (!server.Listen(0)) {
@@ -75,7 +76,8 @@ int main(int argc, char** argv)
     QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
         while (QTcpSocket* socket = plain.nextPendingConnection()) {
             auto* puffer = new QByteArray;
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, puffer] { PlainAntworten(socket, *puffer); });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [socket, puffer] { PlainAntworten(socket, *puffer); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, puffer] {
                 delete puffer;
                 socket->deleteLater();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Load test of the sync server, run by CTest: wrk against 127.0.0.1 only,
 # the program's server and a plain QTcpServer with a fixed reply in turn
-# (bench/sync_server_load.cpp hosts both), two rounds of two seconds each, at
-# most 12,500 replies per thread and run (100,000 in all). Fails on an error
+# (bench/sync_server_load.cpp hosts both), two rounds of one second each, at
+# most 12,500 replies per thread and run (100,000 in all; a run that reaches
+# that says so, its rate is then understated). Fails on an error
 # reply, a socket error or a rate below half the plain server's; prints both
 # rates and their ratio.
 #   bench/sync_server_load.sh build/bench_sync_server_load
@@ -27,11 +28,12 @@ read -r _ server plain < <(grep '^ports ' "$out")
 
 run() { # port -> requests per second; an error reply or socket error marks the run failed
   local result
-  result=$(LAST_GRENZE=12500 wrk -t2 -c16 -d2s -s "$here/sync_server_load.lua" "http://127.0.0.1:$1/")
+  result=$(LAST_GRENZE=12500 wrk -t2 -c16 -d1s -s "$here/sync_server_load.lua" "http://127.0.0.1:$1/")
   if grep -q 'Socket errors\|Non-2xx' <<<"$result" || ! grep -q '^bad replies: 0$' <<<"$result"; then
     echo "$result" >&2
     touch "$failed"
   fi
+  grep -q '^  25000 requests in' <<<"$result" && echo "(the run reached its cap of requests)" >&2
   awk '/^Requests\/sec:/ {print $2}' <<<"$result"
 }
 

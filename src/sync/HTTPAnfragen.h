@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/Synchronisieren.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -27,10 +29,9 @@ class HTTPAnfragen {
 public:
     // A header longer than this, with its empty line, is refused.
     static constexpr qsizetype KopfGrenze = 16 * 1024;
-    // A body longer than this is refused before it is read. A complete
-    // upload of every entry fits; so does an exchange file, which has the
-    // same cap.
-    static constexpr qint64 InhaltGrenze = qint64(256) * 1024 * 1024;
+    // A body longer than this is refused before it is read (an exchange
+    // file has the same cap).
+    static constexpr qint64 InhaltGrenze = Synchronisieren::GroessteNachricht;
 
     struct Anfrage {
         QByteArray text;    // the header and the body, byte for byte

@@ -27,6 +27,9 @@ QDateTime LokaleZeit(const QDate& tag, const QTime& zeit);
 // no-date value, a skipped wall-clock time the moment after the gap.
 QDateTime Zeitpunkt(const QDateTime& wert);
 
+// Deletes the server of the direct synchronisation, if there is one.
+void ServerEntfernen();
+
 // The open database; throws the database error when none is open.
 fw::Connection& Datenbank();
 

@@ -25,6 +25,7 @@ void Zuruecksetzen()
     EingearbeitetDatum = QDateTime();
     LetztSyncParameter.clear();
     LetztSyncRueck.clear();
+    intern::ServerEntfernen();
 }
 
 // ---------------------------------------------------------------- dispatcher

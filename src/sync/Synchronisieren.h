@@ -19,6 +19,8 @@
 //   read a section with GetTeilInhalt and pass it to Set... .
 //
 // Everything runs on the event thread; nothing here lets the event loop run.
+class HTTPServer;
+
 namespace Synchronisieren {
 
 // ---- the dialect's fixed texts (kept byte for byte: the mobile app reads them)
@@ -52,7 +54,12 @@ extern QDateTime EingearbeitetDatum;
 extern QString LetztSyncParameter;
 extern QString LetztSyncRueck;
 
-// Puts all of the above back to their values at program start.
+// The server of the direct synchronisation: none until its first start,
+// then kept until the program ends (stopping it only stops its listening).
+extern HTTPServer* iPhoneServer;
+
+// Puts all of the above back to their values at program start (a server is
+// deleted).
 void Zuruecksetzen();
 
 // The main list's full rebuild (Projekte::GesamtAktualisiere: category filter
@@ -162,5 +169,37 @@ QString SetGeloescht(const QString& zeilen);
 // Deletes the deletion-log rows dated before the same calendar day one year
 // back; that day's rows stay.
 void BereinigeGeloescht();
+
+// ---- the direct synchronisation's server (HTTPServer)
+
+// With true: (re)starts the server on the port of the setting "Port" (its
+// leading number; a text that gives no port from 1 to 65535 is refused with a
+// message), listening on every interface, and empties the repeat cache; a
+// port that cannot be used shows the server's error message. With false: the
+// server, if there is one, stops listening.
+void SyncServerRestart(bool on);
+
+// ---- exchange files (.zvx)
+
+// The largest exchange the program takes in: an HTTP request's body, an
+// exchange file. A complete upload of every entry fits.
+inline constexpr qint64 GroessteNachricht = qint64(256) * 1024 * 1024;
+
+// Exports to a file the user chooses: complete (every row, marked
+// "<GlobalReset>") or what changed since the last export with the deletions
+// since its day. The file is written whole or not at all; the export's start
+// becomes the stored export time and the deletion log is purged.
+void SyncExport(bool komplett);
+// Lets the user choose a file and imports it.
+void SyncImport();
+// Imports the file (nothing for an empty path): in one transaction, a
+// complete file after the overwrite question and with the four tables
+// emptied first. A file that cannot be read or applied changes nothing and
+// gets one message.
+void SyncImport(const QString& datei);
+// "<program name> (yyyyMMddHHmmss).zvx" of now.
+QString GetSyncDateiName();
+QString ResGesamtText();
+QString ResImportieren();
 
 } // namespace Synchronisieren

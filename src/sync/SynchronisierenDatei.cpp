@@ -31,7 +31,8 @@ ZOLVO_TEXT(Synchronisieren, ResImportieren, "Import")
 
 namespace {
 
-ZOLVO_TEXT(Synchronisieren, ResImportFehler, "The file \"^1\" could not be imported: ^2\n\nThe database was not changed.")
+ZOLVO_TEXT(Synchronisieren, ResImportFehler,
+           "The file \"^1\" could not be imported: ^2\n\nThe database was not changed.")
 ZOLVO_TEXT(Synchronisieren, ResImportNichtLesbar, "it cannot be read.")
 ZOLVO_TEXT(Synchronisieren, ResImportZuGross, "it is larger than 256 MB.")
 ZOLVO_TEXT(Synchronisieren, ResImportKeinUTF8, "it is no text in UTF-8.")
@@ -81,7 +82,7 @@ QString Abschnitt(const char* name, const QString& inhalt)
 
 QList<fw::FileFilter> DateiFilter()
 {
-    return FileTypes::Filters({FileTypes::ToText(*FileTypes::SyncDatei())});
+    return FileTypes::Filters({QStringLiteral("Synchronize")});
 }
 
 // Why a file cannot be imported, judged before anything is changed: each
@@ -224,8 +225,8 @@ void SyncImport(const QString& pfad)
         const bool komplett = text.contains(QLatin1String(Komplett), Qt::CaseInsensitive);
         // Asked before the transaction begins: the question runs the event
         // loop, and nothing is held open while the user thinks.
-        if (komplett && !DialogHilfsroutinen::HazardCaution(StringUtils::ErsetzeText(ResGesamtText()),
-                                                             ResImportieren(), Resourcen::ResAbbrechen()))
+        if (komplett && !DialogHilfsroutinen::HazardCaution(StringUtils::ErsetzeText(ResGesamtText()), ResImportieren(),
+                                                            Resourcen::ResAbbrechen()))
             return;
 
         try {

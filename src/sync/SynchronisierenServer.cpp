@@ -5,6 +5,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/UserSeam.h"
 #include "sync/HTTPServer.h"
+#include "sync/SyncIntern.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +35,7 @@ void SyncServerRestart(bool on)
     iPhoneServer->Listen(*port);
 }
 
-void ServerEntfernen()
+void intern::ServerEntfernen()
 {
     delete iPhoneServer;
     iPhoneServer = nullptr;

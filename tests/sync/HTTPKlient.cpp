@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <algorithm>
+
 namespace synctest {
 
 bool Warte(const std::function<bool()>& bedingung, int ms)
@@ -37,7 +39,8 @@ CurlErgebnis Curl(quint16 port, const QStringList& argumente)
     QStringList args{QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--raw"), QStringLiteral("--max-time"),
                      QStringLiteral("60")};
     args += argumente;
-    if (!argumente.join(QLatin1Char(' ')).contains(QLatin1String("http://")))
+    if (std::none_of(argumente.begin(), argumente.end(),
+                     [](const QString& a) { return a.startsWith(QLatin1String("http://")); }))
         args << QStringLiteral("http://127.0.0.1:%1/").arg(port);
     QProcess curl;
     curl.start(QStringLiteral("curl"), args);
@@ -61,7 +64,10 @@ QByteArray Antwort(const QByteArray& body)
 Klient::Klient(quint16 port)
 {
     socket_.connectToHost(QHostAddress::LocalHost, port);
-    Warte([this] { return socket_.state() == QAbstractSocket::ConnectedState; });
+    Warte([this] {
+        return socket_.state() == QAbstractSocket::ConnectedState ||
+               socket_.state() == QAbstractSocket::UnconnectedState;
+    });
 }
 
 void Klient::Sende(const QByteArray& bytes)

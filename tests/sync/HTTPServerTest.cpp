@@ -12,6 +12,8 @@
 #include "sync/HTTPServer.h"
 #include "sync/Synchronisieren.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -77,8 +79,8 @@ TEST_P(HTTPServerTest, GetGivesTheNoticePageAndNothingElse)
     ASSERT_EQ(seite.size(), 182); // the download edition's name
     for (const char* methode : {"GET", "get"}) {
         SCOPED_TRACE(methode);
-        const CurlErgebnis r = Curl({QStringLiteral("-X"), QLatin1String(methode),
-                                     QStringLiteral("http://127.0.0.1:%1/x").arg(port_)});
+        const CurlErgebnis r =
+            Curl({QStringLiteral("-X"), QLatin1String(methode), QStringLiteral("http://127.0.0.1:%1/x").arg(port_)});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.ausgabe, "HTTP/1.1 200 N/A\r\nContent-Length: 182\r\n\r\n" + seite);
     }
@@ -96,11 +98,11 @@ TEST_P(HTTPServerTest, PostAnswersTheDispatchersReply)
         EXPECT_EQ(Synchronisieren::EingearbeitetDatum, Jetzt());
     }
     // The length counts bytes: a creator's name with a two-byte character.
-    Ersteller(QStringLiteral("E1"), QStringLiteral("Jörg"), At(2025, 3, 1));
+    Ersteller(QStringLiteral("E1"), QStringLiteral("Jörg"), At(2025, 3, 1, 0, 0, 0));
     CurlPost(Umschlag("GlobalReset", "1"));
     const CurlErgebnis r = CurlPost(Umschlag("GetErsteller"));
     const QByteArray body = "<ZVX>E1<Spalte>J\xc3\xb6rg<Spalte>" +
-                            Synchronisieren::Date2SQLDate(At(2025, 3, 1)).toUtf8() + "</ZVX>";
+                            Synchronisieren::Date2SQLDate(At(2025, 3, 1, 0, 0, 0)).toUtf8() + "</ZVX>";
     EXPECT_EQ(r.ausgabe, Antwort(body));
 }
 
@@ -124,7 +126,8 @@ TEST_P(HTTPServerTest, TheEnvelopeIsSoughtInTheHeadersToo)
 {
     Starte();
     Klient k(port_);
-    k.Sende("POST / HTTP/1.1\r\nX-Note: <ZVX><TesteVerbindung></TesteVerbindung></ZVX>\r\nContent-Length: 3\r\n\r\nabc");
+    k.Sende(
+        "POST / HTTP/1.1\r\nX-Note: <ZVX><TesteVerbindung></TesteVerbindung></ZVX>\r\nContent-Length: 3\r\n\r\nabc");
     EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
 }
 
@@ -354,9 +357,13 @@ ZOLVO_BEIDE_DATENBANKEN(HTTPServerTest);
 TEST(HTTPServerPorts, LeadingNumberOfTheSetting)
 {
     const std::pair<const char*, std::optional<quint16>> faelle[] = {
-        {"8080", 8080}, {"8080.9", 8080}, {" 8080", 8080}, {"+8080", 8080}, {"8080abc", 8080}, {"1", 1},
-        {"65535", 65535}, {"65536", std::nullopt},  {"0", std::nullopt},     {"", std::nullopt},
-        {"abc", std::nullopt}, {".5", std::nullopt}, {"-1", std::nullopt},  {"99999999999999999999", std::nullopt},
+        {"8080", 8080},        {"8080.9", 8080},
+        {" 8080", 8080},       {"+8080", 8080},
+        {"8080abc", 8080},     {"1", 1},
+        {"65535", 65535},      {"65536", std::nullopt},
+        {"0", std::nullopt},   {"", std::nullopt},
+        {"abc", std::nullopt}, {".5", std::nullopt},
+        {"-1", std::nullopt},  {"99999999999999999999", std::nullopt},
     };
     for (const auto& [text, port] : faelle)
         EXPECT_EQ(HTTPServer::PortAusText(QLatin1String(text)), port) << text;
@@ -365,36 +372,16 @@ TEST(HTTPServerPorts, LeadingNumberOfTheSetting)
 TEST(HTTPServerPeers, OnlyTheLocalNetwork)
 {
     const std::pair<const char*, bool> faelle[] = {
-        {"127.0.0.1", true},
-        {"127.255.255.254", true},
-        {"::1", true},
-        {"10.0.0.1", true},
-        {"10.255.255.255", true},
-        {"172.16.0.0", true},
-        {"172.31.255.255", true},
-        {"172.15.255.255", false},
-        {"172.32.0.0", false},
-        {"192.168.0.1", true},
-        {"192.168.255.255", true},
-        {"192.169.0.1", false},
-        {"169.254.1.2", true},
-        {"169.255.0.1", false},
-        {"fc00::1", true},
-        {"fdff:ffff::1", true},
-        {"fe80::1", true},
-        {"fe80::1%eth0", true},
-        {"febf::1", true},
-        {"fec0::1", false},
-        {"::ffff:192.168.1.20", true},
-        {"::ffff:127.0.0.1", true},
-        {"::ffff:8.8.8.8", false},
-        {"8.8.8.8", false},
-        {"11.0.0.1", false},
-        {"100.64.0.1", false},
-        {"0.0.0.0", false},
-        {"2001:db8::1", false},
-        {"2a00:1450::1", false},
-        {"::", false},
+        {"127.0.0.1", true},        {"127.255.255.254", true}, {"::1", true},
+        {"10.0.0.1", true},         {"10.255.255.255", true},  {"172.16.0.0", true},
+        {"172.31.255.255", true},   {"172.15.255.255", false}, {"172.32.0.0", false},
+        {"192.168.0.1", true},      {"192.168.255.255", true}, {"192.169.0.1", false},
+        {"169.254.1.2", true},      {"169.255.0.1", false},    {"fc00::1", true},
+        {"fdff:ffff::1", true},     {"fe80::1", true},         {"fe80::1%eth0", true},
+        {"febf::1", true},          {"fec0::1", false},        {"::ffff:192.168.1.20", true},
+        {"::ffff:127.0.0.1", true}, {"::ffff:8.8.8.8", false}, {"8.8.8.8", false},
+        {"11.0.0.1", false},        {"100.64.0.1", false},     {"0.0.0.0", false},
+        {"2001:db8::1", false},     {"2a00:1450::1", false},   {"::", false},
     };
     for (const auto& [text, erlaubt] : faelle)
         EXPECT_EQ(HTTPServer::PeerErlaubt(QHostAddress(QLatin1String(text))), erlaubt) << text;

@@ -4,6 +4,7 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
+        FileTypes::_Initialize(); // as the program does at start
         // The milliseconds tell a floored export time from a rounded one.
         Programm().SetzeJetzt(QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7, 600)));
         ordner_ = Programm().Ordner();
@@ -94,8 +96,8 @@ protected:
                          "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
         };
         for (const auto& [tabelle, spalten] : tabellen) {
-            fw::RowSet rs = Db().SQLSelect(QStringLiteral("select %1 from %2 order by ID")
-                                               .arg(QLatin1String(spalten), QLatin1String(tabelle)));
+            fw::RowSet rs = Db().SQLSelect(
+                QStringLiteral("select %1 from %2 order by ID").arg(QLatin1String(spalten), QLatin1String(tabelle)));
             for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
                 QStringList zellen{QLatin1String(tabelle)};
                 for (int i = 0; i < rs.FieldCount(); ++i)
@@ -117,10 +119,12 @@ TEST_P(SyncDatei, DefaultNameAndFileType)
     ASSERT_EQ(Programm().Seam().fileFilters.size(), 1);
     ASSERT_EQ(Programm().Seam().fileFilters[0].size(), 1);
     EXPECT_EQ(Programm().Seam().fileFilters[0][0].extensions, QStringList{QStringLiteral("zvx")});
-    // A cancelled dialog writes and stores nothing.
+    // A cancelled dialog sets, writes and stores nothing.
+    Programm().VorEin().SetLetztExportZeit(At(2024, 1, 1));
     Programm().Seam().fileAnswers << QString();
     SyncExport(false);
-    EXPECT_FALSE(Programm().VorEin().GetLetztExportZeit().date().year() > 1715);
+    EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), At(2024, 1, 1));
+    EXPECT_TRUE(GlobalReset);
 }
 
 TEST_P(SyncDatei, CompleteExportOfAnEmptyDatabase)
@@ -133,13 +137,14 @@ TEST_P(SyncDatei, CompleteExportOfAnEmptyDatabase)
 TEST_P(SyncDatei, ChangedExportWithNothingChanged)
 {
     Programm().VorEin().SetLetztExportZeit(At(2024, 1, 4, 15, 0, 0));
-    Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), At(2024, 1, 4, 14, 0, 0));
-    Geloescht(QStringLiteral("G1"), At(2024, 1, 4, 8, 0, 0), QStringLiteral("P9"), QStringLiteral("Projekte"));
+    // Dates at midnight: a server database keeps days.
+    Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), At(2024, 1, 3, 0, 0, 0));
+    Geloescht(QStringLiteral("G1"), At(2024, 1, 4, 0, 0, 0), QStringLiteral("P9"), QStringLiteral("Projekte"));
     Geloescht(QStringLiteral("G2"), At(2024, 1, 3, 23, 59, 0), QStringLiteral("P8"), QStringLiteral("Projekte"));
     Geloescht(QStringLiteral("G3"), At(2022, 12, 1), QStringLiteral("P7"), QStringLiteral("Projekte"));
 
     EXPECT_EQ(Exportiere(false), "<ErstellerTabelle></ErstellerTabelle><KategorienTabelle></KategorienTabelle>"
-                                 "<ProjekteTabelle></ProjekteTabelle><GeloeschtTabelle>2024-01-04 08:00:00 "
+                                 "<ProjekteTabelle></ProjekteTabelle><GeloeschtTabelle>2024-01-04 00:00:00 "
                                  "+0000<Spalte>P9<Spalte>Projekte</GeloeschtTabelle>");
     // The run's start, floored to the second; the year-old deletion purged.
     EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7)));
@@ -158,13 +163,13 @@ TEST_P(SyncDatei, WithoutAPastExportTimeEveryDatedRowGoes)
         else
             Db().SQLExecute(QStringLiteral("delete from Voreinstellung where Feld = 'LetztExportZeit'"));
         Programm().VorEin().ResetPuffer();
-        Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), At(2001, 1, 1));
+        Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), At(2001, 1, 1, 0, 0, 0));
         Ersteller(QStringLiteral("E2"), QStringLiteral("Bert"), NoDate());
-        Geloescht(QStringLiteral("G1"), At(2023, 6, 1), QStringLiteral("P9"), QStringLiteral("Projekte"));
+        Geloescht(QStringLiteral("G1"), At(2023, 6, 1, 0, 0, 0), QStringLiteral("P9"), QStringLiteral("Projekte"));
         const QByteArray datei = Exportiere(false);
-        EXPECT_TRUE(datei.startsWith("<ErstellerTabelle>E1<Spalte>Anna<Spalte>2001-01-01 12:00:00 "
+        EXPECT_TRUE(datei.startsWith("<ErstellerTabelle>E1<Spalte>Anna<Spalte>2001-01-01 00:00:00 "
                                      "+0000</ErstellerTabelle>"));
-        EXPECT_TRUE(datei.endsWith("<GeloeschtTabelle>2023-06-01 12:00:00 +0000<Spalte>P9<Spalte>Projekte"
+        EXPECT_TRUE(datei.endsWith("<GeloeschtTabelle>2023-06-01 00:00:00 +0000<Spalte>P9<Spalte>Projekte"
                                    "</GeloeschtTabelle>"));
     }
 }
@@ -291,8 +296,8 @@ TEST_P(SyncDatei, ARowTheDatabaseRefusesUndoesTheImport)
         Db().SQLExecute(
             QStringLiteral("create trigger nein before insert on Kategorien for each row execute function nein()"));
     } else {
-        Db().SQLExecute(QStringLiteral(
-            "create trigger nein before insert on Kategorien begin select raise(abort, 'no'); end"));
+        Db().SQLExecute(
+            QStringLiteral("create trigger nein before insert on Kategorien begin select raise(abort, 'no'); end"));
     }
     const QStringList vorher = Inhalt();
     Schreibe(QStringLiteral("in.zvx"), "<GlobalReset><ErstellerTabelle>E9<Spalte>New<Spalte>2024-01-01 00:00:00 "
