@@ -9,22 +9,13 @@
 //   cmake --build build-fuzz --target fuzz_sync_dispatcher
 //   build-fuzz/fuzz_sync_dispatcher -max_total_time=600 -dict=fuzz/sync_dispatcher.dict corpus/ fuzz/sync_corpus/
 
-#include "db/DBSchema.h"
-#include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
-#include "sync/Synchronisieren.h"
+#include "sync_fuzz_db.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-const char* const Tables[] = {"Ersteller", "Kategorien", "Projekte", "Geloescht"};
 
 void Fail(const char* what, const QString& reply)
 {
@@ -63,36 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "fuzz_sync_dispatcher";
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv); // lives for the whole run
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists()
-                             ? QStringLiteral("/dev/shm/zolvo-fuzz-XXXXXX")
-                             : QDir::tempPath() + QStringLiteral("/zolvo-fuzz-XXXXXX");
-    static QTemporaryDir dir(base);
-    const QString path = dir.filePath(QStringLiteral("fuzz.rsd"));
-    if (!fw::SQLiteConnection::CreateDatabaseFile(path)) {
-        std::fprintf(stderr, "sync_dispatcher: cannot create %s\n", path.toUtf8().constData());
-        std::abort();
-    }
-    GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(path);
-    GlobaleDaten::Datenbank->Connect();
-    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
-    fw::Connection& db = *GlobaleDaten::Datenbank;
-    DBSchema::DBAnlegen(db, DBSchema::TypLokal);
-    // A few rows of each table, kept aside so that every input starts from them.
-    for (const char* table : Tables)
-        db.SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
-    db.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name, Geaendert) values ('1', 'A<B', '2024-03-05 "
-                                 "10:00:00'), ('2', '', NULL)"));
-    db.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert, Geaendert) values "
-                                 "('3', '10000', '00000', 1, 'W', '2024-03-31 02:30:00'), ('4', '', '', NULL, NULL, "
-                                 "'1715-01-01 00:00:00')"));
-    db.SQLExecute(QStringLiteral("insert into Projekte (ID, Art, Ersteller, Erstellt, Implementiert, Geaendert, "
-                                 "Kategorie1, Textfeld, Titel) values ('5', 2, '1', '2024-03-05 10:00:00', "
-                                 "'1715-01-01 00:00:00', '2024-03-06 00:00:00', '10000', 'a\r\nb', 'T'), ('6', "
-                                 "NULL, NULL, NULL, 'no date', NULL, NULL, NULL, NULL)"));
-    db.SQLExecute(QStringLiteral("insert into Geloescht (ID, LoeschDatum, LoeschID, LoeschTabelle) values ('7', "
-                                 "'2024-03-05 00:00:00', '9', 'Projekte')"));
-    for (const char* table : Tables)
-        db.SQLExecute(QStringLiteral("create table Kopie%1 as select * from %1").arg(QLatin1String(table)));
+    syncfuzz::LegeDatenbankAn("sync_dispatcher");
     return 0;
 }
 
@@ -106,11 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("transaction left open", reply);
     // Every input starts from the same state: the four tables' rows and the
     // run state at start.
-    Synchronisieren::Zuruecksetzen();
-    for (const char* table : Tables) {
-        GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
-        GlobaleDaten::Datenbank->SQLExecute(
-            QStringLiteral("insert into %1 select * from Kopie%1").arg(QLatin1String(table)));
-    }
+    syncfuzz::SetzeZurueck();
     return 0;
 }

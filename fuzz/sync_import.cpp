@@ -1,0 +1,118 @@
+// libFuzzer target for the exchange-file import: any bytes as a .zvx file,
+// imported into a database of the program's own schema with the overwrite
+// question answered "Import". Besides not crashing, leaking or hanging: an
+// import that reports a failure leaves the four tables exactly as they were;
+// one that reports none has applied the whole file, so that its tables equal
+// those of the same sections applied one by one to the same start; no
+// transaction stays open.
+//
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
+//   cmake --build build-fuzz --target fuzz_sync_import
+//   build-fuzz/fuzz_sync_import -max_total_time=600 -dict=fuzz/sync_import.dict corpus/ fuzz/corpus/sync_import
+
+#include "sync_fuzz_db.h"
+
+#include "db/DBInterface.h"
+#include "platform/Clock.h"
+#include "platform/Transaction.h"
+#include "platform/UserSeam.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+
+namespace {
+
+// Answers the overwrite question with "Import" and counts the messages.
+class Seam : public fw::QtUserSeam {
+public:
+    int meldungen = 0;
+    void MessageBox(const QString&, const QString&) override { ++meldungen; }
+    fw::CautionAnswer Caution(const fw::CautionRequest&) override { return fw::CautionAnswer::Action; }
+};
+
+Seam* g_seam = nullptr;
+QString g_datei;
+
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "sync_import: %s\n", what);
+    std::abort();
+}
+
+// The file's sections applied one by one, as the import means to apply them.
+bool Referenz(const QString& text)
+{
+    using namespace Synchronisieren;
+    try {
+        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+        if (text.contains(QLatin1String("<GlobalReset>"), Qt::CaseInsensitive)) {
+            DBInterface::DBDelErstellerAll();
+            DBInterface::DBDelKategorienAll();
+            DBInterface::DBDelProjekteAll();
+            DBInterface::DBDelGeloeschtAll();
+        }
+        SetErsteller(GetTeilInhalt(text, QStringLiteral("ErstellerTabelle")));
+        SetKategorien(GetTeilInhalt(text, QStringLiteral("KategorienTabelle")));
+        SetProjekte(GetTeilInhalt(text, QStringLiteral("ProjekteTabelle")));
+        SetGeloescht(GetTeilInhalt(text, QStringLiteral("GeloeschtTabelle")));
+        transaktion.Commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_sync_import";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv); // lives for the whole run: the progress window
+    syncfuzz::LegeDatenbankAn("sync_import");
+    const QString ordner = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    g_datei = ordner + QStringLiteral("/zolvo-fuzz-import-%1.zvx").arg(QCoreApplication::applicationPid());
+    auto seam = std::make_unique<Seam>();
+    g_seam = seam.get();
+    fw::SetSeam(std::move(seam));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    {
+        QFile datei(g_datei);
+        if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            Fail("cannot write the input file");
+        datei.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    // The run stamp is the clock's: both runs below are given the same one.
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    fw::SetFixedNow(jetzt);
+    const QStringList vorher = syncfuzz::Inhalt();
+    const int meldungen = g_seam->meldungen;
+    Synchronisieren::SyncImport(g_datei);
+    if (GlobaleDaten::Datenbank->InTransaction())
+        Fail("transaction left open");
+    const QStringList nachher = syncfuzz::Inhalt();
+    if (g_seam->meldungen > meldungen) {
+        if (nachher != vorher)
+            Fail("a failed import changed the tables");
+    } else {
+        syncfuzz::SetzeZurueck();
+        Synchronisieren::EingearbeitetDatum = jetzt;
+        const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+        if (!Referenz(QString::fromUtf8(bytes)))
+            Fail("the import succeeded where its sections fail");
+        if (syncfuzz::Inhalt() != nachher)
+            Fail("the import applied the file in part");
+    }
+    fw::SetFixedNow(QDateTime());
+    syncfuzz::SetzeZurueck();
+    return 0;
+}
