@@ -37,12 +37,13 @@ run() { # port -> requests per second; an error reply or socket error marks the 
   awk '/^Requests\/sec:/ {print $2}' <<<"$result"
 }
 
+# Each side's best round: the machine's other work slows single rounds.
 ours=0 base=0
 for round in 1 2; do
   o=$(run "$server"); b=$(run "$plain")
   echo "round $round: server $o requests/s, plain $b requests/s"
-  ours=$(awk -v a="$ours" -v b="$o" 'BEGIN {print a + b}')
-  base=$(awk -v a="$base" -v b="$b" 'BEGIN {print a + b}')
+  ours=$(awk -v a="$ours" -v b="$o" 'BEGIN {print (b > a ? b : a)}')
+  base=$(awk -v a="$base" -v b="$b" 'BEGIN {print (b > a ? b : a)}')
 done
 status=0
 [[ -e "$failed" ]] && status=1

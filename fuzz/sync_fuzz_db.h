@@ -66,20 +66,23 @@ inline void SetzeZurueck()
     }
 }
 
-// Every row of the four tables, as text.
+// Every row of the four tables, as text, sorted. The deletion log's own IDs
+// are left out: each recorded deletion gets a new record ID.
 inline QStringList Inhalt()
 {
     QStringList rows;
     for (const char* table : Tabellen) {
-        fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select * from ") + QLatin1String(table) +
-                                                           QStringLiteral(" order by ID"));
+        const bool log = QLatin1String(table) == QLatin1String("Geloescht");
+        fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select * from ") + QLatin1String(table));
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
             QStringList cells{QLatin1String(table)};
             for (int i = 0; i < rs.FieldCount(); ++i)
-                cells << rs.Value(i).toString();
+                if (!log || rs.ColumnName(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+                    cells << rs.Value(i).toString();
             rows << cells.join(QLatin1Char('|'));
         }
     }
+    rows.sort();
     return rows;
 }
 

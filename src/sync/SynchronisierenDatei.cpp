@@ -74,10 +74,13 @@ public:
     }
 };
 
-QString Abschnitt(const char* name, const QString& inhalt)
+// A table's section: its tags around the rows, written piece by piece (the
+// rows of every entry are one large text, not to be copied again).
+void SchreibeAbschnitt(QSaveFile& datei, const char* name, const QString& zeilen)
 {
-    const QString n = QLatin1String(name);
-    return QLatin1Char('<') + n + QLatin1Char('>') + inhalt + QStringLiteral("</") + n + QLatin1Char('>');
+    datei.write("<" + QByteArray(name) + ">");
+    datei.write(zeilen.toUtf8());
+    datei.write("</" + QByteArray(name) + ">");
 }
 
 QList<fw::FileFilter> DateiFilter()
@@ -145,18 +148,17 @@ void SyncExport(bool komplett)
     EingearbeitetDatum = start;
     LetztAbgleich = GlobaleDaten::VorEin->GetLetztExportZeit();
 
-    const auto schreibe = [&datei](const QString& text) { datei.write(text.toUtf8()); };
     if (komplett)
-        schreibe(QLatin1String(Komplett));
+        datei.write(Komplett);
     anzeige.Bewege();
-    schreibe(Abschnitt(Ersteller, GetErsteller(false)));
+    SchreibeAbschnitt(datei, Ersteller, GetErsteller(false));
     anzeige.Bewege();
-    schreibe(Abschnitt(Kategorien, GetKategorien(false)));
+    SchreibeAbschnitt(datei, Kategorien, GetKategorien(false));
     anzeige.Bewege();
-    schreibe(Abschnitt(Projekte, GetProjekte(false)));
+    SchreibeAbschnitt(datei, Projekte, GetProjekte(false));
     anzeige.Bewege();
     if (!komplett) {
-        schreibe(Abschnitt(Geloescht, GetGeloescht(false)));
+        SchreibeAbschnitt(datei, Geloescht, GetGeloescht(false));
         anzeige.Bewege();
     }
     if (!datei.commit()) {
@@ -197,7 +199,7 @@ void SyncImport(const QString& pfad)
         QFile datei(pfad);
         QByteArray bytes;
         if (datei.open(QIODevice::ReadOnly))
-            bytes = datei.read(GroessteNachricht + 1);
+            bytes = datei.readAll(); // its size was checked above
         QString text;
         if (!datei.isOpen() || datei.error() != QFileDevice::NoError) {
             grund = ResImportNichtLesbar();
