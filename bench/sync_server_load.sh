@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Load test of the sync server, run by CTest: wrk against 127.0.0.1 only,
 # the program's server and a plain QTcpServer with a fixed reply in turn
-# (bench/sync_server_load.cpp hosts both), two rounds of one second each, at
+# (bench/sync_server_load.cpp hosts both), three rounds of one second each, at
 # most 12,500 replies per thread and run (100,000 in all; a run that reaches
 # that says so, its rate is then understated). Fails on an error
 # reply, a socket error or a rate below half the plain server's; prints both
@@ -39,7 +39,7 @@ run() { # port -> requests per second; an error reply or socket error marks the 
 
 # Each side's best round: the machine's other work slows single rounds.
 ours=0 base=0
-for round in 1 2; do
+for round in 1 2 3; do
   o=$(run "$server"); b=$(run "$plain")
   echo "round $round: server $o requests/s, plain $b requests/s"
   ours=$(awk -v a="$ours" -v b="$o" 'BEGIN {print (b > a ? b : a)}')

@@ -67,6 +67,14 @@ bool Referenz(const QString& text)
 
 } // namespace
 
+// The progress window makes Qt load the font database once; fontconfig keeps
+// parts of its parsed configuration until the process ends, which the leak
+// check at exit would report after every run.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
