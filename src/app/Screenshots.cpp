@@ -3,7 +3,11 @@
 #include "app/App.h"
 
 #include "categories/KategorienBearbeiten.h"
+#include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
+#include "charts/FreigegebenGraph.h"
+#include "charts/GetestetGraph.h"
+#include "charts/ImplementiertGraph.h"
 #include "date_picker/KalenderPopUp.h"
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
@@ -252,6 +256,10 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("WaehleDB-Programmstart"), ProgrammStart, ProgrammStartEnde},
         {QStringLiteral("ServerEingabe"), [] { return Neu<ServerEingabe>(); }},
         {QStringLiteral("ErstelltGraph"), [] { return Diagramm<ErstelltGraph>(); }, BeispieldatenbankEnde},
+        {QStringLiteral("ImplementiertGraph"), [] { return Diagramm<ImplementiertGraph>(); }, BeispieldatenbankEnde},
+        {QStringLiteral("GetestetGraph"), [] { return Diagramm<GetestetGraph>(); }, BeispieldatenbankEnde},
+        {QStringLiteral("DokumentiertGraph"), [] { return Diagramm<DokumentiertGraph>(); }, BeispieldatenbankEnde},
+        {QStringLiteral("FreigegebenGraph"), [] { return Diagramm<FreigegebenGraph>(); }, BeispieldatenbankEnde},
         {QStringLiteral("KopiereDBServer"),
          [] {
              KopiereDBServer& fenster = KopiereDBServer::Instance();

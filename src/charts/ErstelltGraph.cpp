@@ -23,7 +23,7 @@ const StatusGraph::Variante& Beschrieb()
                 {DatumSpalte::Implementiert, 3, 20, 99, 115},
                 {DatumSpalte::Dokumentiert, 4, 244, 98, 331},
                 {DatumSpalte::Getestet, 5, 457, 64, 519},
-                {DatumSpalte::Freigegeben, 13, 641, 84, 728},
+                {DatumSpalte::Freigegeben, 13, 641, 84, 728, true},
             },
         .balkenFarbe = QColor(0, 128, 255),
         .ansichtOben = 20,

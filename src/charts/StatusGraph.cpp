@@ -119,9 +119,11 @@ fw::WindowLayout<StatusGraph::Ui> StatusGraph::Layout(const Variante& v)
         {&Ui::ErstellerText, "ErstellerText", 359, 20, v.erstellerTextBreite, 18},
         {&Ui::Ersteller, "Ersteller", 419, 20, 150, 20},
     };
-    for (size_t i = 0; i + 1 < v.status.size(); ++i) {
-        rows.push_back(textZeile(v.status[i]));
-        rows.push_back(popupZeile(v.status[i]));
+    for (const StatusFilter& f : v.status) {
+        if (f.nachTrennlinie)
+            continue;
+        rows.push_back(textZeile(f));
+        rows.push_back(popupZeile(f));
     }
     rows.push_back({&Ui::KategorieText, "KategorieText", 20, 80, v.kategorieTextBreite, 18});
     const int kategorieLinks[] = {v.kategorieLinks, 238, 388, 538, 688};
@@ -133,9 +135,11 @@ fw::WindowLayout<StatusGraph::Ui> StatusGraph::Layout(const Variante& v)
     rows.push_back({&Ui::FarbVorgabe, "FarbVorgabe", 833, 10, 10, 53, fw::LockRightTop});
     // One point wider than the window: it keeps that overhang when widened.
     rows.push_back({&Ui::Trennlinie, "Trennlinie", 0, 119, 849, 1, fw::LockLeftTopRight});
-    if (!v.status.empty()) {
-        rows.push_back(popupZeile(v.status.back()));
-        rows.push_back(textZeile(v.status.back()));
+    for (const StatusFilter& f : v.status) {
+        if (!f.nachTrennlinie)
+            continue;
+        rows.push_back(popupZeile(f));
+        rows.push_back(textZeile(f));
     }
     rows.push_back({&Ui::Anzeige, "Anzeige", 0, 120, 848, 295, fw::LockAll});
     // Made after the chart, the hint lies above it.

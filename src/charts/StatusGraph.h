@@ -39,13 +39,16 @@ class StatusGraph : public Graphiken {
 public:
     // One status filter of a variant: the date whose state it filters, its
     // window value slot, and where its label and popup lie in the status
-    // row (labels 18 high, popups 100 by 20, both at top 50).
+    // row (labels 18 high, popups 100 by 20, both at top 50). One filter of
+    // each chart is made after the separator, popup before label; the
+    // others before the category row, label before popup.
     struct StatusFilter {
         DBInterface::DatumSpalte spalte;
         int slot;
         int textLinks;
         int textBreite;
         int popupLinks;
+        bool nachTrennlinie = false;
     };
 
     // What one chart window is.
@@ -56,9 +59,7 @@ public:
         QString (*ansichten)(); // rows of the view popup
         DBInterface::DatumSpalte gezaehlt;
         // Left to right. This is also the order in which the window restores,
-        // stores and compares them and in which its count passes them. The
-        // last one is created after the separator, popup before label; the
-        // others before the category row, label before popup.
+        // stores and compares them and in which its count passes them.
         std::vector<StatusFilter> status;
         QColor balkenFarbe;
         // Places that differ between the charts by a point or two.

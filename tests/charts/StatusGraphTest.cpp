@@ -4,12 +4,17 @@
 #include "ChartFixture.h"
 
 #include "charts/Balkendiagramm.h"
+#include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
+#include "charts/FreigegebenGraph.h"
+#include "charts/GetestetGraph.h"
+#include "charts/ImplementiertGraph.h"
 #include "db/Voreinstellungen.h"
 #include "platform/PopupMenu.h"
 #include "support/WindowShots.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,20 +33,53 @@ struct Fenster {
     const char* titel;
     std::function<StatusGraph&()> instanz;
     std::function<StatusGraph*()> offen;
-    // The captions of the status filters, left to right, and their slots.
+    DBInterface::DatumSpalte gezaehlt;
+    // The status filters, left to right, by the captions of their labels
+    // and the names of their popups.
     QStringList statusTexte;
+    std::vector<const char*> statusPopups;
     std::set<int> plaetze; // every window value slot the window writes
+    int unberuehrt;        // the status slot it never reads or writes (11 if none)
+    QColor farbe;          // of its bars
 };
+
+template <class Graph>
+Fenster Eintrag(const char* key, const char* titel, DBInterface::DatumSpalte gezaehlt, QStringList statusTexte,
+                std::vector<const char*> statusPopups, std::set<int> plaetze, int unberuehrt, QColor farbe)
+{
+    return {key,
+            titel,
+            []() -> StatusGraph& { return Graph::Instance(); },
+            []() -> StatusGraph* { return Graph::IfOpen(); },
+            gezaehlt,
+            std::move(statusTexte),
+            std::move(statusPopups),
+            std::move(plaetze),
+            unberuehrt,
+            farbe};
+}
 
 const std::vector<Fenster>& Alle()
 {
+    using DBInterface::DatumSpalte;
     static const std::vector<Fenster> alle{
-        {"ErstelltGraph",
-         "Created",
-         []() -> StatusGraph& { return ErstelltGraph::Instance(); },
-         []() -> StatusGraph* { return ErstelltGraph::IfOpen(); },
-         {"Implemented:", "Documented:", "Tested:", "Released:"},
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}},
+        Eintrag<ErstelltGraph>("ErstelltGraph", "Created", DatumSpalte::Erstellt,
+                               {"Implemented:", "Documented:", "Tested:", "Released:"},
+                               {"Implementiert", "Dokumentiert", "Getestet", "Freigegeben"},
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}, 11, QColor(0, 128, 255)),
+        Eintrag<ImplementiertGraph>(
+            "ImplementiertGraph", "Implemented", DatumSpalte::Implementiert, {"Documented:", "Tested:", "Released:"},
+            {"Dokumentiert", "Getestet", "Freigegeben"}, {1, 2, 4, 5, 6, 7, 8, 9, 10, 12, 13}, 3, QColor(128, 0, 64)),
+        Eintrag<GetestetGraph>("GetestetGraph", "Tested", DatumSpalte::Getestet,
+                               {"Implemented:", "Documented:", "Released:"},
+                               {"Implementiert", "Dokumentiert", "Freigegeben"}, {1, 2, 3, 4, 6, 7, 8, 9, 10, 12, 13},
+                               5, QColor(128, 254, 7)),
+        Eintrag<DokumentiertGraph>(
+            "DokumentiertGraph", "Documented", DatumSpalte::Dokumentiert, {"Implemented:", "Tested:", "Released:"},
+            {"Implementiert", "Getestet", "Freigegeben"}, {1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13}, 4, QColor(255, 0, 0)),
+        Eintrag<FreigegebenGraph>(
+            "FreigegebenGraph", "Released", DatumSpalte::Freigegeben, {"Implemented:", "Documented:", "Tested:"},
+            {"Implementiert", "Dokumentiert", "Getestet"}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}, 13, QColor(16, 127, 1)),
     };
     return alle;
 }
@@ -236,6 +274,8 @@ TEST_P(ChartWindow, ClosingStoresTheFiltersAndReopeningRestoresThem)
     for (const Fenster& f : Alle()) {
         SCOPED_TRACE(f.key);
         const QString key = QLatin1String(f.key);
+        // The slot of the filter the window lacks is left as it was.
+        Programm().VorEin().SetFensterWert(key, f.unberuehrt, QStringLiteral("7"));
         StatusGraph& w = f.instanz();
         EXPECT_TRUE(Programm().VorEin().IstOffen(key));
         Popup(w, "Ansicht")->SetListIndex(1);
@@ -252,8 +292,12 @@ TEST_P(ChartWindow, ClosingStoresTheFiltersAndReopeningRestoresThem)
             if (Programm().VorEin().GetFensterWert(key, slot, wert))
                 geschrieben.insert(slot);
         }
-        EXPECT_EQ(geschrieben, f.plaetze);
+        std::set<int> erwartet = f.plaetze;
+        erwartet.insert(f.unberuehrt);
+        EXPECT_EQ(geschrieben, erwartet);
         QString wert;
+        Programm().VorEin().GetFensterWert(key, f.unberuehrt, wert);
+        EXPECT_EQ(wert, QStringLiteral("7"));
         Programm().VorEin().GetFensterWert(key, 1, wert);
         EXPECT_EQ(wert, QStringLiteral("1"));
         Programm().VorEin().GetFensterWert(key, 12, wert);
@@ -400,6 +444,124 @@ TEST_P(ChartWindow, ControlsFollowTheirTableAtEverySize)
         EXPECT_EQ(testsupport::PlacedDifferences(w.Placed()).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_EQ(inhalt->maximumSize(), QSize(32000, 32000));
         Schliesse(w);
+    }
+}
+
+// The filter field of a status popup, by the popup's name.
+qint64& StatusFeld(DBInterface::ProjektFilter& filter, const QString& popup)
+{
+    if (popup == QLatin1String("Implementiert"))
+        return filter.implementiert;
+    if (popup == QLatin1String("Dokumentiert"))
+        return filter.dokumentiert;
+    if (popup == QLatin1String("Getestet"))
+        return filter.getestet;
+    EXPECT_EQ(popup, QStringLiteral("Freigegeben"));
+    return filter.freigegeben;
+}
+
+// Every variant counts its own date under its own status filters: each bar
+// equals the count of that column for the period alone.
+TEST_P(ChartWindow, EachChartCountsItsDateUnderItsFilters)
+{
+    Kreatoren();
+    OhneKategorien();
+    Kategorie("A", "Top", 1, "Alpha");
+    Kategorie("B", "Top", 1, "beta");
+    // Entries every six days over the 25 months; bit k of the number says
+    // whether status date k is set, so every combination of states occurs.
+    const QDate anfang(2023, 3, 1);
+    for (int i = 0; i < 160; ++i) {
+        const QDateTime tag(anfang.addDays(6 * i), QTime(9, 0));
+        std::array<QVariant, 4> status;
+        for (int k = 0; k < 4; ++k)
+            status[size_t(k)] = (i >> k) & 1 ? QVariant(tag.addDays(k + 1)) : QVariant(KeinDatum());
+        const bool passend = i % 5 != 4;
+        ChartTest::Eintrag(QStringLiteral("P%1").arg(i), passend ? 1 : 2,
+                           passend ? QStringLiteral("E-Anna") : QStringLiteral("E-Bert"), tag, status,
+                           {(i / 5) % 4 == 3 ? QStringLiteral("B") : QStringLiteral("A")});
+    }
+
+    for (const Fenster& f : Alle()) {
+        SCOPED_TRACE(f.key);
+        StatusGraph& w = f.instanz();
+        DBInterface::ProjektFilter filter;
+        filter.art = 1;
+        Popup(w, "Art")->SetListIndex(1);
+        filter.ersteller = QStringLiteral("E-Anna");
+        Popup(w, "Ersteller")->SetListIndex(1);
+        filter.kategorien[0] = QStringLiteral("A");
+        Popup(w, "Kategorie(1)")->SetListIndex(1);
+        // Done, Open, Done, ... left to right.
+        for (size_t k = 0; k < f.statusPopups.size(); ++k) {
+            const int zeile = k % 2 == 0 ? 2 : 1;
+            Popup(w, f.statusPopups[k])->SetListIndex(zeile);
+            StatusFeld(filter, QLatin1String(f.statusPopups[k])) = zeile;
+        }
+        w.Aktualisiere();
+
+        const std::vector<double> werte = w.Anzeige()->Datensaetze()[0].werte;
+        ASSERT_EQ(werte.size(), 26u);
+        double summe = 0;
+        QDate monat(2023, 3, 1);
+        for (size_t i = 1; i < werte.size(); ++i, monat = monat.addMonths(1)) {
+            DBInterface::ProjektFilter einer = filter;
+            einer.von = QDateTime(monat, QTime(0, 0));
+            einer.bis = QDateTime(monat.addMonths(1).addDays(-1), QTime(0, 0));
+            fw::RowSet rs = DBInterface::DBCountProjekte(f.gezaehlt, einer);
+            EXPECT_EQ(werte[i], double(rs.Integer(QStringLiteral("Anzahl"))))
+                << monat.toString(Qt::ISODate).toStdString();
+            summe += werte[i];
+        }
+        EXPECT_GT(summe, 0) << "the filters leave entries to count";
+        Schliesse(w);
+    }
+}
+
+TEST_P(ChartWindow, TheBarsHaveTheColourOfTheirChart)
+{
+    // One entry with every date in the month before the current one.
+    const QDateTime tag = Um(2025, 2, 10);
+    ChartTest::Eintrag(QStringLiteral("P1"), 1, QStringLiteral("c1"), tag, {tag, tag, tag, tag});
+    for (const Fenster& f : Alle()) {
+        SCOPED_TRACE(f.key);
+        StatusGraph& w = f.instanz();
+        w.Aktualisiere();
+        const Balkendiagramm* chart = w.Anzeige();
+        ASSERT_EQ(chart->Datensaetze()[0].werte[24], 1.0);
+        const QImage bild = chart->Bild();
+        const QRect balken = chart->BalkenRechteck(24);
+        ASSERT_TRUE(balken.isValid());
+        EXPECT_EQ(bild.pixelColor(balken.center()), f.farbe);
+        Schliesse(w);
+    }
+}
+
+// Each chart is a window of its own: closing one touches nothing of the
+// others.
+TEST_P(ChartWindow, ClosingOneChartLeavesTheOthersAlone)
+{
+    for (const Fenster& f : Alle())
+        f.instanz();
+    for (const Fenster& f : Alle()) {
+        SCOPED_TRACE(f.key);
+        const QString key = QLatin1String(f.key);
+        Popup(*f.offen(), "Art")->SetListIndex(2);
+        Schliesse(*f.offen());
+        EXPECT_FALSE(Programm().VorEin().IstOffen(key));
+        for (const Fenster& anderer : Alle()) {
+            if (&anderer == &f)
+                break;
+            QString wert;
+            Programm().VorEin().GetFensterWert(QLatin1String(anderer.key), 2, wert);
+            EXPECT_EQ(wert, QStringLiteral("2")) << anderer.key;
+        }
+        for (const Fenster* anderer = &f + 1; anderer != Alle().data() + Alle().size(); ++anderer) {
+            EXPECT_NE(anderer->offen(), nullptr) << anderer->key;
+            EXPECT_TRUE(Programm().VorEin().IstOffen(QLatin1String(anderer->key))) << anderer->key;
+            QString wert;
+            EXPECT_FALSE(Programm().VorEin().GetFensterWert(QLatin1String(anderer->key), 2, wert)) << anderer->key;
+        }
     }
 }
 
