@@ -1,21 +1,30 @@
 #include "charts/StatusGraph.h"
 
+#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "db/Voreinstellungen.h"
 #include "db/WertText.h"
+#include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
 #include "platform/BusyWheel.h"
+#include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "platform/Rectangle.h"
+#include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/PopupFueller.h"
 
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <map>
@@ -164,6 +173,7 @@ StatusGraph::StatusGraph(const Variante& variante) : variante_(variante)
     setWindowTitle(variante_.titel());
     Texte();
     Verbinde();
+    AddMenuHandlers();
 
     // The creator and category popups fill themselves as they open, before
     // the window opens, so that the opening restores into their rows.
@@ -442,4 +452,37 @@ void StatusGraph::ErstelleKategorienListe(int ebene)
     rs.Close();
     liste->SetListIndex(zeile >= 0 && zeile < liste->ListCount() ? zeile : 0);
     liste->setEnabled(liste->ListCount() > 1);
+}
+
+// ---------------------------------------------------------------- menus and exports
+
+void StatusGraph::AddMenuHandlers()
+{
+    fw::MenuHandlers& befehle = MenuCommands();
+    befehle.BindConditional(QLatin1String(MenueNamen::AblageSchliessen), [this] { return _AblageSchliessen_Action(); });
+    befehle.BindConditional(QLatin1String(MenueNamen::ExportierenDatei), [this] { return _ExportierenDatei_Action(); });
+}
+
+bool StatusGraph::_AblageSchliessen_Action()
+{
+    // Also while the Close button is disabled.
+    close();
+    return false;
+}
+
+bool StatusGraph::_ExportierenDatei_Action()
+{
+    const QString vorschlag = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(StringUtils::BereinigeDateiname(Titel()));
+    // The picture file type's filter, by its name.
+    const QString datei = fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Bild")}));
+    if (datei.isEmpty())
+        return false;
+    // PNG whatever the name ends in; through a temporary file, so that a
+    // failed write leaves nothing behind.
+    QSaveFile ziel(datei);
+    const QImage bild = ui_.Anzeige->Bild();
+    if (!ziel.open(QIODevice::WriteOnly) || !bild.save(&ziel, "PNG") || !ziel.commit())
+        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+    return false;
 }

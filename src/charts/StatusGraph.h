@@ -90,6 +90,12 @@ public:
     // How many refresh-hint checks ran since the window was made.
     int Pruefungen() const { return pruefungen_; }
 
+    // The window's own commands of the shared menu bar, bound by item name
+    // when it is made. Each reports the command as not handled (the
+    // application binds none of them, so nothing else runs).
+    bool _AblageSchliessen_Action(); // also while the Close button is disabled
+    bool _ExportierenDatei_Action(); // the chart as a PNG picture
+
 protected:
     explicit StatusGraph(const Variante& variante);
 
@@ -127,6 +133,7 @@ private:
     static fw::WindowLayout<Ui> Layout(const Variante& variante);
     void Texte();
     void Verbinde();
+    void AddMenuHandlers();
 
     // The handlers.
     void Ersteller_Open();

@@ -1,0 +1,182 @@
+// A chart window's own menu commands: Close, the picture export, and the
+// commands it leaves alone.
+
+#include "ChartFixture.h"
+
+#include "app/MenueNamen.h"
+#include "charts/Balkendiagramm.h"
+#include "charts/ErstelltGraph.h"
+#include "charts/FreigegebenGraph.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/FileTypes.h"
+#include "platform/MenuModel.h"
+#include "platform/PopupMenu.h"
+#include "support/ScriptedSeam.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using charttest::ChartTest;
+
+void Schliesse(QWidget& w)
+{
+    w.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class ChartMenu : public ChartTest {
+protected:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        FileTypes::_Initialize();
+        // A bar with every item of the program's bar, flat under one menu:
+        // the commands are found and dispatched by name.
+        auto bar = fw::MenuItem::Create(QStringLiteral("Bar"), QString());
+        fw::MenuItem* menu = bar->Append(fw::MenuItem::Create(QStringLiteral("Alles"), QString()));
+        for (const char* name : MenueNamen::Alle)
+            menu->Append(fw::MenuItem::Create(QLatin1String(name), QLatin1String(name)));
+        fw::SetApplicationMenuBar(bar);
+        ASSERT_TRUE(ordner_.isValid());
+    }
+    void TearDown() override
+    {
+        fw::SetFrontMenuWindowForTest(nullptr);
+        for (StatusGraph* w : {static_cast<StatusGraph*>(ErstelltGraph::IfOpen()),
+                               static_cast<StatusGraph*>(FreigegebenGraph::IfOpen())})
+            if (w)
+                Schliesse(*w);
+        ChartTest::TearDown();
+    }
+
+    static bool Waehle(const char* name)
+    {
+        fw::MenuItem* item = fw::FindMenuItem(QLatin1String(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item && fw::DispatchMenuItem(*item);
+    }
+
+    QString Pfad(const QString& name) const { return QDir(ordner_.path()).filePath(name); }
+
+    // A chart in front with one bar of 1 in the month before the current.
+    StatusGraph& Vorn()
+    {
+        const QDateTime tag = Um(2025, 2, 10);
+        Eintrag(QStringLiteral("P1"), 1, QStringLiteral("c1"), tag, {tag, tag, tag, tag});
+        StatusGraph& w = ErstelltGraph::Instance();
+        w.Aktualisiere();
+        fw::SetFrontMenuWindowForTest(&w);
+        return w;
+    }
+
+    QTemporaryDir ordner_;
+};
+
+TEST_P(ChartMenu, CloseClosesTheChartAndStoresItsFiltersAlsoWhileItsButtonIsDisabled)
+{
+    StatusGraph& w = Vorn();
+    w.findChild<fw::PopupMenu*>(QStringLiteral("Ansicht"))->SetListIndex(1);
+    ASSERT_FALSE(w.findChild<QPushButton*>(QStringLiteral("Schliessen"))->isEnabled());
+    EXPECT_FALSE(Waehle(MenueNamen::AblageSchliessen)) << "reported as not handled";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ErstelltGraph::IfOpen(), nullptr);
+    EXPECT_FALSE(Programm().VorEin().IstOffen(QStringLiteral("ErstelltGraph")));
+    QString wert;
+    ASSERT_TRUE(Programm().VorEin().GetFensterWert(QStringLiteral("ErstelltGraph"), 1, wert));
+    EXPECT_EQ(wert, QStringLiteral("1"));
+}
+
+TEST_P(ChartMenu, PrintAndTheExportsAreEnabledWhileAChartIsInFront)
+{
+    Vorn();
+    for (const char* name : {MenueNamen::AblageDrucken, MenueNamen::ExportierenDatei, MenueNamen::ExportierenPDF})
+        fw::FindMenuItem(QLatin1String(name))->SetEnabled(false);
+    fw::UpdateMenuEnabling();
+    for (const char* name : {MenueNamen::AblageDrucken, MenueNamen::ExportierenDatei, MenueNamen::ExportierenPDF})
+        EXPECT_TRUE(fw::FindMenuItem(QLatin1String(name))->Enabled()) << name;
+}
+
+TEST_P(ChartMenu, TheCommandsNobodyHandlesDoNothing)
+{
+    StatusGraph& w = Vorn();
+    const std::vector<double> vorher = w.Anzeige()->Datensaetze()[0].werte;
+    for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditLoeschen", "BearbeitenAlles", "BearbeitenFinden",
+                             "BearbeitenErneutfinden", "ExportierenXML", "ExportierenExcel", "ExportierenNumbers",
+                             "ExportierenClipboard", "ExportierenHTML", "ImportierenDatei", "ImportierenXML",
+                             "ImportierenExcel", "ImportierenNumbers", "ImportierenClipboard"})
+        EXPECT_FALSE(Waehle(name)) << name;
+    EXPECT_EQ(ErstelltGraph::IfOpen(), &w);
+    EXPECT_EQ(w.Anzeige()->Datensaetze()[0].werte, vorher);
+    EXPECT_TRUE(Programm().Seam().shown.isEmpty()) << Programm().Seam().shown.join(QLatin1Char(',')).toStdString();
+}
+
+// The picture export writes the chart control alone, at its size, as PNG.
+TEST_P(ChartMenu, ThePictureIsThePngOfTheChartAtItsSize)
+{
+    StatusGraph& w = Vorn();
+    // The hint shows over the chart; the picture has none of it.
+    w.findChild<fw::PopupMenu*>(QStringLiteral("Art"))->SetListIndex(1);
+    ASSERT_FALSE(w.findChild<QLabel*>(QStringLiteral("Hinweis"))->isHidden());
+
+    Programm().Seam().fileAnswers.enqueue(Pfad(QStringLiteral("x.jpg")));
+    EXPECT_FALSE(Waehle(MenueNamen::ExportierenDatei));
+    ASSERT_EQ(Programm().Seam().fileFilters.size(), 1);
+    ASSERT_EQ(Programm().Seam().fileFilters[0].size(), 1);
+    EXPECT_EQ(Programm().Seam().fileFilters[0][0].extensions, QStringList{QStringLiteral("png")});
+    EXPECT_EQ(Programm().Seam().shown.value(0), QStringLiteral("save: ")) << "no title of its own";
+    QFile datei(Pfad(QStringLiteral("x.jpg")));
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    EXPECT_EQ(datei.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8)) << "PNG also under another extension";
+    datei.close();
+    const QImage bild(Pfad(QStringLiteral("x.jpg")), "PNG");
+    ASSERT_EQ(bild.size(), QSize(848, 295));
+    EXPECT_EQ(bild.pixelColor(w.Anzeige()->BalkenRechteck(24).center()), QColor(0, 128, 255));
+    const QColor hinweis(175, 0, 49);
+    bool hinweisFarbe = false;
+    for (int y = 0; y < bild.height() && !hinweisFarbe; ++y)
+        for (int x = 0; x < bild.width() && !hinweisFarbe; ++x)
+            hinweisFarbe = bild.pixelColor(x, y) == hinweis;
+    EXPECT_FALSE(hinweisFarbe) << "the hint is not drawn";
+    EXPECT_FALSE(Programm().Seam().shown.join(QLatin1Char(',')).contains(QStringLiteral("document:")))
+        << "the file is not opened";
+
+    // Larger with the window; a name without extension gets PNG too.
+    w.resize(w.width() + 200, w.height() + 100);
+    Programm().Seam().fileAnswers.enqueue(Pfad(QStringLiteral("ohne")));
+    Waehle(MenueNamen::ExportierenDatei);
+    EXPECT_EQ(QImage(Pfad(QStringLiteral("ohne")), "PNG").size(), QSize(1048, 395));
+}
+
+TEST_P(ChartMenu, ACancelledOrFailedPictureWritesNoFile)
+{
+    Vorn();
+    Programm().Seam().fileAnswers.enqueue(QString());
+    Waehle(MenueNamen::ExportierenDatei);
+    EXPECT_TRUE(QDir(ordner_.path()).isEmpty());
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+
+    // A folder that cannot take the file (here: a file stands in its way,
+    // which stops even a user who may write everywhere).
+    QFile sperre(Pfad(QStringLiteral("Sperre")));
+    ASSERT_TRUE(sperre.open(QIODevice::WriteOnly));
+    sperre.close();
+    Programm().Seam().fileAnswers.enqueue(Pfad(QStringLiteral("Sperre/Created")));
+    Waehle(MenueNamen::ExportierenDatei);
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_TRUE(Programm().Seam().messages[0].startsWith(QStringLiteral("Write protected")));
+    EXPECT_EQ(QDir(ordner_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Sperre")});
+}
+
+ZOLVO_BEIDE_DATENBANKEN(ChartMenu);
+
+} // namespace
