@@ -3,6 +3,11 @@
 #include "app/HauptMenue.h"
 #include "app/Menue.h"
 #include "app/MenueNamen.h"
+#include "charts/DokumentiertGraph.h"
+#include "charts/ErstelltGraph.h"
+#include "charts/FreigegebenGraph.h"
+#include "charts/GetestetGraph.h"
+#include "charts/ImplementiertGraph.h"
 #include "db/DBWahl.h"
 #include "db/Voreinstellungen.h"
 #include "db_admin/ServerSemaphore.h"
@@ -323,4 +328,9 @@ void app::HooksZuruecksetzen()
     SchreibeSemaphore = ServerSemaphore::SchreibeSemaphore;
     SchrittBeobachter = nullptr;
     Registry().clear();
+    Registriere<ErstelltGraph>(QStringLiteral("ErstelltGraph"));
+    Registriere<ImplementiertGraph>(QStringLiteral("ImplementiertGraph"));
+    Registriere<DokumentiertGraph>(QStringLiteral("DokumentiertGraph"));
+    Registriere<GetestetGraph>(QStringLiteral("GetestetGraph"));
+    Registriere<FreigegebenGraph>(QStringLiteral("FreigegebenGraph"));
 }

@@ -3,6 +3,7 @@
 
 #include "ChartFixture.h"
 
+#include "app/App.h"
 #include "charts/Balkendiagramm.h"
 #include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
@@ -562,6 +563,48 @@ TEST_P(ChartWindow, ClosingOneChartLeavesTheOthersAlone)
             QString wert;
             EXPECT_FALSE(Programm().VorEin().GetFensterWert(QLatin1String(anderer->key), 2, wert)) << anderer->key;
         }
+    }
+}
+
+// The Graphic menu, the refresh broadcast and the close-all reach a chart
+// through its instance: an open chart is only shown, a closed one is made
+// and computed once, and neither the broadcast nor the close-all ever makes
+// one, whatever the stored open flag says.
+TEST_P(ChartWindow, TheApplicationOpensRefreshesAndClosesAChartThroughItsInstance)
+{
+    app anwendung;
+    const QDateTime tag = Um(2025, 2, 10);
+    for (const Fenster& f : Alle()) {
+        SCOPED_TRACE(f.key);
+        const QString key = QLatin1String(f.key);
+        ASSERT_EQ(f.offen(), nullptr);
+        Programm().VorEin().SetOffen(key); // left over from an earlier run
+        anwendung.Aktualisieren();
+        anwendung.FensterSchliessen();
+        EXPECT_EQ(f.offen(), nullptr) << "neither makes a window";
+
+        anwendung.ZeigeGraph(key);
+        StatusGraph* w = f.offen();
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->Anzeige()->Datensaetze().size(), 1u) << "computed when made";
+        Popup(*w, "Art")->SetListIndex(1);
+        const quint64 anweisungen = Db().StatementCount();
+        anwendung.ZeigeGraph(key);
+        EXPECT_EQ(f.offen(), w);
+        EXPECT_EQ(Db().StatementCount(), anweisungen) << "an open chart is only shown";
+        ErwarteStand(*w, Stand::Veraltet);
+
+        // The broadcast recounts the open chart with the filters on screen.
+        Popup(*w, "Art")->SetListIndex(0);
+        ChartTest::Eintrag(QStringLiteral("P-") + key, 1, QStringLiteral("c1"), tag, {tag, tag, tag, tag});
+        anwendung.Aktualisieren();
+        EXPECT_EQ(w->Anzeige()->Datensaetze()[0].werte[24], 1.0);
+
+        anwendung.FensterSchliessen();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.offen(), nullptr);
+        EXPECT_FALSE(Programm().VorEin().IstOffen(key));
+        Db().SQLExecute(QStringLiteral("delete from Projekte"));
     }
 }
 
