@@ -15,11 +15,14 @@
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/WaehleDB.h"
+#include "documents/NotizBearbeiten.h"
+#include "documents/URLEingabe.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Desktop.h"
+#include "platform/TextField.h"
 #include "platform/Transaction.h"
 #include "platform/Window.h"
 #include "prefs_window/VoreinMenue.h"
@@ -101,6 +104,40 @@ QWidget* Kalender(bool dunkel)
 void KalenderEnde()
 {
     ZeitUtils::SetDatumFormatQuelle({});
+    DunklerModus(false);
+}
+
+// The URL dialog as the user fills it in.
+QWidget* URLDialog(bool dunkel)
+{
+    DunklerModus(dunkel);
+    auto* dialog = new URLEingabe;
+    dialog->DeleteWhenClosed();
+    dialog->URL()->setText(QStringLiteral("https://www.example.com/manual/index.html"));
+    dialog->Text()->setText(QStringLiteral("The manual of the release"));
+    dialog->show();
+    return dialog;
+}
+
+// The note editor with a note of two styled lines; the shared colours as the
+// start-up sets them (the text area's dark look is light grey).
+QWidget* Notiz(bool dunkel)
+{
+    DunklerModus(dunkel);
+    GlobaleDaten::Weiss = QColor(255, 255, 255);
+    GlobaleDaten::HellGrau = QColor(200, 200, 200);
+    auto* editor = new NotizBearbeiten;
+    editor->DeleteWhenClosed();
+    editor->SetWerte(QStringLiteral("Steps to reproduce"), QString(),
+                     QStringLiteral(R"({\rtf1{\colortbl;\red200\green0\blue0;})"
+                                    R"(Open the list, then \b sort by title\b0 .\par )"
+                                    R"(\cf1 The entry editor shows the wrong entry.\cf0})"));
+    editor->show();
+    return editor;
+}
+
+void HellerModus()
+{
     DunklerModus(false);
 }
 
@@ -266,6 +303,10 @@ const std::vector<Entry>& Windows()
              fenster.show();
              return static_cast<QWidget*>(&fenster);
          }},
+        {QStringLiteral("URLEingabe"), [] { return URLDialog(false); }, HellerModus},
+        {QStringLiteral("URLEingabe-Dunkel"), [] { return URLDialog(true); }, HellerModus},
+        {QStringLiteral("NotizBearbeiten"), [] { return Notiz(false); }, HellerModus},
+        {QStringLiteral("NotizBearbeiten-Dunkel"), [] { return Notiz(true); }, HellerModus},
     };
     return windows;
 }

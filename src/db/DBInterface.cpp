@@ -132,6 +132,14 @@ fw::RowSet DBSelDokuMotherID(const QString& motherID)
     return Select(QStringLiteral("select * from Dokumente where (MotherID = ?) order by ID"), {motherID});
 }
 
+fw::RowSet DBSelDokuPfade(const QString& muster)
+{
+    // lower() on both sides: PostgreSQL's LIKE heeds case, SQLite's does not.
+    return Select(QStringLiteral("select ID, DateiPfadAbs from Dokumente where (lower(DateiPfadAbs) like lower(?) "
+                                 "escape '\\')"),
+                  {muster});
+}
+
 fw::RowSet DBSelGeloescht()
 {
     return Select(QStringLiteral("select * from Geloescht order by ID"));
@@ -191,6 +199,14 @@ bool DBAvailKategorienID(const QString& id)
 bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene)
 {
     return Avail(DBSelKategorienWertLevel(wert, ebene));
+}
+
+// ---------------------------------------------------------------- updates
+
+void DBUpdDokuPfade(const QString& id, const QString& dateiPfadAbs, const QString& dateiPfadShell)
+{
+    Datenbank().SQLExecute(QStringLiteral("update Dokumente set DateiPfadAbs = ?, DateiPfadShell = ? where (ID = ?)"),
+                           {dateiPfadAbs, dateiPfadShell, id});
 }
 
 // ---------------------------------------------------------------- deletes

@@ -34,6 +34,11 @@ fw::RowSet DBSelErstellerName(const QString& name);
 fw::RowSet DBSelDoku();
 fw::RowSet DBSelDokuID(const QString& id);
 fw::RowSet DBSelDokuMotherID(const QString& motherID);
+// ID and native path of the documents that may lie below a folder: every
+// document whose DateiPfadAbs is LIKE the pattern (without regard to the case
+// of ASCII letters; a backslash escapes "%" and "_"). A pattern that lets too many
+// rows through is the caller's to sort out: only these two columns are read.
+fw::RowSet DBSelDokuPfade(const QString& muster);
 fw::RowSet DBSelGeloescht();
 fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit);
 // The entries' columns that travel to the mobile app (all but Eingearbeitet
@@ -50,6 +55,10 @@ bool DBAvailErstellerID(const QString& id);
 bool DBAvailErstellerName(const QString& name);
 bool DBAvailKategorienID(const QString& id);
 bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene);
+
+// ---- updates
+// Both paths of one attached file.
+void DBUpdDokuPfade(const QString& id, const QString& dateiPfadAbs, const QString& dateiPfadShell);
 
 // ---- deletes
 void DBDelProjekteID(const QString& id);

@@ -24,10 +24,15 @@ QDateTime GetDatumHeute()
 
 void StarteBrowser(const QString& adresse)
 {
-    const bool hatSchema = adresse.contains(QStringLiteral("http://"), Qt::CaseInsensitive) ||
-                           adresse.contains(QStringLiteral("https://"), Qt::CaseInsensitive);
-    const QString ziel = hatSchema ? adresse : QStringLiteral("http://") + adresse;
-    fw::Seam().OpenUrl(ziel);
+    // Addresses come from shared databases and imports: only the schemes of
+    // web pages and mail reach the system's opener as they stand. Any other
+    // ("javascript:", "file:" with an "http://" further on) is read as a host
+    // name behind "http://" and cannot start a program.
+    const QString anfang = adresse.trimmed();
+    const bool erlaubt = anfang.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+                         anfang.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
+                         anfang.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+    fw::Seam().OpenUrl(erlaubt ? adresse : QStringLiteral("http://") + adresse);
 }
 
 int GetTargetOS()

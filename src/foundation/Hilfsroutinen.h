@@ -11,8 +11,9 @@ QDateTime GetDatumUngueltig();
 // Now, with the time of day, from the program's clock.
 QDateTime GetDatumHeute();
 
-// Opens a web address in the default browser; "http://" is put in front
-// when the address holds no "http://" or "https://".
+// Opens a web address in the default browser (or mail program): an address
+// that does not start with "http://", "https://" or "mailto:" gets "http://"
+// in front.
 void StarteBrowser(const QString& adresse);
 // Code of the system this build is for (2 on Linux).
 int GetTargetOS();

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/DatabaseError.h"
+#include "platform/UserSeam.h"
 #include "platform/Window.h"
 
 #include <QDebug>
@@ -152,7 +153,7 @@ int ExecModal(QDialog& dialog)
     QPointer<QDialog> alive(&dialog);
     if (window)
         window->ModalRunStarts();
-    const int result = dialog.exec();
+    const int result = Seam().RunModal(dialog);
     if (window && alive)
         window->ModalRunEnded();
     UnwindIfForcedQuit();

@@ -22,6 +22,18 @@ QWidget* PlacedControls::Find(const QString& name) const
     return nullptr;
 }
 
+void PlacedControls::Move(QWidget* control, int left, int top)
+{
+    for (PlacedControl& placed : controls_) {
+        if (placed.control == control) {
+            placed.rect.moveTo(left, top);
+            ControlLayout::For(control->parentWidget())
+                .Place(control, left, top, placed.rect.width(), placed.rect.height(), placed.locks);
+            return;
+        }
+    }
+}
+
 QWidget* PlacedControls::ParentFor(const QString& name, const Inside& inside)
 {
     if (!inside.parent)

@@ -163,6 +163,9 @@ public:
     const std::vector<PlacedControl>& Controls() const { return controls_; }
     // The control of that name; none when the table has no such row.
     QWidget* Find(const QString& name) const;
+    // Gives a control of the table another place for the rest of its life
+    // (a layout that differs by edition); its size and locks stay.
+    void Move(QWidget* control, int left, int top);
 
 private:
     // The widget a row's control is created on; a tab panel gets the pages up
@@ -202,6 +205,12 @@ public:
 
     const PlacedControls& Placed() const { return placed_; }
 
+    // The container opens and closes with the window on the window base that
+    // holds it: Open once before the window's own Event_Open, Close once
+    // after the window's Event_Close.
+    virtual void Event_Open() {}
+    virtual void Event_Close() {}
+
 protected:
     // The table's size is the size its rows refer to; the host's row gives
     // the container that size.
@@ -210,6 +219,8 @@ protected:
         Start(table.size);
         placed_.Build(table.controls, ui);
     }
+    // See PlacedControls::Move.
+    void MoveControl(QWidget* control, int left, int top) { placed_.Move(control, left, top); }
 
 private:
     void Start(const QSize& design);

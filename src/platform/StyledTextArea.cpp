@@ -1,5 +1,6 @@
 #include "platform/StyledTextArea.h"
 
+#include "platform/Characters.h"
 #include "platform/Rtf.h"
 
 #include <QFocusEvent>
@@ -227,19 +228,21 @@ int StyledTextArea::Room() const
 {
     if (maximumCharacters_ <= 0)
         return -1;
-    const QTextCursor cursor = textCursor();
-    const int length = document()->characterCount() - 1;
-    const int selected = cursor.selectionEnd() - cursor.selectionStart();
+    // Characters as the user sees them: a surrogate pair is one.
+    const int length = CharacterCount(toPlainText());
+    const int selected = CharacterCount(textCursor().selectedText());
     return std::max(0, maximumCharacters_ - (length - selected));
 }
 
 void StyledTextArea::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
+    // The first character as a whole: an emoji arrives as a surrogate pair.
+    const char32_t first = text.isEmpty() ? 0 : text.toUcs4().constFirst();
     const bool types =
-        !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\r' || (text.at(0) == u'\t' && !tabChangesFocus()));
+        first != 0 && (QChar::isPrint(first) || first == U'\r' || (first == U'\t' && !tabChangesFocus()));
     const int room = Room();
-    if (types && room >= 0 && text.size() > room && !isReadOnly()) {
+    if (types && room >= 0 && CharacterCount(text) > room && !isReadOnly()) {
         event->accept();
         return;
     }
@@ -249,9 +252,9 @@ void StyledTextArea::keyPressEvent(QKeyEvent* event)
 void StyledTextArea::inputMethodEvent(QInputMethodEvent* event)
 {
     const int room = Room();
-    if (room >= 0 && event->commitString().size() > room) {
+    if (room >= 0 && CharacterCount(event->commitString()) > room) {
         QInputMethodEvent shortened(event->preeditString(), event->attributes());
-        shortened.setCommitString(event->commitString().left(room), event->replacementStart(),
+        shortened.setCommitString(LeftCharacters(event->commitString(), room), event->replacementStart(),
                                   event->replacementLength());
         QTextEdit::inputMethodEvent(&shortened);
         event->accept();
@@ -263,10 +266,10 @@ void StyledTextArea::inputMethodEvent(QInputMethodEvent* event)
 void StyledTextArea::insertFromMimeData(const QMimeData* source)
 {
     const int room = Room();
-    if (room >= 0 && source && source->hasText() && source->text().size() > room) {
+    if (room >= 0 && source && source->hasText() && CharacterCount(source->text()) > room) {
         // Only what fits is taken, as plain text.
         QTextCursor cursor = textCursor();
-        cursor.insertText(source->text().left(room));
+        cursor.insertText(LeftCharacters(source->text(), room));
         setTextCursor(cursor);
         ensureCursorVisible();
         return;

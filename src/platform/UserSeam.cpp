@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -31,6 +32,11 @@ UserSeam::~UserSeam() = default;
 MenuItem* UserSeam::PopupMenu(const MenuItem&)
 {
     return nullptr;
+}
+
+int UserSeam::RunModal(QDialog& dialog)
+{
+    return dialog.exec();
 }
 
 UserSeam& Seam()
@@ -212,6 +218,16 @@ MenuItem* QtUserSeam::PopupMenu(const MenuItem& root)
     QAction* chosen = menu.exec(QCursor::pos());
     UnwindIfForcedQuit();
     return ItemOfAction(chosen);
+}
+
+bool QtUserSeam::ChooseColor(const QString& prompt, QColor& colour)
+{
+    QColorDialog dialog(colour, QApplication::activeWindow());
+    dialog.setWindowTitle(prompt);
+    if (ExecModal(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return false;
+    colour = dialog.selectedColor();
+    return true;
 }
 
 } // namespace fw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 
 #include <memory>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -78,6 +80,16 @@ public:
     // the choice; none when it was dismissed. (Not pure: a seam without menus
     // dismisses every one.)
     virtual MenuItem* PopupMenu(const MenuItem& root);
+
+    // The colour chooser, opened with the prompt and the colour as preset.
+    // True when the user confirmed a colour, which is then in colour; on
+    // cancel colour stays as it was.
+    virtual bool ChooseColor(const QString& prompt, QColor& colour) = 0;
+
+    // Runs one of the program's modal windows for fw::ExecModal and returns
+    // its result (QDialog::Accepted or Rejected). The real seam runs the
+    // dialog's own event loop; a scripted seam acts in the window instead.
+    virtual int RunModal(QDialog& dialog);
 };
 
 // The seam in use; the real one unless a test installed another.
@@ -107,6 +119,7 @@ public:
     bool PrintDialog(QPrinter& printer, QWidget* parent) override;
     bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
     MenuItem* PopupMenu(const MenuItem& root) override;
+    bool ChooseColor(const QString& prompt, QColor& colour) override;
 };
 
 // Name filter text of a Qt file dialog for the filters.

@@ -87,6 +87,8 @@ void AnyWindow::Opening()
     opened_ = true;
     if (spec_.keep != KeepState::Nothing && g_stateHooks.load)
         g_stateHooks.load(*widget_, Key(), spec_.keep);
+    for (Container* container : widget_->findChildren<Container*>())
+        container->Event_Open();
     Event_Open();
 }
 
@@ -96,6 +98,8 @@ void AnyWindow::Closed()
         return;
     closed_ = true;
     Event_Close();
+    for (Container* container : widget_->findChildren<Container*>())
+        container->Event_Close();
     if (spec_.keep != KeepState::Nothing && g_stateHooks.save)
         g_stateHooks.save(*widget_, Key());
     if (deleteWhenClosed_ && modalRuns_ == 0)

@@ -189,8 +189,11 @@ void SetzeDarkMode(QTextEdit* area)
 {
     if (!area || !fw::IsDarkMode())
         return;
+    // Text without a colour of its own is drawn black too: in the dark
+    // palette it would be light on the light grey.
     QPalette palette = area->palette();
     palette.setColor(QPalette::Base, GlobaleDaten::HellGrau);
+    palette.setColor(QPalette::Text, GlobaleDaten::Schwarz);
     area->setPalette(palette);
     QTextCursor cursor = area->textCursor();
     if (cursor.hasSelection()) {

@@ -136,7 +136,8 @@ TEST_F(FileTypeRegistry, EightTypesInOrderWithTheirCodesAndFilters)
 class PlatformHelpers : public FoundationTest {};
 
 // The address reaches the opener as the user wrote it, "http://" put in
-// front when it names neither scheme; nothing else of it changes.
+// front unless it starts with a web or mail scheme; nothing else of it
+// changes. A stored address can never hand the opener another scheme.
 TEST_F(PlatformHelpers, BrowserGetsTheAddressAsWrittenWithASchemeWhenItHasNone)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -145,7 +146,11 @@ TEST_F(PlatformHelpers, BrowserGetsTheAddressAsWrittenWithASchemeWhenItHasNone)
         {"HTTPS://x.org/a", "HTTPS://x.org/a"},
         {"http://example.org", "http://example.org"},
         {"ftp://example.org", "http://ftp://example.org"},
-        {"see https://example.org", "see https://example.org"},
+        {"see https://example.org", "http://see https://example.org"},
+        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"javascript:alert(1)//http://x", "http://javascript:alert(1)//http://x"},
+        {"file:///usr/share/applications/x.desktop?http://", "http://file:///usr/share/applications/x.desktop?http://"},
+        {"", "http://"},
         {"x.org/a b", "http://x.org/a b"},
         {"http://my host/Ä?q=1 2", "http://my host/Ä?q=1 2"},
     };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -201,6 +202,31 @@ TEST(StyledTextArea, MaximumCharactersStopsTypingAndPasting)
     // Content set from code is kept whole.
     area.SetText(QStringLiteral("longer than five"));
     EXPECT_EQ(area.Text(), QStringLiteral("longer than five"));
+}
+
+TEST(StyledTextArea, TheLimitCountsAnEmojiOnceAndNeverSplitsIt)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    Area area;
+    area.show();
+    area.SetMaximumCharacters(5);
+    area.SetText(QStringLiteral("abcd"));
+    area.moveCursor(QTextCursor::End);
+    QMimeData pasted;
+    pasted.setText(emoji + emoji);
+    area.insertFromMimeData(&pasted);
+    EXPECT_EQ(area.Text(), QStringLiteral("abcd") + emoji);
+
+    // Full: a typed emoji is refused like any other character.
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, emoji);
+    QApplication::sendEvent(&area, &typed);
+    EXPECT_EQ(area.Text(), QStringLiteral("abcd") + emoji);
+
+    // One free place takes a whole emoji.
+    QTest::keyClick(&area, Qt::Key_Backspace);
+    QTest::keyClick(&area, Qt::Key_Backspace);
+    QApplication::sendEvent(&area, &typed);
+    EXPECT_EQ(area.Text(), QStringLiteral("abc") + emoji);
 }
 
 } // namespace

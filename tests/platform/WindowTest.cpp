@@ -473,6 +473,69 @@ TEST(Window, StateIsLoadedBeforeTheFirstShowAndSavedWhenTheWindowCloses)
     }
 }
 
+// A container that writes down its opening and closing, with a button it
+// can move to another place (a layout that differs by edition).
+class Protokoll : public fw::Container {
+public:
+    struct Ui {
+        QPushButton* Knopf = nullptr;
+    };
+    explicit Protokoll(QWidget* parent) : fw::Container(parent) { Build(Layout, ui); }
+    void Event_Open() override { *events << QStringLiteral("container open"); }
+    void Event_Close() override { *events << QStringLiteral("container close"); }
+    void Verschiebe() { MoveControl(ui.Knopf, 50, 20); }
+
+    static inline const fw::LayoutTable<Ui> Layout{{100, 50},
+                                                   {{&Ui::Knopf, "Knopf", 10, 20, 40, 20, fw::LockLeftBottom}}};
+    Ui ui;
+    QStringList* events = nullptr;
+};
+
+class Gast : public fw::Window {
+public:
+    struct Ui {
+        Protokoll* Behaelter = nullptr;
+    };
+    Gast()
+    {
+        Build(Layout, ui);
+        ui.Behaelter->events = &events;
+    }
+    void Event_Open() override { events << QStringLiteral("open"); }
+    void Event_Close() override { events << QStringLiteral("close"); }
+
+    static inline const fw::WindowLayout<Ui> Layout{
+        .key = "Gast",
+        .frame = fw::Frame::PlainBox,
+        .size = {200, 100},
+        .minimum = {200, 100},
+        .controls = {{&Ui::Behaelter, "Behaelter", 0, 0, 100, 50, fw::LockAll}},
+    };
+    Ui ui;
+    QStringList events;
+};
+
+TEST(Window, ContainersOpenBeforeAndCloseAfterTheirWindowAndCanMoveAControl)
+{
+    Gast gast;
+    gast.show();
+    gast.ui.Behaelter->Verschiebe();
+    EXPECT_EQ(gast.ui.Behaelter->ui.Knopf->pos(), QPoint(50, 20));
+    EXPECT_EQ(testsupport::LayoutDifferences(gast).join(QStringLiteral("; ")).toStdString(), "");
+    // The moved control keeps to its locks from its new place.
+    gast.resize(300, 130);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gast.ui.Behaelter->ui.Knopf->pos(), QPoint(50, 50));
+    EXPECT_EQ(testsupport::LayoutDifferences(gast).size(), 1); // only the content's size
+    // A control of a container off its place is found.
+    gast.ui.Behaelter->ui.Knopf->move(0, 0);
+    EXPECT_EQ(
+        testsupport::LayoutDifferences(gast).join(QStringLiteral("; ")),
+        QStringLiteral("content: table 200x100, shown 300x130; Behaelter/Knopf: table 50,50 40x20, shown 0,0 40x20"));
+    gast.close();
+    EXPECT_EQ(gast.events, QStringList({"container open", "open", "close", "container close"}));
+}
+
 TEST(Window, AModalWindowRunsThroughExecModalAndClosesWhenItEnds)
 {
     Muster<fw::ModalWindow> dialog(AllesLayout(fw::Frame::Modal, fw::KeepState::Position));

@@ -2,6 +2,8 @@
 
 #include "platform/MenuModel.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -145,6 +147,37 @@ fw::MenuItem* ScriptedSeam::PopupMenu(const fw::MenuItem& root)
     return item && item->Enabled() && !item->HasChildren() ? item : nullptr;
 }
 
+bool ScriptedSeam::ChooseColor(const QString& prompt, QColor& colour)
+{
+    shown << QStringLiteral("color: ") + prompt;
+    colorPresets << colour;
+    if (colorAnswers.isEmpty()) {
+        ADD_FAILURE() << "Unexpected colour chooser: " << prompt.toStdString();
+        return false;
+    }
+    const QColor answer = colorAnswers.dequeue();
+    if (!answer.isValid())
+        return false;
+    colour = answer;
+    return true;
+}
+
+int ScriptedSeam::RunModal(QDialog& dialog)
+{
+    shown << QStringLiteral("modal: ") + dialog.objectName();
+    if (modalScripts.isEmpty()) {
+        ADD_FAILURE() << "Unexpected modal window: " << dialog.objectName().toStdString();
+        return QDialog::Rejected;
+    }
+    const std::function<void(QDialog&)> script = modalScripts.dequeue();
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    script(dialog);
+    if (dialog.isVisible())
+        dialog.reject();
+    return dialog.result();
+}
+
 SeamScope::SeamScope()
 {
     auto seam = std::make_unique<ScriptedSeam>();
@@ -166,6 +199,8 @@ SeamScope::~SeamScope()
     melde("shell answer(s)", seam_->shellAnswers.size());
     melde("print dialog answer(s)", seam_->printAnswers.size());
     melde("menu choice(s)", seam_->menuChoices.size());
+    melde("colour chooser answer(s)", seam_->colorAnswers.size());
+    melde("modal window script(s)", seam_->modalScripts.size());
     if (!unbenutzt.isEmpty())
         ADD_FAILURE() << "the scripted seam was given answers that were never used: "
                       << unbenutzt.join(QStringLiteral(", ")).toStdString();
@@ -237,6 +272,12 @@ fw::MenuItem* UnscriptedSeam::PopupMenu(const fw::MenuItem&)
 {
     Unscripted(QStringLiteral("menu"));
     return nullptr;
+}
+
+bool UnscriptedSeam::ChooseColor(const QString& prompt, QColor&)
+{
+    Unscripted(QStringLiteral("color: ") + prompt);
+    return false;
 }
 
 } // namespace testsupport

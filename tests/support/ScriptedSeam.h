@@ -2,6 +2,7 @@
 
 #include "platform/UserSeam.h"
 
+#include <QColor>
 #include <QQueue>
 #include <QStringList>
 
@@ -29,7 +30,7 @@ public:
     // What was shown, in order: "message: <text>", "caution: <text>",
     // "open: <title>", "save: <title>", "folder: <title>", "url: <url>",
     // "document: <path>", "shell: <command>", "program: <program> <args>",
-    // "beep", "print", "pagesetup".
+    // "beep", "print", "pagesetup", "color: <prompt>", "modal: <key>".
     QStringList shown;
     QStringList messages; // texts of the message boxes
     QList<fw::CautionRequest> cautions;
@@ -45,6 +46,15 @@ public:
     // through submenus too); an empty caption or an empty queue dismisses.
     QList<std::vector<ShownMenuEntry>> popupMenus;
     QQueue<QString> menuChoices;
+    // The colour chooser ("color: <prompt>"): the presets it was opened
+    // with, and per opening the colour confirmed or, an invalid QColor,
+    // cancel.
+    QList<QColor> colorPresets;
+    QQueue<QColor> colorAnswers;
+    // The program's modal windows run by fw::ExecModal ("modal: <key>"):
+    // per run, what the user does in the shown window (fill fields, press
+    // OK). A window the script leaves open is cancelled (rejected).
+    QQueue<std::function<void(QDialog&)>> modalScripts;
 
     void MessageBox(const QString& text, const QString& explanation) override;
     fw::CautionAnswer Caution(const fw::CautionRequest& request) override;
@@ -63,6 +73,8 @@ public:
     bool PrintDialog(QPrinter& printer, QWidget* parent) override;
     bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
     fw::MenuItem* PopupMenu(const fw::MenuItem& root) override;
+    bool ChooseColor(const QString& prompt, QColor& colour) override;
+    int RunModal(QDialog& dialog) override;
 
 private:
     QString NextFile(const QString& what);
@@ -87,6 +99,7 @@ public:
     bool PrintDialog(QPrinter& printer, QWidget* parent) override;
     bool PageSetupDialog(QPrinter& printer, QWidget* parent) override;
     fw::MenuItem* PopupMenu(const fw::MenuItem& root) override;
+    bool ChooseColor(const QString& prompt, QColor& colour) override;
 };
 
 // Installs a fresh scripted seam for the lifetime of the object and returns

@@ -447,6 +447,7 @@ TEST_F(DarkLook, TextAreaAndIcon)
     area.setTextCursor(cursor);
     SetzeDarkMode(&area);
     EXPECT_EQ(area.palette().color(QPalette::Base), QColor(200, 200, 200));
+    EXPECT_EQ(area.palette().color(QPalette::Text), QColor(0, 0, 0)); // no light text on the grey
     EXPECT_EQ(area.textCursor().charFormat().foreground().color(), QColor(0, 0, 0));
 
     fw::BevelButton button;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace fw {
+
+// Texts counted as the user sees their characters: a character outside the
+// Basic Multilingual Plane (an emoji, a rare CJK sign) is one character
+// though QString holds it in two units, and it is never cut in half.
+
+// The number of characters of the text.
+int CharacterCount(QStringView text);
+// The first count characters of the text (all of it when it has fewer).
+QString LeftCharacters(const QString& text, int count);
+
+} // namespace fw
