@@ -164,11 +164,11 @@ bool ScriptedSeam::ChooseColor(const QString& prompt, QColor& colour)
 
 int ScriptedSeam::RunModal(QDialog& dialog)
 {
+    // Without a script the window runs its own loop, for tests that drive it
+    // from a timer.
+    if (modalScripts.isEmpty())
+        return UserSeam::RunModal(dialog);
     shown << QStringLiteral("modal: ") + dialog.objectName();
-    if (modalScripts.isEmpty()) {
-        ADD_FAILURE() << "Unexpected modal window: " << dialog.objectName().toStdString();
-        return QDialog::Rejected;
-    }
     const std::function<void(QDialog&)> script = modalScripts.dequeue();
     dialog.setResult(QDialog::Rejected);
     dialog.show();

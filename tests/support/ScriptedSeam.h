@@ -51,9 +51,11 @@ public:
     // cancel.
     QList<QColor> colorPresets;
     QQueue<QColor> colorAnswers;
-    // The program's modal windows run by fw::ExecModal ("modal: <key>"):
+    // The program's modal windows run by fw::ExecModal ("modal: <key>" when scripted):
     // per run, what the user does in the shown window (fill fields, press
-    // OK). A window the script leaves open is cancelled (rejected).
+    // OK). A window the script leaves open is cancelled (rejected). With no
+    // script queued the window runs its own event loop (a test that drives
+    // it from a timer).
     QQueue<std::function<void(QDialog&)>> modalScripts;
 
     void MessageBox(const QString& text, const QString& explanation) override;
