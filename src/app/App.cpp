@@ -77,7 +77,6 @@ std::function<void()> app::SyncImport;
 std::function<void()> app::AboutZeigen;
 std::function<void()> app::VoreinstellungenZeigen;
 std::function<void()> app::ExportiereDB;
-std::function<void()> app::ImportiereDB;
 std::function<void()> app::TesteSemaphore;
 std::function<void()> app::SchreibeSemaphore;
 std::function<void(const QString&)> app::SchrittBeobachter;
@@ -323,7 +322,6 @@ void app::HooksZuruecksetzen()
     AboutZeigen = nullptr;
     VoreinstellungenZeigen = nullptr;
     ExportiereDB = nullptr;
-    ImportiereDB = nullptr;
     TesteSemaphore = ServerSemaphore::TesteSemaphore;
     SchreibeSemaphore = ServerSemaphore::SchreibeSemaphore;
     SchrittBeobachter = nullptr;

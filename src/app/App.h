@@ -93,6 +93,8 @@ public:
     static QString ResUnhandled3();
     static QString ResFehlerPrefSchreibgeschuetzt();
     static QString ResDateiLoeschText();
+    // A new database cannot be made over the open one.
+    static QString ResOffeneDatenbank();
 
     // The unhandled-error message for an error's message text.
     static QString UnhandledMeldung(const QString& fehlerText);
@@ -126,8 +128,6 @@ public:
     static std::function<void()> VoreinstellungenZeigen;
     // The export of the database file (the export engine).
     static std::function<void()> ExportiereDB;
-    // The import of a database file (the database selection).
-    static std::function<void()> ImportiereDB;
     // The semaphore check at start and its write at quit.
     static std::function<void()> TesteSemaphore;
     static std::function<void()> SchreibeSemaphore;

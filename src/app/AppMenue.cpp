@@ -155,27 +155,3 @@ void app::_SyncImport_Action()
 {
     Rufe(SyncImport);
 }
-
-void app::_ExportierenDB_Action()
-{
-    Rufe(ExportiereDB);
-}
-
-void app::_ImportierenDB_Action()
-{
-    Rufe(ImportiereDB);
-}
-
-void app::_AblageReorg_Action()
-{
-    if (GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected())
-        Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
-}
-
-void app::_LokalNeu_Action() {}
-
-void app::_LokalOeffnen_Action() {}
-
-void app::_PostgreSQLNeu_Action() {}
-
-void app::_PostgreSQLOeffnen_Action() {}

@@ -31,6 +31,18 @@ namespace {
 
 constexpr int SchemaVorher = 9;
 
+// Set while an ...OhneBeenden form runs: a refusal then unwinds to it.
+int g_ohneBeenden = 0;
+struct Ablehnung {};
+
+class OhneBeenden {
+public:
+    OhneBeenden() { ++g_ohneBeenden; }
+    ~OhneBeenden() { --g_ohneBeenden; }
+    OhneBeenden(const OhneBeenden&) = delete;
+    OhneBeenden& operator=(const OhneBeenden&) = delete;
+};
+
 void SetzeZeile(fw::Connection& conn, const QString& feld, const QString& wert)
 {
     conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
@@ -137,14 +149,30 @@ ZOLVO_TEXT(DBAktualisieren, ResKeinUpdate,
            "starten sie diese einmal. Nach dem Beenden können Sie die diese Version wieder starten. Die letzten "
            "Updates werden danach wieder automatisch durchgeführt.")
 
+ZOLVO_TEXT(DBAktualisieren, ResSchreibGeschuetztOhneEnde,
+           "The database is write protected.\r\r^P cannot use it therefore. Please remove the write protection and "
+           "open it again.")
+
+ZOLVO_TEXT(DBAktualisieren, ResSchreibGesperrtOhneEnde,
+           "The database is locked.\r\r^P cannot use it therefore. Please remove the write protection and open it "
+           "again.")
+
+ZOLVO_TEXT(DBAktualisieren, ResFehlerNeuerOhneEnde,
+           "Die Datenbank wurde zuletzt mit einer neueren Version von ^P benutzt.\r\rSie kann mit dieser Version "
+           "nicht bearbeitet werden.")
+
 ZOLVO_TEXT(DBAktualisieren, ResFehlerUpdateDB,
            "Error while updating the database file\n\nAn error occurred while updating the database file. Please "
            "contact Kestrane GbR to correct the problem.")
 
 // ---------------------------------------------------------------- refusal
 
-void Ablehnen(const QString& text)
+void Ablehnen(const QString& text, const QString& textOhneEnde)
 {
+    if (g_ohneBeenden > 0) {
+        fw::Seam().MessageBox(textOhneEnde.isEmpty() ? text : textOhneEnde);
+        throw Ablehnung{};
+    }
     fw::Seam().MessageBox(text);
     GlobaleDaten::ForceQuit = true;
     fw::Quit(true);
@@ -215,9 +243,9 @@ bool Unversehrt(fw::Connection& conn)
     return rs.RecordCount() > 0;
 }
 
-enum class Pruefung { Oeffnen, Nichts, Beschaedigt };
+enum class Befund { Oeffnen, Nichts, Beschaedigt };
 
-Pruefung PruefeDatei(const QString& datei)
+Befund PruefeDatei(const QString& datei)
 {
     const QString version = StringUtils::GetProgVersion();
     bool aktualisieren = false;
@@ -226,9 +254,9 @@ Pruefung PruefeDatei(const QString& datei)
     {
         fw::SQLiteConnection pruefung(datei);
         if (!pruefung.Connect())
-            return fw::DatabaseError::IsDamageCode(pruefung.ErrorCode()) ? Pruefung::Beschaedigt : Pruefung::Nichts;
+            return fw::DatabaseError::IsDamageCode(pruefung.ErrorCode()) ? Befund::Beschaedigt : Befund::Nichts;
         if (!IstProgrammDatenbank(pruefung))
-            return Pruefung::Nichts;
+            return Befund::Nichts;
         const int schema = GetDBSchema(pruefung);
         TesteNeuer(schema);
         TesteBackup(datei);
@@ -236,22 +264,22 @@ Pruefung PruefeDatei(const QString& datei)
         // no disk sync).
         aktualisieren = schema <= SchemaVorher || GetDBVersion(pruefung) != version;
         if (aktualisieren && !Unversehrt(pruefung))
-            return Pruefung::Beschaedigt;
+            return Befund::Beschaedigt;
     }
     if (!aktualisieren)
-        return Pruefung::Oeffnen;
+        return Befund::Oeffnen;
 
     AktualisiereDB(datei);
 
     fw::SQLiteConnection conn(datei);
     if (!conn.Connect())
-        return Pruefung::Nichts;
+        return Befund::Nichts;
     if (GetDBVersion(conn) != version) {
         fw::Transaction transaktion(conn);
         SetDBVersion(conn, version);
         transaktion.Commit();
     }
-    return Pruefung::Oeffnen;
+    return Befund::Oeffnen;
 }
 
 } // namespace
@@ -261,20 +289,22 @@ bool Versionspruefung(const QString& datei)
     if (datei.isEmpty())
         return false;
     if (DateiSchreibgeschuetzt(datei))
-        Ablehnen(StringUtils::ErsetzeText(ResSchreibGeschuetzt()));
+        Ablehnen(StringUtils::ErsetzeText(ResSchreibGeschuetzt()),
+                 StringUtils::ErsetzeText(ResSchreibGeschuetztOhneEnde()));
     if (DateiGesperrt(datei))
-        Ablehnen(StringUtils::ErsetzeText(ResSchreibGesperrt()));
-    Pruefung ergebnis = Pruefung::Nichts;
+        Ablehnen(StringUtils::ErsetzeText(ResSchreibGesperrt()),
+                 StringUtils::ErsetzeText(ResSchreibGesperrtOhneEnde()));
+    Befund ergebnis = Befund::Nichts;
     try {
         ergebnis = PruefeDatei(datei);
     } catch (const fw::DatabaseError& fehler) {
         if (!fehler.IsDamage())
             throw;
-        ergebnis = Pruefung::Beschaedigt;
+        ergebnis = Befund::Beschaedigt;
     }
-    if (ergebnis == Pruefung::Beschaedigt)
+    if (ergebnis == Befund::Beschaedigt)
         Hilfsroutinen::MeldeBeschaedigt(datei);
-    return ergebnis == Pruefung::Oeffnen;
+    return ergebnis == Befund::Oeffnen;
 }
 
 bool Versionspruefung(fw::Connection& conn)
@@ -283,6 +313,29 @@ bool Versionspruefung(fw::Connection& conn)
         return false;
     TesteNeuer(GetDBSchema(conn));
     return true;
+}
+
+Pruefung VersionspruefungOhneBeenden(const QString& datei)
+{
+    OhneBeenden melden;
+    try {
+        return Versionspruefung(datei) ? Pruefung::Brauchbar : Pruefung::KeineDatenbank;
+    } catch (const Ablehnung&) {
+        return Pruefung::Abgelehnt;
+    }
+}
+
+Pruefung PruefeUndAktualisiereOhneBeenden(fw::Connection& conn, qint64 typ)
+{
+    OhneBeenden melden;
+    try {
+        if (!Versionspruefung(conn))
+            return Pruefung::KeineDatenbank;
+        AktualisiereDB(conn, typ);
+        return Pruefung::Brauchbar;
+    } catch (const Ablehnung&) {
+        return Pruefung::Abgelehnt;
+    }
 }
 
 bool IstProgrammDatenbank(fw::Connection& conn)
@@ -356,7 +409,7 @@ void SetDBVersion(fw::Connection& conn, const QString& version)
 void TesteNeuer(int schema)
 {
     if (schema > DBSchema::SchemaVersion)
-        Ablehnen(StringUtils::ErsetzeText(ResFehlerNeuer()));
+        Ablehnen(StringUtils::ErsetzeText(ResFehlerNeuer()), StringUtils::ErsetzeText(ResFehlerNeuerOhneEnde()));
 }
 
 void TesteBackup(const QString& datei)

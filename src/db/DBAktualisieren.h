@@ -13,7 +13,9 @@ class Connection;
 //
 // Every refusal shows its message, sets GlobaleDaten::ForceQuit and quits
 // with fw::Quit(true), which throws fw::QuitUnwind: nothing after a refusal
-// uses or changes the database.
+// uses or changes the database. The forms ...OhneBeenden report a refusal
+// instead: for the File menu's switches, which check the new database while
+// the open one is still open and untouched, so the program can go on with it.
 namespace DBAktualisieren {
 
 // Complete check of a local database file before it is opened. Refusals
@@ -27,6 +29,20 @@ bool Versionspruefung(const QString& datei);
 // Check of a connected server database: refuses a newer schema only. False
 // when it is no database of the program.
 bool Versionspruefung(fw::Connection& conn);
+
+// How a check that does not end the program came out.
+enum class Pruefung {
+    Brauchbar,      // may be connected and used
+    KeineDatenbank, // no database of the program, or a damaged one: nothing shown but a damage report
+    Abgelehnt,      // refused: the refusal's message has been shown, nothing changed
+};
+// Versionspruefung of a file, a refusal reported instead of quitting.
+Pruefung VersionspruefungOhneBeenden(const QString& datei);
+// The checks and the upgrade of a connected database before it is used:
+// whether it is the program's, Versionspruefung and AktualisiereDB; a
+// refusal (newer schema, too old, a failed upgrade, rolled back) reported
+// instead of quitting.
+Pruefung PruefeUndAktualisiereOhneBeenden(fw::Connection& conn, qint64 typ);
 
 // Whether the database holds the program's settings table with the columns
 // the checks read; any other database (an empty file, another program's)
@@ -61,8 +77,10 @@ bool DateiSchreibgeschuetzt(const QString& datei);
 bool DateiGesperrt(const QString& datei);
 
 // Shows the text (placeholders already filled), sets the force-quit flag and
-// quits; throws fw::QuitUnwind and never returns.
-[[noreturn]] void Ablehnen(const QString& text);
+// quits; throws fw::QuitUnwind and never returns. Inside the ...OhneBeenden
+// forms it shows textOhneEnde (the text when that is empty) and unwinds to
+// the form, which reports the refusal.
+[[noreturn]] void Ablehnen(const QString& text, const QString& textOhneEnde = QString());
 // A statement of the upgrade failed: the error goes to the debug log and the
 // upgrade ends in the refusal ResFehlerUpdateDB.
 [[noreturn]] void UpdateFehler(fw::Connection& conn);
@@ -86,5 +104,10 @@ QString ResFehlerNeuer();
 QString ResBackupAusgewählt();
 QString ResKeinUpdate();
 QString ResFehlerUpdateDB();
+// The refusals as a menu command shows them: the program goes on, so they
+// announce no ending.
+QString ResSchreibGeschuetztOhneEnde();
+QString ResSchreibGesperrtOhneEnde();
+QString ResFehlerNeuerOhneEnde();
 
 } // namespace DBAktualisieren

@@ -155,22 +155,23 @@ void Fehlschlag(Wiederherstellung& wiederherstellung)
     fw::Quit();
 }
 
-// After the import: the settings are read from the imported database, and
-// the main list shows its entries.
-void Abschluss()
+} // namespace
+
+void Abschluss(bool pufferZuerst)
 {
-    if (Voreinstellungen* vorEin = GlobaleDaten::VorEin) {
-        vorEin->Speichern();
+    Voreinstellungen* vorEin = GlobaleDaten::VorEin;
+    if (vorEin && pufferZuerst)
         vorEin->ResetPuffer();
-    }
+    if (vorEin)
+        vorEin->Speichern();
+    if (vorEin && !pufferZuerst)
+        vorEin->ResetPuffer();
     GlobaleDaten::KategorienPuffer.clear();
-    if (Voreinstellungen* vorEin = GlobaleDaten::VorEin)
+    if (vorEin)
         vorEin->SetOffen(QStringLiteral("Projekte"));
     if (HauptlisteNeu)
         HauptlisteNeu();
 }
-
-} // namespace
 
 QString BackupPfad(const QString& datenbankPfad)
 {

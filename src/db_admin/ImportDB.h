@@ -33,6 +33,13 @@ namespace ImportDB {
 // The whole import with its dialogs; returns however it ended.
 void Importieren();
 
+// What follows whenever another database has become the open one (this
+// import, the File menu's switches): the preference file is written, the
+// settings are read afresh from the database (with pufferZuerst the buffer
+// is emptied before the file is written), the category cache is emptied, the
+// main window's open flag set and the main list rebuilt.
+void Abschluss(bool pufferZuerst = false);
+
 // The main list's rebuild after a database import or switch; the main
 // window points it at Projekte::Aktualisiere. Nothing while none is set.
 extern std::function<void()> HauptlisteNeu;

@@ -14,6 +14,7 @@
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
+#include "support/ServerDialog.h"
 #include "support/WindowShots.h"
 
 #include <QDir>
@@ -28,18 +29,11 @@
 
 namespace {
 
+using testsupport::Tippe;
+
 using oeffnentest::Bytes;
 
-// The server values a test types into the dialog.
-void Tippe(ServerEingabe& d, const fw::ServerParams& p)
-{
-    d.Name()->setText(p.database);
-    d.Host()->setText(p.host);
-    d.Port()->setText(QString::number(p.port));
-    d.User()->setText(p.user);
-    d.Passwort()->setText(p.password);
-}
-
+// Where no server answers.
 fw::ServerParams Unerreichbar()
 {
     return {QStringLiteral("127.0.0.1"), 1, QStringLiteral("projekte"), QStringLiteral("ich"),

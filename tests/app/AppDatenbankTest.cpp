@@ -1,0 +1,559 @@
+#include "app/App.h"
+
+#include "db/DBAktualisieren.h"
+#include "db/DBSchema.h"
+#include "db/DBWahl.h"
+#include "db/PrefDatei.h"
+#include "db/Voreinstellungen.h"
+#include "db_admin/ImportDB.h"
+#include "db_admin/KopiereDBLokal.h"
+#include "db_admin/KopiereDBServer.h"
+#include "db_admin/ServerEingabe.h"
+#include "db_admin/WaehleDB.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UniqueID.h"
+#include "platform/Quit.h"
+#include "support/Databases.h"
+#include "support/ModalScript.h"
+#include "support/OeffnenFixture.h"
+#include "support/ProgramScope.h"
+#include "support/ServerDialog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using testsupport::Tippe;
+
+using oeffnentest::Anzahl;
+using oeffnentest::Bytes;
+using oeffnentest::Inhalt;
+using testsupport::Engine;
+using testsupport::ModalScript;
+
+fw::ServerParams Unerreichbar(const QString& passwort = QStringLiteral("geheim"))
+{
+    return {QStringLiteral("127.0.0.1"), 1, QStringLiteral("projekte"), QStringLiteral("ich"), passwort};
+}
+
+// A creator row that tells one database from another.
+void Markiere(fw::Connection& conn, const QString& name)
+{
+    oeffnentest::Zeile(conn, "Ersteller",
+                       {{"ID", QStringLiteral("90000") + QString::number(name.size())}, {"Name", name}});
+}
+
+int Markiert(fw::Connection& conn, const QString& name)
+{
+    fw::RowSet rs = conn.SQLSelect(QStringLiteral("select count(*) as n from Ersteller where Name = ?"), {name});
+    return int(rs.Integer(QStringLiteral("n")));
+}
+
+QStringList Verbindungsglobale()
+{
+    return {QString::number(GlobaleDaten::DatenbankTyp),
+            GlobaleDaten::DatenbankPfad,
+            GlobaleDaten::DatenbankName,
+            GlobaleDaten::DatenbankHost,
+            QString::number(GlobaleDaten::DatenbankPort),
+            GlobaleDaten::DatenbankUserName,
+            GlobaleDaten::DatenbankPassword};
+}
+
+// A program with a database open (a file, or a server database with its
+// connection values), a settings object with its preference file written,
+// two registry windows open, and the main list's rebuild recorded: the state
+// the File menu's database commands start from.
+class Umgebung {
+public:
+    explicit Umgebung(Engine engine)
+    {
+        FileTypes::_Initialize();
+        ServerEingabe::VergissEingabe();
+        GlobaleDaten::PrefOrdner = dir_.path();
+        if (engine == Engine::PostgreSQL) {
+            server_.emplace();
+            auto conn = server_->Connect();
+            EXPECT_TRUE(DBSchema::DBAnlegen(*conn, DBSchema::TypServer));
+            DBWahl::ServerInGlobale(server_->Params());
+            GlobaleDaten::Datenbank = std::move(conn);
+            GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+        } else {
+            const QString datei = oeffnentest::NeueDatenbank(Pfad(QStringLiteral("Alt.rsd")));
+            GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(datei);
+            EXPECT_TRUE(GlobaleDaten::Datenbank->Connect());
+            GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(datei);
+            GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        }
+        Markiere(*GlobaleDaten::Datenbank, QStringLiteral("Alt"));
+        vorEin_ = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
+        GlobaleDaten::VorEin = vorEin_.get();
+        vorEin_->Speichern();
+        for (const char* name : {"Projekte", "ErstelltGraph"}) {
+            const QString n = QString::fromLatin1(name);
+            offen_ << n;
+            app::Registriere(n, {[this, n] { return offen_.contains(n); },
+                                 [this, n] {
+                                     offen_.remove(n);
+                                     protokoll << QStringLiteral("schliesse ") + n;
+                                 },
+                                 [] {}, [] {}});
+        }
+        ImportDB::HauptlisteNeu = [this] { protokoll << QStringLiteral("hauptliste"); };
+        GlobaleDaten::KategorienPuffer.insert(QStringLiteral("1"), QStringLiteral("aus der alten Datenbank"));
+
+        Merke();
+    }
+
+    // What a failure must leave as it is, taken once the case has made its
+    // target (a new server database counts its IDs in the open server's).
+    void Merke()
+    {
+        alt = GlobaleDaten::Datenbank.get();
+        altInhalt = Inhalt(*alt);
+        altGlobale = Verbindungsglobale();
+        prefBytes = Bytes(PrefPfad());
+        EXPECT_FALSE(prefBytes.isEmpty());
+    }
+
+    ~Umgebung()
+    {
+        GlobaleDaten::VorEin = nullptr;
+        GlobaleDaten::Datenbank.reset();
+        app::HooksZuruecksetzen();
+        ImportDB::HauptlisteNeu = nullptr;
+        ServerEingabe::VergissEingabe();
+    }
+
+    QString Pfad(const QString& name) const { return dir_.filePath(name); }
+    QString PrefPfad() const
+    {
+        return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
+    }
+    testsupport::ScriptedSeam& Seam() { return programm_.Seam(); }
+    bool Offen(const QString& name) const { return offen_.contains(name); }
+
+    app& App() { return app_; }
+
+    // The database the case switches to.
+    testsupport::PgTestDatabase& Server()
+    {
+        if (!ziel_)
+            ziel_.emplace();
+        return *ziel_;
+    }
+    // A server database of the program, marked "Ziel".
+    fw::ServerParams ProgrammServer(const QStringList& schema = {})
+    {
+        auto conn = Server().Connect();
+        EXPECT_TRUE(DBSchema::DBAnlegen(*conn, DBSchema::TypServer));
+        Markiere(*conn, QStringLiteral("Ziel"));
+        if (!schema.isEmpty())
+            oeffnentest::SetzeSchemaZeilen(*conn, schema);
+        return Server().Params();
+    }
+    // A database file of the program, marked "Ziel".
+    QString ProgrammDatei(const QString& name, const QStringList& schema = {})
+    {
+        const QString datei = oeffnentest::NeueDatenbank(Pfad(name));
+        fw::SQLiteConnection conn(datei);
+        EXPECT_TRUE(conn.Connect());
+        Markiere(conn, QStringLiteral("Ziel"));
+        if (!schema.isEmpty())
+            oeffnentest::SetzeSchemaZeilen(conn, schema);
+        conn.Close();
+        return datei;
+    }
+
+    QStringList protokoll;
+    fw::Connection* alt = nullptr;
+    QStringList altInhalt;
+    QStringList altGlobale;
+    QByteArray prefBytes;
+
+private:
+    testsupport::ProgramScope programm_;
+    QTemporaryDir dir_;
+    std::optional<testsupport::PgTestDatabase> server_;
+    std::optional<testsupport::PgTestDatabase> ziel_;
+    std::unique_ptr<Voreinstellungen> vorEin_;
+    QSet<QString> offen_;
+    app app_;
+};
+
+// The server dialog answered with the values, OK.
+void ServerDialog(ModalScript& script, const fw::ServerParams& werte)
+{
+    script.On<ServerEingabe>("ServerEingabe", [werte](ServerEingabe& d) {
+        Tippe(d, werte);
+        d.OK()->click();
+    });
+}
+
+void Abbrechen(ModalScript& script)
+{
+    script.On<ServerEingabe>("ServerEingabe", [](ServerEingabe& d) { d.Abbrechen()->click(); });
+}
+
+// What a successful case must have switched to.
+struct Ziel {
+    qint64 typ = 0;
+    QString pfad;      // a file's
+    QString datenbank; // a server database's name
+};
+
+class AppDatenbankTest : public ::testing::TestWithParam<Engine> {
+protected:
+    bool IstServer() const { return GetParam() == Engine::PostgreSQL; }
+};
+
+QString Text(const QString& text)
+{
+    return StringUtils::ErsetzeText(text);
+}
+
+TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatabaseAsItWas)
+{
+    using Befehl = void (app::*)();
+    const Befehl neuLokal = &app::_LokalNeu_Action;
+    const Befehl oeffneLokal = &app::_LokalOeffnen_Action;
+    const Befehl neuServer = &app::_PostgreSQLNeu_Action;
+    const Befehl oeffneServer = &app::_PostgreSQLOeffnen_Action;
+    const QString serverFehler =
+        "Error connecting Server\r\rIt is not possible to connect to the server:\r\r    DatabaseName: projekte\r"
+        "    Host: 127.0.0.1\r    Port: 1\r    UserName: ich\r    Password: ********";
+
+    struct Fall {
+        const char* name;
+        Befehl befehl;
+        // Makes the target, queues the answers; returns what a success
+        // switches to (typ 0: the case fails).
+        std::function<Ziel(Umgebung&, ModalScript&)> vorbereiten;
+        std::function<QStringList()> meldungen;
+        bool nurMitDatei = false;
+    };
+    const auto keine = [] { return QStringList(); };
+    // A new local file while a server with host and name is open offers the
+    // server's data.
+    const auto neueDatei = [this](Umgebung& u, ModalScript& script, const QString& name) {
+        u.Seam().fileAnswers << u.Pfad(name);
+        if (IstServer())
+            script.On<KopiereDBLokal>("KopiereDBLokal", [](KopiereDBLokal& k) { k.Abbrechen()->click(); });
+        return Ziel{DBSchema::TypLokal, u.Pfad(name), {}};
+    };
+    const auto schreibgeschuetzt = [](Umgebung& u, ModalScript&) {
+        const QString datei = u.ProgrammDatei(QStringLiteral("Geschuetzt.rsd"));
+        QFile::setPermissions(datei, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        u.Seam().fileAnswers << datei;
+        return Ziel{};
+    };
+    const auto sicherung = [](Umgebung& u, ModalScript&) {
+        const QString datei = u.ProgrammDatei(QStringLiteral("Vorher.rsd"));
+        const QString tag = QFileInfo(datei).lastModified().toString(QStringLiteral("yyMMdd"));
+        const QString kopie = u.Pfad(QStringLiteral("Projects-") + tag + QStringLiteral("1200.rsd"));
+        QFile::rename(datei, kopie);
+        u.Seam().fileAnswers << kopie;
+        return Ziel{};
+    };
+
+    const Fall faelle[] = {
+        {"new local: done", neuLokal, [&](Umgebung& u, ModalScript& s) { return neueDatei(u, s, "Neu.rsd"); }, keine},
+        {"new local: cancelled", neuLokal,
+         [](Umgebung& u, ModalScript&) {
+             u.Seam().fileAnswers << QString();
+             return Ziel{};
+         },
+         keine},
+        {"new local: the folder is gone", neuLokal,
+         [](Umgebung& u, ModalScript&) {
+             u.Seam().fileAnswers << u.Pfad(QStringLiteral("fehlt/Neu.rsd"));
+             return Ziel{};
+         },
+         keine},
+        {"new local: over the open file", neuLokal,
+         [](Umgebung& u, ModalScript&) {
+             u.Seam().fileAnswers << QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad);
+             return Ziel{};
+         },
+         [] { return QStringList{Text(app::ResOffeneDatenbank())}; }, true},
+        {"open local: done", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             u.Seam().fileAnswers << u.ProgrammDatei(QStringLiteral("Andere.rsd"));
+             return Ziel{DBSchema::TypLokal, u.Pfad(QStringLiteral("Andere.rsd")), {}};
+         },
+         keine},
+        {"open local: the same file again", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             const QString datei = QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad);
+             u.Seam().fileAnswers << datei;
+             return Ziel{DBSchema::TypLokal, datei, {}};
+         },
+         keine, true},
+        {"open local: cancelled", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             u.Seam().fileAnswers << QString();
+             return Ziel{};
+         },
+         keine},
+        {"open local: no database of the program", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             const QString datei = u.Pfad(QStringLiteral("Fremd.rsd"));
+             EXPECT_TRUE(fw::SQLiteConnection::CreateDatabaseFile(datei));
+             u.Seam().fileAnswers << datei;
+             return Ziel{};
+         },
+         [] { return QStringList{WaehleDB::ResNoDB()}; }},
+        {"open local: write protected", oeffneLokal, schreibgeschuetzt,
+         [] { return QStringList{Text(DBAktualisieren::ResSchreibGeschuetztOhneEnde())}; }},
+        {"open local: a dated backup copy", oeffneLokal, sicherung,
+         [] { return QStringList{Text(DBAktualisieren::ResBackupAusgewählt())}; }},
+        {"open local: a newer schema", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             u.Seam().fileAnswers << u.ProgrammDatei(QStringLiteral("Neuer.rsd"), {"11"});
+             return Ziel{};
+         },
+         [] { return QStringList{Text(DBAktualisieren::ResFehlerNeuerOhneEnde())}; }},
+        {"open local: a schema too old to upgrade", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             u.Seam().fileAnswers << u.ProgrammDatei(QStringLiteral("Alt8.rsd"), {"8"});
+             return Ziel{};
+         },
+         [] { return QStringList{Text(DBAktualisieren::ResKeinUpdate())}; }},
+        {"open server: done", oeffneServer,
+         [](Umgebung& u, ModalScript& s) {
+             const fw::ServerParams werte = u.ProgrammServer();
+             ServerDialog(s, werte);
+             return Ziel{DBSchema::TypServer, {}, werte.database};
+         },
+         keine},
+        {"open server: cancelled", oeffneServer,
+         [](Umgebung&, ModalScript& s) {
+             Abbrechen(s);
+             return Ziel{};
+         },
+         keine},
+        {"open server: unreachable", oeffneServer,
+         [](Umgebung&, ModalScript& s) {
+             ServerDialog(s, Unerreichbar());
+             return Ziel{};
+         },
+         [&] { return QStringList{serverFehler}; }},
+        {"open server: a newer schema", oeffneServer,
+         [](Umgebung& u, ModalScript& s) {
+             ServerDialog(s, u.ProgrammServer({"11"}));
+             return Ziel{};
+         },
+         [] { return QStringList{Text(DBAktualisieren::ResFehlerNeuerOhneEnde())}; }},
+        {"open server: no database of the program", oeffneServer,
+         [](Umgebung& u, ModalScript& s) {
+             ServerDialog(s, u.Server().Params());
+             return Ziel{};
+         },
+         [] { return QStringList{WaehleDB::ResNoDB()}; }},
+        {"new server: done, the open database copied", neuServer,
+         [this](Umgebung& u, ModalScript& s) {
+             ServerDialog(s, u.Server().Params());
+             s.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.OK()->click(); });
+             // With a server open, the window asks for the file to copy.
+             if (IstServer())
+                 u.Seam().fileAnswers << u.ProgrammDatei(QStringLiteral("Quelle.rsd"));
+             return Ziel{DBSchema::TypServer, {}, u.Server().Params().database};
+         },
+         // With a server open there is no open file to copy: the window says
+         // it will ask for one.
+         [this] { return IstServer() ? QStringList{KopiereDBServer::ResLokaleDBWaehlen()} : QStringList(); }},
+        {"new server: done without the copy", neuServer,
+         [](Umgebung& u, ModalScript& s) {
+             ServerDialog(s, u.Server().Params());
+             s.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.Abbrechen()->click(); });
+             return Ziel{DBSchema::TypServer, {}, u.Server().Params().database};
+         },
+         keine},
+        {"new server: cancelled", neuServer,
+         [](Umgebung&, ModalScript& s) {
+             Abbrechen(s);
+             return Ziel{};
+         },
+         keine},
+        {"new server: unreachable", neuServer,
+         [](Umgebung&, ModalScript& s) {
+             ServerDialog(s, Unerreichbar());
+             return Ziel{};
+         },
+         [&] { return QStringList{serverFehler}; }},
+        {"new server: the schema cannot be built", neuServer,
+         [](Umgebung& u, ModalScript& s) {
+             ServerDialog(s, u.ProgrammServer());
+             return Ziel{};
+         },
+         [] { return QStringList{DBSchema::ResAnlegeFehler()}; }},
+    };
+
+    for (const Fall& f : faelle) {
+        if (f.nurMitDatei && IstServer())
+            continue;
+        SCOPED_TRACE(f.name);
+        Umgebung u(GetParam());
+        ModalScript script;
+        const Ziel ziel = f.vorbereiten(u, script);
+        u.Merke();
+        (u.App().*f.befehl)();
+
+        EXPECT_FALSE(fw::QuitRequested());
+        EXPECT_FALSE(GlobaleDaten::ForceQuit);
+        ASSERT_TRUE(GlobaleDaten::Datenbank);
+        EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+        // New local closes the registry windows first, whatever follows;
+        // the open commands only to switch; new server never.
+        const bool erfolg = ziel.typ != 0;
+        const bool schliesst = f.befehl == neuLokal || (erfolg && f.befehl != neuServer);
+        EXPECT_EQ(u.Offen(QStringLiteral("ErstelltGraph")), !schliesst);
+        EXPECT_EQ(u.Offen(QStringLiteral("Projekte")), !schliesst);
+        // The main window shows the open database: after a switch, and
+        // after new local in any case (it closed the window).
+        EXPECT_EQ(u.protokoll.count(QStringLiteral("hauptliste")), erfolg || f.befehl == neuLokal ? 1 : 0);
+
+        if (!erfolg) {
+            EXPECT_EQ(u.Seam().messages, f.meldungen());
+            EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
+            EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
+            EXPECT_EQ(Verbindungsglobale(), u.altGlobale);
+            EXPECT_EQ(Bytes(u.PrefPfad()), u.prefBytes);
+            EXPECT_FALSE(GlobaleDaten::KategorienPuffer.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(u.Seam().messages, f.meldungen());
+        EXPECT_EQ(GlobaleDaten::DatenbankTyp, ziel.typ);
+        const PrefDatei::Gelesen pref = PrefDatei::Dekodiere(Bytes(u.PrefPfad()));
+        EXPECT_EQ(pref.typ.value_or(-1), ziel.typ);
+        if (ziel.typ == DBSchema::TypLokal) {
+            EXPECT_EQ(GlobaleDaten::Datenbank->GetEngine(), fw::Connection::Engine::SQLite);
+            EXPECT_EQ(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad), ziel.pfad);
+            EXPECT_EQ(pref.pfad.value_or(QString()), QDir::toNativeSeparators(ziel.pfad));
+        } else {
+            EXPECT_EQ(GlobaleDaten::Datenbank->GetEngine(), fw::Connection::Engine::PostgreSQL);
+            EXPECT_EQ(GlobaleDaten::DatenbankName, ziel.datenbank);
+            EXPECT_EQ(pref.name.value_or(QString()), ziel.datenbank);
+        }
+        EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
+        // The database now open is the target: marked, or new and copied
+        // from the open one, or new with its initial data only.
+        const int ausAlt = Markiert(*GlobaleDaten::Datenbank, QStringLiteral("Alt"));
+        const int ausZiel = Markiert(*GlobaleDaten::Datenbank, QStringLiteral("Ziel"));
+        if (QString(f.name).contains("copied"))
+            EXPECT_EQ(IstServer() ? ausZiel : ausAlt, 1);
+        else if (QString(f.name).contains("same file"))
+            EXPECT_EQ(ausAlt, 1);
+        else if (f.befehl == neuLokal || f.befehl == neuServer)
+            EXPECT_EQ(ausAlt + ausZiel, 0);
+        else
+            EXPECT_EQ(ausZiel, 1);
+    }
+}
+
+TEST_P(AppDatenbankTest, TheCounterNeverHandsOutAnIdTwiceAcrossSwitches)
+{
+    Umgebung u(GetParam());
+    Hilfsroutinen::LadeUniqueID(true);
+    const double vorher = GlobaleDaten::LastUniqueID;
+    // A file whose IDs run far ahead of the counter.
+    const QString voraus = u.ProgrammDatei(QStringLiteral("Voraus.rsd"));
+    const double weit = vorher + 5000000;
+    {
+        fw::SQLiteConnection conn(voraus);
+        ASSERT_TRUE(conn.Connect());
+        oeffnentest::Zeile(conn, "Projekte", {{"ID", QString::number(qint64(weit))}, {"Titel", "voraus"}});
+    }
+    u.Seam().fileAnswers << voraus;
+    u.App()._LokalOeffnen_Action();
+    ASSERT_EQ(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad), voraus);
+    const double ersteInVoraus = Hilfsroutinen::GetUniqueID().toDouble();
+    EXPECT_GT(ersteInVoraus, weit);
+
+    // Back to a database whose own IDs are all below: the counter goes on.
+    const QString zurueck = u.ProgrammDatei(QStringLiteral("Zurueck.rsd"));
+    u.Seam().fileAnswers << zurueck;
+    u.App()._LokalOeffnen_Action();
+    ASSERT_EQ(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad), zurueck);
+    EXPECT_GT(Hilfsroutinen::GetUniqueID().toDouble(), ersteInVoraus);
+    // The counter was stored in the file left.
+    fw::SQLiteConnection conn(voraus);
+    ASSERT_TRUE(conn.Connect());
+    EXPECT_GE(oeffnentest::Wert(conn, QStringLiteral("LastUniqueID")).toDouble(), ersteInVoraus);
+}
+
+TEST_P(AppDatenbankTest, AnUnreachableServerIsNamedWithTheValuesAsEnteredAndTheDialogKeepsThem)
+{
+    using Befehl = void (app::*)();
+    const std::pair<const char*, Befehl> befehle[] = {{"open", &app::_PostgreSQLOeffnen_Action},
+                                                      {"new", &app::_PostgreSQLNeu_Action}};
+    const std::pair<QString, QString> passwoerter[] = {{"geheim", "********"}, {"", ""}};
+    for (const auto& [was, befehl] : befehle) {
+        for (const auto& [passwort, gezeigt] : passwoerter) {
+            SCOPED_TRACE(std::string(was) + " / password '" + passwort.toStdString() + "'");
+            Umgebung u(GetParam());
+            {
+                ModalScript script;
+                ServerDialog(script, Unerreichbar(passwort));
+                (u.App().*befehl)();
+            }
+            EXPECT_EQ(u.Seam().messages,
+                      QStringList{"Error connecting Server\r\rIt is not possible to connect to the server:\r\r"
+                                  "    DatabaseName: projekte\r    Host: 127.0.0.1\r    Port: 1\r    UserName: ich\r"
+                                  "    Password: " +
+                                  gezeigt});
+            QString wiedergezeigt;
+            ModalScript script;
+            script.On<ServerEingabe>("ServerEingabe", [&](ServerEingabe& d) {
+                wiedergezeigt = QStringList{d.Name()->text(), d.Host()->text(), d.Port()->text(), d.User()->text(),
+                                            d.Passwort()->text()}
+                                    .join('|');
+                d.Abbrechen()->click();
+            });
+            (u.App().*befehl)();
+            EXPECT_EQ(wiedergezeigt, "projekte|127.0.0.1|1|ich|" + passwort);
+            EXPECT_EQ(Verbindungsglobale(), u.altGlobale);
+        }
+    }
+}
+
+TEST_P(AppDatenbankTest, ExportImportAndReorganisationHandTheirWorkToTheirServices)
+{
+    Umgebung u(GetParam());
+    int exportiert = 0;
+    app::ExportiereDB = [&] { ++exportiert; };
+    u.App()._ExportierenDB_Action();
+    EXPECT_EQ(exportiert, 1);
+
+    // The import asks first; cancelled, nothing changes.
+    u.Seam().cautionAnswers << fw::CautionAnswer::Cancel;
+    u.App()._ImportierenDB_Action();
+    EXPECT_EQ(u.Seam().cautions.size(), 1);
+    EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
+
+    u.App()._AblageReorg_Action();
+    EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
+    EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
+    EXPECT_TRUE(u.Seam().messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AppDatenbankTest,
+                         ::testing::Values(testsupport::Engine::SQLite, testsupport::Engine::PostgreSQL),
+                         testsupport::EngineName);
+
+} // namespace
