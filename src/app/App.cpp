@@ -21,6 +21,7 @@
 #include "platform/MenuModel.h"
 #include "platform/Pictures.h"
 #include "platform/Texts.h"
+#include "sync/Synchronisieren.h"
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>
@@ -316,9 +317,9 @@ void app::HooksZuruecksetzen()
     StartFenster = {};
     WaehleDBFenster = &WaehleDB::Zeige;
     HauptfensterZeigen = nullptr;
-    SyncImportDatei = nullptr;
-    SyncExport = nullptr;
-    SyncImport = nullptr;
+    SyncImportDatei = [](const QString& datei) { Synchronisieren::SyncImport(datei); };
+    SyncExport = &Synchronisieren::SyncExport;
+    SyncImport = [] { Synchronisieren::SyncImport(); };
     AboutZeigen = nullptr;
     VoreinstellungenZeigen = nullptr;
     ExportiereDB = nullptr;
