@@ -15,6 +15,7 @@
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/WaehleDB.h"
+#include "documents/DokuControl.h"
 #include "documents/NotizBearbeiten.h"
 #include "documents/URLEingabe.h"
 #include "foundation/GlobaleDaten.h"
@@ -22,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Desktop.h"
+#include "platform/ListBox.h"
 #include "platform/TextField.h"
 #include "platform/Transaction.h"
 #include "platform/Window.h"
@@ -134,6 +136,44 @@ QWidget* Notiz(bool dunkel)
                                     R"(\cf1 The entry editor shows the wrong entry.\cf0})"));
     editor->show();
     return editor;
+}
+
+// The documents pane alone in a window at its design size, with a row of
+// each kind; in the store edition without the file button.
+class DokuFenster : public fw::Window {
+public:
+    DokuFenster() { Build(Layout, ui_); }
+    DokuControl& Doku() { return *ui_.Dokumente; }
+
+private:
+    struct Ui {
+        DokuControl* Dokumente = nullptr;
+    };
+    static inline const fw::WindowLayout<Ui> Layout{
+        .key = "DokuControl",
+        .frame = fw::Frame::PlainBox,
+        .size = {616, 247},
+        .controls = {{&Ui::Dokumente, "Dokumente", 0, 0, 616, 247, fw::LockAll}},
+    };
+    Ui ui_;
+};
+
+QWidget* Dokumente(bool store)
+{
+    const bool edition = GlobaleDaten::StoreVersion;
+    GlobaleDaten::StoreVersion = store;
+    auto* fenster = new DokuFenster;
+    fenster->DeleteWhenClosed();
+    fw::ListBox* liste = fenster->Doku().HauptListe();
+    liste->AddRow(
+        {QStringLiteral("URL"), QStringLiteral("www.example.com"), QStringLiteral("The manual of the release")});
+    liste->AddRow({QStringLiteral("File"), QStringLiteral("Crash report.txt"),
+                   QStringLiteral("/home/user/Documents/Crash report.txt")});
+    liste->AddRow({QStringLiteral("Notice"), QStringLiteral("Steps to reproduce"),
+                   QStringLiteral("Open the list, then sort by title.")});
+    fenster->show();
+    GlobaleDaten::StoreVersion = edition;
+    return fenster;
 }
 
 void HellerModus()
@@ -307,6 +347,8 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("URLEingabe-Dunkel"), [] { return URLDialog(true); }, HellerModus},
         {QStringLiteral("NotizBearbeiten"), [] { return Notiz(false); }, HellerModus},
         {QStringLiteral("NotizBearbeiten-Dunkel"), [] { return Notiz(true); }, HellerModus},
+        {QStringLiteral("DokuControl"), [] { return Dokumente(false); }},
+        {QStringLiteral("DokuControl-Store"), [] { return Dokumente(true); }},
     };
     return windows;
 }

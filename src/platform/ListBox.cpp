@@ -183,10 +183,23 @@ void ListBox::SetColumnType(int column, CellType type)
             ApplyColumnType(it, column);
 }
 
+void ListBox::SetCellType(int row, int column, CellType type)
+{
+    if (QTableWidgetItem* it = EnsureItem(row, column)) {
+        Nesting quiet(programmatic_);
+        ApplyCellType(it, type);
+    }
+}
+
 void ListBox::ApplyColumnType(QTableWidgetItem* it, int column) const
 {
+    ApplyCellType(it, ColumnType(column));
+}
+
+void ListBox::ApplyCellType(QTableWidgetItem* it, CellType type)
+{
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    switch (ColumnType(column)) {
+    switch (type) {
     case CellType::Checkbox:
         flags |= Qt::ItemIsUserCheckable;
         if (!it->data(Qt::CheckStateRole).isValid())

@@ -33,6 +33,8 @@ public:
     void SetHeadings(const QStringList& texts); // one per column, from column 0
     CellType ColumnType(int column) const;
     void SetColumnType(int column, CellType type);
+    // One cell's type, until its column's type is set again.
+    void SetCellType(int row, int column, CellType type);
 
     // Widths: "50,100,*", "30%,*" or plain numbers; columns without an entry
     // and "*" entries share what is left. Relative widths follow resizing.
@@ -118,6 +120,7 @@ private:
     void EnsureStorageColumn(int column);
     void GrowColumns(int count);
     void ApplyColumnType(QTableWidgetItem* item, int column) const;
+    static void ApplyCellType(QTableWidgetItem* item, CellType type);
     void ApplyColumnWidths();
     void UserChangedItem(QTableWidgetItem* item);
 
