@@ -10,6 +10,9 @@
 #include <QStringEncoder>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <array>
+
 namespace StringUtils {
 namespace {
 
@@ -43,13 +46,21 @@ QString ReplacePlaceholders(const QString& text, std::initializer_list<const QSt
 
 QByteArray MacRomanBytes(const QString& text)
 {
-    QStringEncoder enc("macintosh");
+    // One converter for the program's life: making one looks the character
+    // set up anew, which cost more than the conversion of a table cell.
+    thread_local QStringEncoder enc("macintosh");
+    enc.resetState();
     return enc.encode(text);
 }
 
 QString TextEncode(const QString& text)
 {
-    QStringDecoder dec("macintosh");
+    // ASCII is the same in the Mac Roman set: nothing to convert.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text;
+    thread_local QStringDecoder dec("macintosh");
+    dec.resetState();
     return dec.decode(MacRomanBytes(text));
 }
 
@@ -309,6 +320,22 @@ QString ConvertFromXML(const QString& text)
     return out;
 }
 
+namespace {
+
+// "&#161;" to "&#255;", made once.
+const QString& LateinReferenz(char16_t c)
+{
+    static const std::array<QString, 256> referenzen = [] {
+        std::array<QString, 256> r;
+        for (int i = 161; i <= 255; ++i)
+            r[size_t(i)] = QStringLiteral("&#%1;").arg(i);
+        return r;
+    }();
+    return referenzen[c];
+}
+
+} // namespace
+
 // The writer's steps (markup, table, approximations, line ends, filter) each
 // turn one character into plain ASCII, which no later step changes again, so
 // one pass over the characters gives what running them one after the other
@@ -363,7 +390,7 @@ QString ConvertToXML(const QString& text, bool lineBreaks)
         else if (c == Wurzel.zeichen)
             out += QLatin1String(Wurzel.referenz);
         else if (c >= 161 && c <= 255)
-            out += QStringLiteral("&#%1;").arg(int(c));
+            out += LateinReferenz(c);
         // Anything else has no reference and is dropped, lone surrogate
         // halves of broken text included.
     }

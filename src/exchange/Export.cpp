@@ -1,0 +1,414 @@
+#include "exchange/Export.h"
+
+#include "db_admin/ImportDB.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UniqueID.h"
+#include "platform/Database.h"
+#include "platform/ListBox.h"
+#include "platform/Progress.h"
+#include "platform/Quit.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+#include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Fortschritt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <optional>
+
+namespace Export {
+
+ZOLVO_TEXT(Export, ResExportMeldung, "What do you want to export?")
+ZOLVO_TEXT(Export, ResGesamteListe, "Gesamte Liste")
+ZOLVO_TEXT(Export, ResMarkierteEintraege, "Selected entries")
+ZOLVO_TEXT(Export, ResXMLVersion, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
+ZOLVO_TEXT(Export, ResListe, "Liste")
+ZOLVO_TEXT(Export, ResZeile, "Zeile")
+ZOLVO_TEXT(Export, ResUntertitel, "Diese Liste wurde am ^1 mit ^P erstellt.")
+ZOLVO_TEXT(Export, ResGleichDatei,
+           "Aktuelle Datenbank gewählt\n\nDiese gewählte Datenbank wird bereits von ^P genutzt. Diese können Sie "
+           "nicht exportieren.\n\nBitte wählen Sie eine andere Datei.")
+
+namespace {
+
+ZOLVO_TEXT(Export, ResWiederOeffnenFehler,
+           "The database could not be opened again after the export.\n\n^1\n\n^P is now terminated. Please start it "
+           "again.")
+
+// The two fixed pieces of the page head's generator line.
+constexpr char GeneratorAnfang[] = "<META NAME=\"generator\" CONTENT=\"Created by ";
+constexpr char GeneratorEnde[] = "\">";
+
+// The progress window for the lifetime of an export, stepped once per row.
+class Fortschrittsanzeige {
+public:
+    explicit Fortschrittsanzeige(qint64 refreshRate) : scope_(Resourcen::ResExportiere())
+    {
+        if (Fortschritt* f = Fortschritt::IfOpen())
+            f->SetzeRefreshRate(refreshRate);
+    }
+
+private:
+    fw::ProgressScope scope_;
+};
+
+// One row written: the progress window moves and the event loop runs.
+void Schritt()
+{
+    if (Fortschritt* f = Fortschritt::IfOpen())
+        f->Bewege();
+}
+
+// Writes into a file opened unbuffered, in blocks, and remembers for good
+// whether any block did not go out whole. QSaveFile's own buffer would hide
+// such a failure: a write that fails while the buffer is flushed (a full
+// disk, a file size limit) leaves commit() to put a cut file in place, and
+// QFileDevice::flush() clears the error a failed direct write has left.
+class GeprueftesSchreiben : public QIODevice {
+public:
+    explicit GeprueftesSchreiben(QFileDevice& ziel) : ziel_(ziel) { open(QIODevice::WriteOnly); }
+    ~GeprueftesSchreiben() override { Leere(); }
+
+    bool Fehler() const { return fehler_; }
+    void Leere()
+    {
+        if (puffer_.isEmpty())
+            return;
+        if (ziel_.write(puffer_) != puffer_.size())
+            fehler_ = true;
+        puffer_.clear();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        puffer_.append(data, len);
+        if (puffer_.size() >= Block)
+            Leere();
+        return len;
+    }
+
+private:
+    static constexpr qsizetype Block = 64 * 1024;
+    QFileDevice& ziel_;
+    QByteArray puffer_;
+    bool fehler_ = false;
+};
+
+void ExportiereInDatei(const fw::ListBox& liste, const QString& vorschlag, const QString& typ, qint64 refreshRate,
+                       const QString& meldung, const std::function<void(QIODevice&, const Auszug&)>& schreibe)
+{
+    const int wahl = TesteMarkiert(liste);
+    if (wahl == 0)
+        return;
+    const QString pfad = fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({typ}));
+    if (pfad.isEmpty())
+        return;
+    const Auszug auszug = Lese(liste, wahl);
+    std::optional<Fortschrittsanzeige> anzeige;
+    const bool ok = SchreibeDatei(pfad, [&](QIODevice& datei) {
+        anzeige.emplace(refreshRate);
+        schreibe(datei, auszug);
+    });
+    anzeige.reset();
+    if (!ok)
+        fw::Seam().MessageBox(meldung);
+}
+
+QString Vorschlag(const QString& name, const char* endung)
+{
+    return StringUtils::BereinigeDateiname(name) + QLatin1String(endung);
+}
+
+} // namespace
+
+bool SchreibeDatei(const QString& pfad, const std::function<void(QIODevice&)>& schreibe)
+{
+    QSaveFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    GeprueftesSchreiben geprueft(datei);
+    schreibe(geprueft);
+    geprueft.Leere();
+    if (geprueft.Fehler() || datei.error() != QFileDevice::NoError) {
+        datei.cancelWriting();
+        return false;
+    }
+    return datei.commit();
+}
+
+int TesteMarkiert(const fw::ListBox& liste)
+{
+    if (liste.SelCount() == 0)
+        return 2;
+    return DialogHilfsroutinen::HazardCaution(ResExportMeldung(), QString(), ResGesamteListe(), ResMarkierteEintraege(),
+                                              Resourcen::ResAbbrechen());
+}
+
+Auszug Lese(const fw::ListBox& liste, int wahl)
+{
+    Auszug auszug;
+    const int spalten = liste.ColumnCount();
+    for (int j = 0; j < spalten; ++j)
+        auszug.ueberschriften << liste.Heading(j);
+    const int zeilen = liste.ListCount();
+    for (int i = 0; i < zeilen; ++i) {
+        if (wahl != 2 && !liste.Selected(i))
+            continue;
+        QStringList zellen;
+        zellen.reserve(spalten);
+        for (int j = 0; j < spalten; ++j)
+            zellen << liste.Cell(i, j);
+        auszug.zeilenIndex.push_back(i);
+        auszug.zeilen.push_back(std::move(zellen));
+    }
+    return auszug;
+}
+
+// ---------------------------------------------------------------- text file and clipboard
+
+void SchreibeText(QIODevice& datei, const Auszug& auszug, const std::function<void()>& schritt)
+{
+    QByteArray zeile;
+    for (const QStringList& zellen : auszug.zeilen) {
+        zeile.clear();
+        for (qsizetype j = 0; j < zellen.size(); ++j) {
+            if (j > 0)
+                zeile += '\t';
+            zeile += zellen.at(j).toUtf8();
+        }
+        zeile += Zeilenende;
+        datei.write(zeile);
+        if (schritt)
+            schritt();
+    }
+}
+
+QString ClipboardText(const Auszug& auszug)
+{
+    QString text;
+    for (const QStringList& zellen : auszug.zeilen) {
+        text += zellen.join(u'\t');
+        text += QLatin1Char(Zeilenende);
+    }
+    return text;
+}
+
+void ExportiereDatei(const fw::ListBox& liste, const QString& name)
+{
+    ExportiereInDatei(liste, Vorschlag(name, ".txt"), QStringLiteral("TextDatei"), 50,
+                      Resourcen::ResSchreibschutztDatei(),
+                      [](QIODevice& datei, const Auszug& auszug) { SchreibeText(datei, auszug, Schritt); });
+}
+
+void ExportiereClipboard(const fw::ListBox& liste)
+{
+    const int wahl = TesteMarkiert(liste);
+    if (wahl == 0)
+        return;
+    fw::Seam().SetClipboardText(ClipboardText(Lese(liste, wahl)));
+}
+
+// ---------------------------------------------------------------- XML
+
+QString SetzeStartTag(const QString& text)
+{
+    return QLatin1Char('<') + StringUtils::XMLElementName(text) + QLatin1Char('>');
+}
+
+QString SetzeEndeTag(const QString& text)
+{
+    return QStringLiteral("</") + StringUtils::XMLElementName(text) + QLatin1Char('>');
+}
+
+// Every byte is written here: QXmlStreamWriter would write a declaration of
+// its own, escape the "&" of the references once more and close an empty
+// row as "<Zeile/>", none of which the format has. The names are valid
+// element names and the values hold no markup character after escaping.
+void SchreibeXML(QIODevice& datei, const Auszug& auszug, const std::function<void()>& schritt)
+{
+    const QString programm = StringUtils::GetProgName();
+    datei.write((ResXMLVersion() + SetzeStartTag(programm) + SetzeStartTag(ResListe())).toUtf8());
+    QStringList start;
+    QStringList ende;
+    for (const QString& ueberschrift : auszug.ueberschriften) {
+        const QString name = StringUtils::TextEncode(ueberschrift);
+        start << SetzeStartTag(name);
+        ende << SetzeEndeTag(name);
+    }
+    const QString zeileAuf = SetzeStartTag(ResZeile());
+    const QString zeileZu = SetzeEndeTag(ResZeile());
+    QString zeile;
+    for (const QStringList& zellen : auszug.zeilen) {
+        zeile = zeileAuf;
+        for (qsizetype j = 0; j < zellen.size() && j < start.size(); ++j) {
+            const QString wert = StringUtils::TextEncode(zellen.at(j));
+            if (wert.isEmpty())
+                continue;
+            zeile += start.at(j);
+            zeile += StringUtils::ConvertToXML(wert, false);
+            zeile += ende.at(j);
+        }
+        zeile += zeileZu;
+        datei.write(zeile.toUtf8());
+        if (schritt)
+            schritt();
+    }
+    datei.write((SetzeEndeTag(ResListe()) + SetzeEndeTag(programm)).toUtf8());
+}
+
+void ExportiereXML(const fw::ListBox& liste, const QString& name)
+{
+    ExportiereInDatei(liste, Vorschlag(name, ".xml"), QStringLiteral("XML-Datei"), 50,
+                      Resourcen::ResSchreibschutztOrdner(),
+                      [](QIODevice& datei, const Auszug& auszug) { SchreibeXML(datei, auszug, Schritt); });
+}
+
+// ---------------------------------------------------------------- HTML
+
+namespace {
+
+QString HTMLText(const QString& text)
+{
+    return StringUtils::ConvertToXML(text, true);
+}
+
+} // namespace
+
+void HTMLKopfZeile(QTextStream& s)
+{
+    const QString programm = HTMLText(StringUtils::GetProgName());
+    s << "<HTML>" << Zeilenende;
+    s << "<HEAD>" << Zeilenende;
+    s << GeneratorAnfang << programm << GeneratorEnde << Zeilenende;
+    s << "<TITLE>" << programm << "</TITLE>" << Zeilenende;
+    s << "</HEAD>" << Zeilenende;
+}
+
+void HTMLTitelZeile(const Auszug& auszug, QTextStream& s)
+{
+    s << "<TR>";
+    for (const QString& ueberschrift : auszug.ueberschriften)
+        s << "<TD><B>" << HTMLText(ueberschrift) << "</B></TD>";
+    s << "</TR>";
+}
+
+void HTMLInhaltZeile(QTextStream& s, const Auszug& auszug, int zeile)
+{
+    s << "<TR";
+    // The shading follows the row's place in the list, not in the export.
+    if (auszug.zeilenIndex.at(size_t(zeile)) % 2 == 0)
+        s << " bgColor=#eeeeee ";
+    s << ">" << Zeilenende;
+    for (const QString& zelle : auszug.zeilen.at(size_t(zeile)))
+        s << "<TD><DIV align=left>" << HTMLText(zelle) << "</DIV></TD>" << Zeilenende;
+    s << "</TR>";
+}
+
+void HTMLFussZeile(QTextStream& s)
+{
+    const QString heute = StringUtils::Date2Text(Hilfsroutinen::GetDatumHeute());
+    s << "<br>" << Zeilenende;
+    s << "<b>" << HTMLText(StringUtils::ErsetzeText(ResUntertitel(), heute)) << "</b>" << Zeilenende;
+    s << "</HTML>" << Zeilenende;
+}
+
+void SchreibeHTML(QTextStream& s, const Auszug& auszug, const QString& titel, const std::function<void()>& schritt)
+{
+    HTMLKopfZeile(s);
+    s << "<h1><DIV align=center>" << HTMLText(titel) << "</DIV></h1>" << Zeilenende;
+    s << "<TABLE border=0>" << Zeilenende;
+    HTMLTitelZeile(auszug, s);
+    for (size_t i = 0; i < auszug.zeilen.size(); ++i) {
+        HTMLInhaltZeile(s, auszug, int(i));
+        if (schritt)
+            schritt();
+    }
+    s << "</TABLE>" << Zeilenende;
+    HTMLFussZeile(s);
+}
+
+void ExportiereHTML(const fw::ListBox& liste, const QString& titel)
+{
+    ExportiereInDatei(liste, Vorschlag(titel, ".html"), QStringLiteral("HTML-Datei"), 1,
+                      Resourcen::ResSchreibschutztOrdner(), [&titel](QIODevice& datei, const Auszug& auszug) {
+                          QTextStream s(&datei);
+                          SchreibeHTML(s, auszug, titel, Schritt);
+                          s.flush();
+                      });
+}
+
+// ---------------------------------------------------------------- database file
+
+namespace {
+
+// A path as the file system resolves it: links and ".." followed, also for
+// a file that does not exist yet (through its folder).
+QString Aufgeloest(const QString& pfad)
+{
+    const QFileInfo info(pfad);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString ordner = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return ordner.isEmpty() ? info.absoluteFilePath() : ordner + QLatin1Char('/') + info.fileName();
+}
+
+void SchliesseDatenbank()
+{
+    if (GlobaleDaten::Datenbank) {
+        GlobaleDaten::Datenbank->Close();
+        GlobaleDaten::Datenbank.reset();
+    }
+}
+
+} // namespace
+
+void ExportiereDB()
+{
+    if (GlobaleDaten::IstServerDB() || !GlobaleDaten::Datenbank)
+        return;
+    const QString pfad = QFileInfo(GlobaleDaten::DatenbankPfad).absoluteFilePath();
+    const QString vorschlag = QDir(QFileInfo(pfad).absolutePath()).filePath(Resourcen::ResDBName());
+    const QString gewaehlt =
+        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
+    if (gewaehlt.isEmpty())
+        return;
+    if (Aufgeloest(gewaehlt) == Aufgeloest(pfad)) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResGleichDatei()));
+        return;
+    }
+
+    // The counter goes into the file before it is copied, so the copy hands
+    // out no ID the original has handed out already.
+    bool kopiert = false;
+    try {
+        Hilfsroutinen::SpeichereUniqueID();
+        SchliesseDatenbank();
+        kopiert = ImportDB::KopiereDatei(pfad, gewaehlt);
+    } catch (const fw::DatabaseError&) {
+        kopiert = false;
+    }
+
+    // The same file again, whatever became of the copy.
+    if (!GlobaleDaten::Datenbank) {
+        auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
+        if (!conn->Connect()) {
+            fw::Seam().MessageBox(StringUtils::ErsetzeText(ResWiederOeffnenFehler(), QDir::toNativeSeparators(pfad)));
+            fw::Quit();
+            return;
+        }
+        GlobaleDaten::Datenbank = std::move(conn);
+    }
+    if (!kopiert)
+        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+}
+
+} // namespace Export

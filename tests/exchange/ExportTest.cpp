@@ -1,0 +1,356 @@
+// The list exports (text file, clipboard, XML, HTML) on a small list with the
+// main list's fourteen columns, and the copy of the open database file.
+
+#include "exchange/Export.h"
+
+#include "db/DBSchema.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "platform/ListBox.h"
+#include "platform/Quit.h"
+#include "support/OeffnenFixture.h"
+#include "support/ProgramScope.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <optional>
+#include <sys/resource.h>
+
+namespace {
+
+using fw::CautionAnswer;
+
+const QStringList Ueberschriften = {
+    "Categorie 1", "Categorie 2", "Categorie 3", "Categorie 4", "Categorie 5", "Type",  "Creator",
+    "Created",     "Implemented", "Documented",  "Tested",      "Released",    "Title", "Text",
+};
+
+// A row of the main list: the cells given by heading, the others empty.
+QStringList Zeile(const std::map<QString, QString>& zellen)
+{
+    QStringList z;
+    for (const QString& u : Ueberschriften) {
+        const auto it = zellen.find(u);
+        z << (it == zellen.end() ? QString() : it->second);
+    }
+    return z;
+}
+
+class ListenExport : public ::testing::Test {
+protected:
+    ListenExport()
+    {
+        liste.SetColumnCount(int(Ueberschriften.size()));
+        liste.SetHeadings(Ueberschriften);
+        liste.SetMultipleSelection(true);
+        programm.SetzeJetzt(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    }
+
+    void Fuelle(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            liste.AddRow(Zeile({{"Title", QStringLiteral("T%1").arg(i)}, {"Type", "Error"}}));
+    }
+    QString Ziel(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    static QByteArray Inhalt(const QString& pfad)
+    {
+        QFile f(pfad);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    testsupport::ScriptedSeam& Seam() { return programm.Seam(); }
+
+    testsupport::ProgramScope programm;
+    QTemporaryDir dir;
+    fw::ListBox liste;
+};
+
+TEST_F(ListenExport, TheQuestionChoosesTheRows)
+{
+    struct Fall {
+        const char* was;
+        std::vector<int> markiert;
+        std::optional<CautionAnswer> antwort; // none: no question may come
+        QByteArray erwartet;                  // the text file; "<missing>": none written
+    };
+    const Fall faelle[] = {
+        {"nothing selected: all, no question",
+         {},
+         std::nullopt,
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT0\t\n"
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT1\t\n"
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT2\t\n"
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT3\t\n"},
+        {"whole list",
+         {1, 3},
+         CautionAnswer::Action,
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT0\t\n"
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT1\t\n"
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT2\t\n"
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT3\t\n"},
+        {"selected rows in list order",
+         {3, 1},
+         CautionAnswer::Alternate,
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT1\t\n"
+         "\t\t\t\t\tError\t\t\t\t\t\t\tT3\t\n"},
+        {"cancel", {2}, CautionAnswer::Cancel, "<missing>"},
+    };
+    Fuelle(4);
+    int n = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        liste.SetListIndex(-1);
+        for (int r : f.markiert)
+            liste.SetSelected(r, true);
+        const QString pfad = Ziel("liste") + QString::number(n++) + ".txt";
+        if (f.antwort)
+            Seam().cautionAnswers << *f.antwort;
+        if (f.antwort != CautionAnswer::Cancel)
+            Seam().fileAnswers << pfad;
+        Seam().clipboard = QStringLiteral("unchanged");
+        const qsizetype fragen = Seam().cautions.size();
+        Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+        EXPECT_EQ(Seam().cautions.size() - fragen, f.antwort ? 1 : 0);
+        EXPECT_EQ(Inhalt(pfad), f.erwartet);
+
+        if (f.antwort)
+            Seam().cautionAnswers << *f.antwort;
+        Export::ExportiereClipboard(liste);
+        EXPECT_EQ(Seam().clipboard,
+                  f.antwort == CautionAnswer::Cancel ? QStringLiteral("unchanged") : QString::fromUtf8(f.erwartet));
+    }
+    const fw::CautionRequest& frage = Seam().cautions.front();
+    EXPECT_EQ(frage.message, QStringLiteral("What do you want to export?"));
+    EXPECT_EQ(frage.actionCaption, QStringLiteral("Gesamte Liste"));
+    EXPECT_EQ(frage.alternateCaption, QStringLiteral("Selected entries"));
+    EXPECT_TRUE(Seam().messages.isEmpty());
+}
+
+TEST_F(ListenExport, TextAndClipboardKeepCellsAsTheyAre)
+{
+    // An empty list: an empty file, an empty clipboard.
+    Seam().fileAnswers << Ziel("leer.txt");
+    Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+    EXPECT_EQ(Inhalt(Ziel("leer.txt")), QByteArray());
+    Seam().clipboard = QStringLiteral("old");
+    Export::ExportiereClipboard(liste);
+    EXPECT_EQ(Seam().clipboard, QString());
+
+    liste.AddRow(Zeile({}));
+    liste.AddRow(Zeile({{"Title", "ä\tb"}, {"Text", "line 1\nline 2"}}));
+    Seam().fileAnswers << Ziel("zellen.txt");
+    Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+    const QByteArray erwartet = QByteArray(13, '\t') + "\n" + QByteArray(12, '\t') + "\xC3\xA4\tb\tline 1\nline 2\n";
+    EXPECT_EQ(Inhalt(Ziel("zellen.txt")), erwartet);
+    Export::ExportiereClipboard(liste);
+    EXPECT_EQ(Seam().clipboard, QString::fromUtf8(erwartet));
+}
+
+TEST_F(ListenExport, XMLIsByteForByteTheFormat)
+{
+    // The empty list first.
+    Seam().fileAnswers << Ziel("leer.xml");
+    Export::ExportiereXML(liste, QStringLiteral("Projects"));
+    EXPECT_EQ(Inhalt(Ziel("leer.xml")),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Mac-Zolvo><Liste></Liste></Mac-Zolvo>"));
+
+    liste.AddRow(Zeile({{"Categorie 1", "Web"},
+                        {"Type", "Error"},
+                        {"Creator", "Admin"},
+                        {"Created", "05.03.2024"},
+                        {"Title", "A&B"},
+                        {"Text", "x"}}));
+    Seam().fileAnswers << Ziel("eine.xml");
+    Export::ExportiereXML(liste, QStringLiteral("Projects"));
+    EXPECT_EQ(
+        Inhalt(Ziel("eine.xml")),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Mac-Zolvo><Liste><Zeile><Categorie1>Web</"
+                   "Categorie1><Type>Error</Type><Creator>Admin</Creator><Created>05.03.2024</Created><Title>A&#38;"
+                   "B</Title><Text>x</Text></Zeile></Liste></Mac-Zolvo>"));
+
+    // An empty row, a heading that would be no name, a value beyond Mac
+    // Roman and line ends.
+    liste.DeleteAllRows();
+    liste.AddRow(Zeile({}));
+    liste.SetHeading(0, QStringLiteral("2nd (R&D)"));
+    liste.AddRow(Zeile({{"Categorie 1", "ü€√"}, {"Text", "a\r\nb"}}));
+    Seam().fileAnswers << Ziel("zwei.xml");
+    Export::ExportiereXML(liste, QStringLiteral("Projects"));
+    EXPECT_EQ(Inhalt(Ziel("zwei.xml")),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Mac-Zolvo><Liste><Zeile></Zeile><Zeile><_2ndRD>"
+                         "&#252;&#8730;</_2ndRD><Text>ab</Text></Zeile></Liste></Mac-Zolvo>"));
+}
+
+TEST_F(ListenExport, HTMLPage)
+{
+    Fuelle(4);
+    liste.SetCell(0, 13, QStringLiteral("<b> & \nnext"));
+    liste.SetSelected(1, true);
+    liste.SetSelected(3, true);
+    for (const auto& [antwort, name] :
+         {std::pair{CautionAnswer::Action, "alle.html"}, std::pair{CautionAnswer::Alternate, "markiert.html"}}) {
+        Seam().cautionAnswers << antwort;
+        Seam().fileAnswers << Ziel(name);
+        Export::ExportiereHTML(liste, QStringLiteral("Projects"));
+    }
+    const QList<QByteArray> zeilen = Inhalt(Ziel("alle.html")).split('\n');
+    ASSERT_GT(zeilen.size(), 8);
+    EXPECT_EQ(zeilen[0], "<HTML>");
+    EXPECT_EQ(zeilen[2], "<META NAME=\"generator\" CONTENT=\"Created by Mac-Zolvo\">");
+    EXPECT_EQ(zeilen[3], "<TITLE>Mac-Zolvo</TITLE>");
+    EXPECT_EQ(zeilen[5], "<h1><DIV align=center>Projects</DIV></h1>");
+    EXPECT_EQ(zeilen[6], "<TABLE border=0>");
+    EXPECT_TRUE(zeilen[7].startsWith("<TR><TD><B>Categorie 1</B></TD><TD><B>Categorie 2</B></TD>"));
+    EXPECT_TRUE(zeilen[7].endsWith("<TD><B>Text</B></TD></TR><TR bgColor=#eeeeee >"));
+    EXPECT_EQ(zeilen[8], "<TD><DIV align=left></DIV></TD>");
+    EXPECT_EQ(zeilen[21], "<TD><DIV align=left>&#60;b&#62; &#38; <br>next</DIV></TD>");
+    EXPECT_EQ(zeilen[22], "</TR><TR>");
+    const QByteArray alle = Inhalt(Ziel("alle.html"));
+    EXPECT_TRUE(alle.endsWith("</TR></TABLE>\n<br>\n<b>Diese Liste wurde am 05.03.2024 mit Mac-Zolvo erstellt.</b>\n"
+                              "</HTML>\n"))
+        << alle.right(120).toStdString();
+    EXPECT_EQ(alle.count("<TR bgColor=#eeeeee >"), 2);
+
+    // Rows 1 and 3 alone keep their unshaded look.
+    const QByteArray markiert = Inhalt(Ziel("markiert.html"));
+    EXPECT_EQ(markiert.count("<TR>\n"), 2);
+    EXPECT_EQ(markiert.count("bgColor"), 0);
+    EXPECT_TRUE(markiert.contains("T1") && markiert.contains("T3") && !markiert.contains("T2"));
+}
+
+TEST_F(ListenExport, AFailedWriteLeavesTheOldFileAndSaysSo)
+{
+    Fuelle(200);
+    for (const char* name : {"alt.txt", "alt.xml", "alt.html"}) {
+        QFile f(Ziel(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old content");
+    }
+    // The device fills up after 1000 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit alt{};
+    getrlimit(RLIMIT_FSIZE, &alt);
+    rlimit klein = alt;
+    klein.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &klein), 0);
+    Seam().fileAnswers << Ziel("alt.txt") << Ziel("alt.xml") << Ziel("alt.html");
+    Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+    Export::ExportiereXML(liste, QStringLiteral("Projects"));
+    Export::ExportiereHTML(liste, QStringLiteral("Projects"));
+    setrlimit(RLIMIT_FSIZE, &alt);
+
+    for (const char* name : {"alt.txt", "alt.xml", "alt.html"})
+        EXPECT_EQ(Inhalt(Ziel(name)), QByteArray("old content")) << name;
+    EXPECT_EQ(Seam().messages, QStringList({Resourcen::ResSchreibschutztDatei(), Resourcen::ResSchreibschutztOrdner(),
+                                            Resourcen::ResSchreibschutztOrdner()}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file stays";
+
+    // A folder that does not exist: the file cannot be made.
+    Seam().messages.clear();
+    Seam().fileAnswers << Ziel("nirgends/a.txt") << Ziel("nirgends/a.xml");
+    Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+    Export::ExportiereXML(liste, QStringLiteral("Projects"));
+    EXPECT_EQ(Seam().messages,
+              QStringList({Resourcen::ResSchreibschutztDatei(), Resourcen::ResSchreibschutztOrdner()}));
+}
+
+// ---------------------------------------------------------------- database file
+
+class ExportDB : public ::testing::Test {
+protected:
+    ExportDB()
+    {
+        pfad = dir.filePath(QStringLiteral("Projects.rsd"));
+        oeffnentest::NeueDatenbank(pfad);
+        GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(pfad);
+        EXPECT_TRUE(GlobaleDaten::Datenbank->Connect());
+        vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
+        GlobaleDaten::VorEin = vorEin.get();
+    }
+    ~ExportDB() override { GlobaleDaten::VorEin = nullptr; }
+
+    static QByteArray Bytes(const QString& p) { return oeffnentest::Bytes(p); }
+    bool Nutzbar()
+    {
+        return GlobaleDaten::Datenbank &&
+               GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select count(*) from Projekte")).RecordCount() == 1;
+    }
+
+    testsupport::ProgramScope programm;
+    QTemporaryDir dir;
+    QString pfad;
+    std::unique_ptr<Voreinstellungen> vorEin;
+};
+
+TEST_F(ExportDB, CopiesTheFileAndGoesOnWithTheOpenOne)
+{
+    auto& seam = programm.Seam();
+    QFile(dir.filePath("alt.rsd")).open(QIODevice::WriteOnly);
+    seam.fileAnswers << dir.filePath("alt.rsd");
+    Export::ExportiereDB();
+    EXPECT_TRUE(seam.messages.isEmpty()) << seam.messages.join('|').toStdString();
+    EXPECT_TRUE(Nutzbar());
+    GlobaleDaten::Datenbank->Close();
+    EXPECT_EQ(Bytes(dir.filePath("alt.rsd")), Bytes(pfad));
+    ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+
+    // A name differing in letter case only is another file here.
+    seam.fileAnswers << dir.filePath("projects.rsd");
+    Export::ExportiereDB();
+    EXPECT_TRUE(seam.messages.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("projects.rsd")));
+    EXPECT_TRUE(Nutzbar());
+}
+
+TEST_F(ExportDB, RefusesTheOpenFileBehindAnyName)
+{
+    auto& seam = programm.Seam();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(pfad, dir.filePath("link.rsd")));
+    const QString gleich = StringUtils::ErsetzeText(Export::ResGleichDatei());
+    for (const QString& gewaehlt : {pfad, dir.filePath("sub/../Projects.rsd"), dir.filePath("link.rsd")}) {
+        SCOPED_TRACE(gewaehlt.toStdString());
+        seam.messages.clear();
+        seam.fileAnswers << gewaehlt;
+        const QByteArray vorher = Bytes(pfad);
+        Export::ExportiereDB();
+        EXPECT_EQ(seam.messages, QStringList{gleich});
+        EXPECT_EQ(Bytes(pfad), vorher);
+        EXPECT_TRUE(Nutzbar());
+    }
+}
+
+TEST_F(ExportDB, AFailedCopySaysSoAndTheDatabaseGoesOn)
+{
+    auto& seam = programm.Seam();
+    seam.fileAnswers << dir.filePath("nirgends/Kopie.rsd");
+    Export::ExportiereDB();
+    EXPECT_EQ(seam.messages, QStringList{Resourcen::ResSchreibschutztDatei()});
+    EXPECT_TRUE(Nutzbar());
+
+    // Cancelled: nothing at all.
+    seam.messages.clear();
+    seam.fileAnswers << QString();
+    Export::ExportiereDB();
+    EXPECT_TRUE(seam.messages.isEmpty());
+    EXPECT_TRUE(Nutzbar());
+}
+
+TEST_F(ExportDB, DoesNothingWithAServerDatabase)
+{
+    GlobaleDaten::DatenbankTyp = 5;
+    Export::ExportiereDB();
+    EXPECT_TRUE(programm.Seam().shown.isEmpty());
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+}
+
+} // namespace
