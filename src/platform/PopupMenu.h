@@ -12,7 +12,10 @@ namespace fw {
 // - adding rows never selects one (ListIndex stays -1 until something sets it);
 // - every row carries a tag;
 // - no type-ahead and no wheel stepping change the selection behind the
-//   program's back.
+//   program's back;
+// - the program may select a separator row, the user cannot.
+// Its mouse-down event is fw::OnMouseDown (platform/MouseDown.h): the handler
+// runs before the list opens, and returning false lets it open.
 class PopupMenu : public QComboBox {
     Q_OBJECT
 public:

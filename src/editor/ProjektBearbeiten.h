@@ -1,0 +1,251 @@
+#pragma once
+
+#include "editor/DokumenteVorlaeufig.h"
+#include "platform/BevelButton.h"
+#include "platform/Canvas.h"
+#include "platform/PopupMenu.h"
+#include "platform/StyledTextArea.h"
+#include "platform/Texts.h"
+#include "platform/Window.h"
+
+#include <QColor>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <array>
+#include <functional>
+
+class QKeyEvent;
+
+// The entry editor: one entry of table Projekte inserted or changed, with its
+// five categories, type, creator, title, styled text, four status dates and
+// documents. One instance, reached through ProjektBearbeiten::Instance(),
+// which makes the window visible; callers hide it, prepare a mode and show
+// it again:
+//
+//   ProjektBearbeiten& editor = ProjektBearbeiten::Instance();
+//   editor.hide();
+//   editor.SetzeAendern(id, zeile); // or SetzeEinfuegen(...)
+//   editor.show();
+//
+// (Einfuegen and Aendern do these steps.) The mode stays until the window
+// closes; closing by any way saves nothing and asks nothing, and stores the
+// window's place under the mode's key ("ProjektEinfuegen", "ProjektAendern")
+// and the type and creator rows last used.
+//
+// The behaviour is split by concern: ProjektBearbeiten.cpp holds the layout,
+// the controls, opening, closing and the enabling; ProjektBearbeitenLaden.cpp
+// preparing the two modes and loading an entry; ProjektBearbeitenKategorien.cpp
+// the category and creator popups.
+class ProjektBearbeiten : public fw::Window, public fw::ImplicitInstance<ProjektBearbeiten> {
+    Q_OBJECT
+public:
+    // The members of the category popup set, Kategorie(1) to Kategorie(5);
+    // the index is the category level.
+    class KategoriePop : public fw::SetMember<fw::PopupMenu> {
+    public:
+        using SetMember::SetMember;
+    };
+
+    // The services of other parts of the program that the editor calls; each
+    // part sets its own when it stands. Unset, the main list counts no rows
+    // and nothing is refreshed.
+    struct Dienste {
+        // The main list's number of rows and the entry ID of one of its rows
+        // (counted from 0): browsing reads the list by position.
+        std::function<int()> ListAnzahl;
+        std::function<QString(int zeile)> ListID;
+        // The application's refresh of every open registry window, after a
+        // save has been committed.
+        std::function<void()> AlleAktualisieren;
+    };
+    static Dienste& Hooks();
+
+    // The main list's insert and change commands: make the editor (or take
+    // the open one), hide it, prepare it and show it.
+    static void Einfuegen(const std::array<int, 7>& filterZeilen);
+    static void Aendern(const QString& id, int zeile);
+
+    // ---- controls, in the order of the layout table
+    QTabWidget* HauptPanel() const { return ui_.HauptPanel; }
+    QLabel* FontMenuText() const { return ui_.FontMenuText; }
+    fw::BevelButton* FontMenuPop() const { return ui_.FontMenuPop; }
+    QLabel* SizeMenuText() const { return ui_.SizeMenuText; }
+    fw::BevelButton* SizeMenuPop() const { return ui_.SizeMenuPop; }
+    fw::BevelButton* BoldButton() const { return ui_.BoldButton; }
+    fw::BevelButton* ItalicButton() const { return ui_.ItalicButton; }
+    fw::BevelButton* UnderLineButton() const { return ui_.UnderLineButton; }
+    QLabel* ColorButtonText() const { return ui_.ColorButtonText; }
+    fw::Canvas* ColorButton() const { return ui_.ColorButton; }
+    fw::StyledTextArea* TextFeld() const { return ui_.TextFeld; }
+    DokumenteVorlaeufig* Dokumente() const { return ui_.Dokumente; }
+    QLabel* KategorieText() const { return ui_.KategorieText; }
+    // The category popup of level 1 to 5; none for any other index.
+    KategoriePop* Kategorie(int index) const;
+    QLabel* ArtText() const { return ui_.ArtText; }
+    fw::PopupMenu* Art() const { return ui_.Art; }
+    QLabel* ErstellerText() const { return ui_.ErstellerText; }
+    fw::PopupMenu* Ersteller() const { return ui_.Ersteller; }
+    QLabel* ErstelltText() const { return ui_.ErstelltText; }
+    QLabel* Erstellt() const { return ui_.Erstellt; }
+    QLabel* TitelText() const { return ui_.TitelText; }
+    QLineEdit* Titel() const { return ui_.Titel; }
+    QLabel* ImplementiertText() const { return ui_.ImplementiertText; }
+    QLineEdit* Implementiert() const { return ui_.Implementiert; }
+    fw::BevelButton* ImplementiertKalender() const { return ui_.ImplementiertKalender; }
+    QLabel* DokumentiertText() const { return ui_.DokumentiertText; }
+    QLineEdit* Dokumentiert() const { return ui_.Dokumentiert; }
+    fw::BevelButton* DokumentiertKalender() const { return ui_.DokumentiertKalender; }
+    QLabel* GetestetText() const { return ui_.GetestetText; }
+    QLineEdit* Getestet() const { return ui_.Getestet; }
+    fw::BevelButton* GetestetKalender() const { return ui_.GetestetKalender; }
+    QLabel* FreigegebenText() const { return ui_.FreigegebenText; }
+    QLineEdit* Freigegeben() const { return ui_.Freigegeben; }
+    fw::BevelButton* FreigegebenKalender() const { return ui_.FreigegebenKalender; }
+    fw::BevelButton* RueckButton() const { return ui_.RueckButton; }
+    fw::BevelButton* VorButton() const { return ui_.VorButton; }
+    QPushButton* OK() const { return ui_.OK; }
+    QPushButton* Abbrechen() const { return ui_.Abbrechen; }
+
+    // ---- the editor's state
+    const QString& ProjektID() const { return projektID_; }
+    bool IstAendern() const { return aendern_; }
+    bool ImplementiertOK() const { return implementiertOK_; }
+    bool DokumentiertOK() const { return dokumentiertOK_; }
+    bool GetestetOK() const { return getestetOK_; }
+    bool FreigegebenOK() const { return freigegebenOK_; }
+    qint64 SelectedRowIndex() const { return selectedRowIndex_; }
+    qint64 LetztSelectedRowIndex() const { return letztSelectedRowIndex_; }
+    QColor TextFarbe() const { return textFarbe_; }
+    // The created date the label shows (invalid for none), kept as a date so
+    // that a save takes the day itself, not the label re-read in a date
+    // format that may have changed meanwhile.
+    QDate ErstelltDatum() const { return erstellt_; }
+
+    // ---- what other windows call
+
+    // Insert mode: the main list's selected rows of its five category
+    // filters, its type filter and its creator filter (0: all entries).
+    void SetzeEinfuegen(int kategorie1, int kategorie2, int kategorie3, int kategorie4, int kategorie5, int art,
+                        int ersteller);
+    // Change mode on the entry of that ID at that row of the main list.
+    void SetzeAendern(const QString& id, qint64 zeile);
+    // Shows the stored entry; nothing changes when there is none.
+    void WerteEintragen(const QString& id);
+    // After data changed elsewhere: the date fields are tested anew; nothing
+    // is reloaded.
+    void Aktualisiere();
+    // OK by the four date flags, the fields' colours, then the arrows.
+    void DimOK();
+
+    // The category number of the popup's selected row, "" without one; the
+    // same for the creator popup (its ID).
+    static QString RowTag2Index(const fw::PopupMenu* popup);
+
+    // ---- texts
+    static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project") static ZOLVO_TEXT(ProjektBearbeiten, ResAendernTitel, "Change Project") static ZOLVO_TEXT(
+        ProjektBearbeiten, ResDokumente,
+        "Documents") static ZOLVO_TEXT(ProjektBearbeiten, ResArtValues,
+                                       "Error\rFunction") static ZOLVO_TEXT(ProjektBearbeiten, ResErstellt,
+                                                                            "Created:") static ZOLVO_TEXT(ProjektBearbeiten,
+                                                                                                          ResTitel,
+                                                                                                          "Title"
+                                                                                                          ":") static ZOLVO_TEXT(ProjektBearbeiten,
+                                                                                                                                 ResGeandertHazardText,
+                                                                                                                                 "Save the modifications?")
+
+        protected : void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class fw::ImplicitInstance<ProjektBearbeiten>;
+    ProjektBearbeiten();
+
+    void SetzeTexte();
+    void Verbinde();
+    void ControlsOeffnen();
+
+    // ---- the window's events
+    void Event_Open() override;
+    void Event_Close() override;
+    bool Event_KeyDown(const QString& taste);
+    void _AblageSchliessen_Action();
+    void Abbrechen_Action();
+
+    // ---- enabling and the date check (ProjektBearbeiten.cpp)
+    void DatumTesten(QLineEdit* feld, bool& ok);
+    void DatenTesten();
+    void DimVorZurueck();
+    int ListAnzahl() const;
+
+    // ---- categories and creator (ProjektBearbeitenKategorien.cpp)
+    void Kategorie_Open(KategoriePop* popup);
+    void Kategorie_Change(KategoriePop* popup);
+    bool Kategorie_MouseDown(KategoriePop* popup);
+    void Ersteller_Open();
+    void Ersteller_Change();
+    void ErstelleKategorienListe(int ebene);
+    void SetzeKategorienListe(int ebene, const QString& nummer);
+    void SetzeKategorie(const QString& k1, const QString& k2, const QString& k3, const QString& k4, const QString& k5);
+    // The stored creator: its row, the separator for none (so that a save
+    // writes none back); an ID no row carries keeps the selection.
+    void SetzeErsteller(const QString& erstellerID);
+    // Selects the popup's row when it is a creator's (or type's) row.
+    static void WaehleZeile(fw::PopupMenu* popup, int zeile);
+
+    struct Ui {
+        QTabWidget* HauptPanel = nullptr;
+        QLabel* FontMenuText = nullptr;
+        fw::BevelButton* FontMenuPop = nullptr;
+        QLabel* SizeMenuText = nullptr;
+        fw::BevelButton* SizeMenuPop = nullptr;
+        fw::BevelButton* BoldButton = nullptr;
+        fw::BevelButton* ItalicButton = nullptr;
+        fw::BevelButton* UnderLineButton = nullptr;
+        QLabel* ColorButtonText = nullptr;
+        fw::Canvas* ColorButton = nullptr;
+        fw::StyledTextArea* TextFeld = nullptr;
+        DokumenteVorlaeufig* Dokumente = nullptr;
+        QLabel* KategorieText = nullptr;
+        std::array<KategoriePop*, 6> Kategorie{}; // members 1 to 5
+        QLabel* ArtText = nullptr;
+        fw::PopupMenu* Art = nullptr;
+        QLabel* ErstellerText = nullptr;
+        fw::PopupMenu* Ersteller = nullptr;
+        QLabel* ErstelltText = nullptr;
+        QLabel* Erstellt = nullptr;
+        QLabel* TitelText = nullptr;
+        QLineEdit* Titel = nullptr;
+        QLabel* ImplementiertText = nullptr;
+        QLineEdit* Implementiert = nullptr;
+        fw::BevelButton* ImplementiertKalender = nullptr;
+        QLabel* DokumentiertText = nullptr;
+        QLineEdit* Dokumentiert = nullptr;
+        fw::BevelButton* DokumentiertKalender = nullptr;
+        QLabel* GetestetText = nullptr;
+        QLineEdit* Getestet = nullptr;
+        fw::BevelButton* GetestetKalender = nullptr;
+        QLabel* FreigegebenText = nullptr;
+        QLineEdit* Freigegeben = nullptr;
+        fw::BevelButton* FreigegebenKalender = nullptr;
+        fw::BevelButton* RueckButton = nullptr;
+        fw::BevelButton* VorButton = nullptr;
+        QPushButton* OK = nullptr;
+        QPushButton* Abbrechen = nullptr;
+    };
+    static const fw::WindowLayout<Ui> Layout;
+    Ui ui_;
+
+    QString projektID_;
+    bool aendern_ = false;
+    bool implementiertOK_ = true;
+    bool dokumentiertOK_ = true;
+    bool getestetOK_ = true;
+    bool freigegebenOK_ = true;
+    qint64 selectedRowIndex_ = 0;
+    qint64 letztSelectedRowIndex_ = 0;
+    QColor textFarbe_{0, 0, 0};
+    QDate erstellt_;
+};
