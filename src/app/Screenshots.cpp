@@ -18,6 +18,7 @@
 #include "documents/DokuControl.h"
 #include "documents/NotizBearbeiten.h"
 #include "documents/URLEingabe.h"
+#include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Clock.h"
@@ -258,6 +259,55 @@ QWidget* VoreinMenueSeite(int seite)
     return &fenster;
 }
 
+// The entry editor on the sample database with two creators and one entry,
+// in insert or change mode.
+QWidget* Editor(bool aendern, bool dunkel)
+{
+    DunklerModus(dunkel);
+    GlobaleDaten::Weiss = QColor(255, 255, 255);
+    GlobaleDaten::HellRot = QColor(255, 220, 200);
+    GlobaleDaten::DunkelRot = QColor(148, 17, 0);
+    GlobaleDaten::HellGrau = QColor(200, 200, 200);
+    GlobaleDaten::Schwarz = QColor(0, 0, 0);
+    Beispieldatenbank();
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
+    for (const auto& [id, name] : {std::pair{"1001", "Anna"}, std::pair{"1002", "Bert"}}) {
+        fw::DatabaseRecord ersteller;
+        ersteller.SetText(QStringLiteral("ID"), QString::fromLatin1(id));
+        ersteller.SetText(QStringLiteral("Name"), QString::fromLatin1(name));
+        ersteller.SetDateTime(QStringLiteral("Geaendert"), keinDatum);
+        ersteller.SetDateTime(QStringLiteral("Eingearbeitet"), keinDatum);
+        db.InsertRecord(QStringLiteral("Ersteller"), ersteller);
+    }
+    fw::DatabaseRecord eintrag;
+    eintrag.SetText(QStringLiteral("ID"), QStringLiteral("2001"));
+    eintrag.SetInteger(QStringLiteral("Art"), 2);
+    eintrag.SetText(QStringLiteral("Ersteller"), QStringLiteral("1002"));
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        eintrag.SetText(QStringLiteral("Kategorie%1").arg(ebene), QString());
+    eintrag.SetDateTime(QStringLiteral("Erstellt"), QDateTime(QDate(2024, 12, 2), QTime(0, 0)));
+    eintrag.SetDateTime(QStringLiteral("Implementiert"), QDateTime(QDate(2024, 12, 9), QTime(0, 0)));
+    for (const char* spalte : {"Dokumentiert", "Getestet", "Freigegeben", "Geaendert", "Eingearbeitet"})
+        eintrag.SetDateTime(QString::fromLatin1(spalte), keinDatum);
+    eintrag.SetText(QStringLiteral("Titel"), QStringLiteral("Export of the monthly report"));
+    eintrag.SetText(QStringLiteral("Textfeld"), QStringLiteral("The report should also be written as a PDF file."));
+    eintrag.SetText(QStringLiteral("TextStyled"), QString());
+    db.InsertRecord(QStringLiteral("Projekte"), eintrag);
+    if (aendern)
+        ProjektBearbeiten::Aendern(QStringLiteral("2001"), 0);
+    else
+        ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
+    return ProjektBearbeiten::IfOpen();
+}
+
+void EditorEnde()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    BeispieldatenbankEnde();
+    DunklerModus(false);
+}
+
 // A dialog made anew for each use, shown without its modal run; it ends
 // when the run closes it.
 template <class Dialog> QWidget* Neu()
@@ -349,6 +399,10 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("NotizBearbeiten-Dunkel"), [] { return Notiz(true); }, HellerModus},
         {QStringLiteral("DokuControl"), [] { return Dokumente(false); }},
         {QStringLiteral("DokuControl-Store"), [] { return Dokumente(true); }},
+        {QStringLiteral("ProjektBearbeiten-Einfuegen"), [] { return Editor(false, false); }, EditorEnde},
+        {QStringLiteral("ProjektBearbeiten-Einfuegen-Dunkel"), [] { return Editor(false, true); }, EditorEnde},
+        {QStringLiteral("ProjektBearbeiten-Aendern"), [] { return Editor(true, false); }, EditorEnde},
+        {QStringLiteral("ProjektBearbeiten-Aendern-Dunkel"), [] { return Editor(true, true); }, EditorEnde},
     };
     return windows;
 }

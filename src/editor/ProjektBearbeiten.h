@@ -146,18 +146,16 @@ public:
     static QString RowTag2Index(const fw::PopupMenu* popup);
 
     // ---- texts
-    static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project") static ZOLVO_TEXT(ProjektBearbeiten, ResAendernTitel, "Change Project") static ZOLVO_TEXT(
-        ProjektBearbeiten, ResDokumente,
-        "Documents") static ZOLVO_TEXT(ProjektBearbeiten, ResArtValues,
-                                       "Error\rFunction") static ZOLVO_TEXT(ProjektBearbeiten, ResErstellt,
-                                                                            "Created:") static ZOLVO_TEXT(ProjektBearbeiten,
-                                                                                                          ResTitel,
-                                                                                                          "Title"
-                                                                                                          ":") static ZOLVO_TEXT(ProjektBearbeiten,
-                                                                                                                                 ResGeandertHazardText,
-                                                                                                                                 "Save the modifications?")
+    static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project");
+    static ZOLVO_TEXT(ProjektBearbeiten, ResAendernTitel, "Change Project");
+    static ZOLVO_TEXT(ProjektBearbeiten, ResDokumente, "Documents");
+    static ZOLVO_TEXT(ProjektBearbeiten, ResArtValues, "Error\rFunction");
+    static ZOLVO_TEXT(ProjektBearbeiten, ResErstellt, "Created:");
+    static ZOLVO_TEXT(ProjektBearbeiten, ResTitel, "Title:");
+    static ZOLVO_TEXT(ProjektBearbeiten, ResGeandertHazardText, "Save the modifications?");
 
-        protected : void keyPressEvent(QKeyEvent* event) override;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class fw::ImplicitInstance<ProjektBearbeiten>;
