@@ -18,6 +18,7 @@
 #include "documents/DokuControl.h"
 #include "documents/NotizBearbeiten.h"
 #include "documents/URLEingabe.h"
+#include "editor/ErstellerListe.h"
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
@@ -399,6 +400,14 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("NotizBearbeiten-Dunkel"), [] { return Notiz(true); }, HellerModus},
         {QStringLiteral("DokuControl"), [] { return Dokumente(false); }},
         {QStringLiteral("DokuControl-Store"), [] { return Dokumente(true); }},
+        {QStringLiteral("ErstellerListe"),
+         [] {
+             Beispieldatenbank();
+             ErstellerListe& fenster = ErstellerListe::Instance();
+             fenster.show();
+             return static_cast<QWidget*>(&fenster);
+         },
+         BeispieldatenbankEnde},
         {QStringLiteral("ProjektBearbeiten-Einfuegen"), [] { return Editor(false, false); }, EditorEnde},
         {QStringLiteral("ProjektBearbeiten-Einfuegen-Dunkel"), [] { return Editor(false, true); }, EditorEnde},
         {QStringLiteral("ProjektBearbeiten-Aendern"), [] { return Editor(true, false); }, EditorEnde},

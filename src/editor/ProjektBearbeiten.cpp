@@ -155,8 +155,6 @@ void ProjektBearbeiten::SetzeTexte()
     ui_.DokumentiertText->setText(Resourcen::ResDokumentiertDP());
     ui_.GetestetText->setText(Resourcen::ResGetestetDP());
     ui_.FreigegebenText->setText(Resourcen::ResFreigegebenDP());
-    for (QLineEdit* feld : {ui_.Implementiert, ui_.Dokumentiert, ui_.Getestet, ui_.Freigegeben})
-        feld->setMaxLength(10);
     const QPixmap kalender = fw::ResourcePicture(QStringLiteral("KalenderIcon"));
     for (fw::BevelButton* knopf :
          {ui_.ImplementiertKalender, ui_.DokumentiertKalender, ui_.GetestetKalender, ui_.FreigegebenKalender}) {
@@ -201,7 +199,9 @@ void ProjektBearbeiten::Verbinde()
         fw::OnMouseDown(popup, [this, popup](int, int) { return Kategorie_MouseDown(popup); });
     }
     connect(ui_.Ersteller, &fw::PopupMenu::Change, this, [this] { Ersteller_Change(); });
+    connect(ui_.OK, &QPushButton::clicked, this, [this] { OK_Action(); });
     connect(ui_.Abbrechen, &QPushButton::clicked, this, [this] { Abbrechen_Action(); });
+    VerbindeDaten();
     MenuCommands().Bind(QString::fromLatin1(MenueNamen::AblageSchliessen), [this] { _AblageSchliessen_Action(); });
 }
 

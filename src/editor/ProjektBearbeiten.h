@@ -3,6 +3,7 @@
 #include "editor/DokumenteVorlaeufig.h"
 #include "platform/BevelButton.h"
 #include "platform/Canvas.h"
+#include "platform/Database.h"
 #include "platform/PopupMenu.h"
 #include "platform/StyledTextArea.h"
 #include "platform/Texts.h"
@@ -39,7 +40,8 @@ class QKeyEvent;
 // The behaviour is split by concern: ProjektBearbeiten.cpp holds the layout,
 // the controls, opening, closing and the enabling; ProjektBearbeitenLaden.cpp
 // preparing the two modes and loading an entry; ProjektBearbeitenKategorien.cpp
-// the category and creator popups.
+// the category and creator popups; ProjektBearbeitenSpeichern.cpp saving;
+// ProjektBearbeitenDatum.cpp the four status date fields.
 class ProjektBearbeiten : public fw::Window, public fw::ImplicitInstance<ProjektBearbeiten> {
     Q_OBJECT
 public:
@@ -153,6 +155,11 @@ public:
     static ZOLVO_TEXT(ProjektBearbeiten, ResErstellt, "Created:");
     static ZOLVO_TEXT(ProjektBearbeiten, ResTitel, "Title:");
     static ZOLVO_TEXT(ProjektBearbeiten, ResGeandertHazardText, "Save the modifications?");
+    // The entry a change was to be saved to is gone (another installation
+    // deleted it): nothing was written, the editor keeps what was typed.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResProjektGeloescht,
+                      "This project has been deleted in the meantime, perhaps by another user.\r\r"
+                      "Your changes could not be saved.");
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -177,6 +184,32 @@ private:
     void DatenTesten();
     void DimVorZurueck();
     int ListAnzahl() const;
+
+    // ---- saving (ProjektBearbeitenSpeichern.cpp)
+    void OK_Action();
+    void DBEinfuegen();
+    // False when the entry is no longer stored: nothing was written.
+    bool DBAenderung();
+    void SetzeWerte(fw::DatabaseRecord& zeile) const;
+    void SetzeWerte(fw::RowSet& zeile) const;
+    // The date cascade: an empty field takes the next later field's text.
+    void SetzeDatumImplementiert();
+    void SetzeDatumDokumentiert();
+    void SetzeDatumGetestet();
+    void Kaskade(int feld);
+    void AlleAktualisieren();
+
+    // ---- the status date fields (ProjektBearbeitenDatum.cpp), counted 0
+    // (Implementiert) to 3 (Freigegeben); each field's handlers are one set.
+    QLineEdit* DatumFeld(int feld) const;
+    bool& DatumOK(int feld);
+    void VerbindeDaten();
+    void Datum_TextChange(int feld);
+    bool Datum_MouseDown(int feld);
+    void Datum_LostFocus(int feld);
+    bool Datum_KeyDown(int feld, const QString& taste);
+    void Kalender_Action(int feld);
+    bool DialogBlaettern(const QString& taste);
 
     // ---- categories and creator (ProjektBearbeitenKategorien.cpp)
     void Kategorie_Open(KategoriePop* popup);
@@ -246,4 +279,6 @@ private:
     qint64 letztSelectedRowIndex_ = 0;
     QColor textFarbe_{0, 0, 0};
     QDate erstellt_;
+    // The creator shown before "Change menu" was chosen.
+    QString letzterErsteller_;
 };

@@ -2,6 +2,8 @@
 
 #include "editor/ProjektBearbeiten.h"
 
+#include "editor/ErstellerListe.h"
+
 #include "categories/KategorienBearbeiten.h"
 #include "db/DBInterface.h"
 #include "foundation/Resourcen.h"
@@ -97,7 +99,22 @@ void ProjektBearbeiten::Ersteller_Open()
     Hilfsroutinen::ErstellePopErstellerTexte(ui_.Ersteller, true, false);
 }
 
-void ProjektBearbeiten::Ersteller_Change() {}
+// "Change menu" (the last row, in a popup with more than the one creator's
+// row before it) runs the creators window; afterwards the popup is filled
+// anew and shows the creator it showed before, while that still exists.
+void ProjektBearbeiten::Ersteller_Change()
+{
+    fw::PopupMenu* popup = ui_.Ersteller;
+    const int zeile = popup->ListIndex();
+    if (zeile < 0 || !popup->isEnabled() || zeile != popup->ListCount() - 1 || popup->ListCount() <= 2) {
+        letzterErsteller_ = RowTag2Index(popup);
+        return;
+    }
+    const QString vorher = letzterErsteller_;
+    fw::ExecModal(ErstellerListe::Instance());
+    Hilfsroutinen::ErstellePopErstellerTexte(popup, true, false);
+    SetzeErsteller(vorher);
+}
 
 void ProjektBearbeiten::SetzeErsteller(const QString& erstellerID)
 {

@@ -22,6 +22,7 @@
 #include "support/ProgramScope.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,15 @@ protected:
     // The five category levels as "Hardware/Drucker/Tinte/-/-" (a level
     // without a selected row: "-", a selected separator: "|").
     static QString Kategorien(const ProjektBearbeiten& e);
+
+    // Expected date-times as the engine keeps them: a server database's date
+    // columns hold the day alone, so every time of day reads 00:00 there.
+    QString Zeiten(QString erwartet) const
+    {
+        if (IstServer())
+            erwartet.replace(QRegularExpression(QStringLiteral(" \\d\\d:\\d\\d")), QStringLiteral(" 00:00"));
+        return erwartet;
+    }
 
     QString FensterWert(int nummer);
     QString Einstellung(const QString& feld, int nummer = 1);

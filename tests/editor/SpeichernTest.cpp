@@ -1,0 +1,233 @@
+// Saving an entry on both engines: the columns an insert and a change write,
+// the date cascade before the write, the vanished entry, and one transaction
+// over the entry and its documents.
+
+#include "EditorFixture.h"
+
+#include "db/Voreinstellungen.h"
+
+#include "db/DBInterface.h"
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace editortest {
+namespace {
+
+class Speichern : public EditorTest {
+protected:
+    // Date columns as "yyyy-MM-dd HH:mm:ss", others as text, joined by "|".
+    QString Zeile(const QString& id, const QStringList& spalten)
+    {
+        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {id});
+        if (rs.IsEOF())
+            return QStringLiteral("(none)");
+        QStringList werte;
+        for (const QString& spalte : spalten) {
+            const bool datum = spalte == QLatin1String("Erstellt") || spalte == QLatin1String("Implementiert") ||
+                               spalte == QLatin1String("Dokumentiert") || spalte == QLatin1String("Getestet") ||
+                               spalte == QLatin1String("Freigegeben") || spalte == QLatin1String("Geaendert") ||
+                               spalte == QLatin1String("Eingearbeitet");
+            werte << (datum ? rs.DateTime(spalte).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : rs.Text(spalte));
+        }
+        return werte.join(QLatin1Char('|'));
+    }
+
+    static QStringList Daten(const ProjektBearbeiten& e)
+    {
+        return {e.Implementiert()->text(), e.Dokumentiert()->text(), e.Getestet()->text(), e.Freigegeben()->text()};
+    }
+
+    static QStringList DatumSpalten()
+    {
+        return {QStringLiteral("Implementiert"), QStringLiteral("Dokumentiert"), QStringLiteral("Getestet"),
+                QStringLiteral("Freigegeben")};
+    }
+};
+
+TEST_P(Speichern, AnInsertWritesEveryColumnFromTheControls)
+{
+    ProjektBearbeiten& e = Einfuegen();
+    const QString id = e.ProjektID();
+    e.Art()->SetListIndex(1);
+    e.Ersteller()->SetListIndex(2);  // Carl
+    e.Kategorie(1)->SetListIndex(1); // Software
+    e.Kategorie(2)->SetListIndex(2); // Zeit
+    e.Titel()->setText(QStringLiteral("It's \"x\""));
+    e.TextFeld()->setPlainText(QStringLiteral("eins\nzwei 'drei'\n\nvier"));
+    const QString text = e.TextFeld()->Text();
+    Programm().LeereLog();
+    QTest::mouseClick(e.OK(), Qt::LeftButton);
+
+    EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr) << "an insert closes the editor";
+    EXPECT_EQ(aktualisiert_, 1);
+    EXPECT_EQ(Zeile(id, {"ID", "Art", "Ersteller", "Kategorie1", "Kategorie2", "Kategorie3", "Kategorie4", "Kategorie5",
+                         "Titel"}),
+              id + QStringLiteral("|2|E-C|K2|K23||||It's \"x\""));
+    EXPECT_EQ(Zeile(id, {"Textfeld"}), text);
+    EXPECT_TRUE(text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')));
+    EXPECT_FALSE(Zeile(id, {"TextStyled"}).isEmpty());
+    EXPECT_EQ(Zeile(id, {"Erstellt", "Geaendert", "Eingearbeitet"}),
+              Zeiten(QStringLiteral("2024-06-15 00:00:00|2024-06-15 10:30:00|1715-01-01 00:00:00")));
+    // The closing's own lines follow.
+    EXPECT_EQ(Programm().LogLines().mid(0, 4), QStringList({QStringLiteral("Insert Projekte bearbeiten"),
+                                                            QStringLiteral("Aktualisiere Projekte bearbeiten"),
+                                                            QStringLiteral("Aktualisiere Projektbearbeiten"),
+                                                            QStringLiteral("Aktualisiere Projektbearbeiten Ende")}));
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+TEST_P(Speichern, TheTypeRowAndTheCategoryNumberAreStoredNotTheirTexts)
+{
+    struct Case {
+        const char* name;
+        int art;
+        int kategorie1; // row of level 1; -1 leaves the preset
+        const char* erwartet;
+    };
+    const Case cases[] = {
+        {"Error, Hardware", 0, -1, "1|K1|K11|K111"},
+        {"Function, Sonstiges", 1, 2, "2|K3|K31|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjektBearbeiten& e = Einfuegen();
+        const QString id = e.ProjektID();
+        e.Art()->SetListIndex(c.art);
+        if (c.kategorie1 >= 0)
+            e.Kategorie(1)->SetListIndex(c.kategorie1);
+        e.OK()->click();
+        EXPECT_EQ(Zeile(id, {"Art", "Kategorie1", "Kategorie2", "Kategorie3"}), QString::fromLatin1(c.erwartet));
+    }
+}
+
+TEST_P(Speichern, TheDateCascadeFillsEmptyEarlierDatesBeforeTheWrite)
+{
+    struct Case {
+        const char* name;
+        QStringList eingabe; // implemented, documented, tested, released
+        const char* gespeichert;
+        QStringList angezeigt;
+    };
+    const QString leer;
+    const Case cases[] = {
+        {"all empty",
+         {leer, leer, leer, leer},
+         "1715-01-01 00:00:00|1715-01-01 00:00:00|1715-01-01 00:00:00|1715-01-01 00:00:00",
+         {leer, leer, leer, leer}},
+        {"released only",
+         {leer, leer, leer, QStringLiteral("05.05.2024")},
+         "2024-05-05 00:00:00|2024-05-05 00:00:00|2024-05-05 00:00:00|2024-05-05 00:00:00",
+         {QStringLiteral("05.05.2024"), QStringLiteral("05.05.2024"), QStringLiteral("05.05.2024"),
+          QStringLiteral("05.05.2024")}},
+        {"implemented and released",
+         {QStringLiteral("01.01.2024"), leer, leer, QStringLiteral("05.05.2024")},
+         "2024-01-01 00:00:00|2024-05-05 00:00:00|2024-05-05 00:00:00|2024-05-05 00:00:00",
+         {QStringLiteral("01.01.2024"), QStringLiteral("05.05.2024"), QStringLiteral("05.05.2024"),
+          QStringLiteral("05.05.2024")}},
+        {"tested as day and month: this year, released stays empty",
+         {leer, leer, QStringLiteral("5.3"), leer},
+         "2024-03-05 00:00:00|2024-03-05 00:00:00|2024-03-05 00:00:00|1715-01-01 00:00:00",
+         {QStringLiteral("5.3"), QStringLiteral("5.3"), QStringLiteral("5.3"), leer}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A change keeps the window open until OK closes it: the refresh the
+        // save runs sees the fields as they were written.
+        ProjektBearbeiten& e = Aendern(QStringLiteral("P3"));
+        QStringList gesehen;
+        ProjektBearbeiten::Hooks().AlleAktualisieren = [&] { gesehen = Daten(e); };
+        e.Implementiert()->setText(c.eingabe[0]);
+        e.Dokumentiert()->setText(c.eingabe[1]);
+        e.Getestet()->setText(c.eingabe[2]);
+        e.Freigegeben()->setText(c.eingabe[3]);
+        e.OK()->click();
+        EXPECT_EQ(Zeile(QStringLiteral("P3"), DatumSpalten()), QString::fromLatin1(c.gespeichert));
+        EXPECT_EQ(gesehen, c.angezeigt);
+        EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr) << "OK closes a change too";
+    }
+}
+
+TEST_P(Speichern, AChangeKeepsIDCreatedAndEingearbeitetAndStampsTheTimeOfTheSave)
+{
+    Db().SQLExecute(QStringLiteral("update Projekte set Eingearbeitet = ? where ID = 'P1'"),
+                    {QDateTime(QDate(2024, 3, 3), QTime(12, 0))});
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+    e.Titel()->setText(QStringLiteral("Neu"));
+    e.Ersteller()->SetListIndex(0); // Anna
+    Programm().LeereLog();
+    e.OK()->click();
+    EXPECT_EQ(Zeile(QStringLiteral("P1"), {"ID", "Titel", "Ersteller", "Erstellt", "Eingearbeitet", "Geaendert"}),
+              Zeiten(QStringLiteral("P1|Neu|E-A|2024-01-10 00:00:00|2024-03-03 12:00:00|2024-06-15 10:30:00")));
+    EXPECT_EQ(Programm().LogLines().value(0), QStringLiteral("Modify Projekte bearbeiten"));
+    EXPECT_EQ(Programm().LogLines().value(1), QStringLiteral("Aktualisiere Projekte bearbeiten"));
+    EXPECT_EQ(aktualisiert_, 1);
+}
+
+TEST_P(Speichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
+{
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+    e.Titel()->setText(QStringLiteral("getippt"));
+    DBInterface::DBDelProjekteAll();
+    e.OK()->click();
+    EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
+    ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+    EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
+    EXPECT_EQ(Zeile(QStringLiteral("P1"), {"ID"}), QStringLiteral("(none)"));
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+TEST_P(Speichern, WithoutCreatorsTheEmptyTextIsWritten)
+{
+    DBInterface::DBDelErstellerAll();
+    ProjektBearbeiten& e = Einfuegen();
+    const QString id = e.ProjektID();
+    ASSERT_EQ(e.Ersteller()->ListIndex(), -1);
+    e.OK()->click();
+    EXPECT_EQ(Zeile(id, {"ID", "Ersteller"}), id + QStringLiteral("|"));
+}
+
+TEST_P(Speichern, TheCreatedDayIsTheOneShownNotTheLabelReadInAnotherFormat)
+{
+    ProjektBearbeiten& e = Einfuegen();
+    const QString id = e.ProjektID();
+    Programm().VorEin().SetDatumFormat(2); // "15.06.2024" would no longer parse
+    Programm().SetzeJetzt(QDateTime(QDate(2024, 6, 16), QTime(0, 5)));
+    e.OK()->click();
+    EXPECT_EQ(Zeile(id, {"Erstellt", "Geaendert"}), Zeiten(QStringLiteral("2024-06-15 00:00:00|2024-06-16 00:05:00")));
+}
+
+TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
+{
+    QStringList fehler;
+    fw::Application::SetUnhandledErrorHandler([&](const QString& m) { fehler << m; });
+    for (const bool aendern : {false, true}) {
+        SCOPED_TRACE(aendern ? "change" : "insert");
+        ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P2")) : Einfuegen();
+        const QString id = e.ProjektID();
+        e.Titel()->setText(QStringLiteral("nie gespeichert"));
+        e.Dokumente()->Schreiben = [this] {
+            fw::DatabaseRecord dokument;
+            dokument.SetText(QStringLiteral("ID"), QStringLiteral("D1"));
+            dokument.SetText(QStringLiteral("MotherID"), QStringLiteral("P2"));
+            Db().InsertRecord(QStringLiteral("Dokumente"), dokument);
+            Db().SQLExecute(QStringLiteral("insert into KeineTabelle values (1)"));
+        };
+        fehler.clear();
+        QTest::mouseClick(e.OK(), Qt::LeftButton);
+        EXPECT_EQ(fehler.size(), 1);
+        EXPECT_FALSE(Db().InTransaction());
+        EXPECT_EQ(Zeile(id, {"Titel"}), aendern ? QStringLiteral("Zweiter") : QStringLiteral("(none)"));
+        fw::RowSet dokumente = Db().SQLSelect(QStringLiteral("select count(*) as n from Dokumente"));
+        EXPECT_EQ(dokumente.Integer(QStringLiteral("n")), 0);
+        EXPECT_EQ(aktualisiert_, 0) << "no refresh after a failed save";
+        Schliesse();
+    }
+    fw::Application::SetUnhandledErrorHandler(nullptr);
+}
+
+ZOLVO_BEIDE_DATENBANKEN(Speichern);
+
+} // namespace
+} // namespace editortest
