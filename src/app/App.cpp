@@ -12,6 +12,7 @@
 #include "db/Voreinstellungen.h"
 #include "db_admin/ServerSemaphore.h"
 #include "db_admin/WaehleDB.h"
+#include "editor/ProjektBearbeiten.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -332,4 +333,10 @@ void app::HooksZuruecksetzen()
     Registriere<DokumentiertGraph>(QStringLiteral("DokumentiertGraph"));
     Registriere<GetestetGraph>(QStringLiteral("GetestetGraph"));
     Registriere<FreigegebenGraph>(QStringLiteral("FreigegebenGraph"));
+    Registriere<ProjektBearbeiten>(QStringLiteral("ProjektBearbeiten"));
+    // The editor's saves refresh every open registry window, itself too.
+    ProjektBearbeiten::Hooks().AlleAktualisieren = [] {
+        if (AppExistiert())
+            App().Aktualisieren();
+    };
 }

@@ -258,7 +258,7 @@ TEST_P(ErstellerFenster, AFailureRollsEverythingBackAndReachesTheErrorHandler)
             "CREATE TRIGGER Stopp BEFORE INSERT ON Ersteller BEGIN SELECT RAISE(ABORT, 'stopped'); END"));
     }
     QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler([&](const QString& m) { fehler << m; });
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
     ErstellerListe& w = Oeffne();
     w.Hauptliste()->SetCell(0, 0, QStringLiteral("Anne"));
     w.Hauptliste()->SetListIndex(3);

@@ -4,6 +4,7 @@
 
 #include "EditorFixture.h"
 
+#include "app/App.h"
 #include "app/MenueNamen.h"
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
@@ -357,6 +358,24 @@ TEST_P(Oeffnen, AClosedEditorIsNotBroughtBackByARefresh)
     ASSERT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
     ProjektBearbeiten::Hooks().AlleAktualisieren();
     EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+}
+
+TEST_P(Oeffnen, TheApplicationsRegistryRefreshesAndClosesTheOpenEditorOnly)
+{
+    const app::RegistryFenster eintrag = app::RegistryEintrag(QStringLiteral("ProjektBearbeiten"));
+    ASSERT_TRUE(eintrag.offen && eintrag.aktualisieren && eintrag.schliessen);
+    EXPECT_FALSE(eintrag.offen());
+    eintrag.aktualisieren();
+    EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+
+    Aendern(QStringLiteral("P2"));
+    EXPECT_TRUE(eintrag.offen());
+    Programm().LeereLog();
+    eintrag.aktualisieren();
+    EXPECT_EQ(Programm().LogLines().value(0), QStringLiteral("Aktualisiere Projektbearbeiten"));
+    eintrag.schliessen();
+    EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+    EXPECT_EQ(Einstellung(QStringLiteral("OffenProjektAendern")), QStringLiteral("0"));
 }
 
 TEST_P(Oeffnen, TheWindowIsAsItsTableSaysAtTheDefaultAndTheMinimumHeight)

@@ -201,7 +201,7 @@ TEST_P(Speichern, TheCreatedDayIsTheOneShownNotTheLabelReadInAnotherFormat)
 TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
 {
     QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler([&](const QString& m) { fehler << m; });
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
     for (const bool aendern : {false, true}) {
         SCOPED_TRACE(aendern ? "change" : "insert");
         ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P2")) : Einfuegen();
