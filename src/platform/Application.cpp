@@ -160,9 +160,9 @@ int ExecModal(QDialog& dialog)
     return result;
 }
 
-void RunEventLoopOnce()
+void RunEventLoopOnce(QEventLoop::ProcessEventsFlags flags)
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(flags);
     UnwindIfForcedQuit();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 
 #include <exception>
@@ -30,7 +31,9 @@ bool QuitRequested();
 // nothing after a forced quit touches the database.
 void UnwindIfForcedQuit();
 int ExecModal(QDialog& dialog);
-void RunEventLoopOnce();
+// One pass of the event loop; the flags narrow what it delivers (the
+// printing's pass between pages leaves the sockets alone).
+void RunEventLoopOnce(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 // Tests reset the quit state between cases.
 void ResetQuitState();
 

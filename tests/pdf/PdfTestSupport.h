@@ -4,6 +4,7 @@
 #include "pdf/zlib.h"
 #include "platform/Clock.h"
 #include "support/ProgramScope.h"
+#include "support/Werkzeuge.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -70,11 +71,7 @@ struct PdfObject {
 };
 std::map<int, PdfObject> Objects(const QByteArray& file);
 
-// Runs a tool of poppler-utils or qpdf; the exit code and standard output.
-struct ToolResult {
-    int exitCode = -1;
-    QString output;
-};
-ToolResult RunTool(const QString& program, const QStringList& arguments);
+using testsupport::RunTool;
+using testsupport::ToolResult;
 
 } // namespace pdftest

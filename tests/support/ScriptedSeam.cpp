@@ -82,24 +82,30 @@ fw::ShellResult ScriptedSeam::RunProgram(const QString& program, const QStringLi
     return shellAnswers.dequeue();
 }
 
-bool ScriptedSeam::PrintDialog(QPrinter&, QWidget*)
+bool ScriptedSeam::PrintDialog(QPrinter& printer, QWidget*)
 {
     shown << QStringLiteral("print");
     if (printAnswers.isEmpty()) {
         ADD_FAILURE() << "Unexpected print dialog";
         return false;
     }
-    return printAnswers.dequeue();
+    const bool confirmed = printAnswers.dequeue();
+    if (confirmed && printerChoices)
+        printerChoices(printer, false);
+    return confirmed;
 }
 
-bool ScriptedSeam::PageSetupDialog(QPrinter&, QWidget*)
+bool ScriptedSeam::PageSetupDialog(QPrinter& printer, QWidget*)
 {
     shown << QStringLiteral("pagesetup");
     if (printAnswers.isEmpty()) {
         ADD_FAILURE() << "Unexpected page setup dialog";
         return false;
     }
-    return printAnswers.dequeue();
+    const bool confirmed = printAnswers.dequeue();
+    if (confirmed && printerChoices)
+        printerChoices(printer, true);
+    return confirmed;
 }
 
 namespace {

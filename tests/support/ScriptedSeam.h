@@ -40,6 +40,9 @@ public:
     QQueue<QString> fileAnswers; // open, save and folder dialogs
     QQueue<fw::ShellResult> shellAnswers;
     QQueue<bool> printAnswers;
+    // Called with the printer of a print or page-setup dialog that is
+    // confirmed, as the user's choices in it (an output file, a page range).
+    std::function<void(QPrinter& printer, bool pageSetup)> printerChoices;
     QString clipboard;
     bool allowMessages = true; // message boxes need no answer
     // Context menus shown, and the caption to choose in each (searched
