@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QListView>
+#include <QRegularExpression>
 #include <QWheelEvent>
 
 namespace fw {
@@ -54,6 +55,13 @@ void PopupMenu::IndexChanged(int index)
 void PopupMenu::AddRow(const QString& text, const QVariant& tag)
 {
     InsertRow(count(), text, tag);
+}
+
+void PopupMenu::AddRows(const QString& rows)
+{
+    static const QRegularExpression zeilenende(QStringLiteral("[\\r\\n]"));
+    for (const QString& row : rows.split(zeilenende))
+        AddRow(row);
 }
 
 void PopupMenu::AddSeparator()

@@ -23,6 +23,9 @@ public:
 
     void AddRow(const QString& text, const QVariant& tag = QVariant());
     void AddSeparator(); // takes a row index like any other row
+    // The rows of one text, split at carriage returns and line feeds alike; a
+    // leading line end gives an empty first row.
+    void AddRows(const QString& rows);
     void InsertRow(int index, const QString& text, const QVariant& tag = QVariant());
     void RemoveRow(int index); // removing the selected row leaves none selected
     void DeleteAllRows();

@@ -52,3 +52,14 @@ void ClearTranslations();
     {                                                                                                                  \
         return ::fw::Localized(#Module "." #Name, QStringLiteral(Default));                                            \
     }
+
+// The same for a text that is a static member of a class, key
+// "Class.Name":
+//
+//     // DruckPDF.h:   static QString ResFensterTitel();
+//     // DruckPDF.cpp: ZOLVO_CLASS_TEXT(DruckPDF, ResFensterTitel, "Export to PDF")
+#define ZOLVO_CLASS_TEXT(Class, Name, Default)                                                                         \
+    QString Class::Name()                                                                                              \
+    {                                                                                                                  \
+        return ::fw::Localized(#Class "." #Name, QStringLiteral(Default));                                             \
+    }

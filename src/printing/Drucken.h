@@ -9,6 +9,7 @@
 
 class QImage;
 class SeitenGrafik;
+class fpdf;
 class rada;
 
 namespace fw {
@@ -45,6 +46,18 @@ QString ResSeiteZuKlein();
 // dialog is cancelled.
 void DruckeListe(fw::ListBox& liste, bool zellenweise, const QString& titel);
 void DruckeListe(const ListenAbzug& liste, bool zellenweise, const QString& titel);
+
+// File > Export > PDF...: the list as a PDF whatever "DruckenPDF" says.
+void ExportiereListePDF(fw::ListBox& liste, bool zellenweise, const QString& titel);
+// The PDF route: the "Export to PDF" dialog, a document of the program's
+// writer laid out by the engine, the save dialog, the file (which the writer
+// then opens). Cancelling a dialog ends it silently; a run stopped between
+// pages still reaches the save dialog with the pages laid out so far.
+void DruckeListePDF(const ListenAbzug& liste, bool zellenweise, const QString& titel, bool erzwingePDF);
+// A PDF's document information as every PDF export of the program writes it:
+// Author and Keywords as given (empty ones are left out of the file),
+// Creator the program name, Title the title.
+void SetzeInfoPDF(fpdf& pdf, const QString& autor, const QString& stichworte, const QString& titel);
 
 // Whether the output is a PDF: forced, or the preference "DruckenPDF" (read
 // on every call).

@@ -61,7 +61,10 @@ void DruckeListeDrucker(const ListenAbzug& liste, bool zellenweise, const QStrin
 void DruckeListe(const ListenAbzug& liste, bool zellenweise, const QString& titel)
 {
     DatenbankBeschaeftigt beschaeftigt;
-    DruckeListeDrucker(liste, zellenweise, titel);
+    if (IsDruckenPDF(false))
+        DruckeListePDF(liste, zellenweise, titel, false);
+    else
+        DruckeListeDrucker(liste, zellenweise, titel);
 }
 
 } // namespace Drucken

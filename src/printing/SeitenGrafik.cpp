@@ -54,6 +54,8 @@ const QFont& QPainterGrafik::Font()
     font.setHintingPreference(QFont::PreferNoHinting);
     font_ = font;
     metrics_.emplace(font_, &device_);
+    fontBreiten_ =
+        &breiten_[fontName_ + u'|' + QString::number(size_) + (bold_ ? QStringLiteral("|B") : QStringLiteral("|"))];
     fontValid_ = true;
     return font_;
 }
@@ -71,7 +73,18 @@ double QPainterGrafik::TextHeight()
 
 double QPainterGrafik::StringWidth(const QString& text)
 {
-    return Metrics().horizontalAdvance(text);
+    constexpr qsizetype KurzerText = 40;
+    constexpr qsizetype GroessterCache = 20000;
+    const QFontMetricsF& metrics = Metrics();
+    if (text.size() > KurzerText)
+        return metrics.horizontalAdvance(text);
+    if (const auto it = fontBreiten_->constFind(text); it != fontBreiten_->constEnd())
+        return *it;
+    if (fontBreiten_->size() >= GroessterCache)
+        fontBreiten_->clear();
+    const double breite = metrics.horizontalAdvance(text);
+    fontBreiten_->insert(text, breite);
+    return breite;
 }
 
 void QPainterGrafik::DrawString(const QString& text, double x, double y)

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -79,6 +80,11 @@ private:
     bool fontValid_ = false;
     QFont font_;
     std::optional<QFontMetricsF> metrics_;
+    // Widths of short texts by font: a list's dates, types, names and
+    // categories come back on every page. A run's graphics is dropped with
+    // the run, and the cache with it.
+    QHash<QString, QHash<QString, double>> breiten_;
+    QHash<QString, double>* fontBreiten_ = nullptr;
 };
 
 // The printer's page. The painter starts the print job; the job ends when the

@@ -3,6 +3,7 @@
 #include "pdf/rada.h"
 #include "printing/SeitenGrafik.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace StringUtils {
@@ -78,15 +79,19 @@ QString TextKuerzen(SeitenGrafik& g, const QString& text, qint64 width)
 {
     if (width <= 0)
         return QString();
-    if (Breite(g, text) <= width)
+    const qint64 ganz = Breite(g, text);
+    if (ganz <= width)
         return text;
     // The candidates are the beginnings of n-1, n-2, ... 1 characters with
     // "..." behind them; the first that fits is the result, and with none
     // "..." alone. Measuring them one by one costs a measurement per dropped
-    // character on a long text; as the beginnings grow wider with every
-    // character, a binary search finds the same longest one that fits.
+    // character on a long text. As the beginnings grow wider with every
+    // character, the same longest one that fits is found by searching from
+    // where the room lies in proportion to the whole text's width.
     const std::vector<qsizetype> grenzen = Zeichengrenzen(text);
     const qsizetype n = qsizetype(grenzen.size()) - 1;
+    if (n <= 1)
+        return Punkte;
     const auto kandidat = [&](qsizetype k) { return text.left(grenzen[size_t(k)]) + Punkte; };
     const auto passt = [&](qsizetype k) { return Breite(g, kandidat(k)) <= width; };
     if (KannSchmalerMachen(text)) {
@@ -95,9 +100,27 @@ QString TextKuerzen(SeitenGrafik& g, const QString& text, qint64 width)
                 return kandidat(k);
         return Punkte;
     }
-    // Invariant: passt(unten) (0 stands for "..." alone), !passt(oben).
+    // Invariant: passt(unten) (0 stands for "..." alone), !passt(oben) (n is
+    // the whole text, wider than the room).
     qsizetype unten = 0;
     qsizetype oben = n;
+    const qsizetype schaetzung = std::clamp<qsizetype>(qsizetype(double(n) * double(width) / double(ganz)), 1, n - 1);
+    qsizetype schritt = 1;
+    if (passt(schaetzung)) {
+        unten = schaetzung;
+        while (unten + schritt < oben && passt(unten + schritt)) {
+            unten += schritt;
+            schritt *= 2;
+        }
+        oben = std::min(oben, unten + schritt);
+    } else {
+        oben = schaetzung;
+        while (oben - schritt > unten && !passt(oben - schritt)) {
+            oben -= schritt;
+            schritt *= 2;
+        }
+        unten = std::max(unten, oben - schritt);
+    }
     while (oben - unten > 1) {
         const qsizetype mitte = unten + (oben - unten) / 2;
         if (passt(mitte))

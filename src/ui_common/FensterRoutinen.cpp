@@ -71,12 +71,28 @@ void GetFensterWert(const QString& name, qint64 nummer, QLineEdit* feld)
 void GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile)
 {
     QString wert;
-    popup->SetListIndex(VorEin().GetFensterWert(name, nummer, wert) ? int(WertText::Ganzzahl(wert)) : standardZeile);
+    int zeile = standardZeile;
+    if (VorEin().GetFensterWert(name, nummer, wert)) {
+        const qint64 gespeichert = WertText::Ganzzahl(wert);
+        if (gespeichert >= 0 && gespeichert < popup->ListCount())
+            zeile = int(gespeichert);
+    }
+    popup->SetListIndex(zeile);
 }
 
 void SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste)
 {
     VorEin().SetFensterWert(name, nummer, liste->ColumnWidths());
+}
+
+void SetFensterWert(const QString& name, qint64 nummer, const QLineEdit* feld)
+{
+    VorEin().SetFensterWert(name, nummer, feld->text());
+}
+
+void SetFensterWert(const QString& name, qint64 nummer, const fw::PopupMenu* popup)
+{
+    VorEin().SetFensterWert(name, nummer, WertText::AusGanzzahl(popup->ListIndex()));
 }
 
 void SetzeSpaltenWerte(const QString& name, qint64 nummer, fw::ListBox* liste)

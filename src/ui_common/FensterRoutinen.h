@@ -35,8 +35,13 @@ void SetzeSpaltenWerte(const QString& name, qint64 nummer, fw::ListBox* liste);
 // none is stored.
 void GetFensterWert(const QString& name, qint64 nummer, QLineEdit* feld);
 // Selects the row whose index is the stored window value n, or the default
-// row when none is stored.
+// row when none is stored or the stored value names no row (a number out of
+// range, or no number).
 void GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, int standardZeile);
+// Stores the field's text as typed, or the selected row's index in decimal
+// (-1 for none), as window value n.
+void SetFensterWert(const QString& name, qint64 nummer, const QLineEdit* feld);
+void SetFensterWert(const QString& name, qint64 nummer, const fw::PopupMenu* popup);
 // Stores the list's column widths as window value n.
 void SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste);
 // White for a valid field, light (or in dark mode dark) red otherwise.

@@ -4,8 +4,10 @@
 #include "printing/ListenAbzug.h"
 #include "printing/SeitenGrafik.h"
 #include "support/QtPrinting.h"
+#include "support/Werkzeuge.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -122,6 +124,22 @@ inline Drucken::ListenAbzug Liste(const std::vector<int>& breiten, int zeilen)
         liste.zeilen.push_back(std::move(zellen));
     }
     return liste;
+}
+
+// What poppler's tools read in a PDF file: its page count, and the text of
+// one page (0: of all pages).
+inline int PdfSeiten(const QString& datei)
+{
+    static const QRegularExpression seiten(QStringLiteral("Pages:\\s+(\\d+)"));
+    return seiten.match(testsupport::RunTool(QStringLiteral("pdfinfo"), {datei}).output).captured(1).toInt();
+}
+
+inline QString PdfText(const QString& datei, int seite = 0)
+{
+    QStringList argumente;
+    if (seite > 0)
+        argumente << "-f" << QString::number(seite) << "-l" << QString::number(seite);
+    return testsupport::RunTool(QStringLiteral("pdftotext"), argumente << datei << "-").output;
 }
 
 } // namespace drucktest

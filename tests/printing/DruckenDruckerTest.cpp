@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::RunTool;
-
 namespace {
 
 class DruckerTest : public ::testing::Test {
@@ -57,16 +55,8 @@ protected:
 
     void Drucke(int zeilen) { Drucken::DruckeListe(drucktest::Liste({60, 120, 200}, zeilen), false, "Eintragsliste"); }
 
-    int Seiten() const
-    {
-        const auto info = RunTool("pdfinfo", {Datei()});
-        static const QRegularExpression seiten(QStringLiteral("Pages:\\s+(\\d+)"));
-        return seiten.match(info.output).captured(1).toInt();
-    }
-    QString Text(int seite) const
-    {
-        return RunTool("pdftotext", {"-f", QString::number(seite), "-l", QString::number(seite), Datei(), "-"}).output;
-    }
+    int Seiten() const { return drucktest::PdfSeiten(Datei()); }
+    QString Text(int seite) const { return drucktest::PdfText(Datei(), seite); }
 
     testsupport::ProgramScope programm_{testsupport::Datenbank::Einstellungen};
     int aufloesung_ = 0;

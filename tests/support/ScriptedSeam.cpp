@@ -43,9 +43,11 @@ QString ScriptedSeam::OpenFileDialog(const QString& title, const QString&, const
     return NextFile(QStringLiteral("open: ") + title);
 }
 
-QString ScriptedSeam::SaveFileDialog(const QString& title, const QString&, const QList<fw::FileFilter>& filters)
+QString ScriptedSeam::SaveFileDialog(const QString& title, const QString& suggestedPath,
+                                     const QList<fw::FileFilter>& filters)
 {
     fileFilters << filters;
+    suggestedPaths << suggestedPath;
     return NextFile(QStringLiteral("save: ") + title);
 }
 

@@ -35,6 +35,7 @@ public:
     QStringList messages; // texts of the message boxes
     QList<fw::CautionRequest> cautions;
     QList<QList<fw::FileFilter>> fileFilters;
+    QStringList suggestedPaths; // of the save dialogs
 
     QQueue<fw::CautionAnswer> cautionAnswers;
     QQueue<QString> fileAnswers; // open, save and folder dialogs
