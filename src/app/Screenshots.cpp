@@ -30,6 +30,7 @@
 #include "platform/Transaction.h"
 #include "platform/Window.h"
 #include "prefs_window/VoreinMenue.h"
+#include "printing/DruckCUPS.h"
 #include "printing/DruckPDF.h"
 #include "ui_common/Fortschritt.h"
 
@@ -389,6 +390,12 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("GetestetGraph"), [] { return Diagramm<GetestetGraph>(); }, BeispieldatenbankEnde},
         {QStringLiteral("DokumentiertGraph"), [] { return Diagramm<DokumentiertGraph>(); }, BeispieldatenbankEnde},
         {QStringLiteral("FreigegebenGraph"), [] { return Diagramm<FreigegebenGraph>(); }, BeispieldatenbankEnde},
+        {QStringLiteral("DruckCUPS"),
+         [] {
+             Beispieldatenbank();
+             return Neu<DruckCUPS>();
+         },
+         BeispieldatenbankEnde},
         {QStringLiteral("DruckPDF"),
          [] {
              Beispieldatenbank();

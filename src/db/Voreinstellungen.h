@@ -63,6 +63,10 @@ public:
     void SetDruckenPDF(bool wert);
     bool GetDruckenCUPS();
     void SetDruckenCUPS(bool wert);
+    // The CUPS command templates; absent ones read as the standard ones
+    // (a stored empty text stays empty).
+    static QString StandardCUPSDrucken();
+    static QString StandardCUPSLoeschen();
     QString GetCUPSDrucken();
     void SetCUPSDrucken(const QString& wert);
     QString GetCUPSLoeschen();

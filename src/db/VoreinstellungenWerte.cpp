@@ -147,9 +147,19 @@ void Voreinstellungen::SetDruckenCUPS(bool wert)
     SpeichereFeld(QStringLiteral("DruckenCUPS"), AusBool(wert));
 }
 
+QString Voreinstellungen::StandardCUPSDrucken()
+{
+    return QStringLiteral("lpr -o media=^1 ^2");
+}
+
+QString Voreinstellungen::StandardCUPSLoeschen()
+{
+    return QStringLiteral("rm ^1");
+}
+
 QString Voreinstellungen::GetCUPSDrucken()
 {
-    return LadeText(QStringLiteral("CUPSDrucken"), QStringLiteral("lpr -o media=^1 ^2"));
+    return LadeText(QStringLiteral("CUPSDrucken"), StandardCUPSDrucken());
 }
 
 void Voreinstellungen::SetCUPSDrucken(const QString& wert)
@@ -159,7 +169,7 @@ void Voreinstellungen::SetCUPSDrucken(const QString& wert)
 
 QString Voreinstellungen::GetCUPSLoeschen()
 {
-    return LadeText(QStringLiteral("CUPSLoeschen"), QStringLiteral("rm ^1"));
+    return LadeText(QStringLiteral("CUPSLoeschen"), StandardCUPSLoeschen());
 }
 
 void Voreinstellungen::SetCUPSLoeschen(const QString& wert)

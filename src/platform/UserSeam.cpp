@@ -58,6 +58,26 @@ QString ShellQuote(const QString& value)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QString FillShellTemplate(const QString& command, const QList<std::pair<QChar, QString>>& values)
+{
+    QString filled;
+    filled.reserve(command.size());
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        if (command[i] == u'^' && i + 1 < command.size()) {
+            const QChar key = command[i + 1].toUpper();
+            const auto value =
+                std::find_if(values.begin(), values.end(), [key](const auto& v) { return v.first.toUpper() == key; });
+            if (value != values.end()) {
+                filled += ShellQuote(value->second);
+                ++i;
+                continue;
+            }
+        }
+        filled += command[i];
+    }
+    return filled;
+}
+
 QString FilterText(const QList<FileFilter>& filters)
 {
     QStringList parts;

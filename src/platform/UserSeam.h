@@ -100,6 +100,10 @@ std::unique_ptr<UserSeam> SetSeam(std::unique_ptr<UserSeam> seam);
 
 // Puts a value into single quotes for /bin/sh.
 QString ShellQuote(const QString& value);
+// Fills a user's command template in one pass: "^c" becomes the value given
+// for c (letters in either case), shell-quoted. Everything else, unknown
+// placeholders and whatever a value holds (a "^2" in a path) stay as they are.
+QString FillShellTemplate(const QString& command, const QList<std::pair<QChar, QString>>& values);
 
 class QtUserSeam : public UserSeam {
 public:

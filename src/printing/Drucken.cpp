@@ -129,11 +129,6 @@ bool IsDruckenPDF(bool erzwingePDF)
     return einstellung || erzwingePDF;
 }
 
-bool IsDruckenCUPS()
-{
-    return GlobaleDaten::VorEin->GetDruckenCUPS();
-}
-
 bool IsDrucken(SeitenGrafik& g, qint64 seite, bool erzwingePDF)
 {
     return (g.FirstPage() <= seite && seite <= g.LastPage()) || IsDruckenCUPS() || IsDruckenPDF(erzwingePDF);
@@ -309,18 +304,23 @@ bool DruckeSeite(const ListenAbzug& liste, qint64 seite, SeitenGrafik& g, rada* 
 void DruckeDokument(const ListenAbzug& liste, const QString& titel, qint64 s, const QString& papier, QImage* bild,
                     SeitenGrafik& g, rada* pdf, bool zellenweise, bool erzwingePDF, qint64 druckSchriftGroesse)
 {
-    Q_UNUSED(papier);
-    Q_UNUSED(bild);
     AktZeile = 0;
     qint64 seite = 1;
     bool begonnen = false;
     while (seite <= g.LastPage() || IsDruckenCUPS() || IsDruckenPDF(erzwingePDF)) {
         if (IsDrucken(g, seite, erzwingePDF)) {
             if (begonnen) {
-                if (IsDruckenPDF(erzwingePDF))
+                if (IsDruckenPDF(erzwingePDF)) {
                     pdf->AddPage(QString());
-                else
+                } else if (IsDruckenCUPS()) {
+                    // The finished page goes out and the picture comes back
+                    // erased; a job stopped on a failed command ends here.
+                    g.Unterbreche();
+                    if (bild && !DruckeSeiteCUPS(papier, *bild))
+                        return;
+                } else {
                     g.NextPage();
+                }
             }
             begonnen = true;
             DruckeRahmen(seite, titel, g, pdf, LinkerRandSkaliert, DruckRandSkaliert);

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QImage;
+class QTemporaryDir;
 class SeitenGrafik;
 class fpdf;
 class rada;
@@ -38,6 +40,12 @@ extern qint64 SpaltenAbstandSkaliert; // G: gap between columns
 QString ResSeite();    // "Page:"
 QString ResErstellt(); // "Created by "
 QString ResSeiteZuKlein();
+QString LinuxdruckDatei(); // the page file's name: "LinZolvoDruck.jpg"
+QString ResKeinDruckBefehl();
+QString ResDruckBefehlFehler();
+QString ResDruckBefehlZeit();
+QString ResSeitenDateiFehler();
+QString ResSeitenbildZuGross();
 
 // ---- entry points
 
@@ -64,6 +72,51 @@ void SetzeInfoPDF(fpdf& pdf, const QString& autor, const QString& stichworte, co
 bool IsDruckenPDF(bool erzwingePDF);
 // Whether printing goes through CUPS page pictures ("DruckenCUPS").
 bool IsDruckenCUPS();
+
+// ---- printing through CUPS commands
+
+// The CUPS route: the "Print" dialog, one page picture for the whole job
+// drawn by the engine, every page handed to DruckeSeiteCUPS. Cancelling ends
+// it silently; a page size that cannot be made is reported.
+void DruckeListeCUPS(const ListenAbzug& liste, bool zellenweise, const QString& titel);
+
+// One print job through the user's commands: the private folder (mode 0700,
+// below TMPDIR) its page file lives in, made for the first page and removed
+// with the job, and whether the job stopped. The first failure (no print
+// command, a page file that cannot be written, a print command that fails
+// or does not finish) is reported once and stops the job: its later pages
+// are only erased. While it lives, DruckeSeiteCUPS prints into it:
+//
+//     Drucken::CUPSAuftrag auftrag;
+//     ... draw a page; Drucken::DruckeSeiteCUPS(papier, bild); ...
+//     // the folder goes with the job
+class CUPSAuftrag {
+public:
+    CUPSAuftrag();
+    ~CUPSAuftrag();
+    CUPSAuftrag(const CUPSAuftrag&) = delete;
+    CUPSAuftrag& operator=(const CUPSAuftrag&) = delete;
+
+    bool Gestoppt() const { return gestoppt_; }
+    // Writes the picture as the page file, runs the print command ("^1" the
+    // paper, "^2" the file, "^P" the program name, each one shell word) and
+    // the delete command ("^1" the file), both read anew from the settings,
+    // and erases the picture to white in every case. False once the job has
+    // stopped.
+    bool DruckeSeite(const QString& papier, QImage& bild);
+
+private:
+    void SendeSeite(const QString& papier, const QImage& bild);
+    void Stoppe(const QString& meldung);
+
+    std::unique_ptr<QTemporaryDir> ordner_;
+    bool gestoppt_ = false;
+    CUPSAuftrag* vorher_;
+};
+
+// Prints a finished page picture in the current job, or outside any job as
+// a job of its own (a chart's single page); see CUPSAuftrag::DruckeSeite.
+bool DruckeSeiteCUPS(const QString& papier, QImage& bild);
 
 // ---- the layout engine
 

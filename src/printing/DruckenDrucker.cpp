@@ -63,6 +63,8 @@ void DruckeListe(const ListenAbzug& liste, bool zellenweise, const QString& tite
     DatenbankBeschaeftigt beschaeftigt;
     if (IsDruckenPDF(false))
         DruckeListePDF(liste, zellenweise, titel, false);
+    else if (IsDruckenCUPS())
+        DruckeListeCUPS(liste, zellenweise, titel);
     else
         DruckeListeDrucker(liste, zellenweise, titel);
 }

@@ -42,6 +42,9 @@ public:
     virtual qint64 FirstPage() const = 0;
     virtual qint64 LastPage() const = 0;
     virtual void NextPage() = 0;
+    // Ends drawing for now, so that the device can be read or changed (a
+    // page picture written and erased); the next text begins it again.
+    virtual void Unterbreche() {}
 };
 
 // The page graphics on a QPainter, for any paint device.
@@ -120,7 +123,7 @@ public:
     explicit BildGrafik(QImage& bild);
     ~BildGrafik() override;
 
-    void Unterbreche();
+    void Unterbreche() override;
 
     qint64 Width() const override;
     qint64 Height() const override;

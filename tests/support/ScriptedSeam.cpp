@@ -68,9 +68,11 @@ bool ScriptedSeam::OpenDocument(const QString& path)
     return true;
 }
 
-fw::ShellResult ScriptedSeam::RunShell(const QString& command, int)
+fw::ShellResult ScriptedSeam::RunShell(const QString& command, int timeoutMs)
 {
     shown << QStringLiteral("shell: ") + command;
+    if (runShell)
+        return fw::QtUserSeam().RunShell(command, timeoutMs);
     if (shellAnswers.isEmpty())
         return fw::ShellResult{0, QString(), false};
     return shellAnswers.dequeue();

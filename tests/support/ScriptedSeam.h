@@ -40,6 +40,9 @@ public:
     QQueue<fw::CautionAnswer> cautionAnswers;
     QQueue<QString> fileAnswers; // open, save and folder dialogs
     QQueue<fw::ShellResult> shellAnswers;
+    // Shell commands really run (through /bin/sh, with the test's PATH) and
+    // are still recorded; shellAnswers are not used then.
+    bool runShell = false;
     QQueue<bool> printAnswers;
     // Called with the printer of a print or page-setup dialog that is
     // confirmed, as the user's choices in it (an output file, a page range).

@@ -1,0 +1,345 @@
+// Printing through CUPS commands: the page file, the commands it is handed
+// to (fake lpr and rm first on PATH record their arguments), the private
+// folder, and what the user learns when a command fails.
+#include "DruckTestSupport.h"
+
+#include "db/Voreinstellungen.h"
+#include "foundation/StringUtils.h"
+#include "platform/UserSeam.h"
+#include "printing/DruckCUPS.h"
+#include "printing/Drucken.h"
+#include "support/ModalScript.h"
+#include "support/ProgramScope.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// lpr copies the page file it gets and notes its folder's mode; both note
+// their arguments, one line each, separated by tabs.
+const char* const FalschesLpr = R"SH(#!/bin/sh
+{ printf lpr; for a in "$@"; do printf '\t%s' "$a"; done; printf '\n'; } >> "$ZOLVO_TEST_PROTOKOLL/aufrufe"
+for a in "$@"; do letztes="$a"; done
+n=$(ls "$ZOLVO_TEST_PROTOKOLL" | grep -c '^seite')
+cp "$letztes" "$ZOLVO_TEST_PROTOKOLL/seite$n.jpg"
+stat -c %a "$(dirname "$letztes")" >> "$ZOLVO_TEST_PROTOKOLL/modi"
+)SH";
+const char* const FalschesRm = R"SH(#!/bin/sh
+{ printf rm; for a in "$@"; do printf '\t%s' "$a"; done; printf '\n'; } >> "$ZOLVO_TEST_PROTOKOLL/aufrufe"
+exec /bin/rm "$@"
+)SH";
+
+// Sets an environment variable for the scope and puts the old value back.
+class Umgebung {
+public:
+    Umgebung(const char* name, const QByteArray& wert) : name_(name), hatte_(qEnvironmentVariableIsSet(name))
+    {
+        vorher_ = qgetenv(name);
+        qputenv(name, wert);
+    }
+    ~Umgebung()
+    {
+        if (hatte_)
+            qputenv(name_, vorher_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool hatte_;
+    QByteArray vorher_;
+};
+
+class CUPSTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(basis_.isValid());
+        ASSERT_TRUE(QDir(basis_.path()).mkpath("bin"));
+        ASSERT_TRUE(QDir(basis_.path()).mkpath("protokoll"));
+        ASSERT_TRUE(QDir(basis_.path()).mkpath(TmpName()));
+        pfad_.emplace("PATH", QFile::encodeName(QDir(basis_.path()).filePath("bin")) + ':' + qgetenv("PATH"));
+        tmp_.emplace("TMPDIR", QFile::encodeName(Tmp()));
+        protokoll_.emplace("ZOLVO_TEST_PROTOKOLL", QFile::encodeName(Protokoll()));
+        Skript("lpr", FalschesLpr);
+        Skript("rm", FalschesRm);
+        programm_.VorEin().SetDruckenCUPS(true);
+        programm_.VorEin().SetSchriftArtDrucker("Helvetica");
+        programm_.VorEin().SetSchriftGroesseDrucker(10);
+        programm_.Seam().runShell = true;
+    }
+
+    // The temporary folder's name: a blank and a single quote in it.
+    virtual QString TmpName() const { return QStringLiteral("tmp mit 'Quote"); }
+    QString Tmp() const { return QDir(basis_.path()).filePath(TmpName()); }
+    QString Protokoll() const { return QDir(basis_.path()).filePath("protokoll"); }
+
+    void Skript(const QString& name, const char* text)
+    {
+        QFile datei(QDir(basis_.path()).filePath("bin/" + name));
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write(text);
+        datei.close();
+        datei.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The recorded calls, each as its program name and arguments.
+    std::vector<QStringList> Aufrufe() const
+    {
+        QFile datei(QDir(Protokoll()).filePath("aufrufe"));
+        std::vector<QStringList> aufrufe;
+        if (!datei.open(QIODevice::ReadOnly))
+            return aufrufe;
+        for (const QString& zeile : QString::fromUtf8(datei.readAll()).split(u'\n', Qt::SkipEmptyParts))
+            aufrufe.push_back(zeile.split(u'\t'));
+        return aufrufe;
+    }
+
+    QStringList Modi() const
+    {
+        QFile datei(QDir(Protokoll()).filePath("modi"));
+        return datei.open(QIODevice::ReadOnly) ? QString::fromUtf8(datei.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                               : QStringList();
+    }
+
+    // A picture with something drawn on it.
+    static QImage Bemalt(int breite = 1190, int hoehe = 1684)
+    {
+        QImage bild = SeitenBild(breite, hoehe, 150);
+        bild.fill(Qt::black);
+        return bild;
+    }
+
+    static bool Weiss(const QImage& bild)
+    {
+        QImage weiss(bild.size(), bild.format());
+        weiss.fill(Qt::white);
+        return bild == weiss;
+    }
+
+    // Prints the list through the dialog, confirmed as the step leaves it.
+    void DruckeListe(int zeilen, const std::function<void(DruckCUPS&)>& schritt = {})
+    {
+        testsupport::ModalScript script;
+        script.On<DruckCUPS>("DruckCUPS", [schritt](DruckCUPS& d) {
+            if (schritt)
+                schritt(d);
+            d.OK()->click();
+        });
+        Drucken::DruckeListe(drucktest::Liste({60, 120, 200}, zeilen), false, "Eintragsliste");
+    }
+
+    QTemporaryDir basis_;
+    testsupport::ProgramScope programm_{testsupport::Datenbank::Einstellungen};
+    std::optional<Umgebung> pfad_;
+    std::optional<Umgebung> tmp_;
+    std::optional<Umgebung> protokoll_;
+};
+
+TEST_F(CUPSTest, ThePaperAndThePageFileReachTheCommandsAsSingleArguments)
+{
+    QImage bild = Bemalt();
+    EXPECT_TRUE(Drucken::DruckeSeiteCUPS("Letter", bild));
+
+    const auto aufrufe = Aufrufe();
+    ASSERT_EQ(aufrufe.size(), 2u);
+    ASSERT_EQ(aufrufe[0].size(), 4);
+    EXPECT_EQ(aufrufe[0].mid(0, 3), QStringList({"lpr", "-o", "media=Letter"}));
+    const QString datei = aufrufe[0][3];
+    EXPECT_TRUE(datei.startsWith(Tmp() + "/")) << datei.toStdString();
+    EXPECT_EQ(QFileInfo(datei).fileName(), "LinZolvoDruck.jpg");
+    EXPECT_EQ(aufrufe[1], QStringList({"rm", datei}));
+    EXPECT_EQ(Modi(), QStringList({"700"}));
+    // A page printed on its own is a job of its own: its folder is gone.
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(datei).path()));
+    EXPECT_TRUE(Weiss(bild));
+    EXPECT_TRUE(programm_.Seam().messages.isEmpty());
+}
+
+TEST_F(CUPSTest, TheProgramNameIsOneWord)
+{
+    programm_.VorEin().SetCUPSDrucken("lpr -T ^P -o media=^1 ^2");
+    QImage bild = Bemalt(20, 20);
+    Drucken::DruckeSeiteCUPS("A4", bild);
+    const auto aufrufe = Aufrufe();
+    ASSERT_FALSE(aufrufe.empty());
+    ASSERT_EQ(aufrufe[0].size(), 6);
+    EXPECT_EQ(aufrufe[0][2], StringUtils::GetProgName());
+}
+
+TEST_F(CUPSTest, AThreePageListIsThreePagesOfOneFileInOnePrivateFolder)
+{
+    DruckeListe(150);
+
+    const auto aufrufe = Aufrufe();
+    ASSERT_EQ(aufrufe.size(), 6u);
+    const QString datei = aufrufe[0].last();
+    for (size_t i = 0; i < aufrufe.size(); ++i)
+        EXPECT_EQ(aufrufe[i], (i % 2 == 0 ? QStringList({"lpr", "-o", "media=A4", datei}) : QStringList({"rm", datei})))
+            << "call " << i;
+    EXPECT_EQ(Modi(), QStringList({"700", "700", "700"}));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(datei).path()));
+    for (int n = 0; n < 3; ++n) {
+        QImageReader leser(QDir(Protokoll()).filePath(QStringLiteral("seite%1.jpg").arg(n)));
+        EXPECT_EQ(leser.format(), "jpeg");
+        EXPECT_EQ(leser.size(), QSize(1190, 1684));
+    }
+    EXPECT_TRUE(programm_.Seam().messages.isEmpty());
+}
+
+TEST_F(CUPSTest, TheLastPageHoldsWhatWasDrawnAndNotAnErasedPicture)
+{
+    DruckeListe(2);
+    ASSERT_EQ(Aufrufe().size(), 2u);
+    const QImage seite(QDir(Protokoll()).filePath("seite0.jpg"));
+    ASSERT_FALSE(seite.isNull());
+    int dunkel = 0;
+    for (int y = 0; y < seite.height(); y += 2)
+        for (int x = 0; x < seite.width(); x += 2)
+            dunkel += qGray(seite.pixel(x, y)) < 128;
+    EXPECT_GT(dunkel, 100);
+}
+
+TEST_F(CUPSTest, ATransparentPictureIsPrintedOnWhite)
+{
+    QImage bild(40, 30, QImage::Format_ARGB32);
+    bild.fill(Qt::transparent);
+    Drucken::DruckeSeiteCUPS("A4", bild);
+    const QImage seite(QDir(Protokoll()).filePath("seite0.jpg"));
+    ASSERT_EQ(seite.size(), QSize(40, 30));
+    EXPECT_GT(qGray(seite.pixel(20, 15)), 240);
+    EXPECT_TRUE(Weiss(bild));
+}
+
+TEST_F(CUPSTest, AFailingPrintCommandIsReportedOnceAndStopsTheJob)
+{
+    programm_.VorEin().SetCUPSDrucken("echo kein Drucker >&2; false ^2");
+    DruckeListe(150);
+
+    EXPECT_EQ(programm_.Seam().messages.size(), 1);
+    const QString meldung = programm_.Seam().messages.value(0);
+    EXPECT_TRUE(meldung.contains("code 1")) << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains("kein Drucker")) << meldung.toStdString();
+    // The delete command still ran for the page, and only for it.
+    const auto aufrufe = Aufrufe();
+    ASSERT_EQ(aufrufe.size(), 1u);
+    EXPECT_EQ(aufrufe[0][0], "rm");
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(aufrufe[0][1]).path()));
+}
+
+TEST_F(CUPSTest, AnEmptyPrintCommandIsReportedAndRunsNoShell)
+{
+    programm_.VorEin().SetCUPSDrucken("");
+    QImage bild = Bemalt(20, 20);
+    EXPECT_FALSE(Drucken::DruckeSeiteCUPS("A4", bild));
+    EXPECT_EQ(programm_.Seam().messages, QStringList({Drucken::ResKeinDruckBefehl()}));
+    EXPECT_FALSE(programm_.Seam().shown.join('\n').contains("shell:"));
+    EXPECT_TRUE(Weiss(bild));
+}
+
+TEST_F(CUPSTest, AnEmptyDeleteCommandLeavesTheFileToTheFolder)
+{
+    programm_.VorEin().SetCUPSLoeschen("");
+    QImage bild = Bemalt(20, 20);
+    EXPECT_TRUE(Drucken::DruckeSeiteCUPS("A4", bild));
+    const auto aufrufe = Aufrufe();
+    ASSERT_EQ(aufrufe.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(aufrufe[0].last()).path()));
+}
+
+TEST_F(CUPSTest, APageTooLargeToMakeIsReported)
+{
+    for (const QString& breite : {QStringLiteral("40000"), QStringLiteral("abc"), QStringLiteral("-5")}) {
+        programm_.Seam().messages.clear();
+        DruckeListe(3, [&](DruckCUPS& d) { d.Breite()->setText(breite); });
+        EXPECT_EQ(programm_.Seam().messages.size(), 1) << breite.toStdString();
+        EXPECT_TRUE(programm_.Seam().messages.value(0).contains("x 1684 pixels")) << breite.toStdString();
+    }
+    EXPECT_TRUE(Aufrufe().empty());
+}
+
+TEST_F(CUPSTest, CancellingTheDialogPrintsNothing)
+{
+    testsupport::ModalScript script;
+    script.On<DruckCUPS>("DruckCUPS", [](DruckCUPS& d) { d.Abbrechen()->click(); });
+    Drucken::DruckeListe(drucktest::Liste({60}, 3), false, "Liste");
+    EXPECT_TRUE(Aufrufe().empty());
+    EXPECT_TRUE(programm_.Seam().messages.isEmpty());
+}
+
+class CUPSUnterwandertTest : public CUPSTest {
+protected:
+    QString TmpName() const override { return QStringLiteral("x $(touch pwned) `touch pwned` '"); }
+};
+
+TEST_F(CUPSUnterwandertTest, AHostilePaperOrFolderNameRunsNothing)
+{
+    const QString vorher = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(basis_.path()));
+    QImage bild = Bemalt(20, 20);
+    Drucken::DruckeSeiteCUPS("$(touch pwned);touch pwned", bild);
+    QDir::setCurrent(vorher);
+
+    const auto aufrufe = Aufrufe();
+    ASSERT_EQ(aufrufe.size(), 2u);
+    EXPECT_EQ(aufrufe[0][2], "media=$(touch pwned);touch pwned");
+    EXPECT_TRUE(aufrufe[0][3].startsWith(Tmp() + "/"));
+    for (const QString& ordner : {basis_.path(), Tmp(), Protokoll()})
+        EXPECT_FALSE(QFileInfo::exists(QDir(ordner).filePath("pwned"))) << ordner.toStdString();
+}
+
+// The commands' results through the scripted seam: no process runs.
+class CUPSMeldungTest : public ::testing::Test {
+protected:
+    testsupport::ProgramScope programm_{testsupport::Datenbank::Einstellungen};
+};
+
+TEST_F(CUPSMeldungTest, TheMessageNamesTheExitCodeOrTheTimeOutWithTheOutput)
+{
+    struct Fall {
+        const char* name;
+        fw::ShellResult ergebnis;
+        QString erwartet;
+    };
+    const Fall faelle[] = {
+        {"exit code", {2, "lpr: The printer or class does not exist.\n", false}, "code 2"},
+        {"time-out", {-1, "waiting for printer\n", true}, "within 5 minutes"},
+        {"killed", {-1, "", false}, "code -1"},
+    };
+    for (const Fall& f : faelle) {
+        programm_.Seam().messages.clear();
+        programm_.Seam().shown.clear();
+        // The print command fails; the delete command still runs.
+        programm_.Seam().shellAnswers << f.ergebnis << fw::ShellResult{0, {}, false};
+        QImage bild = SeitenBild(10, 10, 150);
+        EXPECT_FALSE(Drucken::DruckeSeiteCUPS("A4", bild)) << f.name;
+        ASSERT_EQ(programm_.Seam().messages.size(), 1) << f.name;
+        const QString meldung = programm_.Seam().messages[0];
+        EXPECT_TRUE(meldung.contains(f.erwartet)) << f.name << ": " << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(f.ergebnis.output.trimmed())) << f.name;
+        EXPECT_EQ(programm_.Seam().shown.filter("shell: rm ").size(), 1) << f.name;
+    }
+}
+
+TEST(CUPSSchalter, IsDruckenCUPSOnlyForOne)
+{
+    testsupport::ProgramScope programm(testsupport::Datenbank::Einstellungen);
+    EXPECT_FALSE(Drucken::IsDruckenCUPS());
+    programm.VorEin().SetDruckenCUPS(true);
+    EXPECT_TRUE(Drucken::IsDruckenCUPS());
+    programm.VorEin().SetDruckenCUPS(false);
+    EXPECT_FALSE(Drucken::IsDruckenCUPS());
+}
+
+} // namespace
