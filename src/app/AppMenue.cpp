@@ -55,14 +55,14 @@ void app::BindeMenue()
         {N::HelpMenuDatenschutz, &app::_HelpMenuDatenschutz_Action},
     };
     for (const auto& [name, handler] : bindung)
-        befehle.Bind(QString::fromLatin1(name), [this, handler] { (this->*handler)(); });
+        befehle.Bind(QString::fromLatin1(name), [this, h = handler] { (this->*h)(); });
     const char* const graphen[][2] = {
         {N::BalkenErstellt, "ErstelltGraph"},         {N::BalkenImplementiert, "ImplementiertGraph"},
         {N::BalkenDokumentiert, "DokumentiertGraph"}, {N::BalkenGetestet, "GetestetGraph"},
         {N::BalkenFreigegeben, "FreigegebenGraph"},
     };
     for (const auto& [name, fenster] : graphen)
-        befehle.Bind(QString::fromLatin1(name), [this, fenster] { ZeigeGraph(QString::fromLatin1(fenster)); });
+        befehle.Bind(QString::fromLatin1(name), [this, f = fenster] { ZeigeGraph(QString::fromLatin1(f)); });
     // The quit item quits by its role once the handlers have run; its
     // handler leaves the command to it.
     befehle.BindConditional(QString::fromLatin1(N::AblageBeenden), [] { return false; });
