@@ -24,11 +24,22 @@ QWidget* PlacedControls::Find(const QString& name) const
 
 void PlacedControls::Move(QWidget* control, int left, int top)
 {
+    Replace(control, [&](QRect& rect) { rect.moveTo(left, top); });
+}
+
+void PlacedControls::Resize(QWidget* control, int width, int height)
+{
+    Replace(control, [&](QRect& rect) { rect.setSize(QSize(width, height)); });
+}
+
+void PlacedControls::Replace(QWidget* control, const std::function<void(QRect&)>& change)
+{
     for (PlacedControl& placed : controls_) {
         if (placed.control == control) {
-            placed.rect.moveTo(left, top);
+            change(placed.rect);
+            const QRect& r = placed.rect;
             ControlLayout::For(control->parentWidget())
-                .Place(control, left, top, placed.rect.width(), placed.rect.height(), placed.locks);
+                .Place(control, r.left(), r.top(), r.width(), r.height(), placed.locks);
             return;
         }
     }

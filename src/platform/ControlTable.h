@@ -166,8 +166,12 @@ public:
     // Gives a control of the table another place for the rest of its life
     // (a layout that differs by edition); its size and locks stay.
     void Move(QWidget* control, int left, int top);
+    // The same for its size; its place and locks stay.
+    void Resize(QWidget* control, int width, int height);
 
 private:
+    // Changes the placement of a control of the table and places it anew.
+    void Replace(QWidget* control, const std::function<void(QRect&)>& change);
     // The widget a row's control is created on; a tab panel gets the pages up
     // to the one named.
     QWidget* ParentFor(const QString& name, const Inside& inside);

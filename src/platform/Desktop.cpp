@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include <QGuiApplication>
+#include <QNetworkInterface>
 #include <QPalette>
 #include <QScreen>
 
@@ -9,6 +10,7 @@ namespace {
 int g_darkOverride = -1;
 int g_shiftOverride = -1;
 std::optional<QList<QRect>> g_screensOverride;
+std::optional<QString> g_addressOverride;
 } // namespace
 
 bool IsDarkMode()
@@ -54,6 +56,29 @@ bool ShiftKeyDown()
 void SetShiftKeyOverride(int mode)
 {
     g_shiftOverride = mode;
+}
+
+QString LocalIPv4Address()
+{
+    if (g_addressOverride)
+        return *g_addressOverride;
+    for (const QNetworkInterface& netz : QNetworkInterface::allInterfaces()) {
+        const QNetworkInterface::InterfaceFlags flags = netz.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& eintrag : netz.addressEntries()) {
+            const QHostAddress adresse = eintrag.ip();
+            if (adresse.protocol() == QAbstractSocket::IPv4Protocol && !adresse.isLoopback())
+                return adresse.toString();
+        }
+    }
+    return QString();
+}
+
+void SetLocalIPv4AddressOverride(std::optional<QString> address)
+{
+    g_addressOverride = std::move(address);
 }
 
 } // namespace fw

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -24,5 +25,12 @@ void SetScreenFramesOverride(std::optional<QList<QRect>> screens);
 bool ShiftKeyDown();
 // Same convention as the dark-mode override.
 void SetShiftKeyOverride(int mode);
+
+// The address other machines reach this one on: the first IPv4 address of a
+// network interface that is up and is not the loopback; empty when there is
+// none. Tests give the answer (an empty text for none); nothing returns to
+// the machine's own.
+QString LocalIPv4Address();
+void SetLocalIPv4AddressOverride(std::optional<QString> address);
 
 } // namespace fw

@@ -80,6 +80,21 @@ void AnyWindow::ApplySpec(const WindowSpec& spec, QWidget* content, int menuBarH
     placed_.Start(content, spec.size);
 }
 
+void AnyWindow::SetFixedContentSize(const QSize& size)
+{
+    QWidget* content = placed_.Content();
+    const int menuBarHeight = widget_->height() - content->height();
+    spec_.size = spec_.minimum = spec_.maximum = size;
+    if (content != widget_) {
+        content->setMinimumSize(size);
+        content->setMaximumSize(size);
+        content->resize(size);
+    }
+    widget_->setMinimumSize(Grown(size, menuBarHeight));
+    widget_->setMaximumSize(Grown(size, menuBarHeight));
+    widget_->resize(Grown(size, menuBarHeight));
+}
+
 void AnyWindow::Opening()
 {
     if (opened_)

@@ -180,6 +180,9 @@ protected:
     // The window-kind part of Build: key, flags, sizes; the content widget
     // the controls go on.
     void ApplySpec(const WindowSpec& spec, QWidget* content, int menuBarHeight);
+    // A window of fixed size whose layout differs by edition takes another
+    // content size; its controls follow their locks from the table's size.
+    void SetFixedContentSize(const QSize& size);
     void Opening();
     void Closed();
     void Activation(bool active);
