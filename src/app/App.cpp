@@ -21,7 +21,9 @@
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
 #include "platform/Pictures.h"
+#include "platform/Quit.h"
 #include "platform/Texts.h"
+#include "prefs_window/VoreinMenue.h"
 #include "sync/Synchronisieren.h"
 
 #include <QCoreApplication>
@@ -322,7 +324,7 @@ void app::HooksZuruecksetzen()
     SyncExport = &Synchronisieren::SyncExport;
     SyncImport = [] { Synchronisieren::SyncImport(); };
     AboutZeigen = nullptr;
-    VoreinstellungenZeigen = nullptr;
+    VoreinstellungenZeigen = [] { fw::ExecModal(VoreinMenue::Instance()); };
     ExportiereDB = nullptr;
     TesteSemaphore = ServerSemaphore::TesteSemaphore;
     SchreibeSemaphore = ServerSemaphore::SchreibeSemaphore;

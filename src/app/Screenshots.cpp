@@ -382,6 +382,15 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("VoreinMenue"), [] { return VoreinMenueSeite(0); }, BeispieldatenbankEnde},
         {QStringLiteral("VoreinMenue-Synchronisation"), [] { return VoreinMenueSeite(1); }, BeispieldatenbankEnde},
         {QStringLiteral("VoreinMenue-Kategorien"), [] { return VoreinMenueSeite(2); }, BeispieldatenbankEnde},
+        {QStringLiteral("VoreinMenue-Store"),
+         [] {
+             GlobaleDaten::StoreVersion = true;
+             return VoreinMenueSeite(0);
+         },
+         [] {
+             GlobaleDaten::StoreVersion = false;
+             BeispieldatenbankEnde();
+         }},
         {QStringLiteral("WaehleDB"), [] { return Neu<WaehleDB>(); }},
         {QStringLiteral("WaehleDB-Programmstart"), ProgrammStart, ProgrammStartEnde},
         {QStringLiteral("ServerEingabe"), [] { return Neu<ServerEingabe>(); }},

@@ -341,7 +341,7 @@ bool SchreibeSemaDatei(const Einstellungen& werte)
         datei.cancelWriting();
         return false;
     }
-    if (datei.write(bytes) != bytes.size()) {
+    if (datei.write(bytes) != bytes.size() || (g_unterbrechung && g_unterbrechung(pfad, bytes.size()))) {
         datei.cancelWriting();
         return false;
     }

@@ -159,6 +159,7 @@ VoreinMenue::VoreinMenue()
     setWindowTitle(ResFensterTitel());
     SetzeTexte();
     SetzeLayoutWerte();
+    EinzeiligeFelder();
     SetzeFokusFolge();
     BindeHandler();
     Zentriere();
@@ -282,6 +283,24 @@ void VoreinMenue::SetzeLayoutWerte()
     ui_.OK->setDefault(true);
 }
 
+// The semaphore settings file holds one value per line: a line end typed or
+// pasted into one of its text fields becomes a blank.
+void VoreinMenue::EinzeiligeFelder()
+{
+    static const QRegularExpression zeilenEnde(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (QLineEdit* feld : {ui_.SemaMount, ui_.SemaEject, ui_.SemaLetztName}) {
+        connect(feld, &QLineEdit::textEdited, feld, [feld](const QString& text) {
+            if (!text.contains(zeilenEnde))
+                return;
+            const int stelle = feld->cursorPosition();
+            QString einzeilig = text;
+            einzeilig.replace(zeilenEnde, QStringLiteral(" "));
+            feld->setText(einzeilig);
+            feld->setCursorPosition(std::min(stelle, int(einzeilig.size())));
+        });
+    }
+}
+
 void VoreinMenue::BindeHandler()
 {
     connect(ui_.DruckPDF, &QCheckBox::clicked, this, &VoreinMenue::DruckPDF_Action);
@@ -343,73 +362,3 @@ void VoreinMenue::reject()
 {
     Abbrechen_Action();
 }
-
-// ---- the handlers
-
-void VoreinMenue::AutoSpeichern_Open() {}
-void VoreinMenue::DruckPDF_Open() {}
-void VoreinMenue::DruckPDF_Action() {}
-void VoreinMenue::Datumformat_Open() {}
-void VoreinMenue::DruckCUPS_Open() {}
-void VoreinMenue::DruckCUPS_Action() {}
-void VoreinMenue::Rechtschreibkorrektur_Open() {}
-void VoreinMenue::LinuxDistribution_Open() {}
-void VoreinMenue::SchriftArtDrucker_Open() {}
-void VoreinMenue::SchriftGroesseDrucker_Open() {}
-void VoreinMenue::SchriftArtBildschirm_Open() {}
-void VoreinMenue::SchriftGroesseBildschirm_Open() {}
-void VoreinMenue::ListHintergrund_Open() {}
-void VoreinMenue::ListHintergrund_Action() {}
-void VoreinMenue::ListFarbe_Open() {}
-bool VoreinMenue::ListFarbe_MouseDown(int, int)
-{
-    return false;
-}
-void VoreinMenue::ListFarbe_Paint(QPainter&) {}
-void VoreinMenue::SemaphorenBox_Open() {}
-void VoreinMenue::SemaDatei_Action() {}
-void VoreinMenue::SemaMount_Open() {}
-bool VoreinMenue::SemaMount_MouseDown(int, int)
-{
-    return false;
-}
-void VoreinMenue::SemaDatenbank_Action() {}
-void VoreinMenue::SemaEject_Open() {}
-bool VoreinMenue::SemaEject_MouseDown(int, int)
-{
-    return false;
-}
-void VoreinMenue::SemaAktivBox_Open() {}
-void VoreinMenue::SemaAktivBox_Action() {}
-void VoreinMenue::SemaLetztName_Open() {}
-bool VoreinMenue::SemaLetztName_MouseDown(int, int)
-{
-    return false;
-}
-void VoreinMenue::SemaLetztAktiv_Action() {}
-void VoreinMenue::iOSSyncCheckDirekt_Open() {}
-void VoreinMenue::iOSSyncCheckDirekt_Action() {}
-void VoreinMenue::IPAdresse_Open() {}
-bool VoreinMenue::IPPort_MouseDown(int, int)
-{
-    return false;
-}
-void VoreinMenue::IPPort_Open() {}
-
-void VoreinMenue::OK_Action()
-{
-    accept();
-}
-
-void VoreinMenue::Abbrechen_Action()
-{
-    QDialog::reject();
-}
-
-void VoreinMenue::Event_Open()
-{
-    ui_.OK->setDefault(true);
-}
-
-// The window's place is stored by the window base as it closes.
-void VoreinMenue::Event_Close() {}

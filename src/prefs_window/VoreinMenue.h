@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -58,6 +60,14 @@ class PopupMenu;
     X(ResBenutzerNameDP, "User name:")                                                                                 \
     X(ResSemaLetztAktivName, "Show the user, who made the last change")
 
+// Its messages: a folder whose name would break the lines of the semaphore
+// settings file, and a settings file that could not be written.
+#define VOREINMENUE_MELDUNGEN(X)                                                                                       \
+    X(ResOrdnerMitZeilenende, "The name of the chosen folder contains a line break.\r\r"                               \
+                              "Please choose a folder whose name has none.")                                           \
+    X(ResSemaNichtGeschrieben, "The settings of the shared database could not be stored in \"^1\".\r\r"                \
+                               "The settings you had before are kept.")
+
 // The preferences window: the list fonts and colours, the date format,
 // printing, automatic saving and spell checking, the Linux distribution
 // (page General); the direct synchronisation with the mobile app and the
@@ -73,6 +83,58 @@ class PopupMenu;
 class VoreinMenue : public fw::ModalWindow, public fw::ImplicitInstance<VoreinMenue> {
     Q_OBJECT
 public:
+    // The controls, in the order they are created.
+    QTabWidget* VoreinTab() const { return ui_.VoreinTab; }
+    KategorienContainer* KatContainer() const { return ui_.KatContainer; }
+    QGroupBox* SonstigesBox() const { return ui_.SonstigesBox; }
+    QCheckBox* AutoSpeichern() const { return ui_.AutoSpeichern; }
+    QCheckBox* DruckPDF() const { return ui_.DruckPDF; }
+    fw::PopupMenu* Datumformat() const { return ui_.Datumformat; }
+    QLabel* DatumformatText() const { return ui_.DatumformatText; }
+    QCheckBox* DruckCUPS() const { return ui_.DruckCUPS; }
+    QCheckBox* Rechtschreibkorrektur() const { return ui_.Rechtschreibkorrektur; }
+    QGroupBox* DialogLinuxBox() const { return ui_.DialogLinuxBox; }
+    QLabel* LinuxDistributionText() const { return ui_.LinuxDistributionText; }
+    fw::PopupMenu* LinuxDistribution() const { return ui_.LinuxDistribution; }
+    QGroupBox* ListenDrucker() const { return ui_.ListenDrucker; }
+    QLabel* SchriftArtDruckerText() const { return ui_.SchriftArtDruckerText; }
+    fw::PopupMenu* SchriftArtDrucker() const { return ui_.SchriftArtDrucker; }
+    QLabel* SchriftGroesseDruckerText() const { return ui_.SchriftGroesseDruckerText; }
+    fw::PopupMenu* SchriftGroesseDrucker() const { return ui_.SchriftGroesseDrucker; }
+    QGroupBox* ListenBildchirmBox() const { return ui_.ListenBildchirmBox; }
+    QLabel* SchriftArtBildschirmText() const { return ui_.SchriftArtBildschirmText; }
+    fw::PopupMenu* SchriftArtBildschirm() const { return ui_.SchriftArtBildschirm; }
+    QLabel* SchriftGroesseBildschirmText() const { return ui_.SchriftGroesseBildschirmText; }
+    fw::PopupMenu* SchriftGroesseBildschirm() const { return ui_.SchriftGroesseBildschirm; }
+    QCheckBox* ListHintergrund() const { return ui_.ListHintergrund; }
+    QLabel* ListFarbeText() const { return ui_.ListFarbeText; }
+    fw::Canvas* ListFarbe() const { return ui_.ListFarbe; }
+    QGroupBox* SemaphorenBox() const { return ui_.SemaphorenBox; }
+    QPushButton* SemaDatei() const { return ui_.SemaDatei; }
+    QLabel* SemaMountText() const { return ui_.SemaMountText; }
+    QLineEdit* SemaMount() const { return ui_.SemaMount; }
+    QLabel* SemaDateiText() const { return ui_.SemaDateiText; }
+    QPushButton* SemaDatenbank() const { return ui_.SemaDatenbank; }
+    QLabel* SemaDatenbankText() const { return ui_.SemaDatenbankText; }
+    QLabel* SemaEjectText() const { return ui_.SemaEjectText; }
+    QLineEdit* SemaEject() const { return ui_.SemaEject; }
+    QCheckBox* SemaAktivBox() const { return ui_.SemaAktivBox; }
+    QLabel* SemaLetztNameText() const { return ui_.SemaLetztNameText; }
+    QLineEdit* SemaLetztName() const { return ui_.SemaLetztName; }
+    QCheckBox* SemaLetztAktiv() const { return ui_.SemaLetztAktiv; }
+    QGroupBox* MobilBox() const { return ui_.MobilBox; }
+    QCheckBox* iOSSyncCheckDirekt() const { return ui_.iOSSyncCheckDirekt; }
+    QLabel* IPAdresseText() const { return ui_.IPAdresseText; }
+    QLabel* IPAdresse() const { return ui_.IPAdresse; }
+    QLabel* IPPortText() const { return ui_.IPPortText; }
+    QLineEdit* IPPort() const { return ui_.IPPort; }
+    QPushButton* OK() const { return ui_.OK; }
+    QPushButton* Abbrechen() const { return ui_.Abbrechen; }
+
+    // Escape and a close asked for by the window system take the way of
+    // Cancel.
+    void reject() override;
+
     // The category editor as the window embeds it: the editor itself and a
     // link to the window it lives in, which never keeps that window alive.
     class _wrapper_KatContainer : public KategorienContainer {
@@ -88,7 +150,7 @@ public:
         // The window's texts a second time, under "VoreinMenue.KatContainer."
         // and the name. Nothing shows them.
 #define X(name, text) static ZOLVO_TEXT(VoreinMenue.KatContainer, name, text)
-        VOREINMENUE_TEXTE(X)
+        VOREINMENUE_TEXTE(X);
 #undef X
 
     private:
@@ -97,198 +159,14 @@ public:
     };
 
 #define X(name, text) static ZOLVO_TEXT(VoreinMenue, name, text)
-    VOREINMENUE_TEXTE(X)
+    VOREINMENUE_TEXTE(X);
+    VOREINMENUE_MELDUNGEN(X);
 #undef X
-
-    // The controls, in the order they are created.
-    QTabWidget* VoreinTab() const
-    {
-        return ui_.VoreinTab;
-    }
-    KategorienContainer* KatContainer() const
-    {
-        return ui_.KatContainer;
-    }
-    QGroupBox* SonstigesBox() const
-    {
-        return ui_.SonstigesBox;
-    }
-    QCheckBox* AutoSpeichern() const
-    {
-        return ui_.AutoSpeichern;
-    }
-    QCheckBox* DruckPDF() const
-    {
-        return ui_.DruckPDF;
-    }
-    fw::PopupMenu* Datumformat() const
-    {
-        return ui_.Datumformat;
-    }
-    QLabel* DatumformatText() const
-    {
-        return ui_.DatumformatText;
-    }
-    QCheckBox* DruckCUPS() const
-    {
-        return ui_.DruckCUPS;
-    }
-    QCheckBox* Rechtschreibkorrektur() const
-    {
-        return ui_.Rechtschreibkorrektur;
-    }
-    QGroupBox* DialogLinuxBox() const
-    {
-        return ui_.DialogLinuxBox;
-    }
-    QLabel* LinuxDistributionText() const
-    {
-        return ui_.LinuxDistributionText;
-    }
-    fw::PopupMenu* LinuxDistribution() const
-    {
-        return ui_.LinuxDistribution;
-    }
-    QGroupBox* ListenDrucker() const
-    {
-        return ui_.ListenDrucker;
-    }
-    QLabel* SchriftArtDruckerText() const
-    {
-        return ui_.SchriftArtDruckerText;
-    }
-    fw::PopupMenu* SchriftArtDrucker() const
-    {
-        return ui_.SchriftArtDrucker;
-    }
-    QLabel* SchriftGroesseDruckerText() const
-    {
-        return ui_.SchriftGroesseDruckerText;
-    }
-    fw::PopupMenu* SchriftGroesseDrucker() const
-    {
-        return ui_.SchriftGroesseDrucker;
-    }
-    QGroupBox* ListenBildchirmBox() const
-    {
-        return ui_.ListenBildchirmBox;
-    }
-    QLabel* SchriftArtBildschirmText() const
-    {
-        return ui_.SchriftArtBildschirmText;
-    }
-    fw::PopupMenu* SchriftArtBildschirm() const
-    {
-        return ui_.SchriftArtBildschirm;
-    }
-    QLabel* SchriftGroesseBildschirmText() const
-    {
-        return ui_.SchriftGroesseBildschirmText;
-    }
-    fw::PopupMenu* SchriftGroesseBildschirm() const
-    {
-        return ui_.SchriftGroesseBildschirm;
-    }
-    QCheckBox* ListHintergrund() const
-    {
-        return ui_.ListHintergrund;
-    }
-    QLabel* ListFarbeText() const
-    {
-        return ui_.ListFarbeText;
-    }
-    fw::Canvas* ListFarbe() const
-    {
-        return ui_.ListFarbe;
-    }
-    QGroupBox* SemaphorenBox() const
-    {
-        return ui_.SemaphorenBox;
-    }
-    QPushButton* SemaDatei() const
-    {
-        return ui_.SemaDatei;
-    }
-    QLabel* SemaMountText() const
-    {
-        return ui_.SemaMountText;
-    }
-    QLineEdit* SemaMount() const
-    {
-        return ui_.SemaMount;
-    }
-    QLabel* SemaDateiText() const
-    {
-        return ui_.SemaDateiText;
-    }
-    QPushButton* SemaDatenbank() const
-    {
-        return ui_.SemaDatenbank;
-    }
-    QLabel* SemaDatenbankText() const
-    {
-        return ui_.SemaDatenbankText;
-    }
-    QLabel* SemaEjectText() const
-    {
-        return ui_.SemaEjectText;
-    }
-    QLineEdit* SemaEject() const
-    {
-        return ui_.SemaEject;
-    }
-    QCheckBox* SemaAktivBox() const
-    {
-        return ui_.SemaAktivBox;
-    }
-    QLabel* SemaLetztNameText() const
-    {
-        return ui_.SemaLetztNameText;
-    }
-    QLineEdit* SemaLetztName() const
-    {
-        return ui_.SemaLetztName;
-    }
-    QCheckBox* SemaLetztAktiv() const
-    {
-        return ui_.SemaLetztAktiv;
-    }
-    QGroupBox* MobilBox() const
-    {
-        return ui_.MobilBox;
-    }
-    QCheckBox* iOSSyncCheckDirekt() const
-    {
-        return ui_.iOSSyncCheckDirekt;
-    }
-    QLabel* IPAdresseText() const
-    {
-        return ui_.IPAdresseText;
-    }
-    QLabel* IPAdresse() const
-    {
-        return ui_.IPAdresse;
-    }
-    QLabel* IPPortText() const
-    {
-        return ui_.IPPortText;
-    }
-    QLineEdit* IPPort() const
-    {
-        return ui_.IPPort;
-    }
-    QPushButton* OK() const
-    {
-        return ui_.OK;
-    }
-    QPushButton* Abbrechen() const
-    {
-        return ui_.Abbrechen;
-    }
-
-    // Escape and a close asked for by the window system take the way of
-    // Cancel.
-    void reject() override;
+    // The direct synchronisation's server is stopped while the window is
+    // open and restarted by OK and Cancel as the check box says
+    // (Synchronisieren::SyncServerRestart). Tests may put a stand-in for
+    // that restart here; unset, the server itself.
+    static void SetzeServerNeustart(std::function<void(bool an)> neustart);
 
 private:
     friend class fw::ImplicitInstance<VoreinMenue>;
@@ -296,6 +174,7 @@ private:
 
     void SetzeTexte();
     void SetzeLayoutWerte();
+    void EinzeiligeFelder();
     void BindeHandler();
     void SetzeFokusFolge();
     void Zentriere();
@@ -339,6 +218,21 @@ private:
     void Abbrechen_Action();
     void Event_Close() override;
     void Event_Open() override;
+
+    void DimFarbAuswahl();
+    void DimDruckAusgabe();
+    void EnableIPAdresse(bool enable);
+    void KorrigiereStore();
+    void LeseSemaDatei();
+    void DimSemaphore();
+    void SchreibeSemaDatei();
+    void SetzeDateiButton(QPushButton* button, const QString& pfad);
+
+    // The steps of OK that store the settings.
+    void SpeichereEinstellungen();
+    // The folder buttons: the chosen folder's path, or the previous one when
+    // the choice is refused.
+    void WaehleOrdner(QPushButton* button, QString& pfad);
 
     struct Ui {
         QTabWidget* VoreinTab = nullptr;

@@ -2,8 +2,10 @@
 // texts and places, keyboard, the category editor on its page, and a build
 // that fails.
 
-#include "prefs_window/VoreinMenue.h"
+#include "VoreinMenueFixture.h"
 
+#include "app/App.h"
+#include "db/Voreinstellungen.h"
 #include "platform/Canvas.h"
 #include "platform/DatabaseError.h"
 #include "platform/PopupMenu.h"
@@ -118,24 +120,13 @@ std::map<QString, QString> AllesSichtbare(VoreinMenue& f)
     return alles;
 }
 
+// The window's build does not depend on the engine: SQLite alone.
 class VoreinMenueFenster : public ::testing::Test {
 protected:
-    ~VoreinMenueFenster() override
-    {
-        if (VoreinMenue* offen = VoreinMenue::IfOpen())
-            delete offen;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    VoreinMenue& Oeffne()
-    {
-        VoreinMenue& f = VoreinMenue::Instance();
-        f.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-        return f;
-    }
+    VoreinMenue& Oeffne() { return umgebung_.Oeffne(); }
 
     testsupport::ProgramScope programm_{Datenbank::Angelegt};
+    voreinmenuetest::Umgebung umgebung_;
 };
 
 TEST_F(VoreinMenueFenster, AFixedModalDialogWithoutCloseBoxOnItsFirstPage)
@@ -153,6 +144,23 @@ TEST_F(VoreinMenueFenster, AFixedModalDialogWithoutCloseBoxOnItsFirstPage)
     EXPECT_EQ(f.findChild<QMenuBar*>(), nullptr);
     EXPECT_EQ(f.VoreinTab()->currentIndex(), 0);
     EXPECT_EQ(Sichtbar(f.VoreinTab()), QStringLiteral("General|Synchronization|Categories"));
+}
+
+// Edit > Preferences... runs the window modally; it is gone once closed.
+TEST_F(VoreinMenueFenster, ThePreferencesItemRunsTheWindowModally)
+{
+    QPointer<VoreinMenue> gezeigt;
+    programm_.Seam().modalScripts << [&](QDialog& d) {
+        gezeigt = qobject_cast<VoreinMenue*>(&d);
+        ASSERT_NE(gezeigt, nullptr);
+        gezeigt->OK()->click();
+    };
+    ASSERT_TRUE(app::VoreinstellungenZeigen);
+    app::VoreinstellungenZeigen();
+    EXPECT_TRUE(programm_.Seam().shown.contains(QStringLiteral("modal: VoreinMenue")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gezeigt, nullptr);
+    EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
 }
 
 TEST_F(VoreinMenueFenster, EveryControlIsMadeInOrderUnderItsNameAndParent)
@@ -184,8 +192,10 @@ TEST_F(VoreinMenueFenster, EveryControlIsMadeInOrderUnderItsNameAndParent)
     EXPECT_EQ(f.OK()->parentWidget(), &f);
 }
 
+// As a new database's settings load them; the font popups are the fillers'.
 TEST_F(VoreinMenueFenster, CaptionsRowsTooltipsAndInitialStatesAreTheTables)
 {
+    programm_.VorEin().SetDatumFormat(0);
     VoreinMenue& f = VoreinMenue::Instance();
     const std::map<QString, QString> erwartet = {
         {"title", "Preferences"},
@@ -199,21 +209,17 @@ TEST_F(VoreinMenueFenster, CaptionsRowsTooltipsAndInitialStatesAreTheTables)
         {"DruckCUPS", "Direct usage of CUPS for printing (Linux only)|[ ]|tip: On some Linux systems the printout may "
                       "be bad. The problem comes from a problem in the used frame-work, which we can't solve. To get "
                       "nevertheless a good printout you can activate this option."},
-        {"Rechtschreibkorrektur", "Spell check while entering (only macOS)|[ ]"},
+        {"Rechtschreibkorrektur", "Spell check while entering (only macOS)|[x]"},
         {"DialogLinuxBox", "Dialogs (Linux):"},
         {"LinuxDistributionText", "Distribution:"},
         {"LinuxDistribution", "*Ubuntu|Mint|Suse|Manjaro|Fedora"},
         {"ListenDrucker", "Lists (Printer):"},
         {"SchriftArtDruckerText", "Font:"},
-        {"SchriftArtDrucker", ""},
         {"SchriftGroesseDruckerText", "Size:"},
-        {"SchriftGroesseDrucker", ""},
         {"ListenBildchirmBox", "Lists (Monitor):"},
         {"SchriftArtBildschirmText", "Font:"},
-        {"SchriftArtBildschirm", ""},
         {"SchriftGroesseBildschirmText", "Size:"},
-        {"SchriftGroesseBildschirm", ""},
-        {"ListHintergrund", "Colored background lines|[ ]"},
+        {"ListHintergrund", "Colored background lines|[x]"},
         {"ListFarbeText", "Color:"},
         {"ListFarbe", ""},
         {"SemaphorenBox", "Semaphore:"},
@@ -232,15 +238,17 @@ TEST_F(VoreinMenueFenster, CaptionsRowsTooltipsAndInitialStatesAreTheTables)
         {"MobilBox", "Mobile:"},
         {"iOSSyncCheckDirekt", "Synchronize with iOS direct|[ ]"},
         {"IPAdresseText", "IP address:"},
-        {"IPAdresse", "255.255.255.255"},
+        {"IPAdresse", "192.0.2.7"},
         {"IPPortText", "Port:"},
         {"IPPort", "8080|tip: Change the port, if it is used by a web-server on this machine"},
         {"OK", "OK"},
         {"Abbrechen", "Cancel"},
         {"KatContainer", ""},
     };
-    for (const auto& [name, sichtbar] : AllesSichtbare(f))
-        EXPECT_EQ(sichtbar, erwartet.at(name)) << name.toStdString();
+    const std::map<QString, QString> sichtbar = AllesSichtbare(f);
+    EXPECT_EQ(sichtbar.size(), 47u); // the title and 46 controls
+    for (const auto& [name, text] : erwartet)
+        EXPECT_EQ(sichtbar.at(name), text) << name.toStdString();
 
     EXPECT_EQ(f.ListFarbeText()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_TRUE(f.OK()->isDefault());
@@ -407,6 +415,7 @@ TEST_F(VoreinMenueFenster, ThePortTakesUpToFourDigitsAndNothingElse)
         EXPECT_EQ(pruefer->validate(t, pos) == QValidator::Acceptable, genommen) << text;
     }
     // Typed, the fifth digit and a letter go nowhere.
+    f.iOSSyncCheckDirekt()->click();
     f.IPPort()->clear();
     QTest::keyClicks(f.IPPort(), QStringLiteral("80a123"));
     EXPECT_EQ(f.IPPort()->text(), QStringLiteral("8012"));

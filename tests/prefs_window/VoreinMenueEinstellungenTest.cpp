@@ -1,0 +1,410 @@
+// The preferences window's settings on both engines: what each control
+// loads, the rules while the user edits, what OK stores (all or nothing),
+// what Cancel and closing do.
+
+#include "VoreinMenueFixture.h"
+
+#include "support/WindowShots.h"
+
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/Desktop.h"
+#include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
+#include "sync/Synchronisieren.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <functional>
+
+namespace voreinmenuetest {
+namespace {
+
+using Einstellungen = VoreinMenueTest;
+
+// Every setting OK writes, as the table holds it afterwards.
+TEST_P(Einstellungen, OKStoresEverySettingAsTheControlsShowIt)
+{
+    Voreinstellungen& vorEin = Programm().VorEin();
+    vorEin.SetSchriftArtBildschirm(QStringLiteral("No Such Font 1234"));
+    vorEin.SetSchriftGroesseBildschirm(17); // not in the list: "System"
+    vorEin.SetSchriftGroesseDrucker(15);    // not in the list: "11"
+    vorEin.SetDruckenPDF(true);
+    vorEin.SetDruckenCUPS(true);
+    vorEin.SetLinuxDistribution(9); // no such row: the first
+    vorEin.SetDatumFormat(3);
+    vorEin.SetPort(QStringLiteral("8123"));
+    vorEin.SetiOSSyncDirekt(true);
+
+    VoreinMenue& f = U().Oeffne();
+    EXPECT_EQ(f.SchriftArtBildschirm()->Text(), QStringLiteral("System"));
+    EXPECT_EQ(f.SchriftGroesseBildschirm()->Text(), QStringLiteral("System"));
+    EXPECT_EQ(f.SchriftGroesseDrucker()->Text(), QStringLiteral("11"));
+    EXPECT_EQ(f.LinuxDistribution()->ListIndex(), 0);
+    EXPECT_EQ(f.Datumformat()->Text(), QStringLiteral("yyyy/mm/dd"));
+    EXPECT_EQ(f.IPPort()->text(), QStringLiteral("8123"));
+    EXPECT_TRUE(f.iOSSyncCheckDirekt()->isChecked());
+    // The stored CUPS setting does not tick the box behind a ticked PDF box.
+    EXPECT_FALSE(f.DruckCUPS()->isChecked());
+    EXPECT_FALSE(f.DruckCUPS()->isEnabled());
+
+    f.LinuxDistribution()->SetListIndex(2);
+    f.IPPort()->clear();
+    f.AutoSpeichern()->click();
+    f.ListHintergrund()->click();
+    f.iOSSyncCheckDirekt()->click();
+    f.KatContainer()->NameFeld(2)->setText(QStringLiteral("Modul"));
+    f.OK()->click();
+
+    const std::pair<const char*, const char*> erwartet[] = {
+        {"ListSchriftArtBildschirm", "System"},
+        {"ListSchriftGroesseBildschirm", "0"},
+        {"ListSchriftArtDrucker", "System"},
+        {"ListSchriftGroesseDrucker", "11"},
+        {"LinuxDistribution", "3"},
+        {"ListHintergrund", "0"},
+        {"ListFarbe", "237,243,254"},
+        {"Rechtschreibkorrektur", "1"},
+        {"iOSSyncDirekt", "0"},
+        {"Port", ""},
+        {"AutoSpeichern", "1"},
+        {"DruckenCUPS", "0"},
+        {"DruckenPDF", "1"},
+        {"DatumFormat", "3"},
+    };
+    for (const auto& [feld, wert] : erwartet)
+        EXPECT_EQ(Zeile(QString::fromLatin1(feld)), QString::fromLatin1(wert)) << feld;
+    EXPECT_EQ(Zeile(QStringLiteral("KategorienName"), 2), QStringLiteral("Modul"));
+    EXPECT_EQ(vorEin.GetPort(), QString());
+
+    // Opening stopped the server; OK restarts it as the box says, rebuilds
+    // the main list and closes.
+    EXPECT_EQ(U().server, (QList<bool>{false, false}));
+    EXPECT_EQ(U().hauptlisteAktualisiert, 1);
+    EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
+}
+
+TEST_P(Einstellungen, ASettingRefusedHalfWayLeavesEverySettingAsItWas)
+{
+    Voreinstellungen& vorEin = Programm().VorEin();
+    vorEin.SetDatumFormat(0);
+    const auto alles = [this] {
+        QStringList zeilen;
+        fw::RowSet rs = Programm().Db().SQLSelect(
+            QStringLiteral("select Feld, Nummer, Wert from Voreinstellung order by Feld, Nummer"));
+        for (; !rs.IsEOF(); rs.MoveNext())
+            zeilen << rs.Text("Feld") + QLatin1Char('/') + rs.Text("Nummer") + QLatin1Char('=') + rs.Text("Wert");
+        return zeilen;
+    };
+    VoreinMenue& f = U().Oeffne();
+    const QStringList vorher = alles();
+    // The CUPS setting is the twelfth of fifteen writes.
+    if (IstServer()) {
+        Programm().Db().SQLExecute(QStringLiteral("CREATE OR REPLACE FUNCTION stopp() RETURNS trigger AS $$ BEGIN "
+                                                  "RAISE EXCEPTION 'stopped'; END $$ LANGUAGE plpgsql"));
+        Programm().Db().SQLExecute(QStringLiteral("CREATE TRIGGER Stopp BEFORE INSERT OR UPDATE ON Voreinstellung FOR "
+                                                  "EACH ROW WHEN (new.Feld = 'DruckenCUPS') EXECUTE FUNCTION stopp()"));
+    } else {
+        for (const char* ereignis : {"INSERT", "UPDATE"})
+            Programm().Db().SQLExecute(QStringLiteral("CREATE TRIGGER Stopp%1 BEFORE %1 ON Voreinstellung WHEN "
+                                                      "new.Feld = 'DruckenCUPS' BEGIN SELECT RAISE(ABORT, 'stopped'); "
+                                                      "END")
+                                           .arg(QLatin1String(ereignis)));
+    }
+    f.IPPort()->setText(QStringLiteral("9000"));
+    f.Datumformat()->SetListIndex(1);
+    f.AutoSpeichern()->click();
+    f.KatContainer()->NameFeld(1)->setText(QStringLiteral("Produkt"));
+
+    QStringList fehler;
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    QTest::mouseClick(f.OK(), Qt::LeftButton);
+    fw::Application::SetUnhandledErrorHandler(nullptr);
+
+    ASSERT_EQ(fehler.size(), 1);
+    EXPECT_TRUE(fehler[0].contains(QStringLiteral("stopped"))) << fehler[0].toStdString();
+    EXPECT_EQ(alles(), vorher);
+    EXPECT_FALSE(Programm().Db().InTransaction());
+    // Nor does the settings object hold what the table lost.
+    EXPECT_EQ(vorEin.GetPort(), QStringLiteral("8080"));
+    EXPECT_EQ(vorEin.GetDatumFormat(), 0);
+    EXPECT_FALSE(vorEin.GetAutoSpeichern());
+    EXPECT_EQ(vorEin.GetKategorienName(1), QStringLiteral("Categorie 1"));
+    // Nothing after the settings ran.
+    EXPECT_EQ(U().server, QList<bool>{false});
+    EXPECT_EQ(U().hauptlisteAktualisiert, 0);
+}
+
+TEST_P(Einstellungen, CancelStoresNothingButTheEditorsTreeChangesStay)
+{
+    Voreinstellungen& vorEin = Programm().VorEin();
+    {
+        VoreinMenue& f = U().Oeffne();
+        f.VoreinTab()->setCurrentIndex(2);
+        KategorienContainer* editor = f.KatContainer();
+        fw::ListBox* liste = editor->Liste(1);
+        const QString nummer = liste->Cell(0, 1); // the hidden cell
+        liste->EditCell(0, 0);
+        auto* zelle = liste->findChild<QLineEdit*>();
+        ASSERT_NE(zelle, nullptr);
+        zelle->setFocus();
+        zelle->setText(QStringLiteral("Umbenannt"));
+        QTest::keyClick(zelle, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        editor->NameFeld(1)->setText(QStringLiteral("Produkt"));
+        f.AutoSpeichern()->click();
+        GlobaleDaten::KategorienPuffer.insert(QStringLiteral("x"), QStringLiteral("y"));
+        f.Abbrechen()->click();
+
+        fw::RowSet rs =
+            Programm().Db().SQLSelect(QStringLiteral("select Wert from Kategorien where Nummer = ?"), {nummer});
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(rs.Text("Wert"), QStringLiteral("Umbenannt"));
+    }
+    vorEin.ResetPuffer();
+    EXPECT_EQ(vorEin.GetKategorienName(1), QStringLiteral("Categorie 1"));
+    EXPECT_FALSE(vorEin.GetAutoSpeichern());
+    EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
+    EXPECT_EQ(U().hauptlisteAktualisiert, 0);
+    U().Aufraeumen();
+    EXPECT_EQ(U().Oeffne().KatContainer()->NameFeld(1)->text(), QStringLiteral("Categorie 1"));
+}
+
+// The server follows the box as it stands when the window closes; opening
+// always stops it.
+TEST_P(Einstellungen, OKAndCancelRestartTheServerAsTheBoxSays)
+{
+    struct Fall {
+        const char* name;
+        bool gespeichert;
+        bool klicken;
+        bool ok;
+        QList<bool> server;
+        const char* danach; // the stored setting afterwards
+    };
+    const Fall faelle[] = {
+        {"on, Cancel", true, false, false, {false, true}, "1"},
+        {"off, ticked, Cancel", false, true, false, {false, true}, "0"},
+        {"on, unticked, Cancel", true, true, false, {false, false}, "1"},
+        {"off, ticked, OK", false, true, true, {false, true}, "1"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Programm().VorEin().SetiOSSyncDirekt(fall.gespeichert);
+        U().server.clear();
+        VoreinMenue& f = U().Oeffne();
+        EXPECT_EQ(U().server, QList<bool>{false});
+        if (fall.klicken)
+            f.iOSSyncCheckDirekt()->click();
+        // The box enables the address and port and starts nothing itself.
+        EXPECT_EQ(f.IPPort()->isEnabled(), f.iOSSyncCheckDirekt()->isChecked());
+        EXPECT_EQ(f.IPAdresse()->isEnabled(), f.iOSSyncCheckDirekt()->isChecked());
+        EXPECT_EQ(U().server, QList<bool>{false});
+        (fall.ok ? f.OK() : f.Abbrechen())->click();
+        EXPECT_EQ(U().server, fall.server);
+        EXPECT_EQ(Zeile(QStringLiteral("iOSSyncDirekt")), QString::fromLatin1(fall.danach));
+        U().Aufraeumen();
+    }
+}
+
+// A connection to the synchronisation server on the loopback address is
+// taken (the kernel completes it while the server listens) or refused.
+bool Verbindet(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    const bool verbunden = socket.waitForConnected(5000);
+    socket.abort();
+    return verbunden;
+}
+
+// The real server on a free port: stopped while the window is open, and
+// listening after Cancel whenever the box is ticked, whatever is stored.
+TEST_P(Einstellungen, TheServerIsStoppedWhileTheWindowIsOpen)
+{
+    VoreinMenue::SetzeServerNeustart({});
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    Programm().VorEin().SetPort(QString::number(port));
+    struct Fall {
+        const char* name;
+        bool gespeichert;
+        bool klicken;
+        bool hoertDanach;
+        const char* danach; // the stored setting afterwards
+    };
+    const Fall faelle[] = {
+        {"on, Cancel", true, false, true, "1"},
+        {"off, ticked, Cancel", false, true, true, "0"},
+        {"on, unticked, Cancel", true, true, false, "1"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Programm().VorEin().SetiOSSyncDirekt(fall.gespeichert);
+        Synchronisieren::SyncServerRestart(fall.gespeichert);
+        ASSERT_EQ(Verbindet(port), fall.gespeichert);
+        VoreinMenue& f = U().Oeffne();
+        EXPECT_FALSE(Verbindet(port));
+        if (fall.klicken)
+            f.iOSSyncCheckDirekt()->click();
+        EXPECT_FALSE(Verbindet(port)) << "the box alone starts nothing";
+        f.Abbrechen()->click();
+        EXPECT_EQ(Verbindet(port), fall.hoertDanach);
+        EXPECT_EQ(Zeile(QStringLiteral("iOSSyncDirekt")), QString::fromLatin1(fall.danach));
+        EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+        U().Aufraeumen();
+    }
+}
+
+TEST_P(Einstellungen, PrintingToPDFTakesCUPSAway)
+{
+    struct Fall {
+        const char* name;
+        bool pdf, cups;                  // stored
+        std::vector<const char*> klicks; // "pdf" or "cups"
+        bool cupsHaken, cupsAn;
+    };
+    const Fall faelle[] = {
+        {"PDF stored", true, false, {}, false, false},
+        {"CUPS stored", false, true, {}, true, true},
+        {"PDF ticked", false, true, {"pdf"}, false, false},
+        {"PDF unticked again", false, true, {"pdf", "pdf"}, false, true},
+        {"PDF unticked, CUPS ticked", true, false, {"pdf", "cups"}, true, true},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Programm().VorEin().SetDruckenPDF(fall.pdf);
+        Programm().VorEin().SetDruckenCUPS(fall.cups);
+        VoreinMenue& f = U().Oeffne();
+        for (const char* klick : fall.klicks)
+            (QLatin1String(klick) == QLatin1String("pdf") ? f.DruckPDF() : f.DruckCUPS())->click();
+        EXPECT_EQ(f.DruckCUPS()->isChecked(), fall.cupsHaken);
+        EXPECT_EQ(f.DruckCUPS()->isEnabled(), fall.cupsAn);
+        U().Aufraeumen();
+    }
+}
+
+TEST_P(Einstellungen, TheColourShowsOnlyWithColouredLinesAndIsStoredAnyway)
+{
+    VoreinMenue& f = U().Oeffne();
+    ASSERT_TRUE(f.ListHintergrund()->isChecked());
+    EXPECT_FALSE(f.ListFarbe()->isHidden());
+    f.ListHintergrund()->click();
+    EXPECT_TRUE(f.ListFarbe()->isHidden());
+    EXPECT_TRUE(f.ListFarbeText()->isHidden());
+    EXPECT_TRUE(f.ListFarbe()->isEnabled());
+    f.ListHintergrund()->click();
+    EXPECT_FALSE(f.ListFarbeText()->isHidden());
+
+    Programm().Seam().colorAnswers << QColor(10, 20, 30) << QColor();
+    QTest::mouseClick(f.ListFarbe(), Qt::LeftButton);
+    QTest::mouseClick(f.ListFarbe(), Qt::LeftButton);
+    EXPECT_EQ(Programm().Seam().colorPresets, (QList<QColor>{QColor(237, 243, 254), QColor(10, 20, 30)}));
+    EXPECT_EQ(Programm().Seam().shown.count(QStringLiteral("color: List backgound")), 2);
+    // The swatch shows the colour edited, in a black outline.
+    const QImage bild = f.ListFarbe()->grab().toImage();
+    EXPECT_EQ(bild.pixelColor(12, 9), QColor(10, 20, 30));
+    EXPECT_EQ(bild.pixelColor(0, 0), QColor(0, 0, 0));
+    f.ListHintergrund()->click();
+    f.OK()->click();
+    EXPECT_EQ(Zeile(QStringLiteral("ListFarbe")), QStringLiteral("10,20,30"));
+    EXPECT_EQ(Zeile(QStringLiteral("ListHintergrund")), QStringLiteral("0"));
+}
+
+TEST_P(Einstellungen, TheDarkAppearanceEditsItsOwnColour)
+{
+    fw::SetDarkModeOverride(1);
+    Programm().VorEin().SetListFarbe(QColor(1, 2, 3));
+    Programm().Seam().colorAnswers << QColor(4, 5, 6);
+    VoreinMenue& f = U().Oeffne();
+    QTest::mouseClick(f.ListFarbe(), Qt::LeftButton);
+    f.OK()->click();
+    fw::SetDarkModeOverride(-1);
+    EXPECT_EQ(Programm().Seam().colorPresets, QList<QColor>{QColor(1, 2, 3)});
+    EXPECT_EQ(Zeile(QStringLiteral("ListFarbeDark")), QStringLiteral("4,5,6"));
+    EXPECT_EQ(Zeile(QStringLiteral("ListFarbe")), QStringLiteral("(none)"));
+}
+
+TEST_P(Einstellungen, WithoutANetworkAddressTheLabelSaysError)
+{
+    fw::SetLocalIPv4AddressOverride(QString());
+    EXPECT_EQ(U().Oeffne().IPAdresse()->text(), QStringLiteral("Error"));
+}
+
+// The store edition has no Linux group, no CUPS and no shared file; the
+// gaps close and the window is 91 lower.
+TEST_P(Einstellungen, TheStoreEditionClosesTheGapsOfWhatItLacks)
+{
+    GlobaleDaten::StoreVersion = true;
+    VoreinMenue& f = U().Oeffne();
+    EXPECT_EQ(f.size(), QSize(589, 408));
+    EXPECT_EQ(f.minimumSize(), QSize(589, 408));
+    EXPECT_TRUE(f.DialogLinuxBox()->isHidden());
+    EXPECT_TRUE(f.DruckCUPS()->isHidden());
+    EXPECT_TRUE(f.SemaphorenBox()->isHidden());
+    EXPECT_EQ(f.Rechtschreibkorrektur()->text(), QStringLiteral("Spell check while entering"));
+
+    const auto imFenster = [&f](QWidget* w) { return QRect(w->mapTo(&f, QPoint(0, 0)), w->size()); };
+    const std::pair<QWidget*, QRect> erwartet[] = {
+        {f.VoreinTab(), QRect(20, 0, 559, 430 - 91)},
+        {f.OK(), QRect(503, 459 - 91, 60, 20)},
+        {f.Abbrechen(), QRect(373, 459 - 91, 90, 20)},
+        {f.SonstigesBox(), QRect(30, 207, 539, 142 - 20)},
+        {f.Datumformat(), QRect(89, 303 - 71, 103, 20)},
+        {f.DruckPDF(), QRect(39, 330 - 71, 499, 20)},
+        {f.AutoSpeichern(), QRect(39, 370 - 71 - 20, 499, 20)},
+        {f.Rechtschreibkorrektur(), QRect(39, 390 - 71 - 20, 499, 20)},
+        {f.ListenDrucker(), QRect(30, 136, 539, 55)},
+        {f.MobilBox(), QRect(30, 40, 539, 74)},
+    };
+    for (const auto& [w, rect] : erwartet)
+        EXPECT_EQ(imFenster(w), rect) << w->objectName().toStdString();
+    EXPECT_EQ(testsupport::LayoutDifferences(f).join(QStringLiteral("; ")).toStdString(), "");
+    // OK still stores, and the settings file keeps what was read.
+    f.OK()->click();
+    EXPECT_EQ(Zeile(QStringLiteral("DruckenCUPS")), QStringLiteral("0"));
+}
+
+TEST_P(Einstellungen, OutsideTheStoreEditionNothingMoves)
+{
+    VoreinMenue& f = U().Oeffne();
+    EXPECT_EQ(f.size(), QSize(589, 499));
+    EXPECT_FALSE(f.DialogLinuxBox()->isHidden());
+    EXPECT_EQ(f.Rechtschreibkorrektur()->text(), QStringLiteral("Spell check while entering (only macOS)"));
+    EXPECT_EQ(testsupport::LayoutDifferences(f).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+TEST_P(Einstellungen, ThePositionIsKeptAndEveryCloseEmptiesTheCategoryCache)
+{
+    Programm().VorEin().SetFensterInfo(QStringLiteral("VoreinMenue"), 40, 50, 589, 499);
+    VoreinMenue& f = U().Oeffne();
+    EXPECT_EQ(f.pos(), QPoint(40, 50));
+    f.move(60, 70);
+    GlobaleDaten::KategorienPuffer.insert(QStringLiteral("N1"), QStringLiteral("Alpha"));
+    QTest::keyClick(f.IPPort(), Qt::Key_Escape);
+    EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
+    qint64 l = 0, t = 0, b = 0, h = 0;
+    ASSERT_TRUE(Programm().VorEin().GetFensterInfo(QStringLiteral("VoreinMenue"), l, t, b, h));
+    EXPECT_EQ(QRect(int(l), int(t), int(b), int(h)), QRect(60, 70, 589, 499));
+    EXPECT_FALSE(Programm().VorEin().IstOffen(QStringLiteral("VoreinMenue")));
+}
+
+ZOLVO_BEIDE_DATENBANKEN(Einstellungen);
+
+} // namespace
+} // namespace voreinmenuetest
