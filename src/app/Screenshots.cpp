@@ -295,7 +295,10 @@ QWidget* Editor(bool aendern, bool dunkel)
         eintrag.SetDateTime(QString::fromLatin1(spalte), keinDatum);
     eintrag.SetText(QStringLiteral("Titel"), QStringLiteral("Export of the monthly report"));
     eintrag.SetText(QStringLiteral("Textfeld"), QStringLiteral("The report should also be written as a PDF file."));
-    eintrag.SetText(QStringLiteral("TextStyled"), QString());
+    eintrag.SetText(QStringLiteral("TextStyled"),
+                    QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red0\\green0\\blue0;"
+                                   "\\red200\\green0\\blue0;}\\f0\\fs26 The report should also be written as a "
+                                   "\\b PDF\\b0  file, \\i with\\i0  \\cf2 the company's letterhead\\cf0 .}"));
     db.InsertRecord(QStringLiteral("Projekte"), eintrag);
     if (aendern)
         ProjektBearbeiten::Aendern(QStringLiteral("2001"), 0);

@@ -2,15 +2,18 @@
 
 #include "app/MenueNamen.h"
 #include "db/Voreinstellungen.h"
+#include "documents/StilLeiste.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/ZeitUtils.h"
+#include "platform/ControlEvents.h"
 #include "platform/Keys.h"
 #include "platform/MouseDown.h"
 #include "platform/Pictures.h"
 #include "platform/SpellChecking.h"
 #include "platform/Texts.h"
+#include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 
@@ -109,9 +112,19 @@ void ProjektBearbeiten::Aendern(const QString& id, int zeile)
 ProjektBearbeiten::ProjektBearbeiten()
 {
     Build(Layout, ui_);
+    // The note editor's styling bar, with a black swatch while the text is
+    // empty; it gives its controls and the text area their dark looks.
+    leiste_ = new StilLeiste({ui_.TextFeld, ui_.FontMenuPop, ui_.SizeMenuPop, ui_.BoldButton, ui_.ItalicButton,
+                              ui_.UnderLineButton, ui_.ColorButton},
+                             StilLeiste::Farbfeld::SchwarzOhneText, this);
     SetzeTexte();
     Verbinde();
     ControlsOeffnen();
+}
+
+QColor ProjektBearbeiten::TextFarbe() const
+{
+    return leiste_->TextFarbe();
 }
 
 ProjektBearbeiten::KategoriePop* ProjektBearbeiten::Kategorie(int index) const
@@ -131,13 +144,6 @@ void ProjektBearbeiten::SetzeTexte()
     ui_.SizeMenuText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui_.ColorButtonText->setText(Resourcen::ResFarbeDP());
     ui_.ColorButtonText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui_.BoldButton->SetCaption(QStringLiteral("B"));
-    ui_.ItalicButton->SetCaption(QStringLiteral("I"));
-    ui_.UnderLineButton->SetCaption(QStringLiteral("U"));
-    for (fw::BevelButton* umschalter : {ui_.BoldButton, ui_.ItalicButton, ui_.UnderLineButton})
-        umschalter->SetToggles(true);
-    for (fw::BevelButton* menue : {ui_.FontMenuPop, ui_.SizeMenuPop})
-        menue->SetHasMenu(fw::BevelButton::MenuStyle::Normal);
     fw::SetAutomaticSpellChecking(ui_.TextFeld, true);
 
     ui_.KategorieText->setText(Resourcen::ResKategorieDP());
@@ -202,6 +208,20 @@ void ProjektBearbeiten::Verbinde()
     connect(ui_.OK, &QPushButton::clicked, this, [this] { OK_Action(); });
     connect(ui_.Abbrechen, &QPushButton::clicked, this, [this] { Abbrechen_Action(); });
     VerbindeDaten();
+    connect(ui_.RueckButton, &fw::BevelButton::Action, this, [this] { WechselZurueck(); });
+    connect(ui_.VorButton, &fw::BevelButton::Action, this, [this] { WechselVor(); });
+    // The title's and the text's own keys: Page Up and Page Down browse.
+    fw::OnKeyDown(ui_.Titel, [this](const QString& taste) { return DialogBlaettern(taste); });
+    fw::OnKeyDown(ui_.TextFeld, [this](const QString& taste) { return DialogBlaettern(taste); });
+    fw::OnMouseDown(ui_.Titel, [this](int, int) {
+        CMRoutinen::CMEditDialog(ui_.Titel);
+        return false;
+    });
+    // A text area takes its mouse presses on its viewport.
+    fw::OnMouseDown(ui_.TextFeld->viewport(), [this](int, int) {
+        CMRoutinen::CMEditDialog(ui_.TextFeld);
+        return false;
+    });
     MenuCommands().Bind(QString::fromLatin1(MenueNamen::AblageSchliessen), [this] { _AblageSchliessen_Action(); });
 }
 
@@ -219,7 +239,6 @@ void ProjektBearbeiten::ControlsOeffnen()
     DialogHilfsroutinen::SetzeBevelDarkIcon(ui_.RueckButton,
                                             fw::ResourcePicture(QStringLiteral("LinksPfeilGrossDark")));
     DialogHilfsroutinen::SetzeBevelDarkIcon(ui_.VorButton, fw::ResourcePicture(QStringLiteral("RechtsPfeilGrossDark")));
-    DialogHilfsroutinen::SetzeDarkMode(ui_.TextFeld);
 }
 
 // ---- the window's events
@@ -227,6 +246,7 @@ void ProjektBearbeiten::ControlsOeffnen()
 void ProjektBearbeiten::Event_Open()
 {
     DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Abbrechen);
+    leiste_->FuelleMenues();
     implementiertOK_ = dokumentiertOK_ = getestetOK_ = freigegebenOK_ = true;
     aendern_ = false;
     DimOK();
@@ -266,9 +286,9 @@ void ProjektBearbeiten::keyPressEvent(QKeyEvent* event)
     fw::Window::keyPressEvent(event);
 }
 
-bool ProjektBearbeiten::Event_KeyDown(const QString&)
+bool ProjektBearbeiten::Event_KeyDown(const QString& taste)
 {
-    return false;
+    return DialogBlaettern(taste);
 }
 
 void ProjektBearbeiten::_AblageSchliessen_Action()

@@ -20,6 +20,7 @@
 #include <functional>
 
 class QKeyEvent;
+class StilLeiste;
 
 // The entry editor: one entry of table Projekte inserted or changed, with its
 // five categories, type, creator, title, styled text, four status dates and
@@ -121,7 +122,8 @@ public:
     bool FreigegebenOK() const { return freigegebenOK_; }
     qint64 SelectedRowIndex() const { return selectedRowIndex_; }
     qint64 LetztSelectedRowIndex() const { return letztSelectedRowIndex_; }
-    QColor TextFarbe() const { return textFarbe_; }
+    // The colour the styling bar's swatch shows.
+    QColor TextFarbe() const;
     // The created date the label shows (invalid for none), kept as a date so
     // that a save takes the day itself, not the label re-read in a date
     // format that may have changed meanwhile.
@@ -142,6 +144,15 @@ public:
     void Aktualisiere();
     // OK by the four date flags, the fields' colours, then the arrows.
     void DimOK();
+    // The previous and the next row of the main list, after saving the
+    // shown entry's changes (at once with AutoSpeichern, else when the user
+    // agrees) and writing its documents; nothing while the button is
+    // disabled or hidden.
+    void WechselZurueck();
+    void WechselVor();
+    // Whether the controls differ from the stored entry (letter case aside);
+    // false when no entry is stored under the ID.
+    bool IsGeaendert();
 
     // The category number of the popup's selected row, "" without one; the
     // same for the creator popup (its ID).
@@ -209,7 +220,14 @@ private:
     void Datum_LostFocus(int feld);
     bool Datum_KeyDown(int feld, const QString& taste);
     void Kalender_Action(int feld);
+
+    // ---- change detection and browsing (ProjektBearbeitenBlaettern.cpp)
+    bool IsGeaendertDatum(const fw::RowSet& rs, const QString& spalte, const QLineEdit* feld) const;
+    // Page Up and Page Down browse (and are consumed); other keys are not.
     bool DialogBlaettern(const QString& taste);
+    void AenderungenSichern();
+    void DokumenteSichern();
+    void ZeigeZeile(qint64 zeile);
 
     // ---- categories and creator (ProjektBearbeitenKategorien.cpp)
     void Kategorie_Open(KategoriePop* popup);
@@ -277,8 +295,12 @@ private:
     bool freigegebenOK_ = true;
     qint64 selectedRowIndex_ = 0;
     qint64 letztSelectedRowIndex_ = 0;
-    QColor textFarbe_{0, 0, 0};
+    StilLeiste* leiste_ = nullptr;
     QDate erstellt_;
     // The creator shown before "Change menu" was chosen.
     QString letzterErsteller_;
+    // The styled and the plain text as loaded: they stand for the text
+    // area's while the text is not edited.
+    QString geladenesRtf_;
+    QString geladenerText_;
 };

@@ -100,8 +100,3 @@ void ProjektBearbeiten::Kalender_Action(int feld)
     KalenderPopUp::Waehle(DatumFeld(feld), ecke.x(), ecke.y());
     Kaskade(feld);
 }
-
-bool ProjektBearbeiten::DialogBlaettern(const QString&)
-{
-    return false;
-}

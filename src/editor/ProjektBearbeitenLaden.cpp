@@ -110,6 +110,9 @@ void ProjektBearbeiten::WerteEintragen(const QString& id)
     ui_.Titel->setText(rs.Text(QStringLiteral("Titel")));
     StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"),
                                  ui_.TextFeld->document());
+    geladenesRtf_ = rs.Text(QStringLiteral("TextStyled"));
+    geladenerText_ = rs.Text(QStringLiteral("Textfeld"));
+    ui_.TextFeld->document()->setModified(false);
     rs.Close();
     projektID_ = id;
     DatenTesten();

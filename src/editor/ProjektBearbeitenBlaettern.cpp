@@ -1,0 +1,142 @@
+// Change detection and browsing through the main list's rows: the shown
+// entry is compared with its stored row, saved (at once or after asking)
+// when it differs, its documents are written, and the neighbouring row's
+// entry is loaded.
+
+#include "editor/ProjektBearbeiten.h"
+
+#include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "ui_common/DialogHilfsroutinen.h"
+
+namespace {
+
+// Texts differ regardless of letter case; equal texts (the usual case, and
+// long ones) are found without folding the case.
+bool Anders(const QString& a, const QString& b)
+{
+    return a != b && a.compare(b, Qt::CaseInsensitive) != 0;
+}
+
+// Plain text with one line-end convention: stored notes may carry CR.
+QString Zeilenenden(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool ProjektBearbeiten::IsGeaendert()
+{
+    fw::RowSet rs = DBInterface::DBSelProjekteID(projektID_);
+    // No stored row (the entry was deleted meanwhile) counts as unchanged.
+    if (rs.RecordCount() == 0)
+        return false;
+    for (int ebene = 1; ebene <= 5; ++ebene) {
+        if (Anders(RowTag2Index(ui_.Kategorie[std::size_t(ebene)]), rs.Text(QStringLiteral("Kategorie%1").arg(ebene))))
+            return true;
+    }
+    if (ui_.Art->ListIndex() + 1 != rs.Integer(QStringLiteral("Art")))
+        return true;
+    if (Anders(RowTag2Index(ui_.Ersteller), rs.Text(QStringLiteral("Ersteller"))))
+        return true;
+    if (IsGeaendertDatum(rs, QStringLiteral("Implementiert"), ui_.Implementiert) ||
+        IsGeaendertDatum(rs, QStringLiteral("Dokumentiert"), ui_.Dokumentiert) ||
+        IsGeaendertDatum(rs, QStringLiteral("Getestet"), ui_.Getestet) ||
+        IsGeaendertDatum(rs, QStringLiteral("Freigegeben"), ui_.Freigegeben))
+        return true;
+    if (Anders(ui_.Titel->text(), rs.Text(QStringLiteral("Titel"))))
+        return true;
+    // The text area does not give back the RTF (nor always the plain text)
+    // of another program as stored: while the text is not edited, the texts
+    // it was loaded from stand for it, and no RTF is written for the check.
+    const bool bearbeitet = ui_.TextFeld->document()->isModified();
+    const QString text = bearbeitet ? ui_.TextFeld->Text() : geladenerText_;
+    const QString gespeichert = rs.Text(QStringLiteral("Textfeld"));
+    if (Anders(text, gespeichert) && Anders(Zeilenenden(text), Zeilenenden(gespeichert)))
+        return true;
+    const QString styled = bearbeitet ? StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()) : geladenesRtf_;
+    return Anders(styled, rs.Text(QStringLiteral("TextStyled")));
+}
+
+// A set date against the field as display text in today's date format; the
+// no-date value (or none at all) against an empty field.
+bool ProjektBearbeiten::IsGeaendertDatum(const fw::RowSet& rs, const QString& spalte, const QLineEdit* feld) const
+{
+    const QDateTime datum = rs.DateTime(spalte);
+    if (datum.isValid() && datum.date().year() > 1715)
+        return Anders(feld->text(), StringUtils::Date2Text(datum));
+    return !feld->text().isEmpty();
+}
+
+bool ProjektBearbeiten::DialogBlaettern(const QString& taste)
+{
+    if (taste.isEmpty())
+        return false;
+    switch (taste.at(0).unicode()) {
+    case 11:
+        WechselZurueck();
+        return true;
+    case 12:
+        WechselVor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Saves a changed entry, with AutoSpeichern at once, else when the user
+// agrees; "Cancel" drops the edits. Either way the step goes on.
+void ProjektBearbeiten::AenderungenSichern()
+{
+    if (!IsGeaendert())
+        return;
+    if (GlobaleDaten::VorEin->GetAutoSpeichern() ||
+        DialogHilfsroutinen::HazardCaution(ResGeandertHazardText(), Resourcen::ResAendern(), Resourcen::ResAbbrechen()))
+        DBAenderung();
+}
+
+// The documents go with every step, but never under an entry that is gone.
+void ProjektBearbeiten::DokumenteSichern()
+{
+    if (DBInterface::DBAvailProjekteID(projektID_))
+        ui_.Dokumente->SchreibeListe();
+}
+
+void ProjektBearbeiten::WechselZurueck()
+{
+    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this))
+        return;
+    AenderungenSichern();
+    DokumenteSichern();
+    ZeigeZeile(selectedRowIndex_ - 1);
+}
+
+void ProjektBearbeiten::WechselVor()
+{
+    const int vorher = ListAnzahl();
+    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this))
+        return;
+    AenderungenSichern();
+    DokumenteSichern();
+    // A save that took the entry out of the list's filters shortened the
+    // list: the entry that followed it now stands in its row.
+    ZeigeZeile(ListAnzahl() >= vorher ? selectedRowIndex_ + 1 : selectedRowIndex_);
+}
+
+// The main list may have been rebuilt with fewer rows while the editor
+// stayed open: a row that no longer exists is not read, only the buttons
+// are brought up to date.
+void ProjektBearbeiten::ZeigeZeile(qint64 zeile)
+{
+    if (zeile < 0 || zeile >= ListAnzahl() || !Hooks().ListID) {
+        DimVorZurueck();
+        return;
+    }
+    selectedRowIndex_ = zeile;
+    DimVorZurueck();
+    WerteEintragen(Hooks().ListID(int(zeile)));
+}

@@ -1,0 +1,220 @@
+// Change detection and browsing through the main list on both engines: what
+// counts as a change, saving at once or after asking, the documents written
+// on every step, and a main list that changed behind the editor's back.
+
+#include "EditorFixture.h"
+
+#include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
+
+#include <QTest>
+
+namespace editortest {
+namespace {
+
+class Blaettern : public EditorTest {
+protected:
+    // Counts the documents list's writes of the shown editor.
+    void ZaehleDokumente(ProjektBearbeiten& e)
+    {
+        e.Dokumente()->Schreiben = [this, &e] { dokumente_ << e.Dokumente()->MotherID; };
+    }
+    QStringList dokumente_;
+};
+
+TEST_P(Blaettern, WhatCountsAsAChange)
+{
+    Db().SQLExecute(QStringLiteral("update Projekte set Textfeld = ? where ID = 'P1'"),
+                    {QStringLiteral("Zeile eins\rZeile zwei")});
+    Db().SQLExecute(QStringLiteral("update Projekte set Dokumentiert = ? where ID = 'P1'"),
+                    {QDateTime(QDate(2023, 2, 1), QTime(14, 45))});
+    struct Case {
+        const char* name;
+        std::function<void(ProjektBearbeiten&)> tue;
+        bool geaendert;
+    };
+    const Case cases[] = {
+        {"nothing edited, CR line ends and a time of day stored", [](ProjektBearbeiten&) {}, false},
+        {"title in other letter case", [](ProjektBearbeiten& e) { e.Titel()->setText(QStringLiteral("ERSTER")); },
+         false},
+        {"title", [](ProjektBearbeiten& e) { e.Titel()->setText(QStringLiteral("Erste")); }, true},
+        {"other creator", [](ProjektBearbeiten& e) { e.Ersteller()->SetListIndex(2); }, true},
+        {"other creator and back",
+         [](ProjektBearbeiten& e) {
+             e.Ersteller()->SetListIndex(2);
+             e.Ersteller()->SetListIndex(1);
+         },
+         false},
+        {"type", [](ProjektBearbeiten& e) { e.Art()->SetListIndex(1); }, true},
+        {"category", [](ProjektBearbeiten& e) { e.Kategorie(3)->SetListIndex(0); }, true},
+        {"date written another way",
+         [](ProjektBearbeiten& e) { e.Dokumentiert()->setText(QStringLiteral("1.2.2023")); }, true},
+        {"date the same", [](ProjektBearbeiten& e) { e.Dokumentiert()->setText(QStringLiteral("01.02.2023")); }, false},
+        {"date emptied", [](ProjektBearbeiten& e) { e.Dokumentiert()->clear(); }, true},
+        {"unset date given text", [](ProjektBearbeiten& e) { e.Getestet()->setText(QStringLiteral("x")); }, true},
+        {"plain text edited", [](ProjektBearbeiten& e) { QTest::keyClicks(e.TextFeld(), QStringLiteral("!")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+        c.tue(e);
+        EXPECT_EQ(e.IsGeaendert(), c.geaendert);
+        Schliesse();
+    }
+
+    // An empty stored category against a level without a selected row, and
+    // a vanished entry.
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P4"));
+    ASSERT_EQ(e.Kategorie(4)->ListIndex(), -1);
+    EXPECT_FALSE(e.IsGeaendert());
+    e.Titel()->setText(QStringLiteral("anders"));
+    DBInterface::DBDelProjekteAll();
+    EXPECT_FALSE(e.IsGeaendert()) << "no stored row: unchanged";
+}
+
+TEST_P(Blaettern, StoredRtfOfAnotherProgramCountsAsUnchangedUntilEdited)
+{
+    // Written by another program: a font table, a colour table and control
+    // words the text area would write otherwise.
+    const QString rtf = QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2580\n{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
+        "{\\colortbl;\\red255\\green255\\blue255;\\red200\\green0\\blue0;}\n"
+        "\\pard\\tx560\\pardirnatural\\partightenfactor0\n\\f0\\fs24 \\cf2 Rot \\b fett\\b0  und\\\nweiter}");
+    Db().SQLExecute(QStringLiteral("update Projekte set TextStyled = ?, Textfeld = ? where ID = 'P2'"),
+                    {rtf, QStringLiteral("Rot fett und\nweiter")});
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    ASSERT_TRUE(e.TextFeld()->Text().startsWith(QStringLiteral("Rot fett")));
+    EXPECT_FALSE(e.IsGeaendert());
+    QTest::keyClicks(e.TextFeld(), QStringLiteral("x"));
+    EXPECT_TRUE(e.IsGeaendert());
+}
+
+TEST_P(Blaettern, AChangedEntryIsSavedAtOnceWithAutoSpeichernOrAfterAsking)
+{
+    struct Case {
+        const char* name;
+        bool autoSpeichern;
+        std::optional<fw::CautionAnswer> antwort;
+        const char* gespeichert;
+    };
+    const Case cases[] = {
+        {"AutoSpeichern", true, std::nullopt, "getippt"},
+        {"asked, Change", false, fw::CautionAnswer::Action, "getippt"},
+        {"asked, Cancel", false, fw::CautionAnswer::Cancel, "Erster"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Programm().VorEin().SetAutoSpeichern(c.autoSpeichern);
+        Db().SQLExecute(QStringLiteral("update Projekte set Titel = 'Erster' where ID = 'P1'"));
+        ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+        ZaehleDokumente(e);
+        dokumente_.clear();
+        Seam().cautions.clear();
+        if (c.antwort)
+            Seam().cautionAnswers.enqueue(*c.antwort);
+        e.Titel()->setText(QStringLiteral("getippt"));
+        QTest::keyClick(e.Titel(), Qt::Key_PageDown);
+        EXPECT_EQ(Gespeichert(QStringLiteral("P1"), {"Titel"}), QString::fromLatin1(c.gespeichert));
+        ASSERT_EQ(Seam().cautions.size(), c.antwort ? 1 : 0);
+        if (c.antwort) {
+            EXPECT_EQ(Seam().cautions[0].message, QStringLiteral("Save the modifications?"));
+            EXPECT_EQ(Seam().cautions[0].actionCaption, QStringLiteral("Change"));
+            EXPECT_EQ(Seam().cautions[0].cancelCaption, QStringLiteral("Cancel"));
+        }
+        EXPECT_TRUE(dokumente_.contains(QStringLiteral("P1"))) << "the documents are written on every step";
+        EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
+        EXPECT_EQ(e.Titel()->text(), QStringLiteral("Zweiter")) << "nothing typed";
+        EXPECT_EQ(e.SelectedRowIndex(), 1);
+        EXPECT_TRUE(e.IstAendern());
+        Schliesse();
+    }
+}
+
+TEST_P(Blaettern, AnUneditedEntryIsLeftWithoutAQuestionFromEveryField)
+{
+    Programm().VorEin().SetAutoSpeichern(false);
+    // P3's deleted category cannot be shown, so P3 counts as changed.
+    liste_ = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P4"), QStringLiteral("P5")};
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    ZaehleDokumente(e);
+    QTest::keyClick(e.Getestet(), Qt::Key_PageDown);
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P4"));
+    EXPECT_EQ(dokumente_, QStringList({QStringLiteral("P2")}));
+    QTest::keyClick(e.TextFeld(), Qt::Key_PageUp);
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
+    e.RueckButton()->click();
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P1"));
+    EXPECT_FALSE(e.RueckButton()->isEnabled());
+    QTest::keyClick(&e, Qt::Key_PageUp); // the first row: consumed, nothing happens
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P1"));
+    e.VorButton()->click();
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
+    EXPECT_TRUE(Seam().cautions.isEmpty());
+    EXPECT_EQ(Gespeichert(QStringLiteral("P2"), {"Geaendert"}).left(4), QStringLiteral("1715"));
+}
+
+TEST_P(Blaettern, InsertModeAndAnUnacceptedDateConsumeThePageKeys)
+{
+    ProjektBearbeiten& neu = Einfuegen();
+    neu.Titel()->setText(QStringLiteral("abc"));
+    neu.Titel()->setCursorPosition(1);
+    QTest::keyClick(neu.Titel(), Qt::Key_PageDown);
+    QTest::keyClick(neu.TextFeld(), Qt::Key_PageUp);
+    EXPECT_EQ(neu.Titel()->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(neu.IstAendern());
+    Schliesse();
+
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    e.Getestet()->setText(QStringLiteral("31.02.2024"));
+    QTest::keyClick(e.Getestet(), Qt::Key_PageDown);
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
+    EXPECT_EQ(e.Getestet()->text(), QStringLiteral("31.02.2024"));
+}
+
+TEST_P(Blaettern, AnEntryFilteredOutByItsOwnSaveIsFollowedByItsNeighbour)
+{
+    Programm().VorEin().SetAutoSpeichern(true);
+    // The main list shows only entries not yet released.
+    ProjektBearbeiten::Hooks().AlleAktualisieren = [this] {
+        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select ID from Projekte where Titel = 'raus'"));
+        for (; !rs.IsEOF(); rs.MoveNext())
+            liste_.removeAll(rs.Text(QStringLiteral("ID")));
+    };
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    e.Titel()->setText(QStringLiteral("raus"));
+    e.VorButton()->click();
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P3"));
+    EXPECT_EQ(e.SelectedRowIndex(), 1);
+
+    e.Titel()->setText(QStringLiteral("raus"));
+    e.RueckButton()->click();
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P1"));
+    EXPECT_EQ(e.SelectedRowIndex(), 0);
+}
+
+TEST_P(Blaettern, AShortenedListOrADeletedEntryStopTheStepSafely)
+{
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P4"));
+    ZaehleDokumente(e);
+    liste_ = {QStringLiteral("P1"), QStringLiteral("P2")};
+    e.VorButton()->click();
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P4"));
+    EXPECT_FALSE(e.VorButton()->isEnabled());
+    QTest::keyClick(e.Titel(), Qt::Key_PageUp); // row 2 is gone as well
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P4"));
+    EXPECT_FALSE(e.VorButton()->isEnabled());
+
+    liste_ = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4"),
+              QStringLiteral("P5")};
+    e.Aktualisiere();
+    dokumente_.clear();
+    Db().SQLExecute(QStringLiteral("delete from Projekte where ID = 'P4'"));
+    e.VorButton()->click();
+    EXPECT_TRUE(dokumente_.isEmpty()) << "no documents under an entry that is gone";
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P5"));
+}
+
+ZOLVO_BEIDE_DATENBANKEN(Blaettern);
+
+} // namespace
+} // namespace editortest
