@@ -1,7 +1,9 @@
 #include "main_list/Projekte.h"
 
+#include "db_admin/ImportDB.h"
 #include "foundation/Resourcen.h"
 #include "platform/Texts.h"
+#include "sync/Synchronisieren.h"
 
 // The window is drawn 848 wide, but its minimum width is 850, so it is
 // created 850 wide; the controls locked to the right edge keep the distances
@@ -101,6 +103,10 @@ Projekte::Projekte()
     setWindowTitle(ResFensterTitel());
     ErstelleControls();
     VerbindeControls();
+    // While the window lives, incoming changes and a database import or
+    // switch rebuild its list.
+    Synchronisieren::HauptlisteAktualisieren = [this] { GesamtAktualisiere(); };
+    ImportDB::HauptlisteNeu = [this] { Aktualisiere(); };
 }
 
 void Projekte::VerbindeControls()

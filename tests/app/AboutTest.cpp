@@ -2,6 +2,7 @@
 // distribution that keeps the box alive after start-up.
 
 #include "app/About.h"
+#include "app/App.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
@@ -35,14 +36,13 @@ protected:
     void AboutBefehl()
     {
         About& box = About::Instance();
-        box.SetzeAufruf();
         QTimer::singleShot(0, &box, [&box] {
             EXPECT_TRUE(box.isVisible());
             EXPECT_TRUE(box.OK()->isVisible());
             EXPECT_FALSE(box.StartText()->isVisible());
             box.OK()->click();
         });
-        fw::ExecModal(box);
+        app::AboutZeigen();
     }
 
     testsupport::ProgramScope programm_;
@@ -77,9 +77,10 @@ TEST_F(AboutTest, VersionShowsTheBuildNumberWhileAModifierIsHeld)
 
 TEST_F(AboutTest, StartModeShowsTheStartTextAndNoOKNorMenuBar)
 {
+    app::StartFenster.zeigen();
+    ASSERT_NE(About::IfOpen(), nullptr);
     About& box = About::Instance();
-    box.show();
-    box.SetzeStart();
+    EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.StartText()->text(), QStringLiteral("Starting..."));
     EXPECT_TRUE(box.StartText()->isVisible());
     EXPECT_FALSE(box.OK()->isVisible());
@@ -91,6 +92,12 @@ TEST_F(AboutTest, StartModeShowsTheStartTextAndNoOKNorMenuBar)
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowTitleHint));
     EXPECT_TRUE(testsupport::LayoutDifferences(box).isEmpty())
         << testsupport::LayoutDifferences(box).join("; ").toStdString();
+
+    app::StartFenster.verbergen();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(About::IfOpen(), &box);
+    app::StartFenster.schliessen();
+    EXPECT_EQ(About::IfOpen(), nullptr);
 }
 
 TEST_F(AboutTest, EndOfStartUpAndOKCloseTheBoxUnlessTheDistributionKeepsIt)

@@ -22,7 +22,8 @@ protected:
     {
         ProjekteTest::SetUp();
         Programm().SetzeJetzt(Jetzt);
-        fw::Application::SetUnhandledErrorHandler([this](const QString& meldung) { fehler_ << meldung; });
+        fw::Application::SetUnhandledErrorHandler(
+            [this](const std::exception*, const QString& meldung) { fehler_ << meldung; });
     }
     void TearDown() override
     {

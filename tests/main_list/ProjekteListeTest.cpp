@@ -4,8 +4,10 @@
 #include "ProjekteFixture.h"
 
 #include "db/Voreinstellungen.h"
+#include "db_admin/ImportDB.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Transaction.h"
+#include "sync/Synchronisieren.h"
 
 #include <QImage>
 #include <QPainter>
@@ -244,6 +246,24 @@ TEST_P(ProjekteListe, ASelectionKeepsItsPositionAcrossARebuild)
     for (QWidget* knopf : std::initializer_list<QWidget*>{Fenster().Aendern(), Fenster().Loeschen(),
                                                           Fenster().Kopieren(), Fenster().DatumSetzen()})
         EXPECT_FALSE(knopf->isEnabled()) << knopf->objectName().toStdString();
+}
+
+TEST_P(ProjekteListe, IncomingChangesAndADatabaseSwitchRebuildTheOpenListOnly)
+{
+    Fenster();
+    // Each rebuild shows the entries the database holds at that moment.
+    Neu({.id = QStringLiteral("e1")});
+    ASSERT_TRUE(Synchronisieren::HauptlisteAktualisieren);
+    Synchronisieren::HauptlisteAktualisieren();
+    EXPECT_EQ(Ids(), QStringList{"e1"});
+    Neu({.id = QStringLiteral("e2"), .erstellt = Am(2020, 2, 1)});
+    ASSERT_TRUE(ImportDB::HauptlisteNeu);
+    ImportDB::HauptlisteNeu();
+    EXPECT_EQ(Ids(), (QStringList{"e1", "e2"}));
+
+    Schliesse();
+    EXPECT_FALSE(Synchronisieren::HauptlisteAktualisieren);
+    EXPECT_FALSE(ImportDB::HauptlisteNeu);
 }
 
 TEST_P(ProjekteListe, TheUpdateStateFollowsTheFilters)
