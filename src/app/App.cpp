@@ -1,6 +1,6 @@
 #include "app/App.h"
-#include "app/About.h"
 
+#include "app/About.h"
 #include "app/HauptMenue.h"
 #include "app/Menue.h"
 #include "app/MenueNamen.h"
