@@ -313,109 +313,110 @@ void EditorEnde()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     BeispieldatenbankEnde();
     DunklerModus(false);
-    // A few entries for the main window's pictures, of the initial categories
-    // and creators.
-    void HauptfensterEintraege()
-    {
-        fw::Connection& db = *GlobaleDaten::Datenbank;
-        fw::RowSet kategorien = DBInterface::DBSelKategorienLevelMother(1, QStringLiteral("Top"));
-        fw::RowSet ersteller = DBInterface::DBSelErsteller();
-        const char* titel[] = {"Print preview shows the wrong page", "Export to HTML keeps the filter",
-                               "Crash when the printer is offline",  "Sort the list by the release date",
-                               "Dark mode for the chart windows",    "Copy an entry with its documents",
-                               "Find next starts at the top again",  "Import of a delimited text file"};
-        const QDateTime kein(QDate(1715, 1, 1), QTime(0, 0));
-        for (int i = 0; i < 8; ++i) {
-            fw::DatabaseRecord r;
-            const QDateTime erstellt(QDate(2024, 1 + i, 3 + 2 * i), QTime(9, 0));
-            r.SetText(QStringLiteral("ID"), QString::number(100 + i));
-            r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
-            kategorien.MoveFirst();
-            for (int k = 0; k < i % std::max(1, kategorien.RecordCount()); ++k)
-                kategorien.MoveNext();
-            r.SetText(QStringLiteral("Kategorie1"),
-                      kategorien.IsEOF() ? QString() : kategorien.Text(QStringLiteral("Nummer")));
-            ersteller.MoveFirst();
-            r.SetText(QStringLiteral("Ersteller"),
-                      ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("ID")));
-            r.SetDateTime(QStringLiteral("Erstellt"), erstellt);
-            r.SetDateTime(QStringLiteral("Implementiert"), i % 3 ? erstellt.addDays(5) : kein);
-            r.SetDateTime(QStringLiteral("Dokumentiert"), i % 3 == 2 ? erstellt.addDays(8) : kein);
-            r.SetDateTime(QStringLiteral("Getestet"), i % 4 == 2 ? erstellt.addDays(9) : kein);
-            r.SetDateTime(QStringLiteral("Freigegeben"), kein);
-            r.SetDateTime(QStringLiteral("Geaendert"), erstellt);
-            r.SetDateTime(QStringLiteral("Eingearbeitet"), kein);
-            r.SetText(QStringLiteral("Titel"), QString::fromUtf8(titel[i]));
-            r.SetText(QStringLiteral("Textfeld"), QStringLiteral("Steps to reproduce, expected and actual result."));
-            db.InsertRecord(QStringLiteral("Projekte"), r);
-        }
-    }
+}
 
-    // The main window on the sample database, with its content at the given
-    // size; closing the picture's window is no quit.
-    QWidget* Hauptfenster(const QSize& inhalt = QSize())
-    {
-        GlobaleDaten::AutoBeenden = false;
-        Beispieldatenbank();
-        HauptfensterEintraege();
-        Projekte& fenster = Projekte::Instance();
-        if (inhalt.isValid())
-            fenster.resize(inhalt + fenster.size() - fenster.Content()->size());
-        return &fenster;
+// A few entries for the main window's pictures, of the initial categories
+// and creators.
+void HauptfensterEintraege()
+{
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    fw::RowSet kategorien = DBInterface::DBSelKategorienLevelMother(1, QStringLiteral("Top"));
+    fw::RowSet ersteller = DBInterface::DBSelErsteller();
+    const char* titel[] = {"Print preview shows the wrong page", "Export to HTML keeps the filter",
+                           "Crash when the printer is offline",  "Sort the list by the release date",
+                           "Dark mode for the chart windows",    "Copy an entry with its documents",
+                           "Find next starts at the top again",  "Import of a delimited text file"};
+    const QDateTime kein(QDate(1715, 1, 1), QTime(0, 0));
+    for (int i = 0; i < 8; ++i) {
+        fw::DatabaseRecord r;
+        const QDateTime erstellt(QDate(2024, 1 + i, 3 + 2 * i), QTime(9, 0));
+        r.SetText(QStringLiteral("ID"), QString::number(100 + i));
+        r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
+        kategorien.MoveFirst();
+        for (int k = 0; k < i % std::max(1, kategorien.RecordCount()); ++k)
+            kategorien.MoveNext();
+        r.SetText(QStringLiteral("Kategorie1"),
+                  kategorien.IsEOF() ? QString() : kategorien.Text(QStringLiteral("Nummer")));
+        ersteller.MoveFirst();
+        r.SetText(QStringLiteral("Ersteller"), ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("ID")));
+        r.SetDateTime(QStringLiteral("Erstellt"), erstellt);
+        r.SetDateTime(QStringLiteral("Implementiert"), i % 3 ? erstellt.addDays(5) : kein);
+        r.SetDateTime(QStringLiteral("Dokumentiert"), i % 3 == 2 ? erstellt.addDays(8) : kein);
+        r.SetDateTime(QStringLiteral("Getestet"), i % 4 == 2 ? erstellt.addDays(9) : kein);
+        r.SetDateTime(QStringLiteral("Freigegeben"), kein);
+        r.SetDateTime(QStringLiteral("Geaendert"), erstellt);
+        r.SetDateTime(QStringLiteral("Eingearbeitet"), kein);
+        r.SetText(QStringLiteral("Titel"), QString::fromUtf8(titel[i]));
+        r.SetText(QStringLiteral("Textfeld"), QStringLiteral("Steps to reproduce, expected and actual result."));
+        db.InsertRecord(QStringLiteral("Projekte"), r);
     }
+}
 
-    void HauptfensterEnde()
-    {
-        BeispieldatenbankEnde();
-        GlobaleDaten::AutoBeenden = true;
+// The main window on the sample database, with its content at the given
+// size; closing the picture's window is no quit.
+QWidget* Hauptfenster(const QSize& inhalt = QSize())
+{
+    GlobaleDaten::AutoBeenden = false;
+    Beispieldatenbank();
+    HauptfensterEintraege();
+    Projekte& fenster = Projekte::Instance();
+    if (inhalt.isValid())
+        fenster.resize(inhalt + fenster.size() - fenster.Content()->size());
+    return &fenster;
+}
+
+void HauptfensterEnde()
+{
+    BeispieldatenbankEnde();
+    GlobaleDaten::AutoBeenden = true;
+}
+
+// A dialog made anew for each use, shown without its modal run; it ends
+// when the run closes it.
+template <class Dialog> QWidget* Neu()
+{
+    auto* dialog = new Dialog;
+    dialog->DeleteWhenClosed();
+    dialog->show();
+    return dialog;
+}
+
+// The program's own start on a fresh HOME, as far as the choose-database
+// window that a first start offers: the window is shown there without its
+// modal run, and the start-up is left at that point.
+struct StartAngehalten {};
+std::unique_ptr<QTemporaryDir> g_startHome;
+QByteArray g_altHome;
+std::unique_ptr<app> g_start;
+
+QWidget* ProgrammStart()
+{
+    g_startHome = std::make_unique<QTemporaryDir>();
+    g_altHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(g_startHome->path()));
+    QWidget* fenster = nullptr;
+    app::WaehleDBFenster = [&fenster]() -> bool {
+        fenster = Neu<WaehleDB>();
+        throw StartAngehalten{};
+    };
+    g_start = std::make_unique<app>();
+    try {
+        g_start->Starte();
+    } catch (const StartAngehalten&) {
     }
+    return fenster;
+}
 
-    // A dialog made anew for each use, shown without its modal run; it ends
-    // when the run closes it.
-    template <class Dialog> QWidget* Neu()
-    {
-        auto* dialog = new Dialog;
-        dialog->DeleteWhenClosed();
-        dialog->show();
-        return dialog;
-    }
-
-    // The program's own start on a fresh HOME, as far as the choose-database
-    // window that a first start offers: the window is shown there without its
-    // modal run, and the start-up is left at that point.
-    struct StartAngehalten {};
-    std::unique_ptr<QTemporaryDir> g_startHome;
-    QByteArray g_altHome;
-    std::unique_ptr<app> g_start;
-
-    QWidget* ProgrammStart()
-    {
-        g_startHome = std::make_unique<QTemporaryDir>();
-        g_altHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(g_startHome->path()));
-        QWidget* fenster = nullptr;
-        app::WaehleDBFenster = [&fenster]() -> bool {
-            fenster = Neu<WaehleDB>();
-            throw StartAngehalten{};
-        };
-        g_start = std::make_unique<app>();
-        try {
-            g_start->Starte();
-        } catch (const StartAngehalten&) {
-        }
-        return fenster;
-    }
-
-    void ProgrammStartEnde()
-    {
-        if (app::StartFenster.schliessen)
-            app::StartFenster.schliessen();
-        g_start.reset();
-        app::HooksZuruecksetzen();
-        GlobaleDaten::Zuruecksetzen();
-        qputenv("HOME", g_altHome);
-        g_startHome.reset();
-    }
+void ProgrammStartEnde()
+{
+    if (app::StartFenster.schliessen)
+        app::StartFenster.schliessen();
+    g_start.reset();
+    app::HooksZuruecksetzen();
+    GlobaleDaten::Zuruecksetzen();
+    qputenv("HOME", g_altHome);
+    g_startHome.reset();
+}
 
 } // namespace
 
