@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/About.h"
 #include "app/HauptMenue.h"
 #include "app/Menue.h"
 #include "app/MenueNamen.h"
@@ -18,6 +19,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/UniqueID.h"
+#include "main_list/Projekte.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
 #include "platform/Pictures.h"
@@ -317,13 +319,29 @@ void app::Aktualisieren()
 // window built elsewhere joins the application object.
 void app::HooksZuruecksetzen()
 {
-    StartFenster = {};
+    StartFenster = {[] {
+                        About& box = About::Instance();
+                        box.show();
+                        box.SetzeStart();
+                    },
+                    [] {
+                        if (About* box = About::IfOpen())
+                            box->hide();
+                    },
+                    [] {
+                        if (About* box = About::IfOpen())
+                            box->close();
+                    }};
     WaehleDBFenster = &WaehleDB::Zeige;
-    HauptfensterZeigen = nullptr;
+    HauptfensterZeigen = [] { Projekte::Instance(); };
     SyncImportDatei = [](const QString& datei) { Synchronisieren::SyncImport(datei); };
     SyncExport = &Synchronisieren::SyncExport;
     SyncImport = [] { Synchronisieren::SyncImport(); };
-    AboutZeigen = nullptr;
+    AboutZeigen = [] {
+        About& box = About::Instance();
+        box.SetzeAufruf();
+        fw::ExecModal(box);
+    };
     VoreinstellungenZeigen = [] { fw::ExecModal(VoreinMenue::Instance()); };
     ExportiereDB = nullptr;
     TesteSemaphore = ServerSemaphore::TesteSemaphore;
@@ -340,5 +358,14 @@ void app::HooksZuruecksetzen()
     ProjektBearbeiten::Hooks().AlleAktualisieren = [] {
         if (AppExistiert())
             App().Aktualisieren();
+    };
+    Registriere<Projekte>(QStringLiteral("Projekte"));
+    // The main list's commands refresh every open registry window; without
+    // the application object the main list alone.
+    Projekte::Hooks().AlleAktualisieren = [] {
+        if (AppExistiert())
+            App().Aktualisieren();
+        else if (Projekte* liste = Projekte::IfOpen())
+            liste->Aktualisiere();
     };
 }

@@ -1,5 +1,6 @@
 #include "app/Screenshots.h"
 
+#include "app/About.h"
 #include "app/App.h"
 
 #include "categories/KategorienBearbeiten.h"
@@ -9,6 +10,7 @@
 #include "charts/GetestetGraph.h"
 #include "charts/ImplementiertGraph.h"
 #include "date_picker/KalenderPopUp.h"
+#include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
 #include "db/Voreinstellungen.h"
@@ -22,6 +24,8 @@
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
+#include "main_list/Finden.h"
+#include "main_list/Projekte.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Desktop.h"
@@ -314,6 +318,62 @@ void EditorEnde()
     DunklerModus(false);
 }
 
+// A few entries for the main window's pictures, of the initial categories
+// and creators.
+void HauptfensterEintraege()
+{
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    fw::RowSet kategorien = DBInterface::DBSelKategorienLevelMother(1, QStringLiteral("Top"));
+    fw::RowSet ersteller = DBInterface::DBSelErsteller();
+    const char* titel[] = {"Print preview shows the wrong page", "Export to HTML keeps the filter",
+                           "Crash when the printer is offline",  "Sort the list by the release date",
+                           "Dark mode for the chart windows",    "Copy an entry with its documents",
+                           "Find next starts at the top again",  "Import of a delimited text file"};
+    const QDateTime kein(QDate(1715, 1, 1), QTime(0, 0));
+    for (int i = 0; i < 8; ++i) {
+        fw::DatabaseRecord r;
+        const QDateTime erstellt(QDate(2024, 1 + i, 3 + 2 * i), QTime(9, 0));
+        r.SetText(QStringLiteral("ID"), QString::number(100 + i));
+        r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
+        kategorien.MoveFirst();
+        for (int k = 0; k < i % std::max(1, kategorien.RecordCount()); ++k)
+            kategorien.MoveNext();
+        r.SetText(QStringLiteral("Kategorie1"),
+                  kategorien.IsEOF() ? QString() : kategorien.Text(QStringLiteral("Nummer")));
+        ersteller.MoveFirst();
+        r.SetText(QStringLiteral("Ersteller"), ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("ID")));
+        r.SetDateTime(QStringLiteral("Erstellt"), erstellt);
+        r.SetDateTime(QStringLiteral("Implementiert"), i % 3 ? erstellt.addDays(5) : kein);
+        r.SetDateTime(QStringLiteral("Dokumentiert"), i % 3 == 2 ? erstellt.addDays(8) : kein);
+        r.SetDateTime(QStringLiteral("Getestet"), i % 4 == 2 ? erstellt.addDays(9) : kein);
+        r.SetDateTime(QStringLiteral("Freigegeben"), kein);
+        r.SetDateTime(QStringLiteral("Geaendert"), erstellt);
+        r.SetDateTime(QStringLiteral("Eingearbeitet"), kein);
+        r.SetText(QStringLiteral("Titel"), QString::fromUtf8(titel[i]));
+        r.SetText(QStringLiteral("Textfeld"), QStringLiteral("Steps to reproduce, expected and actual result."));
+        db.InsertRecord(QStringLiteral("Projekte"), r);
+    }
+}
+
+// The main window on the sample database, with its content at the given
+// size; closing the picture's window is no quit.
+QWidget* Hauptfenster(const QSize& inhalt = QSize())
+{
+    GlobaleDaten::AutoBeenden = false;
+    Beispieldatenbank();
+    HauptfensterEintraege();
+    Projekte& fenster = Projekte::Instance();
+    if (inhalt.isValid())
+        fenster.resize(inhalt + fenster.size() - fenster.Content()->size());
+    return &fenster;
+}
+
+void HauptfensterEnde()
+{
+    BeispieldatenbankEnde();
+    GlobaleDaten::AutoBeenden = true;
+}
+
 // A dialog made anew for each use, shown without its modal run; it ends
 // when the run closes it.
 template <class Dialog> QWidget* Neu()
@@ -438,6 +498,58 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("ProjektBearbeiten-Einfuegen-Dunkel"), [] { return Editor(false, true); }, EditorEnde},
         {QStringLiteral("ProjektBearbeiten-Aendern"), [] { return Editor(true, false); }, EditorEnde},
         {QStringLiteral("ProjektBearbeiten-Aendern-Dunkel"), [] { return Editor(true, true); }, EditorEnde},
+        {QStringLiteral("About"),
+         [] {
+             About& box = About::Instance();
+             box.show();
+             box.SetzeStart();
+             return static_cast<QWidget*>(&box);
+         }},
+        {QStringLiteral("About-Aufruf"),
+         [] {
+             About& box = About::Instance();
+             box.SetzeAufruf();
+             box.show();
+             return static_cast<QWidget*>(&box);
+         }},
+        {QStringLiteral("Projekte"), [] { return Hauptfenster(); }, HauptfensterEnde},
+        {QStringLiteral("Projekte-Gross"), [] { return Hauptfenster(QSize(1200, 700)); }, HauptfensterEnde, false},
+        {QStringLiteral("Projekte-Dunkel"),
+         [] {
+             DunklerModus(true);
+             return Hauptfenster();
+         },
+         [] {
+             DunklerModus(false);
+             HauptfensterEnde();
+         }},
+        {QStringLiteral("Projekte-Filter"),
+         [] {
+             QWidget* fenster = Hauptfenster();
+             Projekte& p = Projekte::Instance();
+             p.Art()->SetListIndex(1);
+             p.Implementiert()->SetListIndex(1);
+             p.Filter()->setText(QStringLiteral("printer"));
+             return fenster;
+         },
+         HauptfensterEnde},
+        {QStringLiteral("Finden"),
+         [] {
+             // The list the dialog offers the columns of; it lives as long
+             // as the program.
+             static fw::ListBox* liste = [] {
+                 auto* l = new fw::ListBox;
+                 l->SetColumnCount(Projekte::Spalten);
+                 l->SetHeadings(Projekte::ResHauptliste().split(QLatin1Char('\t')));
+                 return l;
+             }();
+             auto* dialog = new Finden;
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->SetzeWert(liste, true);
+             dialog->Text()->setText(QStringLiteral("printer"));
+             dialog->show();
+             return static_cast<QWidget*>(dialog);
+         }},
     };
     return windows;
 }

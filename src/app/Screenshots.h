@@ -23,6 +23,8 @@ struct Entry {
     QString name;
     std::function<QWidget*()> open;
     std::function<void()> after = {};
+    // False for a window shown at another size than its table's.
+    bool designSize = true;
 };
 
 // Every window the run can show. A new window adds its line here.

@@ -389,8 +389,9 @@ constexpr DatumSpalte StatusSpalten[] = {DatumSpalte::Implementiert, DatumSpalte
                                          DatumSpalte::Freigegeben};
 
 // The list's select over the given columns: one condition per filter that is
-// set, ordered by Erstellt. An unset date holds 1715-01-01 00:00:00; the
-// list's bound is that day's last second, fixed in the statement text.
+// set, ordered by Erstellt. An unset date holds 1715-01-01 00:00:00, or NULL
+// where another program left it empty; the list's bound is that day's last
+// second, fixed in the statement text.
 fw::RowSet Liste(const QString& spalten, const ProjektFilter& f)
 {
     QStringList bedingungen;
@@ -406,7 +407,8 @@ fw::RowSet Liste(const QString& spalten, const ProjektFilter& f)
     for (DatumSpalte spalte : StatusSpalten) {
         const qint64 code = f.Status(spalte);
         if (code == 1)
-            bedingungen << QStringLiteral("(") + SpaltenName(spalte) + QStringLiteral(" <= '1715-01-01 23:59:59')");
+            bedingungen << QStringLiteral("(") + SpaltenName(spalte) + QStringLiteral(" <= '1715-01-01 23:59:59' or ") +
+                               SpaltenName(spalte) + QStringLiteral(" IS NULL)");
         else if (code == 2)
             bedingungen << QStringLiteral("(") + SpaltenName(spalte) + QStringLiteral(" > '1715-01-01 23:59:59')");
     }

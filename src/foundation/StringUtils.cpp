@@ -18,10 +18,12 @@ namespace {
 
 // Build-time version data of the program. The long version text ends with
 // the year of the build.
-constexpr int VersionMajor = 1;
-constexpr int VersionMinor = 0;
-constexpr int VersionPatch = 0;
-const char* const ShortVersion = "1.0";
+constexpr int VersionMajor = 6;
+constexpr int VersionMinor = 9;
+constexpr int VersionPatch = 1;
+const char* const ShortVersion = "6.9.1";
+// The non-release version: the build number.
+constexpr int BuildNumber = 2854;
 
 QString LongVersion()
 {
@@ -110,6 +112,11 @@ QString GetProgVersion()
     return v;
 }
 
+int GetProgBuild()
+{
+    return BuildNumber;
+}
+
 QString GetProgJahr()
 {
     if (GlobaleDaten::StoreVersion)
@@ -119,22 +126,41 @@ QString GetProgJahr()
 
 QString Date2Text(const QDateTime& datum)
 {
-    if (!datum.isValid() || datum.date().year() <= 1715)
+    if (!datum.isValid())
         return QString();
-    const int code = ZeitUtils::DatumFormat().value_or(0);
-    const QDate d = datum.date();
-    const QString tag = QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
-    const QString monat = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
-    const QString jahr = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
-    const QString t = ZeitUtils::DatumTrenn(code);
-    switch (code) {
+    return Date2Text(datum.date(), ZeitUtils::DatumFormat().value_or(0));
+}
+
+QString Date2Text(const QDate& datum, int formatCode)
+{
+    if (!datum.isValid() || datum.year() <= 1715)
+        return QString();
+    auto zwei = [](QString& s, int n) {
+        s += QChar(u'0' + n / 10);
+        s += QChar(u'0' + n % 10);
+    };
+    const QString trenn = ZeitUtils::DatumTrenn(formatCode);
+    const QString jahr = QString::number(datum.year()).rightJustified(4, QLatin1Char('0'));
+    QString text;
+    text.reserve(10);
+    switch (formatCode) {
     case 0:
     case 1:
-        return tag + t + monat + t + jahr;
+        zwei(text, datum.day());
+        text += trenn;
+        zwei(text, datum.month());
+        return text + trenn + jahr;
     case 2:
-        return monat + t + tag + t + jahr;
+        zwei(text, datum.month());
+        text += trenn;
+        zwei(text, datum.day());
+        return text + trenn + jahr;
     case 3:
-        return jahr + t + monat + t + tag;
+        text = jahr + trenn;
+        zwei(text, datum.month());
+        text += trenn;
+        zwei(text, datum.day());
+        return text;
     default:
         return QString();
     }

@@ -29,6 +29,7 @@ QString ErsetzeText(const QString& text, const QString& a1, const QString& a2, c
 
 QString GetProgName();
 QString GetProgVersion();
+int GetProgBuild();    // the build number of the application's version data
 QString GetProgJahr(); // empty in the store edition
 QString ProgNameDownload();
 QString ProgNameStore();
@@ -38,6 +39,9 @@ QString ProgNameStore();
 // The date in the preferred format; empty for none and for unset dates
 // (year 1715 or earlier).
 QString Date2Text(const QDateTime& datum);
+// The same for a day in the format of that code (the settings' "DatumFormat"),
+// for callers that format many dates at once.
+QString Date2Text(const QDate& datum, int formatCode);
 // The empty text gives the no-date value; a text with a wrong character
 // gives none; a text that makes no valid date gives now.
 QDateTime Text2Date(const QString& text);

@@ -11,7 +11,11 @@ BevelButton::BevelButton(QWidget* parent) : QToolButton(parent)
     setCheckable(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(false);
-    connect(this, &QToolButton::clicked, this, [this] { emit Action(); });
+    // A button whose whole face opens its menu acts only by a chosen row.
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (menuStyle_ != MenuStyle::Normal)
+            emit Action();
+    });
 }
 
 QColor BevelButton::CaptionColor() const

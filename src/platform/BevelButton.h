@@ -16,6 +16,8 @@ namespace fw {
 // caption but are not drawn.
 // Action fires when the button is clicked and when a menu row is chosen (the
 // menu value is set first); the handler usually puts the menu value back to -1.
+// A button with a Normal menu opens it with any click and fires Action only
+// for a chosen row.
 class BevelButton : public QToolButton {
     Q_OBJECT
 public:

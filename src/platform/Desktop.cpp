@@ -11,6 +11,15 @@ int g_darkOverride = -1;
 int g_shiftOverride = -1;
 std::optional<QList<QRect>> g_screensOverride;
 std::optional<QString> g_addressOverride;
+int g_altOverride = -1;
+int g_metaOverride = -1;
+
+bool ModifierDown(int override, Qt::KeyboardModifier modifier)
+{
+    if (override >= 0)
+        return override == 1;
+    return QGuiApplication::queryKeyboardModifiers().testFlag(modifier);
+}
 } // namespace
 
 bool IsDarkMode()
@@ -48,9 +57,7 @@ void SetScreenFramesOverride(std::optional<QList<QRect>> screens)
 
 bool ShiftKeyDown()
 {
-    if (g_shiftOverride >= 0)
-        return g_shiftOverride == 1;
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    return ModifierDown(g_shiftOverride, Qt::ShiftModifier);
 }
 
 void SetShiftKeyOverride(int mode)
@@ -79,6 +86,26 @@ QString LocalIPv4Address()
 void SetLocalIPv4AddressOverride(std::optional<QString> address)
 {
     g_addressOverride = std::move(address);
+}
+
+bool AltKeyDown()
+{
+    return ModifierDown(g_altOverride, Qt::AltModifier);
+}
+
+void SetAltKeyOverride(int mode)
+{
+    g_altOverride = mode;
+}
+
+bool MetaKeyDown()
+{
+    return ModifierDown(g_metaOverride, Qt::MetaModifier);
+}
+
+void SetMetaKeyOverride(int mode)
+{
+    g_metaOverride = mode;
 }
 
 } // namespace fw

@@ -32,5 +32,11 @@ void SetShiftKeyOverride(int mode);
 // the machine's own.
 QString LocalIPv4Address();
 void SetLocalIPv4AddressOverride(std::optional<QString> address);
+// Whether the Alt (Option) or the Meta key is held down at this moment (the
+// About box shows the build number then). Same convention for the overrides.
+bool AltKeyDown();
+void SetAltKeyOverride(int mode);
+bool MetaKeyDown();
+void SetMetaKeyOverride(int mode);
 
 } // namespace fw

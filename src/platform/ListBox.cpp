@@ -2,6 +2,8 @@
 
 #include "platform/Keys.h"
 
+#include <QAbstractTableModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,9 +18,6 @@
 namespace fw {
 namespace {
 
-constexpr int CellTagRole = Qt::UserRole + 1;
-constexpr int RowTagRole = Qt::UserRole + 2;
-
 // Counts a nesting level for the lifetime of the object.
 class Nesting {
 public:
@@ -31,8 +30,299 @@ private:
 
 } // namespace
 
-// Paints the program's cell background under the standard cell and reports
-// finished edits.
+// The rows as texts. Rows at or beyond committed_ are added but not yet
+// announced to the view: rowCount() does not count them.
+class ListBox::Model : public QAbstractTableModel {
+public:
+    // What only a few rows carry: tags of single cells, checkbox states.
+    struct Extras {
+        QVariant tag;
+        QHash<int, QVariant> cellTags;
+        QHash<int, bool> checks;
+        QHash<int, CellType> types; // cells of a type other than their column's
+    };
+    struct Row {
+        QStringList cells;
+        std::unique_ptr<Extras> extras;
+
+        Extras& Extra()
+        {
+            if (!extras)
+                extras = std::make_unique<Extras>();
+            return *extras;
+        }
+    };
+
+    explicit Model(ListBox& list) : QAbstractTableModel(&list), list_(list) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : committed_; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : columns_;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= committed_)
+            return QVariant();
+        const Row& row = rows_[std::size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return row.cells.value(index.column());
+        case Qt::CheckStateRole:
+            if (TypeAt(row, index.column()) != CellType::Checkbox)
+                return QVariant();
+            return Check(row, index.column()) ? Qt::Checked : Qt::Unchecked;
+        default:
+            return QVariant();
+        }
+    }
+
+    // Only the view calls setData: a user's edit or click.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || index.row() >= committed_)
+            return false;
+        Row& row = rows_[std::size_t(index.row())];
+        if (role == Qt::EditRole) {
+            SetText(row, index.column(), value.toString());
+            ForgetKeys();
+        } else if (role == Qt::CheckStateRole)
+            row.Extra().checks[index.column()] = value.toInt() == Qt::Checked;
+        else
+            return false;
+        emit dataChanged(index, index, {role});
+        if (list_.programmatic_ == 0)
+            emit list_.CellAction(index.row(), index.column());
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        const Row* row = Find(index.row());
+        switch (row ? TypeAt(*row, index.column()) : TypeOf(index.column())) {
+        case CellType::Checkbox:
+            flags |= Qt::ItemIsUserCheckable;
+            break;
+        case CellType::Editable:
+            flags |= Qt::ItemIsEditable;
+            break;
+        case CellType::Normal:
+            if (index.row() == editRow_ && index.column() == editColumn_)
+                flags |= Qt::ItemIsEditable;
+            break;
+        }
+        return flags;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < headings_.size())
+            return headings_.at(section);
+        return QVariant();
+    }
+
+    // ---- the list's own changes
+
+    int Count() const { return int(rows_.size()); }
+    Row& At(int row) { return rows_[std::size_t(row)]; }
+    const Row* Find(int row) const { return row >= 0 && row < Count() ? &rows_[std::size_t(row)] : nullptr; }
+    Row* Find(int row) { return row >= 0 && row < Count() ? &rows_[std::size_t(row)] : nullptr; }
+    bool Committed(int row) const { return row < committed_; }
+
+    void Flush()
+    {
+        if (committed_ == Count())
+            return;
+        beginInsertRows(QModelIndex(), committed_, Count() - 1);
+        committed_ = Count();
+        endInsertRows();
+    }
+
+    void Insert(int at, QStringList cells)
+    {
+        ForgetKeys();
+        Row row;
+        row.cells = std::move(cells);
+        if (at >= Count()) {
+            rows_.push_back(std::move(row));
+            return;
+        }
+        Flush();
+        beginInsertRows(QModelIndex(), at, at);
+        rows_.insert(rows_.begin() + at, std::move(row));
+        ++committed_;
+        endInsertRows();
+    }
+
+    void Remove(int at)
+    {
+        ForgetKeys();
+        Flush();
+        beginRemoveRows(QModelIndex(), at, at);
+        rows_.erase(rows_.begin() + at);
+        --committed_;
+        endRemoveRows();
+    }
+
+    void Clear()
+    {
+        ForgetKeys();
+        if (committed_ > 0)
+            beginRemoveRows(QModelIndex(), 0, committed_ - 1);
+        const bool announced = committed_ > 0;
+        rows_.clear();
+        committed_ = 0;
+        editRow_ = -1;
+        if (announced)
+            endRemoveRows();
+    }
+
+    // A programmatic change of a shown cell repaints it.
+    void Changed(int row, int column)
+    {
+        ForgetKeys();
+        if (Committed(row) && column < columns_)
+            emit dataChanged(index(row, column), index(row, column));
+    }
+
+    static void SetText(Row& row, int column, const QString& text)
+    {
+        while (row.cells.size() <= column)
+            row.cells.append(QString());
+        row.cells[column] = text;
+    }
+
+    static bool Check(const Row& row, int column) { return row.extras && row.extras->checks.value(column, false); }
+
+    void SetColumns(int columns)
+    {
+        if (columns > columns_) {
+            beginInsertColumns(QModelIndex(), columns_, columns - 1);
+            columns_ = columns;
+            endInsertColumns();
+        } else if (columns < columns_) {
+            beginRemoveColumns(QModelIndex(), columns, columns_ - 1);
+            columns_ = columns;
+            endRemoveColumns();
+        }
+        while (types_.size() < columns)
+            types_.append(CellType::Normal);
+    }
+    int Columns() const { return columns_; }
+
+    CellType TypeOf(int column) const
+    {
+        return column >= 0 && column < types_.size() ? types_.at(column) : CellType::Normal;
+    }
+    CellType TypeAt(const Row& row, int column) const
+    {
+        if (row.extras) {
+            const auto cell = row.extras->types.constFind(column);
+            if (cell != row.extras->types.constEnd())
+                return *cell;
+        }
+        return TypeOf(column);
+    }
+    // One cell's type, until its column's type is set again.
+    void SetCellType(int r, int column, CellType type)
+    {
+        At(r).Extra().types[column] = type;
+        if (r < committed_ && column < columns_)
+            emit dataChanged(index(r, column), index(r, column));
+    }
+    void SetType(int column, CellType type)
+    {
+        while (types_.size() <= column)
+            types_.append(CellType::Normal);
+        types_[column] = type;
+        for (Row& row : rows_)
+            if (row.extras)
+                row.extras->types.remove(column);
+        if (committed_ > 0 && column < columns_)
+            emit dataChanged(index(0, column), index(committed_ - 1, column));
+    }
+
+    QString Heading(int column) const { return headings_.value(column); }
+    void SetHeading(int column, const QString& text)
+    {
+        while (headings_.size() <= column)
+            headings_.append(QString());
+        headings_[column] = text;
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    }
+
+    void MakeEditable(int row, int column)
+    {
+        editRow_ = row;
+        editColumn_ = column;
+    }
+
+    // Puts the rows into the order given (order[new] = old), keeping what
+    // the view holds on to (selection, current row) with its rows.
+    void Reorder(const std::vector<int>& order)
+    {
+        Flush();
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<int> position(order.size());
+        for (std::size_t now = 0; now < order.size(); ++now)
+            position[std::size_t(order[now])] = int(now);
+        std::vector<Row> sorted;
+        sorted.reserve(rows_.size());
+        for (const int old : order)
+            sorted.push_back(std::move(rows_[std::size_t(old)]));
+        rows_ = std::move(sorted);
+        if (keys_.size() == order.size()) {
+            std::vector<qint64> keys(order.size());
+            for (std::size_t now = 0; now < order.size(); ++now)
+                keys[now] = keys_[std::size_t(order[now])];
+            keys_ = std::move(keys);
+        }
+        if (editRow_ >= 0)
+            editRow_ = position[std::size_t(editRow_)];
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& index : before)
+            after << this->index(position[std::size_t(index.row())], index.column());
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // The sort keys of one column, kept in the rows' order until a row or a
+    // cell changes.
+    const std::vector<qint64>* Keys(int column) const
+    {
+        return column == keyColumn_ && keys_.size() == rows_.size() ? &keys_ : nullptr;
+    }
+    void KeepKeys(int column, std::vector<qint64> keys)
+    {
+        keyColumn_ = column;
+        keys_ = std::move(keys);
+    }
+    void ForgetKeys()
+    {
+        keyColumn_ = -1;
+        keys_.clear();
+    }
+
+private:
+    ListBox& list_;
+    std::vector<Row> rows_;
+    int keyColumn_ = -1;
+    std::vector<qint64> keys_;
+    int committed_ = 0;
+    int columns_ = 0;
+    QList<CellType> types_;
+    QStringList headings_;
+    int editRow_ = -1;
+    int editColumn_ = -1;
+};
+
+// Paints the program's cell background under the standard cell and hands the
+// keys typed into a cell editor to the list first.
 class ListBox::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(ListBox& list) : QStyledItemDelegate(&list), list_(list) {}
@@ -60,24 +350,14 @@ public:
         return editor;
     }
 
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        {
-            Nesting committing(list_.committing_);
-            QStyledItemDelegate::setModelData(editor, model, index);
-        }
-        emit list_.CellAction(index.row(), index.column());
-    }
-
 private:
     ListBox& list_;
 };
 
-ListBox::ListBox(QWidget* parent) : QTableWidget(parent)
+ListBox::ListBox(QWidget* parent) : QTableView(parent), model_(new Model(*this))
 {
-    QTableWidget::setColumnCount(1);
-    setHorizontalHeaderItem(0, new QTableWidgetItem);
-    columnTypes_ = {CellType::Normal};
+    model_->SetColumns(1);
+    setModel(model_);
     setItemDelegate(new Delegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -88,17 +368,17 @@ ListBox::ListBox(QWidget* parent) : QTableWidget(parent)
     setWordWrap(false);
     setSortingEnabled(false);
     verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
 
-    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (programmatic_ == 0)
             emit Change();
     });
-    connect(this, &QTableWidget::itemChanged, this, &ListBox::UserChangedItem);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (HeaderPressed && HeaderPressed(column))
             return;
@@ -112,23 +392,40 @@ ListBox::ListBox(QWidget* parent) : QTableWidget(parent)
     });
 }
 
+void ListBox::Flush() const
+{
+    model_->Flush();
+}
+
 void ListBox::SetColumnCount(int columns)
 {
+    Flush();
     columns = std::max(columns, 0);
-    visibleColumns_ = columns;
-    if (QTableWidget::columnCount() < columns)
-        GrowColumns(columns);
-    while (columnTypes_.size() < columns)
-        columnTypes_.append(CellType::Normal);
-    for (int c = 0; c < QTableWidget::columnCount(); ++c) {
-        setColumnHidden(c, c >= columns);
-        if (c < columns && !horizontalHeaderItem(c))
-            setHorizontalHeaderItem(c, new QTableWidgetItem); // no "1", "2", ... of Qt's own
-    }
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columns; ++c)
-            EnsureItem(r, c);
+    // A row counts as selected with every column: the selected rows take the
+    // new columns in, without a Change.
+    std::vector<int> selected;
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (Selected(r))
+            selected.push_back(r);
+    model_->SetColumns(columns);
+    SelectRows(selected);
     ApplyColumnWidths();
+}
+
+void ListBox::SelectRows(const std::vector<int>& rows)
+{
+    if (rows.empty() || model_->Columns() == 0)
+        return;
+    Nesting quiet(programmatic_);
+    QItemSelection selection;
+    for (const int r : rows)
+        selection.select(model_->index(r, 0), model_->index(r, model_->Columns() - 1));
+    selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+int ListBox::ColumnCount() const
+{
+    return model_->Columns();
 }
 
 bool ListBox::HasHeading() const
@@ -143,216 +440,144 @@ void ListBox::SetHasHeading(bool shown)
 
 QString ListBox::Heading(int column) const
 {
-    const QTableWidgetItem* item = horizontalHeaderItem(column);
-    return item ? item->text() : QString();
+    return column >= 0 && column < model_->Columns() ? model_->Heading(column) : QString();
 }
 
 void ListBox::SetHeading(int column, const QString& text)
 {
-    if (column < 0 || column >= visibleColumns_)
+    if (column < 0 || column >= model_->Columns())
         return;
-    QTableWidgetItem* item = horizontalHeaderItem(column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        setHorizontalHeaderItem(column, item);
-    }
-    item->setText(text);
+    model_->SetHeading(column, text);
 }
 
 void ListBox::SetHeadings(const QStringList& texts)
 {
-    for (int c = 0; c < texts.size() && c < visibleColumns_; ++c)
+    for (int c = 0; c < texts.size() && c < model_->Columns(); ++c)
         SetHeading(c, texts.at(c));
 }
 
 ListBox::CellType ListBox::ColumnType(int column) const
 {
-    return column >= 0 && column < columnTypes_.size() ? columnTypes_.at(column) : CellType::Normal;
+    return model_->TypeOf(column);
 }
 
 void ListBox::SetColumnType(int column, CellType type)
 {
     if (column < 0)
         return;
-    while (columnTypes_.size() <= column)
-        columnTypes_.append(CellType::Normal);
-    columnTypes_[column] = type;
-    Nesting quiet(programmatic_);
-    for (int r = 0; r < rowCount(); ++r)
-        if (QTableWidgetItem* it = item(r, column))
-            ApplyColumnType(it, column);
+    Flush();
+    model_->SetType(column, type);
 }
 
 void ListBox::SetCellType(int row, int column, CellType type)
 {
-    if (QTableWidgetItem* it = EnsureItem(row, column)) {
-        Nesting quiet(programmatic_);
-        ApplyCellType(it, type);
-    }
-}
-
-void ListBox::ApplyColumnType(QTableWidgetItem* it, int column) const
-{
-    ApplyCellType(it, ColumnType(column));
-}
-
-void ListBox::ApplyCellType(QTableWidgetItem* it, CellType type)
-{
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    switch (type) {
-    case CellType::Checkbox:
-        flags |= Qt::ItemIsUserCheckable;
-        if (!it->data(Qt::CheckStateRole).isValid())
-            it->setCheckState(Qt::Unchecked);
-        break;
-    case CellType::Editable:
-        flags |= Qt::ItemIsEditable;
-        break;
-    case CellType::Normal:
-        break;
-    }
-    it->setFlags(flags);
-}
-
-void ListBox::EnsureStorageColumn(int column)
-{
-    if (column < QTableWidget::columnCount())
+    if (row < 0 || row >= model_->Count() || column < 0)
         return;
-    const int before = QTableWidget::columnCount();
-    GrowColumns(column + 1);
-    for (int c = before; c <= column; ++c)
-        setColumnHidden(c, c >= visibleColumns_);
+    Flush();
+    model_->SetCellType(row, column, type);
 }
 
-// A row counts as selected only with every column, and new columns are not
-// part of any selection: the selected rows take them in, without a Change.
-void ListBox::GrowColumns(int count)
+int ListBox::ListCount() const
 {
-    std::vector<int> selected;
-    for (int r = 0; r < rowCount(); ++r)
-        if (selectionModel()->isSelected(model()->index(r, 0)))
-            selected.push_back(r);
-    QTableWidget::setColumnCount(count);
-    if (selected.empty())
-        return;
-    Nesting quiet(programmatic_);
-    QItemSelection selection;
-    for (const int r : selected)
-        selection.select(model()->index(r, 0), model()->index(r, count - 1));
-    selectionModel()->select(selection, QItemSelectionModel::Select);
-}
-
-QTableWidgetItem* ListBox::EnsureItem(int row, int column)
-{
-    if (row < 0 || row >= rowCount() || column < 0)
-        return nullptr;
-    EnsureStorageColumn(column);
-    QTableWidgetItem* it = item(row, column);
-    if (!it) {
-        Nesting quiet(programmatic_);
-        it = new QTableWidgetItem;
-        ApplyColumnType(it, column);
-        setItem(row, column, it);
-    }
-    return it;
+    return model_->Count();
 }
 
 void ListBox::AddRow(const QStringList& cells)
 {
-    InsertRow(rowCount(), cells);
+    InsertRow(model_->Count(), cells);
 }
 
 void ListBox::InsertRow(int row, const QStringList& cells)
 {
-    row = std::clamp(row, 0, rowCount());
+    row = std::clamp(row, 0, model_->Count());
     {
         Nesting quiet(programmatic_);
-        insertRow(row);
-        for (int c = 0; c < std::max<int>(visibleColumns_, cells.size()); ++c)
-            EnsureItem(row, c)->setText(c < cells.size() ? cells.at(c) : QString());
+        QStringList texts = cells;
+        while (texts.size() < model_->Columns())
+            texts.append(QString());
+        model_->Insert(row, std::move(texts));
     }
     lastIndex_ = row;
+    // The next paint takes the new rows to the view; one request for a run.
+    if (model_->Count() == model_->rowCount() + 1)
+        viewport()->update();
 }
 
 void ListBox::RemoveRow(int row)
 {
-    if (row >= 0 && row < rowCount())
-        removeRow(row);
+    if (row >= 0 && row < model_->Count())
+        model_->Remove(row);
 }
 
 void ListBox::DeleteAllRows()
 {
-    setRowCount(0);
+    model_->Clear();
     lastIndex_ = -1;
 }
 
 QString ListBox::Cell(int row, int column) const
 {
-    const QTableWidgetItem* it = row >= 0 && column >= 0 ? item(row, column) : nullptr;
-    return it ? it->text() : QString();
+    const Model::Row* r = model_->Find(row);
+    return r && column >= 0 ? r->cells.value(column) : QString();
 }
 
 void ListBox::SetCell(int row, int column, const QString& text)
 {
-    if (QTableWidgetItem* it = EnsureItem(row, column)) {
-        Nesting quiet(programmatic_);
-        it->setText(text);
-    }
+    Model::Row* r = model_->Find(row);
+    if (!r || column < 0)
+        return;
+    Model::SetText(*r, column, text);
+    model_->Changed(row, column);
 }
 
 QVariant ListBox::CellTag(int row, int column) const
 {
-    const QTableWidgetItem* it = row >= 0 && column >= 0 ? item(row, column) : nullptr;
-    return it ? it->data(CellTagRole) : QVariant();
+    const Model::Row* r = model_->Find(row);
+    return r && r->extras ? r->extras->cellTags.value(column) : QVariant();
 }
 
 void ListBox::SetCellTag(int row, int column, const QVariant& tag)
 {
-    if (QTableWidgetItem* it = EnsureItem(row, column)) {
-        Nesting quiet(programmatic_);
-        it->setData(CellTagRole, tag);
-    }
+    if (Model::Row* r = model_->Find(row); r && column >= 0)
+        r->Extra().cellTags[column] = tag;
 }
 
 bool ListBox::CellCheck(int row, int column) const
 {
-    const QTableWidgetItem* it = row >= 0 && column >= 0 ? item(row, column) : nullptr;
-    return it && it->checkState() == Qt::Checked;
+    const Model::Row* r = model_->Find(row);
+    return r && Model::Check(*r, column);
 }
 
 void ListBox::SetCellCheck(int row, int column, bool checked)
 {
-    if (QTableWidgetItem* it = EnsureItem(row, column)) {
-        Nesting quiet(programmatic_);
-        it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    }
+    Model::Row* r = model_->Find(row);
+    if (!r || column < 0)
+        return;
+    r->Extra().checks[column] = checked;
+    model_->Changed(row, column);
 }
 
 QVariant ListBox::RowTag(int row) const
 {
-    const QTableWidgetItem* it = row >= 0 ? item(row, 0) : nullptr;
-    return it ? it->data(RowTagRole) : QVariant();
+    const Model::Row* r = model_->Find(row);
+    return r && r->extras ? r->extras->tag : QVariant();
 }
 
 void ListBox::SetRowTag(int row, const QVariant& tag)
 {
-    if (QTableWidgetItem* it = EnsureItem(row, 0)) {
-        Nesting quiet(programmatic_);
-        it->setData(RowTagRole, tag);
-    }
+    if (Model::Row* r = model_->Find(row))
+        r->Extra().tag = tag;
 }
 
 void ListBox::EditCell(int row, int column)
 {
-    QTableWidgetItem* it = EnsureItem(row, column);
-    if (!it || column >= visibleColumns_)
+    if (row < 0 || row >= model_->Count() || column < 0 || column >= model_->Columns())
         return;
-    {
-        Nesting quiet(programmatic_);
-        it->setFlags(it->flags() | Qt::ItemIsEditable);
-    }
-    scrollToItem(it);
-    editItem(it);
+    Flush();
+    model_->MakeEditable(row, column);
+    const QModelIndex index = model_->index(row, column);
+    scrollTo(index);
+    edit(index);
 }
 
 bool ListBox::MultipleSelection() const
@@ -368,30 +593,32 @@ void ListBox::SetMultipleSelection(bool multiple)
 int ListBox::ListIndex() const
 {
     int first = -1;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        if (first < 0 || index.row() < first)
-            first = index.row();
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.left() == 0 && (first < 0 || range.top() < first))
+            first = range.top();
     return first;
 }
 
 void ListBox::SetListIndex(int row)
 {
-    if (row < 0 || row >= rowCount()) {
+    Flush();
+    if (row < 0 || row >= model_->rowCount()) {
         clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(model()->index(row, 0),
+    selectionModel()->setCurrentIndex(model_->index(row, 0),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool ListBox::Selected(int row) const
 {
-    return row >= 0 && row < rowCount() && selectionModel()->isRowSelected(row, QModelIndex());
+    return row >= 0 && row < model_->rowCount() && selectionModel()->isSelected(model_->index(row, 0));
 }
 
 void ListBox::SetSelected(int row, bool selected)
 {
-    if (row < 0 || row >= rowCount())
+    Flush();
+    if (row < 0 || row >= model_->rowCount())
         return;
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
     if (!selected)
@@ -400,21 +627,38 @@ void ListBox::SetSelected(int row, bool selected)
         flags |= QItemSelectionModel::Select;
     else
         flags |= QItemSelectionModel::ClearAndSelect;
-    selectionModel()->select(model()->index(row, 0), flags);
+    selectionModel()->select(model_->index(row, 0), flags);
 }
 
+// Rows whose first cell is selected; the ranges may overlap.
 int ListBox::SelCount() const
 {
-    return static_cast<int>(selectionModel()->selectedRows().size());
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.size() == 1)
+        return selection.first().left() == 0 ? selection.first().height() : 0;
+    std::vector<char> seen(std::size_t(model_->rowCount()), 0);
+    int count = 0;
+    for (const QItemSelectionRange& range : selection) {
+        if (range.left() != 0)
+            continue;
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (!seen[std::size_t(r)]) {
+                seen[std::size_t(r)] = 1;
+                ++count;
+            }
+    }
+    return count;
 }
 
 int ListBox::ScrollPosition() const
 {
+    Flush();
     return verticalScrollBar()->value();
 }
 
 void ListBox::SetScrollPosition(int row)
 {
+    Flush();
     updateGeometries();
     verticalScrollBar()->setValue(row);
 }
@@ -432,51 +676,64 @@ void ListBox::SetColumnSortDirection(int direction)
 
 void ListBox::Sort()
 {
+    Flush();
     const int column = sortedColumn_;
-    horizontalHeader()->setSortIndicatorShown(column >= 0 && column < visibleColumns_);
-    if (column < 0 || column >= visibleColumns_ || rowCount() < 2)
+    horizontalHeader()->setSortIndicatorShown(column >= 0 && column < model_->Columns());
+    if (column < 0 || column >= model_->Columns() || model_->Count() < 2)
         return;
     horizontalHeader()->setSortIndicator(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 
-    std::vector<int> order(rowCount());
+    std::vector<int> order(std::size_t(model_->Count()));
     std::iota(order.begin(), order.end(), 0);
+    const std::vector<qint64>* keys = model_->Keys(column);
+    if (!keys && SortKeys) {
+        std::vector<qint64> made;
+        if (SortKeys(column, made) && made.size() == order.size()) {
+            model_->KeepKeys(column, std::move(made));
+            keys = model_->Keys(column);
+        }
+    }
+    if (keys) {
+        const std::vector<qint64>& k = *keys;
+        if (sortAscending_)
+            std::stable_sort(order.begin(), order.end(), [&k](int a, int b) { return k[a] < k[b]; });
+        else
+            std::stable_sort(order.begin(), order.end(), [&k](int a, int b) { return k[a] > k[b]; });
+        Nesting quiet(programmatic_);
+        model_->Reorder(order);
+        return;
+    }
     std::stable_sort(order.begin(), order.end(), [&](int r1, int r2) {
         int result = 0;
         if (!(CompareRows && CompareRows(r1, r2, column, result)))
             result = Cell(r1, column).compare(Cell(r2, column), Qt::CaseInsensitive);
         return sortAscending_ ? result < 0 : result > 0;
     });
-
-    // Move whole rows, hidden cells included, and keep their selection.
     Nesting quiet(programmatic_);
-    const int columns = QTableWidget::columnCount();
-    std::vector<bool> wasSelected(order.size());
-    std::vector<std::vector<QTableWidgetItem*>> rows(order.size());
-    for (int r = 0; r < rowCount(); ++r) {
-        wasSelected[r] = Selected(r);
-        rows[r].resize(columns);
-        for (int c = 0; c < columns; ++c)
-            rows[r][c] = takeItem(r, c);
-    }
-    clearSelection();
-    QItemSelection selection;
-    for (int r = 0; r < static_cast<int>(order.size()); ++r) {
-        for (int c = 0; c < columns; ++c)
-            if (rows[order[r]][c])
-                setItem(r, c, rows[order[r]][c]);
-        if (wasSelected[order[r]])
-            selection.select(model()->index(r, 0), model()->index(r, columns - 1));
-    }
-    selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    model_->Reorder(order);
+}
+
+bool ListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        Flush();
+    return QTableView::viewportEvent(event);
+}
+
+void ListBox::showEvent(QShowEvent* event)
+{
+    Flush();
+    QTableView::showEvent(event);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event)
 {
+    Flush();
     if (KeyDown && KeyDown(KeyString(*event), event->modifiers())) {
         event->accept();
         return;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void ListBox::keyboardSearch(const QString&)
@@ -486,6 +743,7 @@ void ListBox::keyboardSearch(const QString&)
 
 void ListBox::mousePressEvent(QMouseEvent* event)
 {
+    Flush();
     const QPoint pos = event->position().toPoint();
     if (MouseDown && MouseDown(pos.x(), pos.y())) {
         event->accept();
@@ -499,18 +757,18 @@ void ListBox::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QTableWidget::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     emit DoubleClick();
 }
 
 void ListBox::resizeEvent(QResizeEvent* event)
 {
-    QTableWidget::resizeEvent(event);
+    QTableView::resizeEvent(event);
     if (widthSpec_.contains(QLatin1Char('*')) || widthSpec_.contains(QLatin1Char('%')))
         ApplyColumnWidths();
 }
@@ -522,29 +780,22 @@ bool ListBox::eventFilter(QObject* watched, QEvent* event)
         if (CellKeyDown(watched->property("fwRow").toInt(), watched->property("fwColumn").toInt(), KeyString(*key)))
             return true;
     }
-    return QTableWidget::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
 void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const QVariant row = editor ? editor->property("fwRow") : QVariant();
     const QVariant column = editor ? editor->property("fwColumn") : QVariant();
-    QTableWidget::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     if (row.isValid())
         emit CellLostFocus(row.toInt(), column.toInt());
-}
-
-void ListBox::UserChangedItem(QTableWidgetItem* it)
-{
-    if (programmatic_ > 0 || committing_ > 0 || !it)
-        return;
-    emit CellAction(it->row(), it->column());
 }
 
 QString ListBox::ColumnWidths() const
 {
     QStringList widths;
-    for (int c = 0; c < visibleColumns_; ++c)
+    for (int c = 0; c < model_->Columns(); ++c)
         widths << QString::number(columnWidth(c));
     return widths.join(QLatin1Char(','));
 }
@@ -557,15 +808,16 @@ void ListBox::SetColumnWidths(const QString& widths)
 
 void ListBox::ApplyColumnWidths()
 {
-    if (visibleColumns_ == 0)
+    const int columns = model_->Columns();
+    if (columns == 0)
         return;
     const int available = std::max(0, (viewport()->isVisible() ? viewport()->width() : width() - 2 * frameWidth()));
     const QStringList parts = widthSpec_.isEmpty() ? QStringList() : widthSpec_.split(QLatin1Char(','));
-    std::vector<int> fixed(visibleColumns_, -1);
-    std::vector<double> shares(visibleColumns_, 0.0);
+    std::vector<int> fixed(std::size_t(columns), -1);
+    std::vector<double> shares(std::size_t(columns), 0.0);
     int used = 0;
     double totalShares = 0;
-    for (int c = 0; c < visibleColumns_; ++c) {
+    for (int c = 0; c < columns; ++c) {
         const QString part = c < parts.size() ? parts.at(c).trimmed() : QString();
         bool ok = false;
         if (part.endsWith(QLatin1Char('%'))) {
@@ -589,7 +841,7 @@ void ListBox::ApplyColumnWidths()
         totalShares += shares[c];
     }
     const int rest = std::max(0, available - used);
-    for (int c = 0; c < visibleColumns_; ++c) {
+    for (int c = 0; c < columns; ++c) {
         if (fixed[c] >= 0)
             setColumnWidth(c, fixed[c]);
         else

@@ -1,22 +1,29 @@
 #pragma once
 
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 
 namespace fw {
 
-// A list box with the desktop framework's behaviour on top of QTableWidget.
+// A list box with the desktop framework's behaviour on top of QTableView.
 // Rows hold cells by column number. Cells at or beyond ColumnCount() are kept
 // with their row (also when sorting) but are neither shown nor sized: they are
 // not columns of the list, so the main list's entry ID can live in its
 // fifteenth cell behind fourteen columns. Typing never moves the selection by
 // itself (no Qt type-ahead); the KeyDown handler gets the keys first.
-class ListBox : public QTableWidget {
+//
+// The rows are texts in a model of the list's own, and only what is visible
+// is painted, so a list of a hundred thousand rows fills and sorts quickly.
+// Rows added one after the other reach the view together, at the next call
+// that needs them there (a selection, a sort, a paint).
+class ListBox : public QTableView {
     Q_OBJECT
 public:
     enum class CellType { Normal, Checkbox, Editable };
@@ -24,7 +31,7 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
 
     // Columns and headings.
-    int ColumnCount() const { return visibleColumns_; }
+    int ColumnCount() const;
     void SetColumnCount(int columns);
     bool HasHeading() const;
     void SetHasHeading(bool shown);
@@ -44,7 +51,7 @@ public:
     void SetColumnWidth(int column, int width) { setColumnWidth(column, width); }
 
     // Rows.
-    int ListCount() const { return rowCount(); }
+    int ListCount() const;
     int LastIndex() const { return lastIndex_; } // row of the last AddRow/InsertRow
     void AddRow(const QStringList& cells = QStringList());
     void AddRow(const QString& firstCell) { AddRow(QStringList{firstCell}); }
@@ -92,6 +99,11 @@ public:
     std::function<bool(int column)> HeaderPressed;
     // result < 0, 0, > 0 like a comparison of row1 with row2.
     std::function<bool(int row1, int row2, int column, int& result)> CompareRows;
+    // A faster way for a column whose order is one number per row: fills
+    // keys[row] for every row and answers true; the rows then sort by the
+    // keys and CompareRows is not asked. The list keeps the keys with their
+    // rows until a row or a cell changes, so sorting again costs no new keys.
+    std::function<bool(int column, std::vector<qint64>& keys)> SortKeys;
     // g is moved to the cell's top left corner and clipped to it.
     std::function<bool(QPainter& g, const QSize& size, int row, int column)> CellBackgroundPaint;
 
@@ -104,6 +116,8 @@ signals:
     void CellLostFocus(int row, int column);
 
 protected:
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -113,25 +127,22 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    class Model;
     class Delegate;
+    friend class Model;
     friend class Delegate;
 
-    QTableWidgetItem* EnsureItem(int row, int column);
-    void EnsureStorageColumn(int column);
-    void GrowColumns(int count);
-    void ApplyColumnType(QTableWidgetItem* item, int column) const;
-    static void ApplyCellType(QTableWidgetItem* item, CellType type);
+    // Hands the rows added since the last call to the view.
+    void Flush() const;
+    void SelectRows(const std::vector<int>& rows);
     void ApplyColumnWidths();
-    void UserChangedItem(QTableWidgetItem* item);
 
-    int visibleColumns_ = 1;
+    Model* model_;
     int lastIndex_ = -1;
     int sortedColumn_ = -1;
     bool sortAscending_ = true;
     int programmatic_ = 0;
-    int committing_ = 0;
     QString widthSpec_;
-    QList<CellType> columnTypes_;
 };
 
 } // namespace fw

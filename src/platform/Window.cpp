@@ -95,6 +95,19 @@ void AnyWindow::SetFixedContentSize(const QSize& size)
     widget_->resize(Grown(size, menuBarHeight));
 }
 
+void AnyWindow::SetTabOrder(const std::vector<const char*>& names)
+{
+    QWidget* before = nullptr;
+    for (const char* name : names) {
+        QWidget* control = placed_.Find(QString::fromUtf8(name));
+        if (!control)
+            qFatal("Window %s: no control %s in the tab order", qPrintable(Key()), name);
+        if (before)
+            QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
 void AnyWindow::Opening()
 {
     if (opened_)

@@ -112,6 +112,9 @@ template <class Ui> struct WindowLayout {
     // The coordinates the rows are written in (see ControlTable.h).
     Coordinates coordinates = Coordinates::Parent;
     std::vector<ControlRow<Ui>> controls{};
+    // The keyboard focus order by control name, where it is not the table's
+    // order; controls left out keep Qt's order after the named ones.
+    std::vector<const char*> tabOrder{};
 };
 
 // What a layout table says of the window itself.
@@ -183,6 +186,7 @@ protected:
     // A window of fixed size whose layout differs by edition takes another
     // content size; its controls follow their locks from the table's size.
     void SetFixedContentSize(const QSize& size);
+    void SetTabOrder(const std::vector<const char*>& names);
     void Opening();
     void Closed();
     void Activation(bool active);
@@ -218,6 +222,7 @@ protected:
         BuildFrame({QString::fromUtf8(layout.key), layout.frame, layout.size, layout.minimum, layout.maximum,
                     layout.keep, layout.buttons});
         placed_.Build(layout.controls, ui, layout.coordinates);
+        SetTabOrder(layout.tabOrder);
     }
 
     void closeEvent(QCloseEvent* event) override;

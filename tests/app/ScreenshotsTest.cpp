@@ -31,7 +31,9 @@ TEST(Screenshots, EveryListedWindowOpensAsItsTableSays)
         EXPECT_TRUE(entry.name.startsWith(window->objectName())) << window->objectName().toStdString();
         const fw::AnyWindow* onBase = fw::WindowOf(window);
         ASSERT_NE(onBase, nullptr) << "a window of the program stands on the window base";
-        EXPECT_EQ(testsupport::LayoutDifferences(*onBase).join(QStringLiteral("; ")).toStdString(), "");
+        const QStringList differences =
+            entry.designSize ? testsupport::LayoutDifferences(*onBase) : testsupport::ControlDifferences(*onBase);
+        EXPECT_EQ(differences.join(QStringLiteral("; ")).toStdString(), "");
         const QImage image = fw::RenderWindow(*window);
         EXPECT_EQ(image.size(), window->size());
         window->close();

@@ -120,6 +120,17 @@ TEST_P(FilteredList, EachFilterSelectsItsEntries)
         EXPECT_EQ(List(c.filter), c.ids) << c.name;
 }
 
+// A status date that another program left NULL is not set, like the
+// no-date value.
+TEST_P(FilteredList, ANullStatusDateCountsAsNotSet)
+{
+    Db().SQLExecute(QStringLiteral("update Projekte set Implementiert = NULL, Freigegeben = NULL where ID = ?"),
+                    {QStringLiteral("L2")});
+    EXPECT_EQ(List(Filter().Impl(1)), (QStringList{"L2", "L3"}));
+    EXPECT_EQ(List(Filter().Impl(2)), (QStringList{"L1", "L4", "L5"}));
+    EXPECT_EQ(List(Filter().Frei(1).Impl(1)), (QStringList{"L2", "L3"}));
+}
+
 // The list's select holds what the list shows, as the full select has it,
 // and leaves the styled text in the database.
 TEST_P(FilteredList, TheListSelectCarriesTheShownColumnsOnly)
@@ -239,6 +250,9 @@ TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast)
         EXPECT_EQ(Count(c.spalte, mayFrom, mayTo, c.filter), c.anzahl) << c.name;
 
     EXPECT_EQ(Count(Spalte::Erstellt, At(2024, 1, 1), At(2024, 12, 31), Filter()), 6) << "a year";
+    Db().SQLExecute(QStringLiteral("update Projekte set Implementiert = NULL where ID = ?"),
+                    {QStringLiteral("created only")});
+    EXPECT_EQ(Count(Spalte::Erstellt, mayFrom, mayTo, Filter().Impl(1)), 2) << "a NULL date is not set";
     EXPECT_EQ(Count(Spalte::Erstellt, At(2024, 5, 31), At(2024, 5, 31), Filter()), 1) << "the last day alone";
     EXPECT_EQ(Count(Spalte::Erstellt, mayTo, mayFrom, Filter()), 0) << "from after to";
     EXPECT_THROW(Count(Spalte::Erstellt, QDateTime(), mayTo, Filter()), fw::DatabaseError);

@@ -208,8 +208,9 @@ TEST_P(DokuControlTest, LoadsTheEntrysDocumentsOfEveryKind)
     EXPECT_TRUE(Doku().InArbeit()->isHidden());
     // Title and text are edited in place, but not a loaded note's text.
     for (int zeile = 0; zeile < 4; ++zeile) {
-        EXPECT_TRUE(Liste().item(zeile, Sp::SpTitel)->flags() & Qt::ItemIsEditable) << zeile;
-        EXPECT_EQ(bool(Liste().item(zeile, Sp::SpText)->flags() & Qt::ItemIsEditable), zeile != 2) << zeile;
+        auto flags = [&](int spalte) { return Liste().model()->flags(Liste().model()->index(zeile, spalte)); };
+        EXPECT_TRUE(flags(Sp::SpTitel) & Qt::ItemIsEditable) << zeile;
+        EXPECT_EQ(bool(flags(Sp::SpText) & Qt::ItemIsEditable), zeile != 2) << zeile;
     }
     QMimeData text;
     text.setText(QStringLiteral("after it"));

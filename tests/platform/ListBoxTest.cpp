@@ -32,7 +32,7 @@ TEST(ListBox, HiddenCellIsNotAColumn)
     List l;
     EXPECT_EQ(l.list.ColumnCount(), 3);
     EXPECT_EQ(l.list.Cell(1, 3), QString("id-a"));
-    EXPECT_TRUE(l.list.isColumnHidden(3));
+    EXPECT_EQ(l.list.model()->columnCount(), 3); // the view shows no fourth column
     EXPECT_EQ(l.list.ColumnWidths().split(',').size(), 3);
     l.list.SetHeadings({"Title", "A", "B", "never"});
     EXPECT_EQ(l.list.Heading(2), QString("B"));
@@ -68,6 +68,27 @@ TEST(ListBox, CompareRowsHandlerDecidesTheOrder)
     l.list.SetSortedColumn(0);
     EXPECT_EQ(l.list.Cell(0, 3), QString("id-c"));
     EXPECT_EQ(l.list.Cell(2, 3), QString("id-a"));
+}
+
+TEST(ListBox, SortKeysOrderTheRowsWithoutCompareRows)
+{
+    List l;
+    l.list.CompareRows = [](int, int, int, int&) {
+        ADD_FAILURE() << "keys given: no comparison asked";
+        return false;
+    };
+    l.list.SortKeys = [&](int column, std::vector<qint64>& keys) {
+        if (column != 1)
+            return false;
+        keys = {20, 10, 30}; // Banana, apple, Cherry
+        return true;
+    };
+    l.list.SetListIndex(2);
+    l.list.SetColumnSortDirection(-1);
+    l.list.SetSortedColumn(1);
+    EXPECT_EQ(l.list.Cell(0, 3), QString("id-c"));
+    EXPECT_EQ(l.list.Cell(2, 3), QString("id-a"));
+    EXPECT_EQ(l.list.ListIndex(), 0) << "the selection moves with its row";
 }
 
 TEST(ListBox, SelectionSingleAndMultiple)
@@ -131,8 +152,8 @@ TEST(ListBox, EditableColumnCommitsAndReportsCellAction)
     l.list.SetColumnType(1, fw::ListBox::CellType::Editable);
     l.list.show();
     QSignalSpy actions(&l.list, &fw::ListBox::CellAction);
-    EXPECT_FALSE(l.list.item(0, 0)->flags() & Qt::ItemIsEditable);
-    EXPECT_TRUE(l.list.item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(l.list.model()->flags(l.list.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(l.list.model()->flags(l.list.model()->index(0, 1)) & Qt::ItemIsEditable);
 
     l.list.SetCell(0, 1, "by code"); // the program's own changes are no cell action
     EXPECT_EQ(actions.count(), 0);
@@ -209,6 +230,24 @@ TEST(ListBox, CheckboxColumn)
     EXPECT_EQ(l.list.ColumnCount(), 3);
 }
 
+TEST(ListBox, ACellTypeHoldsUntilItsColumnTypeIsSetAgain)
+{
+    List l;
+    l.list.SetColumnType(1, fw::ListBox::CellType::Editable);
+    l.list.SetCellType(0, 1, fw::ListBox::CellType::Normal);
+    l.list.SetCellType(1, 1, fw::ListBox::CellType::Checkbox);
+    auto flags = [&l](int row, int column) { return l.list.model()->flags(l.list.model()->index(row, column)); };
+    EXPECT_FALSE(flags(0, 1) & Qt::ItemIsEditable);
+    EXPECT_TRUE(flags(1, 1) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(l.list.model()->index(1, 1).data(Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(flags(2, 1) & Qt::ItemIsEditable);
+
+    l.list.SetColumnType(1, fw::ListBox::CellType::Editable);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(flags(row, 1) & Qt::ItemIsEditable) << row;
+    EXPECT_FALSE(l.list.model()->index(1, 1).data(Qt::CheckStateRole).isValid());
+}
+
 TEST(ListBox, ColumnWidths)
 {
     struct Case {
@@ -227,6 +266,26 @@ TEST(ListBox, ColumnWidths)
         list.SetColumnWidths(c.widths);
         EXPECT_EQ(list.ColumnWidths(), c.expected);
     }
+}
+
+TEST(ListBox, RowsAddedOneAfterTheOtherAreReadSelectedAndShownAtOnce)
+{
+    fw::ListBox list;
+    list.SetColumnCount(2);
+    list.resize(200, 100);
+    list.show();
+    QSignalSpy changes(&list, &fw::ListBox::Change);
+    for (int i = 0; i < 500; ++i)
+        list.AddRow({QString::number(i), QStringLiteral("x")});
+    EXPECT_EQ(list.ListCount(), 500);
+    EXPECT_EQ(list.Cell(499, 0), QStringLiteral("499"));
+    list.SetListIndex(499);
+    EXPECT_EQ(list.ListIndex(), 499);
+    EXPECT_EQ(changes.count(), 1);
+    list.AddRow({QStringLiteral("500")});
+    QCoreApplication::processEvents(); // a paint hands the new row to the view
+    EXPECT_EQ(list.model()->rowCount(), 501);
+    EXPECT_EQ(list.Cell(500, 1), QString());
 }
 
 TEST(ListBox, ScrollPositionAndRemoval)
@@ -278,7 +337,7 @@ TEST(ListBox, ClickHandlersThatAnswerTrueKeepTheListsOwnHandling)
         clicked << QList<int>{row, column, x >= 0 && y >= 0};
         return consume;
     };
-    const QPoint cell = l.list.visualItemRect(l.list.item(1, 1)).center();
+    const QPoint cell = l.list.visualRect(l.list.model()->index(1, 1)).center();
     QTest::mouseClick(l.list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     EXPECT_EQ(l.list.ListIndex(), -1);
     consume = false;

@@ -20,6 +20,8 @@ fw::CautionAnswer ScriptedSeam::Caution(const fw::CautionRequest& request)
 {
     shown << QStringLiteral("caution: ") + request.message;
     cautions << request;
+    if (onCaution)
+        onCaution(request);
     if (cautionAnswers.isEmpty()) {
         ADD_FAILURE() << "Unexpected caution dialog: " << request.message.toStdString();
         return fw::CautionAnswer::Cancel;

@@ -38,6 +38,9 @@ public:
     QStringList suggestedPaths; // of the save dialogs
 
     QQueue<fw::CautionAnswer> cautionAnswers;
+    // Runs while a caution dialog is shown, before it is answered: what the
+    // program holds at that moment.
+    std::function<void(const fw::CautionRequest&)> onCaution;
     QQueue<QString> fileAnswers; // open, save and folder dialogs
     QQueue<fw::ShellResult> shellAnswers;
     // Shell commands really run (through /bin/sh, with the test's PATH) and

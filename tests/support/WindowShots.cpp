@@ -44,10 +44,19 @@ QStringList LayoutDifferences(const fw::AnyWindow& window)
 {
     QStringList differences;
     const QWidget* content = window.Content();
-    if (content && content->size() != window.DesignSize())
-        differences
-            << QStringLiteral("content: table %1, shown %2").arg(Text(window.DesignSize()), Text(content->size()));
+    if (content) {
+        // A table drawn below the window's minimum size (the main window)
+        // is shown at that minimum.
+        const QSize expected = window.DesignSize().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
+        if (content->size() != expected)
+            differences << QStringLiteral("content: table %1, shown %2").arg(Text(expected), Text(content->size()));
+    }
     return differences + PlacedDifferences(window.Placed());
+}
+
+QStringList ControlDifferences(const fw::AnyWindow& window)
+{
+    return PlacedDifferences(window.Placed());
 }
 
 QStringList PlacedDifferences(const fw::PlacedControls& placed, const QString& prefix)

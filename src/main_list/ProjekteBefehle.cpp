@@ -1,0 +1,251 @@
+// The entry commands (insert, change, copy, delete), the status dates, and
+// the list's mouse and keys that start them. Copy, delete and the status
+// dates write inside one transaction each; a failure rolls all of it back
+// and reaches the unhandled-error handler, and nothing is refreshed then.
+
+#include "main_list/Projekte.h"
+
+#include "db/DBInterface.h"
+#include "db/HilfsroutinenDB.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UniqueID.h"
+#include "platform/Transaction.h"
+#include "ui_common/CMRoutinen.h"
+#include "ui_common/DialogHilfsroutinen.h"
+
+namespace {
+
+const QString Tabelle = QStringLiteral("Projekte");
+
+// The four status dates after the creation, by their stage 1 to 4.
+const char* const StatusSpalten[] = {"Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+
+bool Rueckschritt(const QString& taste)
+{
+    return taste == QString(QChar(8)) || taste == QString(QChar(127));
+}
+
+} // namespace
+
+void Projekte::VerbindeBefehle()
+{
+    connect(ui_.Einfuegen, &QPushButton::clicked, this, [this] { Einfuege(); });
+    connect(ui_.Aendern, &QPushButton::clicked, this, [this] { Aendere(); });
+    connect(ui_.Loeschen, &QPushButton::clicked, this, [this] { Loesche(); });
+    connect(ui_.Kopieren, &QPushButton::clicked, this, [this] { Kopiere(); });
+    connect(ui_.DatumSetzen, &fw::BevelButton::Action, this, [this] { DatumSetzen_Action(); });
+    fw::ListBox* liste = ui_.Hauptliste;
+    connect(liste, &fw::ListBox::DoubleClick, this, [this] { Hauptliste_DoubleClick(); });
+    connect(liste, &fw::ListBox::Change, this, [this] { DimButtons(); });
+    liste->CellClick = [this](int, int, int, int) { return Hauptliste_CellClick(); };
+    liste->KeyDown = [this](const QString& taste, Qt::KeyboardModifiers) { return Hauptliste_KeyDown(taste); };
+    liste->MouseDown = [this](int, int) { return Hauptliste_MouseDown(); };
+}
+
+// ---- insert and change: the entry editor does the work
+
+void Projekte::Einfuege()
+{
+    ui_.Einfuegen->setEnabled(false);
+    ui_.Aendern->setEnabled(false);
+    if (Hooks().EditorEinfuegen)
+        Hooks().EditorEinfuegen({Kategorie(1)->ListIndex(), Kategorie(2)->ListIndex(), Kategorie(3)->ListIndex(),
+                                 Kategorie(4)->ListIndex(), Kategorie(5)->ListIndex(), ui_.Art->ListIndex(),
+                                 ui_.Ersteller->ListIndex()});
+    if (const int zeile = ui_.Hauptliste->ListIndex(); zeile >= 0)
+        ui_.Hauptliste->SetSelected(zeile, false);
+}
+
+void Projekte::Aendere()
+{
+    ui_.Einfuegen->setEnabled(false);
+    ui_.Aendern->setEnabled(false);
+    const int zeile = ui_.Hauptliste->ListIndex();
+    if (Hooks().EditorAendern)
+        Hooks().EditorAendern(GetID(zeile), zeile);
+    ui_.Hauptliste->SetSelected(zeile, false);
+}
+
+// ---- copy, delete, status dates
+
+void Projekte::AlleAktualisieren()
+{
+    if (Hooks().AlleAktualisieren)
+        Hooks().AlleAktualisieren();
+    else
+        Aktualisiere();
+}
+
+// A new entry with the values of the selected one, a new ID, the change date
+// now and no synchronisation date, and copies of its documents.
+void Projekte::Kopiere()
+{
+    Debug::SchreibeDebug(QStringLiteral("Projekt kopieren"));
+    const QString id = GetID(ui_.Hauptliste->ListIndex());
+    fw::RowSet quelle = DBInterface::DBSelProjekteID(id);
+    // Deleted meanwhile by another installation: nothing to copy.
+    if (quelle.RecordCount() == 0)
+        return;
+    quelle.MoveFirst();
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    fw::Transaction transaktion(db);
+    fw::DatabaseRecord kopie;
+    const QString neueID = Hilfsroutinen::GetUniqueID();
+    kopie.SetText(QStringLiteral("ID"), neueID);
+    kopie.SetInteger(QStringLiteral("Art"), quelle.Integer(QStringLiteral("Art")));
+    kopie.SetText(QStringLiteral("Ersteller"), quelle.Text(QStringLiteral("Ersteller")));
+    for (const char* datum : {"Erstellt", "Implementiert", "Getestet", "Dokumentiert", "Freigegeben"})
+        kopie.SetDateTime(QLatin1String(datum), quelle.DateTime(QLatin1String(datum)));
+    for (int ebene = 1; ebene <= 5; ++ebene) {
+        const QString spalte = QStringLiteral("Kategorie%1").arg(ebene);
+        kopie.SetText(spalte, quelle.Text(spalte));
+    }
+    for (const char* text : {"Titel", "Textfeld", "TextStyled"})
+        kopie.SetText(QLatin1String(text), quelle.Text(QLatin1String(text)));
+    kopie.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    kopie.SetDateTime(QStringLiteral("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
+    db.InsertRecord(Tabelle, kopie);
+    Debug::DBErrorDebug();
+    Hilfsroutinen::KopiereDokumente(id, neueID);
+    quelle.Close();
+    Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
+    transaktion.Commit();
+    Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
+    AlleAktualisieren();
+}
+
+// The question comes before the transaction: nothing that the event loop
+// serves meanwhile can join or end it. The windows are refreshed only once
+// the deletions are committed.
+void Projekte::Loesche()
+{
+    if (!DialogHilfsroutinen::HazardLoeschen())
+        return;
+    fw::ListBox* liste = ui_.Hauptliste;
+    {
+        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+        for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
+            if (!liste->Selected(zeile))
+                continue;
+            const QString id = GetID(zeile);
+            DBInterface::DBDelDokuMotherID(id);
+            DBInterface::DBDelProjekteID(id);
+            Hilfsroutinen::SetzeGeloescht(Tabelle, id);
+        }
+        transaktion.Commit();
+    }
+    AlleAktualisieren();
+}
+
+// Brings the selected entries to the stage: the status dates up to it get
+// now where they are unset, those after it are cleared; the change date is
+// now. Any other stage only stamps the change date.
+void Projekte::SetzeDatum(int stufe)
+{
+    fw::ListBox* liste = ui_.Hauptliste;
+    {
+        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+        for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
+            if (!liste->Selected(zeile))
+                continue;
+            fw::RowSet rs = DBInterface::DBSelProjekteID(GetID(zeile));
+            // Deleted meanwhile by another installation: passed over.
+            if (rs.RecordCount() == 0)
+                continue;
+            rs.MoveFirst();
+            rs.Edit();
+            if (stufe >= 0 && stufe <= 4) {
+                for (int s = 1; s <= 4; ++s) {
+                    const QString spalte = QLatin1String(StatusSpalten[s - 1]);
+                    if (s > stufe)
+                        rs.SetValue(spalte, Hilfsroutinen::GetDatumUngueltig());
+                    else if (StringUtils::Date2Text(rs.DateTime(spalte)).isEmpty())
+                        rs.SetValue(spalte, Hilfsroutinen::GetDatumHeute());
+                }
+            }
+            rs.SetValue(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+            rs.Update();
+            rs.Close();
+        }
+        transaktion.Commit();
+    }
+    ErstelleListe();
+}
+
+void Projekte::DatumSetzen_Open()
+{
+    fw::BevelButton* knopf = ui_.DatumSetzen;
+    DialogHilfsroutinen::SetzeBevelDarkButton(knopf);
+    knopf->DeleteAllRows();
+    for (const QString& zeile : {ResErstellt(), Resourcen::ResImplementiert(), Resourcen::ResDokumentiert(),
+                                 Resourcen::ResGetestet(), Resourcen::ResFreigegeben()})
+        knopf->AddRow(zeile);
+    knopf->SetMenuValue(-1);
+}
+
+void Projekte::DatumSetzen_Action()
+{
+    SetzeDatum(ui_.DatumSetzen->MenuValue());
+    ui_.DatumSetzen->SetMenuValue(-1);
+}
+
+// ---- the list's mouse and keys; a disabled Insert button means the entry
+// editor is open, and the selection stays as it is meanwhile
+
+void Projekte::Hauptliste_DoubleClick()
+{
+    if (ui_.Aendern->isEnabled())
+        Aendere();
+}
+
+bool Projekte::Hauptliste_CellClick()
+{
+    return !ui_.Einfuegen->isEnabled();
+}
+
+bool Projekte::Hauptliste_KeyDown(const QString& taste)
+{
+    const bool pfeil = taste.size() == 1 && taste.at(0).unicode() >= 29 && taste.at(0).unicode() <= 31;
+    if (!ui_.Einfuegen->isEnabled() && pfeil)
+        return true;
+    return DialogHilfsroutinen::ListSprung(taste, ui_.Hauptliste);
+}
+
+bool Projekte::Hauptliste_MouseDown()
+{
+    if (!ui_.Hauptliste->isEnabled())
+        return false;
+    switch (CMRoutinen::CMListe(ui_.Einfuegen->isEnabled(), ui_.Aendern->isEnabled(), ui_.Loeschen->isEnabled(),
+                                ui_.Kopieren->isEnabled())) {
+    case CMRoutinen::TagEinfuegen:
+        Einfuege();
+        break;
+    case CMRoutinen::TagAendern:
+        Aendere();
+        break;
+    case CMRoutinen::TagLoeschen:
+        Loesche();
+        break;
+    case CMRoutinen::TagKopierenListe:
+        Kopiere();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// Backspace, and the Delete key that stands for it here, delete the selected
+// entries after the question. The filter field keeps both keys for itself.
+bool Projekte::Event_KeyDown(const QString& taste)
+{
+    if (Rueckschritt(taste) && ui_.Hauptliste->ListIndex() >= 0) {
+        Loesche();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,91 @@
+// The filter bar: the category cascade, the creator popup and the Update
+// button. A filter change does not rebuild the list; it lets the update state
+// follow (DimAktualisiere).
+
+#include "main_list/Projekte.h"
+
+#include "db/DBInterface.h"
+#include "platform/Application.h"
+#include "platform/MouseDown.h"
+#include "ui_common/CMRoutinen.h"
+#include "ui_common/PopupFueller.h"
+
+void Projekte::VerbindeFilter()
+{
+    for (fw::PopupMenu* popup :
+         {ui_.Art, ui_.Implementiert, ui_.Dokumentiert, ui_.Getestet, ui_.Freigegeben, ui_.FilterArt})
+        connect(popup, &fw::PopupMenu::Change, this, [this] { DimAktualisiere(); });
+    connect(ui_.Filter, &QLineEdit::textChanged, this, [this] { DimAktualisiere(); });
+    fw::OnMouseDown(ui_.Filter, [this](int, int) {
+        CMRoutinen::CMEditDialog(ui_.Filter);
+        return false;
+    });
+    connect(ui_.Ersteller, &fw::PopupMenu::Change, this, [this] { Ersteller_Change(); });
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        connect(Kategorie(ebene), &fw::PopupMenu::Change, this, [this, ebene] { Kategorie_Change(ebene); });
+    connect(ui_.Aktualisieren, &QPushButton::clicked, this, [this] { Aktualisiere(); });
+}
+
+// Fills the popup of the level with the children of the category chosen one
+// level up, and keeps the row position (not the category) selected. The
+// selection raises the popup's Change, which refills the level below.
+void Projekte::ErstelleKategorienListe(int ebene)
+{
+    if (ebene < 1 || ebene > 5)
+        return;
+    QString mutter = QStringLiteral("Top");
+    if (ebene > 1) {
+        const fw::PopupMenu* oben = Kategorie(ebene - 1);
+        if (oben->ListIndex() >= 0)
+            mutter = oben->RowTag(oben->ListIndex()).toString();
+    }
+    fw::PopupMenu* popup = Kategorie(ebene);
+    const int gewaehlt = popup->ListIndex();
+    popup->DeleteAllRows();
+    fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
+    popup->AddRow(QString());
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        popup->AddRow(rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer")));
+    popup->SetListIndex(gewaehlt >= 0 && gewaehlt < popup->ListCount() ? gewaehlt : 0);
+    rs.Close();
+    popup->setEnabled(popup->ListCount() > 1);
+}
+
+void Projekte::Kategorie_Change(int ebene)
+{
+    ErstelleKategorienListe(ebene + 1);
+    DimAktualisiere();
+}
+
+void Projekte::Ersteller_Open()
+{
+    // While the rows come in, the one row there may be the last one: no
+    // choice of "Change menu".
+    const bool vorher = erstellerFuellen_;
+    erstellerFuellen_ = true;
+    Hilfsroutinen::ErstellePopErstellerTexte(ui_.Ersteller, true, true);
+    erstellerFuellen_ = vorher;
+}
+
+// The last row ("Change menu") opens the creators window; afterwards the
+// popup offers the creators anew, on all creators, and the list is rebuilt.
+void Projekte::Ersteller_Change()
+{
+    fw::PopupMenu* popup = ui_.Ersteller;
+    if (!erstellerFuellen_ && popup->ListIndex() >= 0 && popup->isEnabled() &&
+        popup->ListIndex() == popup->ListCount() - 1) {
+        if (Hooks().ErstellerListe)
+            Hooks().ErstellerListe();
+        Ersteller_Open();
+        ErstelleListe();
+    }
+    DimAktualisiere();
+}
+
+void Projekte::GesamtAktualisiere()
+{
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        ErstelleKategorienListe(ebene);
+    Aktualisiere();
+    DimAktualisiere();
+}

@@ -1,0 +1,408 @@
+// The main list: its build from the database and the word filter, its order,
+// its row backgrounds, and the update state of the filter bar and the command
+// buttons.
+
+#include "main_list/Projekte.h"
+
+#include "db/DBInterface.h"
+#include "db/HilfsroutinenDB.h"
+#include "db/Voreinstellungen.h"
+#include "db_admin/ImportDB.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
+#include "foundation/ZeitUtils.h"
+#include "sync/Synchronisieren.h"
+#include "ui_common/DialogHilfsroutinen.h"
+
+#include <QApplication>
+#include <QHash>
+
+#include <numeric>
+#include <optional>
+
+namespace {
+
+// What one build looks up again and again: the creator names and the
+// category texts, those of numbers that name no category too, the type names
+// and the date format. The cells come out exactly as without it.
+class Nachschlag {
+public:
+    Nachschlag() : format_(ZeitUtils::DatumFormat().value_or(0)), arten_(GlobaleDaten::Arten().split(QLatin1Char(';')))
+    {
+    }
+
+    QString Kategorie(const QString& nummer)
+    {
+        auto it = kategorien_.constFind(nummer);
+        if (it == kategorien_.constEnd())
+            it = kategorien_.insert(nummer, Hilfsroutinen::Nummer2Kategorie(nummer));
+        return *it;
+    }
+
+    QString Ersteller(const QString& id)
+    {
+        auto it = ersteller_.constFind(id);
+        if (it == ersteller_.constEnd())
+            it = ersteller_.insert(id, Hilfsroutinen::GetErstellerText(id));
+        return *it;
+    }
+
+    QString Art(qint64 art) const { return art >= 1 && art <= arten_.size() ? arten_.at(int(art - 1)) : QString(); }
+
+    // A date as the list shows it; an unset date (none, or the no-date
+    // value) is empty.
+    QString Datum(const QVariant& wert) const
+    {
+        if (wert.isNull())
+            return QString();
+        if (wert.typeId() == QMetaType::QDateTime)
+            return StringUtils::Date2Text(wert.toDateTime());
+        QDate tag;
+        QTime zeit;
+        if (!fw::Connection::ParseDateTimeParts(wert.toString(), tag, zeit))
+            return QString();
+        return StringUtils::Date2Text(tag, format_);
+    }
+
+private:
+    int format_;
+    QStringList arten_;
+    QHash<QString, QString> kategorien_;
+    QHash<QString, QString> ersteller_;
+};
+
+// A category cell as a sort key: number texts (digits and "-" only, the
+// empty text too) by their leading whole number, of any length; other texts
+// by text. Numbers come before texts, so that every sort puts the rows in the
+// same order.
+struct KategorieSchluessel {
+    bool zahl = false;
+    int vorzeichen = 0; // -1, 0 or 1
+    QString ziffern;    // the number's digits without leading zeros
+    QString text;
+
+    static KategorieSchluessel Aus(const QString& zelle);
+    // Below 0, 0 or above 0, as a before, equal to or after b.
+    static int Vergleiche(const KategorieSchluessel& a, const KategorieSchluessel& b);
+};
+
+constexpr int DatumErste = 7;
+constexpr int DatumLetzte = 11;
+
+KategorieSchluessel KategorieSchluessel::Aus(const QString& zelle)
+{
+    KategorieSchluessel s;
+    if (!StringUtils::IstZahl(zelle)) {
+        s.text = zelle;
+        return s;
+    }
+    s.zahl = true;
+    qsizetype i = 0;
+    const bool minus = zelle.startsWith(QLatin1Char('-'));
+    if (minus)
+        i = 1;
+    qsizetype ende = i;
+    while (ende < zelle.size() && zelle.at(ende) != QLatin1Char('-'))
+        ++ende;
+    s.ziffern = zelle.mid(i, ende - i);
+    while (s.ziffern.startsWith(QLatin1Char('0')))
+        s.ziffern.remove(0, 1);
+    s.vorzeichen = s.ziffern.isEmpty() ? 0 : (minus ? -1 : 1);
+    return s;
+}
+
+int KategorieSchluessel::Vergleiche(const KategorieSchluessel& a, const KategorieSchluessel& b)
+{
+    if (a.zahl != b.zahl)
+        return a.zahl ? -1 : 1;
+    if (!a.zahl)
+        return a.text.compare(b.text, Qt::CaseInsensitive);
+    if (a.vorzeichen != b.vorzeichen)
+        return a.vorzeichen < b.vorzeichen ? -1 : 1;
+    int betrag = 0;
+    if (a.ziffern.size() != b.ziffern.size())
+        betrag = a.ziffern.size() < b.ziffern.size() ? -1 : 1;
+    else
+        betrag = a.ziffern.compare(b.ziffern);
+    betrag = betrag < 0 ? -1 : (betrag > 0 ? 1 : 0);
+    return a.vorzeichen < 0 ? -betrag : betrag;
+}
+
+} // namespace
+
+Projekte::~Projekte()
+{
+    Synchronisieren::HauptlisteAktualisieren = {};
+    ImportDB::HauptlisteNeu = nullptr;
+}
+
+Projekte::Dienste& Projekte::Hooks()
+{
+    static Dienste dienste;
+    return dienste;
+}
+
+void Projekte::Aktualisiere()
+{
+    ui_.InArbeit->show();
+    SetzeKategorienTitel();
+    ErstelleListe();
+}
+
+void Projekte::SetzeKategorienTitel()
+{
+    if (!GlobaleDaten::VorEin)
+        return;
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        ui_.Hauptliste->SetHeading(ebene - 1, GlobaleDaten::VorEin->GetKategorienName(ebene));
+}
+
+void Projekte::ErstelleListe()
+{
+    Debug::SchreibeDebug(QStringLiteral("Projekte"));
+    SetzeLetztWerte();
+    DimAktualisiere();
+
+    fw::ListBox* liste = ui_.Hauptliste;
+    const int sortSpalte = liste->SortedColumn();
+    const int zeile = liste->ListIndex();
+    liste->DeleteAllRows();
+
+    fw::RowSet rs = DBInterface::DBSelProjekteListe(Filterwerte());
+
+    QFont schrift = QApplication::font();
+    const QString schriftArt = GlobaleDaten::VorEin->GetSchriftArtBildschirm();
+    if (schriftArt.compare(QLatin1String("System"), Qt::CaseInsensitive) != 0)
+        schrift.setFamily(schriftArt);
+    if (const qint64 groesse = GlobaleDaten::VorEin->GetSchriftGroesseBildschirm(); groesse > 0)
+        schrift.setPointSize(int(groesse));
+    liste->setFont(schrift);
+
+    Textfilter& filter = textfilter_;
+    filter.text = ui_.Filter->text();
+    filter.art = ui_.FilterArt->ListIndex();
+    filter.begriffe.clear();
+    for (const QString& teil : filter.text.split(QLatin1Char(' '))) {
+        const QString begriff = teil.trimmed();
+        if (!begriff.isEmpty())
+            filter.begriffe << begriff;
+    }
+
+    // The columns by their place in the row set, found once.
+    auto spalte = [&rs](const char* name) {
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (rs.ColumnName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        throw fw::DatabaseError(-1, QStringLiteral("Unknown column: %1").arg(QLatin1String(name)));
+    };
+    const int kategorieSpalte[] = {spalte("Kategorie1"), spalte("Kategorie2"), spalte("Kategorie3"),
+                                   spalte("Kategorie4"), spalte("Kategorie5")};
+    const int artSpalte = spalte("Art");
+    const int erstellerSpalte = spalte("Ersteller");
+    const int datumSpalte[] = {spalte("Erstellt"), spalte("Implementiert"), spalte("Dokumentiert"), spalte("Getestet"),
+                               spalte("Freigegeben")};
+    const int titelSpalte = spalte("Titel");
+    const int textSpalte = spalte("Textfeld");
+    const int idSpalte = spalte("ID");
+
+    Nachschlag nachschlag;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        QStringList zellen;
+        zellen.reserve(Spalten + 1);
+        for (const int i : kategorieSpalte)
+            zellen << nachschlag.Kategorie(rs.Value(i).toString());
+        zellen << nachschlag.Art(rs.Value(artSpalte).toLongLong());
+        zellen << nachschlag.Ersteller(rs.Value(erstellerSpalte).toString());
+        for (const int i : datumSpalte)
+            zellen << nachschlag.Datum(rs.Value(i));
+        zellen << rs.Value(titelSpalte).toString() << rs.Value(textSpalte).toString();
+        if (!IsAusgeben(zellen))
+            continue;
+        zellen << rs.Value(idSpalte).toString();
+        liste->AddRow(zellen);
+    }
+    rs.Close();
+    Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
+
+    liste->SetSortedColumn(sortSpalte);
+    ui_.InArbeit->hide();
+    if (zeile >= 0 && zeile < liste->ListCount())
+        liste->SetListIndex(zeile);
+    DimButtons();
+    ui_.Filter->setFocus();
+}
+
+// The database filters of the popups, once per build: a creator or a
+// category by the tag of its row (empty for the empty row).
+DBInterface::ProjektFilter Projekte::Filterwerte() const
+{
+    DBInterface::ProjektFilter filter;
+    filter.art = ui_.Art->ListIndex();
+    filter.ersteller = ui_.Ersteller->RowTag(ui_.Ersteller->ListIndex()).toString();
+    filter.implementiert = ui_.Implementiert->ListIndex();
+    filter.dokumentiert = ui_.Dokumentiert->ListIndex();
+    filter.getestet = ui_.Getestet->ListIndex();
+    filter.freigegeben = ui_.Freigegeben->ListIndex();
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        filter.kategorien[std::size_t(ebene - 1)] = Kategorie(ebene)->RowTag(Kategorie(ebene)->ListIndex()).toString();
+    return filter;
+}
+
+bool Projekte::IsAusgeben(const QStringList& zellen) const
+{
+    const Textfilter& filter = textfilter_;
+    if (filter.text.isEmpty())
+        return true;
+    switch (filter.art) {
+    case 0: // or; blanks only find nothing
+        for (const QString& begriff : filter.begriffe)
+            if (IsAusgebenTeil(zellen, begriff))
+                return true;
+        return false;
+    case 1: // and; blanks only refuse nothing
+        for (const QString& begriff : filter.begriffe)
+            if (!IsAusgebenTeil(zellen, begriff))
+                return false;
+        return true;
+    case 2: // the text as typed, in one field
+        return IsAusgebenTeil(zellen, filter.text);
+    default:
+        return false;
+    }
+}
+
+bool Projekte::IsAusgebenTeil(const QStringList& zellen, const QString& begriff) const
+{
+    for (int i = 0; i < Spalten; ++i)
+        if (zellen.at(i).contains(begriff, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Categories that are numbers by their number, dates by their day, the rest
+// by the list's text order.
+bool Projekte::Hauptliste_CompareRows(int zeile1, int zeile2, int spalte, int& ergebnis)
+{
+    const fw::ListBox* liste = ui_.Hauptliste;
+    if (spalte >= 0 && spalte < 5) {
+        ergebnis = KategorieSchluessel::Vergleiche(KategorieSchluessel::Aus(liste->Cell(zeile1, spalte)),
+                                                   KategorieSchluessel::Aus(liste->Cell(zeile2, spalte)));
+        return true;
+    }
+    if (spalte >= DatumErste && spalte <= DatumLetzte) {
+        const qint64 a = qint64(ZeitUtils::Date2Seconds(liste->Cell(zeile1, spalte)));
+        const qint64 b = qint64(ZeitUtils::Date2Seconds(liste->Cell(zeile2, spalte)));
+        ergebnis = a < b ? -1 : (a > b ? 1 : 0);
+        return true;
+    }
+    return false;
+}
+
+// The same order as one number per row, made once for all rows: the dates'
+// seconds (an empty date is 0), the categories' ranks among their keys.
+bool Projekte::Hauptliste_SortKeys(int spalte, std::vector<qint64>& schluessel)
+{
+    const fw::ListBox* liste = ui_.Hauptliste;
+    const std::size_t zeilen = std::size_t(liste->ListCount());
+    if (spalte >= DatumErste && spalte <= DatumLetzte) {
+        schluessel.resize(zeilen);
+        for (std::size_t z = 0; z < zeilen; ++z)
+            schluessel[z] = qint64(ZeitUtils::Date2Seconds(liste->Cell(int(z), spalte)));
+        return true;
+    }
+    if (spalte < 0 || spalte >= 5)
+        return false;
+    std::vector<KategorieSchluessel> werte(zeilen);
+    for (std::size_t z = 0; z < zeilen; ++z)
+        werte[z] = KategorieSchluessel::Aus(liste->Cell(int(z), spalte));
+    std::vector<int> reihe(zeilen);
+    std::iota(reihe.begin(), reihe.end(), 0);
+    const auto vor = [&werte](int a, int b) {
+        return KategorieSchluessel::Vergleiche(werte[std::size_t(a)], werte[std::size_t(b)]) < 0;
+    };
+    std::stable_sort(reihe.begin(), reihe.end(), vor);
+    schluessel.resize(zeilen);
+    qint64 rang = 0;
+    for (std::size_t i = 0; i < reihe.size(); ++i) {
+        if (i > 0 && vor(reihe[i - 1], reihe[i]))
+            ++rang;
+        schluessel[std::size_t(reihe[i])] = rang;
+    }
+    return true;
+}
+
+bool Projekte::Hauptliste_CellBackgroundPaint(QPainter& g, const QSize& groesse, int zeile, int)
+{
+    DialogHilfsroutinen::SchreibeListenHintergrund(g, groesse, zeile);
+    return false;
+}
+
+void Projekte::SetzeLetztWerte()
+{
+    LetztArt = ui_.Art->ListIndex();
+    LetztErsteller = ui_.Ersteller->ListIndex();
+    LetztImplementiert = ui_.Implementiert->ListIndex();
+    LetztDokumentiert = ui_.Dokumentiert->ListIndex();
+    LetztGetestet = ui_.Getestet->ListIndex();
+    LetztFreigegeben = ui_.Freigegeben->ListIndex();
+    LetztFilter = ui_.Filter->text();
+    LetztFilterArt = ui_.FilterArt->ListIndex();
+    for (int i = 1; i <= 5; ++i)
+        LetztKategorie[std::size_t(i)] = Kategorie(i)->ListIndex();
+}
+
+void Projekte::DimAktualisiere()
+{
+    bool anders = ui_.Art->ListIndex() != LetztArt || ui_.Ersteller->ListIndex() != LetztErsteller ||
+                  ui_.Implementiert->ListIndex() != LetztImplementiert ||
+                  ui_.Dokumentiert->ListIndex() != LetztDokumentiert || ui_.Getestet->ListIndex() != LetztGetestet ||
+                  ui_.Freigegeben->ListIndex() != LetztFreigegeben ||
+                  ui_.Filter->text().compare(LetztFilter, Qt::CaseInsensitive) != 0 ||
+                  ui_.FilterArt->ListIndex() != LetztFilterArt;
+    for (int i = 1; i <= 5 && !anders; ++i)
+        anders = Kategorie(i)->ListIndex() != LetztKategorie[std::size_t(i)];
+    if (anders && !ui_.Aktualisieren->isEnabled()) {
+        ui_.Aktualisieren->setEnabled(true);
+        ui_.Hauptliste->setEnabled(false);
+        ui_.Hinweis->show();
+        // The hint is on the screen before anything else runs.
+        repaint();
+    } else if (!anders && ui_.Aktualisieren->isEnabled()) {
+        ui_.Aktualisieren->setEnabled(false);
+        ui_.Hauptliste->setEnabled(true);
+        ui_.Hinweis->hide();
+    }
+}
+
+void Projekte::DimButtons()
+{
+    const int ausgewaehlt = ui_.Hauptliste->SelCount();
+    ui_.Aendern->setEnabled(ausgewaehlt == 1);
+    ui_.Loeschen->setEnabled(ausgewaehlt > 0);
+    ui_.Kopieren->setEnabled(ausgewaehlt == 1);
+    ui_.DatumSetzen->setEnabled(ausgewaehlt > 0);
+    DialogHilfsroutinen::SetzeBevelDarkButton(ui_.DatumSetzen);
+    Voreinstellungen* vorEin = GlobaleDaten::VorEin;
+    const bool editorOffen = vorEin && (vorEin->IstOffen(QStringLiteral("ProjektAendern")) ||
+                                        vorEin->IstOffen(QStringLiteral("ProjektEinfuegen")));
+    if (editorOffen) {
+        ui_.Aendern->setEnabled(false);
+        ui_.Einfuegen->setEnabled(false);
+        ui_.Kopieren->setEnabled(false);
+        ui_.DatumSetzen->setEnabled(false);
+        DialogHilfsroutinen::SetzeBevelDarkButton(ui_.DatumSetzen);
+    } else {
+        ui_.Einfuegen->setEnabled(true);
+    }
+}
+
+QString Projekte::GetID(int zeile) const
+{
+    return ui_.Hauptliste->Cell(zeile, IDSpalte);
+}
+
+int Projekte::GetListAnzahl() const
+{
+    return ui_.Hauptliste->ListCount();
+}

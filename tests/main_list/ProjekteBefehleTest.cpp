@@ -1,0 +1,286 @@
+// The entry commands: copy, delete and the status dates write in one
+// transaction each and roll back whole on a failure; the list's keys and
+// mouse start them.
+
+#include "ProjekteFixture.h"
+
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Application.h"
+#include "platform/ContextClick.h"
+#include "platform/UserSeam.h"
+
+#include <QMenu>
+#include <QTest>
+
+namespace projektetest {
+namespace {
+
+class ProjekteBefehle : public ProjekteTest {
+protected:
+    void SetUp() override
+    {
+        ProjekteTest::SetUp();
+        Programm().SetzeJetzt(Jetzt);
+        fw::Application::SetUnhandledErrorHandler(
+            [this](const std::exception*, const QString& meldung) { fehler_ << meldung; });
+    }
+    void TearDown() override
+    {
+        ProjekteTest::TearDown();
+        fw::Application::SetUnhandledErrorHandler({});
+        Projekte::Hooks() = {};
+    }
+
+    // Rows of the list by the entries' IDs.
+    void Waehle(const QStringList& ids)
+    {
+        fw::ListBox* liste = Fenster().Hauptliste();
+        liste->SetListIndex(-1);
+        for (int r = 0; r < liste->ListCount(); ++r)
+            if (ids.contains(liste->Cell(r, Projekte::IDSpalte)))
+                liste->SetSelected(r, true);
+    }
+
+    // A stored date as it compares: the server's date columns keep the day
+    // only, the file keeps the time of day too.
+    QDateTime Datum(const QString& id, const char* spalte)
+    {
+        fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {id});
+        rs.MoveFirst();
+        return Tag(rs.DateTime(QLatin1String(spalte)));
+    }
+    QDateTime Tag(const QDateTime& zeit) const
+    {
+        return IstServer() && zeit.isValid() ? QDateTime(zeit.date(), QTime(0, 0)) : zeit;
+    }
+
+    static inline const QDateTime Jetzt{QDate(2024, 5, 6), QTime(7, 8, 9)};
+    QStringList fehler_;
+};
+
+TEST_P(ProjekteBefehle, ACopyTakesTheValuesANewIDAndCopiesOfTheDocuments)
+{
+    Neu({.id = QStringLiteral("quelle"),
+         .art = 2,
+         .ersteller = QStringLiteral("c1"),
+         .erstellt = Am(2019, 2, 3),
+         .kategorien = {QStringLiteral("1"), QStringLiteral("2")},
+         .implementiert = Am(2019, 3, 4),
+         .getestet = std::nullopt,
+         .titel = QStringLiteral("Original"),
+         .text = QStringLiteral("Text"),
+         .eingearbeitet = Am(2023, 1, 1)});
+    Dokument(QStringLiteral("d1"), QStringLiteral("quelle"), QStringLiteral("First"));
+    Dokument(QStringLiteral("d2"), QStringLiteral("quelle"), QStringLiteral("Second"));
+    Waehle({QStringLiteral("quelle")});
+    Fenster().Kopieren()->click();
+
+    fw::RowSet kopie =
+        Db().SQLSelect(QStringLiteral("select * from Projekte where ID <> ?"), {QStringLiteral("quelle")});
+    ASSERT_EQ(kopie.RecordCount(), 1);
+    kopie.MoveFirst();
+    const QString neu = kopie.Text(QStringLiteral("ID"));
+    fw::RowSet quelle =
+        Db().SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {QStringLiteral("quelle")});
+    quelle.MoveFirst();
+    for (const char* spalte : {"Art", "Ersteller", "Erstellt", "Implementiert", "Dokumentiert", "Getestet",
+                               "Freigegeben", "Kategorie1", "Kategorie2", "Kategorie3", "Titel", "Textfeld"})
+        EXPECT_EQ(kopie.Value(QLatin1String(spalte)), quelle.Value(QLatin1String(spalte))) << spalte;
+    EXPECT_EQ(kopie.DateTime(QStringLiteral("Eingearbeitet")), KeinDatum());
+    EXPECT_EQ(Tag(kopie.DateTime(QStringLiteral("Geaendert"))), Tag(Jetzt));
+    fw::RowSet dokumente =
+        Db().SQLSelect(QStringLiteral("select * from Dokumente where MotherID = ? order by Titel"), {neu});
+    ASSERT_EQ(dokumente.RecordCount(), 2);
+    dokumente.MoveFirst();
+    EXPECT_EQ(dokumente.Text(QStringLiteral("Titel")), QStringLiteral("First"));
+    EXPECT_NE(dokumente.Text(QStringLiteral("ID")), QStringLiteral("d1"));
+    EXPECT_EQ(Anzahl(QStringLiteral("Dokumente"), QStringLiteral("MotherID = ?"), {QStringLiteral("quelle")}), 2);
+    EXPECT_EQ(Fenster().GetListAnzahl(), 2) << "the list was refreshed";
+}
+
+TEST_P(ProjekteBefehle, BackspaceDeletesTheSelectedEntriesAfterTheQuestion)
+{
+    testsupport::ScriptedSeam* seam = &Seam();
+    std::vector<bool> inTransaktion;
+    seam->onCaution = [&](const fw::CautionRequest&) { inTransaktion.push_back(Db().InTransaction()); };
+    for (int i = 0; i < 4; ++i) {
+        Neu({.id = QStringLiteral("e%1").arg(i), .erstellt = Am(2020, 1, 1 + i)});
+        Dokument(QStringLiteral("d%1").arg(i), QStringLiteral("e%1").arg(i), QStringLiteral("Doc"));
+    }
+    const QStringList drei{"e0", "e2", "e3"};
+    Waehle(drei);
+    fw::ListBox* liste = Fenster().Hauptliste();
+    seam->cautionAnswers << fw::CautionAnswer::Cancel;
+    QTest::keyClick(liste, Qt::Key_Backspace);
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 4);
+    EXPECT_EQ(liste->SelCount(), 3);
+
+    seam->cautionAnswers << fw::CautionAnswer::Action;
+    QTest::keyClick(liste, Qt::Key_Backspace);
+    ASSERT_EQ(seam->cautions.size(), 2);
+    EXPECT_EQ(seam->cautions.at(1).message, QStringLiteral("Do you want to delete the selected entries?"));
+    EXPECT_EQ(inTransaktion, (std::vector<bool>{false, false}));
+    EXPECT_EQ(Ids(), QStringList{"e1"});
+    EXPECT_EQ(Anzahl(QStringLiteral("Dokumente")), 1);
+    EXPECT_EQ(Anzahl(QStringLiteral("Geloescht"), QStringLiteral("LoeschTabelle = ?"), {QStringLiteral("Projekte")}),
+              3);
+    EXPECT_TRUE(fehler_.isEmpty());
+}
+
+// A deletion-log row the database refuses: nothing of the deletion stays,
+// the list is not rebuilt, and the error reaches the handler once.
+TEST_P(ProjekteBefehle, AFailedDeletionLogRowRollsTheWholeDeletionBack)
+{
+    for (int i = 0; i < 2; ++i) {
+        Neu({.id = QStringLiteral("e%1").arg(i), .erstellt = Am(2020, 1, 1 + i)});
+        Dokument(QStringLiteral("d%1").arg(i), QStringLiteral("e%1").arg(i), QStringLiteral("Doc"));
+    }
+    Db().SQLExecute(QStringLiteral("drop table Geloescht"));
+    Db().SQLExecute(
+        QStringLiteral("create table Geloescht (ID varchar(50) primary key, LoeschDatum timestamp, "
+                       "LoeschID varchar(50), LoeschTabelle varchar(50) check (LoeschTabelle <> 'Projekte'))"));
+    Waehle({QStringLiteral("e0"), QStringLiteral("e1")});
+    Programm().LeereLog();
+    Seam().cautionAnswers << fw::CautionAnswer::Action;
+    QTest::keyClick(Fenster().Hauptliste(), Qt::Key_Delete);
+    EXPECT_EQ(fehler_.size(), 1);
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 2);
+    EXPECT_EQ(Anzahl(QStringLiteral("Dokumente")), 2);
+    EXPECT_EQ(Anzahl(QStringLiteral("Geloescht")), 0);
+    EXPECT_TRUE(Programm().LogLines().filter(QStringLiteral("Projekte")).isEmpty()) << "no rebuild";
+}
+
+TEST_P(ProjekteBefehle, AnIDWithQuotesNamesOnlyItsOwnEntry)
+{
+    const QString boese = QStringLiteral("x') or ('1'='1");
+    Neu({.id = boese, .erstellt = Am(2020, 1, 1)});
+    Neu({.id = QStringLiteral("1"), .erstellt = Am(2020, 1, 2)});
+    Neu({.id = QStringLiteral("x"), .erstellt = Am(2020, 1, 3)});
+    Waehle({boese});
+    Fenster().DatumSetzen()->ChooseMenuRow(4);
+    EXPECT_EQ(Datum(boese, "Freigegeben"), Tag(Jetzt));
+    EXPECT_EQ(Datum(QStringLiteral("1"), "Freigegeben"), KeinDatum());
+    Waehle({boese});
+    Fenster().Kopieren()->click();
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 4);
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte"), QStringLiteral("Titel = ?"), {QStringLiteral("Entry ") + boese}), 2);
+    Waehle({boese});
+    Seam().cautionAnswers << fw::CautionAnswer::Action;
+    Fenster().Loeschen()->click();
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte"), QStringLiteral("ID = ?"), {boese}), 0);
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 3);
+}
+
+TEST_P(ProjekteBefehle, StatusDatesByTheLevelRule)
+{
+    const QDateTime alt = Am(2021, 2, 3);
+    struct Fall {
+        const char* name;
+        int stufe;
+        std::array<std::optional<QDateTime>, 4> vorher;
+        std::array<QDateTime, 4> nachher;
+    };
+    const QDateTime J = Jetzt, K = KeinDatum();
+    const std::optional<QDateTime> k = KeinDatum(), n = std::nullopt, a = alt;
+    const Fall faelle[] = {
+        {"documented, unset", 2, {k, n, k, n}, {J, J, K, K}},
+        {"released, implemented long ago", 4, {a, k, n, k}, {alt, J, J, J}},
+        {"implemented, released entry", 1, {a, a, a, a}, {alt, K, K, K}},
+        {"created, released entry", 0, {a, a, a, a}, {K, K, K, K}},
+        {"tested, null dates", 3, {n, n, n, n}, {J, J, J, K}},
+        {"no row chosen", -1, {a, n, k, a}, {alt, QDateTime(), K, alt}},
+    };
+    int i = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString id = QStringLiteral("f%1").arg(i++);
+        Neu({.id = id,
+             .erstellt = Am(2020, 1, i),
+             .implementiert = f.vorher[0],
+             .dokumentiert = f.vorher[1],
+             .getestet = f.vorher[2],
+             .freigegeben = f.vorher[3]});
+        Fenster().Aktualisiere();
+        Waehle({id});
+        if (f.stufe >= 0)
+            Fenster().DatumSetzen()->ChooseMenuRow(f.stufe);
+        else
+            Fenster().DatumSetzen()->Action();
+        const char* spalten[] = {"Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(Datum(id, spalten[s]), Tag(f.nachher[s])) << spalten[s];
+        EXPECT_EQ(Datum(id, "Geaendert"), Tag(Jetzt));
+        EXPECT_EQ(Datum(id, "Erstellt"), Tag(Am(2020, 1, i)));
+        EXPECT_EQ(Fenster().DatumSetzen()->MenuValue(), -1);
+    }
+}
+
+TEST_P(ProjekteBefehle, AnEntryLeavesTheOpenListWhenItIsImplemented)
+{
+    Neu({.id = QStringLiteral("a"), .erstellt = Am(2020, 1, 1)});
+    Neu({.id = QStringLiteral("b"), .erstellt = Am(2020, 1, 2)});
+    Fenster().Implementiert()->SetListIndex(1);
+    Fenster().Aktualisiere();
+    Waehle({QStringLiteral("a")});
+    Fenster().DatumSetzen()->ChooseMenuRow(1);
+    EXPECT_EQ(Ids(), QStringList{"b"});
+    EXPECT_EQ(Fenster().DatumSetzen()->Menu()->actions().size(), 5);
+    EXPECT_EQ(Fenster().DatumSetzen()->MenuRow(0), QStringLiteral("Created"));
+    EXPECT_EQ(Fenster().DatumSetzen()->MenuRow(4), QStringLiteral("Released"));
+}
+
+TEST_P(ProjekteBefehle, KeysAndMouseOfTheList)
+{
+    Neu({.id = QStringLiteral("a"), .erstellt = Am(2020, 1, 1), .kategorien = {QStringLiteral("ka")}});
+    Neu({.id = QStringLiteral("b"), .erstellt = Am(2020, 1, 2), .kategorien = {QStringLiteral("kb")}});
+    Kategorie(QStringLiteral("ka"), QStringLiteral("Top"), 1, QStringLiteral("alpha"));
+    Kategorie(QStringLiteral("kb"), QStringLiteral("Top"), 1, QStringLiteral("Beta"));
+    std::vector<std::pair<QString, int>> editor;
+    Projekte::Hooks().EditorAendern = [&](const QString& id, int zeile) { editor.emplace_back(id, zeile); };
+    Projekte& fenster = Fenster();
+    fw::ListBox* liste = fenster.Hauptliste();
+    fenster.show();
+
+    // Typing scrolls to the first row of that letter and leaves the selection.
+    liste->SetListIndex(0);
+    QTest::keyClick(liste, Qt::Key_B);
+    EXPECT_EQ(liste->ListIndex(), 0);
+
+    // Backspace in the filter field edits the field.
+    fenster.Filter()->setText(QStringLiteral("xy"));
+    fenster.Filter()->setFocus();
+    QTest::keyClick(fenster.Filter(), Qt::Key_Backspace);
+    EXPECT_EQ(fenster.Filter()->text(), QStringLiteral("x"));
+    EXPECT_TRUE(Seam().cautions.isEmpty());
+    fenster.Filter()->clear();
+
+    // A double click changes the entry of the row.
+    liste->SetListIndex(1);
+    emit liste->DoubleClick();
+    ASSERT_EQ(editor.size(), 1u);
+    EXPECT_EQ(editor.front(), std::make_pair(QStringLiteral("b"), 1));
+
+    // The context menu offers what the buttons allow and runs the choice.
+    fenster.Aktualisiere();
+    liste->SetListIndex(0);
+    Seam().menuChoices << QStringLiteral("Copy...");
+    {
+        fw::ContextClickForTest rechts(true);
+        QTest::mouseClick(liste->viewport(), Qt::RightButton, Qt::NoModifier,
+                          liste->visualRect(liste->model()->index(0, 1)).center());
+    }
+    ASSERT_EQ(Seam().popupMenus.size(), 1);
+    QStringList angeboten;
+    for (const auto& eintrag : Seam().popupMenus.front())
+        if (eintrag.tag >= 201)
+            angeboten << eintrag.text;
+    EXPECT_EQ(angeboten, (QStringList{"Insert...", "Change...", "Delete...", "Copy..."}));
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 3);
+}
+
+ZOLVO_BEIDE_DATENBANKEN(ProjekteBefehle);
+
+} // namespace
+} // namespace projektetest
