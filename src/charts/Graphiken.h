@@ -68,6 +68,16 @@ public:
 protected:
     Graphiken() = default;
 
+    // Prints the chart: as a PDF when "DruckenPDF" says so, else on the
+    // printer with the page setup the list printing shares, one page per
+    // copy, the chart stretched over the whole printable page. The window
+    // repaints itself afterwards, unless the page setup was cancelled.
+    void Drucken(const QString& titel, Balkendiagramm* chart);
+    // The chart as a one-page PDF after the "Export to PDF" dialog (without
+    // borders), stretched over the page; the save dialog proposes the title
+    // with ".pdf", the document's title is the window's.
+    void DruckePDF(const QString& titel, Balkendiagramm* chart);
+
     // Replaces the chart's content by an empty first bar of 0 and the bars
     // of GraphikWerte in the colour.
     void Zeichnen(Balkendiagramm* chart, const QColor& farbe) const;

@@ -461,12 +461,26 @@ void StatusGraph::AddMenuHandlers()
     fw::MenuHandlers& befehle = MenuCommands();
     befehle.BindConditional(QLatin1String(MenueNamen::AblageSchliessen), [this] { return _AblageSchliessen_Action(); });
     befehle.BindConditional(QLatin1String(MenueNamen::ExportierenDatei), [this] { return _ExportierenDatei_Action(); });
+    befehle.BindConditional(QLatin1String(MenueNamen::ExportierenPDF), [this] { return _ExportierenPDF_Action(); });
+    befehle.BindConditional(QLatin1String(MenueNamen::AblageDrucken), [this] { return _AblageDrucken_Action(); });
 }
 
 bool StatusGraph::_AblageSchliessen_Action()
 {
     // Also while the Close button is disabled.
     close();
+    return false;
+}
+
+bool StatusGraph::_AblageDrucken_Action()
+{
+    Drucken(Titel(), ui_.Anzeige);
+    return false;
+}
+
+bool StatusGraph::_ExportierenPDF_Action()
+{
+    DruckePDF(Titel(), ui_.Anzeige);
     return false;
 }
 

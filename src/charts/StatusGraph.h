@@ -94,7 +94,9 @@ public:
     // when it is made. Each reports the command as not handled (the
     // application binds none of them, so nothing else runs).
     bool _AblageSchliessen_Action(); // also while the Close button is disabled
+    bool _AblageDrucken_Action();
     bool _ExportierenDatei_Action(); // the chart as a PNG picture
+    bool _ExportierenPDF_Action();
 
 protected:
     explicit StatusGraph(const Variante& variante);

@@ -3,10 +3,14 @@
 
 #include "ChartFixture.h"
 
+#include "app/HauptMenue.h"
 #include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
+#include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
 #include "charts/FreigegebenGraph.h"
+#include "charts/GetestetGraph.h"
+#include "charts/ImplementiertGraph.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/FileTypes.h"
 #include "platform/MenuModel.h"
@@ -40,19 +44,16 @@ protected:
     {
         ChartTest::SetUp();
         FileTypes::_Initialize();
-        // A bar with every item of the program's bar, flat under one menu:
-        // the commands are found and dispatched by name.
-        auto bar = fw::MenuItem::Create(QStringLiteral("Bar"), QString());
-        fw::MenuItem* menu = bar->Append(fw::MenuItem::Create(QStringLiteral("Alles"), QString()));
-        for (const char* name : MenueNamen::Alle)
-            menu->Append(fw::MenuItem::Create(QLatin1String(name), QLatin1String(name)));
-        fw::SetApplicationMenuBar(bar);
+        fw::SetApplicationMenuBar(HauptMenue::Baue());
         ASSERT_TRUE(ordner_.isValid());
     }
     void TearDown() override
     {
         fw::SetFrontMenuWindowForTest(nullptr);
         for (StatusGraph* w : {static_cast<StatusGraph*>(ErstelltGraph::IfOpen()),
+                               static_cast<StatusGraph*>(ImplementiertGraph::IfOpen()),
+                               static_cast<StatusGraph*>(GetestetGraph::IfOpen()),
+                               static_cast<StatusGraph*>(DokumentiertGraph::IfOpen()),
                                static_cast<StatusGraph*>(FreigegebenGraph::IfOpen())})
             if (w)
                 Schliesse(*w);
@@ -175,6 +176,53 @@ TEST_P(ChartMenu, ACancelledOrFailedPictureWritesNoFile)
     ASSERT_EQ(Programm().Seam().messages.size(), 1);
     EXPECT_TRUE(Programm().Seam().messages[0].startsWith(QStringLiteral("Write protected")));
     EXPECT_EQ(QDir(ordner_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Sperre")});
+}
+
+// With each chart in front, File > Close closes that chart alone; every item
+// of the bar is found by name and is the one object whichever chart shows it.
+TEST_P(ChartMenu, EachChartInFrontAnswersForItselfFromTheOneBar)
+{
+    struct Diagramm {
+        std::function<StatusGraph&()> instanz;
+        std::function<StatusGraph*()> offen;
+    };
+    const Diagramm alle[] = {
+        {[]() -> StatusGraph& { return ErstelltGraph::Instance(); },
+         [] { return static_cast<StatusGraph*>(ErstelltGraph::IfOpen()); }},
+        {[]() -> StatusGraph& { return ImplementiertGraph::Instance(); },
+         [] { return static_cast<StatusGraph*>(ImplementiertGraph::IfOpen()); }},
+        {[]() -> StatusGraph& { return GetestetGraph::Instance(); },
+         [] { return static_cast<StatusGraph*>(GetestetGraph::IfOpen()); }},
+        {[]() -> StatusGraph& { return DokumentiertGraph::Instance(); },
+         [] { return static_cast<StatusGraph*>(DokumentiertGraph::IfOpen()); }},
+        {[]() -> StatusGraph& { return FreigegebenGraph::Instance(); },
+         [] { return static_cast<StatusGraph*>(FreigegebenGraph::IfOpen()); }},
+    };
+    for (const Diagramm& d : alle)
+        d.instanz();
+    std::vector<const fw::MenuItem*> items;
+    for (const char* name : MenueNamen::Alle)
+        items.push_back(fw::FindMenuItem(QLatin1String(name)));
+    EXPECT_EQ(std::count(items.begin(), items.end(), nullptr), 0);
+    const fw::MenuItem* lokalNeu = fw::FindMenuItem(QLatin1String(MenueNamen::LokalNeu));
+    ASSERT_NE(lokalNeu, nullptr);
+    EXPECT_EQ(lokalNeu->Parent()->Parent()->Parent()->Name(), QLatin1String(MenueNamen::AblageMenu))
+        << "three levels down";
+
+    for (size_t i = 0; i < std::size(alle); ++i) {
+        StatusGraph* w = alle[i].offen();
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString());
+        fw::SetFrontMenuWindowForTest(w);
+        size_t k = 0;
+        for (const char* name : MenueNamen::Alle)
+            EXPECT_EQ(fw::FindMenuItem(QLatin1String(name)), items[k++]) << name;
+        EXPECT_FALSE(Waehle(MenueNamen::AblageSchliessen));
+        fw::SetFrontMenuWindowForTest(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (size_t j = 0; j < std::size(alle); ++j)
+            EXPECT_EQ(alle[j].offen() != nullptr, j > i) << "only the chart in front closes, " << j;
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ChartMenu);
