@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QPainter>
+#include <QShortcut>
 
 #include <optional>
 
@@ -436,7 +437,23 @@ bool Import::MaleZelle(const fw::ListBox& liste, QPainter& g, const QSize& size,
     return false;
 }
 
+Import::Import(QWidget* parent) : fw::ModalWindow(parent)
+{
+    // A modal dialog shows no menu bar: File > Close's shortcut is its own.
+    auto* schliessen = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(schliessen, &QShortcut::activated, this, &Import::Schliesse);
+}
+
 void Import::Schliesse()
 {
     close();
+}
+
+void Import::reject()
+{
+    // Escape and Cancel end the modal run; the close then runs the close
+    // handler. Inside a close already under way the second close does nothing.
+    fw::ModalWindow::reject();
+    if (!IsClosed())
+        close();
 }

@@ -90,11 +90,14 @@ public:
     // Whether the last Importiere was undone and the dialog is to be shown again.
     bool ErneutZeigen() const { return erneutZeigen_; }
 
-protected:
-    using fw::ModalWindow::ModalWindow;
-
-    // The one close routine of every close path; runs Event_Close once.
+    // The one close routine: OK after the import, Cancel, Escape, Ctrl+W and
+    // a close by the window system all end here, and the dialog's
+    // Event_Close runs once.
     void Schliesse();
+    void reject() override;
+
+protected:
+    explicit Import(QWidget* parent = nullptr);
 
 private:
     struct Fehler {

@@ -6,10 +6,15 @@
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
 #include "support/ProgramScope.h"
 
+#include <QComboBox>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,11 +49,15 @@ public:
     }
 
     using Import::Aktualisiere;
+    using Import::GetHintergrundFehlerFarbe;
+    using Import::GetTrennzeichen;
     using Import::Importiere;
     using Import::Teste;
 
     QStringList schritte;
     std::function<void()> waehrendVorschau;
+    int geschlossen = 0;
+    void Event_Close() override { ++geschlossen; }
 
 protected:
     qint64 GetSpaltenAnzahl() override
@@ -319,6 +328,53 @@ TEST(ImportBase, RebuildRunsItsStepsInOrderWithoutTheDialogsOwnDeleteEnabling)
     dialog.Aktualisiere();
     EXPECT_EQ(dialog.schritte, (QStringList{"GetSpaltenAnzahl+", "ErstellePopUp 7", "ErstelleVorschau", "DimOK"}));
     EXPECT_FALSE(dialog.ButtonAenderung);
+}
+
+TEST(ImportBase, EveryClosePathRunsTheCloseHandlerOnce)
+{
+    testsupport::ProgramScope programm;
+    struct Case {
+        const char* name;
+        std::function<void(TestDialog&)> schliesse;
+    };
+    const Case cases[] = {
+        {"Escape", [](TestDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"Ctrl+W", [](TestDialog& d) { QTest::keyClick(&d, Qt::Key_W, Qt::ControlModifier); }},
+        {"Cancel", [](TestDialog& d) { d.reject(); }},
+        {"the window system", [](TestDialog& d) { d.close(); }},
+        {"the program", [](TestDialog& d) { d.Schliesse(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            c.schliesse(dialog);
+        });
+        fw::ExecModal(dialog);
+        EXPECT_TRUE(dialog.IsClosed());
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.geschlossen, 1);
+    }
+}
+
+TEST(ImportBase, SeparatorAndErrorColour)
+{
+    testsupport::ProgramScope programm;
+    TestDialog dialog;
+    QComboBox popup;
+    popup.addItems({"Semicolon", "Comma", "Tabulator", "Blank"});
+    const QString erwartet[] = {";", ",", "\t", " "};
+    for (int i = 0; i < 4; ++i) {
+        popup.setCurrentIndex(i);
+        EXPECT_EQ(dialog.GetTrennzeichen(popup), erwartet[i]);
+    }
+    popup.setCurrentIndex(-1);
+    EXPECT_EQ(dialog.GetTrennzeichen(popup), QString());
+    GlobaleDaten::HellRot = QColor(255, 220, 200); // as the application sets them
+    GlobaleDaten::DunkelRot = QColor(148, 17, 0);
+    EXPECT_EQ(dialog.GetHintergrundFehlerFarbe(), fw::IsDarkMode() ? QColor(148, 17, 0) : QColor(255, 220, 200));
 }
 
 } // namespace
