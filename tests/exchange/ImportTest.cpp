@@ -13,6 +13,8 @@
 #include "support/ProgramScope.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -357,6 +359,31 @@ TEST(ImportBase, EveryClosePathRunsTheCloseHandlerOnce)
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.geschlossen, 1);
     }
+}
+
+TEST(ImportBase, AMarkedCellIsFilledInTheErrorColourInsideOnePointOfItsEdges)
+{
+    testsupport::ProgramScope programm;
+    GlobaleDaten::HellRot = QColor(255, 220, 200);
+    GlobaleDaten::DunkelRot = QColor(148, 17, 0);
+    TestDialog dialog;
+    dialog.Zeile({"a"});
+    dialog.Zeile({"b"});
+    Import::SetzeMarke(dialog.Liste(), 1, 3, true);
+    const auto male = [&](int column) {
+        QImage bild(20, 10, QImage::Format_RGB32);
+        bild.fill(Qt::white);
+        QPainter g(&bild);
+        dialog.MaleZelle(dialog.Liste(), g, bild.size(), 1, column); // an odd row: no stripe
+        return bild;
+    };
+    const QColor fehler = dialog.GetHintergrundFehlerFarbe();
+    const QImage markiert = male(3);
+    EXPECT_EQ(markiert.pixelColor(0, 5), QColor(Qt::white));
+    EXPECT_EQ(markiert.pixelColor(1, 5), fehler);
+    EXPECT_EQ(markiert.pixelColor(18, 5), fehler);
+    EXPECT_EQ(markiert.pixelColor(19, 5), QColor(Qt::white));
+    EXPECT_EQ(male(2).pixelColor(10, 5), QColor(Qt::white));
 }
 
 TEST(ImportBase, SeparatorAndErrorColour)
