@@ -95,6 +95,7 @@ void Fortschritt::Neuzeichnen()
 void Fortschritt::EventLoopRun()
 {
     fw::RunEventLoopOnce();
+    seitLauf_.start();
 }
 
 void Fortschritt::SetzeStart(const QString& text, qint64 maximum)
@@ -125,11 +126,16 @@ void Fortschritt::SetzeAktWert(qint64 value)
 void Fortschritt::Bewege()
 {
     ++RefreshValue;
+    bool laufen = !seitLauf_.isValid() || seitLauf_.elapsed() >= Intervall;
     if (RefreshValue > RefreshRate) {
         Neuzeichnen();
         RefreshValue = 0;
+        laufen = true;
     }
-    EventLoopRun();
+    // Running the event loop is what costs: only when its interval has
+    // passed or the window was just redrawn.
+    if (laufen)
+        EventLoopRun();
 }
 
 void Fortschritt::SetzeRefreshRate(qint64 rate)

@@ -2,6 +2,7 @@
 
 #include "platform/Window.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 class QLabel;
@@ -36,6 +37,10 @@ public:
 
     qint64 RefreshRate = 0;  // Bewege calls that may pass without a redraw
     qint64 RefreshValue = 0; // Bewege calls since the last redraw by Bewege
+    // Milliseconds Bewege lets pass between two runs of the event loop: a
+    // step per row stays cheap, yet input and the window system are served
+    // several times a second.
+    qint64 Intervall = 20;
 
     Balken* FortschrittBalken() const { return ui_.FortschrittBalken; }
     QLabel* Hinweis() const { return ui_.Hinweis; }
@@ -61,4 +66,5 @@ private:
     };
     static const fw::WindowLayout<Ui> Layout;
     Ui ui_;
+    QElapsedTimer seitLauf_; // since the event loop last ran
 };

@@ -223,7 +223,27 @@ TEST_F(FortschrittTest, SetzeAktWertNeitherRedrawsNorRunsTheEventLoop)
     EXPECT_EQ(window_->FortschrittBalken()->Value(), 4.0);
     EXPECT_EQ(counter_.paints, before);
     EXPECT_FALSE(ran);
-    window_->Bewege(); // every step does run it
+    window_->Intervall = 0;
+    window_->Bewege(); // a step runs it once its interval has passed
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(FortschrittTest, BewegeRunsTheEventLoopOnlyAfterItsIntervalOrARedraw)
+{
+    window_->SetzeStart("", 0);
+    window_->Intervall = 60 * 60 * 1000;
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    for (int i = 0; i < 500; ++i)
+        window_->Bewege();
+    EXPECT_FALSE(ran); // 500 steps within the rate and the interval
+    window_->Bewege(); // the 501st redraws, and then runs the loop as well
+    EXPECT_TRUE(ran);
+
+    ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    window_->Intervall = 0;
+    window_->Bewege();
     EXPECT_TRUE(ran);
 }
 

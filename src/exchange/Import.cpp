@@ -1,0 +1,459 @@
+#include "exchange/Import.h"
+
+#include "db/DBInterface.h"
+#include "db/HilfsroutinenDB.h"
+#include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UniqueID.h"
+#include "foundation/ZeitUtils.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/Texts.h"
+#include "platform/Transaction.h"
+#include "platform/UserSeam.h"
+#include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Fortschritt.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QPainter>
+#include <QShortcut>
+
+#include <optional>
+
+namespace {
+
+const QString ProjekteTabelle = QStringLiteral("Projekte");
+const QString Top = QStringLiteral("Top");
+
+constexpr int TitelSpalte = 12;
+constexpr int TextSpalte = 13;
+constexpr int TypSpalte = 5;
+constexpr int ErstellerSpalte = 6;
+constexpr int ErsteDatumSpalte = 7;
+constexpr int Ebenen = 5;
+
+// The entry's date columns in the order of the preview's columns 7 to 11.
+const char* const DatumFelder[] = {"Erstellt", "Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+
+bool IstProjekte(const QString& tabelle)
+{
+    return tabelle.compare(ProjekteTabelle, Qt::CaseInsensitive) == 0;
+}
+
+// 1-based position of a type name in the ";"-separated type names, compared
+// without regard to letter case; 0 when none matches.
+qint64 ArtNummer(const QString& name)
+{
+    if (name.isEmpty())
+        return 0;
+    const QStringList arten = GlobaleDaten::Arten().split(QLatin1Char(';'));
+    for (int i = 0; i < arten.size(); ++i) {
+        if (arten[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+// The category lookups of one run of the checks or of the import: each
+// distinct question goes to the database once. Answers stay the database's
+// own (its comparison, its rows), so the result is the one without the cache.
+class Nachschlagen {
+public:
+    bool WertAufEbene(const QString& wert, qint64 ebene)
+    {
+        const QString key = QString::number(ebene) + QLatin1Char('\x1f') + wert;
+        auto it = wertLevel_.find(key);
+        if (it == wertLevel_.end())
+            it = wertLevel_.insert(key, DBInterface::DBAvailKategorieWertLevel(wert, ebene));
+        return *it;
+    }
+
+    // The Nummer of the one category with this value under the mother; none
+    // when there is no such category or more than one. first: the Nummer of
+    // the first row whatever the count (the import's reading).
+    std::optional<QString> Kind(const QString& wert, const QString& mother, QString* first = nullptr)
+    {
+        const QString key = mother + QLatin1Char('\x1f') + wert;
+        auto it = kinder_.find(key);
+        if (it == kinder_.end()) {
+            fw::RowSet rs = DBInterface::DBSelKategorienWertMother(wert, mother);
+            Antwort a;
+            a.anzahl = rs.RecordCount();
+            if (!rs.IsEOF())
+                a.erste = rs.Text(QStringLiteral("Nummer"));
+            it = kinder_.insert(key, a);
+        }
+        if (first)
+            *first = it->erste;
+        if (it->anzahl != 1)
+            return std::nullopt;
+        return it->erste;
+    }
+
+    bool ErstellerDa(const QString& name)
+    {
+        auto it = ersteller_.find(name);
+        if (it == ersteller_.end())
+            it = ersteller_.insert(name, DBInterface::DBAvailErstellerName(name));
+        return *it;
+    }
+
+    QString ErstellerID(const QString& name)
+    {
+        auto it = erstellerID_.find(name);
+        if (it == erstellerID_.end())
+            it = erstellerID_.insert(name, Hilfsroutinen::GetErstellerID(name));
+        return *it;
+    }
+
+private:
+    struct Antwort {
+        int anzahl = 0;
+        QString erste;
+    };
+    QHash<QString, bool> wertLevel_;
+    QHash<QString, Antwort> kinder_;
+    QHash<QString, bool> ersteller_;
+    QHash<QString, QString> erstellerID_;
+};
+
+// ---- the row checks
+
+void SetzeListeKorrekt(fw::ListBox& liste)
+{
+    const int spalten = liste.ColumnCount();
+    const int zeilen = liste.ListCount();
+    for (int c = 0; c < spalten; ++c) {
+        for (int r = 0; r < zeilen; ++r)
+            Import::SetzeMarke(liste, r, c, false);
+    }
+}
+
+bool TesteKategorie(fw::ListBox& liste, int r, Nachschlagen& n)
+{
+    QString mother = Top;
+    for (int k = 1; k <= Ebenen; ++k) {
+        const QString v = liste.Cell(r, k - 1);
+        if (v.isEmpty())
+            continue;
+        std::optional<QString> kind;
+        if (n.WertAufEbene(v, k))
+            kind = n.Kind(v, mother);
+        if (!kind) {
+            Import::SetzeMarke(liste, r, k - 1, true);
+            return false;
+        }
+        mother = *kind;
+    }
+    return true;
+}
+
+bool TesteArt(fw::ListBox& liste, int r)
+{
+    const bool ok = ArtNummer(liste.Cell(r, TypSpalte)) > 0;
+    Import::SetzeMarke(liste, r, TypSpalte, !ok);
+    return ok;
+}
+
+bool TesteErsteller(fw::ListBox& liste, int r, Nachschlagen& n)
+{
+    const bool ok = n.ErstellerDa(liste.Cell(r, ErstellerSpalte));
+    Import::SetzeMarke(liste, r, ErstellerSpalte, !ok);
+    return ok;
+}
+
+bool TesteDatum(fw::ListBox& liste, int r, int c)
+{
+    const QString t = StringUtils::TextEncode(liste.Cell(r, c));
+    QDateTime datum;
+    const bool ok = t.isEmpty() || ZeitUtils::ParseDatum(t, datum);
+    Import::SetzeMarke(liste, r, c, !ok);
+    return ok;
+}
+
+bool TesteText(fw::ListBox& liste, int r, int c, qsizetype maximum)
+{
+    // Characters as the user sees them, not UTF-16 units.
+    const qsizetype n = StringUtils::TextEncode(liste.Cell(r, c)).toUcs4().size();
+    if (n <= maximum)
+        return true;
+    Import::SetzeMarke(liste, r, c, true);
+    return false;
+}
+
+bool TesteProjekte(fw::ListBox& liste)
+{
+    Nachschlagen n;
+    bool alle = true;
+    int erste = 0;
+    const int zeilen = liste.ListCount();
+    for (int r = 0; r < zeilen; ++r) {
+        // Every check runs, so that every invalid cell of the row gets its mark.
+        bool ok = TesteKategorie(liste, r, n);
+        ok = TesteArt(liste, r) && ok;
+        ok = TesteErsteller(liste, r, n) && ok;
+        for (int c = ErsteDatumSpalte; c < ErsteDatumSpalte + 5; ++c)
+            ok = TesteDatum(liste, r, c) && ok;
+        ok = TesteText(liste, r, TitelSpalte, 250) && ok;
+        ok = TesteText(liste, r, TextSpalte, 1000) && ok;
+        if (alle && !ok)
+            erste = r;
+        alle = alle && ok;
+    }
+    liste.SetScrollPosition(erste);
+    return alle;
+}
+
+// ---- the import of rows
+
+void ImportiereKategorie(fw::DatabaseRecord& row, const fw::ListBox& liste, int r, Nachschlagen& n)
+{
+    QString mother = Top;
+    for (int k = 1; k <= Ebenen; ++k) {
+        const QString v = liste.Cell(r, k - 1);
+        const QString spalte = QStringLiteral("Kategorie%1").arg(k);
+        if (v.isEmpty()) {
+            row.SetText(spalte, Top);
+            continue;
+        }
+        QString erste;
+        n.Kind(v, mother, &erste);
+        mother = erste;
+        row.SetText(spalte, erste);
+    }
+}
+
+void ImportiereArt(fw::DatabaseRecord& row, const fw::ListBox& liste, int r)
+{
+    const qint64 art = ArtNummer(liste.Cell(r, TypSpalte));
+    row.SetInteger(QStringLiteral("Art"), art > 0 ? art : 1);
+}
+
+ZOLVO_TEXT(Import, ResImportiereText, "Importing data...")
+ZOLVO_TEXT(Import, ResVorschauText, "Create Preview...")
+ZOLVO_TEXT(Import, ResImportFehlerText,
+           "The import was undone\r\r"
+           "Row ^1 of the preview (^2) could not be stored, so no row was imported. "
+           "Please correct the row or cancel the import.\r\r^3")
+
+} // namespace
+
+QString Import::ResImportiere()
+{
+    return ResImportiereText();
+}
+
+QString Import::ResVorschau()
+{
+    return ResVorschauText();
+}
+
+QString Import::ResImportFehler()
+{
+    return ResImportFehlerText();
+}
+
+void Import::SetzeHerkunft(fw::ListBox& liste, int row, const QString& herkunft)
+{
+    liste.SetRowTag(row, herkunft);
+}
+
+QString Import::Herkunft(const fw::ListBox& liste, int row)
+{
+    return liste.RowTag(row).toString();
+}
+
+bool Import::Markiert(const fw::ListBox& liste, int row, int column)
+{
+    return liste.CellTag(row, column).toBool();
+}
+
+void Import::SetzeMarke(fw::ListBox& liste, int row, int column, bool markiert)
+{
+    if (Markiert(liste, row, column) != markiert)
+        liste.SetCellTag(row, column, markiert ? QVariant(true) : QVariant());
+}
+
+int Import::Zeige()
+{
+    int ergebnis = 0;
+    do {
+        erneutZeigen_ = false;
+        ergebnis = fw::ExecModal(*this);
+    } while (erneutZeigen_ && !IsClosed());
+    return ergebnis;
+}
+
+bool Import::Teste(fw::ListBox& liste)
+{
+    SetzeListeKorrekt(liste);
+    if (!IstProjekte(Tabelle))
+        return false;
+    return TesteProjekte(liste);
+}
+
+void Import::SetzeDialog(fw::ListBox&) {}
+
+void Import::SetzeProjekte(fw::ListBox& liste)
+{
+    Tabelle = ProjekteTabelle;
+    SetzeDialog(liste);
+}
+
+void Import::Importiere(fw::ListBox& liste)
+{
+    erneutZeigen_ = false;
+    hide();
+    Fehler fehler;
+    bool ok = true;
+    {
+        // Nothing else may write while the transaction is open and the event
+        // loop runs: the progress window blocks the other windows, the flag
+        // holds off the sync server.
+        DatenbankBeschaeftigt beschaeftigt;
+        Fortschritt& fortschritt = Fortschritt::Instance();
+        fortschritt.SetzeStart(ResImportiere(), 0);
+        fortschritt.SetzeRefreshRate(50);
+        if (IstProjekte(Tabelle))
+            ok = ImportiereProjekte(liste, fehler);
+        fortschritt.close();
+    }
+    if (!ok) {
+        const QString zeile = QString::number(fehler.zeile + 1);
+        QString herkunft = fehler.zeile >= 0 ? Herkunft(liste, fehler.zeile) : QString();
+        if (herkunft.isEmpty())
+            herkunft = QStringLiteral("-");
+        QString text = StringUtils::ErsetzeText(ResImportFehler(), zeile);
+        text.replace(QStringLiteral("^2"), herkunft).replace(QStringLiteral("^3"), fehler.meldung);
+        fw::Seam().MessageBox(text);
+        // The dialog comes back with its preview as it was.
+        erneutZeigen_ = true;
+        return;
+    }
+    Schliesse();
+    if (GesamtAktualisiere)
+        GesamtAktualisiere();
+}
+
+bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
+{
+    fw::Connection& db = DBInterface::Datenbank();
+    Nachschlagen n;
+    int r = -1;
+    try {
+        fw::Transaction transaktion(db);
+        const QDateTime ungueltig = Hilfsroutinen::GetDatumUngueltig();
+        const int zeilen = liste.ListCount();
+        for (r = 0; r < zeilen; ++r) {
+            fw::DatabaseRecord row;
+            row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
+            ImportiereKategorie(row, liste, r, n);
+            ImportiereArt(row, liste, r);
+            row.SetText(QStringLiteral("Ersteller"), n.ErstellerID(liste.Cell(r, ErstellerSpalte)));
+            for (int i = 0; i < 5; ++i) {
+                row.SetDateTime(QString::fromLatin1(DatumFelder[i]),
+                                StringUtils::Text2Date(liste.Cell(r, ErsteDatumSpalte + i)));
+            }
+            row.SetText(QStringLiteral("Titel"), liste.Cell(r, TitelSpalte));
+            row.SetText(QStringLiteral("Textfeld"), liste.Cell(r, TextSpalte));
+            row.SetText(QStringLiteral("TextStyled"), QString());
+            row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
+            row.SetDateTime(QStringLiteral("Eingearbeitet"), ungueltig);
+            db.InsertRecord(ProjekteTabelle, row);
+            Fortschritt::Instance().Bewege();
+        }
+        r = -1; // a failed commit belongs to no row
+        transaktion.Commit();
+    } catch (const fw::DatabaseError& e) {
+        // Leaving the transaction's scope has undone every row.
+        Debug::DBErrorDebug(e, db.GetEngine());
+        fehler.zeile = r;
+        fehler.meldung = e.Message();
+        return false;
+    }
+    return true;
+}
+
+QString Import::GetTrennzeichen(QComboBox& popup)
+{
+    switch (popup.currentIndex()) {
+    case 0:
+        return QStringLiteral(";");
+    case 1:
+        return QStringLiteral(",");
+    case 2:
+        return QStringLiteral("\t");
+    case 3:
+        return QStringLiteral(" ");
+    default:
+        return QString();
+    }
+}
+
+void Import::Aktualisiere()
+{
+    ButtonAenderung = true;
+    Fortschritt& fortschritt = Fortschritt::Instance();
+    fortschritt.SetzeStart(ResVorschau(), 0);
+    const qint64 n = GetSpaltenAnzahl();
+    ErstellePopUp(n);
+    ErstelleVorschau();
+    DimOK();
+    // The base's own: a dialog's Delete enabling of the same name is its own
+    // and is not reached from here.
+    Import::DimLoeschen();
+    if (Fortschritt* offen = Fortschritt::IfOpen())
+        offen->close();
+    ButtonAenderung = false;
+}
+
+qint64 Import::GetSpaltenAnzahl()
+{
+    return 0;
+}
+
+void Import::ErstellePopUp(qint64) {}
+
+void Import::ErstelleVorschau() {}
+
+void Import::DimOK() {}
+
+void Import::DimLoeschen() {}
+
+QColor Import::GetHintergrundFehlerFarbe()
+{
+    return fw::IsDarkMode() ? GlobaleDaten::DunkelRot : GlobaleDaten::HellRot;
+}
+
+bool Import::MaleZelle(const fw::ListBox& liste, QPainter& g, const QSize& size, int row, int column)
+{
+    DialogHilfsroutinen::SchreibeListenHintergrund(g, size, row);
+    if (Markiert(liste, row, column))
+        g.fillRect(QRect(1, 0, size.width() - 2, size.height()), GetHintergrundFehlerFarbe());
+    return false;
+}
+
+Import::Import(QWidget* parent) : fw::ModalWindow(parent)
+{
+    // A modal dialog shows no menu bar: File > Close's shortcut is its own.
+    auto* schliessen = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(schliessen, &QShortcut::activated, this, &Import::Schliesse);
+}
+
+void Import::Schliesse()
+{
+    close();
+}
+
+void Import::reject()
+{
+    // Escape and Cancel end the modal run; the close then runs the close
+    // handler. Inside a close already under way the second close does nothing.
+    fw::ModalWindow::reject();
+    if (!IsClosed())
+        close();
+}
