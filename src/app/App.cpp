@@ -14,6 +14,7 @@
 #include "db_admin/ServerSemaphore.h"
 #include "db_admin/WaehleDB.h"
 #include "editor/ProjektBearbeiten.h"
+#include "exchange/Export.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -26,6 +27,7 @@
 #include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "prefs_window/VoreinMenue.h"
+#include "printing/Drucken.h"
 #include "sync/Synchronisieren.h"
 
 #include <QCoreApplication>
@@ -343,7 +345,7 @@ void app::HooksZuruecksetzen()
         fw::ExecModal(box);
     };
     VoreinstellungenZeigen = [] { fw::ExecModal(VoreinMenue::Instance()); };
-    ExportiereDB = nullptr;
+    ExportiereDB = &Export::ExportiereDB;
     TesteSemaphore = ServerSemaphore::TesteSemaphore;
     SchreibeSemaphore = ServerSemaphore::SchreibeSemaphore;
     SchrittBeobachter = nullptr;
@@ -368,4 +370,20 @@ void app::HooksZuruecksetzen()
         else if (Projekte* liste = Projekte::IfOpen())
             liste->Aktualisiere();
     };
+    // The main list's commands that open other windows or write files.
+    Projekte::Dienste& dienste = Projekte::Hooks();
+    dienste.EditorEinfuegen = &ProjektBearbeiten::Einfuegen;
+    dienste.EditorAendern = &ProjektBearbeiten::Aendern;
+    dienste.SyncServerRestart = [](bool direkt, const QString&) { Synchronisieren::SyncServerRestart(direkt); };
+    dienste.DruckeListe = [](fw::ListBox& l, bool zellenweise, const QString& titel) {
+        Drucken::DruckeListe(l, zellenweise, titel);
+    };
+    dienste.ExportiereListePDF = [](fw::ListBox& l, bool zellenweise, const QString& titel) {
+        Drucken::ExportiereListePDF(l, zellenweise, titel);
+    };
+    dienste.ExportiereDatei = [](fw::ListBox& l, const QString& name) { Export::ExportiereDatei(l, name); };
+    dienste.ExportiereXML = [](fw::ListBox& l, const QString& name) { Export::ExportiereXML(l, name); };
+    dienste.ExportiereClipboard = [](fw::ListBox& l) { Export::ExportiereClipboard(l); };
+    // The page is headed by the title of the window the export came from.
+    dienste.ExportiereHTML = [](fw::ListBox& l) { Export::ExportiereHTML(l, l.window()->windowTitle()); };
 }
