@@ -4,6 +4,7 @@
 #include "app/HauptMenue.h"
 #include "app/Menue.h"
 #include "app/MenueNamen.h"
+#include "categories/KategorienBearbeiten.h"
 #include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
 #include "charts/FreigegebenGraph.h"
@@ -15,6 +16,7 @@
 #include "db_admin/WaehleDB.h"
 #include "editor/ProjektBearbeiten.h"
 #include "exchange/Export.h"
+#include "exchange/Import.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -386,4 +388,14 @@ void app::HooksZuruecksetzen()
     dienste.ExportiereClipboard = [](fw::ListBox& l) { Export::ExportiereClipboard(l); };
     // The page is headed by the title of the window the export came from.
     dienste.ExportiereHTML = [](fw::ListBox& l) { Export::ExportiereHTML(l, l.window()->windowTitle()); };
+    // An import of rows and the category editor's close refresh every open
+    // registry window.
+    Import::GesamtAktualisiere = [] {
+        if (AppExistiert())
+            App().Aktualisieren();
+    };
+    KategorienBearbeiten::SetzeGesamtAktualisiere([] {
+        if (Projekte* liste = Projekte::IfOpen())
+            liste->GesamtAktualisiere();
+    });
 }
