@@ -14,6 +14,7 @@
 #include "db/Voreinstellungen.h"
 #include "db_admin/ServerSemaphore.h"
 #include "db_admin/WaehleDB.h"
+#include "editor/ErstellerListe.h"
 #include "editor/ProjektBearbeiten.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
@@ -376,6 +377,16 @@ void app::HooksZuruecksetzen()
     Projekte::Dienste& dienste = Projekte::Hooks();
     dienste.EditorEinfuegen = &ProjektBearbeiten::Einfuegen;
     dienste.EditorAendern = &ProjektBearbeiten::Aendern;
+    dienste.ErstellerListe = [] { fw::ExecModal(ErstellerListe::Instance()); };
+    // The editor browses through the main list's rows.
+    ProjektBearbeiten::Hooks().ListAnzahl = [] {
+        Projekte* liste = Projekte::IfOpen();
+        return liste ? liste->GetListAnzahl() : 0;
+    };
+    ProjektBearbeiten::Hooks().ListID = [](int zeile) {
+        Projekte* liste = Projekte::IfOpen();
+        return liste ? liste->GetID(zeile) : QString();
+    };
     dienste.SyncServerRestart = [](bool direkt, const QString&) { Synchronisieren::SyncServerRestart(direkt); };
     dienste.DruckeListe = [](fw::ListBox& l, bool zellenweise, const QString& titel) {
         Drucken::DruckeListe(l, zellenweise, titel);
