@@ -769,7 +769,7 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 void ListBox::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    if (widthSpec_.contains(QLatin1Char('*')) || widthSpec_.contains(QLatin1Char('%')))
+    if (widthText_.contains(QLatin1Char('*')) || widthText_.contains(QLatin1Char('%')))
         ApplyColumnWidths();
 }
 
@@ -802,7 +802,7 @@ QString ListBox::ColumnWidths() const
 
 void ListBox::SetColumnWidths(const QString& widths)
 {
-    widthSpec_ = widths;
+    widthText_ = widths;
     ApplyColumnWidths();
 }
 
@@ -812,7 +812,7 @@ void ListBox::ApplyColumnWidths()
     if (columns == 0)
         return;
     const int available = std::max(0, (viewport()->isVisible() ? viewport()->width() : width() - 2 * frameWidth()));
-    const QStringList parts = widthSpec_.isEmpty() ? QStringList() : widthSpec_.split(QLatin1Char(','));
+    const QStringList parts = widthText_.isEmpty() ? QStringList() : widthText_.split(QLatin1Char(','));
     std::vector<int> fixed(std::size_t(columns), -1);
     std::vector<double> shares(std::size_t(columns), 0.0);
     int used = 0;

@@ -142,7 +142,7 @@ private:
     int sortedColumn_ = -1;
     bool sortAscending_ = true;
     int programmatic_ = 0;
-    QString widthSpec_;
+    QString widthText_;
 };
 
 } // namespace fw

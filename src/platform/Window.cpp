@@ -54,37 +54,37 @@ bool AnyWindow::Event_CancelClose(bool)
     return false;
 }
 
-void AnyWindow::ApplySpec(const WindowSpec& spec, QWidget* content, int menuBarHeight)
+void AnyWindow::ApplySetup(const WindowSetup& setup, QWidget* content, int menuBarHeight)
 {
-    spec_ = spec;
-    widget_->setObjectName(spec.key);
-    if (spec.frame == Frame::Sheet)
+    setup_ = setup;
+    widget_->setObjectName(setup.key);
+    if (setup.frame == Frame::Sheet)
         widget_->setWindowModality(Qt::ApplicationModal);
 
     // The content has the table's size; the menu bar of a document window
     // comes on top of it.
-    QSize minimum = spec.size;
-    QSize maximum = spec.size;
-    if (spec.minimum.isValid()) {
-        minimum = spec.minimum;
-        maximum = spec.maximum.isValid() ? spec.maximum : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize minimum = setup.size;
+    QSize maximum = setup.size;
+    if (setup.minimum.isValid()) {
+        minimum = setup.minimum;
+        maximum = setup.maximum.isValid() ? setup.maximum : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     if (content != widget_) {
         content->setMinimumSize(minimum);
         content->setMaximumSize(maximum);
-        content->resize(spec.size);
+        content->resize(setup.size);
     }
     widget_->setMinimumSize(Grown(minimum, menuBarHeight));
     widget_->setMaximumSize(Grown(maximum, menuBarHeight));
-    widget_->resize(Grown(spec.size, menuBarHeight));
-    placed_.Start(content, spec.size);
+    widget_->resize(Grown(setup.size, menuBarHeight));
+    placed_.Start(content, setup.size);
 }
 
 void AnyWindow::SetFixedContentSize(const QSize& size)
 {
     QWidget* content = placed_.Content();
     const int menuBarHeight = widget_->height() - content->height();
-    spec_.size = spec_.minimum = spec_.maximum = size;
+    setup_.size = setup_.minimum = setup_.maximum = size;
     if (content != widget_) {
         content->setMinimumSize(size);
         content->setMaximumSize(size);
@@ -113,8 +113,8 @@ void AnyWindow::Opening()
     if (opened_)
         return;
     opened_ = true;
-    if (spec_.keep != KeepState::Nothing && g_stateHooks.load)
-        g_stateHooks.load(*widget_, Key(), spec_.keep);
+    if (setup_.keep != KeepState::Nothing && g_stateHooks.load)
+        g_stateHooks.load(*widget_, Key(), setup_.keep);
     for (Container* container : widget_->findChildren<Container*>())
         container->Event_Open();
     Event_Open();
@@ -128,7 +128,7 @@ void AnyWindow::Closed()
     Event_Close();
     for (Container* container : widget_->findChildren<Container*>())
         container->Event_Close();
-    if (spec_.keep != KeepState::Nothing && g_stateHooks.save)
+    if (setup_.keep != KeepState::Nothing && g_stateHooks.save)
         g_stateHooks.save(*widget_, Key());
     if (deleteWhenClosed_ && modalRuns_ == 0)
         widget_->deleteLater();
@@ -164,15 +164,15 @@ template <class QtBase> WindowOn<QtBase>::WindowOn(QWidget* parent) : QtBase(par
 
 template <class QtBase> WindowOn<QtBase>::~WindowOn() = default;
 
-template <class QtBase> void WindowOn<QtBase>::BuildFrame(const WindowSpec& spec)
+template <class QtBase> void WindowOn<QtBase>::BuildFrame(const WindowSetup& setup)
 {
     constexpr bool isDialog = std::is_same_v<QtBase, QDialog>;
-    const bool modalFrame = spec.frame == Frame::Modal;
-    const bool nonModalFrame = spec.frame == Frame::Document || spec.frame == Frame::Sheet;
+    const bool modalFrame = setup.frame == Frame::Modal;
+    const bool nonModalFrame = setup.frame == Frame::Document || setup.frame == Frame::Sheet;
     if ((isDialog && nonModalFrame) || (!isDialog && modalFrame))
-        qFatal("Window %s: a %s frame needs %s", qPrintable(spec.key), modalFrame ? "modal" : "non-modal",
+        qFatal("Window %s: a %s frame needs %s", qPrintable(setup.key), modalFrame ? "modal" : "non-modal",
                modalFrame ? "fw::ModalWindow" : "fw::Window");
-    this->setWindowFlags(FlagsOf(spec.frame, spec.buttons, isDialog));
+    this->setWindowFlags(FlagsOf(setup.frame, setup.buttons, isDialog));
     QWidget* content = this;
     int menuBarHeight = 0;
     if constexpr (!isDialog) {
@@ -181,14 +181,14 @@ template <class QtBase> void WindowOn<QtBase>::BuildFrame(const WindowSpec& spec
         this->setCentralWidget(content);
         // Only a document window shows the menu bar: QMainWindow makes one
         // on the first call of menuBar().
-        if (spec.frame == Frame::Document) {
+        if (setup.frame == Frame::Document) {
             QMenuBar* bar = this->menuBar();
             ShowApplicationMenuBar(bar);
             bar->ensurePolished();
             menuBarHeight = bar->sizeHint().height();
         }
     }
-    ApplySpec(spec, content, menuBarHeight);
+    ApplySetup(setup, content, menuBarHeight);
 }
 
 template <class QtBase> void WindowOn<QtBase>::setVisible(bool visible)

@@ -118,7 +118,7 @@ template <class Ui> struct WindowLayout {
 };
 
 // What a layout table says of the window itself.
-struct WindowSpec {
+struct WindowSetup {
     QString key;
     Frame frame = Frame::Document;
     QSize size;
@@ -145,10 +145,10 @@ public:
     QWidget& Widget() { return *widget_; }
     const QWidget& Widget() const { return *widget_; }
     QString Key() const;
-    Frame FrameType() const { return spec_.frame; }
-    KeepState Keeps() const { return spec_.keep; }
+    Frame FrameType() const { return setup_.frame; }
+    KeepState Keeps() const { return setup_.keep; }
     // The content size of the layout table.
-    QSize DesignSize() const { return spec_.size; }
+    QSize DesignSize() const { return setup_.size; }
     // The widget the controls lie on: below the menu bar of a document window,
     // the window itself otherwise.
     QWidget* Content() const { return placed_.Content(); }
@@ -182,7 +182,7 @@ protected:
 
     // The window-kind part of Build: key, flags, sizes; the content widget
     // the controls go on.
-    void ApplySpec(const WindowSpec& spec, QWidget* content, int menuBarHeight);
+    void ApplySetup(const WindowSetup& setup, QWidget* content, int menuBarHeight);
     // A window of fixed size whose layout differs by edition takes another
     // content size; its controls follow their locks from the table's size.
     void SetFixedContentSize(const QSize& size);
@@ -195,7 +195,7 @@ protected:
 
 private:
     QWidget* widget_;
-    WindowSpec spec_;
+    WindowSetup setup_;
     MenuHandlers commands_;
     bool opened_ = false;
     bool closed_ = false;
@@ -229,7 +229,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildFrame(const WindowSpec& spec);
+    void BuildFrame(const WindowSetup& setup);
 };
 
 extern template class WindowOn<QMainWindow>;
