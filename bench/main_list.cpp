@@ -144,8 +144,10 @@ void ListBuild(benchmark::State& state)
 {
     const QString filter = state.range(0) ? Und : QString();
     Projekte& fenster = Fenster(filter);
-    const size_t basis = heap::aktuell;
+    // The peak counts from the empty list: what one build holds, the rows it
+    // shows among it.
     fenster.Hauptliste()->DeleteAllRows();
+    const size_t basis = heap::aktuell;
     heap::SpitzeZuruecksetzen();
     for (auto _ : state) {
         fenster.Aktualisiere();

@@ -22,6 +22,7 @@
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UniqueID.h"
@@ -66,8 +67,7 @@ bool IstOffeneDatei(const QString& pfad)
 {
     if (!GlobaleDaten::Datenbank || GlobaleDaten::IstServerDB() || GlobaleDaten::DatenbankPfad.isEmpty())
         return false;
-    const QString offen = QFileInfo(GlobaleDaten::DatenbankPfad).canonicalFilePath();
-    return !offen.isEmpty() && offen == QFileInfo(pfad).canonicalFilePath();
+    return Hilfsroutinen::SelbeDatei(GlobaleDaten::DatenbankPfad, pfad);
 }
 
 // The new local database file the user names, made and connected, with its

@@ -392,10 +392,9 @@ constexpr DatumSpalte StatusSpalten[] = {DatumSpalte::Implementiert, DatumSpalte
 // set, ordered by Erstellt. An unset date holds 1715-01-01 00:00:00, or NULL
 // where another program left it empty; the list's bound is that day's last
 // second, fixed in the statement text.
-fw::RowSet Liste(const QString& spalten, const ProjektFilter& f)
+void ListeSQL(const QString& spalten, const ProjektFilter& f, QString& sql, fw::Params& params)
 {
     QStringList bedingungen;
-    fw::Params params;
     if (f.art > 0) {
         bedingungen << QStringLiteral("(Art = ?)");
         params << f.art;
@@ -418,10 +417,17 @@ fw::RowSet Liste(const QString& spalten, const ProjektFilter& f)
         bedingungen << QStringLiteral("(Kategorie%1  = ?)").arg(i + 1);
         params << f.kategorien[i];
     }
-    QString sql = QStringLiteral("select ") + spalten + QStringLiteral(" from Projekte");
+    sql = QStringLiteral("select ") + spalten + QStringLiteral(" from Projekte");
     if (!bedingungen.isEmpty())
         sql += QStringLiteral(" where ") + bedingungen.join(QStringLiteral(" and "));
     sql += QStringLiteral(" order by Erstellt");
+}
+
+fw::RowSet Liste(const QString& spalten, const ProjektFilter& f)
+{
+    QString sql;
+    fw::Params params;
+    ListeSQL(spalten, f, sql, params);
     return Select(sql, params);
 }
 
@@ -432,11 +438,23 @@ fw::RowSet DBSelProjekte(const ProjektFilter& filter)
     return Liste(QStringLiteral("*"), filter);
 }
 
+namespace {
+const QString ListenSpalten = QStringLiteral("ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
+                                             "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, "
+                                             "Kategorie5, Titel, Textfeld");
+} // namespace
+
 fw::RowSet DBSelProjekteListe(const ProjektFilter& filter)
 {
-    return Liste(QStringLiteral("ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
-                                "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Titel, Textfeld"),
-                 filter);
+    return Liste(ListenSpalten, filter);
+}
+
+void DBSelProjekteListe(const ProjektFilter& filter, const std::function<void(const fw::RowSet&)>& zeile)
+{
+    QString sql;
+    fw::Params params;
+    ListeSQL(ListenSpalten, filter, sql, params);
+    Datenbank().SQLSelectEach(sql, params, zeile);
 }
 
 namespace {

@@ -84,7 +84,7 @@ QString DBMaxID(const QString& tabelle);
 void DBSperreUniqueID();
 
 // ---- transactions
-// The Part's pair of functions; code brackets its writes with the guard
+// The begin and commit pair of the database layer; code brackets its writes with the guard
 // fw::Transaction (platform/Transaction.h) instead.
 // They nest: a begin inside an open transaction joins it and only the
 // outermost commit commits. A statement that fails inside rolls the whole
@@ -132,6 +132,9 @@ fw::RowSet DBSelProjekte(const ProjektFilter& filter);
 // shows (ID, Art, Ersteller, the five dates, Kategorie1 to 5, Titel,
 // Textfeld): the styled text stays in the database.
 fw::RowSet DBSelProjekteListe(const ProjektFilter& filter);
+// The same rows handed to the function one at a time, none kept: for a
+// caller that filters further and keeps only some.
+void DBSelProjekteListe(const ProjektFilter& filter, const std::function<void(const fw::RowSet&)>& zeile);
 // The entries whose date in the column lies in the filter's period; a row
 // set with the one column Anzahl.
 fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& filter);

@@ -6,6 +6,7 @@
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
@@ -42,14 +43,6 @@ bool LoescheBegleiter(const QString& pfad)
     for (const char* endung : {"-journal", "-wal", "-shm"})
         ok = Entferne(pfad + QLatin1String(endung)) && ok;
     return ok;
-}
-
-void SchliesseDatenbank()
-{
-    if (GlobaleDaten::Datenbank) {
-        GlobaleDaten::Datenbank->Close();
-        GlobaleDaten::Datenbank.reset();
-    }
 }
 
 // A new content for a path, written to a temporary file beside it and put
@@ -118,7 +111,7 @@ public:
         offen_ = false;
         try {
             // Nothing may write into the file once it is the old one again.
-            SchliesseDatenbank();
+            GlobaleDaten::SchliesseDatenbank();
             const bool ok = LoescheBegleiter(pfad_) && KopiereDatei(backup_, pfad_);
             if (!ok)
                 Debug::SchreibeDebug(QStringLiteral("Import: the backup %1 could not be put back").arg(backup_));
@@ -200,8 +193,7 @@ void Importieren()
     // The open file by any spelling or link is the open file; names that
     // differ in letter case only are two files here.
     const QString pfad = QFileInfo(GlobaleDaten::DatenbankPfad).absoluteFilePath();
-    const QString offen = QFileInfo(pfad).canonicalFilePath();
-    if (!offen.isEmpty() && offen == QFileInfo(gewaehlt).canonicalFilePath()) {
+    if (Hilfsroutinen::SelbeDatei(pfad, gewaehlt)) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResGleichDatei()));
         return;
     }
@@ -224,7 +216,7 @@ void Importieren()
     // quit) and the guard puts the backup back on its way.
     Wiederherstellung wiederherstellung(pfad, backup);
     try {
-        SchliesseDatenbank();
+        GlobaleDaten::SchliesseDatenbank();
         if (!LoescheBegleiter(pfad) || !ersatz.Einsetzen()) {
             Fehlschlag(wiederherstellung);
             return;

@@ -172,14 +172,6 @@ qint64 ZeitMs(const QString& pfad)
     return QFileInfo(pfad).lastModified().toMSecsSinceEpoch();
 }
 
-// Two references name one file: compared as canonical paths, so that links
-// and "." or ".." do not hide it. A file that does not exist is no other's.
-bool SelbeDatei(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 // ---- the settings file's safety
 
 // Commands from the settings file run with the user's rights: a file that
@@ -521,7 +513,7 @@ void DBAktualisieren(const QString& serverDBOrdner)
         ok = !ordner.isEmpty() && !lokal.isEmpty() && QFileInfo(ordner).isDir() && QFileInfo(kopie).isFile();
         // A local file that is missing has nothing to lose: the copy is fetched.
         const bool neuer = !QFileInfo(lokal).isFile() || ZeitMs(kopie) > ZeitMs(lokal) + NeuerMs;
-        if (ok && neuer && !SelbeDatei(kopie, lokal)) {
+        if (ok && neuer && !Hilfsroutinen::SelbeDatei(kopie, lokal)) {
             ok = KopiereDatei(kopie, lokal);
             if (ok) {
                 DBSchema::EntferneBeifiles(lokal);
@@ -545,7 +537,7 @@ void DBSichern(const QString& serverDBOrdner)
         const QString kopie = QDir(ordner).filePath(QFileInfo(lokal).fileName());
         // Without a local file there is nothing to store, and the shared copy stays.
         ok = !ordner.isEmpty() && QFileInfo(lokal).isFile();
-        if (ok && !SelbeDatei(lokal, kopie)) {
+        if (ok && !Hilfsroutinen::SelbeDatei(lokal, kopie)) {
             ok = KopiereDatei(lokal, kopie);
             if (ok)
                 Debug::SchreibeDebug(QStringLiteral("Datenbank auf Server geladen"));

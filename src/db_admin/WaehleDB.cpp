@@ -109,10 +109,7 @@ void WaehleDB::Auswaehlen_Action()
 {
     beendenGewaehlt_ = false;
     // Before any choice: a cancel or failure afterwards leaves none open.
-    if (GlobaleDaten::Datenbank) {
-        GlobaleDaten::Datenbank->Close();
-        GlobaleDaten::Datenbank.reset();
-    }
+    GlobaleDaten::SchliesseDatenbank();
     if (ServerGewaehlt())
         OeffneServer();
     else

@@ -348,29 +348,6 @@ void ExportiereHTML(const fw::ListBox& liste, const QString& titel)
 
 // ---------------------------------------------------------------- database file
 
-namespace {
-
-// A path as the file system resolves it: links and ".." followed, also for
-// a file that does not exist yet (through its folder).
-QString Aufgeloest(const QString& pfad)
-{
-    const QFileInfo info(pfad);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString ordner = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return ordner.isEmpty() ? info.absoluteFilePath() : ordner + QLatin1Char('/') + info.fileName();
-}
-
-void SchliesseDatenbank()
-{
-    if (GlobaleDaten::Datenbank) {
-        GlobaleDaten::Datenbank->Close();
-        GlobaleDaten::Datenbank.reset();
-    }
-}
-
-} // namespace
-
 void ExportiereDB()
 {
     if (GlobaleDaten::IstServerDB() || !GlobaleDaten::Datenbank)
@@ -381,7 +358,7 @@ void ExportiereDB()
         fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
     if (gewaehlt.isEmpty())
         return;
-    if (Aufgeloest(gewaehlt) == Aufgeloest(pfad)) {
+    if (Hilfsroutinen::SelbeDatei(pfad, gewaehlt)) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResGleichDatei()));
         return;
     }
@@ -391,7 +368,7 @@ void ExportiereDB()
     bool kopiert = false;
     try {
         Hilfsroutinen::SpeichereUniqueID();
-        SchliesseDatenbank();
+        GlobaleDaten::SchliesseDatenbank();
         kopiert = ImportDB::KopiereDatei(pfad, gewaehlt);
     } catch (const fw::DatabaseError&) {
         kopiert = false;

@@ -76,6 +76,14 @@ bool IstServerDB()
     return DatenbankTyp > 3;
 }
 
+void SchliesseDatenbank()
+{
+    if (Datenbank) {
+        Datenbank->Close();
+        Datenbank.reset();
+    }
+}
+
 ZOLVO_TEXT(GlobaleDaten, PrefDateiName, "^P (Pref.)")
 ZOLVO_TEXT(GlobaleDaten, SemaDateiName, "^P (Sema)")
 ZOLVO_TEXT(GlobaleDaten, SemaDateiServer, "Zolvo.sem")

@@ -69,6 +69,8 @@ extern QColor Schwarz;
 // Whether the open (or the configured) database is a server database: the
 // type above 3, as the opening at start-up decides it.
 bool IstServerDB();
+// Closes the open database connection, if any, and lets it go.
+void SchliesseDatenbank();
 
 // Puts every global above back to its start value: no database (the
 // connection is closed), no settings object, no folder, counter 0, flags and

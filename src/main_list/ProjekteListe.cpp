@@ -169,8 +169,6 @@ void Projekte::ErstelleListe()
     const int zeile = liste->ListIndex();
     liste->DeleteAllRows();
 
-    fw::RowSet rs = DBInterface::DBSelProjekteListe(Filterwerte());
-
     QFont schrift = QApplication::font();
     const QString schriftArt = GlobaleDaten::VorEin->GetSchriftArtBildschirm();
     if (schriftArt.compare(QLatin1String("System"), Qt::CaseInsensitive) != 0)
@@ -189,40 +187,52 @@ void Projekte::ErstelleListe()
             filter.begriffe << begriff;
     }
 
-    // The columns by their place in the row set, found once.
-    auto spalte = [&rs](const char* name) {
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            if (rs.ColumnName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i;
-        throw fw::DatabaseError(-1, QStringLiteral("Unknown column: %1").arg(QLatin1String(name)));
+    // The rows come one at a time and only those the word filter passes are
+    // kept: a filtered build holds no more than it shows. The columns are
+    // found by their place in the row set, once, at the first row.
+    struct Orte {
+        int kategorie[5];
+        int art, ersteller;
+        int datum[5];
+        int titel, text, id;
     };
-    const int kategorieSpalte[] = {spalte("Kategorie1"), spalte("Kategorie2"), spalte("Kategorie3"),
-                                   spalte("Kategorie4"), spalte("Kategorie5")};
-    const int artSpalte = spalte("Art");
-    const int erstellerSpalte = spalte("Ersteller");
-    const int datumSpalte[] = {spalte("Erstellt"), spalte("Implementiert"), spalte("Dokumentiert"), spalte("Getestet"),
-                               spalte("Freigegeben")};
-    const int titelSpalte = spalte("Titel");
-    const int textSpalte = spalte("Textfeld");
-    const int idSpalte = spalte("ID");
+    std::optional<Orte> sp;
+    auto finde = [](const fw::RowSet& rs) {
+        auto spalte = [&rs](const char* name) {
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                if (rs.ColumnName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return i;
+            throw fw::DatabaseError(-1, QStringLiteral("Unknown column: %1").arg(QLatin1String(name)));
+        };
+        return Orte{{spalte("Kategorie1"), spalte("Kategorie2"), spalte("Kategorie3"), spalte("Kategorie4"),
+                     spalte("Kategorie5")},
+                    spalte("Art"),
+                    spalte("Ersteller"),
+                    {spalte("Erstellt"), spalte("Implementiert"), spalte("Dokumentiert"), spalte("Getestet"),
+                     spalte("Freigegeben")},
+                    spalte("Titel"),
+                    spalte("Textfeld"),
+                    spalte("ID")};
+    };
 
     Nachschlag nachschlag;
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+    DBInterface::DBSelProjekteListe(Filterwerte(), [&](const fw::RowSet& rs) {
+        if (!sp)
+            sp = finde(rs);
         QStringList zellen;
         zellen.reserve(Spalten + 1);
-        for (const int i : kategorieSpalte)
+        for (const int i : sp->kategorie)
             zellen << nachschlag.Kategorie(rs.Value(i).toString());
-        zellen << nachschlag.Art(rs.Value(artSpalte).toLongLong());
-        zellen << nachschlag.Ersteller(rs.Value(erstellerSpalte).toString());
-        for (const int i : datumSpalte)
+        zellen << nachschlag.Art(rs.Value(sp->art).toLongLong());
+        zellen << nachschlag.Ersteller(rs.Value(sp->ersteller).toString());
+        for (const int i : sp->datum)
             zellen << nachschlag.Datum(rs.Value(i));
-        zellen << rs.Value(titelSpalte).toString() << rs.Value(textSpalte).toString();
+        zellen << rs.Value(sp->titel).toString() << rs.Value(sp->text).toString();
         if (!IsAusgeben(zellen))
-            continue;
-        zellen << rs.Value(idSpalte).toString();
+            return;
+        zellen << rs.Value(sp->id).toString();
         liste->AddRow(zellen);
-    }
-    rs.Close();
+    });
     Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
 
     liste->SetSortedColumn(sortSpalte);

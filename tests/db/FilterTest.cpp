@@ -68,12 +68,15 @@ protected:
         Entry(QStringLiteral("L5"), 1, QStringLiteral("c1"), At(2024, 1, 5), {}, At(1715, 6, 1));
     }
 
-    // The entries of the filter; the list's own select and the Part's
+    // The entries of the filter; the list's own select (whole and row by row) and the
     // function with the values one by one must give the same.
     QStringList List(const Filter& f)
     {
         const QStringList ids = Ids(DBSelProjekte(f));
         EXPECT_EQ(Ids(DBSelProjekteListe(f)), ids);
+        QStringList einzeln;
+        DBSelProjekteListe(f, [&einzeln](const fw::RowSet& rs) { einzeln << rs.Text(QStringLiteral("ID")); });
+        EXPECT_EQ(einzeln, ids);
         const auto& k = f.kategorien;
         EXPECT_EQ(Ids(DBSelProjekte(f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet, f.freigegeben,
                                     k[0], k[1], k[2], k[3], k[4])),
@@ -176,7 +179,7 @@ protected:
         Entry(QStringLiteral("implemented in 1715"), 2, QStringLiteral("c2"), At(2024, 5, 20), {}, At(1715, 6, 1));
     }
 
-    // The count of the filter; the Part's function of the column with the
+    // The count of the filter; the function of the column with the
     // values one by one must give the same.
     qint64 Count(Spalte spalte, const QDateTime& von, const QDateTime& bis, Filter f)
     {
