@@ -266,9 +266,10 @@ QWidget* VoreinMenueSeite(int seite)
     return &fenster;
 }
 
-// The entry editor on the sample database with two creators and one entry,
-// in insert or change mode.
-QWidget* Editor(bool aendern, bool dunkel)
+// The entry editor on the sample database with two creators and one entry
+// with a document of each kind, in insert or change mode; the change can show
+// the documents page.
+QWidget* Editor(bool aendern, bool dunkel, bool dokumentSeite = false)
 {
     DunklerModus(dunkel);
     GlobaleDaten::Weiss = QColor(255, 255, 255);
@@ -304,11 +305,35 @@ QWidget* Editor(bool aendern, bool dunkel)
                                    "\\red200\\green0\\blue0;}\\f0\\fs26 The report should also be written as a "
                                    "\\b PDF\\b0  file, \\i with\\i0  \\cf2 the company's letterhead\\cf0 .}"));
     db.InsertRecord(QStringLiteral("Projekte"), eintrag);
+    const struct {
+        const char *id, *titel, *text, *url, *pfad, *shell;
+        int art;
+    } dokumente[] = {
+        {"3001", "www.example.com", "The layout of the monthly report", "https://www.example.com/report", "", "", 1},
+        {"3002", "Report 2024-11.pdf", "/home/user/Documents/Report 2024-11.pdf", "",
+         "/home/user/Documents/Report 2024-11.pdf", "/home/user/Documents/Report\\ 2024-11.pdf", 2},
+        {"3003", "Letterhead", "Take the letterhead of the sales department.", "", "", "", 3},
+    };
+    for (const auto& d : dokumente) {
+        fw::DatabaseRecord dokument;
+        dokument.SetText(QStringLiteral("ID"), QString::fromLatin1(d.id));
+        dokument.SetText(QStringLiteral("MotherID"), QStringLiteral("2001"));
+        dokument.SetInteger(QStringLiteral("Art"), d.art);
+        dokument.SetText(QStringLiteral("Titel"), QString::fromLatin1(d.titel));
+        dokument.SetText(QStringLiteral("Textfeld"), QString::fromLatin1(d.text));
+        dokument.SetText(QStringLiteral("URL"), QString::fromLatin1(d.url));
+        dokument.SetText(QStringLiteral("DateiPfadAbs"), QString::fromLatin1(d.pfad));
+        dokument.SetText(QStringLiteral("DateiPfadShell"), QString::fromLatin1(d.shell));
+        db.InsertRecord(QStringLiteral("Dokumente"), dokument);
+    }
     if (aendern)
         ProjektBearbeiten::Aendern(QStringLiteral("2001"), 0);
     else
         ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
-    return ProjektBearbeiten::IfOpen();
+    ProjektBearbeiten* editor = ProjektBearbeiten::IfOpen();
+    if (dokumentSeite)
+        editor->HauptPanel()->setCurrentIndex(1);
+    return editor;
 }
 
 void EditorEnde()
@@ -498,6 +523,8 @@ const std::vector<Entry>& Windows()
         {QStringLiteral("ProjektBearbeiten-Einfuegen-Dunkel"), [] { return Editor(false, true); }, EditorEnde},
         {QStringLiteral("ProjektBearbeiten-Aendern"), [] { return Editor(true, false); }, EditorEnde},
         {QStringLiteral("ProjektBearbeiten-Aendern-Dunkel"), [] { return Editor(true, true); }, EditorEnde},
+        {QStringLiteral("ProjektBearbeiten-Dokumente"), [] { return Editor(true, false, true); }, EditorEnde},
+        {QStringLiteral("ProjektBearbeiten-Dokumente-Dunkel"), [] { return Editor(true, true, true); }, EditorEnde},
         {QStringLiteral("About"),
          [] {
              About& box = About::Instance();

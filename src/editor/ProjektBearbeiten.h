@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/DokumenteVorlaeufig.h"
+#include "documents/DokuControl.h"
 #include "platform/BevelButton.h"
 #include "platform/Canvas.h"
 #include "platform/Database.h"
@@ -84,7 +84,7 @@ public:
     QLabel* ColorButtonText() const { return ui_.ColorButtonText; }
     fw::Canvas* ColorButton() const { return ui_.ColorButton; }
     fw::StyledTextArea* TextFeld() const { return ui_.TextFeld; }
-    DokumenteVorlaeufig* Dokumente() const { return ui_.Dokumente; }
+    DokuControl* Dokumente() const { return ui_.Dokumente; }
     QLabel* KategorieText() const { return ui_.KategorieText; }
     // The category popup of level 1 to 5; none for any other index.
     KategoriePop* Kategorie(int index) const;
@@ -256,7 +256,7 @@ private:
         QLabel* ColorButtonText = nullptr;
         fw::Canvas* ColorButton = nullptr;
         fw::StyledTextArea* TextFeld = nullptr;
-        DokumenteVorlaeufig* Dokumente = nullptr;
+        DokuControl* Dokumente = nullptr;
         QLabel* KategorieText = nullptr;
         std::array<KategoriePop*, 6> Kategorie{}; // members 1 to 5
         QLabel* ArtText = nullptr;

@@ -12,15 +12,7 @@
 namespace editortest {
 namespace {
 
-class Blaettern : public EditorTest {
-protected:
-    // Counts the documents list's writes of the shown editor.
-    void ZaehleDokumente(ProjektBearbeiten& e)
-    {
-        e.Dokumente()->Schreiben = [this, &e] { dokumente_ << e.Dokumente()->MotherID; };
-    }
-    QStringList dokumente_;
-};
+class Blaettern : public EditorTest {};
 
 TEST_P(Blaettern, WhatCountsAsAChange)
 {
@@ -106,9 +98,9 @@ TEST_P(Blaettern, AChangedEntryIsSavedAtOnceWithAutoSpeichernOrAfterAsking)
         SCOPED_TRACE(c.name);
         Programm().VorEin().SetAutoSpeichern(c.autoSpeichern);
         Db().SQLExecute(QStringLiteral("update Projekte set Titel = 'Erster' where ID = 'P1'"));
+        Db().SQLExecute(QStringLiteral("delete from Dokumente"));
         ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
-        ZaehleDokumente(e);
-        dokumente_.clear();
+        HaengeDateiAn(e, QStringLiteral("/home/me/plan.txt"));
         Seam().cautions.clear();
         if (c.antwort)
             Seam().cautionAnswers.enqueue(*c.antwort);
@@ -121,7 +113,9 @@ TEST_P(Blaettern, AChangedEntryIsSavedAtOnceWithAutoSpeichernOrAfterAsking)
             EXPECT_EQ(Seam().cautions[0].actionCaption, QStringLiteral("Change"));
             EXPECT_EQ(Seam().cautions[0].cancelCaption, QStringLiteral("Cancel"));
         }
-        EXPECT_TRUE(dokumente_.contains(QStringLiteral("P1"))) << "the documents are written on every step";
+        EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P1:plan.txt")})
+            << "the documents are written on every step";
+        EXPECT_EQ(e.Dokumente()->MotherID(), QStringLiteral("P2"));
         EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
         EXPECT_EQ(e.Titel()->text(), QStringLiteral("Zweiter")) << "nothing typed";
         EXPECT_EQ(e.SelectedRowIndex(), 1);
@@ -135,11 +129,15 @@ TEST_P(Blaettern, AnUneditedEntryIsLeftWithoutAQuestionFromEveryField)
     Programm().VorEin().SetAutoSpeichern(false);
     // P3's deleted category cannot be shown, so P3 counts as changed.
     liste_ = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P4"), QStringLiteral("P5")};
+    Db().SQLExecute(QStringLiteral("insert into Dokumente (ID, MotherID, Art, Titel) values ('D4', 'P4', 3, 'Notiz')"));
     ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
-    ZaehleDokumente(e);
+    HaengeDateiAn(e, QStringLiteral("/home/me/plan.txt"));
     QTest::keyClick(e.Getestet(), Qt::Key_PageDown);
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P4"));
-    EXPECT_EQ(dokumente_, QStringList({QStringLiteral("P2")}));
+    EXPECT_EQ(GespeicherteDokumente(), QStringList({QStringLiteral("P2:plan.txt"), QStringLiteral("P4:Notiz")}));
+    // The list now holds the shown entry's documents.
+    ASSERT_EQ(e.Dokumente()->HauptListe()->ListCount(), 1);
+    EXPECT_EQ(e.Dokumente()->HauptListe()->Cell(0, DokuControl::SpTitel), QStringLiteral("Notiz"));
     QTest::keyClick(e.TextFeld(), Qt::Key_PageUp);
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
     e.RueckButton()->click();
@@ -195,7 +193,6 @@ TEST_P(Blaettern, AnEntryFilteredOutByItsOwnSaveIsFollowedByItsNeighbour)
 TEST_P(Blaettern, AShortenedListOrADeletedEntryStopTheStepSafely)
 {
     ProjektBearbeiten& e = Aendern(QStringLiteral("P4"));
-    ZaehleDokumente(e);
     liste_ = {QStringLiteral("P1"), QStringLiteral("P2")};
     e.VorButton()->click();
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P4"));
@@ -207,10 +204,10 @@ TEST_P(Blaettern, AShortenedListOrADeletedEntryStopTheStepSafely)
     liste_ = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4"),
               QStringLiteral("P5")};
     e.Aktualisiere();
-    dokumente_.clear();
+    HaengeDateiAn(e, QStringLiteral("/home/me/plan.txt"));
     Db().SQLExecute(QStringLiteral("delete from Projekte where ID = 'P4'"));
     e.VorButton()->click();
-    EXPECT_TRUE(dokumente_.isEmpty()) << "no documents under an entry that is gone";
+    EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P5"));
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/GlobaleDaten.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 namespace editortest {
 
@@ -210,6 +211,22 @@ QString EditorTest::Kategorien(const ProjektBearbeiten& e)
         ebenen << (zeile < 0 ? QStringLiteral("-") : popup->IsSeparator(zeile) ? QStringLiteral("|") : popup->Text());
     }
     return ebenen.join(QLatin1Char('/'));
+}
+
+void EditorTest::HaengeDateiAn(ProjektBearbeiten& e, const QString& pfad)
+{
+    Seam().fileAnswers << pfad;
+    e.Dokumente()->DateiEinfuegen()->click();
+}
+
+QStringList EditorTest::GespeicherteDokumente()
+{
+    QStringList dokumente;
+    for (fw::RowSet rs = Db().SQLSelect(QStringLiteral("select MotherID, Titel from Dokumente")); !rs.IsEOF();
+         rs.MoveNext())
+        dokumente << rs.Text(QStringLiteral("MotherID")) + QLatin1Char(':') + rs.Text(QStringLiteral("Titel"));
+    dokumente.sort();
+    return dokumente;
 }
 
 QString EditorTest::FensterWert(int nummer)

@@ -80,6 +80,12 @@ protected:
         return erwartet;
     }
 
+    // Attaches a file to the editor's documents list as "Insert File" does;
+    // it is stored only when the list is written.
+    void HaengeDateiAn(ProjektBearbeiten& e, const QString& pfad);
+    // The stored documents as "MotherID:Titel", sorted.
+    QStringList GespeicherteDokumente();
+
     QString FensterWert(int nummer);
     QString Einstellung(const QString& feld, int nummer = 1);
     // Columns of the stored entry, joined by "|".

@@ -41,7 +41,8 @@ TEST_P(Oeffnen, AnInsertWithoutFiltersOrStoredValuesShowsWhatTheControlsPreset)
     EXPECT_EQ(e.HauptPanel()->tabText(0), QStringLiteral("Text"));
     EXPECT_EQ(e.HauptPanel()->tabText(1), QStringLiteral("Documents"));
     EXPECT_TRUE(!e.ProjektID().isEmpty() && e.ProjektID().toDouble() > 0) << e.ProjektID().toStdString();
-    EXPECT_EQ(e.Dokumente()->MotherID, e.ProjektID());
+    EXPECT_EQ(e.Dokumente()->MotherID(), e.ProjektID());
+    EXPECT_EQ(e.Dokumente()->HauptListe()->ListCount(), 0);
     EXPECT_TRUE(e.Titel()->text().isEmpty());
     EXPECT_TRUE(e.isVisible());
 
@@ -232,6 +233,19 @@ TEST_P(Oeffnen, EveryWayOfClosingSavesNothingAndRunsTheCloseWorkOnce)
     }
 }
 
+TEST_P(Oeffnen, ReturnPressesOKOnlyWhileItIsEnabled)
+{
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    e.Titel()->setText(QStringLiteral("per Return"));
+    e.Getestet()->setText(QStringLiteral("31.02.2024"));
+    QTest::keyClick(e.Titel(), Qt::Key_Return);
+    ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e) << "OK is disabled by the unaccepted date";
+    e.Getestet()->setText(QStringLiteral("03.04.2024"));
+    QTest::keyClick(e.Getestet(), Qt::Key_Return);
+    EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+    EXPECT_EQ(Gespeichert(QStringLiteral("P2"), {"Titel"}), QStringLiteral("per Return"));
+}
+
 TEST_P(Oeffnen, EachModeKeepsItsOwnGeometryAndTheWidthNeverChanges)
 {
     ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
@@ -257,12 +271,15 @@ TEST_P(Oeffnen, EachModeKeepsItsOwnGeometryAndTheWidthNeverChanges)
 
 TEST_P(Oeffnen, AChangeLoadsTheStoredEntry)
 {
+    Db().SQLExecute(QStringLiteral("insert into Dokumente (ID, MotherID, Art, Titel) values ('D1', 'P2', 3, 'Notiz')"));
     ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Change Project"));
     EXPECT_EQ(e.OK()->text(), QStringLiteral("Change"));
     EXPECT_TRUE(e.IstAendern());
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
-    EXPECT_EQ(e.Dokumente()->MotherID, QStringLiteral("P2"));
+    EXPECT_EQ(e.Dokumente()->MotherID(), QStringLiteral("P2"));
+    ASSERT_EQ(e.Dokumente()->HauptListe()->ListCount(), 1);
+    EXPECT_EQ(e.Dokumente()->HauptListe()->Cell(0, DokuControl::SpTitel), QStringLiteral("Notiz"));
     EXPECT_EQ(Kategorien(e), QStringLiteral("Software/Editor/Menue/-/-"));
     EXPECT_EQ(e.Art()->Text(), QStringLiteral("Function"));
     EXPECT_EQ(e.Ersteller()->Text(), QStringLiteral("Carl"));

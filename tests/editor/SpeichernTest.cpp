@@ -57,6 +57,7 @@ TEST_P(Speichern, AnInsertWritesEveryColumnFromTheControls)
     e.Titel()->setText(QStringLiteral("It's \"x\""));
     e.TextFeld()->setPlainText(QStringLiteral("eins\nzwei 'drei'\n\nvier"));
     const QString text = e.TextFeld()->Text();
+    HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
     Programm().LeereLog();
     QTest::mouseClick(e.OK(), Qt::LeftButton);
 
@@ -70,6 +71,7 @@ TEST_P(Speichern, AnInsertWritesEveryColumnFromTheControls)
     EXPECT_FALSE(Zeile(id, {"TextStyled"}).isEmpty());
     EXPECT_EQ(Zeile(id, {"Erstellt", "Geaendert", "Eingearbeitet"}),
               Zeiten(QStringLiteral("2024-06-15 00:00:00|2024-06-15 10:30:00|1715-01-01 00:00:00")));
+    EXPECT_EQ(GespeicherteDokumente(), QStringList{id + QStringLiteral(":Bericht.txt")});
     // The closing's own lines follow.
     EXPECT_EQ(Programm().LogLines().mid(0, 4), QStringList({QStringLiteral("Insert Projekte bearbeiten"),
                                                             QStringLiteral("Aktualisiere Projekte bearbeiten"),
@@ -156,8 +158,10 @@ TEST_P(Speichern, AChangeKeepsIDCreatedAndEingearbeitetAndStampsTheTimeOfTheSave
     ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
     e.Titel()->setText(QStringLiteral("Neu"));
     e.Ersteller()->SetListIndex(0); // Anna
+    HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
     Programm().LeereLog();
     e.OK()->click();
+    EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P1:Bericht.txt")});
     EXPECT_EQ(Zeile(QStringLiteral("P1"), {"ID", "Titel", "Ersteller", "Erstellt", "Eingearbeitet", "Geaendert"}),
               Zeiten(QStringLiteral("P1|Neu|E-A|2024-01-10 00:00:00|2024-03-03 12:00:00|2024-06-15 10:30:00")));
     EXPECT_EQ(Programm().LogLines().value(0), QStringLiteral("Modify Projekte bearbeiten"));
@@ -169,8 +173,10 @@ TEST_P(Speichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
 {
     ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
     e.Titel()->setText(QStringLiteral("getippt"));
+    HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
     DBInterface::DBDelProjekteAll();
     e.OK()->click();
+    EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
     EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
     ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
     EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
@@ -200,6 +206,7 @@ TEST_P(Speichern, TheCreatedDayIsTheOneShownNotTheLabelReadInAnotherFormat)
 
 TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
 {
+    Db().SQLExecute(QStringLiteral("create unique index DokuTitelEinmal on Dokumente (Titel)"));
     QStringList fehler;
     fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
     for (const bool aendern : {false, true}) {
@@ -207,20 +214,15 @@ TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
         ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P2")) : Einfuegen();
         const QString id = e.ProjektID();
         e.Titel()->setText(QStringLiteral("nie gespeichert"));
-        e.Dokumente()->Schreiben = [this] {
-            fw::DatabaseRecord dokument;
-            dokument.SetText(QStringLiteral("ID"), QStringLiteral("D1"));
-            dokument.SetText(QStringLiteral("MotherID"), QStringLiteral("P2"));
-            Db().InsertRecord(QStringLiteral("Dokumente"), dokument);
-            Db().SQLExecute(QStringLiteral("insert into KeineTabelle values (1)"));
-        };
+        // The first document is written, the second one fails.
+        HaengeDateiAn(e, QStringLiteral("/a/Bericht.txt"));
+        HaengeDateiAn(e, QStringLiteral("/b/Bericht.txt"));
         fehler.clear();
         QTest::mouseClick(e.OK(), Qt::LeftButton);
         EXPECT_EQ(fehler.size(), 1);
         EXPECT_FALSE(Db().InTransaction());
         EXPECT_EQ(Zeile(id, {"Titel"}), aendern ? QStringLiteral("Zweiter") : QStringLiteral("(none)"));
-        fw::RowSet dokumente = Db().SQLSelect(QStringLiteral("select count(*) as n from Dokumente"));
-        EXPECT_EQ(dokumente.Integer(QStringLiteral("n")), 0);
+        EXPECT_EQ(GespeicherteDokumente(), QStringList());
         EXPECT_EQ(aktualisiert_, 0) << "no refresh after a failed save";
         Schliesse();
     }

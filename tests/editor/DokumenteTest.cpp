@@ -1,0 +1,77 @@
+// The documents pane on the editor's second page on both engines: where it
+// stands, how Tab passes through it, and that editing a document in place
+// neither saves nor closes the editor.
+
+#include "EditorFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace editortest {
+namespace {
+
+class Dokumente : public EditorTest {};
+
+TEST_P(Dokumente, ThePaneStandsOnTheSecondPageAndTabPassesThroughItsButtons)
+{
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.HauptPanel()->setCurrentIndex(1);
+    DokuControl* doku = e.Dokumente();
+    EXPECT_EQ(QRect(doku->mapTo(e.Content(), QPoint(0, 0)), doku->size()), QRect(35, 150, 824, 242));
+    // Its own controls keep their distance to its bottom edge.
+    EXPECT_EQ(doku->HauptListe()->geometry(), QRect(0, 0, 824, 202));
+    EXPECT_EQ(doku->UrlEinfuegen()->geometry(), QRect(0, 214, 115, 20));
+
+    e.Kategorie(1)->setFocus();
+    QStringList folge;
+    for (int i = 0; i < 30; ++i) {
+        QWidget* fokus = QApplication::focusWidget();
+        ASSERT_NE(fokus, nullptr);
+        if (i > 0 && fokus == e.Kategorie(1))
+            break;
+        folge << fokus->objectName();
+        QTest::keyClick(fokus, Qt::Key_Tab);
+    }
+    // Levels 4 and 5 of P2 have no categories, and Delete and Open nothing
+    // chosen: disabled, they are passed over.
+    EXPECT_EQ(folge.join(QLatin1Char(',')),
+              QStringLiteral("Kategorie(1),Kategorie(2),Kategorie(3),Art,Ersteller,Titel,qt_tabwidget_tabbar,"
+                             "UrlEinfuegen,DateiEinfuegen,NotizEinfuegen,Implementiert,Dokumentiert,Getestet,"
+                             "Freigegeben,Abbrechen,OK"));
+}
+
+TEST_P(Dokumente, ReturnInADocumentsCellEndsTheEditAndOKStoresIt)
+{
+    Db().SQLExecute(QStringLiteral("insert into Dokumente (ID, MotherID, Art, Titel) values ('D1', 'P2', 3, 'Notiz')"));
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.HauptPanel()->setCurrentIndex(1);
+    DokuControl::Liste* liste = e.Dokumente()->HauptListe();
+    liste->EditCell(0, DokuControl::SpTitel);
+    QLineEdit* feld = nullptr;
+    for (QLineEdit* editor : liste->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            feld = editor;
+    ASSERT_NE(feld, nullptr);
+    feld->setFocus();
+    feld->selectAll();
+    QTest::keyClicks(feld, QStringLiteral("Ablauf"));
+    QTest::keyClick(feld, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e) << "Return ended the cell's edit only";
+    EXPECT_EQ(liste->Cell(0, DokuControl::SpTitel), QStringLiteral("Ablauf"));
+    EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P2:Notiz")});
+    e.OK()->click();
+    EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P2:Ablauf")});
+}
+
+ZOLVO_BEIDE_DATENBANKEN(Dokumente);
+
+} // namespace
+} // namespace editortest
