@@ -68,10 +68,12 @@ public:
 protected:
     Graphiken() = default;
 
-    // Prints the chart: as a PDF when "DruckenPDF" says so, else on the
-    // printer with the page setup the list printing shares, one page per
-    // copy, the chart stretched over the whole printable page. The window
-    // repaints itself afterwards, unless the page setup was cancelled.
+    // Prints the chart: as a PDF when "DruckenPDF" says so, through CUPS as
+    // one page picture of the size chosen in the CUPS "Print" dialog when
+    // "DruckenCUPS" says so, else on the printer with the page setup the list
+    // printing shares, one page per copy. The chart is stretched over the
+    // whole page. The window repaints itself afterwards, unless the page
+    // setup was cancelled.
     void Drucken(const QString& titel, Balkendiagramm* chart);
     // The chart as a one-page PDF after the "Export to PDF" dialog (without
     // borders), stretched over the page; the save dialog proposes the title

@@ -11,6 +11,7 @@
 #include "platform/PageSetup.h"
 #include "platform/Quit.h"
 #include "platform/UserSeam.h"
+#include "printing/DruckCUPS.h"
 #include "printing/DruckPDF.h"
 #include "printing/Drucken.h"
 #include "printing/SeitenGrafik.h"
@@ -65,12 +66,37 @@ bool DruckeDrucker(const Balkendiagramm& chart)
     return true;
 }
 
+// The CUPS route: one page picture of the size chosen in the dialog, the
+// chart stretched over it.
+void DruckeCUPS(const Balkendiagramm& chart)
+{
+    DruckCUPS dialog;
+    fw::ExecModal(dialog);
+    QString papier;
+    qint64 faktor = 0, aufloesung = 0, breite = 0, hoehe = 0, links = 0, rand = 0;
+    // The resolution too: the picture carries it, so that the chart's page
+    // comes out as large on paper as a page of the list.
+    if (!dialog.GetWerte(papier, faktor, aufloesung, breite, hoehe, links, rand))
+        return;
+    QImage seite = SeitenBild(breite, hoehe, int(aufloesung));
+    if (seite.isNull()) {
+        // Width and height are typed by the user: say why nothing printed.
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(::Drucken::ResSeitenbildZuGross(), QString::number(breite),
+                                                       QString::number(hoehe)));
+        return;
+    }
+    Strecke(seite, chart);
+    ::Drucken::DruckeSeiteCUPS(papier, seite);
+}
+
 } // namespace
 
 void Graphiken::Drucken(const QString& titel, Balkendiagramm* chart)
 {
     if (::Drucken::IsDruckenPDF(false))
         DruckePDF(titel, chart);
+    else if (::Drucken::IsDruckenCUPS())
+        DruckeCUPS(*chart);
     else if (!DruckeDrucker(*chart))
         return; // a cancelled page setup: no repaint
     repaint();

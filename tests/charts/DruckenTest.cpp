@@ -14,14 +14,19 @@
 #include "platform/MenuModel.h"
 #include "platform/PageSetup.h"
 #include "platform/PopupMenu.h"
+#include "printing/DruckCUPS.h"
 #include "printing/DruckPDF.h"
+#include "printing/Drucken.h"
+#include "support/FalscheDruckBefehle.h"
 #include "support/ModalScript.h"
 #include "support/Werkzeuge.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -29,6 +34,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -87,6 +95,18 @@ protected:
 
     static fw::MenuItem* Item(const char* name) { return fw::FindMenuItem(QLatin1String(name)); }
 
+    // The pixel in the middle of the bar, with the chart stretched to the
+    // given size, has the bar colour within JPEG tolerance.
+    void ErwarteBalken(const QImage& seite, QSize gestreckt) const
+    {
+        const QPoint mitte = fenster_->Anzeige()->BalkenRechteck(24).center();
+        const QSize chart = fenster_->Anzeige()->size();
+        const QColor farbe = seite.pixelColor(mitte.x() * gestreckt.width() / chart.width(),
+                                              mitte.y() * gestreckt.height() / chart.height());
+        EXPECT_LE(std::abs(farbe.red() - 0) + std::abs(farbe.green() - 128) + std::abs(farbe.blue() - 255), 24)
+            << farbe.name().toStdString();
+    }
+
     static QString Info(const QString& datei) { return RunTool(QStringLiteral("pdfinfo"), {datei}).output; }
 
     StatusGraph* fenster_ = nullptr;
@@ -113,9 +133,6 @@ TEST_P(ChartPrint, ThePdfIsOnePageWithTheChartAsItsPicture)
     EXPECT_EQ(jpeg.size(), 1) << bilder.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {datei, QStringLiteral("-")}).output.trimmed(), QString());
 
-    // A pixel inside the bar, stretched from the chart to the page.
-    const QRect balken = fenster_->Anzeige()->BalkenRechteck(24);
-    const QSize chart = fenster_->Anzeige()->size();
     ASSERT_EQ(
         RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
                                              QStringLiteral("-singlefile"), datei, Datei(QStringLiteral("seite"))})
@@ -123,10 +140,7 @@ TEST_P(ChartPrint, ThePdfIsOnePageWithTheChartAsItsPicture)
         0);
     const QImage seite(Datei(QStringLiteral("seite.png")));
     ASSERT_FALSE(seite.isNull());
-    const QPoint mitte(balken.center().x() * 595 / chart.width(), balken.center().y() * 841 / chart.height());
-    const QColor farbe = seite.pixelColor(mitte);
-    EXPECT_LE(std::abs(farbe.red() - 0) + std::abs(farbe.green() - 128) + std::abs(farbe.blue() - 255), 24)
-        << farbe.name().toStdString();
+    ErwarteBalken(seite, QSize(595, 841));
     EXPECT_TRUE(Programm().Seam().shown.contains(QStringLiteral("document: ") + datei)) << "the PDF is opened";
 }
 
@@ -188,5 +202,113 @@ TEST_P(ChartPrint, WithPdfOutputPrintIsThePdfExport)
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ChartPrint);
+
+// Printing through CUPS commands, with fake lpr and rm first on PATH.
+class ChartCUPS : public ChartPrint {
+protected:
+    void SetUp() override
+    {
+        ChartPrint::SetUp();
+        befehle_.emplace();
+        ASSERT_TRUE(befehle_->Bereit());
+        Programm().VorEin().SetDruckenCUPS(true);
+        Programm().Seam().runShell = true;
+    }
+    void TearDown() override
+    {
+        befehle_.reset();
+        ChartPrint::TearDown();
+    }
+
+    // File > Print... with the CUPS dialog left by the step.
+    void Drucke(const std::function<void(DruckCUPS&)>& schritt)
+    {
+        testsupport::ModalScript script;
+        script.On<DruckCUPS>("DruckCUPS", schritt);
+        fw::DispatchMenuItem(*Item(MenueNamen::AblageDrucken));
+    }
+
+    std::optional<testsupport::FalscheDruckBefehle> befehle_;
+};
+
+TEST_P(ChartCUPS, TheChartIsOnePagePictureOfTheDialogsSize)
+{
+    Drucke([](DruckCUPS& d) {
+        d.Papierformat()->SetListIndex(1);    // Letter
+        d.DruckAufloesung()->SetListIndex(0); // 150 dpi
+        d.Breite()->setText(QStringLiteral("600"));
+        d.Hoehe()->setText(QStringLiteral("400"));
+        d.OK()->click();
+    });
+
+    const auto aufrufe = befehle_->Aufrufe();
+    ASSERT_EQ(aufrufe.size(), 2u);
+    const QString datei = aufrufe[0].last();
+    EXPECT_EQ(aufrufe[0],
+              (QStringList{QStringLiteral("lpr"), QStringLiteral("-o"), QStringLiteral("media=Letter"), datei}));
+    EXPECT_EQ(aufrufe[1], (QStringList{QStringLiteral("rm"), datei}));
+    EXPECT_EQ(befehle_->Modi(), QStringList{QStringLiteral("700")});
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join(u'\n').toStdString();
+
+    QImageReader leser(befehle_->Seite(0));
+    EXPECT_EQ(leser.format(), "jpeg");
+    const QImage seite = leser.read();
+    ASSERT_EQ(seite.size(), QSize(600, 400));
+    // The resolution of the dialog, as on a page of the list.
+    EXPECT_EQ(qRound(seite.dotsPerMeterX() * 0.0254), 150);
+    ErwarteBalken(seite, seite.size());
+}
+
+TEST_P(ChartCUPS, NothingIsPrintedWhenTheDialogIsCancelledOrThePageCannotBeMade)
+{
+    struct Fall {
+        const char* name;
+        std::function<void(DruckCUPS&)> schritt;
+        QStringList meldungen;
+    };
+    const Fall faelle[] = {
+        {"cancelled", [](DruckCUPS& d) { d.Abbrechen()->click(); }, {}},
+        {"width not a number",
+         [](DruckCUPS& d) {
+             d.Breite()->setText(QStringLiteral("abc"));
+             d.Hoehe()->setText(QStringLiteral("400"));
+             d.OK()->click();
+         },
+         {StringUtils::ErsetzeText(Drucken::ResSeitenbildZuGross(), QStringLiteral("0"), QStringLiteral("400"))}},
+        {"too large",
+         [](DruckCUPS& d) {
+             d.Breite()->setText(QStringLiteral("40000"));
+             d.Hoehe()->setText(QStringLiteral("300"));
+             d.OK()->click();
+         },
+         {StringUtils::ErsetzeText(Drucken::ResSeitenbildZuGross(), QStringLiteral("40000"), QStringLiteral("300"))}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Programm().Seam().messages.clear();
+        Drucke(f.schritt);
+        EXPECT_EQ(Programm().Seam().messages.join(u'|').toStdString(), f.meldungen.join(u'|').toStdString());
+    }
+    EXPECT_TRUE(befehle_->Aufrufe().empty());
+    EXPECT_FALSE(Programm().Seam().shown.join(u'\n').contains(QStringLiteral("shell:")));
+}
+
+TEST_P(ChartCUPS, AFailingPrintCommandIsReported)
+{
+    Programm().VorEin().SetCUPSDrucken(QStringLiteral("echo kein Drucker >&2; false ^2"));
+    Drucke([](DruckCUPS& d) { d.OK()->click(); });
+
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString meldung = Programm().Seam().messages[0];
+    EXPECT_TRUE(meldung.contains(QStringLiteral("code 1"))) << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(QStringLiteral("kein Drucker"))) << meldung.toStdString();
+    // The page file is still deleted.
+    const auto aufrufe = befehle_->Aufrufe();
+    ASSERT_EQ(aufrufe.size(), 1u);
+    EXPECT_EQ(aufrufe[0][0], QStringLiteral("rm"));
+    EXPECT_FALSE(QFileInfo::exists(aufrufe[0][1]));
+}
+
+ZOLVO_BEIDE_DATENBANKEN(ChartCUPS);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/UserSeam.h"
 #include "printing/DruckCUPS.h"
 #include "printing/Drucken.h"
+#include "support/FalscheDruckBefehle.h"
 #include "support/ModalScript.h"
 #include "support/ProgramScope.h"
 
@@ -17,7 +18,6 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,55 +25,12 @@
 
 namespace {
 
-// lpr copies the page file it gets and notes its folder's mode; both note
-// their arguments, one line each, separated by tabs.
-const char* const FalschesLpr = R"SH(#!/bin/sh
-{ printf lpr; for a in "$@"; do printf '\t%s' "$a"; done; printf '\n'; } >> "$ZOLVO_TEST_PROTOKOLL/aufrufe"
-for a in "$@"; do letztes="$a"; done
-n=$(ls "$ZOLVO_TEST_PROTOKOLL" | grep -c '^seite')
-cp "$letztes" "$ZOLVO_TEST_PROTOKOLL/seite$n.jpg"
-stat -c %a "$(dirname "$letztes")" >> "$ZOLVO_TEST_PROTOKOLL/modi"
-)SH";
-const char* const FalschesRm = R"SH(#!/bin/sh
-{ printf rm; for a in "$@"; do printf '\t%s' "$a"; done; printf '\n'; } >> "$ZOLVO_TEST_PROTOKOLL/aufrufe"
-exec /bin/rm "$@"
-)SH";
-
-// Sets an environment variable for the scope and puts the old value back.
-class Umgebung {
-public:
-    Umgebung(const char* name, const QByteArray& wert) : name_(name), hatte_(qEnvironmentVariableIsSet(name))
-    {
-        vorher_ = qgetenv(name);
-        qputenv(name, wert);
-    }
-    ~Umgebung()
-    {
-        if (hatte_)
-            qputenv(name_, vorher_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool hatte_;
-    QByteArray vorher_;
-};
-
 class CUPSTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(basis_.isValid());
-        ASSERT_TRUE(QDir(basis_.path()).mkpath("bin"));
-        ASSERT_TRUE(QDir(basis_.path()).mkpath("protokoll"));
-        ASSERT_TRUE(QDir(basis_.path()).mkpath(TmpName()));
-        pfad_.emplace("PATH", QFile::encodeName(QDir(basis_.path()).filePath("bin")) + ':' + qgetenv("PATH"));
-        tmp_.emplace("TMPDIR", QFile::encodeName(Tmp()));
-        protokoll_.emplace("ZOLVO_TEST_PROTOKOLL", QFile::encodeName(Protokoll()));
-        Skript("lpr", FalschesLpr);
-        Skript("rm", FalschesRm);
+        befehle_.emplace(TmpName());
+        ASSERT_TRUE(befehle_->Bereit());
         programm_.VorEin().SetDruckenCUPS(true);
         programm_.VorEin().SetSchriftArtDrucker("Helvetica");
         programm_.VorEin().SetSchriftGroesseDrucker(10);
@@ -82,36 +39,10 @@ protected:
 
     // The temporary folder's name: a blank and a single quote in it.
     virtual QString TmpName() const { return QStringLiteral("tmp mit 'Quote"); }
-    QString Tmp() const { return QDir(basis_.path()).filePath(TmpName()); }
-    QString Protokoll() const { return QDir(basis_.path()).filePath("protokoll"); }
-
-    void Skript(const QString& name, const char* text)
-    {
-        QFile datei(QDir(basis_.path()).filePath("bin/" + name));
-        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
-        datei.write(text);
-        datei.close();
-        datei.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    // The recorded calls, each as its program name and arguments.
-    std::vector<QStringList> Aufrufe() const
-    {
-        QFile datei(QDir(Protokoll()).filePath("aufrufe"));
-        std::vector<QStringList> aufrufe;
-        if (!datei.open(QIODevice::ReadOnly))
-            return aufrufe;
-        for (const QString& zeile : QString::fromUtf8(datei.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            aufrufe.push_back(zeile.split(u'\t'));
-        return aufrufe;
-    }
-
-    QStringList Modi() const
-    {
-        QFile datei(QDir(Protokoll()).filePath("modi"));
-        return datei.open(QIODevice::ReadOnly) ? QString::fromUtf8(datei.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                               : QStringList();
-    }
+    QString Tmp() const { return befehle_->Tmp(); }
+    QString Protokoll() const { return befehle_->Protokoll(); }
+    std::vector<QStringList> Aufrufe() const { return befehle_->Aufrufe(); }
+    QStringList Modi() const { return befehle_->Modi(); }
 
     // A picture with something drawn on it.
     static QImage Bemalt(int breite = 1190, int hoehe = 1684)
@@ -140,11 +71,8 @@ protected:
         Drucken::DruckeListe(drucktest::Liste({60, 120, 200}, zeilen), false, "Eintragsliste");
     }
 
-    QTemporaryDir basis_;
     testsupport::ProgramScope programm_{testsupport::Datenbank::Einstellungen};
-    std::optional<Umgebung> pfad_;
-    std::optional<Umgebung> tmp_;
-    std::optional<Umgebung> protokoll_;
+    std::optional<testsupport::FalscheDruckBefehle> befehle_;
 };
 
 TEST_F(CUPSTest, ThePaperAndThePageFileReachTheCommandsAsSingleArguments)
@@ -286,7 +214,7 @@ protected:
 TEST_F(CUPSUnterwandertTest, AHostilePaperOrFolderNameRunsNothing)
 {
     const QString vorher = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(basis_.path()));
+    ASSERT_TRUE(QDir::setCurrent(befehle_->Basis()));
     QImage bild = Bemalt(20, 20);
     Drucken::DruckeSeiteCUPS("$(touch pwned);touch pwned", bild);
     QDir::setCurrent(vorher);
@@ -295,7 +223,7 @@ TEST_F(CUPSUnterwandertTest, AHostilePaperOrFolderNameRunsNothing)
     ASSERT_EQ(aufrufe.size(), 2u);
     EXPECT_EQ(aufrufe[0][2], "media=$(touch pwned);touch pwned");
     EXPECT_TRUE(aufrufe[0][3].startsWith(Tmp() + "/"));
-    for (const QString& ordner : {basis_.path(), Tmp(), Protokoll()})
+    for (const QString& ordner : {befehle_->Basis(), Tmp(), Protokoll()})
         EXPECT_FALSE(QFileInfo::exists(QDir(ordner).filePath("pwned"))) << ordner.toStdString();
 }
 
