@@ -23,6 +23,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/UniqueID.h"
+#include "import_dialogs/ImportDialogClipboard.h"
 #include "main_list/Projekte.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
@@ -399,6 +400,12 @@ void app::HooksZuruecksetzen()
     dienste.ExportiereClipboard = [](fw::ListBox& l) { Export::ExportiereClipboard(l); };
     // The page is headed by the title of the window the export came from.
     dienste.ExportiereHTML = [](fw::ListBox& l) { Export::ExportiereHTML(l, l.window()->windowTitle()); };
+    // The import dialogs: a new one for each use, set up for the main list.
+    dienste.ImportClipboard = [](fw::ListBox& l) -> std::unique_ptr<QDialog> {
+        auto dialog = std::make_unique<ImportDialogClipboard>();
+        dialog->SetzeProjekte(l);
+        return dialog;
+    };
     // An import of rows and the category editor's close refresh every open
     // registry window.
     Import::GesamtAktualisiere = [] {

@@ -24,6 +24,7 @@
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
+#include "import_dialogs/ImportDialogClipboard.h"
 #include "main_list/Finden.h"
 #include "main_list/Projekte.h"
 #include "platform/Clock.h"
@@ -32,6 +33,7 @@
 #include "platform/ListBox.h"
 #include "platform/TextField.h"
 #include "platform/Transaction.h"
+#include "platform/UserSeam.h"
 #include "platform/Window.h"
 #include "prefs_window/VoreinMenue.h"
 #include "printing/DruckCUPS.h"
@@ -399,6 +401,40 @@ void HauptfensterEnde()
     GlobaleDaten::AutoBeenden = true;
 }
 
+// The clipboard import over the main list, with a few copied rows: valid
+// ones and one whose type and date are marked.
+QWidget* ImportClipboard()
+{
+    Hauptfenster();
+    fw::RowSet ersteller = DBInterface::DBSelErsteller();
+    const QString name = ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("Name"));
+    const auto zeile = [&](const char* art, const char* datum, const char* titel) {
+        QStringList z(14);
+        z[5] = QString::fromLatin1(art);
+        z[6] = name;
+        z[7] = QString::fromLatin1(datum);
+        z[12] = QString::fromLatin1(titel);
+        z[13] = QStringLiteral("Found in the release notes.");
+        return z.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    };
+    fw::Seam().SetClipboardText(
+        zeile("Error", "", "Page numbers missing in the PDF") + zeile("Function", "", "Import from a spreadsheet") +
+        zeile("Question", "31.02.2024", "Date of the last sync") + zeile("Error", "", "List keeps the old filter"));
+    auto* dialog = new ImportDialogClipboard;
+    dialog->DeleteWhenClosed();
+    dialog->SetzeProjekte(*Projekte::Instance().Hauptliste());
+    dialog->show();
+    return dialog;
+}
+
+void ImportClipboardEnde()
+{
+    if (Projekte* fenster = Projekte::IfOpen())
+        fenster->close();
+    QCoreApplication::processEvents();
+    HauptfensterEnde();
+}
+
 // A dialog made anew for each use, shown without its modal run; it ends
 // when the run closes it.
 template <class Dialog> QWidget* Neu()
@@ -560,6 +596,7 @@ const std::vector<Entry>& Windows()
              return fenster;
          },
          HauptfensterEnde},
+        {QStringLiteral("ClipboardImport"), ImportClipboard, ImportClipboardEnde},
         {QStringLiteral("Finden"),
          [] {
              // The list the dialog offers the columns of; it lives as long

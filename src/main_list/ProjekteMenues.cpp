@@ -5,6 +5,7 @@
 #include "main_list/Projekte.h"
 
 #include "app/MenueNamen.h"
+#include "exchange/Import.h"
 #include "main_list/ErneutFinden.h"
 #include "main_list/Finden.h"
 #include "platform/Application.h"
@@ -98,6 +99,11 @@ void Projekte::Importiere(std::unique_ptr<QDialog>& dialog, const Dienste::Neuer
     if (!neu)
         return;
     dialog = neu(*ui_.Hauptliste);
-    if (dialog)
+    if (!dialog)
+        return;
+    // An import dialog comes back after an import that failed and was undone.
+    if (auto* import = dynamic_cast<Import*>(dialog.get()))
+        import->Zeige();
+    else
         fw::ExecModal(*dialog);
 }

@@ -74,6 +74,13 @@ public:
             if (TypeAt(row, index.column()) != CellType::Checkbox)
                 return QVariant();
             return Check(row, index.column()) ? Qt::Checked : Qt::Unchecked;
+        case Qt::FontRole:
+            if (list_.CellBold && list_.CellBold(index.row(), index.column())) {
+                QFont bold = list_.font();
+                bold.setBold(true);
+                return bold;
+            }
+            return QVariant();
         default:
             return QVariant();
         }
@@ -346,6 +353,12 @@ public:
             editor->setProperty("fwRow", index.row());
             editor->setProperty("fwColumn", index.column());
             editor->installEventFilter(&list_);
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                const int row = index.row();
+                const int column = index.column();
+                connect(line, &QLineEdit::textEdited, &list_,
+                        [this, row, column] { emit list_.CellTextChange(row, column); });
+            }
         }
         return editor;
     }

@@ -106,6 +106,8 @@ public:
     std::function<bool(int column, std::vector<qint64>& keys)> SortKeys;
     // g is moved to the cell's top left corner and clipped to it.
     std::function<bool(QPainter& g, const QSize& size, int row, int column)> CellBackgroundPaint;
+    // Whether a cell's text is drawn in bold; asked at every paint.
+    std::function<bool(int row, int column)> CellBold;
 
 signals:
     void Change(); // the selection changed, by the user or the program
@@ -114,6 +116,8 @@ signals:
     // The editing of a cell ended, however: committed (after CellAction),
     // given up with Escape, or left by the focus.
     void CellLostFocus(int row, int column);
+    // The user changed the text in a cell's editor (every keystroke, a paste).
+    void CellTextChange(int row, int column);
 
 protected:
     bool viewportEvent(QEvent* event) override;

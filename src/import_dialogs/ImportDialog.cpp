@@ -1,0 +1,371 @@
+#include "import_dialogs/ImportDialog.h"
+
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "platform/ListBox.h"
+#include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/FensterRoutinen.h"
+#include "ui_common/Fortschritt.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int GridZeilen = 5;
+constexpr int LabelLinks[] = {35, 290, 547};
+constexpr int PopLinks[] = {162, 417, 674};
+constexpr int ZeilenAbstand = 30;
+
+// The objectNames of the popups, for the keyboard order.
+const std::vector<std::string>& PopNamen()
+{
+    static const std::vector<std::string> namen = [] {
+        std::vector<std::string> n(ImportDialog::Paare + 1);
+        for (int i = 1; i <= ImportDialog::Paare; ++i)
+            n[std::size_t(i)] = "SpaltePop(" + std::to_string(i) + ")";
+        return n;
+    }();
+    return namen;
+}
+
+// The end of a preview however it ends, also by an error of the source: the
+// progress window goes, the popups' guard is lowered.
+class VorschauEnde {
+public:
+    explicit VorschauEnde(bool& buttonAenderung) : buttonAenderung_(buttonAenderung) {}
+    ~VorschauEnde()
+    {
+        if (Fortschritt* offen = Fortschritt::IfOpen())
+            offen->close();
+        buttonAenderung_ = false;
+    }
+    VorschauEnde(const VorschauEnde&) = delete;
+    VorschauEnde& operator=(const VorschauEnde&) = delete;
+
+private:
+    bool& buttonAenderung_;
+};
+
+} // namespace
+
+fw::WindowLayout<ImportDialog::Ui> ImportDialog::Layout(const Gestalt& g)
+{
+    fw::WindowLayout<Ui> layout{
+        .key = g.key,
+        .frame = fw::Frame::Modal,
+        .size = g.size,
+        .minimum = g.minimum,
+        .maximum = {32000, 32000},
+        .keep = fw::KeepState::Position,
+        .buttons = Qt::WindowMinimizeButtonHint,
+        .coordinates = fw::Coordinates::Window,
+    };
+    auto& rows = layout.controls;
+    const auto rect = [](const QRect& r) { return std::array<int, 4>{r.left(), r.top(), r.width(), r.height()}; };
+    if (g.boxTop >= 0) {
+        rows.emplace_back(&Ui::SpaltenBox, "SpaltenBox", 20, g.boxTop, 778, 175);
+        const fw::Inside box{"SpaltenBox"};
+        for (int i = 1; i <= Paare; ++i) {
+            const int c = (i - 1) / GridZeilen;
+            const int r = (i - 1) % GridZeilen;
+            rows.emplace_back(&Ui::Texte, std::size_t(i), "SpalteText", LabelLinks[c], g.gridTop + ZeilenAbstand * r,
+                              120, g.labelHoehe, fw::Locks{}, box);
+        }
+        for (int i = 1; i <= Paare; ++i) {
+            const int c = (i - 1) / GridZeilen;
+            const int r = (i - 1) % GridZeilen;
+            rows.emplace_back(&Ui::Pops, std::size_t(i), "SpaltePop", PopLinks[c], g.gridTop + ZeilenAbstand * r, 110,
+                              20, fw::Locks{}, box);
+        }
+    }
+    const auto add = [&](auto member, const char* name, const QRect& r, fw::Locks locks) {
+        const auto [x, y, w, h] = rect(r);
+        rows.emplace_back(member, name, x, y, w, h, locks);
+    };
+    add(&Ui::Hauptliste, "Hauptliste", g.liste, fw::LockAll);
+    add(&Ui::Abbrechen, "Abbrechen", g.abbrechen, fw::LockRightBottom);
+    add(&Ui::OK, "OK", g.ok, fw::LockRightBottom);
+    add(&Ui::Loeschen, "Loeschen", g.loeschen, fw::LockLeftBottom);
+    add(&Ui::Quelle, g.quelleName, g.quelle, fw::LockLeftBottom);
+    // Last, so that it lies in front of the list.
+    add(&Ui::Hinweis, "Hinweis", g.hinweis, fw::LockAll);
+    return layout;
+}
+
+ImportDialog::ImportDialog(const Gestalt& gestalt) : gestalt_(gestalt)
+{
+    Build(Layout(gestalt_), ui_);
+    setWindowTitle(gestalt_.titel());
+
+    if (ui_.SpaltenBox) {
+        ui_.SpaltenBox->setTitle(gestalt_.zuordnung());
+        for (int i = 1; i <= Paare; ++i) {
+            ui_.Texte[std::size_t(i)]->setText(gestalt_.spalte());
+            SpaltePopMenu* pop = ui_.Pops[std::size_t(i)];
+            connect(pop, &fw::PopupMenu::Change, this, [this, pop] { SpaltePop_Change(pop); });
+        }
+    }
+
+    fw::ListBox* liste = ui_.Hauptliste;
+    liste->SetColumnCount(14);
+    liste->SetHasHeading(true);
+    for (int c = 0; c < 14; ++c)
+        liste->SetHeading(c, QString::number(c + 1));
+    liste->SetMultipleSelection(true);
+    liste->setShowGrid(true);
+    // The Tab key passes over the list; a click gives it the focus.
+    liste->setFocusPolicy(Qt::ClickFocus);
+    liste->CellBackgroundPaint = [this](QPainter& g, const QSize& size, int row, int column) {
+        return MaleZelle(*ui_.Hauptliste, g, size, row, column);
+    };
+    liste->CellBold = [this](int row, int column) { return Markiert(*ui_.Hauptliste, row, column); };
+    liste->KeyDown = [this](const QString& key, Qt::KeyboardModifiers modifiers) {
+        return Hauptliste_KeyDown(key, modifiers);
+    };
+    connect(liste, &fw::ListBox::Change, this, &ImportDialog::Hauptliste_Change);
+    connect(liste, &fw::ListBox::CellLostFocus, this, &ImportDialog::Hauptliste_CellLostFocus);
+    connect(liste, &fw::ListBox::CellTextChange, this, &ImportDialog::Hauptliste_CellTextChange);
+
+    QLabel* hinweis = ui_.Hinweis;
+    hinweis->setText(Resourcen::ResBitteAktualisieren());
+    QFont schrift = hinweis->font();
+    schrift.setPointSize(30);
+    hinweis->setFont(schrift);
+    hinweis->setAlignment(Qt::AlignCenter);
+    QPalette farben = hinweis->palette();
+    farben.setColor(QPalette::WindowText, QColor(175, 0, 49));
+    hinweis->setPalette(farben);
+    hinweis->setAutoFillBackground(false);
+    // The hint lies over the list; clicks and the wheel still reach the list.
+    hinweis->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    ui_.Quelle->setText(gestalt_.quelleText());
+    ui_.Loeschen->setText(Resourcen::ResLoeschen());
+    ui_.Abbrechen->setText(Resourcen::ResAbbrechen());
+    ui_.OK->setText(QStringLiteral("OK"));
+    // Return presses OK, and only OK, and only while it is enabled.
+    for (QPushButton* knopf : {ui_.Quelle, ui_.Loeschen, ui_.Abbrechen, ui_.OK})
+        knopf->setAutoDefault(false);
+    ui_.OK->setDefault(true);
+    ui_.OK->setEnabled(false);
+    ui_.Loeschen->setEnabled(false);
+    connect(ui_.Quelle, &QPushButton::clicked, this, &ImportDialog::Quelle_Action);
+    connect(ui_.Loeschen, &QPushButton::clicked, this, &ImportDialog::Loeschen_Action);
+    connect(ui_.Abbrechen, &QPushButton::clicked, this, &ImportDialog::Abbrechen_Action);
+    connect(ui_.OK, &QPushButton::clicked, this, &ImportDialog::OK_Action);
+
+    SetzeTabFolge({});
+
+    // Until the first preview is built, the popups are filled by the dialog.
+    ButtonAenderung = true;
+    DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Abbrechen);
+}
+
+void ImportDialog::SetzeTabFolge(std::vector<const char*> vorne)
+{
+    std::vector<const char*> folge = std::move(vorne);
+    if (ui_.SpaltenBox) {
+        for (int r = 0; r < GridZeilen; ++r) {
+            for (int c = 0; c < Paare / GridZeilen; ++c)
+                folge.push_back(PopNamen()[std::size_t(c * GridZeilen + r + 1)].c_str());
+        }
+    }
+    for (const char* name : {gestalt_.quelleName, "Loeschen", "Abbrechen", "OK"})
+        folge.push_back(name);
+    SetTabOrder(folge);
+}
+
+QString ImportDialog::WertKey() const
+{
+    return Key() + Tabelle;
+}
+
+int ImportDialog::Zuordnung(int i) const
+{
+    if (!ui_.SpaltenBox || i < 1 || i > Paare)
+        return -1;
+    return ui_.Pops[std::size_t(i)]->ListIndex();
+}
+
+void ImportDialog::SetzeZelle(int row, int column, const QString& text)
+{
+    ui_.Hauptliste->SetCell(row, column, text);
+    ui_.Hauptliste->SetCellType(row, column, fw::ListBox::CellType::Editable);
+}
+
+void ImportDialog::SetzeDialog(fw::ListBox& liste)
+{
+    fw::ListBox* vorschau = ui_.Hauptliste;
+    // There are fifteen label and popup pairs; a wider list keeps its first fifteen columns.
+    FeldAnzahl = std::min(liste.ColumnCount(), Paare);
+    vorschau->SetColumnCount(int(FeldAnzahl));
+    if (ui_.SpaltenBox) {
+        for (qint64 i = FeldAnzahl + 1; i <= Paare; ++i) {
+            ui_.Pops[std::size_t(i)]->hide();
+            ui_.Texte[std::size_t(i)]->hide();
+        }
+    }
+    for (int c = 0; c < FeldAnzahl; ++c) {
+        const QString kopf = liste.Heading(c);
+        if (ui_.SpaltenBox)
+            ui_.Texte[std::size_t(c + 1)]->setText(kopf + QLatin1Char(':'));
+        vorschau->SetHeading(c, kopf);
+    }
+    if (GlobaleDaten::VorEin)
+        FensterRoutinen::SetzeSpaltenWerte(WertKey(), 1, vorschau);
+    ErstellePopUp(GetSpaltenAnzahl());
+    ErstelleVorschau();
+    DimOK();
+}
+
+qint64 ImportDialog::GetSpaltenAnzahl()
+{
+    return FeldAnzahl;
+}
+
+void ImportDialog::ErstellePopUp(qint64 n)
+{
+    if (!ui_.SpaltenBox)
+        return;
+    for (qint64 i = 1; i <= FeldAnzahl; ++i) {
+        fw::PopupMenu* pop = ui_.Pops[std::size_t(i)];
+        const int gewaehlt = pop->ListIndex();
+        pop->DeleteAllRows();
+        if (n > 0) {
+            pop->AddRow(QString());
+            const QString nr = gestalt_.spaltenNr();
+            for (qint64 k = 1; k <= n; ++k)
+                pop->AddRow(nr + QString::number(k));
+        }
+        if (gewaehlt >= 0) {
+            pop->SetListIndex(gewaehlt);
+        } else if (pop->ListCount() > 0) {
+            // The first fill: the allocation stored at the last close, else
+            // source column i; a stored 0 (the empty row) is a choice too.
+            int zeile = int(i);
+            QString wert;
+            if (GlobaleDaten::VorEin && GlobaleDaten::VorEin->GetFensterWert(WertKey(), 10 + i, wert)) {
+                bool ok = false;
+                const double zahl = wert.trimmed().toDouble(&ok);
+                if (ok)
+                    zeile = zahl >= 0 && zahl < pop->ListCount() ? int(zahl) : -1;
+            }
+            pop->SetListIndex(zeile);
+        }
+    }
+}
+
+void ImportDialog::ErstelleVorschau()
+{
+    ButtonAenderung = true;
+    VorschauEnde ende(ButtonAenderung);
+    ui_.Hauptliste->DeleteAllRows();
+    // A reader makes editable what it fills.
+    for (int c = 0; c < ui_.Hauptliste->ColumnCount(); ++c)
+        ui_.Hauptliste->SetColumnType(c, fw::ListBox::CellType::Normal);
+    Fortschritt& fortschritt = Fortschritt::Instance();
+    fortschritt.show();
+    fortschritt.SetzeStart(gestalt_.vorschau(), 0);
+    ErstellePopUp(GetSpaltenAnzahl());
+    LeseQuelle();
+    ui_.Hinweis->hide();
+    DimOK();
+    DimLoeschen();
+}
+
+void ImportDialog::DimOK()
+{
+    const int zeilen = ui_.Hauptliste->ListCount();
+    // The check runs every time: it sets the marks anew and scrolls the list.
+    const bool gueltig = Teste(*ui_.Hauptliste);
+    ui_.OK->setEnabled(gueltig && zeilen > 0);
+}
+
+void ImportDialog::DimLoeschen()
+{
+    ui_.Loeschen->setEnabled(ui_.Hauptliste->ListIndex() >= 0);
+}
+
+void ImportDialog::SpaltePop_Change(SpaltePopMenu*)
+{
+    if (ButtonAenderung)
+        return;
+    ui_.Hinweis->show();
+    ui_.OK->setEnabled(false);
+}
+
+void ImportDialog::Hauptliste_Change()
+{
+    DimLoeschen();
+}
+
+bool ImportDialog::Hauptliste_KeyDown(const QString& key, Qt::KeyboardModifiers modifiers)
+{
+    // The dialog's own keys: Return (OK), Escape (Cancel) and the menu
+    // shortcuts (Ctrl+W closes).
+    static const QString Return(QChar(13)), Enter(QChar(3)), Escape(QChar(27));
+    if (key == Return || key == Enter || key == Escape || (modifiers & Qt::ControlModifier))
+        return false;
+    DialogHilfsroutinen::ListSprung(key, ui_.Hauptliste);
+    return true;
+}
+
+void ImportDialog::Hauptliste_CellLostFocus(int, int)
+{
+    DimOK();
+}
+
+void ImportDialog::Hauptliste_CellTextChange(int, int)
+{
+    // No check while typing; leaving the cell checks the whole list.
+    ui_.OK->setEnabled(false);
+}
+
+void ImportDialog::Abbrechen_Action()
+{
+    Schliesse();
+}
+
+void ImportDialog::OK_Action()
+{
+    Importiere(*ui_.Hauptliste);
+}
+
+void ImportDialog::Loeschen_Action()
+{
+    fw::ListBox* liste = ui_.Hauptliste;
+    // From the last row to the first, so that the rows still to be visited keep their numbers.
+    for (int r = liste->ListCount() - 1; r >= 0; --r) {
+        if (liste->Selected(r))
+            liste->RemoveRow(r);
+    }
+    DimOK();
+    DimLoeschen();
+}
+
+void ImportDialog::Quelle_Action()
+{
+    ButtonAenderung = true;
+    ErstellePopUp(GetSpaltenAnzahl());
+    ErstelleVorschau();
+    DimOK();
+    DimLoeschen();
+    ButtonAenderung = false;
+}
+
+void ImportDialog::Event_Close()
+{
+    ButtonAenderung = false;
+    if (!GlobaleDaten::VorEin)
+        return;
+    FensterRoutinen::SetListenSpalten(WertKey(), 1, ui_.Hauptliste);
+    if (!ui_.SpaltenBox)
+        return;
+    for (qint64 i = 1; i <= FeldAnzahl; ++i)
+        FensterRoutinen::SetFensterWert(WertKey(), 10 + i, ui_.Pops[std::size_t(i)]);
+}
