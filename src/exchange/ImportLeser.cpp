@@ -1,0 +1,280 @@
+#include "exchange/ImportLeser.h"
+
+#include <QHash>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+namespace ImportLeser {
+
+// ---------------------------------------------------------------- text file
+
+QString Dekodiere(const QByteArray& daten)
+{
+    QByteArrayView rest(daten);
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    // The decoder would drop a byte-order mark by itself; one more after the
+    // first is text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(rest);
+}
+
+namespace {
+
+// Calls zeile(start, length) for every line of the text; see TeileZeilen.
+template <typename F> void JedeZeile(QStringView text, F&& zeile)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        zeile(start, i - start);
+        i += (c == u'\r' && i + 1 < n && text[i + 1].unicode() == u'\n') ? 2 : 1;
+        start = i;
+    }
+    // The last line, unless the text ended with a line end; an empty text is
+    // one empty line.
+    if (start < n || n == 0)
+        zeile(start, n - start);
+}
+
+} // namespace
+
+QStringList TeileZeilen(QStringView text)
+{
+    QStringList zeilen;
+    JedeZeile(text, [&](qsizetype start, qsizetype laenge) { zeilen << text.sliced(start, laenge).toString(); });
+    return zeilen;
+}
+
+QStringList TeileFelder(const QString& zeile, const QString& trenn)
+{
+    if (trenn.isEmpty())
+        return {zeile};
+    return zeile.split(trenn, Qt::KeepEmptyParts);
+}
+
+qint64 ZaehleFelder(QStringView text, const QString& trenn)
+{
+    qsizetype ende = 0;
+    while (ende < text.size() && text[ende] != u'\r' && text[ende] != u'\n')
+        ++ende;
+    if (trenn.isEmpty())
+        return 1;
+    return text.first(ende).count(trenn) + 1;
+}
+
+std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung)
+{
+    const qsizetype spalten = zuordnung.size();
+    std::vector<Zeile> zeilen;
+    QList<bool> leer(spalten, false);
+    QStringList leereZellen;
+    for (qsizetype k = 0; k < spalten; ++k)
+        leereZellen << QString();
+    bool belegt = false;
+    for (const int c : zuordnung)
+        belegt = belegt || c > 0;
+
+    std::vector<QStringView> felder;
+    JedeZeile(text, [&](qsizetype start, qsizetype laenge) {
+        Zeile zeile;
+        zeile.nummer = static_cast<qint64>(zeilen.size()) + 1;
+        zeile.zellen = leereZellen;
+        zeile.belegt = leer;
+        if (belegt) {
+            const QStringView inhalt = text.sliced(start, laenge);
+            felder.clear();
+            if (trenn.isEmpty()) {
+                felder.push_back(inhalt);
+            } else {
+                for (const QStringView feld : inhalt.tokenize(trenn))
+                    felder.push_back(feld);
+            }
+            for (qsizetype k = 0; k < spalten; ++k) {
+                const int c = zuordnung.at(k);
+                if (c <= 0)
+                    continue;
+                if (static_cast<size_t>(c) <= felder.size())
+                    zeile.zellen[k] = felder[static_cast<size_t>(c) - 1].toString();
+                zeile.belegt[k] = true;
+            }
+        }
+        zeilen.push_back(std::move(zeile));
+    });
+    return zeilen;
+}
+
+// ---------------------------------------------------------------- XML
+
+namespace {
+
+// Walks the token stream as the node tree a document reader would build:
+// adjacent character data is one text node, whitespace-only text is no
+// node, processing instructions are no nodes.
+class XMLBaum {
+public:
+    XMLBaum(const QByteArray& daten, const QString& listenName, int spalten,
+            const std::function<int(const QString&)>& spalte, std::vector<Zeile>& zeilen)
+        : leser_(daten), listenName_(listenName), spalten_(spalten), spalte_(spalte), zeilen_(zeilen)
+    {
+    }
+
+    bool Lies()
+    {
+        while (!leser_.atEnd()) {
+            switch (leser_.readNext()) {
+            case QXmlStreamReader::DTD:
+                // The export writes none; a declaration is where entities
+                // would come from, so none is taken.
+                return false;
+            case QXmlStreamReader::Characters:
+                text_ += leser_.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                SchliesseText();
+                Knoten(Art::Element, QString());
+                ++tiefe_;
+                break;
+            case QXmlStreamReader::EndElement:
+                SchliesseText();
+                --tiefe_;
+                Ende();
+                break;
+            case QXmlStreamReader::Comment:
+                SchliesseText();
+                Knoten(Art::Kommentar, leser_.text().toString());
+                break;
+            default:
+                break;
+            }
+        }
+        return !leser_.hasError();
+    }
+
+private:
+    enum class Art { Element, Kommentar, Text };
+
+    void SchliesseText()
+    {
+        if (text_.isEmpty())
+            return;
+        // XML's own white space only: a no-break space is a value.
+        bool nurLeer = true;
+        for (const QChar c : std::as_const(text_)) {
+            const char16_t u = c.unicode();
+            if (u != u' ' && u != u'\t' && u != u'\r' && u != u'\n') {
+                nurLeer = false;
+                break;
+            }
+        }
+        if (!nurLeer)
+            Knoten(Art::Text, text_);
+        text_.clear();
+    }
+
+    // A node at depth tiefe_ (the root is at depth 0); an element's children
+    // follow at tiefe_ + 1 until its Ende.
+    void Knoten(Art art, const QString& wert)
+    {
+        switch (tiefe_) {
+        case 0:
+            break;
+        case 1:
+            // Below the root: a list element or something to pass over.
+            if (art == Art::Element)
+                inListe_ = leser_.qualifiedName().compare(listenName_, Qt::CaseInsensitive) == 0;
+            break;
+        case 2:
+            if (inListe_) {
+                // Every child of a list is a record, whatever its kind.
+                Zeile zeile;
+                zeile.nummer = ++satzNummer_;
+                for (int k = 0; k < spalten_; ++k) {
+                    zeile.zellen << QString();
+                    zeile.belegt << false;
+                }
+                zeilen_.push_back(std::move(zeile));
+            }
+            break;
+        case 3:
+            if (inListe_) {
+                // A field of the record: only an element can have the one
+                // child that gives it a value.
+                feldName_ = art == Art::Element ? leser_.qualifiedName().toString() : QString();
+                feldKinder_ = 0;
+                feldWert_.clear();
+            }
+            break;
+        case 4:
+            if (inListe_) {
+                // A child of a field: its value, when it stays the only one.
+                // An element's own value is empty.
+                ++feldKinder_;
+                feldWert_ = art == Art::Element ? QString() : wert;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The element at depth tiefe_ ends.
+    void Ende()
+    {
+        if (tiefe_ == 1)
+            inListe_ = false;
+        else if (tiefe_ == 3 && inListe_ && feldKinder_ == 1 && !feldName_.isEmpty())
+            Feld();
+    }
+
+    void Feld()
+    {
+        auto gefunden = spaltenVon_.constFind(feldName_);
+        if (gefunden == spaltenVon_.constEnd())
+            gefunden = spaltenVon_.insert(feldName_, spalte_(feldName_));
+        const int k = gefunden.value();
+        if (k < 0 || k >= spalten_)
+            return;
+        Zeile& zeile = zeilen_.back();
+        zeile.zellen[k] = feldWert_;
+        zeile.belegt[k] = true;
+    }
+
+    QXmlStreamReader leser_;
+    const QString& listenName_;
+    const int spalten_;
+    const std::function<int(const QString&)>& spalte_;
+    std::vector<Zeile>& zeilen_;
+
+    int tiefe_ = 0;
+    bool inListe_ = false;
+    qint64 satzNummer_ = 0;
+    QString text_;
+    QString feldName_;
+    QString feldWert_;
+    int feldKinder_ = 0;
+    QHash<QString, int> spaltenVon_;
+};
+
+} // namespace
+
+bool LeseXML(const QByteArray& daten, const QString& listenName, int spalten,
+             const std::function<int(const QString& name)>& spalte, std::vector<Zeile>& zeilen)
+{
+    std::vector<Zeile> gelesen;
+    XMLBaum baum(daten, listenName, spalten, spalte, gelesen);
+    if (!baum.Lies()) {
+        zeilen.clear();
+        return false;
+    }
+    zeilen = std::move(gelesen);
+    return true;
+}
+
+} // namespace ImportLeser

@@ -1,0 +1,242 @@
+// The readers of the text-file and XML imports, from bytes to preview rows.
+
+#include "exchange/ImportLeser.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using ImportLeser::Zeile;
+
+// ---------------------------------------------------------------- text file
+
+struct ZeilenFall {
+    const char* name;
+    QString text;
+    QStringList zeilen;
+};
+
+TEST(ImportLeserText, LinesEndAtCrLfAndCrLf)
+{
+    const std::vector<ZeilenFall> faelle = {
+        {"empty text is one empty line", "", {""}},
+        {"final LF adds no line", "a;b\n", {"a;b"}},
+        {"final CR LF adds no line", "a\r\n", {"a"}},
+        {"lone CR ends a line", "a;b\rc;d", {"a;b", "c;d"}},
+        {"CR LF is one line end", "a\r\nb", {"a", "b"}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        {"empty line in the middle", "a\n\nb", {"a", "", "b"}},
+        {"only a line end", "\n", {""}},
+        {"two CRs", "\r\r", {"", ""}},
+        {"last line without end", "a\nb", {"a", "b"}},
+    };
+    for (const ZeilenFall& f : faelle)
+        EXPECT_EQ(ImportLeser::TeileZeilen(f.text), f.zeilen) << f.name;
+}
+
+TEST(ImportLeserText, FieldsSplitAtEverySeparatorWithoutQuoting)
+{
+    struct Fall {
+        const char* name;
+        QString zeile;
+        QString trenn;
+        QStringList felder;
+    };
+    const std::vector<Fall> faelle = {
+        {"plain", "a;b;c", ";", {"a", "b", "c"}},
+        {"trailing separator gives an empty last field", "a;b;", ";", {"a", "b", ""}},
+        {"leading separator gives an empty first field", ";a", ";", {"", "a"}},
+        {"quotation marks are ordinary characters", "\"x,y\",z", ",", {"\"x", "y\"", "z"}},
+        {"no trimming", " a ; b ", ";", {" a ", " b "}},
+        {"tab", "a\tb", "\t", {"a", "b"}},
+        {"blank", "a b", " ", {"a", "b"}},
+        {"empty line is one field", "", ";", {""}},
+        {"empty separator leaves the line whole", "a;b", "", {"a;b"}},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(ImportLeser::TeileFelder(f.zeile, f.trenn), f.felder) << f.name;
+        // The preview splits the same way as the field count.
+        EXPECT_EQ(ImportLeser::ZaehleFelder(f.zeile, f.trenn), f.felder.size()) << f.name;
+    }
+}
+
+TEST(ImportLeserText, FieldCountComesFromTheFirstLineAlone)
+{
+    EXPECT_EQ(ImportLeser::ZaehleFelder(u"x\np;q;r", QStringLiteral(";")), 1);
+    EXPECT_EQ(ImportLeser::ZaehleFelder(u"a;b;c\rd", QStringLiteral(";")), 3);
+    EXPECT_EQ(ImportLeser::ZaehleFelder(u"\na;b", QStringLiteral(";")), 1);
+}
+
+TEST(ImportLeserText, ByteOrderMarkIsDroppedOnce)
+{
+    EXPECT_EQ(ImportLeser::Dekodiere("\xEF\xBB\xBF"
+                                     "a;b"),
+              QStringLiteral("a;b"));
+    EXPECT_EQ(ImportLeser::Dekodiere("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                     "a"),
+              QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(ImportLeser::Dekodiere("\xC3\xA4"), QStringLiteral("\u00E4"));
+}
+
+TEST(ImportLeserText, PreviewTakesTheAllocatedFields)
+{
+    // Columns 1 to 3 take fields 1 to 3, column 4 nothing, column 5 a field
+    // beyond every line.
+    const QList<int> zuordnung = {1, 2, 3, 0, 7};
+    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b;c\nd;;f\ng", QStringLiteral(";"), zuordnung);
+    ASSERT_EQ(zeilen.size(), 3u);
+    EXPECT_EQ(zeilen[0].zellen, (QStringList{"a", "b", "c", "", ""}));
+    EXPECT_EQ(zeilen[1].zellen, (QStringList{"d", "", "f", "", ""}));
+    EXPECT_EQ(zeilen[2].zellen, (QStringList{"g", "", "", "", ""}));
+    for (const Zeile& z : zeilen)
+        EXPECT_EQ(z.belegt, (QList<bool>{true, true, true, false, true}));
+    EXPECT_EQ(zeilen[2].nummer, 3);
+}
+
+TEST(ImportLeserText, PreviewOfAnEmptyFileIsOneEmptyRow)
+{
+    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"", QStringLiteral(";"), {1, 2});
+    ASSERT_EQ(zeilen.size(), 1u);
+    EXPECT_EQ(zeilen[0].zellen, (QStringList{"", ""}));
+    EXPECT_EQ(zeilen[0].belegt, (QList<bool>{true, true}));
+}
+
+TEST(ImportLeserText, SwappedAllocationAndEmptySeparator)
+{
+    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b\r\nc;d\r\n", QStringLiteral(";"), {2, 1});
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_EQ(zeilen[1].zellen, (QStringList{"d", "c"}));
+    zeilen = ImportLeser::TextVorschau(u"a;b", QString(), {1, 2});
+    ASSERT_EQ(zeilen.size(), 1u);
+    EXPECT_EQ(zeilen[0].zellen, (QStringList{"a;b", ""}));
+}
+
+// ---------------------------------------------------------------- XML
+
+const QStringList Spalten = {"Categorie1", "Categorie2", "Type", "Title", "Text"};
+
+int Spalte(const QString& name)
+{
+    for (qsizetype k = 0; k < Spalten.size(); ++k)
+        if (Spalten.at(k).compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(k);
+    return -1;
+}
+
+struct XMLErgebnis {
+    bool gelesen = false;
+    std::vector<Zeile> zeilen;
+};
+
+XMLErgebnis Lies(const QByteArray& xml)
+{
+    XMLErgebnis e;
+    e.gelesen = ImportLeser::LeseXML(xml, QStringLiteral("Liste"), static_cast<int>(Spalten.size()), Spalte, e.zeilen);
+    return e;
+}
+
+// The cells of a row as "Title=x" for each filled cell, so a table states
+// what a row holds in one line.
+QStringList Belegt(const Zeile& z)
+{
+    QStringList aus;
+    for (qsizetype k = 0; k < z.zellen.size(); ++k)
+        if (z.belegt.at(k))
+            aus << Spalten.at(k) + u'=' + z.zellen.at(k);
+    return aus;
+}
+
+struct XMLFall {
+    const char* name;
+    QByteArray xml;
+    std::vector<QStringList> zeilen; // the filled cells of each row
+};
+
+TEST(ImportLeserXML, TreeRules)
+{
+    const std::vector<XMLFall> faelle = {
+        {"the export's form",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Mac-Zolvo><Liste><Zeile><Type>Error</Type><Title>a &#38; "
+         "b</Title></Zeile><Zeile></Zeile></Liste></Mac-Zolvo>",
+         {{"Type=Error", "Title=a & b"}, {}}},
+        {"a root that is the list itself gives nothing", "<Liste><Zeile><Title>x</Title></Zeile></Liste>", {}},
+        {"a list deeper than below the root is not found",
+         "<r><a><Liste><Zeile><Title>x</Title></Zeile></Liste></a></r>",
+         {}},
+        {"the list's name ignores case", "<r><LISTE><z><Title>x</Title></z></LISTE></r>", {{"Title=x"}}},
+        {"field names ignore case through the column matcher",
+         "<r><Liste><z><title>x</title></z></Liste></r>",
+         {{"Title=x"}}},
+        {"a comment is an empty record", "<r><Liste><!-- c --><z><Title>x</Title></z></Liste></r>", {{}, {"Title=x"}}},
+        {"a text node is an empty record", "<r><Liste>text<z><Title>x</Title></z></Liste></r>", {{}, {"Title=x"}}},
+        {"whitespace between elements is no record",
+         "<r>\n <Liste>\n  <z>\n   <Title>x</Title>\n  </z>\n </Liste>\n</r>",
+         {{"Title=x"}}},
+        {"an empty field element leaves its cell empty", "<r><Liste><z><Title/><Type></Type></z></Liste></r>", {{}}},
+        {"a field of text and an element is skipped", "<r><Liste><z><Title>a<b>c</b></Title></z></Liste></r>", {{}}},
+        {"a field whose one child is an element is empty but filled",
+         "<r><Liste><z><Title><b>c</b></Title></z></Liste></r>",
+         {{"Title="}}},
+        {"the later of two equal fields wins",
+         "<r><Liste><z><Title>1</Title><title>2</title></z></Liste></r>",
+         {{"Title=2"}}},
+        {"unknown fields and attributes are dropped",
+         "<r a=\"1\"><Liste b=\"2\"><z c=\"3\"><Foo>x</Foo><Title d=\"4\">y</Title></z></Liste></r>",
+         {{"Title=y"}}},
+        {"references resolve, nothing else is decoded",
+         "<r><Liste><z><Title>&#150;&#228;&lt;&amp;#60;</Title></z></Liste></r>",
+         {{QStringLiteral("Title=\u0096\u00E4<&#60;")}}},
+        {"text is neither trimmed nor split at CDATA",
+         "<r><Liste><z><Title> a <![CDATA[<b>]]></Title><Text>&#160;</Text></z></Liste></r>",
+         {{QStringLiteral("Title= a <b>"), QStringLiteral("Text=\u00A0")}}},
+        {"whitespace-only values are no value", "<r><Liste><z><Title>  </Title></z></Liste></r>", {{}}},
+        {"two lists in document order",
+         "<r><Liste><z><Title>1</Title></z></Liste><x/><Liste><z><Title>2</Title></z></Liste></r>",
+         {{"Title=1"}, {"Title=2"}}},
+        {"records of other names and kinds count", "<r><Liste><a><Type>t</Type></a><b/></Liste></r>", {{"Type=t"}, {}}},
+    };
+    for (const XMLFall& f : faelle) {
+        const XMLErgebnis e = Lies(f.xml);
+        EXPECT_TRUE(e.gelesen) << f.name;
+        ASSERT_EQ(e.zeilen.size(), f.zeilen.size()) << f.name;
+        for (size_t i = 0; i < e.zeilen.size(); ++i)
+            EXPECT_EQ(Belegt(e.zeilen[i]), f.zeilen[i]) << f.name << ", row " << i;
+    }
+}
+
+TEST(ImportLeserXML, RecordNumbersCountAcrossLists)
+{
+    const XMLErgebnis e = Lies("<r><Liste><z/><!--c--></Liste><Liste><z/></Liste></r>");
+    ASSERT_EQ(e.zeilen.size(), 3u);
+    EXPECT_EQ(e.zeilen[0].nummer, 1);
+    EXPECT_EQ(e.zeilen[1].nummer, 2);
+    EXPECT_EQ(e.zeilen[2].nummer, 3);
+}
+
+TEST(ImportLeserXML, RefusedDocumentsGiveNoRowsAtAll)
+{
+    const std::vector<std::pair<const char*, QByteArray>> faelle = {
+        {"malformed after good records", "<r><Liste><z><Title>x</Title></z><z><Title>y</Title></Liste></r>"},
+        {"not closed", "<r><Liste><z><Title>x</Title></z>"},
+        {"empty file", ""},
+        {"not XML", "a;b;c\n"},
+        {"undeclared entity", "<r><Liste><z><Title>&foo;</Title></z></Liste></r>"},
+        {"entity expansion",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<r><Liste><z><Title>&b;</Title></z></Liste></r>"},
+        {"external entity",
+         "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r><Liste><z><Title>&x;</Title></z></Liste></r>"},
+        {"document type without entities", "<!DOCTYPE r><r><Liste><z><Title>x</Title></z></Liste></r>"},
+    };
+    for (const auto& [name, xml] : faelle) {
+        std::vector<Zeile> zeilen(1);
+        EXPECT_FALSE(ImportLeser::LeseXML(xml, QStringLiteral("Liste"), 5, Spalte, zeilen)) << name;
+        EXPECT_TRUE(zeilen.empty()) << name;
+    }
+}
+
+} // namespace
