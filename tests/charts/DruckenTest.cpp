@@ -44,15 +44,20 @@ namespace {
 using charttest::ChartTest;
 using testsupport::RunTool;
 
-// Counts the paint events a widget gets.
+// Counts the paint events a widget gets, and calls back on each.
 class Malzaehler : public QObject {
 public:
     int anzahl = 0;
+    std::function<void()> beimMalen;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        anzahl += e->type() == QEvent::Paint;
+        if (e->type() == QEvent::Paint) {
+            ++anzahl;
+            if (beimMalen)
+                beimMalen();
+        }
         return false;
     }
 };
@@ -204,6 +209,33 @@ TEST_P(ChartPrint, EachCopyIsAPageOfItsOwn)
         Info(Datei(QStringLiteral("drucker.pdf"))).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
     EXPECT_EQ(bilder_.anzahl, 3) << "a fresh picture for every copy";
     EXPECT_EQ(neuGemalt_.anzahl, 1);
+}
+
+// Left at 3, the printer's own count would make CUPS print every page three
+// times again.
+TEST_P(ChartPrint, ThePrintersOwnCopyCountIsOneWhileTheCopiesArePrinted)
+{
+    Programm().VorEin().SetPapierformat(QString());
+    kopien_ = 3;
+    QPrinter* drucker = nullptr;
+    QList<int> gesehen;
+    Programm().Seam().printerChoices = [&](QPrinter& p, bool seiteneinrichtung) {
+        if (seiteneinrichtung)
+            return;
+        p.setOutputFileName(Datei(QStringLiteral("drucker.pdf")));
+        p.setCopyCount(kopien_);
+        drucker = &p;
+    };
+    // The chart's pictures are made while the printer lives; the window's
+    // repaint comes after it is gone.
+    bilder_.beimMalen = [&] {
+        if (drucker)
+            gesehen << drucker->copyCount();
+    };
+    neuGemalt_.beimMalen = [&] { drucker = nullptr; };
+    Programm().Seam().printAnswers << true << true;
+    fw::DispatchMenuItem(*Item(MenueNamen::AblageDrucken));
+    EXPECT_EQ(gesehen, (QList<int>{1, 1, 1}));
 }
 
 TEST_P(ChartPrint, ACancelledDialogPrintsNothingAndOnlyTheCancelledPrintDialogRepaints)
