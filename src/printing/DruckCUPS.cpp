@@ -146,13 +146,13 @@ void DruckCUPS::Event_Open()
     DruckParaStandard_Open();
     LoeschParaStandard_Open();
     DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Abbrechen);
-    FensterRoutinen::GetFensterWert(Schluessel, 1, ui_.Papierformat, 0);
-    FensterRoutinen::GetFensterWert(Schluessel, 2, ui_.DruckAufloesung, 0);
+    // Paper and resolution give the four numbers, then what was typed over
+    // them comes back.
+    const auto werte = FensterWerte();
+    const std::span<const FensterRoutinen::FensterWertFeld> alle(werte);
+    FensterRoutinen::GetFensterWerte(Schluessel, alle.first(2));
     SetDetail();
-    FensterRoutinen::GetFensterWert(Schluessel, 3, ui_.Links);
-    FensterRoutinen::GetFensterWert(Schluessel, 4, ui_.Rand);
-    FensterRoutinen::GetFensterWert(Schluessel, 5, ui_.Breite);
-    FensterRoutinen::GetFensterWert(Schluessel, 6, ui_.Hoehe);
+    FensterRoutinen::GetFensterWerte(Schluessel, alle.subspan(2), 3);
     Voreinstellungen& vorEin = *GlobaleDaten::VorEin;
     ui_.DruckPara->setText(vorEin.GetCUPSDrucken());
     ui_.LoeschPara->setText(vorEin.GetCUPSLoeschen());
@@ -160,12 +160,12 @@ void DruckCUPS::Event_Open()
 
 void DruckCUPS::Event_Close()
 {
-    FensterRoutinen::SetFensterWert(Schluessel, 1, ui_.Papierformat);
-    FensterRoutinen::SetFensterWert(Schluessel, 2, ui_.DruckAufloesung);
-    FensterRoutinen::SetFensterWert(Schluessel, 3, ui_.Links);
-    FensterRoutinen::SetFensterWert(Schluessel, 4, ui_.Rand);
-    FensterRoutinen::SetFensterWert(Schluessel, 5, ui_.Breite);
-    FensterRoutinen::SetFensterWert(Schluessel, 6, ui_.Hoehe);
+    FensterRoutinen::SetFensterWerte(Schluessel, FensterWerte());
+}
+
+std::array<FensterRoutinen::FensterWertFeld, 6> DruckCUPS::FensterWerte() const
+{
+    return {{{ui_.Papierformat, 0}, {ui_.DruckAufloesung, 0}, ui_.Links, ui_.Rand, ui_.Breite, ui_.Hoehe}};
 }
 
 void DruckCUPS::reject()

@@ -2,6 +2,7 @@
 
 #include "platform/ControlTable.h"
 #include "platform/Window.h"
+#include "ui_common/FensterRoutinen.h"
 
 #include <QLabel>
 #include <QString>
@@ -99,6 +100,8 @@ private:
     // Fills the four numbers from paper and resolution, over what was typed.
     void SetDetail();
     void SpeichereWerte();
+    // The controls kept as window values 1 to 6, in their order.
+    std::array<FensterRoutinen::FensterWertFeld, 6> FensterWerte() const;
 
     struct Ui {
         QLabel* PapierformatText = nullptr;

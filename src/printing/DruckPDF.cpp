@@ -89,23 +89,23 @@ DruckPDF::DruckPDF()
 void DruckPDF::Event_Open()
 {
     DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Abbrechen);
-    FensterRoutinen::GetFensterWert(Schluessel, 1, ui_.Papierformat, 1);
-    FensterRoutinen::GetFensterWert(Schluessel, 2, ui_.Ausrichtung, 0);
-    FensterRoutinen::GetFensterWert(Schluessel, 3, ui_.SchriftArt, 1);
     Hilfsroutinen::ErstellePopSchriftGroessen(ui_.SchriftGroesse, 12, false);
-    FensterRoutinen::GetFensterWert(Schluessel, 4, ui_.SchriftGroesse, 1);
-    FensterRoutinen::GetFensterWert(Schluessel, 5, ui_.BlattRand);
-    FensterRoutinen::GetFensterWert(Schluessel, 6, ui_.BlattLinks);
+    FensterRoutinen::GetFensterWerte(Schluessel, FensterWerte());
 }
 
 void DruckPDF::Event_Close()
 {
-    FensterRoutinen::SetFensterWert(Schluessel, 1, ui_.Papierformat);
-    FensterRoutinen::SetFensterWert(Schluessel, 2, ui_.Ausrichtung);
-    FensterRoutinen::SetFensterWert(Schluessel, 3, ui_.SchriftArt);
-    FensterRoutinen::SetFensterWert(Schluessel, 4, ui_.SchriftGroesse);
-    FensterRoutinen::SetFensterWert(Schluessel, 5, ui_.BlattRand);
-    FensterRoutinen::SetFensterWert(Schluessel, 6, ui_.BlattLinks);
+    FensterRoutinen::SetFensterWerte(Schluessel, FensterWerte());
+}
+
+std::array<FensterRoutinen::FensterWertFeld, 6> DruckPDF::FensterWerte() const
+{
+    return {{{ui_.Papierformat, 1},
+             {ui_.Ausrichtung, 0},
+             {ui_.SchriftArt, 1},
+             {ui_.SchriftGroesse, 1},
+             ui_.BlattRand,
+             ui_.BlattLinks}};
 }
 
 void DruckPDF::reject()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/Window.h"
+#include "ui_common/FensterRoutinen.h"
 
 #include <QString>
+
+#include <array>
 
 class QLabel;
 class QLineEdit;
@@ -65,6 +68,8 @@ private:
     void OK_Action();
     void Abbrechen_Action();
     void SpeichereWerte();
+    // The controls kept as window values 1 to 6, in their order.
+    std::array<FensterRoutinen::FensterWertFeld, 6> FensterWerte() const;
 
     struct Ui {
         QLabel* PapierformatText = nullptr;

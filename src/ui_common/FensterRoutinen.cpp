@@ -95,6 +95,26 @@ void SetFensterWert(const QString& name, qint64 nummer, const fw::PopupMenu* pop
     VorEin().SetFensterWert(name, nummer, WertText::AusGanzzahl(popup->ListIndex()));
 }
 
+void GetFensterWerte(const QString& name, std::span<const FensterWertFeld> felder, qint64 erste)
+{
+    for (const FensterWertFeld& f : felder) {
+        if (f.popup)
+            GetFensterWert(name, erste++, f.popup, f.standardZeile);
+        else
+            GetFensterWert(name, erste++, f.text);
+    }
+}
+
+void SetFensterWerte(const QString& name, std::span<const FensterWertFeld> felder, qint64 erste)
+{
+    for (const FensterWertFeld& f : felder) {
+        if (f.popup)
+            SetFensterWert(name, erste++, f.popup);
+        else
+            SetFensterWert(name, erste++, f.text);
+    }
+}
+
 void SetzeSpaltenWerte(const QString& name, qint64 nummer, fw::ListBox* liste)
 {
     QString gespeichert;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <span>
+
 class QLineEdit;
 class QWidget;
 
@@ -42,6 +44,19 @@ void GetFensterWert(const QString& name, qint64 nummer, fw::PopupMenu* popup, in
 // (-1 for none), as window value n.
 void SetFensterWert(const QString& name, qint64 nummer, const QLineEdit* feld);
 void SetFensterWert(const QString& name, qint64 nummer, const fw::PopupMenu* popup);
+// A control whose state is one window value: a text field as typed, a popup
+// as its selected row, with the row it takes when none is stored.
+struct FensterWertFeld {
+    FensterWertFeld(QLineEdit* feld) : text(feld) {}
+    FensterWertFeld(fw::PopupMenu* popup, int standardZeile) : popup(popup), standardZeile(standardZeile) {}
+    QLineEdit* text = nullptr;
+    fw::PopupMenu* popup = nullptr;
+    int standardZeile = 0;
+};
+// The window values erste, erste + 1, ... into the controls in order, and
+// from them: a dialog keeps one list of its controls for both directions.
+void GetFensterWerte(const QString& name, std::span<const FensterWertFeld> felder, qint64 erste = 1);
+void SetFensterWerte(const QString& name, std::span<const FensterWertFeld> felder, qint64 erste = 1);
 // Stores the list's column widths as window value n.
 void SetListenSpalten(const QString& name, qint64 nummer, fw::ListBox* liste);
 // White for a valid field, light (or in dark mode dark) red otherwise.

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,24 @@ namespace {
 
 using charttest::ChartTest;
 using testsupport::RunTool;
+
+// Counts the paint events a widget gets, and calls back on each.
+class Malzaehler : public QObject {
+public:
+    int anzahl = 0;
+    std::function<void()> beimMalen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++anzahl;
+            if (beimMalen)
+                beimMalen();
+        }
+        return false;
+    }
+};
 
 class ChartPrint : public ChartTest {
 protected:
@@ -58,6 +77,13 @@ protected:
         fenster_ = &ErstelltGraph::Instance();
         fenster_->Aktualisiere();
         fw::SetFrontMenuWindowForTest(fenster_);
+        // On screen, with nothing left to paint: the chart control is then
+        // painted only into pictures, the window only by its repaint.
+        fenster_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_));
+        QCoreApplication::processEvents();
+        fenster_->Anzeige()->installEventFilter(&bilder_);
+        fenster_->installEventFilter(&neuGemalt_);
         Programm().Seam().printerChoices = [this](QPrinter& drucker, bool seiteneinrichtung) {
             if (seiteneinrichtung)
                 return;
@@ -110,6 +136,8 @@ protected:
     static QString Info(const QString& datei) { return RunTool(QStringLiteral("pdfinfo"), {datei}).output; }
 
     StatusGraph* fenster_ = nullptr;
+    Malzaehler bilder_;
+    Malzaehler neuGemalt_;
     int kopien_ = 1;
     QTemporaryDir ordner_;
 };
@@ -179,15 +207,62 @@ TEST_P(ChartPrint, EachCopyIsAPageOfItsOwn)
     EXPECT_EQ(Programm().Seam().shown, (QStringList{QStringLiteral("pagesetup"), QStringLiteral("print")}));
     EXPECT_TRUE(
         Info(Datei(QStringLiteral("drucker.pdf"))).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    EXPECT_EQ(bilder_.anzahl, 3) << "a fresh picture for every copy";
+    EXPECT_EQ(neuGemalt_.anzahl, 1);
 }
 
-TEST_P(ChartPrint, ACancelledPageSetupPrintsNothing)
+// Left at 3, the printer's own count would make CUPS print every page three
+// times again.
+TEST_P(ChartPrint, ThePrintersOwnCopyCountIsOneWhileTheCopiesArePrinted)
 {
     Programm().VorEin().SetPapierformat(QString());
-    Programm().Seam().printAnswers << false;
+    kopien_ = 3;
+    QPrinter* drucker = nullptr;
+    QList<int> gesehen;
+    Programm().Seam().printerChoices = [&](QPrinter& p, bool seiteneinrichtung) {
+        if (seiteneinrichtung)
+            return;
+        p.setOutputFileName(Datei(QStringLiteral("drucker.pdf")));
+        p.setCopyCount(kopien_);
+        drucker = &p;
+    };
+    // The chart's pictures are made while the printer lives; the window's
+    // repaint comes after it is gone.
+    bilder_.beimMalen = [&] {
+        if (drucker)
+            gesehen << drucker->copyCount();
+    };
+    neuGemalt_.beimMalen = [&] { drucker = nullptr; };
+    Programm().Seam().printAnswers << true << true;
     fw::DispatchMenuItem(*Item(MenueNamen::AblageDrucken));
-    EXPECT_EQ(Programm().Seam().shown, QStringList{QStringLiteral("pagesetup")});
-    EXPECT_FALSE(QFile::exists(Datei(QStringLiteral("drucker.pdf"))));
+    EXPECT_EQ(gesehen, (QList<int>{1, 1, 1}));
+}
+
+TEST_P(ChartPrint, ACancelledDialogPrintsNothingAndOnlyTheCancelledPrintDialogRepaints)
+{
+    struct Fall {
+        const char* name;
+        QList<bool> antworten;
+        QStringList gezeigt;
+        int malen;
+    };
+    const Fall faelle[] = {
+        {"page setup cancelled", {false}, {QStringLiteral("pagesetup")}, 0},
+        {"print dialog cancelled", {true, false}, {QStringLiteral("pagesetup"), QStringLiteral("print")}, 1},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Programm().VorEin().SetPapierformat(QString());
+        Programm().Seam().shown.clear();
+        neuGemalt_.anzahl = 0;
+        for (const bool antwort : f.antworten)
+            Programm().Seam().printAnswers << antwort;
+        fw::DispatchMenuItem(*Item(MenueNamen::AblageDrucken));
+        EXPECT_EQ(Programm().Seam().shown, f.gezeigt);
+        EXPECT_FALSE(QFile::exists(Datei(QStringLiteral("drucker.pdf"))));
+        EXPECT_EQ(neuGemalt_.anzahl, f.malen);
+    }
+    EXPECT_EQ(bilder_.anzahl, 0);
 }
 
 TEST_P(ChartPrint, WithPdfOutputPrintIsThePdfExport)
@@ -199,6 +274,8 @@ TEST_P(ChartPrint, WithPdfOutputPrintIsThePdfExport)
     fw::DispatchMenuItem(*Item(MenueNamen::AblageDrucken));
     EXPECT_TRUE(QFile::exists(Datei(QStringLiteral("x.pdf"))));
     EXPECT_FALSE(Programm().Seam().shown.contains(QStringLiteral("print")));
+    EXPECT_EQ(bilder_.anzahl, 1);
+    EXPECT_EQ(neuGemalt_.anzahl, 1);
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ChartPrint);
@@ -257,6 +334,8 @@ TEST_P(ChartCUPS, TheChartIsOnePagePictureOfTheDialogsSize)
     // The resolution of the dialog, as on a page of the list.
     EXPECT_EQ(qRound(seite.dotsPerMeterX() * 0.0254), 150);
     ErwarteBalken(seite, seite.size());
+    EXPECT_EQ(bilder_.anzahl, 1);
+    EXPECT_EQ(neuGemalt_.anzahl, 1);
 }
 
 TEST_P(ChartCUPS, NothingIsPrintedWhenTheDialogIsCancelledOrThePageCannotBeMade)
@@ -286,9 +365,12 @@ TEST_P(ChartCUPS, NothingIsPrintedWhenTheDialogIsCancelledOrThePageCannotBeMade)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         Programm().Seam().messages.clear();
+        neuGemalt_.anzahl = 0;
         Drucke(f.schritt);
+        EXPECT_EQ(neuGemalt_.anzahl, 1) << "repainted all the same";
         EXPECT_EQ(Programm().Seam().messages.join(u'|').toStdString(), f.meldungen.join(u'|').toStdString());
     }
+    EXPECT_EQ(bilder_.anzahl, 0) << "no chart picture";
     EXPECT_TRUE(befehle_->Aufrufe().empty());
     EXPECT_FALSE(Programm().Seam().shown.join(u'\n').contains(QStringLiteral("shell:")));
 }

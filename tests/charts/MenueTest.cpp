@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,22 @@ TEST_P(ChartMenu, CloseClosesTheChartAndStoresItsFiltersAlsoWhileItsButtonIsDisa
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ErstelltGraph::IfOpen(), nullptr);
     EXPECT_FALSE(Programm().VorEin().IstOffen(QStringLiteral("ErstelltGraph")));
+    QString wert;
+    ASSERT_TRUE(Programm().VorEin().GetFensterWert(QStringLiteral("ErstelltGraph"), 1, wert));
+    EXPECT_EQ(wert, QStringLiteral("1"));
+}
+
+// The key goes through the window's own menu bar, as the user's does.
+TEST_P(ChartMenu, CtrlWClosesTheChartInFrontAndStoresItsFilters)
+{
+    StatusGraph& w = Vorn();
+    w.findChild<fw::PopupMenu*>(QStringLiteral("Ansicht"))->SetListIndex(1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ErstelltGraph::IfOpen(), nullptr);
     QString wert;
     ASSERT_TRUE(Programm().VorEin().GetFensterWert(QStringLiteral("ErstelltGraph"), 1, wert));
     EXPECT_EQ(wert, QStringLiteral("1"));
