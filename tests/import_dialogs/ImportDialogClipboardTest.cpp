@@ -191,9 +191,15 @@ TEST_P(ClipboardImportTest, AnAllocationOnTheEmptyRowIsStoredAsZeroAndComesBack)
     d.Abbrechen()->click();
     EXPECT_EQ(Wert(16), QStringLiteral("0"));
 
+    // A stored row the popup does not have selects none; a value that is
+    // no number counts as none stored.
+    Programm().VorEin().SetFensterWert(WertKey, 18, QStringLiteral("99"));
+    Programm().VorEin().SetFensterWert(WertKey, 19, QStringLiteral("x"));
     ImportDialogClipboard& wieder = Oeffne(Zeile("a"));
     EXPECT_EQ(wieder.SpaltePop(6)->ListIndex(), 0);
     EXPECT_EQ(wieder.SpaltePop(7)->ListIndex(), 7);
+    EXPECT_EQ(wieder.SpaltePop(8)->ListIndex(), -1);
+    EXPECT_EQ(wieder.SpaltePop(9)->ListIndex(), 9);
     EXPECT_FALSE(wieder.OK()->isEnabled());
 }
 
