@@ -7,6 +7,7 @@
 #include "exchange/Skripte.h"
 #include "platform/ListBox.h"
 #include "support/ProgramScope.h"
+#include "support/RecordingScripts.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ protected:
     }
     QString Ziel(const QString& name) const { return dir.filePath(name); }
     testsupport::ScriptedSeam& Seam() { return programm.Seam(); }
-    testsupport::RecordingScripts& Skripte() { return programm.Skripte(); }
+    testsupport::RecordingScripts& Skripte() { return *skripte; }
     // The scripts run so far, the save step included.
     QStringList Aufrufe()
     {
@@ -87,6 +88,7 @@ protected:
     }
 
     testsupport::ProgramScope programm;
+    testsupport::ScriptsScope skripte;
     QTemporaryDir dir;
     fw::ListBox liste;
 };

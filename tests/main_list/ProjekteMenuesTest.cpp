@@ -7,6 +7,7 @@
 #include "main_list/Finden.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
+#include "support/RecordingScripts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -116,11 +117,12 @@ TEST_P(ProjekteMenues, DeleteFollowsTheButtonAndSelectAllTakesEveryRow)
 
 TEST_P(ProjekteMenues, SpreadsheetItemsNeedTheSpreadsheetScripts)
 {
+    testsupport::ScriptsScope skripte;
     fw::SetApplicationMenuEnabler([] { Menue::AdjustMenu(); });
     const char* const tabellen[] = {"ExportierenExcel", "ExportierenNumbers", "ImportierenExcel", "ImportierenNumbers"};
     for (const char* name : tabellen)
         EXPECT_TRUE(An(name)) << name;
-    Programm().Skripte().canRun = false;
+    skripte->canRun = false;
     for (const char* name : tabellen)
         EXPECT_FALSE(An(name)) << name;
     EXPECT_TRUE(An("ExportierenXML"));

@@ -37,7 +37,6 @@
 // that the menu bar installed at that time does not hold.
 
 #include "support/Databases.h"
-#include "support/RecordingScripts.h"
 #include "support/ScriptedSeam.h"
 
 #include <QDateTime>
@@ -78,8 +77,6 @@ public:
 
     // The scripted seam of the scope (the program's fw::Seam()).
     ScriptedSeam& Seam() { return *seam_; }
-    // The spreadsheet scripts of the scope: a recording host (fw::Scripts()).
-    RecordingScripts& Skripte() { return *skripte_; }
     // The open database (GlobaleDaten::Datenbank) and the settings object
     // (GlobaleDaten::VorEin); a test fails when there is none.
     fw::Connection& Db();
@@ -110,7 +107,6 @@ private:
     std::unique_ptr<Voreinstellungen> vorEin_;
     mutable std::optional<QTemporaryDir> ordner_;
     SeamScope seam_;
-    ScriptsScope skripte_;
     QStringList log_;
 };
 
