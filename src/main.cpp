@@ -3,6 +3,7 @@
 #include "db/HilfsroutinenWartung.h"
 #include "platform/Application.h"
 #include "platform/DatabaseError.h"
+#include "platform/Scripts.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
 
@@ -21,6 +22,11 @@ int main(int argc, char* argv[])
         fw::Application application(argc, argv);
         return Screenshots::Take(QCoreApplication::arguments()) ? 0 : 1;
     }
+    // LibreOffice Calc, started for the spreadsheet scripts, ends with the
+    // program however its event loop ended (a forced quit too).
+    struct SkripteBeenden {
+        ~SkripteBeenden() { fw::StopScripts(); }
+    } skripteBeenden;
     std::unique_ptr<app> anwendung;
     return fw::RunGuarded(argc, argv, [&](fw::Application&) {
         anwendung = std::make_unique<app>();

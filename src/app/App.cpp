@@ -398,6 +398,8 @@ void app::HooksZuruecksetzen()
     dienste.ExportiereDatei = [](fw::ListBox& l, const QString& name) { Export::ExportiereDatei(l, name); };
     dienste.ExportiereXML = [](fw::ListBox& l, const QString& name) { Export::ExportiereXML(l, name); };
     dienste.ExportiereClipboard = [](fw::ListBox& l) { Export::ExportiereClipboard(l); };
+    dienste.ExportiereExcel = [](fw::ListBox& l) { Export::ExportiereExcel(l); };
+    dienste.ExportiereNumbers = [](fw::ListBox& l, const QString& name) { Export::ExportiereNumbers(l, name); };
     // The page is headed by the title of the window the export came from.
     dienste.ExportiereHTML = [](fw::ListBox& l) { Export::ExportiereHTML(l, l.window()->windowTitle()); };
     // The import dialogs: a new one for each use, set up for the main list.

@@ -1,6 +1,7 @@
 #include "app/Menue.h"
 
 #include "app/MenueNamen.h"
+#include "exchange/Skripte.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/MenuModel.h"
@@ -250,6 +251,13 @@ void AdjustMenu()
     const bool lokal = !GlobaleDaten::IstServerDB();
     SetEnabled(ImportierenDB(), lokal);
     SetEnabled(ExportierenDB(), lokal);
+    // The spreadsheet items need LibreOffice Calc and python3-uno; where
+    // they are missing the items stay off whatever a window says.
+    if (!Skripte::Verfuegbar()) {
+        for (const char* name : {MenueNamen::ExportierenExcel, MenueNamen::ExportierenNumbers,
+                                 MenueNamen::ImportierenExcel, MenueNamen::ImportierenNumbers})
+            SetEnabled(fw::FindMenuItem(QLatin1String(name)), false);
+    }
 }
 
 void EnableAll() {}

@@ -1,6 +1,7 @@
 #include "exchange/Export.h"
 
 #include "db_admin/ImportDB.h"
+#include "exchange/Skripte.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
@@ -171,6 +172,69 @@ Auszug Lese(const fw::ListBox& liste, int wahl)
         auszug.zeilen.push_back(std::move(zellen));
     }
     return auszug;
+}
+
+// ---------------------------------------------------------------- spreadsheets
+
+void SchreibeExcel(const Auszug& auszug)
+{
+    Skripte::ErstelleExcelTabelle({});
+    const int spalten = int(auszug.ueberschriften.size());
+    int r = 0;
+    for (const QStringList& zellen : auszug.zeilen) {
+        ++r;
+        const QString zeile = QString::number(r);
+        for (int j = 0; j < spalten; ++j)
+            Skripte::SetzeExcelWert({StringUtils::GetSpaltenName(j + 1) + zeile, zellen.at(j)});
+    }
+}
+
+void SchreibeNumbers(const Auszug& auszug, int zeilen, const QString& name)
+{
+    const int spalten = int(auszug.ueberschriften.size());
+    Skripte::ErstelleTabelleNumbers({StringUtils::GetProgName(), name});
+    Skripte::SetzeSpaltenNumbers({qint64(spalten)});
+    Skripte::SetzeZeilenNumbers({qint64(zeilen) + 1});
+    for (int i = 0; i < spalten; ++i)
+        Skripte::SetzeWertNumbers({qint64(1), StringUtils::GetSpaltenName(i + 1), auszug.ueberschriften.at(i)});
+    qint64 a = 2;
+    for (const QStringList& zellen : auszug.zeilen) {
+        for (int k = 0; k < spalten; ++k)
+            Skripte::SetzeWertNumbers({a, StringUtils::GetSpaltenName(k + 1), zellen.at(k)});
+        ++a;
+    }
+    Skripte::AktiviereNumbers({});
+}
+
+void ExportiereExcel(const fw::ListBox& liste)
+{
+    const int wahl = TesteMarkiert(liste);
+    if (wahl == 0)
+        return;
+    const Auszug auszug = Lese(liste, wahl);
+    QString name = liste.window()->windowTitle();
+    if (name.isEmpty())
+        name = StringUtils::GetProgName();
+    try {
+        SchreibeExcel(auszug);
+        Skripte::SichereUndOeffne(Skripte::Seite::Excel, name);
+    } catch (const fw::ScriptError& fehler) {
+        Skripte::MeldeFehler(fehler);
+    }
+}
+
+void ExportiereNumbers(const fw::ListBox& liste, const QString& name)
+{
+    const int wahl = TesteMarkiert(liste);
+    if (wahl == 0)
+        return;
+    const Auszug auszug = Lese(liste, wahl);
+    try {
+        SchreibeNumbers(auszug, liste.ListCount(), name);
+        Skripte::SichereUndOeffne(Skripte::Seite::Numbers, name);
+    } catch (const fw::ScriptError& fehler) {
+        Skripte::MeldeFehler(fehler);
+    }
 }
 
 // ---------------------------------------------------------------- text file and clipboard

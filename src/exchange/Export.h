@@ -57,6 +57,17 @@ void ExportiereXML(const fw::ListBox& liste, const QString& name);
 // titel: the title of the window the export was started from; it names the
 // proposed file and heads the page.
 void ExportiereHTML(const fw::ListBox& liste, const QString& titel);
+// The spreadsheet exports, cell by cell through the spreadsheet scripts:
+// Excel gets the rows from A1 without a heading row, Numbers the headings in
+// row 1 and the rows from row 2 in a table sized for the whole list. Both end
+// by saving the new spreadsheet where the user chooses and opening it. A
+// script that fails ends the export with a message.
+void ExportiereExcel(const fw::ListBox& liste);
+void ExportiereNumbers(const fw::ListBox& liste, const QString& name);
+// The script calls of the two exports alone (the tests and the benchmark);
+// zeilen: the list's row count, which sizes the Numbers table.
+void SchreibeExcel(const Auszug& auszug);
+void SchreibeNumbers(const Auszug& auszug, int zeilen, const QString& name);
 // Copies the open database file to a file the user chooses (only while a
 // local file is open) and goes on working with the open one.
 void ExportiereDB();

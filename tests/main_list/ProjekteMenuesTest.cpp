@@ -2,10 +2,12 @@
 
 #include "ProjekteFixture.h"
 
+#include "app/Menue.h"
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Finden.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
+#include "support/RecordingScripts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -111,6 +113,20 @@ TEST_P(ProjekteMenues, DeleteFollowsTheButtonAndSelectAllTakesEveryRow)
     Seam().cautionAnswers << fw::CautionAnswer::Action;
     Waehle("EditLoeschen");
     EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 0);
+}
+
+TEST_P(ProjekteMenues, SpreadsheetItemsNeedTheSpreadsheetScripts)
+{
+    testsupport::ScriptsScope skripte;
+    fw::SetApplicationMenuEnabler([] { Menue::AdjustMenu(); });
+    const char* const tabellen[] = {"ExportierenExcel", "ExportierenNumbers", "ImportierenExcel", "ImportierenNumbers"};
+    for (const char* name : tabellen)
+        EXPECT_TRUE(An(name)) << name;
+    skripte->canRun = false;
+    for (const char* name : tabellen)
+        EXPECT_FALSE(An(name)) << name;
+    EXPECT_TRUE(An("ExportierenXML"));
+    fw::SetApplicationMenuEnabler({});
 }
 
 TEST_P(ProjekteMenues, EveryImportCommandMakesANewDialogAndTheServicesGetTheList)
