@@ -144,20 +144,22 @@ void SpeichereFensterInfo(QWidget* fenster, const QString& name)
 
 void SetzeTextFehler(QLineEdit* feld, bool gueltig)
 {
+    const QColor jetzt = feld->palette().color(QPalette::Base);
+    QColor grund;
+    if (gueltig)
+        grund = GlobaleDaten::Weiss;
+    else if (jetzt == GlobaleDaten::HellRot) // a field that already shows the light red keeps it
+        grund = GlobaleDaten::HellRot;
+    else
+        grund = fw::IsDarkMode() ? GlobaleDaten::DunkelRot : GlobaleDaten::HellRot;
+    // The text stays readable on its ground, also under a dark palette whose
+    // text colour is light: white on dark red, black on the light colours.
+    const QColor schrift = grund == GlobaleDaten::DunkelRot ? GlobaleDaten::Weiss : GlobaleDaten::Schwarz;
     QPalette palette = feld->palette();
-    const QColor jetzt = palette.color(QPalette::Base);
-    QColor neu;
-    if (gueltig) {
-        if (jetzt == GlobaleDaten::Weiss)
-            return;
-        neu = GlobaleDaten::Weiss;
-    } else {
-        // A field that already shows the light red keeps it.
-        if (jetzt == GlobaleDaten::HellRot)
-            return;
-        neu = fw::IsDarkMode() ? GlobaleDaten::DunkelRot : GlobaleDaten::HellRot;
-    }
-    palette.setColor(QPalette::Base, neu);
+    if (jetzt == grund && palette.color(QPalette::Text) == schrift)
+        return;
+    palette.setColor(QPalette::Base, grund);
+    palette.setColor(QPalette::Text, schrift);
     feld->setPalette(palette);
 }
 

@@ -1,8 +1,10 @@
 // The documents pane on the editor's second page on both engines: where it
-// stands, how Tab passes through it, and that editing a document in place
-// neither saves nor closes the editor.
+// stands, how Tab passes through it, that editing a document in place
+// neither saves nor closes the editor, and its column widths.
 
 #include "EditorFixture.h"
+
+#include "db/Voreinstellungen.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -69,6 +71,19 @@ TEST_P(Dokumente, ReturnInADocumentsCellEndsTheEditAndOKStoresIt)
     EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P2:Notiz")});
     e.OK()->click();
     EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P2:Ablauf")});
+}
+
+TEST_P(Dokumente, TheListsColumnWidthsOpenAndCloseWithTheEditor)
+{
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    // Nothing stored: the pane's width less 15 spread over three columns.
+    EXPECT_EQ(e.Dokumente()->HauptListe()->ColumnWidths(), QStringLiteral("269,269,271"));
+    e.Dokumente()->HauptListe()->SetColumnWidths(QStringLiteral("100,300,409"));
+    Schliesse();
+    QString gespeichert;
+    Programm().VorEin().GetFensterWert(QStringLiteral("DokuListe"), 1, gespeichert);
+    EXPECT_EQ(gespeichert, QStringLiteral("100,300,409"));
+    EXPECT_EQ(Einfuegen().Dokumente()->HauptListe()->ColumnWidths(), QStringLiteral("100,300,409"));
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Dokumente);

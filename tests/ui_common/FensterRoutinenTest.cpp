@@ -240,24 +240,33 @@ TEST_P(FensterRoutinenTest, PopupTakesTheStoredRowOrTheDefault)
     EXPECT_EQ(feld.text(), QStringLiteral("stored"));
 }
 
-TEST_P(FensterRoutinenTest, InvalidFieldTurnsRedAndValidWhite)
+TEST_P(FensterRoutinenTest, InvalidFieldTurnsRedAndValidWhiteWithReadableText)
 {
+    GlobaleDaten::Schwarz = QColor(0, 0, 0);
     QLineEdit feld;
-    auto hintergrund = [&] { return feld.palette().color(QPalette::Base); };
-    FensterRoutinen::SetzeTextFehler(&feld, true);
-    EXPECT_EQ(hintergrund(), GlobaleDaten::Weiss);
+    // A dark palette's light text, which white would swallow.
+    QPalette dunkel = feld.palette();
+    dunkel.setColor(QPalette::Base, QColor(30, 30, 30));
+    dunkel.setColor(QPalette::Text, QColor(230, 230, 230));
+    feld.setPalette(dunkel);
+    auto farben = [&] { return std::pair{feld.palette().color(QPalette::Base), feld.palette().color(QPalette::Text)}; };
+    const std::pair weiss{GlobaleDaten::Weiss, GlobaleDaten::Schwarz};
+    const std::pair hellRot{GlobaleDaten::HellRot, GlobaleDaten::Schwarz};
+    const std::pair dunkelRot{GlobaleDaten::DunkelRot, GlobaleDaten::Weiss};
     fw::SetDarkModeOverride(1);
-    FensterRoutinen::SetzeTextFehler(&feld, false);
-    EXPECT_EQ(hintergrund(), GlobaleDaten::DunkelRot);
     FensterRoutinen::SetzeTextFehler(&feld, true);
-    EXPECT_EQ(hintergrund(), GlobaleDaten::Weiss);
+    EXPECT_EQ(farben(), weiss);
+    FensterRoutinen::SetzeTextFehler(&feld, false);
+    EXPECT_EQ(farben(), dunkelRot);
+    FensterRoutinen::SetzeTextFehler(&feld, true);
+    EXPECT_EQ(farben(), weiss);
     fw::SetDarkModeOverride(0);
     FensterRoutinen::SetzeTextFehler(&feld, false);
-    EXPECT_EQ(hintergrund(), GlobaleDaten::HellRot);
+    EXPECT_EQ(farben(), hellRot);
     // Light red stays, also when dark mode comes on meanwhile.
     fw::SetDarkModeOverride(1);
     FensterRoutinen::SetzeTextFehler(&feld, false);
-    EXPECT_EQ(hintergrund(), GlobaleDaten::HellRot);
+    EXPECT_EQ(farben(), hellRot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FensterRoutinenTest, ::testing::Values(Engine::SQLite), testsupport::EngineName);
