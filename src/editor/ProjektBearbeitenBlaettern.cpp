@@ -10,6 +10,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "platform/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 namespace {
@@ -99,11 +100,14 @@ void ProjektBearbeiten::AenderungenSichern()
         DBAenderung();
 }
 
-// The documents go with every step, but never under an entry that is gone.
+// The documents go with every step, but never under an entry that is gone;
+// all of them or, when one write fails, none.
 void ProjektBearbeiten::DokumenteSichern()
 {
+    fw::Transaction transaktion(DBInterface::Datenbank());
     if (DBInterface::DBAvailProjekteID(projektID_))
         ui_.Dokumente->SchreibeListe();
+    transaktion.Commit();
 }
 
 void ProjektBearbeiten::WechselZurueck()

@@ -6,6 +6,7 @@
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
+#include "platform/Application.h"
 
 #include <QTest>
 
@@ -209,6 +210,24 @@ TEST_P(Blaettern, AShortenedListOrADeletedEntryStopTheStepSafely)
     e.VorButton()->click();
     EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P5"));
+}
+
+TEST_P(Blaettern, AFailingDocumentWriteEndsTheStepAndStoresNoneOfThem)
+{
+    Db().SQLExecute(QStringLiteral("create unique index DokuTitelEinmal on Dokumente (Titel)"));
+    QStringList fehler;
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    // The first document is written, the second one fails.
+    HaengeDateiAn(e, QStringLiteral("/a/Bericht.txt"));
+    HaengeDateiAn(e, QStringLiteral("/b/Bericht.txt"));
+    QTest::keyClick(e.Titel(), Qt::Key_PageDown);
+    fw::Application::SetUnhandledErrorHandler(nullptr);
+    EXPECT_EQ(fehler.size(), 1);
+    EXPECT_EQ(GespeicherteDokumente(), QStringList());
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
+    EXPECT_EQ(e.Dokumente()->HauptListe()->ListCount(), 2) << "the documents stay in the list";
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Blaettern);
