@@ -31,12 +31,26 @@ void Fail(const char* what)
     std::abort();
 }
 
+fw::ListBox* g_liste = nullptr;
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+// The list makes Qt load the font database once; fontconfig keeps parts of
+// its parsed configuration until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    static int argc = 1;
+    static char name[] = "fuzz_clipboard_import";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv); // lives for the whole run, as the list does
+    g_liste = new fw::ListBox;
+    g_liste->SetColumnCount(Spalten);
     return 0;
 }
 
@@ -49,11 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zuordnung[std::size_t(c)] = int(data[c] % 18) - 1; // -1 .. 16: none, the empty row, fields beyond the line
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + Spalten), qsizetype(size - Spalten));
 
-    static fw::ListBox* liste = [] {
-        auto* l = new fw::ListBox;
-        l->SetColumnCount(Spalten);
-        return l;
-    }();
+    fw::ListBox* liste = g_liste;
     liste->DeleteAllRows();
     ImportDialogClipboard::LeseText(text, zuordnung, *liste);
 

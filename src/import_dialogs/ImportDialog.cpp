@@ -154,7 +154,7 @@ ImportDialog::ImportDialog(const Gestalt& gestalt) : gestalt_(gestalt)
     ui_.OK->setDefault(true);
     ui_.OK->setEnabled(false);
     ui_.Loeschen->setEnabled(false);
-    connect(ui_.Quelle, &QPushButton::clicked, this, &ImportDialog::Quelle_Action);
+    connect(ui_.Quelle, &QPushButton::clicked, this, [this] { Quelle_Action(); });
     connect(ui_.Loeschen, &QPushButton::clicked, this, &ImportDialog::Loeschen_Action);
     connect(ui_.Abbrechen, &QPushButton::clicked, this, &ImportDialog::Abbrechen_Action);
     connect(ui_.OK, &QPushButton::clicked, this, &ImportDialog::OK_Action);

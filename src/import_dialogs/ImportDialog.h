@@ -114,8 +114,8 @@ public:
     void OK_Action();
     void Loeschen_Action();
     // The source button: the popups filled again (their choices kept) and
-    // the source read anew.
-    void Quelle_Action();
+    // the source read anew. A dialog whose Update does more overrides it.
+    virtual void Quelle_Action();
 
 protected:
     explicit ImportDialog(const Gestalt& gestalt);

@@ -114,4 +114,22 @@ TEST(ImportDialogLayout, TheKeyboardVisitsThePopupsRowByRowThenTheButtons)
     d.Schliesse();
 }
 
+TEST(ImportDialogLayout, TheHintLiesInFrontOfTheListAndLetsTheMouseThrough)
+{
+    testsupport::ProgramScope programm;
+    ImportDialogClipboard d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(d.Hinweis()->isVisible());
+    EXPECT_EQ(d.Hinweis()->text(), QStringLiteral("Please update"));
+    EXPECT_EQ(d.Hinweis()->font().pointSize(), 30);
+    EXPECT_EQ(d.Hinweis()->palette().color(QPalette::WindowText), QColor(175, 0, 49));
+    EXPECT_FALSE(d.Hinweis()->autoFillBackground());
+    const QPoint mitte(400, 300);
+    QWidget* getroffen = d.childAt(mitte);
+    ASSERT_NE(getroffen, nullptr);
+    EXPECT_TRUE(getroffen == d.Hauptliste() || d.Hauptliste()->isAncestorOf(getroffen));
+    d.Schliesse();
+}
+
 } // namespace
