@@ -208,9 +208,8 @@ void ImportDialogDatei::WaehleDatei(const QString& pfad)
         ui_.Datei->setText(QStringLiteral("..."));
         Aktualisieren()->setEnabled(false);
     }
+    // The frame's rebuild: popups, preview, OK and Delete.
     ErstelleVorschau();
-    DimOK();
-    DimLoeschen();
     ButtonAenderung = false;
 }
 

@@ -138,9 +138,8 @@ void ImportDialogXML::WaehleDatei(const QString& pfad)
     // A cancelled choice forgets the file chosen before.
     ui_.Datei->setText(importDatei_.isEmpty() ? QStringLiteral("...") : QDir::toNativeSeparators(importDatei_));
     Aktualisieren()->setEnabled(!importDatei_.isEmpty());
+    // The frame's rebuild: popups, preview, OK and Delete.
     ErstelleVorschau();
-    DimOK();
-    DimLoeschen();
     ButtonAenderung = false;
 }
 
