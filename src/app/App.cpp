@@ -24,6 +24,8 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/UniqueID.h"
 #include "import_dialogs/ImportDialogClipboard.h"
+#include "import_dialogs/ImportDialogDatei.h"
+#include "import_dialogs/ImportDialogXML.h"
 #include "main_list/Projekte.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
@@ -321,6 +323,18 @@ void app::Aktualisieren()
     }
 }
 
+namespace {
+
+// An import dialog made anew for each use and set up for the main list.
+template <class Dialog> std::unique_ptr<QDialog> NeuerImport(fw::ListBox& liste)
+{
+    auto dialog = std::make_unique<Dialog>();
+    dialog->SetzeProjekte(liste);
+    return dialog;
+}
+
+} // namespace
+
 // The program's own windows and services in the hooks: the one place where a
 // window built elsewhere joins the application object.
 void app::HooksZuruecksetzen()
@@ -403,11 +417,9 @@ void app::HooksZuruecksetzen()
     // The page is headed by the title of the window the export came from.
     dienste.ExportiereHTML = [](fw::ListBox& l) { Export::ExportiereHTML(l, l.window()->windowTitle()); };
     // The import dialogs: a new one for each use, set up for the main list.
-    dienste.ImportClipboard = [](fw::ListBox& l) -> std::unique_ptr<QDialog> {
-        auto dialog = std::make_unique<ImportDialogClipboard>();
-        dialog->SetzeProjekte(l);
-        return dialog;
-    };
+    dienste.ImportClipboard = NeuerImport<ImportDialogClipboard>;
+    dienste.ImportDatei = NeuerImport<ImportDialogDatei>;
+    dienste.ImportXML = NeuerImport<ImportDialogXML>;
     // An import of rows and the category editor's close refresh every open
     // registry window.
     Import::GesamtAktualisiere = [] {

@@ -22,15 +22,19 @@
 #include "documents/URLEingabe.h"
 #include "editor/ErstellerListe.h"
 #include "editor/ProjektBearbeiten.h"
+#include "exchange/Export.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
 #include "import_dialogs/ImportDialogClipboard.h"
+#include "import_dialogs/ImportDialogDatei.h"
+#include "import_dialogs/ImportDialogXML.h"
 #include "main_list/Finden.h"
 #include "main_list/Projekte.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/TextField.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
@@ -56,6 +60,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <type_traits>
 
 namespace Screenshots {
 namespace {
@@ -435,6 +441,42 @@ void ImportClipboardEnde()
     HauptfensterEnde();
 }
 
+// The text-file and XML imports over the main list, reading back the list
+// export of its first rows.
+std::unique_ptr<QTemporaryDir> g_importOrdner;
+
+template <class Dialog>
+QWidget* DateiImport(const char* name,
+                     void (*schreibe)(QIODevice&, const Export::Auszug&, const std::function<void()>&))
+{
+    Hauptfenster();
+    fw::ListBox& liste = *Projekte::Instance().Hauptliste();
+    Export::Auszug auszug = Export::Lese(liste, 2);
+    const std::size_t zeilen = std::min<std::size_t>(auszug.zeilen.size(), 8);
+    auszug.zeilen.resize(zeilen);
+    auszug.zeilenIndex.resize(zeilen);
+    g_importOrdner = std::make_unique<QTemporaryDir>();
+    const QString pfad = g_importOrdner->filePath(QString::fromLatin1(name));
+    QFile datei(pfad);
+    if (datei.open(QIODevice::WriteOnly))
+        schreibe(datei, auszug, {});
+    datei.close();
+    auto* dialog = new Dialog;
+    dialog->DeleteWhenClosed();
+    dialog->SetzeProjekte(liste);
+    if constexpr (std::is_same_v<Dialog, ImportDialogDatei>)
+        dialog->ImportTrenn()->SetListIndex(2);
+    dialog->WaehleDatei(pfad);
+    dialog->show();
+    return dialog;
+}
+
+void DateiImportEnde()
+{
+    ImportClipboardEnde();
+    g_importOrdner.reset();
+}
+
 // A dialog made anew for each use, shown without its modal run; it ends
 // when the run closes it.
 template <class Dialog> QWidget* Neu()
@@ -597,6 +639,10 @@ const std::vector<Entry>& Windows()
          },
          HauptfensterEnde},
         {QStringLiteral("ClipboardImport"), ImportClipboard, ImportClipboardEnde},
+        {QStringLiteral("DateiImport"),
+         [] { return DateiImport<ImportDialogDatei>("Projects.txt", Export::SchreibeText); }, DateiImportEnde},
+        {QStringLiteral("XMLImport"), [] { return DateiImport<ImportDialogXML>("Projects.xml", Export::SchreibeXML); },
+         DateiImportEnde},
         {QStringLiteral("Finden"),
          [] {
              // The list the dialog offers the columns of; it lives as long

@@ -279,16 +279,8 @@ void DokuControl::ErstelleListe(const QString& motherID)
     Liste* liste = ui_.HauptListe;
     liste->DeleteAllRows();
     fw::RowSet rs = DBInterface::DBSelDokuMotherID(motherID_);
-    if (GlobaleDaten::VorEin) {
-        QFont schrift = QApplication::font();
-        const QString art = GlobaleDaten::VorEin->GetSchriftArtBildschirm();
-        if (art.compare(QLatin1String("System"), Qt::CaseInsensitive) != 0)
-            schrift.setFamily(art);
-        const qint64 groesse = GlobaleDaten::VorEin->GetSchriftGroesseBildschirm();
-        if (groesse > 0)
-            schrift.setPointSize(int(groesse));
-        liste->setFont(schrift);
-    }
+    if (GlobaleDaten::VorEin)
+        liste->setFont(DialogHilfsroutinen::ListenSchrift());
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const qint64 art = rs.Integer(QStringLiteral("Art"));
         liste->AddRow({ArtName(art), rs.Text(QStringLiteral("Titel")), rs.Text(QStringLiteral("Textfeld")),

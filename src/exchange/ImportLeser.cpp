@@ -73,21 +73,27 @@ std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QL
 {
     const qsizetype spalten = zuordnung.size();
     std::vector<Zeile> zeilen;
-    QList<bool> leer(spalten, false);
+    zeilen.reserve(static_cast<size_t>(text.count(u'\n') + text.count(u'\r')) + 1);
     QStringList leereZellen;
     for (qsizetype k = 0; k < spalten; ++k)
         leereZellen << QString();
+    // Every line has the same allocation: one list of filled columns serves
+    // every row.
+    QList<bool> belegung;
     bool belegt = false;
-    for (const int c : zuordnung)
+    for (const int c : zuordnung) {
+        belegung << (c > 0);
         belegt = belegt || c > 0;
+    }
 
     std::vector<QStringView> felder;
     JedeZeile(text, [&](qsizetype start, qsizetype laenge) {
         Zeile zeile;
         zeile.nummer = static_cast<qint64>(zeilen.size()) + 1;
-        zeile.zellen = leereZellen;
-        zeile.belegt = leer;
-        if (belegt) {
+        zeile.belegt = belegung;
+        if (!belegt) {
+            zeile.zellen = leereZellen;
+        } else {
             const QStringView inhalt = text.sliced(start, laenge);
             felder.clear();
             if (trenn.isEmpty()) {
@@ -96,13 +102,13 @@ std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QL
                 for (const QStringView feld : inhalt.tokenize(trenn))
                     felder.push_back(feld);
             }
+            // Built cell by cell: a copy of an empty row would be copied
+            // once more at its first change.
+            zeile.zellen.reserve(spalten);
             for (qsizetype k = 0; k < spalten; ++k) {
                 const int c = zuordnung.at(k);
-                if (c <= 0)
-                    continue;
-                if (static_cast<size_t>(c) <= felder.size())
-                    zeile.zellen[k] = felder[static_cast<size_t>(c) - 1].toString();
-                zeile.belegt[k] = true;
+                const bool feld = c > 0 && static_cast<size_t>(c) <= felder.size();
+                zeile.zellen << (feld ? felder[static_cast<size_t>(c) - 1].toString() : QString());
             }
         }
         zeilen.push_back(std::move(zeile));

@@ -37,10 +37,13 @@ bool Parse(const QString& eingabe, QDateTime& datum)
     if (FalschDatumZeichen(text, trenn))
         return false;
 
-    datum = Hilfsroutinen::GetDatumHeute();
-    int tag = datum.date().day();
-    int monat = datum.date().month();
-    int jahr = datum.date().year();
+    // Fields the text leaves out are today's. The checks hold a number to
+    // digits, so no field reads as the mark of a missing one; today is
+    // asked for only when one is missing, as asking costs a time-zone lookup.
+    constexpr int Fehlt = INT_MIN;
+    int tag = Fehlt;
+    int monat = Fehlt;
+    int jahr = Fehlt;
     switch (code) {
     case 0:
     case 1:
@@ -55,13 +58,25 @@ bool Parse(const QString& eingabe, QDateTime& datum)
     default:
         break;
     }
+    const bool heuteGefragt = tag == Fehlt || monat == Fehlt || jahr == Fehlt;
+    if (heuteGefragt) {
+        datum = Hilfsroutinen::GetDatumHeute();
+        const QDate heute = datum.date();
+        tag = tag == Fehlt ? heute.day() : tag;
+        monat = monat == Fehlt ? heute.month() : monat;
+        jahr = jahr == Fehlt ? heute.year() : jahr;
+    }
     if (jahr >= 0 && jahr <= 50)
         jahr += 2000;
     else if (jahr >= 51 && jahr <= 99)
         jahr += 1900;
 
-    if (jahr < 1 || !QDate::isValid(jahr, monat, tag))
+    if (jahr < 1 || !QDate::isValid(jahr, monat, tag)) {
+        // A text that is no date leaves today, as it always has.
+        if (!heuteGefragt)
+            datum = Hilfsroutinen::GetDatumHeute();
         return false;
+    }
     const QDate neu(jahr, monat, tag);
     datum = TagesAnfang(neu);
     return neu.day() == tag && neu.month() == monat && neu.year() == jahr;

@@ -268,9 +268,13 @@ void ImportDialog::ErstelleVorschau()
     // A reader makes editable what it fills.
     for (int c = 0; c < ui_.Hauptliste->ColumnCount(); ++c)
         ui_.Hauptliste->SetColumnType(c, fw::ListBox::CellType::Normal);
-    Fortschritt& fortschritt = Fortschritt::Instance();
-    fortschritt.show();
-    fortschritt.SetzeStart(gestalt_.vorschau(), 0);
+    // A progress window the caller shows already keeps its text: the base's
+    // rebuild (Import::Aktualisiere) says "Create Preview..." itself.
+    if (!Fortschritt::IfOpen()) {
+        Fortschritt& fortschritt = Fortschritt::Instance();
+        fortschritt.show();
+        fortschritt.SetzeStart(gestalt_.vorschau(), 0);
+    }
     ErstellePopUp(GetSpaltenAnzahl());
     LeseQuelle();
     ui_.Hinweis->hide();

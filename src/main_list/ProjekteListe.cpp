@@ -169,13 +169,7 @@ void Projekte::ErstelleListe()
     const int zeile = liste->ListIndex();
     liste->DeleteAllRows();
 
-    QFont schrift = QApplication::font();
-    const QString schriftArt = GlobaleDaten::VorEin->GetSchriftArtBildschirm();
-    if (schriftArt.compare(QLatin1String("System"), Qt::CaseInsensitive) != 0)
-        schrift.setFamily(schriftArt);
-    if (const qint64 groesse = GlobaleDaten::VorEin->GetSchriftGroesseBildschirm(); groesse > 0)
-        schrift.setPointSize(int(groesse));
-    liste->setFont(schrift);
+    liste->setFont(DialogHilfsroutinen::ListenSchrift());
 
     Textfilter& filter = textfilter_;
     filter.text = ui_.Filter->text();

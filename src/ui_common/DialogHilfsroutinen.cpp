@@ -15,6 +15,7 @@
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPainter>
@@ -171,6 +172,17 @@ bool AendereDatum(const QString& key, QLineEdit* field)
     const QDate tag = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(sekunden)).date().addDays(tage);
     field->setText(StringUtils::Date2Text(ZeitUtils::TagesAnfang(tag)));
     return true;
+}
+
+QFont ListenSchrift()
+{
+    QFont schrift = QApplication::font();
+    const QString art = GlobaleDaten::VorEin->GetSchriftArtBildschirm();
+    if (art.compare(QLatin1String("System"), Qt::CaseInsensitive) != 0)
+        schrift.setFamily(art);
+    if (const qint64 groesse = GlobaleDaten::VorEin->GetSchriftGroesseBildschirm(); groesse > 0)
+        schrift.setPointSize(int(groesse));
+    return schrift;
 }
 
 void SchreibeListenHintergrund(QPainter& g, const QSize& size, int row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -53,6 +54,9 @@ bool AendereDatum(const QString& key, QLineEdit* field);
 // Fills even rows (0, 2, ...) with the list colour while the preference
 // "ListHintergrund" is on. g is moved to the cell's top left corner.
 void SchreibeListenHintergrund(QPainter& g, const QSize& size, int row);
+// The font of the lists on the screen: the preferences' font ("System" is
+// the application's) and size (0 the application's).
+QFont ListenSchrift();
 
 // ---- dark-mode looks (nothing happens in the light appearance)
 

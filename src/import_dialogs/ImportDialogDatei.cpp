@@ -1,0 +1,234 @@
+#include "import_dialogs/ImportDialogDatei.h"
+
+#include "db/Voreinstellungen.h"
+#include "db/WertText.h"
+#include "exchange/ImportLeser.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
+#include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/FensterRoutinen.h"
+#include "ui_common/Fortschritt.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResFensterTitel, "Import from file")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResSpalte, "Column xx:")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResTrenn, "usage for  separation of columns")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResTrennZeichen, "Semicolon\rComma\rTabulator\rBlank")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResAktualisieren, "Update")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResZuordnung, "Column allocation")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResVorschau, "Create preview...")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResSpaltenNr, "Column ")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResLeseFehler,
+                 "It is not possible to read the file.\r\rPlease check that it exists and that you may read it.")
+ZOLVO_CLASS_TEXT(ImportDialogDatei, ResZeile, "line ^1")
+
+// The allocation labels and popups carry the dialog's texts again under
+// keys of their own, so a translation table may name them there; the dialog
+// reads only its own keys.
+#define ZOLVO_SPALTEN_TEXTE(Klasse)                                                                                    \
+    ZOLVO_TEXT(Klasse, ResFensterTitel, "Import from file")                                                            \
+    ZOLVO_TEXT(Klasse, ResSpalte, "Column xx:")                                                                        \
+    ZOLVO_TEXT(Klasse, ResTrenn, "usage for  separation of columns")                                                   \
+    ZOLVO_TEXT(Klasse, ResTrennZeichen, "Semicolon\rComma\rTabulator\rBlank")                                          \
+    ZOLVO_TEXT(Klasse, ResAktualisieren, "Update")                                                                     \
+    ZOLVO_TEXT(Klasse, ResZuordnung, "Column allocation")                                                              \
+    ZOLVO_TEXT(Klasse, ResVorschau, "Create preview...")                                                               \
+    ZOLVO_TEXT(Klasse, ResSpaltenNr, "Column ")
+namespace ImportDialogDateiSpalteText {
+ZOLVO_SPALTEN_TEXTE(ImportDialogDatei.SpalteText)
+}
+namespace ImportDialogDateiSpaltePop {
+ZOLVO_SPALTEN_TEXTE(ImportDialogDatei.SpaltePop)
+}
+#undef ZOLVO_SPALTEN_TEXTE
+
+namespace {
+
+// The window key; the stored values live under it followed by the table.
+constexpr char Schluessel[] = "DateiImport";
+constexpr qint64 WertTrenn = 2;
+
+ImportDialog::Gestalt DateiGestalt()
+{
+    ImportDialog::Gestalt g;
+    g.key = Schluessel;
+    g.titel = &ImportDialogDatei::ResFensterTitel;
+    g.size = {818, 427};
+    g.minimum = {818, 427};
+    g.boxTop = 80;
+    g.gridTop = 105;
+    g.labelHoehe = 18;
+    g.zuordnung = &ImportDialogDatei::ResZuordnung;
+    g.spalte = &ImportDialogDatei::ResSpalte;
+    g.spaltenNr = &ImportDialogDatei::ResSpaltenNr;
+    g.liste = {20, 275, 778, 92};
+    g.hinweis = {20, 294, 779, 73};
+    g.quelleName = "Aktualisieren";
+    g.quelleText = &ImportDialogDatei::ResAktualisieren;
+    g.quelle = {20, 387, 105, 20};
+    g.loeschen = {145, 387, 80, 20};
+    g.abbrechen = {628, 387, 90, 20};
+    g.ok = {738, 387, 60, 20};
+    g.vorschau = &ImportDialogDatei::ResVorschau;
+    return g;
+}
+
+// The first line of a file, read only as far as its line end: the field
+// count needs no more of a large file.
+QString ErsteZeile(const QString& pfad)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray anfang;
+    while (!datei.atEnd()) {
+        const QByteArray stueck = datei.read(64 * 1024);
+        if (stueck.isEmpty())
+            break;
+        anfang += stueck;
+        if (stueck.contains('\n') || stueck.contains('\r'))
+            break;
+    }
+    return ImportLeser::Dekodiere(anfang);
+}
+
+} // namespace
+
+ImportDialogDatei::ImportDialogDatei() : ImportDialog(DateiGestalt())
+{
+    const std::vector<fw::ControlRow<Ui>> zeilen = {
+        {&Ui::DateiText, "DateiText", 20, 20, 52, 18},
+        {&Ui::Datei, "Datei", 63, 19, 735, 20},
+        {&Ui::ImportTrenn, "ImportTrenn", 20, 50, 117, 20},
+        {&Ui::ImportTrennText, "ImportTrennText", 142, 50, 442, 18},
+    };
+    BaueZusatz(zeilen, ui_, {"Datei", "ImportTrenn"});
+
+    ui_.DateiText->setText(Resourcen::ResDateiDP());
+    ui_.Datei->setText(QStringLiteral("..."));
+    ui_.Datei->setAutoDefault(false);
+    for (const QString& zeile : ResTrennZeichen().split(QLatin1Char('\r')))
+        ui_.ImportTrenn->AddRow(zeile);
+    ui_.ImportTrenn->SetListIndex(0);
+    ui_.ImportTrennText->setText(ResTrenn());
+
+    // Nothing to update before a file is chosen.
+    Aktualisieren()->setEnabled(false);
+
+    connect(ui_.Datei, &QPushButton::clicked, this, &ImportDialogDatei::Datei_Action);
+    connect(ui_.ImportTrenn, &fw::PopupMenu::Change, this, &ImportDialogDatei::ImportTrenn_Change);
+    // Update is the base's rebuild of the preview, with its own progress text.
+    disconnect(Aktualisieren(), &QPushButton::clicked, this, &ImportDialog::Quelle_Action);
+    connect(Aktualisieren(), &QPushButton::clicked, this, &ImportDialogDatei::Aktualisieren_Action);
+}
+
+void ImportDialogDatei::SetzeDialog(fw::ListBox& liste)
+{
+    // The separator first: the set-up counts the fields with it. A stored
+    // index the popup lacks leaves it without a selection, and so without a
+    // separator: each line is one field.
+    QString wert;
+    if (GlobaleDaten::VorEin && GlobaleDaten::VorEin->GetFensterWert(Schluessel + Tabelle, WertTrenn, wert))
+        ui_.ImportTrenn->SetListIndex(WertText::GanzzahlBegrenzt(wert));
+    ImportDialog::SetzeDialog(liste);
+    // Until the first file choice the dialog alone changes the popups: a
+    // separator chosen meanwhile makes nothing out of date.
+    ButtonAenderung = true;
+}
+
+qint64 ImportDialogDatei::GetSpaltenAnzahl()
+{
+    if (importDatei_.isEmpty())
+        return 0;
+    return ImportLeser::ZaehleFelder(ErsteZeile(importDatei_), GetTrennzeichen(*ui_.ImportTrenn));
+}
+
+void ImportDialogDatei::LeseQuelle()
+{
+    if (importDatei_.isEmpty())
+        return;
+    QFile datei(importDatei_);
+    if (!datei.open(QIODevice::ReadOnly)) {
+        fw::Seam().MessageBox(ResLeseFehler(), datei.errorString());
+        return;
+    }
+    const QByteArray daten = datei.readAll();
+    if (datei.error() != QFileDevice::NoError) {
+        fw::Seam().MessageBox(ResLeseFehler(), datei.errorString());
+        return;
+    }
+    datei.close();
+
+    fw::ListBox& liste = *Hauptliste();
+    if (GlobaleDaten::VorEin)
+        liste.setFont(DialogHilfsroutinen::ListenSchrift());
+    QList<int> zuordnung;
+    for (int i = 1; i <= FeldAnzahl; ++i)
+        zuordnung << Zuordnung(i);
+    // Every line has the same allocation: an allocated column is editable
+    // in every row, also where a line has no such field.
+    for (int c = 0; c < zuordnung.size(); ++c)
+        if (zuordnung.at(c) > 0)
+            liste.SetColumnType(c, fw::ListBox::CellType::Editable);
+
+    const QString text = ImportLeser::Dekodiere(daten);
+    const std::vector<ImportLeser::Zeile> zeilen =
+        ImportLeser::TextVorschau(text, GetTrennzeichen(*ui_.ImportTrenn), zuordnung);
+    const QString herkunft = ResZeile();
+    for (const ImportLeser::Zeile& zeile : zeilen) {
+        liste.AddRow(zeile.zellen);
+        Import::SetzeHerkunft(liste, liste.LastIndex(),
+                              QString(herkunft).replace(QStringLiteral("^1"), QString::number(zeile.nummer)));
+    }
+}
+
+void ImportDialogDatei::Datei_Action()
+{
+    WaehleDatei(fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("TextDatei")})));
+}
+
+void ImportDialogDatei::WaehleDatei(const QString& pfad)
+{
+    ButtonAenderung = true;
+    importDatei_ = pfad;
+    if (!importDatei_.isEmpty()) {
+        ui_.Datei->setText(QFileInfo(importDatei_).fileName());
+        Aktualisieren()->setEnabled(true);
+    } else {
+        // A cancelled choice forgets the file chosen before.
+        ui_.Datei->setText(QStringLiteral("..."));
+        Aktualisieren()->setEnabled(false);
+    }
+    // The frame's rebuild: popups, preview, OK and Delete.
+    ErstelleVorschau();
+    ButtonAenderung = false;
+}
+
+void ImportDialogDatei::ImportTrenn_Change()
+{
+    if (ButtonAenderung)
+        return;
+    Hinweis()->show();
+    OK()->setEnabled(false);
+}
+
+void ImportDialogDatei::Aktualisieren_Action()
+{
+    Aktualisiere();
+}
+
+void ImportDialogDatei::Event_Close()
+{
+    ImportDialog::Event_Close();
+    if (GlobaleDaten::VorEin)
+        FensterRoutinen::SetFensterWert(Schluessel + Tabelle, WertTrenn, ui_.ImportTrenn);
+}
