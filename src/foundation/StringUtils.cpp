@@ -341,8 +341,15 @@ QString ConvertFromXML(const QString& text)
             ErsetzeReferenz(out, Wurzel);
         }
     }
-    for (const auto& [zeichen, ersatz] : Naeherungen)
-        out.replace(QString::fromUtf16(zeichen), QLatin1String(ersatz));
+    // One pass tells whether any character is approximated at all: most
+    // texts hold none, and each replacement is a pass of its own.
+    const bool naeherung = std::any_of(out.cbegin(), out.cend(), [](QChar c) {
+        return c.unicode() >= 0x2018 && std::any_of(std::begin(Naeherungen), std::end(Naeherungen),
+                                                    [c](const auto& n) { return c.unicode() == n.first[0]; });
+    });
+    if (naeherung)
+        for (const auto& [zeichen, ersatz] : Naeherungen)
+            out.replace(QString::fromUtf16(zeichen), QLatin1String(ersatz));
     return out;
 }
 

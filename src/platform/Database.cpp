@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace fw {
@@ -18,7 +20,9 @@ DatabaseError::DatabaseError(int code, const QString& message, const QString& st
 void DatabaseRecord::SetValue(const QString& column, const QVariant& value)
 {
     for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].compare(column, Qt::CaseInsensitive) == 0) {
+        // Names equal without regard to case have the same length: most
+        // names are told apart without comparing a character.
+        if (columns_[i].size() == column.size() && columns_[i].compare(column, Qt::CaseInsensitive) == 0) {
             values_[i] = value;
             return;
         }
@@ -491,10 +495,34 @@ QString Connection::DateTimeText(const QDateTime& dt)
     // Date and time are written as they were given: a local time that the
     // clocks skip (a midnight in some zones) makes the QDateTime invalid, but
     // the day it names is still the day to store.
-    if (!dt.date().isValid())
+    const QDate day = dt.date();
+    if (!day.isValid())
         return QString();
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           dt.time().toString(QStringLiteral("HH:mm:ss"));
+    const QTime time = dt.time();
+    if (day.year() < 1 || day.year() > 9999)
+        return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               time.toString(QStringLiteral("HH:mm:ss"));
+    // Written by hand: every date bound to a statement comes here, and the
+    // formatted forms cost a locale and calendar lookup each.
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    auto two = [&out](int value) {
+        *out++ = QLatin1Char(char('0' + value / 10));
+        *out++ = QLatin1Char(char('0' + value % 10));
+    };
+    two(day.year() / 100);
+    two(day.year() % 100);
+    *out++ = QLatin1Char('-');
+    two(day.month());
+    *out++ = QLatin1Char('-');
+    two(day.day());
+    *out++ = QLatin1Char(' ');
+    two(time.hour());
+    *out++ = QLatin1Char(':');
+    two(time.minute());
+    *out++ = QLatin1Char(':');
+    two(time.second());
+    return text;
 }
 
 QString Connection::DateText(const QDate& day)
@@ -627,8 +655,14 @@ QString PlaceholderMismatch(qsizetype placeholders, qsizetype values)
 
 bool IsPlainIdentifier(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(name).hasMatch();
+    // Checked for every column of every row written: no regular expression.
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    if (!letter(name[0].unicode()))
+        return false;
+    return std::all_of(name.cbegin() + 1, name.cend(),
+                       [&](QChar c) { return letter(c.unicode()) || (c.unicode() >= u'0' && c.unicode() <= u'9'); });
 }
 
 } // namespace fw

@@ -229,19 +229,32 @@ QString intern::DatumText(const QDate& tag, const QTime& zeit)
 QDateTime SQLDate2Date(const QString& text)
 {
     // Fields by character position, as the peer writes them.
-    const QList<uint> zeichen = text.trimmed().toUcs4();
-    auto teil = [&](qsizetype von, qsizetype laenge) {
-        return QString::fromUcs4(reinterpret_cast<const char32_t*>(zeichen.constData()) + std::min(von, zeichen.size()),
-                                 std::clamp<qsizetype>(zeichen.size() - von, 0, laenge));
-    };
-    if (teil(0, 10) == QLatin1String("1970-01-01"))
-        return Hilfsroutinen::GetDatumUngueltig();
-    const qint64 jahr = WertText::Ganzzahl(teil(0, 4));
-    const qint64 monat = WertText::Ganzzahl(teil(5, 2));
-    const qint64 tag = WertText::Ganzzahl(teil(8, 2));
-    const qint64 stunde = WertText::Ganzzahl(teil(11, 2));
-    const qint64 minute = WertText::Ganzzahl(teil(14, 2));
-    const qint64 sekunde = WertText::Ganzzahl(teil(17, 2));
+    const QString getrimmt = text.trimmed();
+    // The usual text has digits in every field: those are read in place.
+    // Every field is followed by a digit of the next, so no character of
+    // two UTF-16 units can stand before one and shift the positions.
+    auto ziffern = [&](qsizetype von, qsizetype laenge) { return WertText::Ziffern(getrimmt, von, laenge); };
+    qint64 jahr = ziffern(0, 4), monat = ziffern(5, 2), tag = ziffern(8, 2), stunde = ziffern(11, 2),
+           minute = ziffern(14, 2), sekunde = ziffern(17, 2);
+    if (jahr >= 0 && monat >= 0 && tag >= 0 && stunde >= 0 && minute >= 0 && sekunde >= 0) {
+        if (QStringView(getrimmt).left(10) == QLatin1String("1970-01-01"))
+            return Hilfsroutinen::GetDatumUngueltig();
+    } else {
+        const QList<uint> zeichen = getrimmt.toUcs4();
+        auto teil = [&](qsizetype von, qsizetype laenge) {
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(zeichen.constData()) +
+                                         std::min(von, zeichen.size()),
+                                     std::clamp<qsizetype>(zeichen.size() - von, 0, laenge));
+        };
+        if (teil(0, 10) == QLatin1String("1970-01-01"))
+            return Hilfsroutinen::GetDatumUngueltig();
+        jahr = WertText::Ganzzahl(teil(0, 4));
+        monat = WertText::Ganzzahl(teil(5, 2));
+        tag = WertText::Ganzzahl(teil(8, 2));
+        stunde = WertText::Ganzzahl(teil(11, 2));
+        minute = WertText::Ganzzahl(teil(14, 2));
+        sekunde = WertText::Ganzzahl(teil(17, 2));
+    }
     if (monat < 1 || monat > 12)
         throw SyncFehler("Month out of range");
     // Four digits travel: a year beyond them (an exponent in the field) is

@@ -193,7 +193,23 @@ QString Hole(const Tabelle& tabelle, bool umschlag)
 
 QList<QStringView> Teile(QStringView text, const QString& trenner)
 {
-    return text.split(trenner, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    // Separators are found without regard to case. A case-blind search
+    // through a whole table's text is slow; both separators begin with "<",
+    // which has no case, so the search steps from one "<" to the next.
+    Q_ASSERT(trenner.startsWith(QLatin1Char('<')));
+    QList<QStringView> teile;
+    qsizetype anfang = 0;
+    for (qsizetype pos = text.indexOf(u'<'); pos >= 0; pos = text.indexOf(u'<', pos)) {
+        if (text.mid(pos, trenner.size()).compare(trenner, Qt::CaseInsensitive) == 0) {
+            teile << text.mid(anfang, pos - anfang);
+            pos += trenner.size();
+            anfang = pos;
+        } else {
+            ++pos;
+        }
+    }
+    teile << text.mid(anfang);
+    return teile;
 }
 
 QVariant Wert(Form form, QStringView text)
