@@ -323,6 +323,16 @@ void ErsetzeReferenz(QString& text, const Referenz& r)
     text.replace(QLatin1String(r.referenz), QString(QChar(r.zeichen)));
 }
 
+// Whether "&#" stands in the text: found from one "&" to the next, which is
+// several times faster than a search for the pair.
+bool HatReferenz(const QString& text)
+{
+    for (qsizetype pos = text.indexOf(u'&'); pos >= 0 && pos + 1 < text.size(); pos = text.indexOf(u'&', pos + 1))
+        if (text[pos + 1] == u'#')
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString ConvertFromXML(const QString& text)
@@ -330,10 +340,10 @@ QString ConvertFromXML(const QString& text)
     QString out = text;
     // Every reference begins with "&#": a text without one is left to the
     // approximations (the usual case, and a cheap test).
-    if (out.contains(QLatin1String("&#"))) {
+    if (HatReferenz(out)) {
         for (const Referenz& r : Markup)
             ErsetzeReferenz(out, r);
-        if (out.contains(QLatin1String("&#"))) {
+        if (HatReferenz(out)) {
             for (const Referenz& r : Typografisch)
                 ErsetzeReferenz(out, r);
             for (char16_t c = 161; c <= 255; ++c)

@@ -15,14 +15,39 @@ DatabaseError::DatabaseError(int code, const QString& message, const QString& st
 {
 }
 
+namespace {
+
+// Column names equal without regard to case. Names are ASCII as a rule and
+// are compared here for every value set or read; a name with any other
+// character goes to Qt, as such a character may fold to an ASCII letter.
+bool SameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- record
 
 void DatabaseRecord::SetValue(const QString& column, const QVariant& value)
 {
     for (int i = 0; i < columns_.size(); ++i) {
-        // Names equal without regard to case have the same length: most
-        // names are told apart without comparing a character.
-        if (columns_[i].size() == column.size() && columns_[i].compare(column, Qt::CaseInsensitive) == 0) {
+        if (SameName(columns_[i], column)) {
             values_[i] = value;
             return;
         }
@@ -36,7 +61,7 @@ void DatabaseRecord::SetValue(const QString& column, const QVariant& value)
 bool RowSet::HasColumn(const QString& name) const
 {
     for (const QString& n : names_)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameName(n, name))
             return true;
     return false;
 }
@@ -61,7 +86,7 @@ int RowSet::IndexOf(const QString& column) const
     const int n = int(names_.size());
     for (int k = 0; k < n; ++k) {
         const int i = (lastHit_ + 1 + k) % n;
-        if (names_[i].compare(column, Qt::CaseInsensitive) == 0) {
+        if (SameName(names_[i], column)) {
             lastHit_ = i;
             return i;
         }

@@ -152,10 +152,10 @@ QString GetTeilInhalt(const QString& text, const QString& name)
 {
     const QString auf = QLatin1Char('<') + name + QLatin1Char('>');
     const QString zu = QStringLiteral("</") + name + QLatin1Char('>');
-    const qsizetype a = text.indexOf(auf, 0, Qt::CaseInsensitive);
+    const qsizetype a = intern::FindeMarke(text, auf);
     if (a < 0)
         return QString();
-    const qsizetype b = text.indexOf(zu, 0, Qt::CaseInsensitive);
+    const qsizetype b = intern::FindeMarke(text, zu);
     const qsizetype anfang = a + auf.size();
     if (b < anfang)
         return QString();
@@ -285,6 +285,23 @@ QString Kategorie2SQLKategorie(const QString& wert)
 // ---------------------------------------------------------------- shared helpers
 
 namespace intern {
+
+qsizetype FindeMarke(QStringView text, QStringView marke, qsizetype ab)
+{
+    Q_ASSERT(marke.size() > 1 && marke[0] == u'<');
+    // The second character is looked at first: most "<" in a text begin no
+    // tag of the dialect. A character beyond ASCII may fold to an ASCII
+    // letter, so it goes to the full comparison.
+    const char16_t zweites = marke[1].unicode() | 0x20;
+    for (qsizetype pos = text.indexOf(u'<', ab); pos >= 0 && pos + marke.size() <= text.size();
+         pos = text.indexOf(u'<', pos + 1)) {
+        const char16_t c = text[pos + 1].unicode();
+        if ((c >= 0x80 || (c | 0x20) == zweites) &&
+            text.mid(pos, marke.size()).compare(marke, Qt::CaseInsensitive) == 0)
+            return pos;
+    }
+    return -1;
+}
 
 qsizetype ZeichenLaenge(QStringView text, qsizetype pos)
 {

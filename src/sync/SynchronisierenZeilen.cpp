@@ -193,20 +193,11 @@ QString Hole(const Tabelle& tabelle, bool umschlag)
 
 QList<QStringView> Teile(QStringView text, const QString& trenner)
 {
-    // Separators are found without regard to case. A case-blind search
-    // through a whole table's text is slow; both separators begin with "<",
-    // which has no case, so the search steps from one "<" to the next.
-    Q_ASSERT(trenner.startsWith(QLatin1Char('<')));
     QList<QStringView> teile;
     qsizetype anfang = 0;
-    for (qsizetype pos = text.indexOf(u'<'); pos >= 0; pos = text.indexOf(u'<', pos)) {
-        if (text.mid(pos, trenner.size()).compare(trenner, Qt::CaseInsensitive) == 0) {
-            teile << text.mid(anfang, pos - anfang);
-            pos += trenner.size();
-            anfang = pos;
-        } else {
-            ++pos;
-        }
+    for (qsizetype pos = intern::FindeMarke(text, trenner); pos >= 0; pos = intern::FindeMarke(text, trenner, anfang)) {
+        teile << text.mid(anfang, pos - anfang);
+        anfang = pos + trenner.size();
     }
     teile << text.mid(anfang);
     return teile;
