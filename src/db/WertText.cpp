@@ -64,6 +64,20 @@ double Zahl(const QString& text)
     return ok && std::isfinite(value) ? value : 0;
 }
 
+int Ziffern(QStringView text, qsizetype von, qsizetype anzahl)
+{
+    if (von < 0 || von + anzahl > text.size())
+        return -1;
+    int wert = 0;
+    for (qsizetype i = von; i < von + anzahl; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        wert = wert * 10 + (c - u'0');
+    }
+    return wert;
+}
+
 qint64 Ganzzahl(const QString& text)
 {
     const double value = std::trunc(Zahl(text));

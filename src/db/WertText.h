@@ -16,6 +16,9 @@ QString AusGanzzahl(qint64 value);
 // The leading decimal number, fraction cut toward zero; 0 when the text does
 // not begin with a number. A number beyond the range is held at its limit.
 qint64 Ganzzahl(const QString& text);
+// The number that `anzahl` decimal digits from `von` on make; -1 when one of
+// them is missing or no digit. For fixed-position fields such as dates.
+int Ziffern(QStringView text, qsizetype von, qsizetype anzahl);
 // The same, held to the range of int.
 int GanzzahlBegrenzt(const QString& text);
 // The leading decimal number with its fraction.

@@ -1,6 +1,7 @@
 #include "db_admin/TabellenKopie.h"
 
 #include "db/DBInterface.h"
+#include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
 #include "platform/Texts.h"
@@ -23,18 +24,6 @@ bool IstText(const QVariant& v)
     return v.typeId() == QMetaType::QString;
 }
 
-int Ziffern(const QString& t, int von, int anzahl)
-{
-    int n = 0;
-    for (int i = von; i < von + anzahl; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
 // A date as both databases give it, "2024-05-17" or "2024-05-17 10:30:00",
 // in the full form "yyyy-MM-dd HH:mm:ss" in which a date-time is bound;
 // empty for any other text. Going through QDateTime and the local time zone
@@ -43,11 +32,12 @@ QString DatumsText(const QString& t)
 {
     if (t.size() != 10 && t.size() != 19)
         return QString();
-    if (t[4] != u'-' || t[7] != u'-' || !QDate(Ziffern(t, 0, 4), Ziffern(t, 5, 2), Ziffern(t, 8, 2)).isValid())
+    if (t[4] != u'-' || t[7] != u'-' ||
+        !QDate(WertText::Ziffern(t, 0, 4), WertText::Ziffern(t, 5, 2), WertText::Ziffern(t, 8, 2)).isValid())
         return QString();
     if (t.size() == 10)
         return t + QStringLiteral(" 00:00:00");
-    const int h = Ziffern(t, 11, 2), m = Ziffern(t, 14, 2), sek = Ziffern(t, 17, 2);
+    const int h = WertText::Ziffern(t, 11, 2), m = WertText::Ziffern(t, 14, 2), sek = WertText::Ziffern(t, 17, 2);
     if (t[10] != u' ' || t[13] != u':' || t[16] != u':' || h < 0 || h > 23 || m < 0 || m > 59 || sek < 0 || sek > 59)
         return QString();
     return t;

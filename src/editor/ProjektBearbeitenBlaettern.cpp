@@ -13,13 +13,19 @@
 #include "platform/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
+#include <cstring>
+
 namespace {
 
-// Texts differ regardless of letter case; equal texts (the usual case, and
-// long ones) are found without folding the case.
+// Texts differ regardless of letter case. Equal texts are the usual case,
+// and long ones (a megabyte of styled text): they are found by comparing
+// their bytes, which is several times faster than a comparison of
+// characters, before any case is folded.
 bool Anders(const QString& a, const QString& b)
 {
-    return a != b && a.compare(b, Qt::CaseInsensitive) != 0;
+    if (a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0)
+        return false;
+    return a.compare(b, Qt::CaseInsensitive) != 0;
 }
 
 // Plain text with one line-end convention: stored notes may carry CR.

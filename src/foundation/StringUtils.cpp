@@ -323,6 +323,16 @@ void ErsetzeReferenz(QString& text, const Referenz& r)
     text.replace(QLatin1String(r.referenz), QString(QChar(r.zeichen)));
 }
 
+// Whether "&#" stands in the text: found from one "&" to the next, which is
+// several times faster than a search for the pair.
+bool HatReferenz(const QString& text)
+{
+    for (qsizetype pos = text.indexOf(u'&'); pos >= 0 && pos + 1 < text.size(); pos = text.indexOf(u'&', pos + 1))
+        if (text[pos + 1] == u'#')
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString ConvertFromXML(const QString& text)
@@ -330,10 +340,10 @@ QString ConvertFromXML(const QString& text)
     QString out = text;
     // Every reference begins with "&#": a text without one is left to the
     // approximations (the usual case, and a cheap test).
-    if (out.contains(QLatin1String("&#"))) {
+    if (HatReferenz(out)) {
         for (const Referenz& r : Markup)
             ErsetzeReferenz(out, r);
-        if (out.contains(QLatin1String("&#"))) {
+        if (HatReferenz(out)) {
             for (const Referenz& r : Typografisch)
                 ErsetzeReferenz(out, r);
             for (char16_t c = 161; c <= 255; ++c)
@@ -341,8 +351,15 @@ QString ConvertFromXML(const QString& text)
             ErsetzeReferenz(out, Wurzel);
         }
     }
-    for (const auto& [zeichen, ersatz] : Naeherungen)
-        out.replace(QString::fromUtf16(zeichen), QLatin1String(ersatz));
+    // One pass tells whether any character is approximated at all: most
+    // texts hold none, and each replacement is a pass of its own.
+    const bool naeherung = std::any_of(out.cbegin(), out.cend(), [](QChar c) {
+        return c.unicode() >= 0x2018 && std::any_of(std::begin(Naeherungen), std::end(Naeherungen),
+                                                    [c](const auto& n) { return c.unicode() == n.first[0]; });
+    });
+    if (naeherung)
+        for (const auto& [zeichen, ersatz] : Naeherungen)
+            out.replace(QString::fromUtf16(zeichen), QLatin1String(ersatz));
     return out;
 }
 

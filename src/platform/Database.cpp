@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace fw {
@@ -13,12 +15,39 @@ DatabaseError::DatabaseError(int code, const QString& message, const QString& st
 {
 }
 
+namespace {
+
+// Column names equal without regard to case. Names are ASCII as a rule and
+// are compared here for every value set or read; a name with any other
+// character goes to Qt, as such a character may fold to an ASCII letter.
+bool SameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- record
 
 void DatabaseRecord::SetValue(const QString& column, const QVariant& value)
 {
     for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].compare(column, Qt::CaseInsensitive) == 0) {
+        if (SameName(columns_[i], column)) {
             values_[i] = value;
             return;
         }
@@ -32,7 +61,7 @@ void DatabaseRecord::SetValue(const QString& column, const QVariant& value)
 bool RowSet::HasColumn(const QString& name) const
 {
     for (const QString& n : names_)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameName(n, name))
             return true;
     return false;
 }
@@ -57,7 +86,7 @@ int RowSet::IndexOf(const QString& column) const
     const int n = int(names_.size());
     for (int k = 0; k < n; ++k) {
         const int i = (lastHit_ + 1 + k) % n;
-        if (names_[i].compare(column, Qt::CaseInsensitive) == 0) {
+        if (SameName(names_[i], column)) {
             lastHit_ = i;
             return i;
         }
@@ -491,10 +520,34 @@ QString Connection::DateTimeText(const QDateTime& dt)
     // Date and time are written as they were given: a local time that the
     // clocks skip (a midnight in some zones) makes the QDateTime invalid, but
     // the day it names is still the day to store.
-    if (!dt.date().isValid())
+    const QDate day = dt.date();
+    if (!day.isValid())
         return QString();
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           dt.time().toString(QStringLiteral("HH:mm:ss"));
+    const QTime time = dt.time();
+    if (day.year() < 1 || day.year() > 9999)
+        return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               time.toString(QStringLiteral("HH:mm:ss"));
+    // Written by hand: every date bound to a statement comes here, and the
+    // formatted forms cost a locale and calendar lookup each.
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    auto two = [&out](int value) {
+        *out++ = QLatin1Char(char('0' + value / 10));
+        *out++ = QLatin1Char(char('0' + value % 10));
+    };
+    two(day.year() / 100);
+    two(day.year() % 100);
+    *out++ = QLatin1Char('-');
+    two(day.month());
+    *out++ = QLatin1Char('-');
+    two(day.day());
+    *out++ = QLatin1Char(' ');
+    two(time.hour());
+    *out++ = QLatin1Char(':');
+    two(time.minute());
+    *out++ = QLatin1Char(':');
+    two(time.second());
+    return text;
 }
 
 QString Connection::DateText(const QDate& day)
@@ -627,8 +680,14 @@ QString PlaceholderMismatch(qsizetype placeholders, qsizetype values)
 
 bool IsPlainIdentifier(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(name).hasMatch();
+    // Checked for every column of every row written: no regular expression.
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    if (!letter(name[0].unicode()))
+        return false;
+    return std::all_of(name.cbegin() + 1, name.cend(),
+                       [&](QChar c) { return letter(c.unicode()) || (c.unicode() >= u'0' && c.unicode() <= u'9'); });
 }
 
 } // namespace fw

@@ -14,6 +14,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct pg_conn;
 
 namespace fw {
@@ -286,8 +287,29 @@ protected:
     QString Placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
 
 private:
+    // Prepared statements kept for the next run of the same text: preparing
+    // costs more than running a small statement. A statement is out of the
+    // cache while it runs, so that a statement run meanwhile (inside a
+    // SQLSelectEach's function) with the same text prepares its own.
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        quint64 used = 0;
+    };
+    static constexpr int CacheSize = 64;
+    class Lease;
+    // Binds the values for one statement of the text from params[bound] on,
+    // runs it and collects what it gives.
+    void Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last, Result& result);
+    void ClearCache();
+    void Keep(const QString& sql, sqlite3_stmt* stmt, quint64 generation);
+
     QString path_;
     sqlite3* db_ = nullptr;
+    QHash<QString, Cached> cache_;
+    quint64 useCount_ = 0;
+    // Changes whenever the cache is emptied: a statement taken out before
+    // then is finalized when it ends instead of being kept.
+    quint64 generation_ = 0;
 };
 
 struct ServerParams {

@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include <memory>
+#include <utility>
 
 namespace fw {
 namespace {
@@ -23,11 +23,6 @@ void Harden(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
-
-struct StmtDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
 {
@@ -67,8 +62,10 @@ void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
         break;
     }
     default: {
-        const QString s = v.toString();
-        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        // As UTF-8, the program's files' encoding: SQLite would otherwise
+        // convert every text itself when it is stored, more slowly.
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -154,6 +151,7 @@ bool SQLiteConnection::Connect()
 
 void SQLiteConnection::Close()
 {
+    ClearCache();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -161,52 +159,141 @@ void SQLiteConnection::Close()
     Closed();
 }
 
+// A statement taken for one run. Afterwards it is reset and its values are
+// dropped (a kept statement must hold neither a read lock nor a copy of a
+// large text) and it is kept for the next run of its text; it is finalized
+// instead when it failed, when it is one of several in a text, or when the
+// cache was emptied while it ran.
+class SQLiteConnection::Lease {
+public:
+    Lease(SQLiteConnection& conn, sqlite3_stmt* stmt, const QString* key)
+        : conn_(conn), stmt_(stmt), key_(key), generation_(conn.generation_)
+    {
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease()
+    {
+        if (!key_ || !done_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        conn_.Keep(*key_, stmt_, generation_);
+    }
+    sqlite3_stmt* Get() const { return stmt_; }
+    void Done() { done_ = true; }
+
+private:
+    SQLiteConnection& conn_;
+    sqlite3_stmt* stmt_;
+    const QString* key_;
+    quint64 generation_;
+    bool done_ = false;
+};
+
+void SQLiteConnection::Keep(const QString& sql, sqlite3_stmt* stmt, quint64 generation)
+{
+    // A statement run meanwhile with the same text may have been kept first.
+    if (generation != generation_ || !db_ || cache_.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (cache_.size() >= CacheSize) {
+        auto oldest = cache_.begin();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        sqlite3_finalize(oldest->stmt);
+        cache_.erase(oldest);
+    }
+    cache_.insert(sql, Cached{stmt, ++useCount_});
+}
+
+void SQLiteConnection::ClearCache()
+{
+    for (const Cached& c : std::as_const(cache_))
+        sqlite3_finalize(c.stmt);
+    cache_.clear();
+    ++generation_;
+}
+
 Connection::Result SQLiteConnection::Run(const QString& sql, const Params& params)
 {
     if (!db_)
         throw DatabaseError(SQLITE_MISUSE, QStringLiteral("The database is not open"), sql);
+    Result result;
+    int bound = 0;
+    if (const auto hit = cache_.constFind(sql); hit != cache_.constEnd()) {
+        Lease stmt(*this, hit->stmt, &sql);
+        cache_.erase(hit);
+        Step(stmt.Get(), sql, params, bound, true, result);
+        stmt.Done();
+        return result;
+    }
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
     const char* end = tail + text.size();
-    Result result;
-    int bound = 0;
+    bool first = true;
     // Several statements may stand in one text; values bind to the first.
     while (tail < end) {
         sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &raw, &tail);
-        if (rc != SQLITE_OK)
+        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &raw, &tail);
+        if (rc != SQLITE_OK) {
+            if (rc == SQLITE_SCHEMA)
+                ClearCache();
             throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);
+        }
         if (!raw)
             break; // only white space or a comment was left
-        Stmt stmt(raw);
-        const int count = sqlite3_bind_parameter_count(raw);
-        // A missing value would be NULL and a spare one dropped: both are
-        // refused before the statement runs.
         const bool last = QByteArrayView(tail, end - tail).trimmed().isEmpty();
-        if (bound + count > params.size() || (last && bound + count < params.size()))
-            throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
-        for (int i = 1; i <= count; ++i)
-            Bind(raw, i, params[bound++]);
-        const int cols = sqlite3_column_count(raw);
-        if (cols > 0) {
-            result.names.clear();
-            result.rows.clear();
-            for (int i = 0; i < cols; ++i)
-                result.names << QString::fromUtf8(sqlite3_column_name(raw, i));
-        }
-        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            QVector<QVariant> row(cols);
-            for (int i = 0; i < cols; ++i)
-                row[i] = Column(raw, i);
-            AddRow(result, std::move(row));
-        }
-        if (rc != SQLITE_DONE)
-            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);
-        result.changed = sqlite3_stmt_readonly(raw) ? 0 : sqlite3_changes64(db_);
+        // Only a text that is one statement is kept: a later run of a text of
+        // several must run them all.
+        Lease stmt(*this, raw, first && last ? &sql : nullptr);
+        first = false;
+        Step(raw, sql, params, bound, last, result);
+        stmt.Done();
     }
     if (bound < params.size())
         throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound, params.size()), sql);
     return result;
+}
+
+void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last,
+                            Result& result)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    // A missing value would be NULL and a spare one dropped: both are refused
+    // before the statement runs.
+    if (bound + count > params.size() || (last && bound + count < params.size()))
+        throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
+    for (int i = 1; i <= count; ++i)
+        Bind(stmt, i, params[bound++]);
+    int rc = sqlite3_step(stmt);
+    // The columns are read after the first step: a kept statement whose table
+    // was altered or made anew since is prepared again by SQLite there, and
+    // may now give other columns.
+    const int cols = sqlite3_column_count(stmt);
+    if (cols > 0) {
+        result.names.clear();
+        result.rows.clear();
+        for (int i = 0; i < cols; ++i)
+            result.names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    }
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        QVector<QVariant> row(cols);
+        for (int i = 0; i < cols; ++i)
+            row[i] = Column(stmt, i);
+        AddRow(result, std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        // SQLite gave up preparing it again: no kept statement is trusted.
+        if (rc == SQLITE_SCHEMA)
+            ClearCache();
+        throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);
+    }
+    result.changed = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes64(db_);
 }
 
 QStringList SQLiteConnection::TableNames()

@@ -17,6 +17,12 @@ namespace Synchronisieren::intern {
 qsizetype ZeichenLaenge(QStringView text, qsizetype pos);
 qsizetype ZeichenZahl(QStringView text);
 
+// Where a tag such as "<Zeile>" (it begins with "<") first stands in the text
+// from `ab` on, without regard to case; -1 when nowhere. A case-blind search
+// of the whole text costs several times this, which steps from one "<" to
+// the next.
+qsizetype FindeMarke(QStringView text, QStringView marke, qsizetype ab = 0);
+
 // Date2SQLDate of a wall-clock date and time.
 QString DatumText(const QDate& tag, const QTime& zeit);
 

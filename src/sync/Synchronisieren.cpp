@@ -152,10 +152,10 @@ QString GetTeilInhalt(const QString& text, const QString& name)
 {
     const QString auf = QLatin1Char('<') + name + QLatin1Char('>');
     const QString zu = QStringLiteral("</") + name + QLatin1Char('>');
-    const qsizetype a = text.indexOf(auf, 0, Qt::CaseInsensitive);
+    const qsizetype a = intern::FindeMarke(text, auf);
     if (a < 0)
         return QString();
-    const qsizetype b = text.indexOf(zu, 0, Qt::CaseInsensitive);
+    const qsizetype b = intern::FindeMarke(text, zu);
     const qsizetype anfang = a + auf.size();
     if (b < anfang)
         return QString();
@@ -229,19 +229,32 @@ QString intern::DatumText(const QDate& tag, const QTime& zeit)
 QDateTime SQLDate2Date(const QString& text)
 {
     // Fields by character position, as the peer writes them.
-    const QList<uint> zeichen = text.trimmed().toUcs4();
-    auto teil = [&](qsizetype von, qsizetype laenge) {
-        return QString::fromUcs4(reinterpret_cast<const char32_t*>(zeichen.constData()) + std::min(von, zeichen.size()),
-                                 std::clamp<qsizetype>(zeichen.size() - von, 0, laenge));
-    };
-    if (teil(0, 10) == QLatin1String("1970-01-01"))
-        return Hilfsroutinen::GetDatumUngueltig();
-    const qint64 jahr = WertText::Ganzzahl(teil(0, 4));
-    const qint64 monat = WertText::Ganzzahl(teil(5, 2));
-    const qint64 tag = WertText::Ganzzahl(teil(8, 2));
-    const qint64 stunde = WertText::Ganzzahl(teil(11, 2));
-    const qint64 minute = WertText::Ganzzahl(teil(14, 2));
-    const qint64 sekunde = WertText::Ganzzahl(teil(17, 2));
+    const QString getrimmt = text.trimmed();
+    // The usual text has digits in every field: those are read in place.
+    // Every field is followed by a digit of the next, so no character of
+    // two UTF-16 units can stand before one and shift the positions.
+    auto ziffern = [&](qsizetype von, qsizetype laenge) { return WertText::Ziffern(getrimmt, von, laenge); };
+    qint64 jahr = ziffern(0, 4), monat = ziffern(5, 2), tag = ziffern(8, 2), stunde = ziffern(11, 2),
+           minute = ziffern(14, 2), sekunde = ziffern(17, 2);
+    if (jahr >= 0 && monat >= 0 && tag >= 0 && stunde >= 0 && minute >= 0 && sekunde >= 0) {
+        if (QStringView(getrimmt).left(10) == QLatin1String("1970-01-01"))
+            return Hilfsroutinen::GetDatumUngueltig();
+    } else {
+        const QList<uint> zeichen = getrimmt.toUcs4();
+        auto teil = [&](qsizetype von, qsizetype laenge) {
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(zeichen.constData()) +
+                                         std::min(von, zeichen.size()),
+                                     std::clamp<qsizetype>(zeichen.size() - von, 0, laenge));
+        };
+        if (teil(0, 10) == QLatin1String("1970-01-01"))
+            return Hilfsroutinen::GetDatumUngueltig();
+        jahr = WertText::Ganzzahl(teil(0, 4));
+        monat = WertText::Ganzzahl(teil(5, 2));
+        tag = WertText::Ganzzahl(teil(8, 2));
+        stunde = WertText::Ganzzahl(teil(11, 2));
+        minute = WertText::Ganzzahl(teil(14, 2));
+        sekunde = WertText::Ganzzahl(teil(17, 2));
+    }
     if (monat < 1 || monat > 12)
         throw SyncFehler("Month out of range");
     // Four digits travel: a year beyond them (an exponent in the field) is
@@ -272,6 +285,23 @@ QString Kategorie2SQLKategorie(const QString& wert)
 // ---------------------------------------------------------------- shared helpers
 
 namespace intern {
+
+qsizetype FindeMarke(QStringView text, QStringView marke, qsizetype ab)
+{
+    Q_ASSERT(marke.size() > 1 && marke[0] == u'<');
+    // The second character is looked at first: most "<" in a text begin no
+    // tag of the dialect. A character beyond ASCII may fold to an ASCII
+    // letter, so it goes to the full comparison.
+    const char16_t zweites = marke[1].unicode() | 0x20;
+    for (qsizetype pos = text.indexOf(u'<', ab); pos >= 0 && pos + marke.size() <= text.size();
+         pos = text.indexOf(u'<', pos + 1)) {
+        const char16_t c = text[pos + 1].unicode();
+        if ((c >= 0x80 || (c | 0x20) == zweites) &&
+            text.mid(pos, marke.size()).compare(marke, Qt::CaseInsensitive) == 0)
+            return pos;
+    }
+    return -1;
+}
 
 qsizetype ZeichenLaenge(QStringView text, qsizetype pos)
 {

@@ -16,6 +16,8 @@
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
 
+#include "sync/SyncIntern.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,11 +98,11 @@ std::optional<QString> Pruefe(const QString& text)
     for (const char* name : {Ersteller, Kategorien, Projekte, Geloescht}) {
         const QString auf = QLatin1Char('<') + QLatin1String(name) + QLatin1Char('>');
         const QString zu = QStringLiteral("</") + QLatin1String(name) + QLatin1Char('>');
-        const qsizetype a = text.indexOf(auf, 0, Qt::CaseInsensitive);
+        const qsizetype a = intern::FindeMarke(text, auf);
         if (a < 0)
             continue;
         // The table is read up to the first closing tag of the whole text.
-        if (text.indexOf(zu, 0, Qt::CaseInsensitive) < a + auf.size())
+        if (intern::FindeMarke(text, zu) < a + auf.size())
             return ResImportUnvollstaendig();
         ++gefunden;
     }
@@ -224,7 +226,7 @@ void SyncImport(const QString& pfad)
             return;
         }
 
-        const bool komplett = text.contains(QLatin1String(Komplett), Qt::CaseInsensitive);
+        const bool komplett = intern::FindeMarke(text, QString::fromLatin1(Komplett)) >= 0;
         // Asked before the transaction begins: the question runs the event
         // loop, and nothing is held open while the user thinks.
         if (komplett && !DialogHilfsroutinen::HazardCaution(StringUtils::ErsetzeText(ResGesamtText()), ResImportieren(),

@@ -193,7 +193,14 @@ QString Hole(const Tabelle& tabelle, bool umschlag)
 
 QList<QStringView> Teile(QStringView text, const QString& trenner)
 {
-    return text.split(trenner, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    QList<QStringView> teile;
+    qsizetype anfang = 0;
+    for (qsizetype pos = intern::FindeMarke(text, trenner); pos >= 0; pos = intern::FindeMarke(text, trenner, anfang)) {
+        teile << text.mid(anfang, pos - anfang);
+        anfang = pos + trenner.size();
+    }
+    teile << text.mid(anfang);
+    return teile;
 }
 
 QVariant Wert(Form form, QStringView text)

@@ -428,6 +428,73 @@ TEST_P(ConnectionTest, SelectEachHandsOverOneRowAtATime)
                  fw::DatabaseError);
 }
 
+// Statement texts run again and again (a row select per imported row, the
+// transaction commands) must give what a fresh statement gives: their new
+// values, the table as it is now, and a clean start after a failure.
+TEST_P(ConnectionTest, AStatementRunAgainTakesItsNewValuesAndTheTableAsItIsNow)
+{
+    const QString insert = QStringLiteral("insert into Projekte (ID, Titel) values (?, ?)");
+    const QString byId = QStringLiteral("select * from Projekte where ID = ?");
+    // More texts than a connection keeps prepared: every one still runs.
+    for (int i = 0; i < 150; ++i) {
+        conn_->SQLExecute(insert, {QStringLiteral("r%1").arg(i), QStringLiteral("T%1").arg(i)});
+        EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select Titel from Projekte where ID = 'r%1'").arg(i))
+                      .Text(QStringLiteral("Titel")),
+                  QStringLiteral("T%1").arg(i));
+    }
+    for (int i : {7, 149, 0}) {
+        const fw::RowSet rs = conn_->SQLSelect(byId, {QStringLiteral("r%1").arg(i)});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Text(QStringLiteral("Titel")), QStringLiteral("T%1").arg(i));
+    }
+
+    // A refused row, then the same text with a good one.
+    EXPECT_THROW(conn_->SQLExecute(insert, {QStringLiteral("r1"), QStringLiteral("again")}), fw::DatabaseError);
+    conn_->SQLExecute(insert, {QStringLiteral("new"), QStringLiteral("N")});
+    EXPECT_EQ(conn_->SQLSelect(byId, {QStringLiteral("new")}).Text(QStringLiteral("Titel")), QStringLiteral("N"));
+    // A select of a table that is not there yet, then made.
+    const QString later = QStringLiteral("select * from Spaeter");
+    EXPECT_THROW(conn_->SQLSelect(later), fw::DatabaseError);
+    conn_->SQLExecute(QStringLiteral("create table Spaeter (A integer)"));
+    EXPECT_EQ(conn_->SQLSelect(later).FieldCount(), 1);
+
+    // A column added, then the table made anew with other columns.
+    conn_->SQLExecute(QStringLiteral("alter table Projekte add column Neu varchar"));
+    fw::RowSet rs = conn_->SQLSelect(byId, {QStringLiteral("r3")});
+    EXPECT_TRUE(rs.HasColumn(QStringLiteral("Neu")));
+    EXPECT_TRUE(rs.IsNull(QStringLiteral("Neu")));
+    conn_->SQLExecute(QStringLiteral("drop table Projekte"));
+    conn_->SQLExecute(QStringLiteral("create table Projekte (Titel varchar, ID varchar primary key, Anders integer)"));
+    conn_->SQLExecute(insert, {QStringLiteral("x"), QStringLiteral("X")});
+    rs = conn_->SQLSelect(byId, {QStringLiteral("x")});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.FieldCount(), 3);
+    EXPECT_EQ(rs.ColumnName(0).toLower(), QStringLiteral("titel"));
+    EXPECT_EQ(rs.Text(QStringLiteral("Titel")), QStringLiteral("X"));
+    EXPECT_TRUE(rs.IsNull(QStringLiteral("Anders")));
+
+    // Closed and opened again.
+    conn_->Close();
+    ASSERT_TRUE(conn_->Connect());
+    EXPECT_EQ(conn_->SQLSelect(byId, {QStringLiteral("x")}).RecordCount(), 1);
+}
+
+TEST_P(ConnectionTest, ATextRunInsideASelectOfTheSameTextAndATextOfSeveralStatementsRunWhole)
+{
+    conn_->SQLExecute(QStringLiteral("create table Zahlen (N integer)"));
+    const QString twoRows = QStringLiteral("insert into Zahlen values (1); insert into Zahlen values (2)");
+    conn_->SQLExecute(twoRows);
+    conn_->SQLExecute(twoRows);
+    const QString all = QStringLiteral("select N from Zahlen order by N");
+    QStringList seen;
+    conn_->SQLSelectEach(all, {}, [&](const fw::RowSet& row) {
+        seen << row.Text(QStringLiteral("N")) + QLatin1Char(':') + QString::number(conn_->SQLSelect(all).RecordCount());
+    });
+    EXPECT_EQ(seen, QStringList(
+                        {QStringLiteral("1:4"), QStringLiteral("1:4"), QStringLiteral("2:4"), QStringLiteral("2:4")}));
+    EXPECT_EQ(conn_->SQLSelect(all).RecordCount(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
@@ -499,6 +566,25 @@ TEST(SQLiteConnection, AnErrorFromADamagedFileNamesTheFile)
         << "only an error that names a file is about a file";
 }
 
+// Another connection to the file (another instance of the program, an
+// upgrade) may change a table behind this connection's kept statements.
+TEST(SQLiteConnection, AStatementRunAgainSeesATableChangedByAnotherConnection)
+{
+    SQLiteTestDatabase db;
+    auto first = db.Connect();
+    first->SQLExecute(QStringLiteral("create table T (A integer)"));
+    first->SQLExecute(QStringLiteral("insert into T values (1)"));
+    const QString all = QStringLiteral("select * from T");
+    EXPECT_EQ(first->SQLSelect(all).FieldCount(), 1);
+    auto second = db.Connect();
+    second->SQLExecute(QStringLiteral("alter table T add column B varchar default 'b'"));
+    fw::RowSet rs = first->SQLSelect(all);
+    ASSERT_EQ(rs.FieldCount(), 2);
+    EXPECT_EQ(rs.Text(QStringLiteral("B")), QStringLiteral("b"));
+    second->SQLExecute(QStringLiteral("drop table T"));
+    EXPECT_THROW(first->SQLSelect(all), fw::DatabaseError);
+}
+
 TEST(SQLiteConnection, SecondConnectionMeetsBusyWhileTheFirstWrites)
 {
     SQLiteTestDatabase db;
@@ -532,3 +618,25 @@ TEST(DateTimeText, ReadsTheStoredForms)
 }
 
 } // namespace
+
+TEST(IsPlainIdentifier, TakesOnlyNamesThatCannotChangeAStatement)
+{
+    const struct {
+        QString name;
+        bool plain;
+    } cases[] = {
+        {QStringLiteral("Titel"), true},
+        {QStringLiteral("_x9"), true},
+        {QString(63, QLatin1Char('a')), true},
+        {QString(64, QLatin1Char('a')), false},
+        {QString(), false},
+        {QStringLiteral("9a"), false},
+        {QStringLiteral("a-b"), false},
+        {QStringLiteral("a b"), false},
+        {QStringLiteral("Titel\n"), false},
+        {QStringLiteral("Titel) values ('y'); --"), false},
+        {QStringLiteral("Größe"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fw::IsPlainIdentifier(c.name), c.plain) << c.name.toStdString();
+}

@@ -59,6 +59,8 @@ TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
         {"no closing tag", "<ProjekteTabelle>x", ""},
         {"closing tag before the opening one", "</ProjekteTabelle><ProjekteTabelle>x", ""},
         {"empty section", "<ProjekteTabelle></ProjekteTabelle>", ""},
+        {"other tags and a lone <", "<P<Projekte><pROJEKTEtABELLE>a<b</Projekte</projektetabelle>", "a<b</Projekte"},
+        {"closing tag cut off at the end", "<ProjekteTabelle>x</ProjekteTabell", ""},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.why);

@@ -166,12 +166,16 @@ TEST_P(Rows, SetErstellerAppliesTheRowsItCan)
         "four<Spalte>a<Spalte>2024-03-05 00:00:00 +0000<Spalte>x",
         "<Spalte>no id<Spalte>2024-03-05 00:00:00 +0000",
         "empty-name<Spalte><Spalte>2024-03-05 00:00:00 +0000",
+        // Separators in any letter case; a "<" of a value is no separator.
+        "x1<SPALTE>X<spalte>2024-03-05 00:00:00 +0000<zEILE>x2<sPalte>a <b> <Spalt<Spalte>2024-03-05 00:00:00 +0000",
         "",
     });
     ASSERT_TRUE(zeilen.endsWith("<Zeile>"));
     ASSERT_EQ(Befehl("SetErsteller", zeilen), "<ZVX><SetErstellerOK></ZVX>");
 
-    EXPECT_EQ(Count("Ersteller"), 3);
+    EXPECT_EQ(Count("Ersteller"), 5);
+    EXPECT_EQ(Row("Ersteller", "x1").Text("Name"), "X");
+    EXPECT_EQ(Row("Ersteller", "x2").Text("Name"), "a <b> <Spalt");
     fw::RowSet neu = Row("Ersteller", "new");
     EXPECT_EQ(neu.Text("Name"), "A<B & C");
     EXPECT_EQ(neu.DateTime("Geaendert"), At(2024, 3, 5, 0));
