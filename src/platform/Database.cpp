@@ -486,22 +486,47 @@ void Connection::RollbackToSavepoint(int level)
     ReleaseSavepoint(level);
 }
 
+namespace {
+// "yyyy-MM-dd HH:mm:ss". Every date a row write binds comes here, so the
+// common years are written digit by digit instead of through the locale's
+// formatting; other years and an invalid time take the general form.
+QString ZeitText(const QDate& day, const QTime& time)
+{
+    const int year = day.year();
+    if (year < 1 || year > 9999 || !time.isValid())
+        return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               time.toString(QStringLiteral("HH:mm:ss"));
+    char16_t text[19] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0, u' ', 0, 0, u':', 0, 0, u':', 0, 0};
+    const auto setze = [&text](int pos, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[pos + i] = char16_t(u'0' + value % 10);
+    };
+    setze(0, year, 4);
+    setze(5, day.month(), 2);
+    setze(8, day.day(), 2);
+    setze(11, time.hour(), 2);
+    setze(14, time.minute(), 2);
+    setze(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
+}
+} // namespace
+
 QString Connection::DateTimeText(const QDateTime& dt)
 {
     // Date and time are written as they were given: a local time that the
     // clocks skip (a midnight in some zones) makes the QDateTime invalid, but
     // the day it names is still the day to store.
-    if (!dt.date().isValid())
+    const QDate day = dt.date();
+    if (!day.isValid())
         return QString();
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           dt.time().toString(QStringLiteral("HH:mm:ss"));
+    return ZeitText(day, dt.time());
 }
 
 QString Connection::DateText(const QDate& day)
 {
     if (!day.isValid())
         return QString();
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return ZeitText(day, QTime(0, 0));
 }
 
 namespace {
