@@ -226,31 +226,21 @@ bool TesteProjekte(fw::ListBox& liste)
 
 // ---- the import of rows
 
-// The one insert of every imported row; the values follow in this order.
-const QString& EinfuegenSQL()
-{
-    static const QString sql = QStringLiteral(
-        "insert into Projekte (ID, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Art, Ersteller, "
-        "Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Titel, Textfeld, TextStyled, Geaendert, "
-        "Eingearbeitet) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    return sql;
-}
-
 // The category path of a row: the Nummer of each level's category under the
 // one above it, "Top" for an empty level.
-void ImportiereKategorie(fw::Params& werte, const fw::ListBox& liste, int r, Nachschlagen& n)
+void ImportiereKategorie(DBInterface::NeuesProjekt& p, const fw::ListBox& liste, int r, Nachschlagen& n)
 {
     QString mother = Top;
-    for (int k = 1; k <= Ebenen; ++k) {
-        const QString v = liste.Cell(r, k - 1);
+    for (int k = 0; k < Ebenen; ++k) {
+        const QString v = liste.Cell(r, k);
         if (v.isEmpty()) {
-            werte << Top;
+            p.kategorien[k] = Top;
             continue;
         }
         QString erste;
         n.Kind(v, mother, &erste);
         mother = erste;
-        werte << erste;
+        p.kategorien[k] = erste;
     }
 }
 
@@ -368,22 +358,26 @@ bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
     try {
         fw::Transaction transaktion(db);
         const QDateTime ungueltig = Hilfsroutinen::GetDatumUngueltig();
-        fw::Params werte;
         const int zeilen = liste.ListCount();
+        // One step for all IDs: on a server the transaction holds the lock
+        // on the counter to its end anyway.
+        const QStringList ids = Hilfsroutinen::GetUniqueIDs(zeilen);
         for (r = 0; r < zeilen; ++r) {
-            werte.clear();
-            werte << Hilfsroutinen::GetUniqueID();
-            ImportiereKategorie(werte, liste, r, n);
+            DBInterface::NeuesProjekt p;
+            p.id = ids[r];
+            ImportiereKategorie(p, liste, r, n);
             const qint64 art = n.ArtNummer(liste.Cell(r, TypSpalte));
-            werte << (art > 0 ? art : qint64(1));
-            werte << n.ErstellerID(liste.Cell(r, ErstellerSpalte));
-            for (int c = ErsteDatumSpalte; c < ErsteDatumSpalte + 5; ++c) {
-                const QString t = liste.Cell(r, c);
-                werte << (t.isEmpty() ? ungueltig : n.Datum(t).value_or(ungueltig));
+            p.art = art > 0 ? art : 1;
+            p.ersteller = n.ErstellerID(liste.Cell(r, ErstellerSpalte));
+            for (int i = 0; i < 5; ++i) {
+                const QString t = liste.Cell(r, ErsteDatumSpalte + i);
+                p.daten[i] = t.isEmpty() ? ungueltig : n.Datum(t).value_or(ungueltig);
             }
-            werte << liste.Cell(r, TitelSpalte) << liste.Cell(r, TextSpalte) << QString();
-            werte << Hilfsroutinen::GetDatumHeute() << ungueltig;
-            db.SQLExecute(EinfuegenSQL(), werte);
+            p.titel = liste.Cell(r, TitelSpalte);
+            p.textfeld = liste.Cell(r, TextSpalte);
+            p.geaendert = Hilfsroutinen::GetDatumHeute();
+            p.eingearbeitet = ungueltig;
+            DBInterface::DBInsProjekt(p);
             Fortschritt::Instance().Bewege();
         }
         r = -1; // a failed commit belongs to no row
