@@ -7,6 +7,8 @@
 //
 // Needs the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
 // _PASSWORD, _DATABASE); ZOLVO_BENCH_ROWS changes the number of entries.
+#include "Umgebung.h"
+
 #include "db/DBSchema.h"
 #include "db_admin/TabellenKopie.h"
 #include "platform/Database.h"
@@ -26,32 +28,9 @@
 
 namespace {
 
-int Rows()
-{
-    const QByteArray n = qgetenv("ZOLVO_BENCH_ROWS");
-    return n.isEmpty() ? 100000 : n.toInt();
-}
-
-fw::ServerParams Maintenance()
-{
-    fw::ServerParams p;
-    p.host = qEnvironmentVariable("ZOLVO_PG_HOST");
-    p.port = qEnvironmentVariable("ZOLVO_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("ZOLVO_PG_USER");
-    p.password = qEnvironmentVariable("ZOLVO_PG_PASSWORD");
-    p.database = qEnvironmentVariable("ZOLVO_PG_DATABASE", QStringLiteral("postgres"));
-    return p;
-}
-
-void Admin(const QString& sql)
-{
-    fw::PostgreSQLConnection admin(Maintenance());
-    if (!admin.Connect()) {
-        std::fprintf(stderr, "no PostgreSQL server: run with the variables scripts/test exports\n");
-        std::exit(1);
-    }
-    admin.SQLExecute(sql);
-}
+using benchumgebung::Admin;
+using benchumgebung::Maintenance;
+using benchumgebung::Rows;
 
 QString Styled(int n)
 {
@@ -124,12 +103,7 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 std::unique_ptr<PGconn, PgDeleter> PlainServer()
 {
-    const fw::ServerParams& s = Data().server;
-    const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
-                                .arg(s.host)
-                                .arg(s.port)
-                                .arg(s.database, s.user, s.password)
-                                .toUtf8();
+    const QByteArray info = benchumgebung::LibpqInfo(Data().server);
     std::unique_ptr<PGconn, PgDeleter> c(PQconnectdb(info.constData()));
     PQexec(c.get(), "SET DateStyle=ISO,YMD");
     return c;

@@ -8,6 +8,8 @@
 //
 //   build/bench_sync_exchange_files --benchmark_repetitions=3
 //   ZOLVO_BENCH_ROWS=1000 build/bench_sync_exchange_files   (a quick look)
+#include "Umgebung.h"
+
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
@@ -27,11 +29,7 @@
 
 namespace {
 
-int Rows()
-{
-    const QByteArray n = qgetenv("ZOLVO_BENCH_ROWS");
-    return n.isEmpty() ? 100000 : n.toInt();
-}
+using benchumgebung::Rows;
 
 // Gives the file to the dialogs and answers the overwrite question "Import".
 class Seam : public fw::QtUserSeam {

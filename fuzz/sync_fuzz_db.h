@@ -1,22 +1,16 @@
 #pragma once
 
 // The database of the synchronisation's fuzz targets: the program's own
-// schema in a file on /dev/shm (or the temporary folder), a few rows of each
+// schema in a file in memory (FuzzProgramm.h), a few rows of each
 // exchanged table, and a copy of them, so that every input starts from the
 // same rows.
 
-#include "db/DBSchema.h"
-#include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
+#include "FuzzProgramm.h"
+
 #include "sync/Synchronisieren.h"
 
-#include <QDir>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace syncfuzz {
 
@@ -24,20 +18,7 @@ inline const char* const Tabellen[] = {"Ersteller", "Kategorien", "Projekte", "G
 
 inline void LegeDatenbankAn(const char* ziel)
 {
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists()
-                             ? QStringLiteral("/dev/shm/zolvo-fuzz-XXXXXX")
-                             : QDir::tempPath() + QStringLiteral("/zolvo-fuzz-XXXXXX");
-    static QTemporaryDir dir(base);
-    const QString path = dir.filePath(QStringLiteral("fuzz.rsd"));
-    if (!fw::SQLiteConnection::CreateDatabaseFile(path)) {
-        std::fprintf(stderr, "%s: cannot create %s\n", ziel, path.toUtf8().constData());
-        std::abort();
-    }
-    GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(path);
-    GlobaleDaten::Datenbank->Connect();
-    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
-    fw::Connection& db = *GlobaleDaten::Datenbank;
-    DBSchema::DBAnlegen(db, DBSchema::TypLokal);
+    fw::Connection& db = fuzzprogramm::NeueDatenbank(ziel);
     for (const char* table : Tabellen)
         db.SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
     db.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name, Geaendert) values ('1', 'A<B', '2024-03-05 "

@@ -67,24 +67,11 @@ bool Referenz(const QString& text)
 
 } // namespace
 
-// The progress window makes Qt load the font database once; fontconfig keeps
-// parts of its parsed configuration until the process ends, which the leak
-// check at exit would report after every run.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_sync_import";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives for the whole run: the progress window
+    fuzzprogramm::StarteFenster("sync_import"); // the progress window
     syncfuzz::LegeDatenbankAn("sync_import");
-    const QString ordner = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    g_datei = ordner + QStringLiteral("/zolvo-fuzz-import-%1.zvx").arg(QCoreApplication::applicationPid());
+    g_datei = fuzzprogramm::Ordner() + QStringLiteral("/import.zvx");
     auto seam = std::make_unique<Seam>();
     g_seam = seam.get();
     fw::SetSeam(std::move(seam));

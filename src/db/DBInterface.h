@@ -56,6 +56,25 @@ bool DBAvailErstellerName(const QString& name);
 bool DBAvailKategorienID(const QString& id);
 bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene);
 
+// ---- inserts
+// A new entry with all its columns, as an import stores it.
+struct NeuesProjekt {
+    QString id;
+    std::array<QString, 5> kategorien; // the Nummer of each level, "Top" for none
+    qint64 art = 1;
+    QString ersteller;
+    // Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben
+    std::array<QDateTime, 5> daten;
+    QString titel;
+    QString textfeld;
+    QString textStyled;
+    QDateTime geaendert;
+    QDateTime eingearbeitet;
+};
+// One statement text for every entry, so that a run of inserts reads the
+// same text each time.
+void DBInsProjekt(const NeuesProjekt& p);
+
 // ---- updates
 // Both paths of one attached file.
 void DBUpdDokuPfade(const QString& id, const QString& dateiPfadAbs, const QString& dateiPfadShell);

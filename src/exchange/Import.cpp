@@ -36,33 +36,48 @@ constexpr int ErstellerSpalte = 6;
 constexpr int ErsteDatumSpalte = 7;
 constexpr int Ebenen = 5;
 
-// The entry's date columns in the order of the preview's columns 7 to 11.
-const char* const DatumFelder[] = {"Erstellt", "Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
-
 bool IstProjekte(const QString& tabelle)
 {
     return tabelle.compare(ProjekteTabelle, Qt::CaseInsensitive) == 0;
 }
 
-// 1-based position of a type name in the ";"-separated type names, compared
-// without regard to letter case; 0 when none matches.
-qint64 ArtNummer(const QString& name)
-{
-    if (name.isEmpty())
-        return 0;
-    const QStringList arten = GlobaleDaten::Arten().split(QLatin1Char(';'));
-    for (int i = 0; i < arten.size(); ++i) {
-        if (arten[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i + 1;
-    }
-    return 0;
-}
-
 // The category lookups of one run of the checks or of the import: each
 // distinct question goes to the database once. Answers stay the database's
 // own (its comparison, its rows), so the result is the one without the cache.
+// The type names and the dates a run reads are kept the same way.
 class Nachschlagen {
 public:
+    // 1-based position of a type name in the ";"-separated type names,
+    // compared without regard to letter case; 0 when none matches.
+    qint64 ArtNummer(const QString& name)
+    {
+        if (name.isEmpty())
+            return 0;
+        if (arten_.isEmpty())
+            arten_ = GlobaleDaten::Arten().split(QLatin1Char(';'));
+        for (int i = 0; i < arten_.size(); ++i) {
+            if (arten_[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i + 1;
+        }
+        return 0;
+    }
+
+    // The date a non-empty date cell names, as the checks accept it and the
+    // import stores it; none when it names no date the database can keep. A
+    // year past 9999 would be stored as a text that never reads back as a date.
+    std::optional<QDateTime> Datum(const QString& text)
+    {
+        auto it = daten_.find(text);
+        if (it == daten_.end()) {
+            QDateTime datum;
+            std::optional<QDateTime> wert;
+            if (ZeitUtils::ParseDatum(StringUtils::TextEncode(text), datum) && datum.date().year() <= 9999)
+                wert = datum;
+            it = daten_.insert(text, wert);
+        }
+        return *it;
+    }
+
     bool WertAufEbene(const QString& wert, qint64 ebene)
     {
         const QString key = QString::number(ebene) + QLatin1Char('\x1f') + wert;
@@ -119,6 +134,8 @@ private:
     QHash<QString, Antwort> kinder_;
     QHash<QString, bool> ersteller_;
     QHash<QString, QString> erstellerID_;
+    QStringList arten_;
+    QHash<QString, std::optional<QDateTime>> daten_;
 };
 
 // ---- the row checks
@@ -152,9 +169,9 @@ bool TesteKategorie(fw::ListBox& liste, int r, Nachschlagen& n)
     return true;
 }
 
-bool TesteArt(fw::ListBox& liste, int r)
+bool TesteArt(fw::ListBox& liste, int r, Nachschlagen& n)
 {
-    const bool ok = ArtNummer(liste.Cell(r, TypSpalte)) > 0;
+    const bool ok = n.ArtNummer(liste.Cell(r, TypSpalte)) > 0;
     Import::SetzeMarke(liste, r, TypSpalte, !ok);
     return ok;
 }
@@ -166,11 +183,10 @@ bool TesteErsteller(fw::ListBox& liste, int r, Nachschlagen& n)
     return ok;
 }
 
-bool TesteDatum(fw::ListBox& liste, int r, int c)
+bool TesteDatum(fw::ListBox& liste, int r, int c, Nachschlagen& n)
 {
-    const QString t = StringUtils::TextEncode(liste.Cell(r, c));
-    QDateTime datum;
-    const bool ok = t.isEmpty() || ZeitUtils::ParseDatum(t, datum);
+    const QString t = liste.Cell(r, c);
+    const bool ok = t.isEmpty() || n.Datum(t);
     Import::SetzeMarke(liste, r, c, !ok);
     return ok;
 }
@@ -194,10 +210,10 @@ bool TesteProjekte(fw::ListBox& liste)
     for (int r = 0; r < zeilen; ++r) {
         // Every check runs, so that every invalid cell of the row gets its mark.
         bool ok = TesteKategorie(liste, r, n);
-        ok = TesteArt(liste, r) && ok;
+        ok = TesteArt(liste, r, n) && ok;
         ok = TesteErsteller(liste, r, n) && ok;
         for (int c = ErsteDatumSpalte; c < ErsteDatumSpalte + 5; ++c)
-            ok = TesteDatum(liste, r, c) && ok;
+            ok = TesteDatum(liste, r, c, n) && ok;
         ok = TesteText(liste, r, TitelSpalte, 250) && ok;
         ok = TesteText(liste, r, TextSpalte, 1000) && ok;
         if (alle && !ok)
@@ -210,27 +226,22 @@ bool TesteProjekte(fw::ListBox& liste)
 
 // ---- the import of rows
 
-void ImportiereKategorie(fw::DatabaseRecord& row, const fw::ListBox& liste, int r, Nachschlagen& n)
+// The category path of a row: the Nummer of each level's category under the
+// one above it, "Top" for an empty level.
+void ImportiereKategorie(DBInterface::NeuesProjekt& p, const fw::ListBox& liste, int r, Nachschlagen& n)
 {
     QString mother = Top;
-    for (int k = 1; k <= Ebenen; ++k) {
-        const QString v = liste.Cell(r, k - 1);
-        const QString spalte = QStringLiteral("Kategorie%1").arg(k);
+    for (int k = 0; k < Ebenen; ++k) {
+        const QString v = liste.Cell(r, k);
         if (v.isEmpty()) {
-            row.SetText(spalte, Top);
+            p.kategorien[k] = Top;
             continue;
         }
         QString erste;
         n.Kind(v, mother, &erste);
         mother = erste;
-        row.SetText(spalte, erste);
+        p.kategorien[k] = erste;
     }
-}
-
-void ImportiereArt(fw::DatabaseRecord& row, const fw::ListBox& liste, int r)
-{
-    const qint64 art = ArtNummer(liste.Cell(r, TypSpalte));
-    row.SetInteger(QStringLiteral("Art"), art > 0 ? art : 1);
 }
 
 ZOLVO_TEXT(Import, ResImportiereText, "Importing data...")
@@ -348,22 +359,25 @@ bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
         fw::Transaction transaktion(db);
         const QDateTime ungueltig = Hilfsroutinen::GetDatumUngueltig();
         const int zeilen = liste.ListCount();
+        // One step for all IDs: on a server the transaction holds the lock
+        // on the counter to its end anyway.
+        const QStringList ids = Hilfsroutinen::GetUniqueIDs(zeilen);
         for (r = 0; r < zeilen; ++r) {
-            fw::DatabaseRecord row;
-            row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
-            ImportiereKategorie(row, liste, r, n);
-            ImportiereArt(row, liste, r);
-            row.SetText(QStringLiteral("Ersteller"), n.ErstellerID(liste.Cell(r, ErstellerSpalte)));
+            DBInterface::NeuesProjekt p;
+            p.id = ids[r];
+            ImportiereKategorie(p, liste, r, n);
+            const qint64 art = n.ArtNummer(liste.Cell(r, TypSpalte));
+            p.art = art > 0 ? art : 1;
+            p.ersteller = n.ErstellerID(liste.Cell(r, ErstellerSpalte));
             for (int i = 0; i < 5; ++i) {
-                row.SetDateTime(QString::fromLatin1(DatumFelder[i]),
-                                StringUtils::Text2Date(liste.Cell(r, ErsteDatumSpalte + i)));
+                const QString t = liste.Cell(r, ErsteDatumSpalte + i);
+                p.daten[i] = t.isEmpty() ? ungueltig : n.Datum(t).value_or(ungueltig);
             }
-            row.SetText(QStringLiteral("Titel"), liste.Cell(r, TitelSpalte));
-            row.SetText(QStringLiteral("Textfeld"), liste.Cell(r, TextSpalte));
-            row.SetText(QStringLiteral("TextStyled"), QString());
-            row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-            row.SetDateTime(QStringLiteral("Eingearbeitet"), ungueltig);
-            db.InsertRecord(ProjekteTabelle, row);
+            p.titel = liste.Cell(r, TitelSpalte);
+            p.textfeld = liste.Cell(r, TextSpalte);
+            p.geaendert = Hilfsroutinen::GetDatumHeute();
+            p.eingearbeitet = ungueltig;
+            DBInterface::DBInsProjekt(p);
             Fortschritt::Instance().Bewege();
         }
         r = -1; // a failed commit belongs to no row

@@ -103,6 +103,30 @@ QString GetUniqueID()
     return WertText::AusZahl(GlobaleDaten::LastUniqueID);
 }
 
+QStringList GetUniqueIDs(qsizetype n)
+{
+    QStringList ids;
+    if (n <= 0)
+        return ids;
+    ids.reserve(n);
+    const bool server = GlobaleDaten::IstServerDB();
+    std::optional<fw::Transaction> transaktion;
+    if (server) {
+        BeginneZaehlerTransaktion(transaktion);
+        LadeUniqueID(false);
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        GlobaleDaten::LastUniqueID += 1;
+        ids << WertText::AusZahl(GlobaleDaten::LastUniqueID);
+    }
+    if (server) {
+        Speichere();
+        if (transaktion)
+            transaktion->Commit();
+    }
+    return ids;
+}
+
 void SetzeGeloescht(const QString& tabelle, const QString& id)
 {
     SetzeGeloescht(tabelle, id, GetDatumHeute());

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace Hilfsroutinen {
 
@@ -13,6 +14,11 @@ namespace Hilfsroutinen {
 // every ID, under a lock, so that installations sharing the server never
 // hand out one ID twice.
 QString GetUniqueID();
+// The next n record IDs in a row, taken as one step: on a server database one
+// read and one store of the counter under the lock, which a transaction of
+// the caller keeps to its end, so that no other installation counts between
+// the caller's IDs. For the many rows of an import.
+QStringList GetUniqueIDs(qsizetype n);
 // Sets the counter from the stored setting, the clock and the largest keys
 // of the tables (all: also Kategorien, Dokumente and Ersteller).
 void LadeUniqueID(bool alle);

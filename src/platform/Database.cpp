@@ -515,6 +515,31 @@ void Connection::RollbackToSavepoint(int level)
     ReleaseSavepoint(level);
 }
 
+namespace {
+// "yyyy-MM-dd HH:mm:ss". Every date a row write binds comes here, so the
+// common years are written digit by digit instead of through the locale's
+// formatting; other years and an invalid time take the general form.
+QString ZeitText(const QDate& day, const QTime& time)
+{
+    const int year = day.year();
+    if (year < 1 || year > 9999 || !time.isValid())
+        return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               time.toString(QStringLiteral("HH:mm:ss"));
+    char16_t text[19] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0, u' ', 0, 0, u':', 0, 0, u':', 0, 0};
+    const auto setze = [&text](int pos, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[pos + i] = char16_t(u'0' + value % 10);
+    };
+    setze(0, year, 4);
+    setze(5, day.month(), 2);
+    setze(8, day.day(), 2);
+    setze(11, time.hour(), 2);
+    setze(14, time.minute(), 2);
+    setze(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
+}
+} // namespace
+
 QString Connection::DateTimeText(const QDateTime& dt)
 {
     // Date and time are written as they were given: a local time that the
@@ -523,38 +548,14 @@ QString Connection::DateTimeText(const QDateTime& dt)
     const QDate day = dt.date();
     if (!day.isValid())
         return QString();
-    const QTime time = dt.time();
-    if (day.year() < 1 || day.year() > 9999)
-        return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-               time.toString(QStringLiteral("HH:mm:ss"));
-    // Written by hand: every date bound to a statement comes here, and the
-    // formatted forms cost a locale and calendar lookup each.
-    QString text(19, Qt::Uninitialized);
-    QChar* out = text.data();
-    auto two = [&out](int value) {
-        *out++ = QLatin1Char(char('0' + value / 10));
-        *out++ = QLatin1Char(char('0' + value % 10));
-    };
-    two(day.year() / 100);
-    two(day.year() % 100);
-    *out++ = QLatin1Char('-');
-    two(day.month());
-    *out++ = QLatin1Char('-');
-    two(day.day());
-    *out++ = QLatin1Char(' ');
-    two(time.hour());
-    *out++ = QLatin1Char(':');
-    two(time.minute());
-    *out++ = QLatin1Char(':');
-    two(time.second());
-    return text;
+    return ZeitText(day, dt.time());
 }
 
 QString Connection::DateText(const QDate& day)
 {
     if (!day.isValid())
         return QString();
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    return ZeitText(day, QTime(0, 0));
 }
 
 namespace {

@@ -124,6 +124,19 @@ TEST_P(UniqueIDTest, DeletionIsLoggedWithANewID)
     EXPECT_EQ(rs.DateTime(QStringLiteral("LoeschDatum")).date(), wann.date());
 }
 
+TEST_P(UniqueIDTest, ABlockIsTheNextIDsInARow)
+{
+    Hilfsroutinen::LadeUniqueID(true);
+    fw::Transaction aufrufer(Db());
+    EXPECT_EQ(Hilfsroutinen::GetUniqueIDs(0), QStringList());
+    const QStringList erwartet = {QString::number(qint64(Seed) + 1), QString::number(qint64(Seed) + 2),
+                                  QString::number(qint64(Seed) + 3)};
+    EXPECT_EQ(Hilfsroutinen::GetUniqueIDs(3), erwartet);
+    EXPECT_TRUE(Db().InTransaction()) << "taking the block committed the caller's transaction";
+    EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QString::number(qint64(Seed) + 4));
+    aufrufer.Commit();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UniqueIDTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          testsupport::EngineName);
 
@@ -211,6 +224,19 @@ TEST_F(UniqueIDServerTest, StoringAtQuitNeverLowersTheCounterOthersHaveRaised)
     Als(b_, [] { Hilfsroutinen::SpeichereUniqueID(); });
     EXPECT_EQ(Als(a_, [] { return Hilfsroutinen::GetUniqueID(); }), QString::number(qint64(Seed) + 4));
     EXPECT_EQ(Als(b_, [] { return Hilfsroutinen::GetUniqueID(); }), QString::number(qint64(Seed) + 5));
+}
+
+TEST_F(UniqueIDServerTest, AnotherInstallationCountsOnAboveABlock)
+{
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(a_, [] {
+        fw::Transaction import(*GlobaleDaten::Datenbank);
+        EXPECT_EQ(Hilfsroutinen::GetUniqueIDs(4).last(), QString::number(qint64(Seed) + 4));
+        import.Commit();
+    });
+    EXPECT_EQ(Als(b_, [] { return Hilfsroutinen::GetUniqueID(); }), QString::number(qint64(Seed) + 5));
+    EXPECT_EQ(Als(a_, [] { return Hilfsroutinen::GetUniqueID(); }), QString::number(qint64(Seed) + 6));
 }
 
 TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction)

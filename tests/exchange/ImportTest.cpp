@@ -193,6 +193,9 @@ TEST_P(ImportTest, ChecksMarkEveryInvalidCellOfARow)
         {"valid date", [](QStringList& z) { z[8] = "29.02.2024"; }, {}},
         {"impossible date", [](QStringList& z) { z[7] = "31.02.2024"; }, {"7"}},
         {"letter in a date", [](QStringList& z) { z[11] = "1.x.2024"; }, {"11"}},
+        // Its stored text would not read back as a date.
+        {"year past 9999", [](QStringList& z) { z[9] = "1.1.10000"; }, {"9"}},
+        {"year 9999", [](QStringList& z) { z[9] = "31.12.9999"; }, {}},
         {"several cells of one row",
          [&](QStringList& z) { z[0] = "A", z[1] = "Z", z[5] = "Bug", z[6] = "", z[12] = e250 + "x"; },
          {"1", "5", "6", "12"}},

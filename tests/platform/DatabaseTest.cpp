@@ -617,6 +617,26 @@ TEST(DateTimeText, ReadsTheStoredForms)
     EXPECT_EQ(fw::Connection::DateTimeText(NoDate), QStringLiteral("1715-01-01 00:00:00"));
 }
 
+TEST(DateTimeText, WritesEveryFieldWithItsDigits)
+{
+    const struct {
+        QDateTime t;
+        const char* text;
+    } cases[] = {
+        {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)), "2024-02-29 23:59:59"},
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0)), "0001-01-01 00:00:00"},
+        {QDateTime(QDate(987, 10, 5), QTime(7, 8, 9)), "0987-10-05 07:08:09"},
+        {QDateTime(QDate(9999, 12, 31), QTime(12, 0, 1, 999)), "9999-12-31 12:00:01"},
+        {QDateTime(QDate(10000, 1, 2), QTime(3, 4, 5)), "10000-01-02 03:04:05"},
+        {QDateTime(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fw::Connection::DateTimeText(c.t), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(fw::Connection::DateText(QDate(812, 3, 4)), QStringLiteral("0812-03-04 00:00:00"));
+}
+
 } // namespace
 
 TEST(IsPlainIdentifier, TakesOnlyNamesThatCannotChangeAStatement)

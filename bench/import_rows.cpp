@@ -1,0 +1,404 @@
+// The import of 100,000 preview rows (Teste, then Importiere) side by side in
+// one run with sqlite3's own loading of the same rows, as they end up stored,
+// from a tab-separated file into a table of the same shape (the entries table
+// of a second database made by the same creation code):
+// - the sqlite3 shell's ".import" (when the shell is installed), and
+// - the plain C loop that ".import" runs: read a line, cut it at the tabs,
+//   bind, step, all in one transaction.
+// With the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
+// _PASSWORD, _DATABASE) the same import into a server database goes beside a
+// libpq COPY of the file, for information.
+//
+//   build/bench_import_rows --benchmark_repetitions=3
+//   ZOLVO_BENCH_ROWS=1000 build/bench_import_rows   (a quick look)
+#include "Umgebung.h"
+#include "Verschraenkt.h"
+
+#include "db/DBSchema.h"
+#include "db/Voreinstellungen.h"
+#include "exchange/Import.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/ZeitUtils.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/UserSeam.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using benchumgebung::Admin;
+using benchumgebung::Maintenance;
+using benchumgebung::MitServer;
+using benchumgebung::Rows;
+
+const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
+
+[[noreturn]] void Fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
+
+class Seam : public fw::QtUserSeam {
+public:
+    void MessageBox(const QString& text, const QString&) override { Fail(QStringLiteral("message: ") + text); }
+};
+
+class Dialog : public Import {
+public:
+    struct Ui {
+        fw::ListBox* Vorschau = nullptr;
+    };
+    Dialog()
+    {
+        Build(Layout, ui_);
+        ui_.Vorschau->SetColumnCount(14);
+    }
+    fw::ListBox& Liste() { return *ui_.Vorschau; }
+
+private:
+    static inline const fw::WindowLayout<Ui> Layout{
+        .key = "BenchImport",
+        .frame = fw::Frame::Modal,
+        .size = {600, 300},
+        .controls = {{&Ui::Vorschau, "Vorschau", 10, 10, 580, 280}},
+    };
+    Ui ui_;
+};
+
+// The category tree: ten top values with ten children of five children each.
+// Children's values repeat under every parent, as real trees' do.
+constexpr int Oben = 10, Mitte = 10, Unten = 5, Personen = 50;
+
+QString Nummer(int a, int b = -1, int c = -1)
+{
+    QString n = QStringLiteral("K%1").arg(a);
+    if (b >= 0)
+        n += QStringLiteral(".%1").arg(b);
+    if (c >= 0)
+        n += QStringLiteral(".%1").arg(c);
+    return n;
+}
+
+void Stammdaten(fw::Connection& db)
+{
+    db.SQLExecute(QStringLiteral("delete from Kategorien"));
+    db.SQLExecute(QStringLiteral("delete from Ersteller"));
+    db.SQLExecute(QStringLiteral("delete from Projekte"));
+    const QString insert =
+        QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values (?, ?, ?, ?, ?)");
+    db.Begin();
+    for (int a = 0; a < Oben; ++a) {
+        db.SQLExecute(insert, {Nummer(a), Nummer(a), QStringLiteral("Top"), 1, QStringLiteral("Area %1").arg(a)});
+        for (int b = 0; b < Mitte; ++b) {
+            db.SQLExecute(insert, {Nummer(a, b), Nummer(a, b), Nummer(a), 2, QStringLiteral("Part %1").arg(b)});
+            for (int c = 0; c < Unten; ++c)
+                db.SQLExecute(insert,
+                              {Nummer(a, b, c), Nummer(a, b, c), Nummer(a, b), 3, QStringLiteral("Item %1").arg(c)});
+        }
+    }
+    for (int p = 0; p < Personen; ++p)
+        db.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
+                      {QStringLiteral("P%1").arg(p), QStringLiteral("Person %1").arg(p)});
+    // One name two creators share: valid, stored with no creator.
+    db.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values ('S1', 'Shared'), ('S2', 'Shared')"));
+    db.Commit();
+}
+
+// Row i of the preview, and the same row as it is stored, as the tab-separated
+// line of the entries table's columns in their order.
+QStringList Zeile(int i, QString* gespeichert)
+{
+    QStringList z(14);
+    QStringList kategorie(5, QStringLiteral("Top"));
+    const int tiefe = i % 4;
+    const int a = i % Oben, b = (i / Oben) % Mitte, c = (i / (Oben * Mitte)) % Unten;
+    if (tiefe >= 1)
+        z[0] = QStringLiteral("Area %1").arg(a), kategorie[0] = Nummer(a);
+    if (tiefe >= 2)
+        z[1] = QStringLiteral("Part %1").arg(b), kategorie[1] = Nummer(a, b);
+    if (tiefe >= 3)
+        z[2] = QStringLiteral("Item %1").arg(c), kategorie[2] = Nummer(a, b, c);
+    const bool fehler = i % 2 == 0;
+    z[5] = fehler ? QStringLiteral("Error") : QStringLiteral("function");
+    const bool geteilt = i % (Personen + 1) == Personen;
+    z[6] = geteilt ? QStringLiteral("Shared") : QStringLiteral("Person %1").arg(i % Personen);
+    const QDate erstellt = QDate(2020, 1, 1).addDays(i % 1500);
+    z[7] = erstellt.toString(QStringLiteral("dd.MM.yyyy"));
+    if (i % 3 == 0)
+        z[8] = erstellt.addDays(7).toString(QStringLiteral("d.M.yyyy"));
+    z[12] = QStringLiteral("Imported entry number %1").arg(i);
+    z[13] = QStringLiteral("Entry %1: the program stops when the list is sorted twice; Grüße, Jörg. ").arg(i) +
+            QStringLiteral("Steps: open, sort, sort again, wait. ").repeated(3);
+
+    const auto datum = [](const QString& text, const QDate& tag) {
+        return text.isEmpty() ? QStringLiteral("1715-01-01 00:00:00")
+                              : fw::Connection::DateTimeText(QDateTime(tag, QTime(0, 0)));
+    };
+    const QStringList spalten = {
+        QString::number(4000000000LL + i),
+        fehler ? QStringLiteral("1") : QStringLiteral("2"),
+        QStringLiteral("1715-01-01 00:00:00"),
+        geteilt ? QString() : QStringLiteral("P%1").arg(i % Personen),
+        datum(z[7], erstellt),
+        datum(z[8], erstellt.addDays(7)),
+        datum(z[9], {}),
+        datum(z[11], {}),
+        fw::Connection::DateTimeText(Jetzt),
+        datum(z[10], {}),
+        kategorie[0],
+        kategorie[1],
+        kategorie[2],
+        kategorie[3],
+        kategorie[4],
+        z[13],
+        QString(),
+        z[12],
+    };
+    *gespeichert = spalten.join(QLatin1Char('\t'));
+    return z;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString programm; // the database the program imports into
+    QString plain;    // the database sqlite3 loads
+    QString tsv;
+    QString shell; // the sqlite3 shell, when installed
+    fw::ServerParams server;
+    std::unique_ptr<Dialog> dialog;
+
+    Fixture()
+    {
+        programm = dir.filePath(QStringLiteral("programm.rsd"));
+        plain = dir.filePath(QStringLiteral("plain.rsd"));
+        tsv = dir.filePath(QStringLiteral("rows.tsv"));
+        shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        for (const QString& datei : {programm, plain}) {
+            if (!DBSchema::DBAnlegen(datei, DBSchema::TypLokal))
+                Fail(QStringLiteral("cannot create ") + datei);
+            fw::SQLiteConnection c(datei);
+            c.Connect();
+            Stammdaten(c);
+        }
+        dialog = std::make_unique<Dialog>();
+        dialog->Tabelle = QStringLiteral("Projekte");
+        QFile f(tsv);
+        f.open(QIODevice::WriteOnly);
+        QString zeile;
+        for (int i = 0; i < Rows(); ++i) {
+            dialog->Liste().AddRow(Zeile(i, &zeile));
+            f.write(zeile.toUtf8());
+            f.write("\n");
+        }
+        f.close();
+        if (MitServer()) {
+            server = Maintenance();
+            server.database = QStringLiteral("zolvo_bench_import_%1").arg(getpid());
+            Admin(QStringLiteral("CREATE DATABASE %1").arg(server.database));
+            fw::PostgreSQLConnection pg(server);
+            pg.Connect();
+            DBSchema::DBAnlegen(pg, DBSchema::TypServer);
+            Stammdaten(pg);
+        }
+    }
+    ~Fixture()
+    {
+        if (MitServer())
+            Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
+    }
+};
+
+Fixture& Data()
+{
+    static const bool programm = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_import_rows";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // the dialog and the progress window, for the whole run
+        fw::SetFixedNow(Jetzt);
+        ZeitUtils::SetDatumFormatQuelle([] { return std::optional<int>(0); }); // day.month.year
+        fw::SetSeam(std::make_unique<Seam>());
+        return true;
+    }();
+    (void)programm;
+    static Fixture f;
+    return f;
+}
+
+int Eintraege(fw::Connection& db)
+{
+    fw::RowSet rs = db.SQLSelect(QStringLiteral("select count(*) as n from Projekte"));
+    return int(rs.Integer(QStringLiteral("n")));
+}
+
+// ---- the program
+
+void Programm(benchmark::State& state, std::unique_ptr<fw::Connection> db, qint64 typ)
+{
+    db->Connect();
+    GlobaleDaten::Datenbank = std::move(db);
+    GlobaleDaten::DatenbankTyp = typ;
+    Voreinstellungen vorEin(Voreinstellungen::OhnePrefDatei{});
+    GlobaleDaten::VorEin = &vorEin;
+    fw::Connection& c = *GlobaleDaten::Datenbank;
+    Dialog& dialog = *Data().dialog;
+    for (auto _ : state) {
+        if (!dialog.Teste(dialog.Liste()))
+            Fail(QStringLiteral("the checks refused a row"));
+        dialog.Importiere(dialog.Liste());
+        state.PauseTiming();
+        if (Eintraege(c) != Rows())
+            Fail(QStringLiteral("the import stored another number of rows"));
+        c.SQLExecute(QStringLiteral("delete from Projekte"));
+        state.ResumeTiming();
+    }
+    GlobaleDaten::VorEin = nullptr;
+    GlobaleDaten::Datenbank.reset();
+}
+
+void ImportSqlite(benchmark::State& state)
+{
+    Programm(state, std::make_unique<fw::SQLiteConnection>(Data().programm), DBSchema::TypLokal);
+}
+
+void ImportPostgres(benchmark::State& state)
+{
+    if (!MitServer()) {
+        state.SkipWithError("no PostgreSQL server (ZOLVO_PG_HOST)");
+        return;
+    }
+    Programm(state, std::make_unique<fw::PostgreSQLConnection>(Data().server), DBSchema::TypServer);
+}
+
+// ---- sqlite3
+
+void LeereSqlite()
+{
+    fw::SQLiteConnection c(Data().plain);
+    c.Connect();
+    if (Eintraege(c) != Rows())
+        Fail(QStringLiteral("sqlite3 loaded another number of rows"));
+    c.SQLExecute(QStringLiteral("delete from Projekte"));
+}
+
+void SqliteShell(benchmark::State& state)
+{
+    if (Data().shell.isEmpty()) {
+        state.SkipWithError("the sqlite3 shell is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.start(Data().shell, {QStringLiteral("-batch"), Data().plain, QStringLiteral(".mode tabs"),
+                               QStringLiteral(".import %1 Projekte").arg(Data().tsv)});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            Fail(QString::fromUtf8(p.readAllStandardError()));
+        state.PauseTiming();
+        LeereSqlite();
+        state.ResumeTiming();
+    }
+}
+
+void SqliteLoop(benchmark::State& state)
+{
+    const QByteArray pfad = Data().tsv.toUtf8();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(Data().plain.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "insert into Projekte values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &stmt, nullptr);
+        FILE* f = std::fopen(pfad.constData(), "rb");
+        char* zeile = nullptr;
+        size_t platz = 0;
+        ssize_t n;
+        while ((n = getline(&zeile, &platz, f)) > 0) {
+            if (zeile[n - 1] == '\n')
+                zeile[--n] = 0;
+            char* feld = zeile;
+            for (int i = 1; i <= 18; ++i) {
+                char* tab = i < 18 ? std::strchr(feld, '\t') : nullptr;
+                const int laenge = int(tab ? tab - feld : zeile + n - feld);
+                sqlite3_bind_text(stmt, i, feld, laenge, SQLITE_STATIC);
+                feld = tab ? tab + 1 : zeile + n;
+            }
+            if (sqlite3_step(stmt) != SQLITE_DONE)
+                Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_reset(stmt);
+        }
+        std::free(zeile);
+        std::fclose(f);
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        state.PauseTiming();
+        LeereSqlite();
+        state.ResumeTiming();
+    }
+}
+
+// ---- PostgreSQL
+
+void PostgresCopy(benchmark::State& state)
+{
+    if (!MitServer()) {
+        state.SkipWithError("no PostgreSQL server (ZOLVO_PG_HOST)");
+        return;
+    }
+    const QByteArray info = benchumgebung::LibpqInfo(Data().server);
+    PGconn* pg = PQconnectdb(info.constData());
+    QFile f(Data().tsv);
+    for (auto _ : state) {
+        f.open(QIODevice::ReadOnly);
+        PQclear(PQexec(pg, "BEGIN"));
+        PQclear(PQexec(pg, "COPY Projekte FROM STDIN"));
+        char puffer[1 << 16];
+        qint64 n;
+        while ((n = f.read(puffer, sizeof puffer)) > 0)
+            PQputCopyData(pg, puffer, int(n));
+        PQputCopyEnd(pg, nullptr);
+        PGresult* r = PQgetResult(pg);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            Fail(QString::fromUtf8(PQerrorMessage(pg)));
+        PQclear(r);
+        PQclear(PQexec(pg, "COMMIT"));
+        f.close();
+        state.PauseTiming();
+        PGresult* zahl = PQexec(pg, "select count(*) from Projekte");
+        if (std::atoi(PQgetvalue(zahl, 0, 0)) != Rows())
+            Fail(QStringLiteral("COPY loaded another number of rows"));
+        PQclear(zahl);
+        PQclear(PQexec(pg, "delete from Projekte"));
+        state.ResumeTiming();
+    }
+    PQfinish(pg);
+}
+
+} // namespace
+
+BENCHMARK(ImportSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SqliteLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ImportPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PostgresCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+ZOLVO_BENCHMARK_VERSCHRAENKT_MAIN()
