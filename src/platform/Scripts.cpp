@@ -52,8 +52,8 @@ QString RandomName()
     return name;
 }
 
-// Whether a live process (not one that only waits to be reaped) is left in
-// the process group.
+} // namespace
+
 bool GroupAlive(qint64 group)
 {
     if (group <= 0 || ::kill(-pid_t(group), 0) != 0)
@@ -71,8 +71,6 @@ bool GroupAlive(qint64 group)
     }
     return false;
 }
-
-} // namespace
 
 ScriptError::ScriptError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
@@ -303,8 +301,14 @@ void CalcScriptHost::Stop()
     QDeadlineTimer grace(5000);
     while (GroupAlive(r->officePid) && !grace.hasExpired())
         QThread::msleep(20);
-    if (GroupAlive(r->officePid))
+    if (GroupAlive(r->officePid)) {
         ::kill(-pid_t(r->officePid), SIGKILL);
+        // A killed process is gone only once the kernel has ended it; on a
+        // busy machine that is not at once.
+        QDeadlineTimer ende(5000);
+        while (GroupAlive(r->officePid) && !ende.hasExpired())
+            QThread::msleep(20);
+    }
 }
 
 } // namespace fw

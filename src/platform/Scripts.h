@@ -49,6 +49,10 @@ std::unique_ptr<ScriptHost> SetScripts(std::unique_ptr<ScriptHost> host);
 // ended, however the program ended it.
 void StopScripts();
 
+// Whether a live process (not one that only waits to be reaped) is left in
+// the process group.
+bool GroupAlive(qint64 group);
+
 // Runs the spreadsheet scripts "<name>.py" of a folder on LibreOffice Calc.
 // On the first call it starts Calc headless (its own profile in a private
 // temporary folder, a pipe of a random name, no TCP port) and beside it one

@@ -112,7 +112,9 @@ TEST(CalcBridge, ExportsReadBackCellForCellAndCalcEndsWithTheProgram)
     fw::StopScripts();
     EXPECT_EQ(calc.OfficeProcessId(), 0);
     EXPECT_FALSE(ProzessLebt(pid));
-    EXPECT_NE(::kill(-pid_t(pid), 0), 0);
+    // Nothing of Calc's process group lives on; a process that only waits
+    // to be reaped by its new parent has ended.
+    EXPECT_FALSE(fw::GroupAlive(pid));
     fw::SetScripts(std::move(vorher));
 }
 
