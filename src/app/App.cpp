@@ -24,6 +24,8 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/UniqueID.h"
 #include "import_dialogs/ImportDialogClipboard.h"
+#include "import_dialogs/ImportDialogExcel.h"
+#include "import_dialogs/ImportDialogNumbers.h"
 #include "main_list/Projekte.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
@@ -405,6 +407,16 @@ void app::HooksZuruecksetzen()
     // The import dialogs: a new one for each use, set up for the main list.
     dienste.ImportClipboard = [](fw::ListBox& l) -> std::unique_ptr<QDialog> {
         auto dialog = std::make_unique<ImportDialogClipboard>();
+        dialog->SetzeProjekte(l);
+        return dialog;
+    };
+    dienste.ImportExcel = [](fw::ListBox& l) -> std::unique_ptr<QDialog> {
+        auto dialog = std::make_unique<ImportDialogExcel>();
+        dialog->SetzeProjekte(l);
+        return dialog;
+    };
+    dienste.ImportNumbers = [](fw::ListBox& l) -> std::unique_ptr<QDialog> {
+        auto dialog = std::make_unique<ImportDialogNumbers>();
         dialog->SetzeProjekte(l);
         return dialog;
     };
