@@ -90,7 +90,7 @@ struct Daten {
         GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(pfad);
         GlobaleDaten::Datenbank->Connect();
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
-        vorEin = std::make_unique<Voreinstellungen>();
+        vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
         GlobaleDaten::VorEin = vorEin.get();
 
         fw::SetScripts(std::make_unique<fw::CalcScriptHost>(Quellordner() + QStringLiteral("/../resources")));
