@@ -25,6 +25,8 @@
 #include "foundation/UniqueID.h"
 #include "import_dialogs/ImportDialogClipboard.h"
 #include "import_dialogs/ImportDialogDatei.h"
+#include "import_dialogs/ImportDialogExcel.h"
+#include "import_dialogs/ImportDialogNumbers.h"
 #include "import_dialogs/ImportDialogXML.h"
 #include "main_list/Projekte.h"
 #include "platform/Application.h"
@@ -420,6 +422,8 @@ void app::HooksZuruecksetzen()
     dienste.ImportClipboard = NeuerImport<ImportDialogClipboard>;
     dienste.ImportDatei = NeuerImport<ImportDialogDatei>;
     dienste.ImportXML = NeuerImport<ImportDialogXML>;
+    dienste.ImportExcel = NeuerImport<ImportDialogExcel>;
+    dienste.ImportNumbers = NeuerImport<ImportDialogNumbers>;
     // An import of rows and the category editor's close refresh every open
     // registry window.
     Import::GesamtAktualisiere = [] {

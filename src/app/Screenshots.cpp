@@ -23,10 +23,13 @@
 #include "editor/ErstellerListe.h"
 #include "editor/ProjektBearbeiten.h"
 #include "exchange/Export.h"
+#include "exchange/Skripte.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
 #include "import_dialogs/ImportDialogClipboard.h"
 #include "import_dialogs/ImportDialogDatei.h"
+#include "import_dialogs/ImportDialogExcel.h"
+#include "import_dialogs/ImportDialogNumbers.h"
 #include "import_dialogs/ImportDialogXML.h"
 #include "main_list/Finden.h"
 #include "main_list/Projekte.h"
@@ -35,6 +38,7 @@
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/PopupMenu.h"
+#include "platform/Scripts.h"
 #include "platform/TextField.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
@@ -407,11 +411,10 @@ void HauptfensterEnde()
     GlobaleDaten::AutoBeenden = true;
 }
 
-// The clipboard import over the main list, with a few copied rows: valid
-// ones and one whose type and date are marked.
-QWidget* ImportClipboard()
+// A few rows to import over the main list: valid ones and one whose type
+// and date are marked.
+std::vector<QStringList> ImportZeilen()
 {
-    Hauptfenster();
     fw::RowSet ersteller = DBInterface::DBSelErsteller();
     const QString name = ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("Name"));
     const auto zeile = [&](const char* art, const char* datum, const char* titel) {
@@ -421,11 +424,20 @@ QWidget* ImportClipboard()
         z[7] = QString::fromLatin1(datum);
         z[12] = QString::fromLatin1(titel);
         z[13] = QStringLiteral("Found in the release notes.");
-        return z.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        return z;
     };
-    fw::Seam().SetClipboardText(
-        zeile("Error", "", "Page numbers missing in the PDF") + zeile("Function", "", "Import from a spreadsheet") +
-        zeile("Question", "31.02.2024", "Date of the last sync") + zeile("Error", "", "List keeps the old filter"));
+    return {zeile("Error", "", "Page numbers missing in the PDF"), zeile("Function", "", "Import from a spreadsheet"),
+            zeile("Question", "31.02.2024", "Date of the last sync"), zeile("Error", "", "List keeps the old filter")};
+}
+
+// The clipboard import over the main list, with those rows copied.
+QWidget* ImportClipboard()
+{
+    Hauptfenster();
+    QString text;
+    for (const QStringList& zeile : ImportZeilen())
+        text += zeile.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    fw::Seam().SetClipboardText(text);
     auto* dialog = new ImportDialogClipboard;
     dialog->DeleteWhenClosed();
     dialog->SetzeProjekte(*Projekte::Instance().Hauptliste());
@@ -471,10 +483,67 @@ QWidget* DateiImport(const char* name,
     return dialog;
 }
 
+// A small spreadsheet for the spreadsheet import dialogs, answered without
+// Calc: the rows of the sheet, column A first.
+class BeispielTabelle : public fw::ScriptHost {
+public:
+    explicit BeispielTabelle(std::vector<QStringList> zeilen) : zeilen_(std::move(zeilen)) {}
+    bool CanRun() override { return true; }
+    QString Run(const QString& script, const fw::ScriptParameters& parameter) override
+    {
+        if (script == QLatin1String("LeseExcelWert")) {
+            const QString name = std::get<QString>(parameter.at(0));
+            const int spalte = name.at(0).unicode() - 'A';
+            const int zeile = name.mid(1).toInt() - 1;
+            if (zeile >= 0 && zeile < int(zeilen_.size()) && spalte < zeilen_[std::size_t(zeile)].size())
+                return zeilen_[std::size_t(zeile)].at(spalte);
+            return QString();
+        }
+        if (script == QLatin1String("LeseZeileNumbers")) {
+            const qint64 r = std::get<qint64>(parameter.at(0));
+            if (r < 1 || r > qint64(zeilen_.size()))
+                return QString();
+            QStringList zellen = zeilen_[std::size_t(r - 1)];
+            for (QString& z : zellen)
+                if (z.isEmpty())
+                    z = QStringLiteral("missing value");
+            return zellen.join(QStringLiteral(", "));
+        }
+        return QString();
+    }
+
+private:
+    std::vector<QStringList> zeilen_;
+};
+
+// A spreadsheet import dialog over the main list, the rows in its sheet.
+template <class Dialog> QWidget* ImportTabelle(Skripte::Seite seite)
+{
+    Hauptfenster();
+    // The colour start-up sets, of the Numbers dialog's hint.
+    GlobaleDaten::Rot = QColor(200, 0, 0);
+    fw::SetScripts(std::make_unique<BeispielTabelle>(ImportZeilen()));
+    // Any file that exists: the sample host reads nothing from it.
+    Skripte::SetzeDatei(seite, QCoreApplication::applicationFilePath());
+    auto* dialog = new Dialog;
+    dialog->DeleteWhenClosed();
+    dialog->SetzeProjekte(*Projekte::Instance().Hauptliste());
+    dialog->show();
+    return dialog;
+}
+
 void DateiImportEnde()
 {
     ImportClipboardEnde();
     g_importOrdner.reset();
+}
+
+void ImportTabelleEnde()
+{
+    fw::SetScripts(nullptr);
+    Skripte::SetzeDatei(Skripte::Seite::Excel, QString());
+    Skripte::SetzeDatei(Skripte::Seite::Numbers, QString());
+    ImportClipboardEnde();
 }
 
 // A dialog made anew for each use, shown without its modal run; it ends
@@ -643,6 +712,10 @@ const std::vector<Entry>& Windows()
          [] { return DateiImport<ImportDialogDatei>("Projects.txt", Export::SchreibeText); }, DateiImportEnde},
         {QStringLiteral("XMLImport"), [] { return DateiImport<ImportDialogXML>("Projects.xml", Export::SchreibeXML); },
          DateiImportEnde},
+        {QStringLiteral("ExcelImport"), [] { return ImportTabelle<ImportDialogExcel>(Skripte::Seite::Excel); },
+         ImportTabelleEnde},
+        {QStringLiteral("NumbersImport"), [] { return ImportTabelle<ImportDialogNumbers>(Skripte::Seite::Numbers); },
+         ImportTabelleEnde},
         {QStringLiteral("Finden"),
          [] {
              // The list the dialog offers the columns of; it lives as long
