@@ -16,12 +16,13 @@ goes to standard error, never into the answers.
     python3 -I -B Tabellenbruecke.py PIPE SECONDS   runs until its input ends
 """
 
-import importlib.util
 import json
 import os
 import re
+import runpy
 import sys
 import time
+import types
 
 # The scripts, each a file of this name with a function run(calc, ...).
 SKRIPTE = (
@@ -190,10 +191,9 @@ class Calc:
 
 
 def lade_skript(ordner, name):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(ordner, name + ".py"))
-    modul = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(modul)
-    return modul
+    # The script's top level runs once; its names, "run" among them, stay
+    # with it for every call.
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(ordner, name + ".py"), run_name=name))
 
 
 def verbinde(pipe, sekunden):
