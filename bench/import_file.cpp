@@ -7,6 +7,8 @@
 // - the whole road: a new dialog set up from the main list, the file chosen
 //   and previewed, OK, and every row committed as a new entry.
 // The shell's time includes starting it, as a user's own import would.
+#include "MitHauptfenster.h"
+
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
@@ -157,15 +159,5 @@ BENCHMARK(WholeRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    fw::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (Projekte* fenster = Projekte::IfOpen())
-        fenster->close();
-    GlobaleDaten::VorEin = nullptr;
-    GlobaleDaten::Datenbank.reset();
-    return 0;
+    return LaufeMitHauptfenster(argc, argv);
 }

@@ -14,6 +14,7 @@
 //   QString::contains without regard to case.
 // Each benchmark reports the peak heap of one pass (peak_MB) beside its time.
 #include "HeapZaehler.h"
+#include "MitHauptfenster.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -319,15 +320,5 @@ BENCHMARK(PlainFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    fw::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (Projekte* fenster = Projekte::IfOpen())
-        fenster->close();
-    GlobaleDaten::VorEin = nullptr;
-    GlobaleDaten::Datenbank.reset();
-    return 0;
+    return LaufeMitHauptfenster(argc, argv);
 }
