@@ -299,8 +299,8 @@ private:
     QDate erstellt_;
     // The creator shown before "Change menu" was chosen.
     QString letzterErsteller_;
-    // The styled and the plain text as loaded: they stand for the text
-    // area's while the text is not edited.
-    QString geladenesRtf_;
-    QString geladenerText_;
+    // The styled and the plain text as loaded, in UTF-8 as stored: they
+    // stand for the text area's while the text is not edited.
+    QByteArray geladenesRtf_;
+    QByteArray geladenerText_;
 };

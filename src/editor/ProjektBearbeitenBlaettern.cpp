@@ -34,6 +34,12 @@ QString Zeilenenden(QString text)
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+// Plain texts differ regardless of letter case and of line ends.
+bool TextAnders(const QString& text, const QString& gespeichert)
+{
+    return Anders(text, gespeichert) && Anders(Zeilenenden(text), Zeilenenden(gespeichert));
+}
+
 } // namespace
 
 bool ProjektBearbeiten::IsGeaendert()
@@ -60,13 +66,19 @@ bool ProjektBearbeiten::IsGeaendert()
     // The text area does not give back the RTF (nor always the plain text)
     // of another program as stored: while the text is not edited, the texts
     // it was loaded from stand for it, and no RTF is written for the check.
-    const bool bearbeitet = ui_.TextFeld->document()->isModified();
-    const QString text = bearbeitet ? ui_.TextFeld->Text() : geladenerText_;
-    const QString gespeichert = rs.Text(QStringLiteral("Textfeld"));
-    if (Anders(text, gespeichert) && Anders(Zeilenenden(text), Zeilenenden(gespeichert)))
+    const QString textfeld = QStringLiteral("Textfeld");
+    const QString textStyled = QStringLiteral("TextStyled");
+    if (ui_.TextFeld->document()->isModified()) {
+        if (TextAnders(ui_.TextFeld->Text(), rs.Text(textfeld)))
+            return true;
+        return Anders(StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()), rs.Text(textStyled));
+    }
+    // The stored bytes against those loaded: equal bytes are equal texts, so
+    // an unedited entry decodes neither text. Other bytes may still be the
+    // same text but for letter case or line ends.
+    if (rs.TextUtf8(textfeld) != geladenerText_ && TextAnders(QString::fromUtf8(geladenerText_), rs.Text(textfeld)))
         return true;
-    const QString styled = bearbeitet ? StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()) : geladenesRtf_;
-    return Anders(styled, rs.Text(QStringLiteral("TextStyled")));
+    return rs.TextUtf8(textStyled) != geladenesRtf_ && Anders(QString::fromUtf8(geladenesRtf_), rs.Text(textStyled));
 }
 
 // A set date against the field as display text in today's date format; the

@@ -108,10 +108,11 @@ void ProjektBearbeiten::WerteEintragen(const QString& id)
     ui_.Getestet->setText(StringUtils::Date2Text(rs.DateTime(QStringLiteral("Getestet"))));
     ui_.Freigegeben->setText(StringUtils::Date2Text(rs.DateTime(QStringLiteral("Freigegeben"))));
     ui_.Titel->setText(rs.Text(QStringLiteral("Titel")));
+    // Taken as stored before the text area's filling decodes them.
+    geladenesRtf_ = rs.TextUtf8(QStringLiteral("TextStyled"));
+    geladenerText_ = rs.TextUtf8(QStringLiteral("Textfeld"));
     StringUtils::SetzeStyledText(&rs, QStringLiteral("Textfeld"), QStringLiteral("TextStyled"),
                                  ui_.TextFeld->document());
-    geladenesRtf_ = rs.Text(QStringLiteral("TextStyled"));
-    geladenerText_ = rs.Text(QStringLiteral("Textfeld"));
     ui_.TextFeld->document()->setModified(false);
     rs.Close();
     projektID_ = id;

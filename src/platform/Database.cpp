@@ -98,7 +98,38 @@ const QVector<QVariant>& RowSet::Row() const
 {
     if (pos_ < 0 || pos_ >= rows_.size())
         throw DatabaseError(-1, QStringLiteral("No current row"), sql_);
-    return rows_[pos_];
+    return std::as_const(rows_)[pos_];
+}
+
+namespace {
+bool IsUtf8Text(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<Utf8Text>();
+}
+
+const QByteArray& Utf8Bytes(const QVariant& v)
+{
+    return static_cast<const Utf8Text*>(v.constData())->bytes;
+}
+} // namespace
+
+QVariant TextCell(const char* utf8, qsizetype size)
+{
+    if (size >= LongTextBytes)
+        return QVariant::fromValue(Utf8Text{QByteArray(utf8, size)});
+    return QVariant(QString::fromUtf8(utf8, size));
+}
+
+const QVariant& RowSet::Cell(int index) const
+{
+    const QVariant& v = Row()[index];
+    if (!IsUtf8Text(v))
+        return v;
+    // The text replaces its bytes: the row set holds one form of each text.
+    QString text = QString::fromUtf8(Utf8Bytes(v));
+    QVariant& cell = rows_[pos_][index];
+    cell = QVariant(std::move(text));
+    return cell;
 }
 
 QVariant RowSet::Value(const QString& column) const
@@ -109,19 +140,26 @@ QVariant RowSet::Value(const QString& column) const
         if (it != changes_.constEnd())
             return *it;
     }
-    return Row()[i];
+    return Cell(i);
 }
 
 QVariant RowSet::Value(int index) const
 {
     if (index < 0 || index >= names_.size())
         throw DatabaseError(-1, QStringLiteral("Column index out of range"), sql_);
-    return Row()[index];
+    return Cell(index);
 }
 
 bool RowSet::IsNull(const QString& column) const
 {
-    return Value(column).isNull();
+    const int i = IndexOf(column);
+    if (editing_) {
+        auto it = changes_.constFind(i);
+        if (it != changes_.constEnd())
+            return it->isNull();
+    }
+    // A text not yet decoded is never NULL.
+    return Row()[i].isNull();
 }
 
 QString RowSet::Text(const QString& column) const
@@ -132,6 +170,17 @@ QString RowSet::Text(const QString& column) const
     if (v.typeId() == QMetaType::QDateTime)
         return Connection::DateTimeText(v.toDateTime());
     return v.toString();
+}
+
+QByteArray RowSet::TextUtf8(const QString& column) const
+{
+    const int i = IndexOf(column);
+    if (!editing_ || !changes_.contains(i)) {
+        const QVariant& v = Row()[i];
+        if (IsUtf8Text(v))
+            return Utf8Bytes(v);
+    }
+    return Text(column).toUtf8();
 }
 
 qint64 RowSet::Integer(const QString& column) const
@@ -408,17 +457,16 @@ void Connection::UpdateRow(RowSet& rs)
         params << it.value();
     }
     QStringList where;
-    const auto& row = rs.rows_[rs.pos_];
     if (!keyCols.isEmpty()) {
         for (const QString& c : keyCols) {
             where << c + QStringLiteral(" = ?");
-            params << row[rs.IndexOf(c)];
+            params << rs.Cell(rs.IndexOf(c));
         }
     } else {
         // No key in the row set: the row is found by all its original values.
         for (int i = 0; i < rs.names_.size(); ++i) {
             where << rs.names_[i] + QLatin1Char(' ') + NullSafeEquals() + QStringLiteral(" ?");
-            params << row[i];
+            params << rs.Cell(i);
         }
     }
     const Result r = Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")

@@ -46,6 +46,21 @@ constexpr int SQLiteBusyCode = 5;
 
 class Connection;
 
+// A text cell of a row set from this many UTF-8 bytes on is kept as its bytes
+// and decoded when it is first read: a row with a megabyte of styled text
+// that is only compared, or not read at all, costs no decoding. Shorter
+// texts are decoded as they are read from the database.
+constexpr qsizetype LongTextBytes = 4096;
+
+// Such a cell while it is not yet decoded. Only the row set sees it: every
+// read of a cell gives its text as a QString.
+struct Utf8Text {
+    QByteArray bytes;
+};
+
+// The cell for a text the database gives as UTF-8.
+QVariant TextCell(const char* utf8, qsizetype size);
+
 // A new row for Connection::InsertRecord, columns set by name.
 class DatabaseRecord {
 public:
@@ -91,6 +106,10 @@ public:
     QVariant Value(int index) const;
     bool IsNull(const QString& column) const;
     QString Text(const QString& column) const;
+    // Text(column) as UTF-8, without decoding and encoding a long text again:
+    // the bytes as stored (for valid UTF-8 the same as Text(column).toUtf8()).
+    // Equal bytes are equal texts.
+    QByteArray TextUtf8(const QString& column) const;
     qint64 Integer(const QString& column) const;
     double Double(const QString& column) const;
     bool Boolean(const QString& column) const;
@@ -120,13 +139,15 @@ private:
     friend class Connection;
     int IndexOf(const QString& column) const;
     const QVector<QVariant>& Row() const;
+    // A cell of the current row, a long text decoded in place on first read.
+    const QVariant& Cell(int index) const;
 
     Connection* conn_ = nullptr;
     QString table_; // source table, when the select names exactly one
     QString sql_;
     QStringList names_;
     mutable int lastHit_ = -1;
-    QVector<QVector<QVariant>> rows_;
+    mutable QVector<QVector<QVariant>> rows_; // long texts are decoded on reading
     int pos_ = 0;
     bool editing_ = false;
     QHash<int, QVariant> changes_;
@@ -346,3 +367,5 @@ private:
 };
 
 } // namespace fw
+
+Q_DECLARE_METATYPE(fw::Utf8Text)

@@ -92,7 +92,7 @@ QVariant Cell(PGresult* r, int row, int col)
     case 1700: // numeric
         return QVariant(QByteArray(text, len).toDouble());
     default:
-        return QVariant(QString::fromUtf8(text, len));
+        return TextCell(text, len);
     }
 }
 

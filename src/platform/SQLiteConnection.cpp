@@ -83,10 +83,8 @@ QVariant Column(sqlite3_stmt* stmt, int i)
             QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     case SQLITE_NULL:
         return QVariant();
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
-    }
+    default:
+        return TextCell(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
     }
 }
 

@@ -82,6 +82,51 @@ TEST_P(Blaettern, StoredRtfOfAnotherProgramCountsAsUnchangedUntilEdited)
     EXPECT_TRUE(e.IsGeaendert());
 }
 
+// The stored texts changed behind the unedited editor's back: other bytes
+// that are the same text but for letter case (and, in the plain text, line
+// ends) still count as unchanged. Short and long texts, as a row set keeps
+// long ones otherwise.
+TEST_P(Blaettern, StoredTextsChangedMeanwhileAreComparedByLetterCaseAndLineEnds)
+{
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi {\\fonttbl\\f0\\fswiss Helvetica;}\\f0 Grün\\par ");
+    struct Case {
+        const char* name;
+        const char* feld;
+        std::function<QString(const QString&)> aendere;
+        bool geaendert;
+    };
+    const Case cases[] = {
+        {"plain text in capitals", "Textfeld", [](const QString& t) { return t.toUpper(); }, false},
+        {"plain text with CR LF", "Textfeld",
+         [](const QString& t) { return QString(t).replace(QLatin1Char('\n'), QLatin1String("\r\n")); }, false},
+        {"plain text another letter", "Textfeld", [](const QString& t) { return QString(t).replace(u'ü', u'u'); },
+         true},
+        {"RTF in capitals", "TextStyled", [](const QString& t) { return t.toUpper(); }, false},
+        {"RTF with CR LF", "TextStyled",
+         [](const QString& t) { return QString(t).replace(QLatin1Char('\n'), QLatin1String("\r\n")); }, true},
+        {"RTF another letter", "TextStyled", [](const QString& t) { return QString(t).replace(u'ü', u'u'); }, true},
+    };
+    for (const int zeilen : {2, 2000}) {
+        QString text, styled = rtf;
+        for (int i = 0; i < zeilen; ++i) {
+            text += QStringLiteral("Grün aus Zeile %1\n").arg(i);
+            styled += QStringLiteral("Grün aus Zeile %1\\\n").arg(i);
+        }
+        styled += QLatin1Char('}');
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 lines, %2").arg(zeilen).arg(QString::fromLatin1(c.name)).toStdString());
+            const QString setze = QStringLiteral("update Projekte set Textfeld = ?, TextStyled = ? where ID = 'P2'");
+            Db().SQLExecute(setze, {text, styled});
+            ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+            ASSERT_FALSE(e.IsGeaendert());
+            const bool plain = QLatin1String(c.feld) == QLatin1String("Textfeld");
+            Db().SQLExecute(setze, {plain ? c.aendere(text) : text, plain ? styled : c.aendere(styled)});
+            EXPECT_EQ(e.IsGeaendert(), c.geaendert);
+            Schliesse();
+        }
+    }
+}
+
 TEST_P(Blaettern, AChangedEntryIsSavedAtOnceWithAutoSpeichernOrAfterAsking)
 {
     struct Case {

@@ -428,6 +428,71 @@ TEST_P(ConnectionTest, SelectEachHandsOverOneRowAtATime)
                  fw::DatabaseError);
 }
 
+// A row set keeps long texts as their bytes until they are read: every read
+// of the row must give what it gives for a text decoded at once.
+TEST_P(ConnectionTest, LongTextsReadBackAsStoredThroughEveryRead)
+{
+    const QString noten = QStringLiteral("Grüße € 𝄞 ");
+    const QVariant cases[] = {
+        QString(100000, u'x'),
+        noten.repeated(3000),
+        QString(fw::LongTextBytes - 1, u'a'),
+        QString(fw::LongTextBytes - 2, u'a') + QStringLiteral("ü"), // just long enough
+        QStringLiteral(""),
+        QVariant(),
+        noten,
+    };
+    // No key: a row written back is found by all its values, the texts too.
+    conn_->SQLExecute(QStringLiteral("create table Lang (ID varchar(10), T text, N integer)"));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        conn_->SQLExecute(QStringLiteral("insert into Lang (ID, T, N) values (?, ?, 1)"),
+                          {QString::number(i), cases[i]});
+    const QString byId = QStringLiteral("select ID, T, N from Lang where ID = ?");
+    const auto gleich = [](const QVariant& v, const QVariant& erwartet) {
+        if (erwartet.isNull())
+            return v.isNull();
+        return v.typeId() == QMetaType::QString && v.toString() == erwartet.toString();
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        const QVariant& erwartet = cases[i];
+        const QString text = erwartet.toString();
+        fw::RowSet rs = conn_->SQLSelect(byId, {QString::number(i)});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        const fw::RowSet kopie = rs;
+        EXPECT_EQ(rs.IsNull(QStringLiteral("T")), erwartet.isNull());
+        EXPECT_EQ(rs.TextUtf8(QStringLiteral("T")), text.toUtf8());
+        EXPECT_TRUE(gleich(rs.Value(QStringLiteral("T")), erwartet));
+        // Read again, by index, as bytes once decoded, and in an earlier copy.
+        EXPECT_TRUE(gleich(rs.Value(1), erwartet));
+        EXPECT_EQ(rs.Text(QStringLiteral("t")), text);
+        EXPECT_EQ(rs.TextUtf8(QStringLiteral("T")), text.toUtf8());
+        EXPECT_EQ(kopie.Text(QStringLiteral("T")), text);
+
+        // Written back by the row's values, the long text among them.
+        rs.Edit();
+        rs.SetValue(QStringLiteral("N"), 2);
+        EXPECT_EQ(rs.TextUtf8(QStringLiteral("T")), text.toUtf8());
+        rs.Update();
+        fw::RowSet neu = conn_->SQLSelect(byId, {QString::number(i)});
+        EXPECT_EQ(neu.Integer(QStringLiteral("N")), 2);
+        EXPECT_TRUE(gleich(neu.Value(QStringLiteral("T")), erwartet));
+        // An edited text is what the row set gives until it is written.
+        neu.Edit();
+        neu.SetValue(QStringLiteral("T"), text + QStringLiteral("!"));
+        EXPECT_EQ(neu.TextUtf8(QStringLiteral("T")), (text + QStringLiteral("!")).toUtf8());
+        EXPECT_FALSE(neu.IsNull(QStringLiteral("T")));
+    }
+    // Rows handed over one at a time read the same.
+    int n = 0;
+    conn_->SQLSelectEach(QStringLiteral("select ID, T from Lang order by N, ID"), {}, [&](const fw::RowSet& rs) {
+        const int i = int(rs.Integer(QStringLiteral("ID")));
+        EXPECT_TRUE(gleich(rs.Value(QStringLiteral("T")), cases[i])) << i;
+        ++n;
+    });
+    EXPECT_EQ(n, int(std::size(cases)));
+}
+
 // Statement texts run again and again (a row select per imported row, the
 // transaction commands) must give what a fresh statement gives: their new
 // values, the table as it is now, and a clean start after a failure.
@@ -496,6 +561,29 @@ TEST_P(ConnectionTest, ATextRunInsideASelectOfTheSameTextAndATextOfSeveralStatem
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+
+// A long BLOB stays bytes, not a text to decode; a long text that is no
+// valid UTF-8 reads as it always did, its bytes as stored.
+TEST(SQLiteConnection, LongBlobsStayBytesAndBrokenUtf8ReadsAsBefore)
+{
+    SQLiteTestDatabase db;
+    auto conn = db.Connect();
+    conn->SQLExecute(QStringLiteral("create table Bin (ID integer primary key, B blob, T text)"));
+    const QByteArray bytes = QByteArray(2 * fw::LongTextBytes, 'x');
+    const QByteArray kaputt = QByteArray(fw::LongTextBytes, 'y') + "\xff\xc3(";
+    conn->SQLExecute(QStringLiteral("insert into Bin (ID, B, T) values (1, ?, cast(? as text))"), {bytes, kaputt});
+    fw::RowSet rs = conn->SQLSelect(QStringLiteral("select * from Bin"));
+    const QVariant b = rs.Value(QStringLiteral("B"));
+    EXPECT_EQ(b.typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(b.toByteArray(), bytes);
+    EXPECT_EQ(rs.TextUtf8(QStringLiteral("T")), kaputt);
+    EXPECT_EQ(rs.Text(QStringLiteral("T")), QString::fromUtf8(kaputt));
+    rs.Edit();
+    rs.SetValue(QStringLiteral("T"), QStringLiteral("neu"));
+    rs.Update();
+    EXPECT_EQ(conn->SQLSelect(QStringLiteral("select B from Bin where T = 'neu'")).Value(QStringLiteral("B")),
+              QVariant(bytes));
+}
 
 TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
 {
