@@ -153,9 +153,11 @@ void SqliteImport(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SqliteImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Preview)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(WholeRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Wall-clock time throughout: the shell's work is done in a process of its
+// own, which this process's CPU time does not see.
+BENCHMARK(SqliteImport)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(Preview)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(WholeRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -154,7 +154,9 @@ ImportDialog::ImportDialog(const Gestalt& gestalt) : gestalt_(gestalt)
     ui_.OK->setDefault(true);
     ui_.OK->setEnabled(false);
     ui_.Loeschen->setEnabled(false);
-    connect(ui_.Quelle, &QPushButton::clicked, this, [this] { Quelle_Action(); });
+    // Through the member, so that a dialog whose Update is another handler
+    // can take this connection away again.
+    connect(ui_.Quelle, &QPushButton::clicked, this, &ImportDialog::Quelle_Action);
     connect(ui_.Loeschen, &QPushButton::clicked, this, &ImportDialog::Loeschen_Action);
     connect(ui_.Abbrechen, &QPushButton::clicked, this, &ImportDialog::Abbrechen_Action);
     connect(ui_.OK, &QPushButton::clicked, this, &ImportDialog::OK_Action);
@@ -278,7 +280,8 @@ void ImportDialog::ErstelleVorschau()
     ErstellePopUp(GetSpaltenAnzahl());
     LeseQuelle();
     ui_.Hinweis->hide();
-    DimOK();
+    // The check of the rows is the caller's next step (DimOK): every rebuild
+    // runs it once.
     DimLoeschen();
 }
 

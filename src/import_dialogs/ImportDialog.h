@@ -131,7 +131,9 @@ protected:
     // allocation or else row i.
     void ErstellePopUp(qint64 n) override;
     // The frame of every preview: list emptied, progress window, popups,
-    // the source read (LeseQuelle), hint hidden, DimOK and DimLoeschen.
+    // the source read (LeseQuelle), hint hidden and DimLoeschen. The rows
+    // are not checked here: every caller runs DimOK next, so that a rebuild
+    // checks them once.
     void ErstelleVorschau() override;
     // Reads the source into the emptied preview list, one row per record.
     virtual void LeseQuelle() = 0;

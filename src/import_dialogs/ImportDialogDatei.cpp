@@ -208,8 +208,9 @@ void ImportDialogDatei::WaehleDatei(const QString& pfad)
         ui_.Datei->setText(QStringLiteral("..."));
         Aktualisieren()->setEnabled(false);
     }
-    // The frame's rebuild: popups, preview, OK and Delete.
+    // The frame's rebuild: popups, preview and Delete; then OK.
     ErstelleVorschau();
+    DimOK();
     ButtonAenderung = false;
 }
 

@@ -138,8 +138,9 @@ void ImportDialogXML::WaehleDatei(const QString& pfad)
     // A cancelled choice forgets the file chosen before.
     ui_.Datei->setText(importDatei_.isEmpty() ? QStringLiteral("...") : QDir::toNativeSeparators(importDatei_));
     Aktualisieren()->setEnabled(!importDatei_.isEmpty());
-    // The frame's rebuild: popups, preview, OK and Delete.
+    // The frame's rebuild: popups, preview and Delete; then OK.
     ErstelleVorschau();
+    DimOK();
     ButtonAenderung = false;
 }
 

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/MenueNamen.h"
 #include "import_dialogs/DateiImportFixture.h"
+#include "import_dialogs/ImportDialogXML.h"
 #include "platform/PopupMenu.h"
 #include "ui_common/Fortschritt.h"
 
@@ -184,6 +185,46 @@ TEST_P(DateiImport, ASeparatorOrPopupChangeShowsTheHintUntilUpdate)
     EXPECT_TRUE(d.Hinweis()->isHidden());
     EXPECT_FALSE(d.OK()->isEnabled());
     EXPECT_TRUE(Import::Markiert(L(), 0, 5));
+}
+
+// A dialog that counts how often it checks its rows.
+template <class Dialog> class ZaehltPruefungen : public Dialog {
+public:
+    int pruefungen = 0;
+    bool Teste(fw::ListBox& liste) override
+    {
+        ++pruefungen;
+        return Dialog::Teste(liste);
+    }
+};
+
+TEST_P(DateiImport, EveryRebuildChecksTheRowsOnce)
+{
+    // A check reads every row; a rebuild of a large file that checked twice
+    // took twice as long for the same marks.
+    const auto rebuilds = [&](auto& d, const QString& datei) {
+        d.SetzeProjekte(Hauptliste());
+        EXPECT_EQ(d.pruefungen, 1);
+        d.WaehleDatei(datei);
+        EXPECT_EQ(d.pruefungen, 2);
+        EXPECT_TRUE(d.OK()->isEnabled());
+        d.Aktualisieren()->click();
+        EXPECT_EQ(d.pruefungen, 3);
+        EXPECT_TRUE(d.OK()->isEnabled());
+    };
+    Programm().VorEin().SetFensterWert(WertKey, 2, QStringLiteral("2"));
+    ZaehltPruefungen<ImportDialogDatei> d;
+    rebuilds(d, Datei("gut.txt", "\t\t\t\t\tError\tAnna\t\t\t\t\t\tT1\n"));
+    d.Hauptliste()->SetListIndex(0);
+    d.Loeschen()->click();
+    EXPECT_EQ(d.pruefungen, 4);
+    EXPECT_FALSE(d.OK()->isEnabled());
+
+    ZaehltPruefungen<ImportDialogXML> x;
+    rebuilds(x, Datei("gut.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Mac-Zolvo><Liste><Zeile>"
+                                 "<Type>Error</Type><Creator>Anna</Creator></Zeile></Liste></Mac-Zolvo>"));
+    d.Schliesse();
+    x.Schliesse();
 }
 
 TEST_P(DateiImport, ACancelledChoiceForgetsTheFile)
