@@ -4,4 +4,3 @@
 
 def run(calc, zellname, wert):
     calc.zelle("Excel", zellname).setString(wert)
-    calc.geschrieben("Excel")

@@ -4,4 +4,3 @@ the Numbers-side table, always as text."""
 
 def run(calc, zeile, spalte, wert):
     calc.zelle("Numbers", "%s%d" % (spalte, int(zeile))).setString(wert)
-    calc.geschrieben("Numbers")

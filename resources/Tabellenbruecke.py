@@ -46,6 +46,10 @@ FILTER = {
     ".ods": "calc8",
 }
 
+# The scripts that only read. Every other one may change what a side's sheet
+# holds, so the used areas worked out so far are forgotten after it ran.
+NUR_LESEND = frozenset(("LeseExcelWert", "LeseZeileNumbers"))
+
 ZELLNAME = re.compile(r"^([A-Z]{1,3})([1-9][0-9]{0,6})$")
 
 
@@ -76,20 +80,28 @@ def zelle_position(name):
 
 class Calc:
     """What the scripts share: the Calc connection and one document per side
-    ("Excel", "Numbers"), the one its scripts act on."""
+    ("Excel", "Numbers"), the one its scripts act on.
+
+    Every call to Calc is a round trip to another process, the dearest part
+    of a script that reads or writes one cell. So a side's first sheet is
+    kept from its first use until its document is closed (writing cells
+    leaves it the same sheet), and the end of its used area from the first
+    reading until the next script that is not a reading one."""
 
     def __init__(self, kontext):
         self.kontext = kontext
         self.desktop = kontext.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", kontext)
         self.dokumente = {}
-        # Per side, the end of the first sheet's used area (column, row),
-        # known since the document was opened or last written.
+        # Per side, the first sheet of its document.
+        self.blaetter = {}
+        # Per side, the end of the first sheet's used area (column, row).
         self.ende = {}
         self.numbers_spalten = 0
         self.numbers_zeilen = 0
 
     def schliesse(self, seite):
         dokument = self.dokumente.pop(seite, None)
+        self.blaetter.pop(seite, None)
         self.ende.pop(seite, None)
         if dokument is not None:
             try:
@@ -148,7 +160,10 @@ class Calc:
         return dokument
 
     def blatt(self, seite):
-        return self.dokument(seite).Sheets.getByIndex(0)
+        blatt = self.blaetter.get(seite)
+        if blatt is None:
+            blatt = self.blaetter[seite] = self.dokument(seite).Sheets.getByIndex(0)
+        return blatt
 
     def zelle(self, seite, name):
         x, y = zelle_position(name)
@@ -172,8 +187,10 @@ class Calc:
         bereich.EndRow = self.numbers_zeilen - 1
         blatt.setPrintAreas((bereich,))
 
-    def geschrieben(self, seite):
-        self.ende.pop(seite, None)
+    def veraendert(self):
+        """A script may have changed any side's sheet: its used area is
+        worked out anew when next read."""
+        self.ende.clear()
 
     def benutzt_bis(self, seite):
         """The last used column and row of the side's first sheet, 0-based;
@@ -247,7 +264,11 @@ def main():
             skript = skripte.get(anfrage["skript"])
             if skript is None:
                 raise KeyError("no script %r" % anfrage["skript"])
-            ergebnis = skript.run(calc, *anfrage["parameter"])
+            try:
+                ergebnis = skript.run(calc, *anfrage["parameter"])
+            finally:
+                if anfrage["skript"] not in NUR_LESEND:
+                    calc.veraendert()
             antworte({"ok": True, "ergebnis": "" if ergebnis is None else str(ergebnis)})
         except Exception as e:
             antworte({"ok": False, "fehler": fehlertext(e)})

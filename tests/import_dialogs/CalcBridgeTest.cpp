@@ -106,6 +106,29 @@ TEST(CalcBridge, ExportsReadBackCellForCellAndCalcEndsWithTheProgram)
     EXPECT_EQ(Skripte::LeseExcelWert({QStringLiteral("A3")}), QString());
     EXPECT_EQ(Skripte::LeseExcelWert({QStringLiteral("ZZ900")}), QString());
 
+    // What one reading saw of the sheet does not outlive a write, a new
+    // sheet, or the file changed on disk and opened anew.
+    const auto lies = [](const char* zelle) { return Skripte::LeseExcelWert({QLatin1String(zelle)}); };
+    Skripte::ErstelleExcelTabelle();
+    EXPECT_EQ(lies("A1"), QString());
+    Skripte::SetzeExcelWert({QStringLiteral("A1"), QStringLiteral("eins")});
+    EXPECT_EQ(lies("A1"), QStringLiteral("eins"));
+    EXPECT_EQ(lies("C3"), QString());
+    Skripte::SetzeExcelWert({QStringLiteral("C3"), QStringLiteral("drei")});
+    EXPECT_EQ(lies("C3"), QStringLiteral("drei"));
+    const QString klein = dir.filePath("klein.xlsx");
+    const QString wechsel = dir.filePath("wechsel.xlsx");
+    fw::Scripts().Run(QStringLiteral("SichereTabelle"), {QStringLiteral("Excel"), klein});
+    ASSERT_TRUE(QFile::copy(dir.filePath("liste.xlsx"), wechsel));
+    Skripte::SetzeDatei(Skripte::Seite::Excel, wechsel);
+    ASSERT_TRUE(Skripte::OeffneQuelle(Skripte::Seite::Excel));
+    EXPECT_EQ(lies("M1"), zeilen[0][12]);
+    EXPECT_EQ(lies("C3"), QString());
+    ASSERT_TRUE(QFile::remove(wechsel) && QFile::copy(klein, wechsel));
+    ASSERT_TRUE(Skripte::OeffneQuelle(Skripte::Seite::Excel));
+    EXPECT_EQ(lies("C3"), QStringLiteral("drei"));
+    EXPECT_EQ(lies("M1"), QString());
+
     ASSERT_TRUE(Skripte::OeffneQuelle(Skripte::Seite::Numbers));
     EXPECT_EQ(Skripte::LeseZeileNumbers({qint64(1)}), Ueberschriften.join(", "));
     EXPECT_EQ(Skripte::LeseZeileNumbers({qint64(2)}),
