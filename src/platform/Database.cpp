@@ -115,9 +115,14 @@ const QByteArray& Utf8Bytes(const QVariant& v)
 
 QVariant TextCell(const char* utf8, qsizetype size)
 {
-    if (size >= LongTextBytes)
-        return QVariant::fromValue(Utf8Text{QByteArray(utf8, size)});
-    return QVariant(QString::fromUtf8(utf8, size));
+    if (size < LongTextBytes)
+        return QVariant(QString::fromUtf8(utf8, size));
+    // A cell read past a row set (the engines' own listings read their
+    // results directly) still gives its text to toString().
+    static const bool convertible = QMetaType::registerConverter<Utf8Text, QString>(
+        [](const Utf8Text& text) { return QString::fromUtf8(text.bytes); });
+    Q_UNUSED(convertible);
+    return QVariant::fromValue(Utf8Text{QByteArray(utf8, size)});
 }
 
 const QVariant& RowSet::Cell(int index) const

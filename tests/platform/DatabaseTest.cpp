@@ -563,8 +563,9 @@ TEST_P(ConnectionTest, ATextRunInsideASelectOfTheSameTextAndATextOfSeveralStatem
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 // A long BLOB stays bytes, not a text to decode; a long text that is no
-// valid UTF-8 reads as it always did, its bytes as stored.
-TEST(SQLiteConnection, LongBlobsStayBytesAndBrokenUtf8ReadsAsBefore)
+// valid UTF-8 reads as it always did, its bytes as stored; and so does a long
+// text the connection reads for itself.
+TEST(SQLiteConnection, LongBlobsBrokenUtf8AndLongDeclaredTypesReadAsBefore)
 {
     SQLiteTestDatabase db;
     auto conn = db.Connect();
@@ -583,6 +584,9 @@ TEST(SQLiteConnection, LongBlobsStayBytesAndBrokenUtf8ReadsAsBefore)
     rs.Update();
     EXPECT_EQ(conn->SQLSelect(QStringLiteral("select B from Bin where T = 'neu'")).Value(QStringLiteral("B")),
               QVariant(bytes));
+    // The column listing reads a long declared type whole.
+    conn->SQLExecute(QStringLiteral("create table Typ (A varchar%1)").arg(QString(fw::LongTextBytes, u'x')));
+    EXPECT_EQ(conn->FieldSchema(QStringLiteral("Typ")).Integer(QStringLiteral("FieldType")), fw::TypeText);
 }
 
 TEST(SQLiteConnection, ConnectingNeverCreatesAFile)
