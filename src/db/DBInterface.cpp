@@ -215,7 +215,7 @@ void DBInsProjekt(const NeuesProjekt& p)
     for (const QString& k : p.kategorien)
         werte << k;
     werte << p.art << p.ersteller;
-    for (const QDateTime& d : p.daten)
+    for (const QString& d : p.daten)
         werte << d;
     werte << p.titel << p.textfeld << p.textStyled << p.geaendert << p.eingearbeitet;
     Datenbank().SQLExecute(sql, werte);

@@ -63,13 +63,15 @@ struct NeuesProjekt {
     std::array<QString, 5> kategorien; // the Nummer of each level, "Top" for none
     qint64 art = 1;
     QString ersteller;
+    // The dates as they are stored (fw::Connection::DateTimeText): an import
+    // writes the few dates its rows share once, not once for every row.
     // Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben
-    std::array<QDateTime, 5> daten;
+    std::array<QString, 5> daten;
     QString titel;
     QString textfeld;
     QString textStyled;
-    QDateTime geaendert;
-    QDateTime eingearbeitet;
+    QString geaendert;
+    QString eingearbeitet;
 };
 // One statement text for every entry, so that a run of inserts reads the
 // same text each time.

@@ -95,7 +95,13 @@ int GanzzahlBegrenzt(const QString& text)
 
 QString AusZahl(double value)
 {
-    return QString::number(std::round(value), 'f', 0);
+    const double ganz = std::round(value);
+    // A whole number of the integer range (every record ID takes this way)
+    // has the same digits as an integer, written without the floating-point
+    // formatting.
+    if (std::abs(ganz) < 0x1p62)
+        return QString::number(qint64(ganz));
+    return QString::number(ganz, 'f', 0);
 }
 
 QString AusFarbe(const QColor& colour)

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QShortcut>
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -65,25 +66,24 @@ public:
     // The date a non-empty date cell names, as the checks accept it and the
     // import stores it; none when it names no date the database can keep. A
     // year past 9999 would be stored as a text that never reads back as a date.
-    std::optional<QDateTime> Datum(const QString& text)
+    const std::optional<QDateTime>& Datum(const QString& text) { return LiesDatum(text).datum; }
+
+    // The text a non-empty date cell is stored as: its date, or keinDatum
+    // (the no-date value's text) when it names none.
+    const QString& DatumText(const QString& text, const QString& keinDatum)
     {
-        auto it = daten_.find(text);
-        if (it == daten_.end()) {
-            QDateTime datum;
-            std::optional<QDateTime> wert;
-            if (ZeitUtils::ParseDatum(StringUtils::TextEncode(text), datum) && datum.date().year() <= 9999)
-                wert = datum;
-            it = daten_.insert(text, wert);
-        }
-        return *it;
+        DatumEintrag& e = LiesDatum(text);
+        if (e.gespeichert.isNull())
+            e.gespeichert = e.datum ? fw::Connection::DateTimeText(*e.datum) : keinDatum;
+        return e.gespeichert;
     }
 
     bool WertAufEbene(const QString& wert, qint64 ebene)
     {
-        const QString key = QString::number(ebene) + QLatin1Char('\x1f') + wert;
-        auto it = wertLevel_.find(key);
-        if (it == wertLevel_.end())
-            it = wertLevel_.insert(key, DBInterface::DBAvailKategorieWertLevel(wert, ebene));
+        QHash<QString, bool>& werte = wertLevel_.at(std::size_t(ebene));
+        auto it = werte.find(wert);
+        if (it == werte.end())
+            it = werte.insert(wert, DBInterface::DBAvailKategorieWertLevel(wert, ebene));
         return *it;
     }
 
@@ -92,15 +92,15 @@ public:
     // the first row whatever the count (the import's reading).
     std::optional<QString> Kind(const QString& wert, const QString& mother, QString* first = nullptr)
     {
-        const QString key = mother + QLatin1Char('\x1f') + wert;
-        auto it = kinder_.find(key);
-        if (it == kinder_.end()) {
+        QHash<QString, Antwort>& kinder = kinder_[mother];
+        auto it = kinder.find(wert);
+        if (it == kinder.end()) {
             fw::RowSet rs = DBInterface::DBSelKategorienWertMother(wert, mother);
             Antwort a;
             a.anzahl = rs.RecordCount();
             if (!rs.IsEOF())
                 a.erste = rs.Text(QStringLiteral("Nummer"));
-            it = kinder_.insert(key, a);
+            it = kinder.insert(wert, a);
         }
         if (first)
             *first = it->erste;
@@ -130,12 +130,30 @@ private:
         int anzahl = 0;
         QString erste;
     };
-    QHash<QString, bool> wertLevel_;
-    QHash<QString, Antwort> kinder_;
+    struct DatumEintrag {
+        std::optional<QDateTime> datum;
+        QString gespeichert; // null until the import asks for it
+    };
+    DatumEintrag& LiesDatum(const QString& text)
+    {
+        auto it = daten_.find(text);
+        if (it == daten_.end()) {
+            QDateTime datum;
+            DatumEintrag e;
+            if (ZeitUtils::ParseDatum(StringUtils::TextEncode(text), datum) && datum.date().year() <= 9999)
+                e.datum = datum;
+            it = daten_.insert(text, e);
+        }
+        return *it;
+    }
+
+    // Keyed by level, and by mother, then value: a lookup builds no key.
+    std::array<QHash<QString, bool>, Ebenen + 1> wertLevel_;
+    QHash<QString, QHash<QString, Antwort>> kinder_;
     QHash<QString, bool> ersteller_;
     QHash<QString, QString> erstellerID_;
     QStringList arten_;
-    QHash<QString, std::optional<QDateTime>> daten_;
+    QHash<QString, DatumEintrag> daten_;
 };
 
 // ---- the row checks
@@ -193,8 +211,14 @@ bool TesteDatum(fw::ListBox& liste, int r, int c, Nachschlagen& n)
 
 bool TesteText(fw::ListBox& liste, int r, int c, qsizetype maximum)
 {
-    // Characters as the user sees them, not UTF-16 units.
-    const qsizetype n = StringUtils::TextEncode(liste.Cell(r, c)).toUcs4().size();
+    // Characters as the user sees them, not UTF-16 units: a surrogate pair
+    // is one character, a lone surrogate one as well.
+    const QString text = StringUtils::TextEncode(liste.Cell(r, c));
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
+            --n, ++i;
+    }
     if (n <= maximum)
         return true;
     Import::SetzeMarke(liste, r, c, true);
@@ -357,7 +381,7 @@ bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
     int r = -1;
     try {
         fw::Transaction transaktion(db);
-        const QDateTime ungueltig = Hilfsroutinen::GetDatumUngueltig();
+        const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
         const int zeilen = liste.ListCount();
         // One step for all IDs: on a server the transaction holds the lock
         // on the counter to its end anyway.
@@ -371,11 +395,11 @@ bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
             p.ersteller = n.ErstellerID(liste.Cell(r, ErstellerSpalte));
             for (int i = 0; i < 5; ++i) {
                 const QString t = liste.Cell(r, ErsteDatumSpalte + i);
-                p.daten[i] = t.isEmpty() ? ungueltig : n.Datum(t).value_or(ungueltig);
+                p.daten[i] = t.isEmpty() ? ungueltig : n.DatumText(t, ungueltig);
             }
             p.titel = liste.Cell(r, TitelSpalte);
             p.textfeld = liste.Cell(r, TextSpalte);
-            p.geaendert = Hilfsroutinen::GetDatumHeute();
+            p.geaendert = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumHeute());
             p.eingearbeitet = ungueltig;
             DBInterface::DBInsProjekt(p);
             Fortschritt::Instance().Bewege();

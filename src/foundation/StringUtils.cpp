@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace StringUtils {
 namespace {
@@ -55,11 +56,40 @@ QByteArray MacRomanBytes(const QString& text)
     return enc.encode(text);
 }
 
+namespace {
+
+// The characters the conversion gives back as they are: ASCII and the upper
+// half of the Mac Roman set as its own decoder reads it, kept only when every
+// one of them goes to its byte and back (so a converter that maps otherwise
+// takes the full conversion for all text).
+const std::bitset<0x10000>& UnveraenderteZeichen()
+{
+    static const std::bitset<0x10000> zeichen = [] {
+        std::bitset<0x10000> menge;
+        for (int c = 0; c < 0x80; ++c)
+            menge.set(std::size_t(c));
+        QByteArray obereHaelfte;
+        for (int b = 0x80; b < 0x100; ++b)
+            obereHaelfte.append(char(b));
+        QStringDecoder dec("macintosh");
+        const QString gelesen = dec.decode(obereHaelfte);
+        if (gelesen.size() == obereHaelfte.size() && MacRomanBytes(gelesen) == obereHaelfte) {
+            for (QChar c : gelesen)
+                menge.set(c.unicode());
+        }
+        return menge;
+    }();
+    return zeichen;
+}
+
+} // namespace
+
 QString TextEncode(const QString& text)
 {
-    // ASCII is the same in the Mac Roman set: nothing to convert.
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
+    // Text the set holds as it is (ASCII, umlauts, most Western letters)
+    // needs no conversion: every cell of an import is checked through here.
+    const std::bitset<0x10000>& gleich = UnveraenderteZeichen();
+    if (std::all_of(text.cbegin(), text.cend(), [&](QChar c) { return gleich.test(c.unicode()); }))
         return text;
     thread_local QStringDecoder dec("macintosh");
     dec.resetState();

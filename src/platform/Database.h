@@ -319,8 +319,10 @@ private:
     static constexpr int CacheSize = 64;
     class Lease;
     // Binds the values for one statement of the text from params[bound] on,
-    // runs it and collects what it gives.
-    void Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last, Result& result);
+    // runs it and collects what it gives. SQLite reads the bound texts where
+    // they stand in texts, which must outlive the statement's run.
+    void Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last, Result& result,
+              QList<QByteArray>& texts);
     void ClearCache();
     void Keep(const QString& sql, sqlite3_stmt* stmt, quint64 generation);
 

@@ -24,7 +24,10 @@ void Harden(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
-void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
+// Texts and blobs are bound where they stand in texts, not copied by SQLite:
+// a row write binds many values, and a copy of each was a large part of its
+// cost. texts keeps them until the statement is reset and its values dropped.
+void Bind(sqlite3_stmt* stmt, int index, const QVariant& v, QList<QByteArray>& texts)
 {
     if (BindsAsNull(v)) {
         sqlite3_bind_null(stmt, index);
@@ -33,7 +36,7 @@ void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Bool:
         sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-        break;
+        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -41,34 +44,30 @@ void Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
     case QMetaType::Short:
     case QMetaType::ULongLong:
         sqlite3_bind_int64(stmt, index, v.toLongLong());
-        break;
+        return;
     case QMetaType::Double:
     case QMetaType::Float:
         sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
-    case QMetaType::QDateTime: {
-        const QByteArray t = Connection::DateTimeText(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case QMetaType::QDate: {
-        const QByteArray t = Connection::DateText(v.toDate()).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
-    }
+        return;
     case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
+        const QByteArray& b = texts.emplace_back(v.toByteArray());
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_STATIC);
+        return;
     }
-    default: {
+    case QMetaType::QDateTime:
+        texts.append(Connection::DateTimeText(v.toDateTime()).toUtf8());
+        break;
+    case QMetaType::QDate:
+        texts.append(Connection::DateText(v.toDate()).toUtf8());
+        break;
+    default:
         // As UTF-8, the program's files' encoding: SQLite would otherwise
         // convert every text itself when it is stored, more slowly.
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        texts.append(v.toString().toUtf8());
         break;
     }
-    }
+    const QByteArray& t = texts.constLast();
+    sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_STATIC);
 }
 
 QVariant Column(sqlite3_stmt* stmt, int i)
@@ -223,10 +222,14 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         throw DatabaseError(SQLITE_MISUSE, QStringLiteral("The database is not open"), sql);
     Result result;
     int bound = 0;
+    // Declared before the leases: the texts a statement was bound from are
+    // still there when its lease drops its values.
+    QList<QByteArray> texts;
+    texts.reserve(params.size());
     if (const auto hit = cache_.constFind(sql); hit != cache_.constEnd()) {
         Lease stmt(*this, hit->stmt, &sql);
         cache_.erase(hit);
-        Step(stmt.Get(), sql, params, bound, true, result);
+        Step(stmt.Get(), sql, params, bound, true, result, texts);
         stmt.Done();
         return result;
     }
@@ -250,7 +253,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         // several must run them all.
         Lease stmt(*this, raw, first && last ? &sql : nullptr);
         first = false;
-        Step(raw, sql, params, bound, last, result);
+        Step(raw, sql, params, bound, last, result, texts);
         stmt.Done();
     }
     if (bound < params.size())
@@ -259,7 +262,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
 }
 
 void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last,
-                            Result& result)
+                            Result& result, QList<QByteArray>& texts)
 {
     const int count = sqlite3_bind_parameter_count(stmt);
     // A missing value would be NULL and a spare one dropped: both are refused
@@ -267,7 +270,7 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
     if (bound + count > params.size() || (last && bound + count < params.size()))
         throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
     for (int i = 1; i <= count; ++i)
-        Bind(stmt, i, params[bound++]);
+        Bind(stmt, i, params[bound++], texts);
     int rc = sqlite3_step(stmt);
     // The columns are read after the first step: a kept statement whose table
     // was altered or made anew since is prepared again by SQLite there, and

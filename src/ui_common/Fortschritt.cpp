@@ -5,6 +5,7 @@
 #include "platform/Progress.h"
 
 #include <QLabel>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -57,6 +58,13 @@ void Fortschritt::Balken::Zeige()
     setUpdatesEnabled(updates);
 }
 
+void Fortschritt::Balken::paintEvent(QPaintEvent* event)
+{
+    gezeichnet_ = value();
+    gezeichneteGroesse_ = size();
+    QProgressBar::paintEvent(event);
+}
+
 void Fortschritt::InstalliereAnzeige()
 {
     fw::SetProgressHooks({
@@ -89,7 +97,13 @@ bool Fortschritt::Event_CancelClose(bool byUser)
 
 void Fortschritt::Neuzeichnen()
 {
-    repaint();
+    // Drawing the bar is most of a redraw, and a long run redraws a bar that
+    // has not moved thousands of times: it is drawn only when it changed. A
+    // style's own animation of the bar repaints it by itself.
+    QRegion bereich(rect());
+    if (ui_.FortschrittBalken->Gezeichnet())
+        bereich -= ui_.FortschrittBalken->geometry();
+    repaint(bereich);
 }
 
 void Fortschritt::EventLoopRun()

@@ -25,11 +25,18 @@ public:
         void SetMaximum(qint64 maximum);
         double Value() const { return value_; }
         void SetValue(double value);
+        // Whether the bar on screen already shows its value at its size.
+        bool Gezeichnet() const { return gezeichnet_ == value() && gezeichneteGroesse_ == size(); }
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
 
     private:
         void Zeige();
         qint64 maximum_ = 0;
         double value_ = 0;
+        int gezeichnet_ = -1;
+        QSize gezeichneteGroesse_;
     };
 
     // The core's progress scopes show this window (fw::ProgressScope).

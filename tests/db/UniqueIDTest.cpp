@@ -1,5 +1,6 @@
 #include "SettingsTestDatabase.h"
 
+#include "db/WertText.h"
 #include "foundation/UniqueID.h"
 #include "platform/Clock.h"
 #include "platform/Transaction.h"
@@ -135,6 +136,30 @@ TEST_P(UniqueIDTest, ABlockIsTheNextIDsInARow)
     EXPECT_TRUE(Db().InTransaction()) << "taking the block committed the caller's transaction";
     EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QString::number(qint64(Seed) + 4));
     aufrufer.Commit();
+}
+
+TEST(UniqueIDText, TheCounterIsWrittenAsItsWholeNumber)
+{
+    // Integers take a shorter way than the general formatting; both must
+    // write the same digits.
+    const struct {
+        double wert;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {-0.4, "0"},
+        {1, "1"},
+        {41.5, "42"},
+        {-3.5, "-4"},
+        {4000000001, "4000000001"},
+        {9007199254740993.0, "9007199254740992"}, // above 2^53: the double's own value
+        {0x1p62, "4611686018427387904"},
+        {1e19, "10000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WertText::AusZahl(c.wert), QString::fromLatin1(c.text));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UniqueIDTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -173,6 +175,35 @@ TEST_F(Placeholders, ReplacementRules)
         SCOPED_TRACE(k.rule);
         EXPECT_EQ(k.got, k.want);
     }
+}
+
+TEST_F(Placeholders, TextEncodeGivesWhatTheMacRomanConvertersGiveForEveryCharacter)
+{
+    // Text the set holds comes back without a conversion: for every character
+    // of the basic plane, alone and in a text that needs converting, the
+    // result must be the converters' own.
+    QStringEncoder encoder("macintosh");
+    QStringDecoder decoder("macintosh");
+    ASSERT_TRUE(encoder.isValid() && decoder.isValid());
+    const auto umweg = [&](const QString& text) {
+        encoder.resetState();
+        decoder.resetState();
+        const QByteArray bytes = encoder.encode(text);
+        return QString(decoder.decode(bytes));
+    };
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString zeichen{QChar(char16_t(c))};
+        ASSERT_EQ(StringUtils::TextEncode(zeichen), umweg(zeichen)) << "U+" << std::hex << unsigned(c);
+    }
+    for (const QString& text : {QStringLiteral("Grüße, Jörg: «ça»"), QStringLiteral("Łódź ä"),
+                                QStringLiteral("Ω \u2126 €"), QString::fromUtf8("smile 😀 ü")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(StringUtils::TextEncode(text), umweg(text));
+    }
+    EXPECT_EQ(StringUtils::TextEncode(QStringLiteral("Grüße")), QStringLiteral("Grüße"));
+    EXPECT_EQ(StringUtils::TextEncode(QStringLiteral("Ж ä")), QStringLiteral("? ä"));
 }
 
 TEST_F(Placeholders, StoreEditionNameAndVersion)

@@ -184,6 +184,24 @@ TEST_F(FortschrittTest, BewegeRedrawsWhenTheCountExceedsTheRate)
     }
 }
 
+TEST_F(FortschrittTest, ARedrawDrawsTheBarOnlyWhenItMoved)
+{
+    // A long run redraws every few steps; drawing a bar that shows what it
+    // showed before is the cost of a redraw, not its point.
+    PaintCounter bar;
+    window_->FortschrittBalken()->installEventFilter(&bar);
+    window_->SetzeStart("Import", 10);
+    window_->SetzeRefreshRate(0);
+    QCoreApplication::processEvents();
+    const int start = bar.paints;
+    EXPECT_EQ(RedrawsOver(3), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(bar.paints, start);
+
+    window_->SetzeAktWert(5);
+    EXPECT_EQ(RedrawsOver(1), QList<int>{1});
+    EXPECT_EQ(bar.paints, start + 1);
+}
+
 TEST_F(FortschrittTest, SetzeStartKeepsTheCountOfAnOpenWindow)
 {
     window_->SetzeStart("first", 0);
