@@ -24,7 +24,6 @@
 #include "platform/Scripts.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -40,9 +39,11 @@ namespace {
 
 constexpr int Rows = 1000;
 
+// The bench sources' folder, given by the build: __FILE__ may be a relative
+// path when the compiler cache rewrites the source paths.
 QString Quellordner()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absolutePath();
+    return QStringLiteral(ZOLVO_BENCH_DIR);
 }
 
 struct Daten {
