@@ -156,6 +156,26 @@ private:
     QHash<QString, DatumEintrag> daten_;
 };
 
+// "Now" as an import stores it, to the second. The local time is read only
+// when the system clock has moved on to another second: reading it costs a
+// time-zone lookup, and an import stores it with every row.
+class Jetzt {
+public:
+    const QString& Text()
+    {
+        const qint64 sekunde = QDateTime::currentSecsSinceEpoch();
+        if (sekunde != sekunde_ || text_.isNull()) {
+            sekunde_ = sekunde;
+            text_ = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumHeute());
+        }
+        return text_;
+    }
+
+private:
+    qint64 sekunde_ = 0;
+    QString text_;
+};
+
 // ---- the row checks
 
 void SetzeListeKorrekt(fw::ListBox& liste)
@@ -382,6 +402,7 @@ bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
     try {
         fw::Transaction transaktion(db);
         const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
+        Jetzt jetzt;
         const int zeilen = liste.ListCount();
         // One step for all IDs: on a server the transaction holds the lock
         // on the counter to its end anyway.
@@ -399,7 +420,7 @@ bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
             }
             p.titel = liste.Cell(r, TitelSpalte);
             p.textfeld = liste.Cell(r, TextSpalte);
-            p.geaendert = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumHeute());
+            p.geaendert = jetzt.Text();
             p.eingearbeitet = ungueltig;
             DBInterface::DBInsProjekt(p);
             Fortschritt::Instance().Bewege();
