@@ -5,6 +5,7 @@
 // scripts/test (ZOLVO_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE).
 
 #include "platform/Database.h"
+#include "support/PgServer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,28 +21,14 @@ inline int Rows()
     return n.isEmpty() ? 100000 : n.toInt();
 }
 
-inline bool MitServer()
-{
-    return !qEnvironmentVariableIsEmpty("ZOLVO_PG_HOST");
-}
-
-// The server's maintenance database.
-inline fw::ServerParams Maintenance()
-{
-    fw::ServerParams p;
-    p.host = qEnvironmentVariable("ZOLVO_PG_HOST");
-    p.port = qEnvironmentVariable("ZOLVO_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("ZOLVO_PG_USER");
-    p.password = qEnvironmentVariable("ZOLVO_PG_PASSWORD");
-    p.database = qEnvironmentVariable("ZOLVO_PG_DATABASE", QStringLiteral("postgres"));
-    return p;
-}
+using testsupport::PgAvailable;
+using testsupport::PgMaintenanceParams;
 
 // Runs a statement on the maintenance database (creating and dropping the
 // benchmark's own database); ends the program without a server.
 inline void Admin(const QString& sql)
 {
-    fw::PostgreSQLConnection admin(Maintenance());
+    fw::PostgreSQLConnection admin(PgMaintenanceParams());
     if (!admin.Connect()) {
         std::fprintf(stderr, "no PostgreSQL server: run with the variables scripts/test exports\n");
         std::exit(1);

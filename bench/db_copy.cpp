@@ -29,7 +29,7 @@
 namespace {
 
 using benchumgebung::Admin;
-using benchumgebung::Maintenance;
+using benchumgebung::PgMaintenanceParams;
 using benchumgebung::Rows;
 
 QString Styled(int n)
@@ -70,7 +70,7 @@ struct Fixture {
         }
         c.Commit();
 
-        server = Maintenance();
+        server = PgMaintenanceParams();
         server.database = QStringLiteral("zolvo_bench_copy_%1").arg(getpid());
         Admin(QStringLiteral("CREATE DATABASE %1").arg(server.database));
         fw::PostgreSQLConnection pg(server);

@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/UserSeam.h"
+#include "support/VorschauImport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,8 +44,8 @@
 namespace {
 
 using benchumgebung::Admin;
-using benchumgebung::Maintenance;
-using benchumgebung::MitServer;
+using benchumgebung::PgAvailable;
+using benchumgebung::PgMaintenanceParams;
 using benchumgebung::Rows;
 
 const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
@@ -60,27 +61,7 @@ public:
     void MessageBox(const QString& text, const QString&) override { Fail(QStringLiteral("message: ") + text); }
 };
 
-class Dialog : public Import {
-public:
-    struct Ui {
-        fw::ListBox* Vorschau = nullptr;
-    };
-    Dialog()
-    {
-        Build(Layout, ui_);
-        ui_.Vorschau->SetColumnCount(14);
-    }
-    fw::ListBox& Liste() { return *ui_.Vorschau; }
-
-private:
-    static inline const fw::WindowLayout<Ui> Layout{
-        .key = "BenchImport",
-        .frame = fw::Frame::Modal,
-        .size = {600, 300},
-        .controls = {{&Ui::Vorschau, "Vorschau", 10, 10, 580, 280}},
-    };
-    Ui ui_;
-};
+using Dialog = testsupport::VorschauImport;
 
 // The category tree: ten top values with ten children of five children each.
 // Children's values repeat under every parent, as real trees' do.
@@ -208,8 +189,8 @@ struct Fixture {
             f.write("\n");
         }
         f.close();
-        if (MitServer()) {
-            server = Maintenance();
+        if (PgAvailable()) {
+            server = PgMaintenanceParams();
             server.database = QStringLiteral("zolvo_bench_import_%1").arg(getpid());
             Admin(QStringLiteral("CREATE DATABASE %1").arg(server.database));
             fw::PostgreSQLConnection pg(server);
@@ -220,7 +201,7 @@ struct Fixture {
     }
     ~Fixture()
     {
-        if (MitServer())
+        if (PgAvailable())
             Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
     }
 };
@@ -281,7 +262,7 @@ void ImportSqlite(benchmark::State& state)
 
 void ImportPostgres(benchmark::State& state)
 {
-    if (!MitServer()) {
+    if (!PgAvailable()) {
         state.SkipWithError("no PostgreSQL server (ZOLVO_PG_HOST)");
         return;
     }
@@ -360,7 +341,7 @@ void SqliteLoop(benchmark::State& state)
 
 void PostgresCopy(benchmark::State& state)
 {
-    if (!MitServer()) {
+    if (!PgAvailable()) {
         state.SkipWithError("no PostgreSQL server (ZOLVO_PG_HOST)");
         return;
     }

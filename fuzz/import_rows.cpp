@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/UserSeam.h"
+#include "support/VorschauImport.h"
 
 #include <QCoreApplication>
 
@@ -66,27 +67,7 @@ public:
     void MessageBox(const QString& text, const QString&) override { meldungen << text; }
 };
 
-class Dialog : public Import {
-public:
-    struct Ui {
-        fw::ListBox* Vorschau = nullptr;
-    };
-    Dialog()
-    {
-        Build(Layout, ui_);
-        ui_.Vorschau->SetColumnCount(Spalten);
-    }
-    fw::ListBox& Liste() { return *ui_.Vorschau; }
-
-private:
-    static inline const fw::WindowLayout<Ui> Layout{
-        .key = "FuzzImport",
-        .frame = fw::Frame::Modal,
-        .size = {600, 300},
-        .controls = {{&Ui::Vorschau, "Vorschau", 10, 10, 580, 280}},
-    };
-    Ui ui_;
-};
+using Dialog = testsupport::VorschauImport;
 
 Seam* g_seam = nullptr;
 int g_format = 0;

@@ -9,22 +9,6 @@
 
 namespace testsupport {
 
-bool PgAvailable()
-{
-    return !qEnvironmentVariableIsEmpty("ZOLVO_PG_HOST") && !qEnvironmentVariableIsEmpty("ZOLVO_PG_PORT");
-}
-
-fw::ServerParams PgMaintenanceParams()
-{
-    fw::ServerParams p;
-    p.host = qEnvironmentVariable("ZOLVO_PG_HOST");
-    p.port = qEnvironmentVariable("ZOLVO_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("ZOLVO_PG_USER");
-    p.password = qEnvironmentVariable("ZOLVO_PG_PASSWORD");
-    p.database = qEnvironmentVariable("ZOLVO_PG_DATABASE", QStringLiteral("postgres"));
-    return p;
-}
-
 namespace {
 std::atomic<int> g_counter{0};
 

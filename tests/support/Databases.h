@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "support/PgServer.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -11,11 +12,8 @@
 
 namespace testsupport {
 
-// Connection data of the throwaway PostgreSQL server that scripts/test
-// starts (ZOLVO_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE). A test that
-// needs the server fails when it is not there.
-bool PgAvailable();
-fw::ServerParams PgMaintenanceParams();
+// A test that needs the server (support/PgServer.h) fails when it is not
+// there.
 
 // A fresh, empty PostgreSQL database of its own, dropped again at the end.
 class PgTestDatabase {
