@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <string_view>
 #include <utility>
 
 namespace fw {
@@ -322,9 +323,7 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params)
     // A table made, dropped or altered (an upgrade rebuilds tables with other
     // keys), or a transaction that took such a change back, may leave a cached
     // key wrong: the next row write would then find other rows by it.
-    static const QRegularExpression schemaChange(QStringLiteral(R"(\b(create|drop|alter|rollback)\b)"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    if (!primaryKeys_.isEmpty() && sql.contains(schemaChange))
+    if (!primaryKeys_.isEmpty() && MayChangeSchema(sql))
         primaryKeys_.clear();
     ++statements_;
     try {
@@ -730,6 +729,35 @@ bool BindsAsNull(const QVariant& value)
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values)
 {
     return QStringLiteral("The statement has %1 placeholders but %2 values were given").arg(placeholders).arg(values);
+}
+
+bool MayChangeSchema(QStringView sql)
+{
+    // Looked at for every statement: a scan, not a regular expression. A
+    // word is made of ASCII letters, digits and "_", the words are matched
+    // without regard to case.
+    const auto inWord = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    };
+    static constexpr std::string_view words[] = {"create", "drop", "alter", "rollback"};
+    const qsizetype size = sql.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i > 0 && inWord(sql[i - 1].unicode()))
+            continue;
+        for (const std::string_view word : words) {
+            const qsizetype n = qsizetype(word.size());
+            if (i + n > size || (i + n < size && inWord(sql[i + n].unicode())))
+                continue;
+            qsizetype j = 0;
+            // Setting 0x20 makes an ASCII capital its small letter and leaves
+            // the small one; no other character becomes a small letter.
+            while (j < n && sql[i + j].unicode() < 0x80 && char(sql[i + j].unicode() | 0x20) == word[size_t(j)])
+                ++j;
+            if (j == n)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool IsPlainIdentifier(const QString& name)

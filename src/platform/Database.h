@@ -280,6 +280,10 @@ bool BindsAsNull(const QVariant& value);
 // Message of a statement whose bound values do not match its placeholders.
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values);
 
+// Whether a statement's text holds one of the words create, drop, alter or
+// rollback: it may change a table's columns or keys then.
+bool MayChangeSchema(QStringView sql);
+
 // Table and column names that come from outside the program are used only
 // when they are plain identifiers.
 bool IsPlainIdentifier(const QString& name);
@@ -318,11 +322,12 @@ private:
     };
     static constexpr int CacheSize = 64;
     class Lease;
+    class Bound;
     // Binds the values for one statement of the text from params[bound] on,
-    // runs it and collects what it gives. SQLite reads the bound texts where
-    // they stand in texts, which must outlive the statement's run.
+    // runs it and collects what it gives. SQLite reads the bound values where
+    // they stand in values, which must outlive the statement's run.
     void Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last, Result& result,
-              QList<QByteArray>& texts);
+              Bound& values);
     void ClearCache();
     void Keep(const QString& sql, sqlite3_stmt* stmt, quint64 generation);
 
@@ -333,6 +338,9 @@ private:
     // Changes whenever the cache is emptied: a statement taken out before
     // then is finalized when it ends instead of being kept.
     quint64 generation_ = 0;
+    // The text buffer of the last run, for the next.
+    std::unique_ptr<char[]> spare_;
+    qsizetype spareCapacity_ = 0;
 };
 
 struct ServerParams {

@@ -1,9 +1,11 @@
 #include "platform/Database.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <utility>
 
 namespace fw {
@@ -15,6 +17,19 @@ namespace {
 // enough for the "another instance" message to be useful.
 constexpr int BusyTimeoutMs = 2000;
 
+// The program counts nothing of SQLite's memory, and each connection is used
+// by one thread at a time (the program has no other threads that reach a
+// database): SQLite's global memory accounting and a connection's own mutex
+// would only cost a lock around every allocation and call.
+void ConfigureOnce()
+{
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 // A file the user picked may be crafted: its schema must not get to run code
 // of the program's (functions with side effects in views, triggers or
 // defaults), nor may a statement rewrite the schema behind SQLite's back.
@@ -22,52 +37,6 @@ void Harden(sqlite3* db)
 {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-}
-
-// Texts and blobs are bound where they stand in texts, not copied by SQLite:
-// a row write binds many values, and a copy of each was a large part of its
-// cost. texts keeps them until the statement is reset and its values dropped.
-void Bind(sqlite3_stmt* stmt, int index, const QVariant& v, QList<QByteArray>& texts)
-{
-    if (BindsAsNull(v)) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray& b = texts.emplace_back(v.toByteArray());
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_STATIC);
-        return;
-    }
-    case QMetaType::QDateTime:
-        texts.append(Connection::DateTimeText(v.toDateTime()).toUtf8());
-        break;
-    case QMetaType::QDate:
-        texts.append(Connection::DateText(v.toDate()).toUtf8());
-        break;
-    default:
-        // As UTF-8, the program's files' encoding: SQLite would otherwise
-        // convert every text itself when it is stored, more slowly.
-        texts.append(v.toString().toUtf8());
-        break;
-    }
-    const QByteArray& t = texts.constLast();
-    sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_STATIC);
 }
 
 QVariant Column(sqlite3_stmt* stmt, int i)
@@ -89,7 +58,124 @@ QVariant Column(sqlite3_stmt* stmt, int i)
 
 } // namespace
 
-SQLiteConnection::SQLiteConnection(const QString& path) : path_(path) {}
+// The values of one run, bound where they stand here rather than copied by
+// SQLite: a row write binds many values, and a copy of each was a large part
+// of its cost. Texts go as UTF-8 one after another into one buffer, sized for
+// all of them before the first is written so that it never moves; the buffer
+// of a finished run serves the next one. Anything else that needs bytes
+// (blobs, dates, other types as text) is kept in a list. Everything stays
+// until the statement is reset and its values dropped.
+class SQLiteConnection::Bound {
+public:
+    Bound(SQLiteConnection& conn, const Params& params) : conn_(conn)
+    {
+        qsizetype need = 1; // an empty text still needs a place: no place would bind NULL
+        for (const QVariant& v : params)
+            if (v.metaType() == QMetaType::fromType<QString>())
+                need += encoder_.requiredSpace(static_cast<const QString*>(v.constData())->size());
+        if (conn_.spareCapacity_ >= need) {
+            utf8_ = std::move(conn_.spare_);
+            capacity_ = std::exchange(conn_.spareCapacity_, 0);
+        } else {
+            utf8_.reset(new char[size_t(need)]);
+            capacity_ = need;
+        }
+        end_ = utf8_.get();
+    }
+    ~Bound()
+    {
+        // A run inside another's (a statement run while a select hands out
+        // its rows) leaves its buffer too; a large one is not kept.
+        if (capacity_ <= MaxSpare && capacity_ > conn_.spareCapacity_) {
+            conn_.spare_ = std::move(utf8_);
+            conn_.spareCapacity_ = capacity_;
+        }
+    }
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+
+    void Bind(sqlite3_stmt* stmt, int index, const QVariant& v);
+
+private:
+    static constexpr qsizetype MaxSpare = 64 * 1024;
+    void BindText(sqlite3_stmt* stmt, int index, QByteArray&& text)
+    {
+        const QByteArray& t = others_.emplace_back(std::move(text));
+        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_STATIC);
+    }
+
+    SQLiteConnection& conn_;
+    std::unique_ptr<char[]> utf8_;
+    qsizetype capacity_ = 0;
+    char* end_ = nullptr;
+    QList<QByteArray> others_;
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
+void SQLiteConnection::Bound::Bind(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    // Most values are texts: read where they stand, not copied out through
+    // the variant's conversion. A null text is a text too (an empty one), as
+    // it is on the server.
+    if (v.metaType() == QMetaType::fromType<QString>()) {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        char* const start = end_;
+        char* const stop = encoder_.appendToBuffer(start, s);
+        if (encoder_.hasError()) {
+            // A lone surrogate: the encoder writes U+FFFD for it where
+            // QString::toUtf8, which wrote every text stored so far, writes
+            // "?". The stored bytes stay as they always were.
+            encoder_.resetState();
+            BindText(stmt, index, s.toUtf8());
+            return;
+        }
+        end_ = stop;
+        sqlite3_bind_text(stmt, index, start, int(stop - start), SQLITE_STATIC);
+        return;
+    }
+    if (BindsAsNull(v)) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray& b = others_.emplace_back(v.toByteArray());
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_STATIC);
+        return;
+    }
+    case QMetaType::QDateTime:
+        BindText(stmt, index, Connection::DateTimeText(v.toDateTime()).toUtf8());
+        return;
+    case QMetaType::QDate:
+        BindText(stmt, index, Connection::DateText(v.toDate()).toUtf8());
+        return;
+    default:
+        // As UTF-8, the program's files' encoding: SQLite would otherwise
+        // convert every text itself when it is stored, more slowly.
+        BindText(stmt, index, v.toString().toUtf8());
+        return;
+    }
+}
+
+SQLiteConnection::SQLiteConnection(const QString& path) : path_(path)
+{
+    ConfigureOnce();
+}
 
 SQLiteConnection::~SQLiteConnection()
 {
@@ -103,8 +189,10 @@ bool SQLiteConnection::CreateDatabaseFile(const QString& path, QString* error)
             *error = QStringLiteral("The file exists already");
         return false;
     }
+    ConfigureOnce();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     bool ok = rc == SQLITE_OK;
     if (ok)
         Harden(db);
@@ -125,7 +213,7 @@ bool SQLiteConnection::Connect()
         return false;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         SetError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
         sqlite3_close(db);
@@ -222,14 +310,13 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         throw DatabaseError(SQLITE_MISUSE, QStringLiteral("The database is not open"), sql);
     Result result;
     int bound = 0;
-    // Declared before the leases: the texts a statement was bound from are
-    // still there when its lease drops its values.
-    QList<QByteArray> texts;
-    texts.reserve(params.size());
+    // Declared before the leases: the values a statement was bound from are
+    // still there when its lease drops them.
+    Bound values(*this, params);
     if (const auto hit = cache_.constFind(sql); hit != cache_.constEnd()) {
         Lease stmt(*this, hit->stmt, &sql);
         cache_.erase(hit);
-        Step(stmt.Get(), sql, params, bound, true, result, texts);
+        Step(stmt.Get(), sql, params, bound, true, result, values);
         stmt.Done();
         return result;
     }
@@ -253,7 +340,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         // several must run them all.
         Lease stmt(*this, raw, first && last ? &sql : nullptr);
         first = false;
-        Step(raw, sql, params, bound, last, result, texts);
+        Step(raw, sql, params, bound, last, result, values);
         stmt.Done();
     }
     if (bound < params.size())
@@ -262,7 +349,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
 }
 
 void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last,
-                            Result& result, QList<QByteArray>& texts)
+                            Result& result, Bound& values)
 {
     const int count = sqlite3_bind_parameter_count(stmt);
     // A missing value would be NULL and a spare one dropped: both are refused
@@ -270,7 +357,7 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
     if (bound + count > params.size() || (last && bound + count < params.size()))
         throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
     for (int i = 1; i <= count; ++i)
-        Bind(stmt, i, params[bound++], texts);
+        values.Bind(stmt, i, params[bound++]);
     int rc = sqlite3_step(stmt);
     // The columns are read after the first step: a kept statement whose table
     // was altered or made anew since is prepared again by SQLite there, and

@@ -560,6 +560,47 @@ TEST_P(ConnectionTest, ATextRunInsideASelectOfTheSameTextAndATextOfSeveralStatem
     EXPECT_EQ(conn_->SQLSelect(all).RecordCount(), 4);
 }
 
+// Texts are stored as the bytes QString::toUtf8 gives, whatever they hold,
+// next to each other in one statement and run after run, and a text bound
+// by a select stays its value while statements run inside it.
+TEST_P(ConnectionTest, BoundTextsAreStoredAsTheirUtf8)
+{
+    const QChar hoch(0xD834), tief(0xDD1E);
+    const QString cases[] = {
+        QStringLiteral("plain"),
+        QString(), // a text with nothing set is an empty text, not NULL
+        QStringLiteral(""),
+        QStringLiteral("Grüße € 𝄞"),
+        QStringLiteral("end ") + hoch, // a surrogate with nothing after it
+        QString(tief) + QStringLiteral(" alone"),
+        QString(hoch) + QStringLiteral("x") + tief + hoch + tief,
+        QString(70000, u'ä'), // larger than any buffer kept between runs
+        QStringLiteral("short after long"),
+    };
+    conn_->SQLExecute(QStringLiteral("create table Texte (N integer, A varchar, T varchar, B varchar)"));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        conn_->SQLExecute(QStringLiteral("insert into Texte (N, A, T, B) values (?, ?, ?, ?)"),
+                          {i, QStringLiteral("a%1").arg(i), cases[i], QStringLiteral("b%1").arg(i)});
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        const fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from Texte where N = ?"), {i});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_FALSE(rs.IsNull(QStringLiteral("T")));
+        EXPECT_EQ(rs.TextUtf8(QStringLiteral("T")), cases[i].toUtf8());
+        EXPECT_EQ(rs.Text(QStringLiteral("A")), QStringLiteral("a%1").arg(i));
+        EXPECT_EQ(rs.Text(QStringLiteral("B")), QStringLiteral("b%1").arg(i));
+    }
+
+    QStringList seen;
+    conn_->SQLSelectEach(QStringLiteral("select N from Texte where A >= ?"), {QStringLiteral("a")},
+                         [&](const fw::RowSet& row) {
+                             seen << row.Text(QStringLiteral("N"));
+                             conn_->SQLExecute(QStringLiteral("update Texte set B = ? where N = ?"),
+                                               {QStringLiteral("zz-overwritten"), row.Integer(QStringLiteral("N"))});
+                         });
+    EXPECT_EQ(seen.size(), int(std::size(cases)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
 
 // A long BLOB stays bytes, not a text to decode; a long text that is no
@@ -730,6 +771,41 @@ TEST(DateTimeText, WritesEveryFieldWithItsDigits)
 }
 
 } // namespace
+
+TEST(MayChangeSchema, FindsTheFourWordsAsWholeWordsInAnyCase)
+{
+    const struct {
+        const char16_t* sql;
+        bool change;
+    } cases[] = {
+        {u"create table T (A integer)", true},
+        {u"CREATE INDEX I on T (A)", true},
+        {u"Drop Table T", true},
+        {u"alter table T add column B", true},
+        {u"ROLLBACK TO SAVEPOINT sp1", true},
+        {u"insert into T values ('created'); drop", true},
+        {u"(drop)", true},
+        {u"x.alter;", true},
+        {u"\u00fccreate", true}, // a letter outside ASCII is no part of a word
+        {u"", false},
+        {u"select * from T", false},
+        {u"insert into Projekte (Erstellt, Dropdown) values (?, ?)", false},
+        {u"createTable", false},
+        {u"create_", false},
+        {u"_drop", false},
+        {u"alter1", false},
+        {u"2rollback", false},
+        {u"roll back", false},
+        {u"cr\u00e9ate", false},
+        {u"cre", false},
+        {u"CREATe", true},
+        {u"\uff43reate", false}, // a full-width c is not a c
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf16(c.sql);
+        EXPECT_EQ(fw::MayChangeSchema(sql), c.change) << sql.toStdString();
+    }
+}
 
 TEST(IsPlainIdentifier, TakesOnlyNamesThatCannotChangeAStatement)
 {
