@@ -43,6 +43,39 @@ template <typename F> void JedeZeile(QStringView text, F&& zeile)
         zeile(start, n - start);
 }
 
+// Values that recur down a column (categories, types, creators, dates) are
+// made once and shared by the rows that hold them: a preview of many lines
+// then makes a text only for what is new in a line. A column that has shown
+// many different values (titles, texts) is no longer looked through.
+class Wiederkehrend {
+public:
+    explicit Wiederkehrend(qsizetype spalten) : spalten_(static_cast<size_t>(spalten)) {}
+
+    QString Text(qsizetype spalte, QStringView feld)
+    {
+        Spalte& s = spalten_[static_cast<size_t>(spalte)];
+        if (feld.isEmpty() || s.aus)
+            return feld.toString();
+        for (const QString& wert : s.werte)
+            if (wert.size() == feld.size() && QStringView(wert) == feld)
+                return wert;
+        QString neu = feld.toString();
+        if (s.werte.size() < Hoechstens)
+            s.werte.push_back(neu);
+        else
+            s.aus = true;
+        return neu;
+    }
+
+private:
+    static constexpr size_t Hoechstens = 32;
+    struct Spalte {
+        std::vector<QString> werte;
+        bool aus = false;
+    };
+    std::vector<Spalte> spalten_;
+};
+
 } // namespace
 
 QStringList TeileZeilen(QStringView text)
@@ -87,6 +120,7 @@ std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QL
     }
 
     std::vector<QStringView> felder;
+    Wiederkehrend wiederkehrend(spalten);
     JedeZeile(text, [&](qsizetype start, qsizetype laenge) {
         Zeile zeile;
         zeile.nummer = static_cast<qint64>(zeilen.size()) + 1;
@@ -108,7 +142,7 @@ std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QL
             for (qsizetype k = 0; k < spalten; ++k) {
                 const int c = zuordnung.at(k);
                 const bool feld = c > 0 && static_cast<size_t>(c) <= felder.size();
-                zeile.zellen << (feld ? felder[static_cast<size_t>(c) - 1].toString() : QString());
+                zeile.zellen << (feld ? wiederkehrend.Text(k, felder[static_cast<size_t>(c) - 1]) : QString());
             }
         }
         zeilen.push_back(std::move(zeile));

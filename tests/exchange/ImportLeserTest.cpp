@@ -115,6 +115,26 @@ TEST(ImportLeserText, SwappedAllocationAndEmptySeparator)
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"a;b", ""}));
 }
 
+// Recurring values are shared between rows; each cell must still be its own
+// line's field, also in a column with more different values than are shared,
+// in two columns that take the same field, and after a cell is changed.
+TEST(ImportLeserText, EveryCellIsItsOwnLinesFieldWhereValuesRecur)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("same;v%1;w%2;%3\n").arg(i % 40).arg(i).arg(i % 3 ? QStringLiteral("x") : QString());
+    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(text, QStringLiteral(";"), {1, 2, 3, 4, 2});
+    ASSERT_EQ(zeilen.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const QString v = QStringLiteral("v%1").arg(i % 40);
+        EXPECT_EQ(zeilen[size_t(i)].zellen, (QStringList{QStringLiteral("same"), v, QStringLiteral("w%1").arg(i),
+                                                         i % 3 ? QStringLiteral("x") : QString(), v}));
+    }
+    zeilen[0].zellen[0] = QStringLiteral("changed");
+    EXPECT_EQ(zeilen[1].zellen[0], QStringLiteral("same"));
+}
+
 // ---------------------------------------------------------------- XML
 
 const QStringList Spalten = {"Categorie1", "Categorie2", "Type", "Title", "Text"};
