@@ -323,7 +323,7 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params)
     // A table made, dropped or altered (an upgrade rebuilds tables with other
     // keys), or a transaction that took such a change back, may leave a cached
     // key wrong: the next row write would then find other rows by it.
-    if (!primaryKeys_.isEmpty() && MayChangeSchema(sql))
+    if (!primaryKeys_.isEmpty() && ChangesSchema(sql))
         primaryKeys_.clear();
     ++statements_;
     try {
@@ -337,6 +337,19 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params)
         RollbackAfterError();
         throw;
     }
+}
+
+bool Connection::ChangesSchema(const QString& sql)
+{
+    // A program runs the same statement text again and again (an import one
+    // insert for every row): the answer for the last text is kept. The text
+    // held here cannot change or be freed while it is held, so a text with
+    // its data is that same text.
+    if (sql.constData() != schemaChecked_.constData() || sql.size() != schemaChecked_.size()) {
+        schemaChecked_ = sql;
+        changesSchema_ = MayChangeSchema(sql);
+    }
+    return changesSchema_;
 }
 
 void Connection::SQLExecute(const QString& sql, const Params& params)
@@ -742,6 +755,10 @@ bool MayChangeSchema(QStringView sql)
     static constexpr std::string_view words[] = {"create", "drop", "alter", "rollback"};
     const qsizetype size = sql.size();
     for (qsizetype i = 0; i < size; ++i) {
+        // Most characters start none of the words.
+        const char16_t erstes = sql[i].unicode() | 0x20;
+        if (erstes != u'c' && erstes != u'd' && erstes != u'a' && erstes != u'r')
+            continue;
         if (i > 0 && inWord(sql[i - 1].unicode()))
             continue;
         for (const std::string_view word : words) {

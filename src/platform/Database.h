@@ -256,6 +256,8 @@ private:
     friend class RowSet;
     void UpdateRow(RowSet& rs);
     void RollbackAfterError();
+    // MayChangeSchema of the statement, kept for the last text.
+    bool ChangesSchema(const QString& sql);
 
     static QString SavepointName(int level);
     using RowSink = std::function<void(const QStringList& names, QVector<QVariant>&& row)>;
@@ -268,6 +270,8 @@ private:
     int errorCode_ = 0;
     QString errorMessage_;
     QHash<QString, QStringList> primaryKeys_;
+    QString schemaChecked_;
+    bool changesSchema_ = false;
 };
 
 // Maps a declared SQL column type to its type code.
