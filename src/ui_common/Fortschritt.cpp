@@ -4,7 +4,6 @@
 #include "platform/Application.h"
 #include "platform/Progress.h"
 
-#include <QLabel>
 #include <QRegion>
 
 #include <algorithm>
@@ -65,6 +64,14 @@ void Fortschritt::Balken::paintEvent(QPaintEvent* event)
     QProgressBar::paintEvent(event);
 }
 
+void Fortschritt::Hinweistext::paintEvent(QPaintEvent* event)
+{
+    gezeichnet_ = true;
+    gezeichneterText_ = text();
+    gezeichneteGroesse_ = size();
+    QLabel::paintEvent(event);
+}
+
 void Fortschritt::InstalliereAnzeige()
 {
     fw::SetProgressHooks({
@@ -97,12 +104,15 @@ bool Fortschritt::Event_CancelClose(bool byUser)
 
 void Fortschritt::Neuzeichnen()
 {
-    // Drawing the bar is most of a redraw, and a long run redraws a bar that
-    // has not moved thousands of times: it is drawn only when it changed. A
-    // style's own animation of the bar repaints it by itself.
+    // Drawing the bar and laying out the text are most of a redraw, and a
+    // long run redraws a bar that has not moved and the same text thousands
+    // of times: each is drawn only when it changed. A style's own animation
+    // of the bar repaints it by itself.
     QRegion bereich(rect());
     if (ui_.FortschrittBalken->Gezeichnet())
         bereich -= ui_.FortschrittBalken->geometry();
+    if (ui_.Hinweis->Gezeichnet())
+        bereich -= ui_.Hinweis->geometry();
     repaint(bereich);
 }
 

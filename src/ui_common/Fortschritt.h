@@ -3,9 +3,8 @@
 #include "platform/Window.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
-
-class QLabel;
 
 // The one progress window of the program. Long operations show it, set a
 // text, step it while they work and close it. While it is shown no other
@@ -39,6 +38,22 @@ public:
         QSize gezeichneteGroesse_;
     };
 
+    // The text above the bar, which knows whether it is on screen as it is.
+    class Hinweistext : public QLabel {
+    public:
+        using QLabel::QLabel;
+        // Whether the label on screen already shows its text at its size.
+        bool Gezeichnet() const { return gezeichnet_ && gezeichneterText_ == text() && gezeichneteGroesse_ == size(); }
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+
+    private:
+        bool gezeichnet_ = false;
+        QString gezeichneterText_;
+        QSize gezeichneteGroesse_;
+    };
+
     // The core's progress scopes show this window (fw::ProgressScope).
     static void InstalliereAnzeige();
 
@@ -69,7 +84,7 @@ private:
 
     struct Ui {
         Balken* FortschrittBalken = nullptr;
-        QLabel* Hinweis = nullptr;
+        Hinweistext* Hinweis = nullptr;
     };
     static const fw::WindowLayout<Ui> Layout;
     Ui ui_;

@@ -202,6 +202,30 @@ TEST_F(FortschrittTest, ARedrawDrawsTheBarOnlyWhenItMoved)
     EXPECT_EQ(bar.paints, start + 1);
 }
 
+TEST_F(FortschrittTest, ARedrawDrawsTheTextOnlyWhenItChanged)
+{
+    PaintCounter text;
+    window_->Hinweis()->installEventFilter(&text);
+    window_->SetzeStart("Import", 10);
+    window_->SetzeRefreshRate(0);
+    QCoreApplication::processEvents();
+    const int start = text.paints;
+    EXPECT_EQ(RedrawsOver(3), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(text.paints, start);
+
+    // A new text is on screen at once, and a text changed behind the
+    // window's back with the next redraw.
+    int vorher = text.paints;
+    window_->SetzeStart("Export", 10);
+    EXPECT_GT(text.paints, vorher);
+    window_->SetzeRefreshRate(0);
+    window_->Hinweis()->setText("Changed");
+    vorher = text.paints;
+    RedrawsOver(1);
+    EXPECT_GT(text.paints, vorher);
+    EXPECT_TRUE(static_cast<Fortschritt::Hinweistext*>(window_->Hinweis())->Gezeichnet());
+}
+
 TEST_F(FortschrittTest, SetzeStartKeepsTheCountOfAnOpenWindow)
 {
     window_->SetzeStart("first", 0);
