@@ -184,43 +184,35 @@ TEST_F(FortschrittTest, BewegeRedrawsWhenTheCountExceedsTheRate)
     }
 }
 
-TEST_F(FortschrittTest, ARedrawDrawsTheBarOnlyWhenItMoved)
+TEST_F(FortschrittTest, ARedrawDrawsTheBarAndTheTextOnlyWhenTheyChanged)
 {
-    // A long run redraws every few steps; drawing a bar that shows what it
-    // showed before is the cost of a redraw, not its point.
+    // A long run redraws every few steps; drawing a bar and a text that
+    // show what they showed before is the cost of a redraw, not its point.
     PaintCounter bar;
-    window_->FortschrittBalken()->installEventFilter(&bar);
-    window_->SetzeStart("Import", 10);
-    window_->SetzeRefreshRate(0);
-    QCoreApplication::processEvents();
-    const int start = bar.paints;
-    EXPECT_EQ(RedrawsOver(3), (QList<int>{1, 2, 3}));
-    EXPECT_EQ(bar.paints, start);
-
-    window_->SetzeAktWert(5);
-    EXPECT_EQ(RedrawsOver(1), QList<int>{1});
-    EXPECT_EQ(bar.paints, start + 1);
-}
-
-TEST_F(FortschrittTest, ARedrawDrawsTheTextOnlyWhenItChanged)
-{
     PaintCounter text;
+    window_->FortschrittBalken()->installEventFilter(&bar);
     window_->Hinweis()->installEventFilter(&text);
     window_->SetzeStart("Import", 10);
     window_->SetzeRefreshRate(0);
     QCoreApplication::processEvents();
-    const int start = text.paints;
+    const int start = bar.paints;
+    const int textStart = text.paints;
     EXPECT_EQ(RedrawsOver(3), (QList<int>{1, 2, 3}));
-    EXPECT_EQ(text.paints, start);
+    EXPECT_EQ(bar.paints, start);
+    EXPECT_EQ(text.paints, textStart);
+
+    window_->SetzeAktWert(5);
+    EXPECT_EQ(RedrawsOver(1), QList<int>{1});
+    EXPECT_EQ(bar.paints, start + 1);
+    EXPECT_EQ(text.paints, textStart);
 
     // A new text is on screen at once, and a text changed behind the
     // window's back with the next redraw.
-    int vorher = text.paints;
     window_->SetzeStart("Export", 10);
-    EXPECT_GT(text.paints, vorher);
+    EXPECT_GT(text.paints, textStart);
     window_->SetzeRefreshRate(0);
     window_->Hinweis()->setText("Changed");
-    vorher = text.paints;
+    const int vorher = text.paints;
     RedrawsOver(1);
     EXPECT_GT(text.paints, vorher);
     EXPECT_TRUE(static_cast<Fortschritt::Hinweistext*>(window_->Hinweis())->Gezeichnet());
