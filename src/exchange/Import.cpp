@@ -294,6 +294,10 @@ ZOLVO_TEXT(Import, ResImportFehlerText,
            "The import was undone\r\r"
            "Row ^1 of the preview (^2) could not be stored, so no row was imported. "
            "Please correct the row or cancel the import.\r\r^3")
+ZOLVO_TEXT(Import, ResImportFehlerAlleText,
+           "The import was undone\r\r"
+           "The rows of the preview could not be stored, so no row was imported. "
+           "Please try again or cancel the import.\r\r^1")
 
 } // namespace
 
@@ -378,12 +382,18 @@ void Import::Importiere(fw::ListBox& liste)
         fortschritt.close();
     }
     if (!ok) {
-        const QString zeile = QString::number(fehler.zeile + 1);
-        QString herkunft = fehler.zeile >= 0 ? Herkunft(liste, fehler.zeile) : QString();
-        if (herkunft.isEmpty())
-            herkunft = QStringLiteral("-");
-        QString text = StringUtils::ErsetzeText(ResImportFehler(), zeile);
-        text.replace(QStringLiteral("^2"), herkunft).replace(QStringLiteral("^3"), fehler.meldung);
+        QString text;
+        if (fehler.zeile < 0) {
+            // Every row was written and the commit failed: no row is to blame.
+            text = ResImportFehlerAlleText();
+            text.replace(QStringLiteral("^1"), fehler.meldung);
+        } else {
+            QString herkunft = Herkunft(liste, fehler.zeile);
+            if (herkunft.isEmpty())
+                herkunft = QStringLiteral("-");
+            text = StringUtils::ErsetzeText(ResImportFehler(), QString::number(fehler.zeile + 1));
+            text.replace(QStringLiteral("^2"), herkunft).replace(QStringLiteral("^3"), fehler.meldung);
+        }
         fw::Seam().MessageBox(text);
         // The dialog comes back with its preview as it was.
         erneutZeigen_ = true;

@@ -314,6 +314,42 @@ TEST_P(ImportTest, ARefusedRowUndoesTheWholeImportAndShowsTheDialogAgain)
     EXPECT_EQ(aktualisiert_, 0);
 }
 
+TEST_P(ImportTest, AFailedCommitUndoesTheImportAndBlamesNoRow)
+{
+    // Checked only when the transaction commits.
+    if (IstServer()) {
+        Db().SQLExecute(QStringLiteral("create function spaet() returns trigger as $$ begin "
+                                       "raise exception 'refused at commit'; end $$ language plpgsql"));
+        Db().SQLExecute(QStringLiteral("create constraint trigger spaet after insert on Projekte "
+                                       "deferrable initially deferred for each row execute function spaet()"));
+    } else {
+        Db().SQLExecute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        Db().SQLExecute(QStringLiteral("create table Eltern (ID integer primary key)"));
+        Db().SQLExecute(QStringLiteral("create table Kind (E integer references Eltern (ID) "
+                                       "deferrable initially deferred)"));
+        Db().SQLExecute(QStringLiteral("create trigger spaet after insert on Projekte "
+                                       "begin insert into Kind values (1); end"));
+    }
+    for (int r = 1; r <= 3; ++r)
+        D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r));
+    ASSERT_TRUE(D().Teste(L()));
+    const int vorher = Eintraege();
+    D().Importiere(L());
+
+    EXPECT_EQ(Eintraege(), vorher);
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString meldung = Programm().Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(QStringLiteral("The import was undone\r\rThe rows of the preview could not be "
+                                                  "stored, so no row was imported.")))
+        << meldung.toStdString();
+    EXPECT_FALSE(meldung.contains(QStringLiteral("Row ")));
+    EXPECT_TRUE(meldung.contains(IstServer() ? QStringLiteral("refused at commit") : QStringLiteral("FOREIGN KEY")))
+        << meldung.toStdString();
+    EXPECT_TRUE(D().ErneutZeigen());
+    EXPECT_EQ(L().ListCount(), 3);
+    EXPECT_EQ(aktualisiert_, 0);
+}
+
 TEST_P(ImportTest, AnotherTableStoresNothingYetClosesAndRefreshes)
 {
     D().Zeile(Gueltig());
