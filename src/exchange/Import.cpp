@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QShortcut>
+#include <QStringBuilder>
 
 #include <array>
 #include <optional>
@@ -319,6 +320,22 @@ QString Import::ResImportFehler()
 void Import::SetzeHerkunft(fw::ListBox& liste, int row, const QString& herkunft)
 {
     liste.SetRowTag(row, herkunft);
+}
+
+Import::HerkunftMuster::HerkunftMuster(const QString& muster)
+{
+    const qsizetype platz = muster.indexOf(QStringLiteral("^1"));
+    nummer_ = platz >= 0;
+    vor_ = nummer_ ? muster.left(platz) : muster;
+    if (nummer_)
+        nach_ = muster.mid(platz + 2);
+}
+
+QString Import::HerkunftMuster::Text(qint64 nummer) const
+{
+    if (!nummer_)
+        return vor_;
+    return vor_ % QString::number(nummer) % nach_;
 }
 
 QString Import::Herkunft(const fw::ListBox& liste, int row)

@@ -40,6 +40,18 @@ public:
     // "line 12", "record 3", "sheet row 7". Kept with the row, not shown.
     static void SetzeHerkunft(fw::ListBox& liste, int row, const QString& herkunft);
     static QString Herkunft(const fw::ListBox& liste, int row);
+    // The source text of numbered rows from a text with "^1" for the number
+    // ("line ^1"), taken apart once for the many rows of a preview.
+    class HerkunftMuster {
+    public:
+        explicit HerkunftMuster(const QString& muster);
+        QString Text(qint64 nummer) const;
+
+    private:
+        QString vor_;
+        QString nach_;
+        bool nummer_ = false; // a text without "^1" stands as it is
+    };
 
     // The invalid-cell mark that Teste sets and the paint hook reads.
     static bool Markiert(const fw::ListBox& liste, int row, int column);

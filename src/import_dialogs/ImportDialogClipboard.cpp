@@ -57,10 +57,7 @@ void ImportDialogClipboard::LeseText(const QString& text, const std::vector<int>
                                                              : fw::ListBox::CellType::Normal);
         felderNoetig = std::max(felderNoetig, zuordnung[std::size_t(c)]);
     }
-    const QString vorlage = ResZeile();
-    const qsizetype platz = vorlage.indexOf(QStringLiteral("^1"));
-    const QString vor = platz < 0 ? vorlage : vorlage.left(platz);
-    const QString nach = platz < 0 ? QString() : vorlage.mid(platz + 2);
+    const Import::HerkunftMuster herkunft(ResZeile());
 
     // One pass over the text: each line and each field is found once.
     const QStringView alles(text);
@@ -95,7 +92,7 @@ void ImportDialogClipboard::LeseText(const QString& text, const std::vector<int>
             zellen << (k > 0 && k <= int(felder.size()) ? felder[std::size_t(k - 1)].toString() : QString());
         }
         liste.AddRow(zellen);
-        Import::SetzeHerkunft(liste, liste.LastIndex(), vor + QString::number(nummer) + nach);
+        Import::SetzeHerkunft(liste, liste.LastIndex(), herkunft.Text(nummer));
         start = ende + 1;
     }
 }

@@ -19,10 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <charconv>
-#include <iterator>
-#include <numeric>
-
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResFensterTitel, "Import from file")
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResSpalte, "Column xx:")
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResTrenn, "usage for  separation of columns")
@@ -104,33 +100,6 @@ QString ErsteZeile(const QString& pfad)
     }
     return ImportLeser::Dekodiere(anfang);
 }
-
-// A row's source, "line ^1" with its line number, built in one piece for
-// each of many rows.
-class HerkunftMuster {
-public:
-    explicit HerkunftMuster(const QString& muster) : teile_(muster.split(QStringLiteral("^1"))) {}
-
-    QString Text(qint64 nummer) const
-    {
-        char ziffern[24];
-        const char* ende = std::to_chars(std::begin(ziffern), std::end(ziffern), nummer).ptr;
-        const QLatin1StringView zahl(ziffern, ende - ziffern);
-        QString text;
-        text.reserve(std::accumulate(teile_.begin(), teile_.end(), qsizetype(0),
-                                     [](qsizetype n, const QString& t) { return n + t.size(); }) +
-                     (teile_.size() - 1) * zahl.size());
-        for (qsizetype i = 0; i < teile_.size(); ++i) {
-            if (i > 0)
-                text += zahl;
-            text += teile_.at(i);
-        }
-        return text;
-    }
-
-private:
-    QStringList teile_;
-};
 
 } // namespace
 
@@ -214,7 +183,7 @@ void ImportDialogDatei::LeseQuelle()
     const QString text = ImportLeser::Dekodiere(daten);
     const std::vector<ImportLeser::Zeile> zeilen =
         ImportLeser::TextVorschau(text, GetTrennzeichen(*ui_.ImportTrenn), zuordnung);
-    const HerkunftMuster herkunft(ResZeile());
+    const Import::HerkunftMuster herkunft(ResZeile());
     for (const ImportLeser::Zeile& zeile : zeilen) {
         liste.AddRow(zeile.zellen);
         Import::SetzeHerkunft(liste, liste.LastIndex(), herkunft.Text(zeile.nummer));

@@ -115,14 +115,14 @@ void ImportDialogXML::LeseQuelle()
     }
 
     fw::ListBox& liste = *Hauptliste();
-    const QString herkunft = ResDatensatz();
+    const Import::HerkunftMuster herkunft(ResDatensatz());
     for (const ImportLeser::Zeile& zeile : zeilen) {
         liste.AddRow(zeile.zellen);
         const int r = liste.LastIndex();
         for (int k = 0; k < spalten; ++k)
             if (zeile.belegt.at(k))
                 liste.SetCellType(r, k, fw::ListBox::CellType::Editable);
-        Import::SetzeHerkunft(liste, r, QString(herkunft).replace(QStringLiteral("^1"), QString::number(zeile.nummer)));
+        Import::SetzeHerkunft(liste, r, herkunft.Text(zeile.nummer));
     }
 }
 

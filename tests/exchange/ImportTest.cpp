@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "support/ProgramScope.h"
+#include "support/VorschauImport.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -26,21 +27,9 @@
 
 namespace {
 
-// A dialog with nothing but its preview list, recording the base's steps.
-class TestDialog : public Import {
+// The preview-only dialog, recording the base's steps.
+class TestDialog : public testsupport::VorschauImport {
 public:
-    struct Ui {
-        fw::ListBox* Hauptliste = nullptr;
-    };
-
-    TestDialog()
-    {
-        Build(Layout, ui_);
-        ui_.Hauptliste->SetColumnCount(14);
-    }
-
-    fw::ListBox& Liste() { return *ui_.Hauptliste; }
-
     void Zeile(const QStringList& zellen, const QString& herkunft = QString())
     {
         QStringList z = zellen;
@@ -77,15 +66,6 @@ protected:
     void DimOK() override { schritte << QStringLiteral("DimOK"); }
     // The dialog's own Delete enabling: the rebuild must not reach it.
     void DimLoeschen() override { schritte << QStringLiteral("eigenes DimLoeschen"); }
-
-private:
-    static inline const fw::WindowLayout<Ui> Layout{
-        .key = "TestImport",
-        .frame = fw::Frame::Modal,
-        .size = {600, 400},
-        .controls = {{&Ui::Hauptliste, "Hauptliste", 10, 10, 580, 380}},
-    };
-    Ui ui_;
 };
 
 // A row with a valid type and creator and nothing else.
@@ -361,6 +341,22 @@ TEST_P(ImportTest, AnotherTableStoresNothingYetClosesAndRefreshes)
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ImportTest);
+
+TEST(ImportBase, ARowsSourceTakesItsNumberWhereThePatternSaysSo)
+{
+    const struct {
+        const char* muster;
+        const char* text;
+    } cases[] = {
+        {"line ^1", "line 42"},
+        {"^1. record", "42. record"},
+        {"row ^1 (^1)", "row 42 (^1)"},
+        {"no number", "no number"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Import::HerkunftMuster(QString::fromUtf8(c.muster)).Text(42), QString::fromUtf8(c.text)) << c.muster;
+}
 
 TEST(ImportBase, RebuildRunsItsStepsInOrderWithoutTheDialogsOwnDeleteEnabling)
 {

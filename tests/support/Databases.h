@@ -12,10 +12,9 @@
 
 namespace testsupport {
 
-// A test that needs the server (support/PgServer.h) fails when it is not
-// there.
-
-// A fresh, empty PostgreSQL database of its own, dropped again at the end.
+// A fresh, empty PostgreSQL database of its own on the server of
+// support/PgServer.h, dropped again at the end. A test that needs the server
+// fails when it is not there.
 class PgTestDatabase {
 public:
     PgTestDatabase();

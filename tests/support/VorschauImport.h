@@ -1,7 +1,7 @@
 #pragma once
 
 // An import dialog with nothing but its preview list of the fourteen entry
-// columns: what the import engine's benchmark and fuzz target drive.
+// columns: what the import engine's tests, benchmark and fuzz target drive.
 
 #include "exchange/Import.h"
 #include "platform/ListBox.h"
@@ -24,8 +24,8 @@ private:
     static inline const fw::WindowLayout<Ui> Layout{
         .key = "VorschauImport",
         .frame = fw::Frame::Modal,
-        .size = {600, 300},
-        .controls = {{&Ui::Vorschau, "Vorschau", 10, 10, 580, 280}},
+        .size = {600, 400},
+        .controls = {{&Ui::Vorschau, "Vorschau", 10, 10, 580, 380}},
     };
     Ui ui_;
 };
