@@ -1,5 +1,6 @@
 #include "db/DBAktualisieren.h"
 
+#include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
 #include "db/WertText.h"
@@ -42,16 +43,6 @@ public:
     OhneBeenden(const OhneBeenden&) = delete;
     OhneBeenden& operator=(const OhneBeenden&) = delete;
 };
-
-void SetzeZeile(fw::Connection& conn, const QString& feld, const QString& wert)
-{
-    conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
-    fw::DatabaseRecord zeile;
-    zeile.SetText(QStringLiteral("Feld"), feld);
-    zeile.SetInteger(QStringLiteral("Nummer"), 1);
-    zeile.SetText(QStringLiteral("Wert"), wert);
-    conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
-}
 
 bool InGruppe(gid_t gid)
 {
@@ -398,12 +389,12 @@ int GetDBSchema(fw::Connection& conn)
 
 void SetDBSchema(fw::Connection& conn)
 {
-    SetzeZeile(conn, QStringLiteral("Schema"), QString::number(DBSchema::SchemaVersion));
+    DBInterface::DBSetzeVoreinstellung(conn, QStringLiteral("Schema"), QString::number(DBSchema::SchemaVersion));
 }
 
 void SetDBVersion(fw::Connection& conn, const QString& version)
 {
-    SetzeZeile(conn, QStringLiteral("Version"), version);
+    DBInterface::DBSetzeVoreinstellung(conn, QStringLiteral("Version"), version);
 }
 
 void TesteNeuer(int schema)

@@ -306,6 +306,16 @@ void DBSperreUniqueID()
         db.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {sperre});
 }
 
+void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QString& wert)
+{
+    conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
+    fw::DatabaseRecord zeile;
+    zeile.SetText(QStringLiteral("Feld"), feld);
+    zeile.SetInteger(QStringLiteral("Nummer"), 1);
+    zeile.SetText(QStringLiteral("Wert"), wert);
+    conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
+}
+
 // ---------------------------------------------------------------- transactions
 
 namespace {

@@ -104,6 +104,11 @@ QString DBMaxID(const QString& tabelle);
 // local file, whose writer holds the file's lock anyway.
 void DBSperreUniqueID();
 
+// ---- settings rows of a database other than through the settings object
+// Sets the setting (feld, Nummer 1) on the connection's database: the
+// schema rows, and the counter of a database still being built.
+void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QString& wert);
+
 // ---- transactions
 // The begin and commit pair of the database layer; code brackets its writes with the guard
 // fw::Transaction (platform/Transaction.h) instead.

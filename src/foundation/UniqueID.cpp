@@ -95,7 +95,7 @@ QString GetUniqueID()
     // database (while the program starts) it counts on in memory.
     std::optional<fw::Transaction> transaktion;
     BeginneZaehlerTransaktion(transaktion);
-    LadeUniqueID(false);
+    LadeUniqueID(true);
     GlobaleDaten::LastUniqueID += 1;
     Speichere();
     if (transaktion)
@@ -113,7 +113,7 @@ QStringList GetUniqueIDs(qsizetype n)
     std::optional<fw::Transaction> transaktion;
     if (server) {
         BeginneZaehlerTransaktion(transaktion);
-        LadeUniqueID(false);
+        LadeUniqueID(true);
     }
     for (qsizetype i = 0; i < n; ++i) {
         GlobaleDaten::LastUniqueID += 1;

@@ -141,6 +141,17 @@ public:
     }
 
     QString Pfad(const QString& name) const { return dir_.filePath(name); }
+    void Jetzt(const QDateTime& jetzt) { programm_.SetzeJetzt(jetzt); }
+    // Another connection to the open database, as a second installation (or
+    // a process forked from the test) has it.
+    std::unique_ptr<fw::Connection> EigeneVerbindung() const
+    {
+        if (server_)
+            return server_->Connect();
+        auto conn = std::make_unique<fw::SQLiteConnection>(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad));
+        EXPECT_TRUE(conn->Connect());
+        return conn;
+    }
     QString PrefPfad() const
     {
         return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
@@ -495,6 +506,64 @@ TEST_P(AppDatenbankTest, TheCounterNeverHandsOutAnIdTwiceAcrossSwitches)
     fw::SQLiteConnection conn(voraus);
     ASSERT_TRUE(conn.Connect());
     EXPECT_GE(oeffnentest::Wert(conn, QStringLiteral("LastUniqueID")).toDouble(), ersteInVoraus);
+}
+
+// A new row as the windows write one: its ID from the counter.
+void NeueZeile(const QString& tabelle, const QString& spalte, const QString& wert)
+{
+    fw::DatabaseRecord zeile;
+    zeile.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
+    zeile.SetText(spalte, wert);
+    GlobaleDaten::Datenbank->InsertRecord(tabelle, zeile);
+}
+
+double GroessteID(fw::Connection& conn)
+{
+    double groesste = 0;
+    for (const char* tabelle : {"Kategorien", "Ersteller", "Projekte"}) {
+        fw::RowSet rs = conn.SQLSelect(QStringLiteral("select ID from ") + QString::fromLatin1(tabelle));
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            groesste = std::max(groesste, rs.Text(QStringLiteral("ID")).toDouble());
+    }
+    return groesste;
+}
+
+TEST_P(AppDatenbankTest, ANewDatabaseHandsOutNoIdThatItsRowsHoldAlready)
+{
+    // Right after start, and after many IDs taken in a row (an import), when
+    // the counter in memory has run ahead of the clock.
+    for (const int genommen : {0, 100000}) {
+        SCOPED_TRACE(genommen);
+        Umgebung u(GetParam());
+        u.Jetzt(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+        Hilfsroutinen::LadeUniqueID(true);
+        Hilfsroutinen::GetUniqueIDs(genommen);
+        {
+            ModalScript script;
+            if (IstServer()) {
+                ServerDialog(script, u.Server().Params());
+                script.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.Abbrechen()->click(); });
+                u.App()._PostgreSQLNeu_Action();
+            } else {
+                u.Seam().fileAnswers << u.Pfad(QStringLiteral("Neu.rsd"));
+                u.App()._LokalNeu_Action();
+            }
+        }
+        ASSERT_EQ(Markiert(*GlobaleDaten::Datenbank, QStringLiteral("Alt")), 0) << "the new database is not open";
+        ASSERT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), 426);
+
+        // The creation stored the counter beside the IDs it gave out.
+        auto zweite = IstServer() ? u.Server().Connect() : u.EigeneVerbindung();
+        EXPECT_GE(oeffnentest::Wert(*zweite, QStringLiteral("LastUniqueID")).toDouble(), GroessteID(*zweite));
+
+        // The "+" of the category editor, the creators list, the editor.
+        for (int i = 0; i < 20; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NO_THROW(NeueZeile(QStringLiteral("Kategorien"), QStringLiteral("Wert"), QStringLiteral("neu")));
+            ASSERT_NO_THROW(NeueZeile(QStringLiteral("Ersteller"), QStringLiteral("Name"), QStringLiteral("neu")));
+            ASSERT_NO_THROW(NeueZeile(QStringLiteral("Projekte"), QStringLiteral("Titel"), QStringLiteral("neu")));
+        }
+    }
 }
 
 TEST_P(AppDatenbankTest, AnUnreachableServerIsNamedWithTheValuesAsEnteredAndTheDialogKeepsThem)

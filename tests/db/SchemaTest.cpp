@@ -287,11 +287,14 @@ TEST_P(NewDatabase, HoldsTheInitialRows)
                                        QStringLiteral(" where Eingearbeitet is not null or Geaendert is null"));
         EXPECT_EQ(rs.Integer(QStringLiteral("n")), 0) << table;
     }
-    fw::RowSet settings = Db().SQLSelect(QStringLiteral("select * from Voreinstellung"));
-    ASSERT_EQ(settings.RecordCount(), 1);
-    EXPECT_EQ(settings.Text(QStringLiteral("Feld")), QStringLiteral("Schema"));
-    EXPECT_EQ(settings.Integer(QStringLiteral("Nummer")), 1);
-    EXPECT_EQ(settings.Text(QStringLiteral("Wert")), QStringLiteral("10"));
+    // The schema row, and the record ID counter at the last ID written: a
+    // server reloads it before its next ID, which then follows the rows.
+    fw::RowSet settings = Db().SQLSelect(QStringLiteral("select * from Voreinstellung order by Feld"));
+    QStringList zeilen;
+    for (settings.MoveFirst(); !settings.IsEOF(); settings.MoveNext())
+        zeilen << settings.Text(QStringLiteral("Feld")) + "|" + settings.Text(QStringLiteral("Nummer")) + "|" +
+                      settings.Text(QStringLiteral("Wert"));
+    EXPECT_EQ(zeilen, (QStringList{"LastUniqueID|1|" + QString::number(first + 427), "Schema|1|10"}));
     EXPECT_TRUE(Seam().messages.isEmpty());
 }
 
