@@ -70,9 +70,10 @@ bool IstOffeneDatei(const QString& pfad)
     return Hilfsroutinen::SelbeDatei(GlobaleDaten::DatenbankPfad, pfad);
 }
 
-// The new local database file the user names, made and connected, with its
-// path; none after a cancel or a failure. The open database and the
-// connection globals stay as they are either way.
+// The new local database file the user names, made (with the server's data
+// when the user takes the copy offered) and connected, with its path; none
+// after a cancel or a failure. The open database and the connection globals
+// stay as they are either way.
 struct NeueDatei {
     std::unique_ptr<fw::SQLiteConnection> conn;
     QString pfad;
@@ -93,7 +94,8 @@ NeueDatei LegeDateiAn()
         return {};
     }
     const QString pfadVorher = GlobaleDaten::DatenbankPfad;
-    const bool angelegt = DBSchema::DBAnlegen(datei, DBSchema::TypLokal);
+    // The server's data may come into the new file before it takes its place.
+    const bool angelegt = DBSchema::DBAnlegen(datei, DBSchema::TypLokal, KopiereDBLokal::Angebot());
     NeueDatei neu{nullptr, GlobaleDaten::DatenbankPfad};
     GlobaleDaten::DatenbankPfad = pfadVorher;
     if (!angelegt)
@@ -135,11 +137,6 @@ void app::_LokalNeu_Action()
     if (NeueDatei neu = LegeDateiAn(); neu.conn) {
         Uebergib(std::move(neu.conn));
         GlobaleDaten::DatenbankPfad = neu.pfad;
-        // The type still names the database before: the server's data may
-        // come into the new file.
-        if (GlobaleDaten::DatenbankTyp == DBSchema::TypServer && !GlobaleDaten::DatenbankHost.isEmpty() &&
-            !GlobaleDaten::DatenbankName.isEmpty())
-            KopiereDBLokal::Zeige();
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
         LadeZaehler();
         ImportDB::Abschluss();

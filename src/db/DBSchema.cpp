@@ -152,7 +152,7 @@ void EntferneBeifiles(const QString& pfad)
         QFile::remove(pfad + QLatin1String(endung));
 }
 
-bool DBAnlegen(const QString& datei, qint64 typ)
+bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
 {
     if (datei.isEmpty())
         throw fw::DatabaseError(-1, QStringLiteral("No database file given"));
@@ -176,6 +176,8 @@ bool DBAnlegen(const QString& datei, qint64 typ)
         fw::SQLiteConnection conn(neu);
         if (conn.Connect()) {
             ok = DBAnlegen(conn, typ);
+            if (ok && fuellen)
+                fuellen(conn);
             conn.Close();
         }
     } catch (...) {
@@ -199,7 +201,7 @@ bool DBAnlegen(const QString& datei, qint64 typ)
     return true;
 }
 
-bool DBAnlegen(qint64 typ)
+bool DBAnlegen(qint64 typ, const Fuellung& fuellen)
 {
     const QString vorschlag =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Resourcen::ResDBName());
@@ -207,7 +209,7 @@ bool DBAnlegen(qint64 typ)
         fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
     if (datei.isEmpty())
         return false;
-    if (!DBAnlegen(datei, typ))
+    if (!DBAnlegen(datei, typ, fuellen))
         return false;
     auto conn = std::make_unique<fw::SQLiteConnection>(GlobaleDaten::DatenbankPfad);
     if (!conn->Connect())

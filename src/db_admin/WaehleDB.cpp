@@ -118,11 +118,9 @@ void WaehleDB::Auswaehlen_Action()
 
 void WaehleDB::NeuLokal()
 {
-    if (!DBSchema::DBAnlegen(DBSchema::TypLokal))
+    // The server's data may come into the new file before it takes its place.
+    if (!DBSchema::DBAnlegen(DBSchema::TypLokal, KopiereDBLokal::Angebot()))
         return;
-    if (GlobaleDaten::DatenbankTyp == DBSchema::TypServer && !GlobaleDaten::DatenbankHost.isEmpty() &&
-        !GlobaleDaten::DatenbankName.isEmpty())
-        KopiereDBLokal::Zeige();
     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
     accept();
 }

@@ -9,6 +9,7 @@
 #include "db_admin/KopiereDBLokal.h"
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
+#include "db_admin/TabellenKopie.h"
 #include "db_admin/WaehleDB.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -20,6 +21,7 @@
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/ServerDialog.h"
+#include "support/Werkzeuge.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -619,6 +621,83 @@ TEST_P(AppDatenbankTest, ExportImportAndReorganisationHandTheirWorkToTheirServic
     EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
     EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
     EXPECT_TRUE(u.Seam().messages.isEmpty());
+}
+
+// ---- a copy into a new database, killed on its way
+
+// A row in each of the seven tables that tells the source's data apart.
+void MarkiereJedeTabelle(fw::Connection& conn)
+{
+    const QString marke = QStringLiteral("AltMarke");
+    oeffnentest::Zeile(conn, "Kategorien", {{"ID", "AltMarke1"}, {"Wert", marke}});
+    oeffnentest::Zeile(conn, "Dokumente", {{"ID", "AltMarke2"}, {"Titel", marke}});
+    oeffnentest::Zeile(conn, "Eingearbeitet", {{"ID", "AltMarke3"}, {"Datei", marke}});
+    oeffnentest::Zeile(conn, "Ersteller", {{"ID", "AltMarke4"}, {"Name", marke}});
+    oeffnentest::Zeile(conn, "Geloescht", {{"ID", "AltMarke5"}, {"LoeschTabelle", marke}});
+    oeffnentest::Zeile(conn, "Projekte", {{"ID", "AltMarke6"}, {"Titel", marke}});
+    oeffnentest::Zeile(conn, "Voreinstellung", {{"Feld", marke}, {"Nummer", 1}, {"Wert", marke}});
+}
+
+TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
+{
+    struct Fall {
+        const char* name;
+        Engine offen;     // the database open before: the source of the copy
+        int getoetetNach; // tables copied when the program is killed
+    };
+    const Fall faelle[] = {
+        {"server to a new file, between the first two tables", Engine::PostgreSQL, 1},
+        {"server to a new file, after the last table", Engine::PostgreSQL, 7},
+        {"file to a new server, between the first two tables", Engine::SQLite, 1},
+        {"file to a new server, after the last table", Engine::SQLite, 7},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Umgebung u(f.offen);
+        MarkiereJedeTabelle(*GlobaleDaten::Datenbank);
+        const bool inDatei = f.offen == Engine::PostgreSQL;
+        // A file at the new file's place: the copy must not take it before
+        // it is complete.
+        const QString datei = inDatei ? u.ProgrammDatei(QStringLiteral("Neu.rsd")) : QString();
+        const QByteArray dateiVorher = inDatei ? Bytes(datei) : QByteArray();
+        const fw::ServerParams server = inDatei ? fw::ServerParams() : u.Server().Params();
+
+        EXPECT_TRUE(testsupport::GetoetetDurch([&] {
+            // The parent's connection stays the parent's.
+            (void)GlobaleDaten::Datenbank.release();
+            GlobaleDaten::Datenbank = u.EigeneVerbindung();
+            int kopiert = 0;
+            TabellenKopie::SetzeNachTabelle([&](const QString&) {
+                if (++kopiert == f.getoetetNach)
+                    testsupport::Toete();
+            });
+            ModalScript script;
+            if (inDatei) {
+                u.Seam().fileAnswers << datei;
+                script.On<KopiereDBLokal>("KopiereDBLokal", [](KopiereDBLokal& k) { k.OK()->click(); });
+                u.App()._LokalNeu_Action();
+            } else {
+                ServerDialog(script, server);
+                script.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.OK()->click(); });
+                u.App()._PostgreSQLNeu_Action();
+            }
+        }));
+
+        if (inDatei) {
+            // The file there before stays, whole; the new one never took its
+            // place.
+            EXPECT_TRUE(Bytes(datei) == dateiVorher) << "the file at the new file's place was replaced";
+            EXPECT_EQ(QDir(u.Pfad(QString())).entryList({QStringLiteral("*.rsd")}, QDir::Files),
+                      QStringList({QStringLiteral("Neu.rsd")}));
+        } else {
+            // The new server database holds what its creation gave it, and
+            // nothing of the source.
+            auto ziel = u.Server().Connect();
+            EXPECT_TRUE(Inhalt(*ziel).filter(QStringLiteral("AltMarke")).isEmpty());
+            EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Kategorien")), 426);
+            EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Ersteller")), 2);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AppDatenbankTest,

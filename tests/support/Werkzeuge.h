@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 namespace testsupport {
 
 // Runs an outside tool (qpdf, poppler's pdftotext ...) to its end, at most a
@@ -13,5 +17,15 @@ struct ToolResult {
     QString output;
 };
 ToolResult RunTool(const QString& program, const QStringList& arguments);
+
+// Runs the step in a child process of the test that the step ends with
+// SIGKILL (through a hook of the program: SIGKILL), as a user's kill ends
+// the program: nothing of its own clean-up runs, no destructor, no rollback.
+// The child starts with the parent's open connections, whose sockets and
+// files it shares: the step replaces every one it would use by one of its
+// own and never closes them. Success when the child died of SIGKILL.
+::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt);
+// Ends the running process as a kill does: the hook a step installs.
+[[noreturn]] void Toete();
 
 } // namespace testsupport
