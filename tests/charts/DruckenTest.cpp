@@ -377,7 +377,7 @@ TEST_P(ChartCUPS, NothingIsPrintedWhenTheDialogIsCancelledOrThePageCannotBeMade)
 
 TEST_P(ChartCUPS, AFailingPrintCommandIsReported)
 {
-    Programm().VorEin().SetCUPSDrucken(QStringLiteral("echo kein Drucker >&2; false ^2"));
+    befehle_->Eigener(QStringLiteral("CUPSDrucken"), QStringLiteral("echo kein Drucker >&2; false ^2"));
     Drucke([](DruckCUPS& d) { d.OK()->click(); });
 
     ASSERT_EQ(Programm().Seam().messages.size(), 1);
