@@ -5,6 +5,7 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "foundation/ZeitUtils.h"
 #include "platform/Database.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -59,6 +63,16 @@ QString FeldBezeichnung(PrefDatei::Feld feld)
     return QString();
 }
 
+// The date format of the program's settings object, none while there is
+// none: what the date parser and the date texts follow.
+std::optional<int> DatumFormatDerEinstellungen()
+{
+    if (!GlobaleDaten::VorEin)
+        return std::nullopt;
+    const qint64 code = GlobaleDaten::VorEin->GetDatumFormat();
+    return (code < INT_MIN || code > INT_MAX) ? -1 : int(code); // a stray stored value is no known format
+}
+
 } // namespace
 
 QString Voreinstellungen::PufferSchluessel(const QString& feld, qint64 nummer)
@@ -72,6 +86,9 @@ QString Voreinstellungen::PufferSchluessel(const QString& feld, qint64 nummer)
 
 Voreinstellungen::Voreinstellungen()
 {
+    // The dates ask whichever settings object is the program's, so a second
+    // object handing the same over changes nothing.
+    ZeitUtils::SetDatumFormatEinstellungen(DatumFormatDerEinstellungen);
     if (GlobaleDaten::StoreVersion) {
         OeffneDBStore();
     } else {
@@ -80,7 +97,10 @@ Voreinstellungen::Voreinstellungen()
     }
 }
 
-Voreinstellungen::Voreinstellungen(OhnePrefDatei) {}
+Voreinstellungen::Voreinstellungen(OhnePrefDatei)
+{
+    ZeitUtils::SetDatumFormatEinstellungen(DatumFormatDerEinstellungen);
+}
 
 Voreinstellungen::~Voreinstellungen() = default;
 

@@ -1,9 +1,9 @@
 #include "db_admin/TabellenKopie.h"
 
 #include "db/DBInterface.h"
-#include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
+#include "foundation/WertText.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 

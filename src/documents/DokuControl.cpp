@@ -1,6 +1,7 @@
 #include "documents/DokuControl.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "documents/DokuAblage.h"
 #include "documents/DokuPfade.h"
@@ -11,7 +12,6 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Application.h"
 #include "platform/BusyWheel.h"
 #include "platform/Characters.h"

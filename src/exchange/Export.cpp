@@ -1,5 +1,6 @@
 #include "exchange/Export.h"
 
+#include "db/UniqueID.h"
 #include "db_admin/ImportDB.h"
 #include "exchange/Skripte.h"
 #include "foundation/FileTypes.h"
@@ -7,7 +8,6 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Database.h"
 #include "platform/ListBox.h"
 #include "platform/Progress.h"

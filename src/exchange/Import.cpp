@@ -2,12 +2,12 @@
 
 #include "db/DBInterface.h"
 #include "db/HilfsroutinenDB.h"
+#include "db/UniqueID.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"

@@ -1,11 +1,11 @@
 #include "import_dialogs/ImportDialogDatei.h"
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "exchange/ImportLeser.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/ListBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/Texts.h"

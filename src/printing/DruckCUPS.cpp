@@ -1,9 +1,9 @@
 #include "printing/DruckCUPS.h"
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/BevelButton.h"
 #include "platform/PopupMenu.h"
 #include "platform/Texts.h"

@@ -1,9 +1,9 @@
 #include "sync/Synchronisieren.h"
 
-#include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 

@@ -4,11 +4,11 @@
 #include "sync/Synchronisieren.h"
 
 #include "db/DBInterface.h"
-#include "db/WertText.h"
+#include "db/UniqueID.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
+#include "foundation/WertText.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 // Record IDs and the deletion log: part of namespace Hilfsroutinen, kept in
-// their own file beside the other helpers.
+// the database layer, as the counter is read and stored in the database and
+// the deletion log is one of its tables.
 
 #include <QDateTime>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "foundation/UniqueID.h"
+#include "db/UniqueID.h"
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 
