@@ -2,8 +2,7 @@
 
 #include "app/About.h"
 #include "app/HauptMenue.h"
-#include "app/Menue.h"
-#include "app/MenueNamen.h"
+#include "app/MenueRegeln.h"
 #include "categories/KategorienBearbeiten.h"
 #include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
@@ -37,6 +36,7 @@
 #include "prefs_window/VoreinMenue.h"
 #include "printing/Drucken.h"
 #include "sync/Synchronisieren.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>

@@ -1,6 +1,5 @@
 #include "charts/StatusGraph.h"
 
-#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/FileTypes.h"
@@ -15,6 +14,7 @@
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
+#include "ui_common/MenueNamen.h"
 #include "ui_common/PopupFueller.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "db_admin/WaehleDB.h"
 
-#include "app/Menue.h"
 #include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"
 #include "db_admin/KopiereDBLokal.h"
@@ -16,6 +15,7 @@
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Menue.h"
 
 #include <QDir>
 #include <QFileInfo>

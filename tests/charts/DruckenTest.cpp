@@ -4,7 +4,6 @@
 #include "ChartFixture.h"
 
 #include "app/HauptMenue.h"
-#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "charts/ErstelltGraph.h"
 #include "db/Voreinstellungen.h"
@@ -20,6 +19,7 @@
 #include "support/FalscheDruckBefehle.h"
 #include "support/ModalScript.h"
 #include "support/Werkzeuge.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "import_dialogs/ImportDialogDatei.h"
 
 #include "app/App.h"
-#include "app/MenueNamen.h"
 #include "import_dialogs/DateiImportFixture.h"
 #include "import_dialogs/ImportDialogXML.h"
 #include "platform/PopupMenu.h"
 #include "ui_common/Fortschritt.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "import_dialogs/ImportDialogXML.h"
 
 #include "app/App.h"
-#include "app/MenueNamen.h"
 #include "import_dialogs/DateiImportFixture.h"
 #include "ui_common/Fortschritt.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QDir>
 #include <QLabel>
