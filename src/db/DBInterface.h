@@ -56,15 +56,20 @@ bool DBAvailErstellerName(const QString& name);
 bool DBAvailKategorienID(const QString& id);
 bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene);
 
-// ---- inserts
-// A new entry with all its columns, as an import stores it.
+// ---- row writes of entries, categories, creators and documents
+// (DBInterfaceSchreiben.cpp). Each joins the caller's transaction; those
+// that say so open one of their own, which joins the caller's where it has
+// one.
+
+// An entry's columns as they are stored, for an insert and a change.
 struct NeuesProjekt {
     QString id;
-    std::array<QString, 5> kategorien; // the Nummer of each level, "Top" for none
+    std::array<QString, 5> kategorien; // the Nummer of each level
     qint64 art = 1;
     QString ersteller;
-    // The dates as they are stored (fw::Connection::DateTimeText): an import
-    // writes the few dates its rows share once, not once for every row.
+    // The dates as they are stored (fw::Connection::DateTimeText), an empty
+    // text as no value: an import writes the few dates its rows share once,
+    // not once for every row.
     // Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben
     std::array<QString, 5> daten;
     QString titel;
@@ -73,9 +78,27 @@ struct NeuesProjekt {
     QString geaendert;
     QString eingearbeitet;
 };
-// One statement text for every entry, so that a run of inserts reads the
-// same text each time.
+// A new entry with all its columns: the editor's and the import's. One
+// statement text for every entry, so that a run of inserts reads the same
+// text each time.
 void DBInsProjekt(const NeuesProjekt& p);
+// The editor's change: every column of p but ID, Erstellt and Eingearbeitet,
+// written to the entry with the ID p.id. False, with nothing written, unless
+// exactly one entry has the ID.
+bool DBUpdProjekt(const NeuesProjekt& p);
+// A copy of the entry under a new record ID, with copies of its documents,
+// in a transaction of its own: its values, Geaendert now and Eingearbeitet
+// the no-date value. The new ID; empty, with nothing written and no ID taken,
+// when no entry has the ID.
+QString DBKopiereProjekt(const QString& id);
+// Deletes the entry's documents and the entry, and records the deletion in
+// the deletion log.
+void DBLoescheProjekt(const QString& id);
+// Brings the entry's status dates to the stage of the main list's rule
+// (StatusDaten::ZurStufe, each "now" read as it is written) and stamps
+// Geaendert, also for a stage outside the rule. False when no entry has the
+// ID.
+bool DBSetzeStatus(const QString& id, int stufe);
 
 // ---- updates
 // Both paths of one attached file.

@@ -21,6 +21,9 @@
 
 class QKeyEvent;
 class StilLeiste;
+namespace DBInterface {
+struct NeuesProjekt;
+}
 
 // The entry editor: one entry of table Projekte inserted or changed, with its
 // five categories, type, creator, title, styled text, four status dates and
@@ -201,12 +204,8 @@ private:
     void DBEinfuegen();
     // False when the entry is no longer stored: nothing was written.
     bool DBAenderung();
-    void SetzeWerte(fw::DatabaseRecord& zeile) const;
-    void SetzeWerte(fw::RowSet& zeile) const;
-    // The date cascade: an empty field takes the next later field's text.
-    void SetzeDatumImplementiert();
-    void SetzeDatumDokumentiert();
-    void SetzeDatumGetestet();
+    DBInterface::NeuesProjekt Werte() const;
+    // The date cascade below the date field (StatusDaten::Kaskade).
     void Kaskade(int feld);
     void AlleAktualisieren();
 

@@ -1,0 +1,135 @@
+// The row writes of entries, categories, creators and documents.
+
+#include "db/DBInterface.h"
+
+#include "db/HilfsroutinenDB.h"
+#include "db/UniqueID.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StatusDaten.h"
+#include "platform/Transaction.h"
+
+namespace DBInterface {
+
+namespace {
+
+// The stored text of a date, and none for a date without a day.
+QVariant Datum(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString Spalte(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// The four status dates by their number in StatusDaten.
+const char* const StatusSpalten[StatusDaten::Anzahl] = {"Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+
+} // namespace
+
+// ---------------------------------------------------------------- entries
+
+void DBInsProjekt(const NeuesProjekt& p)
+{
+    static const QString sql = QStringLiteral(
+        "insert into Projekte (ID, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Art, Ersteller, "
+        "Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Titel, Textfeld, TextStyled, Geaendert, "
+        "Eingearbeitet) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    fw::Params werte;
+    werte.reserve(18);
+    werte << p.id;
+    for (const QString& k : p.kategorien)
+        werte << k;
+    werte << p.art << p.ersteller;
+    for (const QString& d : p.daten)
+        werte << Datum(d);
+    werte << p.titel << p.textfeld << p.textStyled << Datum(p.geaendert) << Datum(p.eingearbeitet);
+    Datenbank().SQLExecute(sql, werte);
+}
+
+bool DBUpdProjekt(const NeuesProjekt& p)
+{
+    fw::RowSet rs = DBSelProjekteID(p.id);
+    if (rs.RecordCount() != 1)
+        return false;
+    rs.Edit();
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        rs.SetValue(QStringLiteral("Kategorie%1").arg(ebene), p.kategorien[std::size_t(ebene - 1)]);
+    rs.SetValue(Spalte("Art"), p.art);
+    rs.SetValue(Spalte("Ersteller"), p.ersteller);
+    for (int i = 0; i < StatusDaten::Anzahl; ++i)
+        rs.SetValue(QLatin1String(StatusSpalten[i]), Datum(p.daten[std::size_t(i) + 1]));
+    rs.SetValue(Spalte("Titel"), p.titel);
+    rs.SetValue(Spalte("Textfeld"), p.textfeld);
+    rs.SetValue(Spalte("TextStyled"), p.textStyled);
+    rs.SetValue(Spalte("Geaendert"), Datum(p.geaendert));
+    rs.Update();
+    return true;
+}
+
+QString DBKopiereProjekt(const QString& id)
+{
+    fw::RowSet quelle = DBSelProjekteID(id);
+    // Deleted meanwhile by another installation: nothing to copy.
+    if (quelle.RecordCount() == 0)
+        return QString();
+    quelle.MoveFirst();
+    fw::Transaction transaktion(Datenbank());
+    NeuesProjekt kopie;
+    kopie.id = Hilfsroutinen::GetUniqueID();
+    kopie.art = quelle.Integer(Spalte("Art"));
+    kopie.ersteller = quelle.Text(Spalte("Ersteller"));
+    const char* const daten[] = {"Erstellt", "Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+    for (std::size_t i = 0; i < kopie.daten.size(); ++i)
+        kopie.daten[i] = fw::Connection::DateTimeText(quelle.DateTime(QLatin1String(daten[i])));
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        kopie.kategorien[std::size_t(ebene - 1)] = quelle.Text(QStringLiteral("Kategorie%1").arg(ebene));
+    kopie.titel = quelle.Text(Spalte("Titel"));
+    kopie.textfeld = quelle.Text(Spalte("Textfeld"));
+    kopie.textStyled = quelle.Text(Spalte("TextStyled"));
+    kopie.geaendert = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumHeute());
+    kopie.eingearbeitet = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
+    DBInsProjekt(kopie);
+    Hilfsroutinen::KopiereDokumente(id, kopie.id);
+    transaktion.Commit();
+    return kopie.id;
+}
+
+void DBLoescheProjekt(const QString& id)
+{
+    DBDelDokuMotherID(id);
+    DBDelProjekteID(id);
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), id);
+}
+
+bool DBSetzeStatus(const QString& id, int stufe)
+{
+    fw::RowSet rs = DBSelProjekteID(id);
+    // Deleted meanwhile by another installation: passed over.
+    if (rs.RecordCount() == 0)
+        return false;
+    rs.MoveFirst();
+    std::array<QDateTime, StatusDaten::Anzahl> daten;
+    for (int i = 0; i < StatusDaten::Anzahl; ++i)
+        daten[std::size_t(i)] = rs.DateTime(QLatin1String(StatusSpalten[i]));
+    const auto schritte = StatusDaten::ZurStufe(stufe, daten);
+    rs.Edit();
+    for (int i = 0; i < StatusDaten::Anzahl; ++i) {
+        switch (schritte[std::size_t(i)]) {
+        case StatusDaten::Schritt::Bleibt:
+            break;
+        case StatusDaten::Schritt::Jetzt:
+            rs.SetValue(QLatin1String(StatusSpalten[i]), Hilfsroutinen::GetDatumHeute());
+            break;
+        case StatusDaten::Schritt::KeinDatum:
+            rs.SetValue(QLatin1String(StatusSpalten[i]), Hilfsroutinen::GetDatumUngueltig());
+            break;
+        }
+    }
+    rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    rs.Update();
+    return true;
+}
+
+} // namespace DBInterface
