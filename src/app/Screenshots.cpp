@@ -329,16 +329,16 @@ QWidget* Editor(bool aendern, bool dunkel, bool dokumentSeite = false)
         {"3003", "Letterhead", "Take the letterhead of the sales department.", "", "", "", 3},
     };
     for (const auto& d : dokumente) {
-        fw::DatabaseRecord dokument;
-        dokument.SetText(QStringLiteral("ID"), QString::fromLatin1(d.id));
-        dokument.SetText(QStringLiteral("MotherID"), QStringLiteral("2001"));
-        dokument.SetInteger(QStringLiteral("Art"), d.art);
-        dokument.SetText(QStringLiteral("Titel"), QString::fromLatin1(d.titel));
-        dokument.SetText(QStringLiteral("Textfeld"), QString::fromLatin1(d.text));
-        dokument.SetText(QStringLiteral("URL"), QString::fromLatin1(d.url));
-        dokument.SetText(QStringLiteral("DateiPfadAbs"), QString::fromLatin1(d.pfad));
-        dokument.SetText(QStringLiteral("DateiPfadShell"), QString::fromLatin1(d.shell));
-        db.InsertRecord(QStringLiteral("Dokumente"), dokument);
+        DBInterface::NeuesDokument dokument;
+        dokument.id = QString::fromLatin1(d.id);
+        dokument.motherID = QStringLiteral("2001");
+        dokument.art = d.art;
+        dokument.titel = QString::fromLatin1(d.titel);
+        dokument.textfeld = QString::fromLatin1(d.text);
+        dokument.url = QString::fromLatin1(d.url);
+        dokument.dateiPfadAbs = QString::fromLatin1(d.pfad);
+        dokument.dateiPfadShell = QString::fromLatin1(d.shell);
+        DBInterface::DBInsDoku(dokument);
     }
     if (aendern)
         ProjektBearbeiten::Aendern(QStringLiteral("2001"), 0);

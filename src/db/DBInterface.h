@@ -100,6 +100,24 @@ void DBLoescheProjekt(const QString& id);
 // ID.
 bool DBSetzeStatus(const QString& id, int stufe);
 
+// A document's columns.
+struct NeuesDokument {
+    QString id;
+    QString motherID;
+    qint64 art = 1;
+    QString titel;
+    QString url;
+    QString dateiPfadAbs;
+    QString dateiPfadShell;
+    QString textfeld;
+    QString textStyled;
+};
+void DBInsDoku(const NeuesDokument& d);
+// The document as the documents list holds it: a new row when no document
+// has its ID; else, when the list marks it changed, its title, both texts and
+// both paths (its kind, address and entry stay).
+void DBSchreibeDoku(const NeuesDokument& d, bool geaendert);
+
 // ---- updates
 // Both paths of one attached file.
 void DBUpdDokuPfade(const QString& id, const QString& dateiPfadAbs, const QString& dateiPfadShell);

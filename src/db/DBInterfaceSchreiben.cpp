@@ -132,4 +132,40 @@ bool DBSetzeStatus(const QString& id, int stufe)
     return true;
 }
 
+// ---------------------------------------------------------------- documents
+
+void DBInsDoku(const NeuesDokument& d)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), d.id);
+    row.SetText(Spalte("MotherID"), d.motherID);
+    row.SetInteger(Spalte("Art"), d.art);
+    row.SetText(Spalte("Titel"), d.titel);
+    row.SetText(Spalte("URL"), d.url);
+    row.SetText(Spalte("DateiPfadAbs"), d.dateiPfadAbs);
+    row.SetText(Spalte("DateiPfadShell"), d.dateiPfadShell);
+    row.SetText(Spalte("Textfeld"), d.textfeld);
+    row.SetText(Spalte("TextStyled"), d.textStyled);
+    Datenbank().InsertRecord(QStringLiteral("Dokumente"), row);
+}
+
+void DBSchreibeDoku(const NeuesDokument& d, bool geaendert)
+{
+    fw::RowSet rs = DBSelDokuID(d.id);
+    if (rs.IsEOF()) {
+        rs.Close();
+        DBInsDoku(d);
+        return;
+    }
+    if (!geaendert)
+        return;
+    rs.Edit();
+    rs.SetValue(Spalte("Titel"), d.titel);
+    rs.SetValue(Spalte("Textfeld"), d.textfeld);
+    rs.SetValue(Spalte("TextStyled"), d.textStyled);
+    rs.SetValue(Spalte("DateiPfadAbs"), d.dateiPfadAbs);
+    rs.SetValue(Spalte("DateiPfadShell"), d.dateiPfadShell);
+    rs.Update();
+}
+
 } // namespace DBInterface
