@@ -100,6 +100,32 @@ void DBLoescheProjekt(const QString& id);
 // ID.
 bool DBSetzeStatus(const QString& id, int stufe);
 
+// A category's columns. A date without a valid day is stored as no value.
+struct NeueKategorie {
+    QString id;
+    QString nummer;
+    QString motherNummer;
+    qint64 ebene = 1;
+    QString wert;
+    QDateTime geaendert;
+    QDateTime eingearbeitet;
+};
+void DBInsKategorie(const NeueKategorie& k);
+// The same on a database being built.
+void DBInsKategorie(fw::Connection& conn, const NeueKategorie& k);
+// Copies what lies below the category quelle (not quelle itself) under the
+// category mutter, depth first, every row with two new record IDs (its
+// Nummer, then its ID), Geaendert now and Eingearbeitet the no-date value. A
+// synchronised tree may lead back into itself: each row is copied once.
+void DBKopiereUnterkategorien(const QString& quelle, const QString& mutter);
+// The name of the first category with the Nummer, stamped with Geaendert;
+// false when there is none.
+bool DBUpdKategorieWert(const QString& nummer, const QString& wert);
+// Deletes the category with everything below it, deepest first, each row
+// with its row in the deletion log, in a transaction of its own. False, with
+// nothing deleted, unless exactly one category has the Nummer.
+bool DBLoescheKategorie(const QString& nummer);
+
 // A document's columns.
 struct NeuesDokument {
     QString id;

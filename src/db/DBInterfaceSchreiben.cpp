@@ -8,6 +8,8 @@
 #include "foundation/StatusDaten.h"
 #include "platform/Transaction.h"
 
+#include <QSet>
+
 namespace DBInterface {
 
 namespace {
@@ -25,6 +27,14 @@ QString Spalte(const char* name)
 
 // The four status dates by their number in StatusDaten.
 const char* const StatusSpalten[StatusDaten::Anzahl] = {"Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+
+// Adds the key; false when it was there already.
+bool Erstmals(QSet<QString>& schon, const QString& schluessel)
+{
+    const qsizetype vorher = schon.size();
+    schon.insert(schluessel);
+    return schon.size() > vorher;
+}
 
 } // namespace
 
@@ -129,6 +139,101 @@ bool DBSetzeStatus(const QString& id, int stufe)
     }
     rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
     rs.Update();
+    return true;
+}
+
+// ---------------------------------------------------------------- categories
+
+void DBInsKategorie(const NeueKategorie& k)
+{
+    DBInsKategorie(Datenbank(), k);
+}
+
+void DBInsKategorie(fw::Connection& conn, const NeueKategorie& k)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), k.id);
+    row.SetText(Spalte("Nummer"), k.nummer);
+    row.SetText(Spalte("MotherNummer"), k.motherNummer);
+    row.SetInteger(Spalte("Ebene"), k.ebene);
+    row.SetText(Spalte("Wert"), k.wert);
+    row.SetDateTime(Spalte("Geaendert"), k.geaendert);
+    row.SetDateTime(Spalte("Eingearbeitet"), k.eingearbeitet);
+    conn.InsertRecord(QStringLiteral("Kategorien"), row);
+}
+
+namespace {
+
+void KopiereUnterkategorien(const QString& quelle, const QString& mutter, QSet<QString>& kopiert)
+{
+    fw::RowSet kinder = DBSelKategorienMotherNummer(quelle);
+    for (; !kinder.IsEOF(); kinder.MoveNext()) {
+        if (!Erstmals(kopiert, kinder.Text(Spalte("ID"))))
+            continue;
+        const QString alt = kinder.Text(Spalte("Nummer"));
+        NeueKategorie k;
+        k.nummer = Hilfsroutinen::GetUniqueID();
+        k.id = Hilfsroutinen::GetUniqueID();
+        k.motherNummer = mutter;
+        k.ebene = kinder.Integer(Spalte("Ebene"));
+        k.wert = kinder.Text(Spalte("Wert"));
+        k.geaendert = Hilfsroutinen::GetDatumHeute();
+        k.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
+        DBInsKategorie(k);
+        KopiereUnterkategorien(alt, k.nummer, kopiert);
+    }
+}
+
+// Deletes everything below the category, deepest first, each with its row in
+// the deletion log. Each row is gone into once, so a tree that leads back
+// into itself ends too.
+void LoescheUnterkategorien(const QString& nummer, QSet<QString>& geloescht)
+{
+    fw::RowSet kinder = DBSelKategorienMotherNummer(nummer);
+    for (; !kinder.IsEOF(); kinder.MoveNext()) {
+        const QString id = kinder.Text(Spalte("ID"));
+        if (!Erstmals(geloescht, id))
+            continue;
+        LoescheUnterkategorien(kinder.Text(Spalte("Nummer")), geloescht);
+        DBDelKategorien(id);
+        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+    }
+}
+
+} // namespace
+
+void DBKopiereUnterkategorien(const QString& quelle, const QString& mutter)
+{
+    QSet<QString> kopiert;
+    KopiereUnterkategorien(quelle, mutter, kopiert);
+}
+
+bool DBUpdKategorieWert(const QString& nummer, const QString& wert)
+{
+    fw::RowSet rs = DBSelKategorienNummer(nummer);
+    if (rs.IsEOF())
+        return false;
+    rs.Edit();
+    rs.SetValue(Spalte("Wert"), wert);
+    rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    rs.Update();
+    return true;
+}
+
+bool DBLoescheKategorie(const QString& nummer)
+{
+    // Deleting by a key that no row or several rows carry would leave rows
+    // behind or log the deletion of nothing.
+    fw::Transaction transaktion(Datenbank());
+    fw::RowSet rs = DBSelKategorienNummer(nummer);
+    const QString id = rs.RecordCount() == 1 ? rs.Text(Spalte("ID")) : QString();
+    if (id.isEmpty())
+        return false;
+    QSet<QString> geloescht{id};
+    LoescheUnterkategorien(nummer, geloescht);
+    DBDelKategorien(id);
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+    transaktion.Commit();
     return true;
 }
 

@@ -108,6 +108,8 @@ TEST_P(Schreiben, WritesToAMissingEntryWriteNothing)
         {"change", [] { return DBUpdProjekt(Werte(QStringLiteral("weg"))); }},
         {"copy", [] { return !DBKopiereProjekt(QStringLiteral("weg")).isEmpty(); }},
         {"status", [] { return DBSetzeStatus(QStringLiteral("weg"), 4); }},
+        {"category name", [] { return DBUpdKategorieWert(QStringLiteral("weg"), QStringLiteral("x")); }},
+        {"category delete", [] { return DBLoescheKategorie(QStringLiteral("weg")); }},
     };
     const QString vorher = Gespeichert(QStringLiteral("p1"));
     for (const auto& f : faelle) {
@@ -129,19 +131,24 @@ TEST_P(Schreiben, WritesToAMissingEntryWriteNothing)
 // its table, and leaves the rows beside it.
 TEST_P(Schreiben, EveryDeleteLogsItsRowAndOnlyIt)
 {
+    Db().SQLExecute(QStringLiteral("Delete From Kategorien"));
     for (const char* id : {"p1", "p2"})
         DBInsProjekt(Werte(QLatin1String(id)));
     Document(QStringLiteral("d1"), QStringLiteral("p1"), 1, QStringLiteral("eins"));
     Document(QStringLiteral("d2"), QStringLiteral("p2"), 1, QStringLiteral("zwei"));
+    Category(QStringLiteral("k1"), QStringLiteral("100"), QStringLiteral("Top"), 1, QStringLiteral("eins"));
+    Category(QStringLiteral("k2"), QStringLiteral("200"), QStringLiteral("Top"), 1, QStringLiteral("zwei"));
 
     DBLoescheProjekt(QStringLiteral("p1"));
+    EXPECT_TRUE(DBLoescheKategorie(QStringLiteral("100")));
 
     EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select ID from Projekte"))), QStringList{"p2"});
     EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select ID from Dokumente"))), QStringList{"d2"});
+    EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select ID from Kategorien"))), QStringList{"k2"});
     EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select LoeschTabelle || ':' || LoeschID as x from Geloescht "
                                                 "order by LoeschTabelle")),
                   "x"),
-              (QStringList{"Projekte:p1"}));
+              (QStringList{"Kategorien:k1", "Projekte:p1"}));
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Schreiben);
