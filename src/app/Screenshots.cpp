@@ -294,16 +294,9 @@ QWidget* Editor(bool aendern, bool dunkel, bool dokumentSeite = false)
     GlobaleDaten::HellGrau = QColor(200, 200, 200);
     GlobaleDaten::Schwarz = QColor(0, 0, 0);
     Beispieldatenbank();
-    fw::Connection& db = *GlobaleDaten::Datenbank;
     const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
-    for (const auto& [id, name] : {std::pair{"1001", "Anna"}, std::pair{"1002", "Bert"}}) {
-        fw::DatabaseRecord ersteller;
-        ersteller.SetText(QStringLiteral("ID"), QString::fromLatin1(id));
-        ersteller.SetText(QStringLiteral("Name"), QString::fromLatin1(name));
-        ersteller.SetDateTime(QStringLiteral("Geaendert"), keinDatum);
-        ersteller.SetDateTime(QStringLiteral("Eingearbeitet"), keinDatum);
-        db.InsertRecord(QStringLiteral("Ersteller"), ersteller);
-    }
+    for (const auto& [id, name] : {std::pair{"1001", "Anna"}, std::pair{"1002", "Bert"}})
+        DBInterface::DBInsErsteller({QString::fromLatin1(id), QString::fromLatin1(name), keinDatum, keinDatum});
     DBInterface::NeuesProjekt eintrag;
     eintrag.id = QStringLiteral("2001");
     eintrag.art = 2;

@@ -126,6 +126,24 @@ bool DBUpdKategorieWert(const QString& nummer, const QString& wert);
 // nothing deleted, unless exactly one category has the Nummer.
 bool DBLoescheKategorie(const QString& nummer);
 
+// A creator's columns. A date without a valid day is stored as no value.
+struct NeuerErsteller {
+    QString id;
+    QString name;
+    QDateTime geaendert;
+    QDateTime eingearbeitet;
+};
+void DBInsErsteller(const NeuerErsteller& e);
+// The same on a database being built.
+void DBInsErsteller(fw::Connection& conn, const NeuerErsteller& e);
+// The creator as the creators list holds it: a new row (Geaendert now,
+// Eingearbeitet the no-date value) unless exactly one creator has the ID;
+// else the new name with Geaendert now when it differs from the stored one
+// other than in letter case, and nothing when it does not.
+void DBSchreibeErsteller(const QString& id, const QString& name);
+// Deletes the creator and records the deletion in the deletion log.
+void DBLoescheErsteller(const QString& id);
+
 // A document's columns.
 struct NeuesDokument {
     QString id;

@@ -237,6 +237,44 @@ bool DBLoescheKategorie(const QString& nummer)
     return true;
 }
 
+// ---------------------------------------------------------------- creators
+
+void DBInsErsteller(const NeuerErsteller& e)
+{
+    DBInsErsteller(Datenbank(), e);
+}
+
+void DBInsErsteller(fw::Connection& conn, const NeuerErsteller& e)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), e.id);
+    row.SetText(Spalte("Name"), e.name);
+    row.SetDateTime(Spalte("Geaendert"), e.geaendert);
+    row.SetDateTime(Spalte("Eingearbeitet"), e.eingearbeitet);
+    conn.InsertRecord(QStringLiteral("Ersteller"), row);
+}
+
+void DBSchreibeErsteller(const QString& id, const QString& name)
+{
+    fw::RowSet rs = DBSelErstellerID(id);
+    if (rs.RecordCount() == 1) {
+        if (rs.Text(Spalte("Name")).compare(name, Qt::CaseInsensitive) != 0) {
+            rs.Edit();
+            rs.SetValue(Spalte("Name"), name);
+            rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
+            rs.Update();
+        }
+        return;
+    }
+    DBInsErsteller({id, name, Hilfsroutinen::GetDatumHeute(), Hilfsroutinen::GetDatumUngueltig()});
+}
+
+void DBLoescheErsteller(const QString& id)
+{
+    DBDelErsteller(id);
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), id);
+}
+
 // ---------------------------------------------------------------- documents
 
 void DBInsDoku(const NeuesDokument& d)

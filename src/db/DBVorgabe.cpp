@@ -61,11 +61,10 @@ void VorgabeInit(fw::Connection& conn)
     fw::Transaction transaktion(conn);
     KategorienInit(conn);
     for (const char* nr : {" 1", " 2"}) {
-        fw::DatabaseRecord row;
-        row.SetText(QStringLiteral("Name"), Resourcen::ResNeuEintrag() + QLatin1String(nr));
-        row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
-        row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-        conn.InsertRecord(QStringLiteral("Ersteller"), row);
+        DBInterface::DBInsErsteller(conn, {Hilfsroutinen::GetUniqueID(),
+                                           Resourcen::ResNeuEintrag() + QLatin1String(nr),
+                                           Hilfsroutinen::GetDatumHeute(),
+                                           {}});
     }
     // The counter goes into the new database with the rows that used it. A
     // server database reloads it before every ID and would otherwise count

@@ -132,23 +132,28 @@ TEST_P(Schreiben, WritesToAMissingEntryWriteNothing)
 TEST_P(Schreiben, EveryDeleteLogsItsRowAndOnlyIt)
 {
     Db().SQLExecute(QStringLiteral("Delete From Kategorien"));
+    Db().SQLExecute(QStringLiteral("Delete From Ersteller"));
     for (const char* id : {"p1", "p2"})
         DBInsProjekt(Werte(QLatin1String(id)));
     Document(QStringLiteral("d1"), QStringLiteral("p1"), 1, QStringLiteral("eins"));
     Document(QStringLiteral("d2"), QStringLiteral("p2"), 1, QStringLiteral("zwei"));
+    Creator(QStringLiteral("e1"), QStringLiteral("Anna"));
+    Creator(QStringLiteral("e2"), QStringLiteral("Bert"));
     Category(QStringLiteral("k1"), QStringLiteral("100"), QStringLiteral("Top"), 1, QStringLiteral("eins"));
     Category(QStringLiteral("k2"), QStringLiteral("200"), QStringLiteral("Top"), 1, QStringLiteral("zwei"));
 
     DBLoescheProjekt(QStringLiteral("p1"));
+    DBLoescheErsteller(QStringLiteral("e2"));
     EXPECT_TRUE(DBLoescheKategorie(QStringLiteral("100")));
 
     EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select ID from Projekte"))), QStringList{"p2"});
     EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select ID from Dokumente"))), QStringList{"d2"});
+    EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select ID from Ersteller"))), QStringList{"e1"});
     EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select ID from Kategorien"))), QStringList{"k2"});
     EXPECT_EQ(Ids(Db().SQLSelect(QStringLiteral("select LoeschTabelle || ':' || LoeschID as x from Geloescht "
                                                 "order by LoeschTabelle")),
                   "x"),
-              (QStringList{"Kategorien:k1", "Projekte:p1"}));
+              (QStringList{"Ersteller:e2", "Kategorien:k1", "Projekte:p1"}));
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Schreiben);
