@@ -57,9 +57,11 @@ bool DBAvailKategorienID(const QString& id);
 bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene);
 
 // ---- row writes of entries, categories, creators and documents
-// (DBInterfaceSchreiben.cpp). Each joins the caller's transaction; those
-// that say so open one of their own, which joins the caller's where it has
-// one.
+// (DBInterfaceSchreiben.cpp). The program writes rows of these four tables
+// through the functions below alone; only the copy of whole tables between
+// databases and the synchronisation's rows write them by table name. Each
+// joins the caller's transaction; those that say so open one of their own,
+// which joins the caller's where it has one.
 
 // An entry's columns as they are stored, for an insert and a change.
 struct NeuesProjekt {
