@@ -174,33 +174,6 @@ enum class Zeitraster { Monat, Jahr };
 // Anzahl, in no particular order. A period without entries has no row.
 fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& filter, Zeitraster raster);
 
-// The same with the values one by one, in the order of the main list's and
-// the charts' popups.
-fw::RowSet DBSelProjekte(qint64 art, const QString& ersteller, qint64 implementiert, qint64 dokumentiert,
-                         qint64 getestet, qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
-                         const QString& kategorie3, const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteErstellt(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                   qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
-                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                   const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteImplementiert(const QDateTime& von, const QDateTime& bis, qint64 art,
-                                        const QString& ersteller, qint64 dokumentiert, qint64 getestet,
-                                        qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
-                                        const QString& kategorie3, const QString& kategorie4,
-                                        const QString& kategorie5);
-fw::RowSet DBCountProjekteGetestet(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                   qint64 implementiert, qint64 dokumentiert, qint64 freigegeben,
-                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                   const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteDokumentiert(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                       qint64 implementiert, qint64 getestet, qint64 freigegeben,
-                                       const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                       const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteFreigegeben(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                      qint64 implementiert, qint64 dokumentiert, qint64 getestet,
-                                      const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                      const QString& kategorie4, const QString& kategorie5);
-
 // ---- whole tables by name, for the copy between databases
 // The name comes from a database's own table list: one that is no plain
 // identifier is refused with the database error before anything runs.
