@@ -1,6 +1,5 @@
 #include "db/DBInterface.h"
 
-#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 
@@ -314,66 +313,6 @@ void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QStr
     zeile.SetInteger(QStringLiteral("Nummer"), 1);
     zeile.SetText(QStringLiteral("Wert"), wert);
     conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
-}
-
-// ---------------------------------------------------------------- transactions
-
-namespace {
-
-const QString BeginFehler = QStringLiteral("Begin Transaction wiederholt aufgerufen");
-const QString CommitFehler = QStringLiteral("Commit ohne aktive Transaktion");
-
-void Begin(fw::Connection* conn)
-{
-    if (!conn) {
-        Debug::SchreibeDebug(BeginFehler);
-        return;
-    }
-    try {
-        conn->Begin();
-    } catch (const fw::DatabaseError&) {
-        // Nothing has been written yet, so nothing is lost; the writes that
-        // follow report a broken connection themselves.
-        Debug::SchreibeDebug(BeginFehler);
-    }
-}
-
-void Commit(fw::Connection* conn)
-{
-    if (!conn || !conn->InTransaction()) {
-        Debug::SchreibeDebug(CommitFehler);
-        return;
-    }
-    try {
-        conn->Commit();
-    } catch (const fw::DatabaseError&) {
-        // The connection has rolled the transaction back: the caller's work
-        // is lost and must not pass for saved.
-        Debug::SchreibeDebug(CommitFehler);
-        throw;
-    }
-}
-
-} // namespace
-
-void DBTransactionBegin()
-{
-    Begin(GlobaleDaten::Datenbank.get());
-}
-
-void DBTransactionCommit()
-{
-    Commit(GlobaleDaten::Datenbank.get());
-}
-
-void DBTransactionBegin(fw::Connection& conn)
-{
-    Begin(&conn);
-}
-
-void DBTransactionCommit(fw::Connection& conn)
-{
-    Commit(&conn);
 }
 
 // ---------------------------------------------------------------- filtered list and counts

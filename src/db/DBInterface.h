@@ -109,19 +109,6 @@ void DBSperreUniqueID();
 // schema rows, and the counter of a database still being built.
 void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QString& wert);
 
-// ---- transactions
-// The begin and commit pair of the database layer; code brackets its writes with the guard
-// fw::Transaction (platform/Transaction.h) instead.
-// They nest: a begin inside an open transaction joins it and only the
-// outermost commit commits. A statement that fails inside rolls the whole
-// transaction back (the connection does that). A begin without a connection
-// and a commit with no open transaction are logged and otherwise ignored; a
-// commit the database refuses has rolled back and its error propagates.
-void DBTransactionBegin();
-void DBTransactionCommit();
-void DBTransactionBegin(fw::Connection& conn);
-void DBTransactionCommit(fw::Connection& conn);
-
 // ---- filtered list of the main window and the chart counts
 
 // The five date columns of an entry.
