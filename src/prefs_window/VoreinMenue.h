@@ -193,14 +193,11 @@ private:
     void ListFarbe_Paint(QPainter& g);
     void SemaphorenBox_Open();
     void SemaDatei_Action();
-    void SemaMount_Open();
     bool SemaMount_MouseDown(int x, int y);
     void SemaDatenbank_Action();
-    void SemaEject_Open();
     bool SemaEject_MouseDown(int x, int y);
     void SemaAktivBox_Open();
     void SemaAktivBox_Action();
-    void SemaLetztName_Open();
     bool SemaLetztName_MouseDown(int x, int y);
     void SemaLetztAktiv_Action();
     void iOSSyncCheckDirekt_Open();
