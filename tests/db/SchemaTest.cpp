@@ -186,6 +186,8 @@ TEST_P(RefusedCreation, ShowsItsMessageAndLogsTheError)
     EXPECT_FALSE(DBSchema::DBAnlegen(db, Programm().Typ()));
     EXPECT_EQ(Programm().Seam().messages, QStringList{DBSchema::ResAnlegeFehler()});
     ASSERT_FALSE(Programm().LogLines().isEmpty());
+    EXPECT_TRUE(Programm().LogLines().last().contains(QStringLiteral("ersteller"), Qt::CaseInsensitive))
+        << Programm().LogLines().last().toStdString();
     EXPECT_FALSE(db.InTransaction());
     QStringList tables = db.TableNames();
     for (QString& t : tables)
