@@ -338,20 +338,29 @@ QString Import::HerkunftMuster::Text(qint64 nummer) const
     return vor_ % QString::number(nummer) % nach_;
 }
 
+void Import::SetzeHerkunft(fw::ListBox& liste, int row, qint64 nummer)
+{
+    liste.SetRowTag(row, nummer);
+}
+
 QString Import::Herkunft(const fw::ListBox& liste, int row)
 {
-    return liste.RowTag(row).toString();
+    const QVariant tag = liste.RowTag(row);
+    if (tag.typeId() != QMetaType::LongLong)
+        return tag.toString();
+    // A number: the pattern is the one of the dialog whose preview this is.
+    const auto* dialog = qobject_cast<const Import*>(liste.window());
+    return dialog ? dialog->herkunftMuster_.Text(tag.toLongLong()) : tag.toString();
 }
 
 bool Import::Markiert(const fw::ListBox& liste, int row, int column)
 {
-    return liste.CellTag(row, column).toBool();
+    return liste.CellMark(row, column);
 }
 
 void Import::SetzeMarke(fw::ListBox& liste, int row, int column, bool markiert)
 {
-    if (Markiert(liste, row, column) != markiert)
-        liste.SetCellTag(row, column, markiert ? QVariant(true) : QVariant());
+    liste.SetCellMark(row, column, markiert);
 }
 
 int Import::Zeige()
