@@ -132,19 +132,6 @@ private:
     bool offen_ = true;
 };
 
-// Whether the file is a database of the program at all, asked before the
-// checks, which would name the file at the database's path as damaged: the
-// user learns instead that the chosen file could not be read.
-bool IstProgrammDatei(const QString& pfad)
-{
-    try {
-        fw::SQLiteConnection conn(pfad);
-        return conn.Connect() && DBAktualisieren::IstProgrammDatenbank(conn);
-    } catch (const fw::DatabaseError&) {
-        return false;
-    }
-}
-
 // The chosen file could not be used: the previous database is back, the
 // user is told, and the program ends the ordinary way.
 void Fehlschlag(Wiederherstellung& wiederherstellung)
@@ -243,7 +230,10 @@ void Importieren()
             Fehlschlag(wiederherstellung);
             return;
         }
-        const bool brauchbar = IstProgrammDatei(pfad) && DBAktualisieren::Versionspruefung(pfad);
+        // A chosen file that is no database of the program, or a damaged
+        // one, is not named as damaged at the database's path: the user
+        // learns that the chosen file could not be read.
+        const bool brauchbar = DBAktualisieren::Versionspruefung(pfad);
         auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
         if (!brauchbar || !conn->Connect()) {
             Fehlschlag(wiederherstellung);

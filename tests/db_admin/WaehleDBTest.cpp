@@ -144,8 +144,12 @@ TEST_F(WaehleDBTest, AFileThatIsNoDatabaseOfTheProgramIsRefusedAndLeftAsItIs)
         ASSERT_TRUE(c.Connect());
         c.SQLExecute(QStringLiteral("create table Kunden (Name text)"));
     }
+    // SQLite reads the longer text file as no database at all, the way it
+    // reads a damaged one; the user still hears one message, the window's.
     const std::pair<const char*, QString> faelle[] = {
         {"a text file", Datei(Pfad("Text.rsd"), "Dies ist keine Datenbank.\n")},
+        {"a text file of some pages",
+         Datei(Pfad("Notiz.rsd"), QByteArray("Dies ist keine Datenbank, nur eine Notiz.\n").repeated(80))},
         {"an empty file", Datei(Pfad("Leer.rsd"), QByteArray())},
         {"another program's SQLite file", fremd},
     };
@@ -156,7 +160,7 @@ TEST_F(WaehleDBTest, AFileThatIsNoDatabaseOfTheProgramIsRefusedAndLeftAsItIs)
         WaehleDB w;
         Seam().fileAnswers << datei;
         w.Auswaehlen()->click();
-        EXPECT_EQ(Seam().messages.last(), QString("You selected no valid database."));
+        EXPECT_EQ(Seam().messages, QStringList{"You selected no valid database."});
         EXPECT_FALSE(w.IsClosed());
         EXPECT_FALSE(GlobaleDaten::Datenbank);
         EXPECT_EQ(Bytes(datei), vorher);
