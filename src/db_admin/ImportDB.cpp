@@ -181,8 +181,7 @@ void Importieren()
 {
     if (!DialogHilfsroutinen::HazardCaution(ResImportNachricht(), ResImportErklaerung()))
         return;
-    const QString gewaehlt =
-        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString gewaehlt = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     if (gewaehlt.isEmpty())
         return;
 

@@ -198,7 +198,7 @@ void ImportDialogDatei::LeseQuelle()
 
 void ImportDialogDatei::Datei_Action()
 {
-    WaehleDatei(fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("TextDatei")})));
+    WaehleDatei(FileTypes::OeffnenDialog(QStringLiteral("TextDatei")));
 }
 
 void ImportDialogDatei::WaehleDatei(const QString& pfad)

@@ -131,7 +131,7 @@ void ImportDialogXML::LeseQuelle()
 
 void ImportDialogXML::Datei_Action()
 {
-    WaehleDatei(fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("XML-Datei")})));
+    WaehleDatei(FileTypes::OeffnenDialog(QStringLiteral("XML-Datei")));
 }
 
 void ImportDialogXML::WaehleDatei(const QString& pfad)

@@ -85,11 +85,6 @@ void SchreibeAbschnitt(QSaveFile& datei, const char* name, const QString& zeilen
     datei.write("</" + QByteArray(name) + ">");
 }
 
-QList<fw::FileFilter> DateiFilter()
-{
-    return FileTypes::Filters({QStringLiteral("Synchronize")});
-}
-
 // Why a file cannot be imported, judged before anything is changed: each
 // table that begins must end, and at least one must be there.
 std::optional<QString> Pruefe(const QString& text)
@@ -127,7 +122,7 @@ QString GetSyncDateiName()
 
 void SyncExport(bool komplett)
 {
-    const QString pfad = fw::Seam().SaveFileDialog(QString(), GetSyncDateiName(), DateiFilter());
+    const QString pfad = FileTypes::SichernDialog(QStringLiteral("Synchronize"), GetSyncDateiName());
     if (pfad.isEmpty())
         return;
 
@@ -177,7 +172,7 @@ void SyncExport(bool komplett)
 
 void SyncImport()
 {
-    const QString pfad = fw::Seam().OpenFileDialog(QString(), QString(), DateiFilter());
+    const QString pfad = FileTypes::OeffnenDialog(QStringLiteral("Synchronize"));
     if (!pfad.isEmpty())
         SyncImport(pfad);
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -334,6 +335,26 @@ TEST_F(WaehleDBTest, NewLocalCancelledKeepsTheWindowOpen)
     w.Neu()->click();
     EXPECT_FALSE(w.IsClosed());
     EXPECT_FALSE(GlobaleDaten::Datenbank);
+}
+
+// At start-up the program's own folder is no place to look for a database:
+// the dialogs start in the documents folder, and then where the user last
+// chose a database file.
+TEST_F(WaehleDBTest, TheFileDialogsStartInTheDocumentsFolderThenWhereADatabaseWasChosen)
+{
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString datei = oeffnentest::NeueDatenbank(Pfad("Gut.rsd"));
+    {
+        WaehleDB w;
+        Seam().fileAnswers << datei;
+        w.Auswaehlen()->click();
+        ASSERT_TRUE(w.IsClosed());
+    }
+    EXPECT_EQ(Seam().startPaths, QStringList{dokumente});
+    WaehleDB w;
+    Seam().fileAnswers << QString();
+    w.Neu()->click();
+    EXPECT_EQ(Seam().suggestedPaths, QStringList{Pfad("Projects.rsd")});
 }
 
 } // namespace
