@@ -28,6 +28,12 @@ int main(int argc, char** argv)
     // A documents folder, as a desktop user's home has one: the file
     // dialogs start there.
     QDir(home.path()).mkdir(QStringLiteral("Documents"));
+    // Qt's runtime folder, private as Qt wants it: without one Qt makes
+    // /tmp/runtime-<user>, says so, and leaves it there.
+    QDir(home.path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", base + "/runtime");
     // And never the user's own configuration or documents inside it either.
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
