@@ -263,7 +263,8 @@ TEST_P(SyncDatei, AFailedImportLeavesEveryTableAsItWas)
                                "d<Spalte>e<Spalte>text<Spalte>title<Spalte>2024-01-01 00:00:00 "
                                "+0000</ProjekteTabelle>"},
         {"stops inside a table", "<GlobalReset>" + gut + "<ProjekteTabelle>P9<Spalte>1<Spalte>E9<Spalte>2024-0"},
-        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20) + gut},
+        // A picture's first bytes, NULs and bytes that are no UTF-8 among them.
+        {"binary", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe") + gut},
         {"no table at all", "<GlobalReset>just some text"},
         {"empty", ""},
     };
