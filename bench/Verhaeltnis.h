@@ -5,7 +5,9 @@
 // once, in random order, so that a change of the machine's load meets both
 // sides of a pair alike. After the last round each pair is printed with the
 // median wall time of each side and the median of the per-round ratios, and
-// the load average before and after: the machine is shared.
+// the load average before and after: the machine is shared. Where both sides
+// run in this process the same is printed of their CPU time, which a busy
+// machine disturbs less than the wall time of a short run.
 
 #include "Verschraenkt.h"
 
@@ -26,9 +28,10 @@
 namespace verhaeltnis {
 
 struct Paar {
-    std::string programm; // the program's side
-    std::string basis;    // the plain baseline doing the same work
-    double grenze = 0;    // the most the ratio may be; 0: for information
+    std::string programm;  // the program's side
+    std::string basis;     // the plain baseline doing the same work
+    double grenze = 0;     // the most the ratio may be; 0: for information
+    bool beideHier = true; // false: the baseline runs in a process of its own
 };
 
 inline double Median(std::vector<double> werte)
@@ -51,7 +54,7 @@ inline std::string Last()
 }
 
 // The console's report, its machine description once, and every run's wall
-// time in milliseconds by benchmark and round.
+// and CPU time in milliseconds by benchmark and round.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     // Colour only on a terminal, as the library's own console report.
@@ -59,6 +62,7 @@ public:
 
     int runde = 0;
     std::map<std::string, std::map<int, double>> zeiten;
+    std::map<std::string, std::map<int, double>> cpu;
 
     bool ReportContext(const Context& context) override
     {
@@ -68,9 +72,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                zeiten[r.run_name.function_name][runde] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+                continue;
+            const double ms = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            zeiten[r.run_name.function_name][runde] = r.GetAdjustedRealTime() * ms;
+            cpu[r.run_name.function_name][runde] = r.GetAdjustedCPUTime() * ms;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -79,37 +85,47 @@ private:
     bool kontextGezeigt_ = false;
 };
 
+// Both sides' medians and the median of the per-round ratios of one kind of
+// time; false when the two did not run in a common round.
+inline bool ZeigePaar(const std::map<int, double>& a, const std::map<int, double>& b, const Paar& p, const char* art)
+{
+    std::vector<double> zeitenA, zeitenB, quotienten;
+    for (const auto& [runde, ms] : a) {
+        const auto gegenueber = b.find(runde);
+        if (gegenueber == b.end() || gegenueber->second <= 0)
+            continue;
+        zeitenA.push_back(ms);
+        zeitenB.push_back(gegenueber->second);
+        quotienten.push_back(ms / gegenueber->second);
+    }
+    if (quotienten.empty())
+        return false;
+    const double quotient = Median(quotienten);
+    std::printf("%-4s %-22s %9.4g ms   %-22s %9.4g ms   ratio %5.2f", art, p.programm.c_str(), Median(zeitenA),
+                p.basis.c_str(), Median(zeitenB), quotient);
+    if (p.grenze > 0)
+        std::printf("  (cap %.1f%s)", p.grenze, quotient > p.grenze ? ", OVER THE CAP" : "");
+    std::printf("\n");
+    return true;
+}
+
 inline void Zeige(const Reporter& reporter, const std::vector<Paar>& paare)
 {
     reporter.GetOutputStream().flush();
     static const std::map<int, double> keine;
-    const auto seite = [&](const std::string& name) -> const std::map<int, double>& {
-        const auto it = reporter.zeiten.find(name);
-        return it == reporter.zeiten.end() ? keine : it->second;
+    const auto seite = [](const std::map<std::string, std::map<int, double>>& zeiten,
+                          const std::string& name) -> const std::map<int, double>& {
+        const auto it = zeiten.find(name);
+        return it == zeiten.end() ? keine : it->second;
     };
-    std::printf("\nwall time: median of the rounds; ratio: median of the per-round ratios\n");
+    std::printf("\nmedians of the rounds; ratio: median of the per-round ratios\n");
     for (const Paar& p : paare) {
-        const auto& a = seite(p.programm);
-        const auto& b = seite(p.basis);
-        std::vector<double> zeitenA, zeitenB, quotienten;
-        for (const auto& [runde, ms] : a) {
-            const auto gegenueber = b.find(runde);
-            if (gegenueber == b.end() || gegenueber->second <= 0)
-                continue;
-            zeitenA.push_back(ms);
-            zeitenB.push_back(gegenueber->second);
-            quotienten.push_back(ms / gegenueber->second);
-        }
-        if (quotienten.empty()) {
+        if (!ZeigePaar(seite(reporter.zeiten, p.programm), seite(reporter.zeiten, p.basis), p, "wall")) {
             std::printf("%s / %s: not both run\n", p.programm.c_str(), p.basis.c_str());
             continue;
         }
-        const double quotient = Median(quotienten);
-        std::printf("%-22s %9.1f ms   %-22s %9.1f ms   ratio %5.2f", p.programm.c_str(), Median(zeitenA),
-                    p.basis.c_str(), Median(zeitenB), quotient);
-        if (p.grenze > 0)
-            std::printf("  (cap %.1f%s)", p.grenze, quotient > p.grenze ? ", OVER THE CAP" : "");
-        std::printf("\n");
+        if (p.beideHier)
+            ZeigePaar(seite(reporter.cpu, p.programm), seite(reporter.cpu, p.basis), p, "cpu");
     }
 }
 

@@ -357,6 +357,6 @@ int main(int argc, char** argv)
 {
     return LaufeMitHauptfenster(
         argc, argv,
-        {{"Preview", "PlainPreview", 2.0}, {"WholeRoad", "PlainImport", 0}, {"WholeRoad", "SqliteImport", 0}},
+        {{"Preview", "PlainPreview", 2.0}, {"WholeRoad", "PlainImport", 0}, {"WholeRoad", "SqliteImport", 0, false}},
         GleichesErgebnis);
 }

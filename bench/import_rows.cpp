@@ -442,6 +442,6 @@ int main(int argc, char** argv)
     GleichesErgebnis();
     return verhaeltnis::Laufe(argc, argv,
                               {{"ImportSqlite", "PlainLoop", 2.0},
-                               {"ImportSqlite", "SqliteShell", 0},
-                               {"ImportPostgres", "PostgresCopy", 0}});
+                               {"ImportSqlite", "SqliteShell", 0, false},
+                               {"ImportPostgres", "PostgresCopy", 0, false}});
 }
