@@ -275,7 +275,7 @@ Befund PruefeDatei(const QString& datei)
 
 } // namespace
 
-bool Versionspruefung(const QString& datei)
+bool Versionspruefung(const QString& datei, Schaden schaden)
 {
     if (datei.isEmpty())
         return false;
@@ -293,7 +293,7 @@ bool Versionspruefung(const QString& datei)
             throw;
         ergebnis = Befund::Beschaedigt;
     }
-    if (ergebnis == Befund::Beschaedigt)
+    if (ergebnis == Befund::Beschaedigt && schaden == Schaden::Melden)
         Hilfsroutinen::MeldeBeschaedigt(datei);
     return ergebnis == Befund::Oeffnen;
 }

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -203,10 +202,7 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
 
 bool DBAnlegen(qint64 typ, const Fuellung& fuellen)
 {
-    const QString vorschlag =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Resourcen::ResDBName());
-    const QString datei =
-        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return false;
     if (!DBAnlegen(datei, typ, fuellen))
