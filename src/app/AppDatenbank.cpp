@@ -32,7 +32,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -81,10 +80,7 @@ struct NeueDatei {
 
 NeueDatei LegeDateiAn()
 {
-    const QString vorschlag =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Resourcen::ResDBName());
-    const QString datei =
-        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return {};
     // Replacing the open file under its connection would leave that
@@ -149,8 +145,7 @@ void app::_LokalNeu_Action()
 
 void app::_LokalOeffnen_Action()
 {
-    const QString datei =
-        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     if (datei.isEmpty())
         return;
     const QString pfad = QFileInfo(datei).absoluteFilePath();

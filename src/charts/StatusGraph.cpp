@@ -17,14 +17,12 @@
 #include "ui_common/MenueNamen.h"
 #include "ui_common/PopupFueller.h"
 
-#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <map>
@@ -486,10 +484,8 @@ bool StatusGraph::_ExportierenPDF_Action()
 
 bool StatusGraph::_ExportierenDatei_Action()
 {
-    const QString vorschlag = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(StringUtils::BereinigeDateiname(Titel()));
-    // The picture file type's filter, by its name.
-    const QString datei = fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Bild")}));
+    // The picture file type, by its name.
+    const QString datei = FileTypes::SichernDialog(QStringLiteral("Bild"), StringUtils::BereinigeDateiname(Titel()));
     if (datei.isEmpty())
         return false;
     // PNG whatever the name ends in; through a temporary file, so that a

@@ -7,13 +7,13 @@
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Database.h"
+#include "platform/PrivateFile.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <climits>
 #include <optional>
@@ -206,7 +206,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     } catch (const fw::DatabaseError& fehler) {
         // The setting stays unwritten (the write's own transaction is gone);
         // the error is logged, and the busy code tells of a second instance.
-        Debug::DBErrorDebug();
+        Debug::DBErrorDebug(fehler, db.GetEngine());
         // A damaged file is the user's to hear about, never a lost setting.
         if (imAufrufer || fehler.IsDamage())
             throw;
@@ -228,8 +228,13 @@ void Voreinstellungen::OeffnePrefDatei()
     PrefDatei::Gelesen gelesen;
     const QString pfad = PrefDateiPfad();
     QFile datei(pfad);
-    if (!pfad.isEmpty() && datei.open(QIODevice::ReadOnly))
+    if (!pfad.isEmpty() && datei.open(QIODevice::ReadOnly)) {
         gelesen = PrefDatei::Dekodiere(datei.readAll());
+        // The file holds the server password: one that others may read is
+        // made private now, not only when it is next written, which with a
+        // server database is at the quit.
+        fw::RestrictToOwner(pfad);
+    }
 
     // Missing fields (no file, or one cut short) read as a missing file
     // would: texts empty, port 0, the type as it was.
@@ -271,13 +276,5 @@ void Voreinstellungen::Speichern()
 
     // The file holds the server password: only its owner may read it, and
     // a failed write leaves the previous file whole.
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly))
-        return;
-    if (!datei.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        datei.cancelWriting();
-        return;
-    }
-    datei.write(bytes);
-    datei.commit();
+    fw::WriteOwnerOnlyFile(pfad, bytes);
 }

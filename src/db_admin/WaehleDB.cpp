@@ -143,8 +143,7 @@ void WaehleDB::NeuServer()
 
 void WaehleDB::OeffneLokal()
 {
-    const QString datei =
-        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     if (datei.isEmpty())
         return;
     const QString pfad = QFileInfo(datei).absoluteFilePath();

@@ -53,6 +53,8 @@ ZOLVO_TEXT(DokuControl, ResUebertragenFehler,
            "The changes could not be transferred to the other files. No file was changed.")
 
 const QString FensterName = QStringLiteral("DokuListe");
+// The kind of file of the file-link dialogs, any file at all.
+const QString Dokumente = QStringLiteral("Dokument");
 constexpr int NotizTitelLaenge = 20;
 
 // Every error of an operation that ends silently: the database's, a file's,
@@ -398,7 +400,7 @@ void DokuControl::EinfuegeNotiz(const QString& titel, const QString& text, const
 
 void DokuControl::EinfuegeDatei()
 {
-    const QString pfad = fw::Seam().OpenFileDialog(QString(), QString(), {});
+    const QString pfad = fw::Seam().OpenFile(Dokumente, {});
     if (!pfad.isEmpty())
         EinfuegeDatei(DateiVerweis::AusPfad(pfad));
 }
@@ -449,7 +451,7 @@ void DokuControl::PfadNeuZuordnung(const std::optional<DateiVerweis>& fehlt)
     Still([&] {
         if (!DialogHilfsroutinen::HazardCaution(ResDateiFehltText()))
             return;
-        const QString pfad = fw::Seam().OpenFileDialog(QString(), QString(), {});
+        const QString pfad = fw::Seam().OpenFile(Dokumente, {});
         if (pfad.isEmpty())
             return;
         const DateiVerweis neu = DateiVerweis::AusPfad(pfad);

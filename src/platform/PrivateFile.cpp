@@ -1,5 +1,6 @@
 #include "platform/PrivateFile.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace fw {
@@ -18,6 +19,18 @@ bool WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes, const std:
         return false;
     }
     return file.commit();
+}
+
+bool RestrictToOwner(const QString& path)
+{
+    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if (!(now & others))
+        return true;
+    return QFile::setPermissions(path, now & owner);
 }
 
 } // namespace fw

@@ -26,6 +26,11 @@ qsizetype FindeMarke(QStringView text, QStringView marke, qsizetype ab = 0);
 // Date2SQLDate of a wall-clock date and time.
 QString DatumText(const QDate& tag, const QTime& zeit);
 
+// The wall-clock date and time of an exchange date text, read and checked
+// as SQLDate2Date reads it (it throws SyncFehler the same way); false for the
+// no-date text.
+bool Wanduhr(const QString& text, QDate& datum, QTime& uhrzeit);
+
 // The local date-time of a wall-clock date and time; one that the clocks
 // skip is the first moment after the gap.
 QDateTime LokaleZeit(const QDate& tag, const QTime& zeit);

@@ -228,6 +228,15 @@ QString intern::DatumText(const QDate& tag, const QTime& zeit)
 
 QDateTime SQLDate2Date(const QString& text)
 {
+    QDate tag;
+    QTime zeit;
+    if (!intern::Wanduhr(text, tag, zeit))
+        return Hilfsroutinen::GetDatumUngueltig();
+    return intern::LokaleZeit(tag, zeit);
+}
+
+bool intern::Wanduhr(const QString& text, QDate& datum, QTime& uhrzeit)
+{
     // Fields by character position, as the peer writes them.
     const QString getrimmt = text.trimmed();
     // The usual text has digits in every field: those are read in place.
@@ -238,7 +247,7 @@ QDateTime SQLDate2Date(const QString& text)
            minute = ziffern(14, 2), sekunde = ziffern(17, 2);
     if (jahr >= 0 && monat >= 0 && tag >= 0 && stunde >= 0 && minute >= 0 && sekunde >= 0) {
         if (QStringView(getrimmt).left(10) == QLatin1String("1970-01-01"))
-            return Hilfsroutinen::GetDatumUngueltig();
+            return false;
     } else {
         const QList<uint> zeichen = getrimmt.toUcs4();
         auto teil = [&](qsizetype von, qsizetype laenge) {
@@ -247,7 +256,7 @@ QDateTime SQLDate2Date(const QString& text)
                                      std::clamp<qsizetype>(zeichen.size() - von, 0, laenge));
         };
         if (teil(0, 10) == QLatin1String("1970-01-01"))
-            return Hilfsroutinen::GetDatumUngueltig();
+            return false;
         jahr = WertText::Ganzzahl(teil(0, 4));
         monat = WertText::Ganzzahl(teil(5, 2));
         tag = WertText::Ganzzahl(teil(8, 2));
@@ -269,7 +278,9 @@ QDateTime SQLDate2Date(const QString& text)
         throw SyncFehler("Minute out of range");
     if (sekunde < 0 || sekunde > 59)
         throw SyncFehler("Second out of range");
-    return intern::LokaleZeit(QDate(int(jahr), int(monat), int(tag)), QTime(int(stunde), int(minute), int(sekunde)));
+    datum = QDate(int(jahr), int(monat), int(tag));
+    uhrzeit = QTime(int(stunde), int(minute), int(sekunde));
+    return true;
 }
 
 QString SQLKategorie2Kategorie(const QString& wert)

@@ -15,6 +15,8 @@
 
 #include "sync/SyncIntern.h"
 
+#include <QHash>
+
 #include <span>
 
 namespace Synchronisieren {
@@ -203,7 +205,45 @@ QList<QStringView> Teile(QStringView text, const QString& trenner)
     return teile;
 }
 
-QVariant Wert(Form form, QStringView text)
+// The dates of one run of rows as the values they are stored from, those
+// of SQLDate2Date. Making a local time costs a look at the time zone (its
+// file, on Linux); a date on a day the clocks do not change is stored as it
+// is written, so the zone is asked once a day instead of once a date. (No
+// zone changes its clocks twice within a day, forth and back again.)
+class Datumswerte {
+public:
+    QVariant Wert(const QString& text)
+    {
+        QDate tag;
+        QTime zeit;
+        if (!intern::Wanduhr(text, tag, zeit)) {
+            if (!keinDatum_.isValid())
+                keinDatum_ = Hilfsroutinen::GetDatumUngueltig();
+            return keinDatum_;
+        }
+        if (OhneUmstellung(tag))
+            return fw::Connection::DateTimeText(tag, zeit);
+        return intern::LokaleZeit(tag, zeit);
+    }
+
+private:
+    // Whether the day's local midnight and the next lie 24 hours apart.
+    bool OhneUmstellung(const QDate& tag)
+    {
+        const auto bekannt = tage_.constFind(tag.toJulianDay());
+        if (bekannt != tage_.cend())
+            return *bekannt;
+        const QDateTime anfang(tag, QTime(0, 0)), ende(tag.addDays(1), QTime(0, 0));
+        const bool ohne = anfang.isValid() && ende.isValid() && anfang.secsTo(ende) == 24 * 3600;
+        tage_.insert(tag.toJulianDay(), ohne);
+        return ohne;
+    }
+
+    QVariant keinDatum_;
+    QHash<qint64, bool> tage_;
+};
+
+QVariant Wert(Form form, QStringView text, Datumswerte& daten)
 {
     switch (form) {
     case Form::Schluessel:
@@ -213,7 +253,7 @@ QVariant Wert(Form form, QStringView text)
     case Form::Zahl:
         return WertText::Ganzzahl(text.toString());
     case Form::Datum:
-        return SQLDate2Date(text.toString());
+        return daten.Wert(text.toString());
     case Form::Kategorie:
         return SQLKategorie2Kategorie(text.toString());
     }
@@ -228,6 +268,7 @@ QString Wende(const Tabelle& tabelle, const QString& zeilen)
     fw::Transaction transaktion(db);
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
+    Datumswerte daten;
     for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
         const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
         if (spalten.size() != anzahl || spalten[0].isEmpty())
@@ -236,7 +277,7 @@ QString Wende(const Tabelle& tabelle, const QString& zeilen)
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
-            werte << Wert(tabelle.spalten[i].form, spalten[i]);
+            werte << Wert(tabelle.spalten[i].form, spalten[i], daten);
 
         auto fuelle = [&](auto&& setze) {
             for (qsizetype i = 1; i < anzahl; ++i)

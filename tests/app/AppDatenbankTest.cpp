@@ -331,6 +331,18 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
              return Ziel{};
          },
          [] { return QStringList{WaehleDB::ResNoDB()}; }},
+        // SQLite reads it as no database at all, as it reads a damaged file:
+        // the command's refusal is the one message.
+        {"open local: a text file", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             const QString datei = u.Pfad(QStringLiteral("Notiz.rsd"));
+             QFile f(datei);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("Keine Datenbank, nur eine Notiz.\n").repeated(80));
+             u.Seam().fileAnswers << datei;
+             return Ziel{};
+         },
+         [] { return QStringList{WaehleDB::ResNoDB()}; }},
         {"open local: write protected", oeffneLokal, schreibgeschuetzt,
          [] { return QStringList{Text(DBAktualisieren::ResSchreibGeschuetztOhneEnde())}; }},
         {"open local: a dated backup copy", oeffneLokal, sicherung,

@@ -14,11 +14,14 @@
 #include <set>
 #include <utility>
 
+// The file dialogs, too, are opened through the seam's OpenFile, SaveFile
+// and ChooseFolder only, which start them in the folder of their kind.
 TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
 {
     const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QRegularExpression forbidden(QStringLiteral(
-        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|\bQFileDialog::)"));
+    const QRegularExpression forbidden(
+        QStringLiteral(R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
+                       R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
     QStringList offenders;
     QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -246,7 +249,7 @@ TEST(Boundary, TheSqlDetectorTellsStatementsFromTexts)
         {"Delete ^P file ^1?", false},
         {"Please select another one folder, remove the protection", false},
         {"Select", false},
-        {"Begin Transaction wiederholt aufgerufen", true}, // the log line reads as one: it lives in src/db
+        {"Begin Transaction wiederholt aufgerufen", true}, // reads as one: such a text belongs in src/db
         {"Commit ohne aktive Transaktion", false},
         {"Update", false},
         {"Reorganize", false},
