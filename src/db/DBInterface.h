@@ -146,6 +146,11 @@ void DBSchreibeErsteller(const QString& id, const QString& name);
 // Deletes the creator and records the deletion in the deletion log.
 void DBLoescheErsteller(const QString& id);
 
+// A row of the deletion log: the deletion of row loeschID of table
+// loeschTabelle at loeschDatum, under its own record ID.
+void DBInsGeloescht(const QString& id, const QDateTime& loeschDatum, const QString& loeschID,
+                    const QString& loeschTabelle);
+
 // A document's columns.
 struct NeuesDokument {
     QString id;

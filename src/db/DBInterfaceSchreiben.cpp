@@ -1,4 +1,5 @@
-// The row writes of entries, categories, creators and documents.
+// The row writes of entries, categories, creators and documents, and the
+// deletion log's rows.
 
 #include "db/DBInterface.h"
 
@@ -273,6 +274,19 @@ void DBLoescheErsteller(const QString& id)
 {
     DBDelErsteller(id);
     Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), id);
+}
+
+// ---------------------------------------------------------------- deletion log
+
+void DBInsGeloescht(const QString& id, const QDateTime& loeschDatum, const QString& loeschID,
+                    const QString& loeschTabelle)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), id);
+    row.SetDateTime(Spalte("LoeschDatum"), loeschDatum);
+    row.SetText(Spalte("LoeschID"), loeschID);
+    row.SetText(Spalte("LoeschTabelle"), loeschTabelle);
+    Datenbank().InsertRecord(QStringLiteral("Geloescht"), row);
 }
 
 // ---------------------------------------------------------------- documents

@@ -317,9 +317,9 @@ TEST(Boundary, TheRowWriteDetectorFindsRowWritesOnly)
         EXPECT_EQ(SchreibtZeilen(QString::fromUtf8(text)), schreibt) << text;
 }
 
-// Rows of Projekte, Kategorien, Ersteller and Dokumente are written by the
-// typed write functions of src/db alone, the settings and the deletion log by
-// their own code there. Outside src/db and the framework that makes the row
+// Rows of Projekte, Kategorien, Ersteller and Dokumente, and of the deletion
+// log, are written by the typed write functions of src/db alone, the settings
+// by their own code there. Outside src/db and the framework that makes the row
 // writes, no file adds a row or saves an edited row, whatever its table, but
 // the two that write rows by table name and take the columns as they come:
 // the copy of whole tables between databases and the synchronisation's rows.
