@@ -5,6 +5,7 @@
 
 #include "main_list/Projekte.h"
 #include "support/ProgramScope.h"
+#include "support/TestZeilen.h"
 
 #include "platform/Database.h"
 
@@ -34,7 +35,7 @@ protected:
     // Closes it as the application does, without quitting.
     void Schliesse();
 
-    static QDateTime KeinDatum() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
+    static QDateTime KeinDatum() { return testzeilen::KeinDatum(); }
     static QDateTime Am(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
     // An entry; a status date given as nullopt is stored as NULL.
