@@ -366,11 +366,11 @@ DBInterface::ProjektFilter StatusGraph::Filter() const
 {
     DBInterface::ProjektFilter f;
     f.art = ui_.Art->ListIndex();
-    f.ersteller = GetRowTag(ui_.Ersteller);
+    f.ersteller = ui_.Ersteller->SelectedTag();
     for (const StatusFilter& s : variante_.status)
         f.*Glieder(s.spalte).filter = StatusPopup(s.spalte)->ListIndex();
     for (int ebene = 1; ebene <= 5; ++ebene)
-        f.kategorien[size_t(ebene - 1)] = GetRowTag(ui_.Kategorie[ebene]);
+        f.kategorien[size_t(ebene - 1)] = ui_.Kategorie[ebene]->SelectedTag();
     return f;
 }
 
@@ -438,7 +438,7 @@ void StatusGraph::ErstelleKategorienListe(int ebene)
     fw::PopupMenu* liste = ui_.Kategorie[size_t(ebene)];
     QString mutter = QStringLiteral("Top");
     if (ebene > 1 && ui_.Kategorie[size_t(ebene - 1)]->ListIndex() >= 0)
-        mutter = GetRowTag(ui_.Kategorie[size_t(ebene - 1)]);
+        mutter = ui_.Kategorie[size_t(ebene - 1)]->SelectedTag();
     // The position is kept, not the category: the row at the same place is
     // chosen again in the new list.
     const int zeile = liste->ListIndex();

@@ -154,10 +154,6 @@ public:
     // false when no entry is stored under the ID.
     bool IsGeaendert();
 
-    // The category number of the popup's selected row, "" without one; the
-    // same for the creator popup (its ID).
-    static QString RowTag2Index(const fw::PopupMenu* popup);
-
     // ---- texts
     static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project");
     static ZOLVO_TEXT(ProjektBearbeiten, ResAendernTitel, "Change Project");

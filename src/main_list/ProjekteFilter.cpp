@@ -37,7 +37,7 @@ void Projekte::ErstelleKategorienListe(int ebene)
     if (ebene > 1) {
         const fw::PopupMenu* oben = Kategorie(ebene - 1);
         if (oben->ListIndex() >= 0)
-            mutter = oben->RowTag(oben->ListIndex()).toString();
+            mutter = oben->SelectedTag();
     }
     fw::PopupMenu* popup = Kategorie(ebene);
     const int gewaehlt = popup->ListIndex();

@@ -243,13 +243,13 @@ DBInterface::ProjektFilter Projekte::Filterwerte() const
 {
     DBInterface::ProjektFilter filter;
     filter.art = ui_.Art->ListIndex();
-    filter.ersteller = ui_.Ersteller->RowTag(ui_.Ersteller->ListIndex()).toString();
+    filter.ersteller = ui_.Ersteller->SelectedTag();
     filter.implementiert = ui_.Implementiert->ListIndex();
     filter.dokumentiert = ui_.Dokumentiert->ListIndex();
     filter.getestet = ui_.Getestet->ListIndex();
     filter.freigegeben = ui_.Freigegeben->ListIndex();
     for (int ebene = 1; ebene <= 5; ++ebene)
-        filter.kategorien[std::size_t(ebene - 1)] = Kategorie(ebene)->RowTag(Kategorie(ebene)->ListIndex()).toString();
+        filter.kategorien[std::size_t(ebene - 1)] = Kategorie(ebene)->SelectedTag();
     return filter;
 }
 
