@@ -10,6 +10,7 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void ProjektBearbeiten::DBEinfuegen()
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     close();
 }
 
@@ -85,7 +86,7 @@ bool ProjektBearbeiten::DBAenderung()
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     if (!geschrieben)
         fw::Seam().MessageBox(ResProjektGeloescht());
     return geschrieben;
@@ -127,12 +128,6 @@ void ProjektBearbeiten::SetzeWerte(fw::RowSet& zeile) const
     zeile.SetValue(Spalte("Textfeld"), ui_.TextFeld->Text());
     zeile.SetValue(Spalte("TextStyled"), StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()));
     zeile.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
-}
-
-void ProjektBearbeiten::AlleAktualisieren()
-{
-    if (Hooks().AlleAktualisieren)
-        Hooks().AlleAktualisieren();
 }
 
 // ---- the date cascade

@@ -7,12 +7,10 @@
 #include "db/DBInterface.h"
 #include "db/HilfsroutinenDB.h"
 #include "db/Voreinstellungen.h"
-#include "db_admin/ImportDB.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "sync/Synchronisieren.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QApplication>
@@ -130,12 +128,6 @@ int KategorieSchluessel::Vergleiche(const KategorieSchluessel& a, const Kategori
 }
 
 } // namespace
-
-Projekte::~Projekte()
-{
-    Synchronisieren::HauptlisteAktualisieren = {};
-    ImportDB::HauptlisteNeu = nullptr;
-}
 
 Projekte::Dienste& Projekte::Hooks()
 {
