@@ -108,17 +108,18 @@ void EditorTest::SetUp()
 
     ProjektBearbeiten::Hooks().ListAnzahl = [this] { return int(liste_.size()); };
     ProjektBearbeiten::Hooks().ListID = [this](int zeile) { return liste_.at(zeile); };
-    ProjektBearbeiten::Hooks().AlleAktualisieren = [this] {
+    aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] {
         ++aktualisiert_;
         if (ProjektBearbeiten* e = ProjektBearbeiten::IfOpen())
             e->Aktualisiere();
-    };
+    });
 }
 
 void EditorTest::TearDown()
 {
     Schliesse();
     ProjektBearbeiten::Hooks() = {};
+    aktualisierung_ = {};
     ProgrammTest::TearDown();
 }
 

@@ -6,6 +6,7 @@
 #include "main_list/Projekte.h"
 #include "support/ProgramScope.h"
 #include "support/TestZeilen.h"
+#include "ui_common/Aktualisierung.h"
 
 #include "platform/Database.h"
 
@@ -63,6 +64,13 @@ protected:
     QStringList Spalte(int spalte);
     // The entry IDs of the list, row by row.
     QStringList Ids() { return Spalte(Projekte::IDSpalte); }
+
+    // The broadcast of changed entries as the application answers it, with
+    // the main list the one registry window.
+    Aktualisierung::Abo eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [] {
+        if (Projekte* liste = Projekte::IfOpen())
+            liste->Aktualisiere();
+    });
 };
 
 } // namespace projektetest
