@@ -11,6 +11,7 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void ProjektBearbeiten::DBEinfuegen()
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     close();
 }
 
@@ -68,7 +69,7 @@ bool ProjektBearbeiten::DBAenderung()
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     if (!geschrieben)
         fw::Seam().MessageBox(ResProjektGeloescht());
     return geschrieben;
@@ -81,9 +82,9 @@ DBInterface::NeuesProjekt ProjektBearbeiten::Werte() const
     DBInterface::NeuesProjekt p;
     p.id = projektID_;
     for (int ebene = 1; ebene <= 5; ++ebene)
-        p.kategorien[std::size_t(ebene - 1)] = RowTag2Index(ui_.Kategorie[std::size_t(ebene)]);
+        p.kategorien[std::size_t(ebene - 1)] = ui_.Kategorie[std::size_t(ebene)]->SelectedTag();
     p.art = ui_.Art->ListIndex() + 1;
-    p.ersteller = RowTag2Index(ui_.Ersteller);
+    p.ersteller = ui_.Ersteller->SelectedTag();
     p.daten = {fw::Connection::DateTimeText(erstellt_.isValid() ? ZeitUtils::TagesAnfang(erstellt_)
                                                                 : Hilfsroutinen::GetDatumUngueltig()),
                Datum(ui_.Implementiert), Datum(ui_.Dokumentiert), Datum(ui_.Getestet), Datum(ui_.Freigegeben)};
@@ -93,12 +94,6 @@ DBInterface::NeuesProjekt ProjektBearbeiten::Werte() const
     p.geaendert = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumHeute());
     p.eingearbeitet = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
     return p;
-}
-
-void ProjektBearbeiten::AlleAktualisieren()
-{
-    if (Hooks().AlleAktualisieren)
-        Hooks().AlleAktualisieren();
 }
 
 // The date cascade below a date field, as leaving it or picking its date

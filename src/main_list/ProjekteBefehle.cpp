@@ -10,6 +10,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "platform/Transaction.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
@@ -63,14 +64,6 @@ void Projekte::Aendere()
 
 // ---- copy, delete, status dates
 
-void Projekte::AlleAktualisieren()
-{
-    if (Hooks().AlleAktualisieren)
-        Hooks().AlleAktualisieren();
-    else
-        Aktualisiere();
-}
-
 // A new entry with the values of the selected one, a new ID, the change date
 // now and no synchronisation date, and copies of its documents.
 void Projekte::Kopiere()
@@ -80,7 +73,7 @@ void Projekte::Kopiere()
         return;
     Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
 // The question comes before the transaction: nothing that the event loop
@@ -99,7 +92,7 @@ void Projekte::Loesche()
         }
         transaktion.Commit();
     }
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
 // Brings the selected entries to the stage (StatusDaten::ZurStufe), all in
