@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 #include "support/Databases.h"
 #include "support/TimeZoneScope.h"
 
@@ -586,6 +587,32 @@ TEST_P(ConnectionTest, AStatementRunAgainTakesItsNewValuesAndTheTableAsItIsNow)
     conn_->Close();
     ASSERT_TRUE(conn_->Connect());
     EXPECT_EQ(conn_->SQLSelect(byId, {QStringLiteral("x")}).RecordCount(), 1);
+}
+
+// An insert run many times stores each run's values, also when its table was
+// made anew with other column types between two runs, or when a copy's
+// refused row was taken back to its savepoint in between.
+TEST_P(ConnectionTest, AnInsertRunAgainFitsTheTableAsItIsNow)
+{
+    const QString insert = QStringLiteral("insert into Wechsel (A, B) values (?, ?)");
+    conn_->SQLExecute(QStringLiteral("create table Wechsel (A varchar(20) primary key, B varchar(20))"));
+    conn_->SQLExecute(insert, {QStringLiteral("eins"), QStringLiteral("x")});
+    conn_->Begin();
+    {
+        fw::Savepoint savepoint(*conn_);
+        EXPECT_THROW(conn_->SQLExecute(insert, {QStringLiteral("eins"), QStringLiteral("doppelt")}), fw::DatabaseError);
+    }
+    conn_->SQLExecute(insert, {QStringLiteral("zwei"), QStringLiteral("y")});
+    EXPECT_TRUE(conn_->Commit());
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Wechsel")).RecordCount(), 2);
+
+    conn_->SQLExecute(QStringLiteral("drop table Wechsel"));
+    conn_->SQLExecute(QStringLiteral("create table Wechsel (A integer, B date)"));
+    conn_->SQLExecute(insert, {7, QDateTime(QDate(2024, 5, 17), QTime(0, 0))});
+    const fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select A, B from Wechsel"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Integer(QStringLiteral("A")), 7);
+    EXPECT_EQ(rs.DateTime(QStringLiteral("B")).date(), QDate(2024, 5, 17));
 }
 
 TEST_P(ConnectionTest, ATextRunInsideASelectOfTheSameTextAndATextOfSeveralStatementsRunWhole)
