@@ -83,8 +83,13 @@ struct Fixture {
         fw::PostgreSQLConnection pg(server);
         pg.Connect();
         DBSchema::DBAnlegen(pg, DBSchema::TypServer);
-        // Both sides start full, so that every run deletes and inserts alike.
-        TabellenKopie(c, pg).KopiereTabelle(QStringLiteral("Projekte"));
+        // Both sides start full, so that every run deletes and inserts alike;
+        // the driver's rows on the server are the ones the plain loop must
+        // leave there too.
+        TabellenKopie kopie(c, pg);
+        kopie.KopiereTabelle(QStringLiteral("Projekte"));
+        if (!kopie.Abgelehnt().isEmpty())
+            std::exit(1);
     }
     ~Fixture() { Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database)); }
 };
@@ -329,14 +334,14 @@ QByteArray DateiZeilen()
     return abdruck.Ergebnis();
 }
 
-// A direction copied once by each side: the rows they leave must be the
-// same, or their times mean nothing.
-bool GleicheZeilen(const char* richtung, const Kopie& treiber, const std::function<Kopie()>& plain,
-                   QByteArray (*zeilen)())
+// A direction copied by each side: the rows they leave must be the same, or
+// their times mean nothing. The file's rows went to the server by the driver
+// when the server database was made.
+bool GleicheZeilen(const char* richtung, const Kopie& treiber, const Kopie& plain, QByteArray (*zeilen)())
 {
-    QString fehler = treiber();
+    QString fehler = treiber ? treiber() : QString();
     const QByteArray vomTreiber = zeilen();
-    fehler += plain()();
+    fehler += plain();
     if (fehler.isEmpty() && zeilen() == vomTreiber)
         return true;
     std::fprintf(stderr, "%s: the driver and the plain loop left different rows %s\n", richtung, qPrintable(fehler));
@@ -352,8 +357,9 @@ BENCHMARK(PlainServerToFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseR
 
 int main(int argc, char** argv)
 {
-    if (!GleicheZeilen("file to server", TreiberKopie(true), PlainFileToServerKopie, ServerZeilen) ||
-        !GleicheZeilen("server to file", TreiberKopie(false), PlainServerToFileKopie, DateiZeilen))
+    Data();
+    if (!GleicheZeilen("file to server", Kopie(), PlainFileToServerKopie(), ServerZeilen) ||
+        !GleicheZeilen("server to file", TreiberKopie(false), PlainServerToFileKopie(), DateiZeilen))
         return 1;
     return verhaeltnis::Laufe(
         argc, argv,

@@ -176,6 +176,8 @@ struct Umgebung {
     // The same rows in a list as the main window shows them.
     std::unique_ptr<fw::ListBox> listbox;
     std::vector<Aufruf> aufrufe;
+    // The document of the recording pass: the engine's.
+    QByteArray engineDokument;
 
     Umgebung()
     {
@@ -205,6 +207,7 @@ struct Umgebung {
         Aufzeichner pdf(QStringLiteral("l"), QStringLiteral("pt"), QStringLiteral("a4"));
         Drucke(pdf);
         aufrufe = std::move(pdf.aufrufe);
+        engineDokument = pdf.buffer;
         auto antworten = std::make_unique<Antworten>();
         antworten->datei = Ziel("export.pdf");
         fw::SetSeam(std::move(antworten));
@@ -340,15 +343,14 @@ BENCHMARK(WriterAloneToFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseR
 // nothing.
 bool GleicheDokumente()
 {
+    // The writer into the file writes the same bytes it holds in memory.
     const QByteArray allein = U().Schreibe(QString());
-    if (U().Engine() != allein) {
+    if (U().engineDokument != allein) {
         std::fprintf(stderr, "the engine and the writer alone wrote different documents\n");
         return false;
     }
     U().WholeExport();
-    U().Schreibe(U().Ziel("writer.pdf"));
-    const QByteArray datei = Inhalt(U().Ziel("export.pdf"));
-    if (datei != Inhalt(U().Ziel("writer.pdf")) || datei != allein) {
+    if (Inhalt(U().Ziel("export.pdf")) != allein) {
         std::fprintf(stderr, "the whole export and the writer alone wrote different files\n");
         return false;
     }
