@@ -13,7 +13,8 @@
 // seconds its threads ran on a CPU (cpu_s), waited runnable for a CPU
 // (runqueue_s), and the rest, which it spent blocked (blocked_s: reading the
 // file from the disk, page faults, the display), with its major page faults
-// (majflt), from the kernel's per-thread accounting.
+// (majflt), from the kernel's per-thread accounting; and the program's most
+// resident memory up to its line (rss_MB).
 //
 //   build/bench_start_up --benchmark_repetitions=5
 //   ZOLVO_BENCH_PROGRAM=/other/build/zolvo build/bench_start_up
@@ -59,6 +60,7 @@ struct Lauf {
     double cpu = 0;
     double warteschlange = 0;
     double seitenfehler = 0;
+    double speicherMB = 0; // the most resident memory so far, while it runs
     QByteArray ausgabe;
 };
 
@@ -85,6 +87,12 @@ void Zaehle(pid_t pid, Lauf& lauf)
         const QList<QByteArray> felder = s.mid(s.lastIndexOf(')') + 2).split(' ');
         if (felder.size() > 9)
             lauf.seitenfehler = felder[9].toDouble();
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& zeile : status.readAll().split('\n'))
+            if (zeile.startsWith("VmHWM:"))
+                lauf.speicherMB = zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
 }
 
@@ -239,6 +247,8 @@ void Melde(benchmark::State& state, const Lauf& lauf)
     state.counters["runqueue_s"] = lauf.warteschlange;
     state.counters["blocked_s"] = std::max(0.0, lauf.wand - lauf.cpu - lauf.warteschlange);
     state.counters["majflt"] = lauf.seitenfehler;
+    // An ended process has no memory left to read: the shell's stays 0.
+    state.counters["rss_MB"] = lauf.speicherMB;
 }
 
 const QByteArray Gezeigt = "shown: " + QByteArray::number(listendatei::Rows) + " entries\n";
