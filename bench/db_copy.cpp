@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -282,56 +283,46 @@ void PlainServerToFile(benchmark::State& state)
     Laufe(state, PlainServerToFileKopie());
 }
 
-// The rows of the table as they lie in each database, in ID order, as one
-// digest: every value's text, a null told apart from an empty text.
-class Abdruck {
-public:
-    void Wert(const char* text, qsizetype laenge)
-    {
-        if (text)
-            h_.addData(QByteArrayView(text, laenge));
-        else
-            h_.addData(QByteArrayView("\x01null", 5));
-        h_.addData(QByteArrayView("\0", 1));
-    }
-    void Zeile() { ++zeilen_; }
-    QByteArray Ergebnis() const { return QByteArray::number(zeilen_) + ' ' + h_.result().toHex(); }
-
-private:
-    QCryptographicHash h_{QCryptographicHash::Sha256};
-    int zeilen_ = 0;
-};
-
-const QByteArray Geordnet = QStringLiteral("select %1 from Projekte order by ID").arg(QLatin1String(Columns)).toUtf8();
-
+// The rows of the table as they lie in each database, as one digest that
+// does not depend on their order: the server's computed where they lie, the
+// file's from every value's text, a null told apart from an empty text.
 QByteArray ServerZeilen()
 {
     auto pg = PlainServer();
-    Result rows(PQexec(pg.get(), Geordnet.constData()));
-    Abdruck abdruck;
-    const int n = PQntuples(rows.get());
-    for (int row = 0; row < n; ++row) {
-        abdruck.Zeile();
-        for (int i = 0; i < ColumnCount; ++i)
-            abdruck.Wert(PQgetisnull(rows.get(), row, i) ? nullptr : PQgetvalue(rows.get(), row, i),
-                         PQgetlength(rows.get(), row, i));
-    }
-    return abdruck.Ergebnis();
+    const QByteArray sql = QStringLiteral("select count(*) || ' ' || md5(string_agg(md5(z::text), ',' order by "
+                                          "md5(z::text))) from (select %1 from Projekte) z")
+                               .arg(QLatin1String(Columns))
+                               .toUtf8();
+    Result r(PQexec(pg.get(), sql.constData()));
+    return PQntuples(r.get()) == 1 ? QByteArray(PQgetvalue(r.get(), 0, 0)) : QByteArray();
 }
 
 QByteArray DateiZeilen()
 {
     const auto db = PlainDatei(SQLITE_OPEN_READONLY);
+    const QByteArray sql = QStringLiteral("select %1 from Projekte").arg(QLatin1String(Columns)).toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db.get(), Geordnet.constData(), -1, &stmt, nullptr);
-    Abdruck abdruck;
+    sqlite3_prepare_v2(db.get(), sql.constData(), -1, &stmt, nullptr);
+    std::vector<QByteArray> zeilen;
+    QCryptographicHash zeile(QCryptographicHash::Md5);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        abdruck.Zeile();
-        for (int i = 0; i < ColumnCount; ++i)
-            abdruck.Wert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+        zeile.reset();
+        for (int i = 0; i < ColumnCount; ++i) {
+            if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+                zeile.addData(QByteArrayView("\x01null", 5));
+            else
+                zeile.addData(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                             sqlite3_column_bytes(stmt, i)));
+            zeile.addData(QByteArrayView("\0", 1));
+        }
+        zeilen.push_back(zeile.result());
     }
     sqlite3_finalize(stmt);
-    return abdruck.Ergebnis();
+    std::sort(zeilen.begin(), zeilen.end());
+    QCryptographicHash alle(QCryptographicHash::Md5);
+    for (const QByteArray& z : zeilen)
+        alle.addData(z);
+    return QByteArray::number(qsizetype(zeilen.size())) + ' ' + alle.result().toHex();
 }
 
 // A direction copied by each side: the rows they leave must be the same, or
