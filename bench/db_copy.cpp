@@ -352,7 +352,8 @@ int main(int argc, char** argv)
     if (!GleicheZeilen("file to server", Kopie(), PlainFileToServerKopie(), ServerZeilen) ||
         !GleicheZeilen("server to file", TreiberKopie(false), PlainServerToFileKopie(), DateiZeilen))
         return 1;
-    return verhaeltnis::Laufe(
-        argc, argv,
-        {{"DriverFileToServer", "PlainFileToServer", 2.0}, {"DriverServerToFile", "PlainServerToFile", 2.0}});
+    return verhaeltnis::Laufe(argc, argv,
+                              // Most of either side's work is the server's, in a process of its own.
+                              {{"DriverFileToServer", "PlainFileToServer", 2.0, false},
+                               {"DriverServerToFile", "PlainServerToFile", 2.0, false}});
 }

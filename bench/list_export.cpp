@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     FensterRoutinen::InstalliereFensterZustand();
     Fortschritt::InstalliereAnzeige();
     return LaufeMitHauptfenster(
-        argc, argv, {{"BM_TextExport", "BM_SqliteTabs", 1.5}, {"BM_XMLExport", "BM_QXmlStreamWriter", 2.0}}, [] {
+        argc, argv, {{"BM_TextExport", "BM_SqliteTabs", 1.5, false}, {"BM_XMLExport", "BM_QXmlStreamWriter", 2.0}}, [] {
             // Both text files hold the same bytes, or the
             // comparison means nothing.
             TextExport();

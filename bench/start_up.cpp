@@ -345,5 +345,5 @@ int main(int argc, char** argv)
     U().shellUmgebung = aufrufer;
     if (!GleichesErgebnis())
         return 1;
-    return verhaeltnis::Laufe(argc, argv, {{"StartUp", "Sqlite3ListSelect", 2.0}});
+    return verhaeltnis::Laufe(argc, argv, {{"StartUp", "Sqlite3ListSelect", 2.0, false}});
 }
