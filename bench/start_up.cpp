@@ -13,7 +13,8 @@
 // seconds its threads ran on a CPU (cpu_s), waited runnable for a CPU
 // (runqueue_s), and the rest, which it spent blocked (blocked_s: reading the
 // file from the disk, page faults, the display), with its major page faults
-// (majflt), from the kernel's per-thread accounting; and the program's most
+// (majflt), from the kernel's per-thread accounting; the megabytes it read
+// from the disk rather than the page cache (disk_MB); and the program's most
 // resident memory up to its line (rss_MB).
 //
 //   build/bench_start_up --benchmark_repetitions=5
@@ -61,6 +62,7 @@ struct Lauf {
     double warteschlange = 0;
     double seitenfehler = 0;
     double speicherMB = 0; // the most resident memory so far, while it runs
+    double gelesenMB = 0;  // read from the disk, not from the page cache
     QByteArray ausgabe;
 };
 
@@ -93,6 +95,12 @@ void Zaehle(pid_t pid, Lauf& lauf)
         for (const QByteArray& zeile : status.readAll().split('\n'))
             if (zeile.startsWith("VmHWM:"))
                 lauf.speicherMB = zeile.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (io.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& zeile : io.readAll().split('\n'))
+            if (zeile.startsWith("read_bytes:"))
+                lauf.gelesenMB = zeile.mid(11).trimmed().toDouble() / (1024.0 * 1024.0);
     }
 }
 
@@ -247,6 +255,7 @@ void Melde(benchmark::State& state, const Lauf& lauf)
     state.counters["runqueue_s"] = lauf.warteschlange;
     state.counters["blocked_s"] = std::max(0.0, lauf.wand - lauf.cpu - lauf.warteschlange);
     state.counters["majflt"] = lauf.seitenfehler;
+    state.counters["disk_MB"] = lauf.gelesenMB;
     // An ended process has no memory left to read: the shell's stays 0.
     state.counters["rss_MB"] = lauf.speicherMB;
 }
