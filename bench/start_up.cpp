@@ -14,8 +14,10 @@
 // (runqueue_s), and the rest, which it spent blocked (blocked_s: reading the
 // file from the disk, page faults, the display), with its major page faults
 // (majflt), from the kernel's per-thread accounting; the megabytes it read
-// from the disk rather than the page cache (disk_MB); and the program's most
-// resident memory up to its line (rss_MB).
+// from the disk rather than the page cache (disk_MB); the program's most
+// resident memory up to its line (rss_MB); and the share of the machine's
+// CPU time that its host gave to others meanwhile (steal_pct), which shows
+// up in no thread's figures but in its blocked seconds.
 //
 //   build/bench_start_up --benchmark_repetitions=5
 //   ZOLVO_BENCH_PROGRAM=/other/build/zolvo build/bench_start_up
@@ -63,6 +65,7 @@ struct Lauf {
     double seitenfehler = 0;
     double speicherMB = 0; // the most resident memory so far, while it runs
     double gelesenMB = 0;  // read from the disk, not from the page cache
+    double gestohlen = 0;  // the share of the machine's CPU time its host kept
     QByteArray ausgabe;
 };
 
@@ -102,6 +105,37 @@ void Zaehle(pid_t pid, Lauf& lauf)
             if (zeile.startsWith("read_bytes:"))
                 lauf.gelesenMB = zeile.mid(11).trimmed().toDouble() / (1024.0 * 1024.0);
     }
+}
+
+// The machine's CPU time since its start in clock ticks, all of it and the
+// part its host gave to others (steal): a thread on a CPU whose time is
+// stolen neither runs nor waits in the run queue, so its wall time grows
+// beyond both.
+struct Rechenzeit {
+    double alles = 0;
+    double gestohlen = 0;
+};
+
+Rechenzeit LiesRechenzeit()
+{
+    Rechenzeit zeit;
+    QFile f(QStringLiteral("/proc/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return zeit;
+    // "cpu user nice system idle iowait irq softirq steal ...": steal is the
+    // eighth number.
+    const QList<QByteArray> felder = f.readLine().simplified().split(' ');
+    for (qsizetype i = 1; i < felder.size() && i <= 8; ++i)
+        zeit.alles += felder[i].toDouble();
+    zeit.gestohlen = felder.value(8).toDouble();
+    return zeit;
+}
+
+double GestohlenerAnteil(const Rechenzeit& vorher)
+{
+    const Rechenzeit nachher = LiesRechenzeit();
+    const double alles = nachher.alles - vorher.alles;
+    return alles > 0 ? (nachher.gestohlen - vorher.gestohlen) / alles : 0;
 }
 
 struct Umgebung {
@@ -209,6 +243,7 @@ Lauf Programm()
     if (pipe2(rohr, O_CLOEXEC) != 0)
         std::exit(1);
     Lauf lauf;
+    const Rechenzeit rechenzeit = LiesRechenzeit();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = Starte({Programmdatei()}, U().programmUmgebung, rohr[1]);
     close(rohr[1]);
@@ -217,6 +252,7 @@ Lauf Programm()
     while (!lauf.ausgabe.contains('\n') && (n = read(rohr[0], puffer, sizeof puffer)) > 0)
         lauf.ausgabe.append(puffer, n);
     lauf.wand = Sekunden(start);
+    lauf.gestohlen = GestohlenerAnteil(rechenzeit);
     Zaehle(pid, lauf);
     while (read(rohr[0], puffer, sizeof puffer) > 0) {
     }
@@ -236,12 +272,14 @@ const std::string& Abfrage()
 Lauf Shell(int ausgabe)
 {
     Lauf lauf;
+    const Rechenzeit rechenzeit = LiesRechenzeit();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = Starte({"sqlite3", "-tabs", U().datei.toStdString(), Abfrage()}, U().shellUmgebung, ausgabe);
     // Ended but not yet reaped, so that its threads can still be counted.
     siginfo_t info;
     waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
     lauf.wand = Sekunden(start);
+    lauf.gestohlen = GestohlenerAnteil(rechenzeit);
     Zaehle(pid, lauf);
     if (!Beendet(pid))
         lauf.ausgabe = "sqlite3 failed";
@@ -256,6 +294,7 @@ void Melde(benchmark::State& state, const Lauf& lauf)
     state.counters["blocked_s"] = std::max(0.0, lauf.wand - lauf.cpu - lauf.warteschlange);
     state.counters["majflt"] = lauf.seitenfehler;
     state.counters["disk_MB"] = lauf.gelesenMB;
+    state.counters["steal_pct"] = 100 * lauf.gestohlen;
     // An ended process has no memory left to read: the shell's stays 0.
     state.counters["rss_MB"] = lauf.speicherMB;
 }
