@@ -10,6 +10,7 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void ProjektBearbeiten::DBEinfuegen()
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     close();
 }
 
@@ -85,7 +86,7 @@ bool ProjektBearbeiten::DBAenderung()
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     if (!geschrieben)
         fw::Seam().MessageBox(ResProjektGeloescht());
     return geschrieben;
@@ -96,7 +97,7 @@ void ProjektBearbeiten::SetzeWerte(fw::DatabaseRecord& zeile) const
 {
     zeile.SetText(Spalte("ID"), projektID_);
     zeile.SetInteger(Spalte("Art"), ui_.Art->ListIndex() + 1);
-    zeile.SetText(Spalte("Ersteller"), RowTag2Index(ui_.Ersteller));
+    zeile.SetText(Spalte("Ersteller"), ui_.Ersteller->SelectedTag());
     zeile.SetDateTime(Spalte("Erstellt"),
                       erstellt_.isValid() ? ZeitUtils::TagesAnfang(erstellt_) : Hilfsroutinen::GetDatumUngueltig());
     zeile.SetDateTime(Spalte("Dokumentiert"), Datum(ui_.Dokumentiert));
@@ -104,7 +105,7 @@ void ProjektBearbeiten::SetzeWerte(fw::DatabaseRecord& zeile) const
     zeile.SetDateTime(Spalte("Implementiert"), Datum(ui_.Implementiert));
     zeile.SetDateTime(Spalte("Freigegeben"), Datum(ui_.Freigegeben));
     for (int ebene = 1; ebene <= 5; ++ebene)
-        zeile.SetText(QStringLiteral("Kategorie%1").arg(ebene), RowTag2Index(ui_.Kategorie[std::size_t(ebene)]));
+        zeile.SetText(QStringLiteral("Kategorie%1").arg(ebene), ui_.Kategorie[std::size_t(ebene)]->SelectedTag());
     zeile.SetText(Spalte("Titel"), ui_.Titel->text());
     zeile.SetText(Spalte("Textfeld"), ui_.TextFeld->Text());
     zeile.SetText(Spalte("TextStyled"), StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()));
@@ -116,9 +117,9 @@ void ProjektBearbeiten::SetzeWerte(fw::DatabaseRecord& zeile) const
 void ProjektBearbeiten::SetzeWerte(fw::RowSet& zeile) const
 {
     for (int ebene = 1; ebene <= 5; ++ebene)
-        zeile.SetValue(QStringLiteral("Kategorie%1").arg(ebene), RowTag2Index(ui_.Kategorie[std::size_t(ebene)]));
+        zeile.SetValue(QStringLiteral("Kategorie%1").arg(ebene), ui_.Kategorie[std::size_t(ebene)]->SelectedTag());
     zeile.SetValue(Spalte("Art"), ui_.Art->ListIndex() + 1);
-    zeile.SetValue(Spalte("Ersteller"), RowTag2Index(ui_.Ersteller));
+    zeile.SetValue(Spalte("Ersteller"), ui_.Ersteller->SelectedTag());
     zeile.SetValue(Spalte("Implementiert"), Datum(ui_.Implementiert));
     zeile.SetValue(Spalte("Dokumentiert"), Datum(ui_.Dokumentiert));
     zeile.SetValue(Spalte("Getestet"), Datum(ui_.Getestet));
@@ -127,12 +128,6 @@ void ProjektBearbeiten::SetzeWerte(fw::RowSet& zeile) const
     zeile.SetValue(Spalte("Textfeld"), ui_.TextFeld->Text());
     zeile.SetValue(Spalte("TextStyled"), StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()));
     zeile.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
-}
-
-void ProjektBearbeiten::AlleAktualisieren()
-{
-    if (Hooks().AlleAktualisieren)
-        Hooks().AlleAktualisieren();
 }
 
 // ---- the date cascade

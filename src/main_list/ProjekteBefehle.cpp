@@ -14,6 +14,7 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Transaction.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
@@ -72,14 +73,6 @@ void Projekte::Aendere()
 
 // ---- copy, delete, status dates
 
-void Projekte::AlleAktualisieren()
-{
-    if (Hooks().AlleAktualisieren)
-        Hooks().AlleAktualisieren();
-    else
-        Aktualisiere();
-}
-
 // A new entry with the values of the selected one, a new ID, the change date
 // now and no synchronisation date, and copies of its documents.
 void Projekte::Kopiere()
@@ -115,7 +108,7 @@ void Projekte::Kopiere()
     Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
     transaktion.Commit();
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
 // The question comes before the transaction: nothing that the event loop
@@ -138,7 +131,7 @@ void Projekte::Loesche()
         }
         transaktion.Commit();
     }
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
 // Brings the selected entries to the stage: the status dates up to it get
