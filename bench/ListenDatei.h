@@ -2,15 +2,16 @@
 
 // The database file the main list's benchmarks open: 100,000 entries with
 // about 2 KB of styled text each, of 3 creators and 5 categories on two
-// levels, every fourth implemented, made by the program's own creation code;
-// and the one query that gives the list's texts straight from the file, for
-// the plain sqlite3 side.
+// levels, every fourth implemented, made by the program's own creation code
+// and filled through the tests' row builder; and the one query that gives
+// the list's texts straight from the file, for the plain sqlite3 side.
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "support/TestZeilen.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,6 +35,33 @@ inline QString StyledText(int i)
     return rtf + QLatin1Char('}');
 }
 
+// Entry `i` of the file: type 1 and 2 in turn, of creator c0 to c2 in turn,
+// one created every hour or so from 2015 on, every fourth implemented a few
+// days later, on five category paths in turn. Another benchmark's entries
+// start from it and change only what they need.
+inline testzeilen::Eintrag Eintrag(int i)
+{
+    const QDateTime none = testzeilen::KeinDatum();
+    const QDateTime created = QDateTime(QDate(2015, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 3571);
+    static const char* const paare[][2] = {{"1", "11"}, {"1", "12"}, {"2", "21"}, {"1", ""}, {"2", ""}};
+    const auto* paar = paare[i % 5];
+    return testzeilen::Eintrag{
+        .id = QString::number(3800000000LL + i),
+        .art = 1 + i % 2,
+        .ersteller = QStringLiteral("c%1").arg(i % 3),
+        .erstellt = created,
+        .implementiert = i % 4 == 0 ? created.addDays(3 + i % 11) : none,
+        .dokumentiert = none,
+        .getestet = none,
+        .freigegeben = none,
+        .kategorie = testzeilen::Pfad({QLatin1String(paar[0]), QLatin1String(paar[1])}),
+        .titel = QStringLiteral("Title of entry %1").arg(i),
+        .textfeld = QStringLiteral("Plain text of entry %1, a sentence or two long about the program.").arg(i),
+        .textStyled = StyledText(i),
+        .geaendert = created,
+        .eingearbeitet = none};
+}
+
 // Makes the file at `pfad`; ends the program when it cannot.
 inline void Anlegen(const QString& pfad, int rows = Rows)
 {
@@ -48,51 +76,26 @@ inline void Anlegen(const QString& pfad, int rows = Rows)
     // Dates as "dd.MM.yyyy", whatever the locale of the machine.
     c.SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values ('DatumFormat', 1, '0')"));
     fw::Transaction t(c);
-    const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
-    for (int k = 0; k < 3; ++k) {
-        fw::DatabaseRecord r;
-        r.SetText(QStringLiteral("ID"), QStringLiteral("c%1").arg(k));
-        r.SetText(QStringLiteral("Name"), QStringLiteral("Creator %1").arg(k));
-        c.InsertRecord(QStringLiteral("Ersteller"), r);
-    }
-    const char* kategorien[][4] = {{"1", "Top", "1", "Printing"},
-                                   {"2", "Top", "1", "Export"},
-                                   {"11", "1", "2", "Preview"},
-                                   {"12", "1", "2", "Paper"},
-                                   {"21", "2", "2", "HTML"}};
-    for (const auto& k : kategorien) {
-        fw::DatabaseRecord r;
-        r.SetText(QStringLiteral("ID"), QStringLiteral("k") + QLatin1String(k[0]));
-        r.SetText(QStringLiteral("Nummer"), QLatin1String(k[0]));
-        r.SetText(QStringLiteral("MotherNummer"), QLatin1String(k[1]));
-        r.SetInteger(QStringLiteral("Ebene"), QByteArray(k[2]).toInt());
-        r.SetText(QStringLiteral("Wert"), QLatin1String(k[3]));
-        c.InsertRecord(QStringLiteral("Kategorien"), r);
-    }
-    const char* paare[][2] = {{"1", "11"}, {"1", "12"}, {"2", "21"}, {"1", ""}, {"2", ""}};
-    for (int i = 0; i < rows; ++i) {
-        const QDateTime created = QDateTime(QDate(2015, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 3571);
-        fw::DatabaseRecord r;
-        r.SetText(QStringLiteral("ID"), QString::number(3800000000LL + i));
-        r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
-        r.SetDateTime(QStringLiteral("Eingearbeitet"), none);
-        r.SetText(QStringLiteral("Ersteller"), QStringLiteral("c%1").arg(i % 3));
-        r.SetDateTime(QStringLiteral("Erstellt"), created);
-        r.SetDateTime(QStringLiteral("Implementiert"), i % 4 == 0 ? created.addDays(3 + i % 11) : none);
-        r.SetDateTime(QStringLiteral("Dokumentiert"), none);
-        r.SetDateTime(QStringLiteral("Freigegeben"), none);
-        r.SetDateTime(QStringLiteral("Geaendert"), created);
-        r.SetDateTime(QStringLiteral("Getestet"), none);
-        r.SetText(QStringLiteral("Kategorie1"), QLatin1String(paare[i % 5][0]));
-        r.SetText(QStringLiteral("Kategorie2"), QLatin1String(paare[i % 5][1]));
-        for (const char* k : {"Kategorie3", "Kategorie4", "Kategorie5"})
-            r.SetText(QLatin1String(k), QString());
-        r.SetText(QStringLiteral("Textfeld"),
-                  QStringLiteral("Plain text of entry %1, a sentence or two long about the program.").arg(i));
-        r.SetText(QStringLiteral("TextStyled"), StyledText(i));
-        r.SetText(QStringLiteral("Titel"), QStringLiteral("Title of entry %1").arg(i));
-        c.InsertRecord(QStringLiteral("Projekte"), r);
-    }
+    for (int k = 0; k < 3; ++k)
+        testzeilen::Schreibe(
+            c, testzeilen::Ersteller{.id = QStringLiteral("c%1").arg(k), .name = QStringLiteral("Creator %1").arg(k)});
+    const struct {
+        const char *nummer, *mother;
+        int ebene;
+        const char* wert;
+    } kategorien[] = {{"1", "Top", 1, "Printing"},
+                      {"2", "Top", 1, "Export"},
+                      {"11", "1", 2, "Preview"},
+                      {"12", "1", 2, "Paper"},
+                      {"21", "2", 2, "HTML"}};
+    for (const auto& k : kategorien)
+        testzeilen::Schreibe(c, testzeilen::Kategorie{.id = QStringLiteral("k") + QLatin1String(k.nummer),
+                                                      .nummer = QLatin1String(k.nummer),
+                                                      .motherNummer = QLatin1String(k.mother),
+                                                      .ebene = k.ebene,
+                                                      .wert = QLatin1String(k.wert)});
+    for (int i = 0; i < rows; ++i)
+        testzeilen::Schreibe(c, Eintrag(i));
     t.Commit();
     c.Close();
 }

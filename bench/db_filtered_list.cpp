@@ -63,30 +63,17 @@ struct Fixture {
         fw::SQLiteConnection c(path);
         c.Connect();
         fw::Transaction t(c);
-        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
         for (int i = 0; i < Rows; ++i) {
-            const QDateTime created = QDateTime(QDate(2015, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 3571);
+            // The main list's entry, of seven creators, on other category
+            // numbers, half of them implemented, with a shorter plain text.
+            testzeilen::Eintrag e = listendatei::Eintrag(i);
             const bool implemented = i % 4 >= 2;
-            fw::DatabaseRecord r;
-            r.SetText(QStringLiteral("ID"), QString::number(3800000000LL + i));
-            r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
-            r.SetDateTime(QStringLiteral("Eingearbeitet"), none);
-            r.SetText(QStringLiteral("Ersteller"), QString::number(3600000001LL + i % 7));
-            r.SetDateTime(QStringLiteral("Erstellt"), created);
-            r.SetDateTime(QStringLiteral("Implementiert"), implemented ? created.addDays(3) : none);
-            r.SetDateTime(QStringLiteral("Dokumentiert"), none);
-            r.SetDateTime(QStringLiteral("Freigegeben"), none);
-            r.SetDateTime(QStringLiteral("Geaendert"), created);
-            r.SetDateTime(QStringLiteral("Getestet"), none);
-            r.SetText(QStringLiteral("Kategorie1"), QStringLiteral("%10000").arg(1 + i % 2));
-            r.SetText(QStringLiteral("Kategorie2"), QStringLiteral("%1%2000").arg(1 + i % 2).arg(1 + i % 4));
-            for (const char* k : {"Kategorie3", "Kategorie4", "Kategorie5"})
-                r.SetText(QLatin1String(k), QString());
-            r.SetText(QStringLiteral("Textfeld"),
-                      QStringLiteral("Plain text of entry %1, a sentence or two long.").arg(i));
-            r.SetText(QStringLiteral("TextStyled"), listendatei::StyledText(i));
-            r.SetText(QStringLiteral("Titel"), QStringLiteral("Title of entry %1").arg(i));
-            c.InsertRecord(QStringLiteral("Projekte"), r);
+            e.ersteller = QString::number(3600000001LL + i % 7);
+            e.implementiert = implemented ? e.erstellt.toDateTime().addDays(3) : testzeilen::KeinDatum();
+            e.kategorie = testzeilen::Pfad(
+                {QStringLiteral("%10000").arg(1 + i % 2), QStringLiteral("%1%2000").arg(1 + i % 2).arg(1 + i % 4)});
+            e.textfeld = QStringLiteral("Plain text of entry %1, a sentence or two long.").arg(i);
+            testzeilen::Schreibe(c, e);
             if (i % 2 == 0 && !implemented)
                 ++matching;
         }
