@@ -1,4 +1,4 @@
-// The import of 100,000 preview rows (Teste, then Importiere) side by side in
+// The import of 100,000 preview rows (the checks, then OK's import of the rows) side by side in
 // one run with a plain C loop doing the same work: the same rows held in
 // memory (a UTF-8 text per preview column), the same checks and conversions
 // (SchlichterImport.h: the category path, the type and creator, the dates,
@@ -276,9 +276,9 @@ void ImportiereProgramm()
     // The record IDs the plain loop gives: the import counts on from here.
     GlobaleDaten::LastUniqueID = double(ErsteID - 1);
     Dialog& dialog = *Data().dialog;
-    if (!dialog.Teste(dialog.Liste()))
+    if (!dialog.PruefeVorschau())
         Fail(QStringLiteral("the checks refused a row"));
-    dialog.Importiere(dialog.Liste());
+    dialog.ImportiereVorschau();
 }
 
 void Programm(benchmark::State& state, std::unique_ptr<fw::Connection> db, qint64 typ)
