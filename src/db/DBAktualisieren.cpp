@@ -171,10 +171,10 @@ void Ablehnen(const QString& text, const QString& textOhneEnde)
     throw fw::QuitUnwind{};
 }
 
-void UpdateFehler(fw::Connection& conn)
+void UpdateFehler(const fw::DatabaseError& fehler, fw::Connection::Engine engine)
 {
     // The connection has rolled the whole transaction back already.
-    Debug::DBErrorDebug(conn);
+    Debug::DBErrorDebug(fehler, engine);
     Ablehnen(ResFehlerUpdateDB());
 }
 
@@ -476,7 +476,7 @@ void AktualisiereDB9(fw::Connection& conn, qint64 typ)
         // the file (the transaction is rolled back all the same).
         if (fehler.IsDamage())
             throw;
-        UpdateFehler(conn);
+        UpdateFehler(fehler, conn.GetEngine());
     }
 }
 

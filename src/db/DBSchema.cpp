@@ -135,10 +135,10 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
         if (GlobaleDaten::VorEin)
             GlobaleDaten::VorEin->Speichern();
         DBAktualisieren::SetDBSchema(conn);
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError& fehler) {
         // A refused statement ends the creation: what was made so far stays
         // on a server and is thrown away with the new file of a local one.
-        Debug::DBErrorDebug(conn);
+        Debug::DBErrorDebug(fehler, conn.GetEngine());
         fw::Seam().MessageBox(ResAnlegeFehler());
         return false;
     }

@@ -206,7 +206,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     } catch (const fw::DatabaseError& fehler) {
         // The setting stays unwritten (the write's own transaction is gone);
         // the error is logged, and the busy code tells of a second instance.
-        Debug::DBErrorDebug();
+        Debug::DBErrorDebug(fehler, db.GetEngine());
         // A damaged file is the user's to hear about, never a lost setting.
         if (imAufrufer || fehler.IsDamage())
             throw;

@@ -34,26 +34,6 @@ ZOLVO_CLASS_TEXT(ImportDialogDatei, ResLeseFehler,
                  "It is not possible to read the file.\r\rPlease check that it exists and that you may read it.")
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResZeile, "line ^1")
 
-// The allocation labels and popups carry the dialog's texts again under
-// keys of their own, so a translation table may name them there; the dialog
-// reads only its own keys.
-#define ZOLVO_SPALTEN_TEXTE(Klasse)                                                                                    \
-    ZOLVO_TEXT(Klasse, ResFensterTitel, "Import from file")                                                            \
-    ZOLVO_TEXT(Klasse, ResSpalte, "Column xx:")                                                                        \
-    ZOLVO_TEXT(Klasse, ResTrenn, "usage for  separation of columns")                                                   \
-    ZOLVO_TEXT(Klasse, ResTrennZeichen, "Semicolon\rComma\rTabulator\rBlank")                                          \
-    ZOLVO_TEXT(Klasse, ResAktualisieren, "Update")                                                                     \
-    ZOLVO_TEXT(Klasse, ResZuordnung, "Column allocation")                                                              \
-    ZOLVO_TEXT(Klasse, ResVorschau, "Create preview...")                                                               \
-    ZOLVO_TEXT(Klasse, ResSpaltenNr, "Column ")
-namespace ImportDialogDateiSpalteText {
-ZOLVO_SPALTEN_TEXTE(ImportDialogDatei.SpalteText)
-}
-namespace ImportDialogDateiSpaltePop {
-ZOLVO_SPALTEN_TEXTE(ImportDialogDatei.SpaltePop)
-}
-#undef ZOLVO_SPALTEN_TEXTE
-
 namespace {
 
 // The window key; the stored values live under it followed by the table.

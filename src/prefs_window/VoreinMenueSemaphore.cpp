@@ -39,10 +39,6 @@ void VoreinMenue::SemaAktivBox_Open()
     LeseSemaDatei();
 }
 
-void VoreinMenue::SemaMount_Open() {}
-void VoreinMenue::SemaEject_Open() {}
-void VoreinMenue::SemaLetztName_Open() {}
-
 // A missing or unreadable file leaves the group empty, silently.
 void VoreinMenue::LeseSemaDatei()
 {

@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/Texts.h"
+#include "support/Werkzeuge.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,8 @@ TEST_P(RefusedCreation, ShowsItsMessageAndLogsTheError)
     EXPECT_FALSE(DBSchema::DBAnlegen(db, Programm().Typ()));
     EXPECT_EQ(Programm().Seam().messages, QStringList{DBSchema::ResAnlegeFehler()});
     ASSERT_FALSE(Programm().LogLines().isEmpty());
+    EXPECT_TRUE(Programm().LogLines().last().contains(QStringLiteral("ersteller"), Qt::CaseInsensitive))
+        << Programm().LogLines().last().toStdString();
     EXPECT_FALSE(db.InTransaction());
     QStringList tables = db.TableNames();
     for (QString& t : tables)
@@ -300,13 +303,9 @@ TEST_P(NewDatabase, HoldsTheInitialRows)
 
 TEST_P(NewDatabase, TranslatedLevelListsShapeTheTree)
 {
-    QTemporaryDir dir;
-    QFile table(dir.filePath(QStringLiteral("xx.txt")));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("app.KategorieLevel1\tA\napp.KategorieLevel2\tx;y\napp.KategorieLevel3\t1\n"
-                "app.KategorieLevel4\t1\napp.KategorieLevel5\t p ;q\nResourcen.ResNeuEintrag\tNeu\n");
-    table.close();
-    fw::LoadTranslations(dir.path(), QStringLiteral("xx"));
+    ASSERT_TRUE(testsupport::LadeUebersetzung(
+        "app.KategorieLevel1\tA\napp.KategorieLevel2\tx;y\napp.KategorieLevel3\t1\n"
+        "app.KategorieLevel4\t1\napp.KategorieLevel5\t p ;q\nResourcen.ResNeuEintrag\tNeu\n"));
     Db().SQLExecute(QStringLiteral("Delete From Kategorien"));
     Db().SQLExecute(QStringLiteral("Delete From Ersteller"));
     DBVorgabe::VorgabeInit(Db());

@@ -249,7 +249,7 @@ TEST(Boundary, TheSqlDetectorTellsStatementsFromTexts)
         {"Delete ^P file ^1?", false},
         {"Please select another one folder, remove the protection", false},
         {"Select", false},
-        {"Begin Transaction wiederholt aufgerufen", true}, // the log line reads as one: it lives in src/db
+        {"Begin Transaction wiederholt aufgerufen", true}, // reads as one: such a text belongs in src/db
         {"Commit ohne aktive Transaktion", false},
         {"Update", false},
         {"Reorganize", false},

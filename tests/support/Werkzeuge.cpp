@@ -1,6 +1,10 @@
 #include "support/Werkzeuge.h"
 
+#include "platform/Texts.h"
+
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
@@ -52,6 +56,17 @@ void Toete()
 {
     ::kill(::getpid(), SIGKILL);
     std::abort();
+}
+
+::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen)
+{
+    QTemporaryDir ordner;
+    QFile tabelle(ordner.filePath(QStringLiteral("xx.txt")));
+    if (!ordner.isValid() || !tabelle.open(QIODevice::WriteOnly) || tabelle.write(zeilen) != zeilen.size())
+        return ::testing::AssertionFailure() << "the translation table could not be written";
+    tabelle.close();
+    fw::LoadTranslations(ordner.path(), QStringLiteral("xx"));
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +28,11 @@ ToolResult RunTool(const QString& program, const QStringList& arguments);
 ::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt);
 // Ends the running process as a kill does: the hook a step installs.
 [[noreturn]] void Toete();
+
+// Makes the lines ("key\ttext\n", "\\r" for a carriage return) the table of
+// the program's language, as a translation file of the resources would. The
+// table is read at once; fw::ClearTranslations (or the ProgramScope) returns
+// to the defaults.
+::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen);
 
 } // namespace testsupport
