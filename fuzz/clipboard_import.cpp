@@ -1,11 +1,11 @@
 // libFuzzer target for the clipboard import's reading: text from the
 // clipboard (lines and tab-separated fields) through the text reader into the
-// rows of the preview list. The
-// first 14 bytes choose the allocation of the 14 columns (a field number,
-// 0 for none), the rest is the text as UTF-8. Besides not crashing: the
-// preview holds one row per line up to the first empty one, each allocated
-// cell the field its popup names (empty where the line has fewer fields),
-// each row its line number, as a plain split of the same text gives them.
+// rows of the preview list. The first 14 bytes choose the allocation of the
+// 14 columns (a field number, 0 for none), the rest is the text as UTF-8.
+// Besides not crashing: the preview holds one row per line up to the first
+// empty one, each allocated cell the field its popup names (empty where the
+// line has fewer fields), each row its line number, as a plain split of the
+// same text gives them.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_clipboard_import
