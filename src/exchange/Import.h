@@ -88,10 +88,6 @@ private:
     bool nummer_ = false; // a text without "^1" stands as it is
 };
 
-// The refresh broadcast after a successful import (all open registry
-// windows); the application installs it.
-inline std::function<void()> GesamtAktualisiere;
-
 // The progress texts of an import and of a preview's rebuild.
 QString ResImportiere();
 QString ResVorschau();

@@ -11,6 +11,7 @@
 #include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
@@ -345,8 +346,7 @@ void ImportDialog::ImportiereVorschau()
         return;
     }
     Schliesse();
-    if (Import::GesamtAktualisiere)
-        Import::GesamtAktualisiere();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
 void ImportDialog::AktualisiereVorschau()

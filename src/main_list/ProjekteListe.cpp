@@ -7,12 +7,10 @@
 #include "db/DBInterface.h"
 #include "db/HilfsroutinenDB.h"
 #include "db/Voreinstellungen.h"
-#include "db_admin/ImportDB.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "sync/Synchronisieren.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QApplication>
@@ -131,12 +129,6 @@ int KategorieSchluessel::Vergleiche(const KategorieSchluessel& a, const Kategori
 
 } // namespace
 
-Projekte::~Projekte()
-{
-    Synchronisieren::HauptlisteAktualisieren = {};
-    ImportDB::HauptlisteNeu = nullptr;
-}
-
 Projekte::Dienste& Projekte::Hooks()
 {
     static Dienste dienste;
@@ -243,13 +235,13 @@ DBInterface::ProjektFilter Projekte::Filterwerte() const
 {
     DBInterface::ProjektFilter filter;
     filter.art = ui_.Art->ListIndex();
-    filter.ersteller = ui_.Ersteller->RowTag(ui_.Ersteller->ListIndex()).toString();
+    filter.ersteller = ui_.Ersteller->SelectedTag();
     filter.implementiert = ui_.Implementiert->ListIndex();
     filter.dokumentiert = ui_.Dokumentiert->ListIndex();
     filter.getestet = ui_.Getestet->ListIndex();
     filter.freigegeben = ui_.Freigegeben->ListIndex();
     for (int ebene = 1; ebene <= 5; ++ebene)
-        filter.kategorien[std::size_t(ebene - 1)] = Kategorie(ebene)->RowTag(Kategorie(ebene)->ListIndex()).toString();
+        filter.kategorien[std::size_t(ebene - 1)] = Kategorie(ebene)->SelectedTag();
     return filter;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "ui_common/Aktualisierung.h"
 
 #include "sync/SyncIntern.h"
 
@@ -16,7 +17,6 @@ QDateTime LetztAbgleich;
 QDateTime EingearbeitetDatum;
 QString LetztSyncParameter;
 QString LetztSyncRueck;
-std::function<void()> HauptlisteAktualisieren;
 
 void Zuruecksetzen()
 {
@@ -50,8 +50,7 @@ QString SetAktualisieren(const QString&)
     fw::Transaction transaktion(intern::Datenbank());
     BereinigeGeloescht();
     GlobaleDaten::KategorienPuffer.clear();
-    if (HauptlisteAktualisieren)
-        HauptlisteAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
     transaktion.Commit();
     return QStringLiteral("<ZVX><SetAktualisierenOK></ZVX>");
 }

@@ -4,10 +4,8 @@
 #include "ProjekteFixture.h"
 
 #include "db/Voreinstellungen.h"
-#include "db_admin/ImportDB.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Transaction.h"
-#include "sync/Synchronisieren.h"
 
 #include <QImage>
 #include <QPainter>
@@ -253,17 +251,16 @@ TEST_P(ProjekteListe, IncomingChangesAndADatabaseSwitchRebuildTheOpenListOnly)
     Fenster();
     // Each rebuild shows the entries the database holds at that moment.
     Neu({.id = QStringLiteral("e1")});
-    ASSERT_TRUE(Synchronisieren::HauptlisteAktualisieren);
-    Synchronisieren::HauptlisteAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
     EXPECT_EQ(Ids(), QStringList{"e1"});
     Neu({.id = QStringLiteral("e2"), .erstellt = Am(2020, 2, 1)});
-    ASSERT_TRUE(ImportDB::HauptlisteNeu);
-    ImportDB::HauptlisteNeu();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
     EXPECT_EQ(Ids(), (QStringList{"e1", "e2"}));
 
     Schliesse();
-    EXPECT_FALSE(Synchronisieren::HauptlisteAktualisieren);
-    EXPECT_FALSE(ImportDB::HauptlisteNeu);
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
+    EXPECT_EQ(Projekte::IfOpen(), nullptr) << "a closed main list is not brought back";
 }
 
 TEST_P(ProjekteListe, TheUpdateStateFollowsTheFilters)
