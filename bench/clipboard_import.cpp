@@ -71,9 +71,9 @@ Fixture& Data()
     return f;
 }
 
-const std::vector<int>& JedeSpalte()
+const QList<int>& JedeSpalte()
 {
-    static const std::vector<int> z = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    static const QList<int> z = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     return z;
 }
 

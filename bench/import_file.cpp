@@ -309,7 +309,7 @@ void GleichesErgebnis()
             for (int c = 0; c < 14; ++c)
                 if (liste.Cell(r, c).toUtf8() != v.zeilen[size_t(r)][size_t(c)])
                     Fail(QStringLiteral("row %1, column %2: the preview and the plain loop differ").arg(r).arg(c));
-            if (Import::Herkunft(liste, r) != QStringLiteral("line %1").arg(v.nummern[size_t(r)]))
+            if (ImportDialog::Herkunft(liste, r) != QStringLiteral("line %1").arg(v.nummern[size_t(r)]))
                 Fail(QStringLiteral("row %1: the preview names another line").arg(r));
         }
         // The whole road's import, numbered as the plain loop numbers.

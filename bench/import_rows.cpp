@@ -1,10 +1,11 @@
-// The import of 100,000 preview rows (Teste, then Importiere) side by side in
-// one run with a plain C loop doing the same work: the same rows held in
-// memory (a UTF-8 text per preview column), the same checks and conversions
-// (SchlichterImport.h: the category path, the type and creator, the dates,
-// the text lengths; the small tables read once into hash tables), bound to
-// one prepared insert per row into the entries table of a second database
-// made by the same creation code (the same indexes), in one transaction.
+// The import of 100,000 preview rows (the checks, then OK's import of the
+// rows) side by side in one run with a plain C loop doing the same work: the
+// same rows held in memory (a UTF-8 text per preview column), the same
+// checks and conversions (SchlichterImport.h: the category path, the type
+// and creator, the dates, the text lengths; the small tables read once into
+// hash tables), bound to one prepared insert per row into the entries table
+// of a second database made by the same creation code (the same indexes),
+// in one transaction.
 // That loop is the baseline whose ratio counts. Beside it, for information:
 // - the sqlite3 shell's ".import" of the rows as stored, from a
 //   tab-separated file (when the shell is installed), and
@@ -276,9 +277,9 @@ void ImportiereProgramm()
     // The record IDs the plain loop gives: the import counts on from here.
     GlobaleDaten::LastUniqueID = double(ErsteID - 1);
     Dialog& dialog = *Data().dialog;
-    if (!dialog.Teste(dialog.Liste()))
+    if (!dialog.PruefeVorschau())
         Fail(QStringLiteral("the checks refused a row"));
-    dialog.Importiere(dialog.Liste());
+    dialog.ImportiereVorschau();
 }
 
 void Programm(benchmark::State& state, std::unique_ptr<fw::Connection> db, qint64 typ)

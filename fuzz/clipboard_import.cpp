@@ -1,16 +1,16 @@
-// libFuzzer target for the clipboard import's reader: text from the clipboard
-// (lines and tab-separated fields) into the rows of the preview list. The
-// first 14 bytes choose the allocation of the 14 columns (a field number,
-// 0 for none), the rest is the text as UTF-8. Besides not crashing: the
-// preview holds one row per line up to the first empty one, each allocated
-// cell the field its popup names (empty where the line has fewer fields),
-// each row its line number, as a plain split of the same text gives them.
+// libFuzzer target for the clipboard import's reading: text from the
+// clipboard (lines and tab-separated fields) through the text reader into the
+// rows of the preview list. The first 14 bytes choose the allocation of the
+// 14 columns (a field number, 0 for none), the rest is the text as UTF-8.
+// Besides not crashing: the preview holds one row per line up to the first
+// empty one, each allocated cell the field its popup names (empty where the
+// line has fewer fields), each row its line number, as a plain split of the
+// same text gives them.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_clipboard_import
 //   build-fuzz/fuzz_clipboard_import -max_total_time=300 -max_len=4096 fuzz/corpus/clipboard_import
 
-#include "exchange/Import.h"
 #include "import_dialogs/ImportDialogClipboard.h"
 #include "platform/ListBox.h"
 
@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -58,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < Spalten)
         return 0;
-    std::vector<int> zuordnung(Spalten);
+    QList<int> zuordnung;
     for (int c = 0; c < Spalten; ++c)
-        zuordnung[std::size_t(c)] = int(data[c] % 18) - 1; // -1 .. 16: none, the empty row, fields beyond the line
+        zuordnung << int(data[c] % 18) - 1; // -1 .. 16: none, the empty row, fields beyond the line
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + Spalten), qsizetype(size - Spalten));
 
     fw::ListBox* liste = g_liste;
@@ -76,12 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int r = 0; r < liste->ListCount(); ++r) {
         const QStringList felder = zeilen.at(r).split(QLatin1Char('\t'));
         for (int c = 0; c < Spalten; ++c) {
-            const int k = zuordnung[std::size_t(c)];
+            const int k = zuordnung.at(c);
             const QString erwartet = k > 0 && k <= felder.size() ? felder.at(k - 1) : QString();
             if (liste->Cell(r, c) != erwartet)
                 Fail("a cell does not hold the field its popup names");
         }
-        if (Import::Herkunft(*liste, r) != QStringLiteral("line %1").arg(r + 1))
+        if (liste->RowTag(r) != QVariant(qint64(r) + 1))
             Fail("a row lost its line number");
     }
     return 0;

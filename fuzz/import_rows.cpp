@@ -1,10 +1,10 @@
 // libFuzzer target for the import's row checks and the import of rows, the
 // path every imported cell takes (text files, XML, the clipboard,
 // spreadsheets): any texts in the 14 cells of up to four preview rows of an
-// offscreen import dialog, checked by Teste against a small database of the
-// program's own schema; rows that pass are imported. Besides not crashing,
-// leaking or hanging:
-// - Teste marks exactly the cells a plain model of the checks marks, and
+// offscreen import dialog, checked by PruefeVorschau against a small database
+// of the program's own schema; rows that pass are imported. Besides not
+// crashing, leaking or hanging:
+// - the checks mark exactly the cells a plain model of them marks, and
 //   passes exactly when it marks none;
 // - an import that reports no failure has stored every row as the model
 //   says (categories, type, creator, dates, texts) in preview order; a
@@ -21,7 +21,6 @@
 
 #include "FuzzProgramm.h"
 
-#include "exchange/Import.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
@@ -273,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QStringList& z : zeilen)
         liste.AddRow(z);
     for (int r = 0; r < liste.ListCount(); ++r)
-        Import::SetzeHerkunft(liste, r, QStringLiteral("line %1").arg(r + 1));
+        ImportDialog::SetzeHerkunft(liste, r, QStringLiteral("line %1").arg(r + 1));
 
     std::vector<Erwartet> erwartet;
     bool alleGueltig = true;
@@ -283,12 +282,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                   [](bool m) { return m; });
     }
 
-    const bool gueltig = dialog->Teste(liste);
+    const bool gueltig = dialog->PruefeVorschau();
     if (gueltig != alleGueltig)
         Fail(gueltig ? "checks passed an invalid row" : "checks refused valid rows");
     for (int r = 0; r < liste.ListCount(); ++r) {
         for (int c = 0; c < Spalten; ++c) {
-            if (Import::Markiert(liste, r, c) != erwartet[size_t(r)].marke[size_t(c)])
+            if (liste.CellMark(r, c) != erwartet[size_t(r)].marke[size_t(c)])
                 Fail("mark differs from the model", r, c);
         }
     }
@@ -300,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 refused = int(r);
         }
         g_seam->meldungen.clear();
-        dialog->Importiere(liste);
+        dialog->ImportiereVorschau();
         if (GlobaleDaten::Datenbank->InTransaction())
             Fail("transaction left open");
         if (DatenbankBeschaeftigt::Aktiv())

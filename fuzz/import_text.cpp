@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Pruefe(ImportLeser::ZaehleFelder(text, trenn) == ImportLeser::TeileFelder(zeilen.first(), trenn).size());
 
-    const std::vector<ImportLeser::Zeile> vorschau = ImportLeser::TextVorschau(text, trenn, zuordnung);
+    const std::vector<ImportLeser::Zeile> vorschau =
+        ImportLeser::TextVorschau(text, ImportLeser::Textform::Datei(trenn), zuordnung);
     Pruefe(vorschau.size() == static_cast<size_t>(zeilen.size()));
     for (size_t i = 0; i < vorschau.size(); ++i) {
         const ImportLeser::Zeile& zeile = vorschau[i];

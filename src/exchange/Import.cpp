@@ -9,18 +9,9 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Application.h"
-#include "platform/Desktop.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
-#include "platform/UserSeam.h"
-#include "ui_common/Aktualisierung.h"
-#include "ui_common/DialogHilfsroutinen.h"
-#include "ui_common/Fortschritt.h"
 
-#include <QComboBox>
-#include <QPainter>
-#include <QShortcut>
 #include <QStringBuilder>
 
 #include <array>
@@ -29,7 +20,6 @@
 
 namespace {
 
-const QString ProjekteTabelle = QStringLiteral("Projekte");
 const QString Top = QStringLiteral("Top");
 
 constexpr int TitelSpalte = 12;
@@ -38,11 +28,6 @@ constexpr int TypSpalte = 5;
 constexpr int ErstellerSpalte = 6;
 constexpr int ErsteDatumSpalte = 7;
 constexpr int Ebenen = 5;
-
-bool IstProjekte(const QString& tabelle)
-{
-    return tabelle.compare(ProjekteTabelle, Qt::CaseInsensitive) == 0;
-}
 
 // The category lookups of one run of the checks or of the import: each
 // distinct question goes to the database once. Answers stay the database's
@@ -183,105 +168,75 @@ private:
 
 // ---- the row checks
 
-void SetzeListeKorrekt(fw::ListBox& liste)
+std::uint32_t Bit(int spalte)
 {
-    const int spalten = liste.ColumnCount();
-    const int zeilen = liste.ListCount();
-    for (int c = 0; c < spalten; ++c) {
-        for (int r = 0; r < zeilen; ++r)
-            Import::SetzeMarke(liste, r, c, false);
-    }
+    return std::uint32_t(1) << spalte;
 }
 
-bool TesteKategorie(fw::ListBox& liste, int r, Nachschlagen& n)
+// The invalid level's bit, or 0 when the path leads down the tree.
+std::uint32_t PruefeKategorie(const Import::Zeilen& zeilen, int r, Nachschlagen& n)
 {
     QString mother = Top;
     for (int k = 1; k <= Ebenen; ++k) {
-        const QString v = liste.Cell(r, k - 1);
+        const QString v = zeilen.Zelle(r, k - 1);
         if (v.isEmpty())
             continue;
         std::optional<QString> kind;
         if (n.WertAufEbene(v, k))
             kind = n.Kind(v, mother);
-        if (!kind) {
-            Import::SetzeMarke(liste, r, k - 1, true);
-            return false;
-        }
+        if (!kind)
+            return Bit(k - 1);
         mother = *kind;
     }
-    return true;
+    return 0;
 }
 
-bool TesteArt(fw::ListBox& liste, int r, Nachschlagen& n)
+bool DatumGueltig(const QString& text, Nachschlagen& n)
 {
-    const bool ok = n.ArtNummer(liste.Cell(r, TypSpalte)) > 0;
-    Import::SetzeMarke(liste, r, TypSpalte, !ok);
-    return ok;
+    return text.isEmpty() || n.Datum(text);
 }
 
-bool TesteErsteller(fw::ListBox& liste, int r, Nachschlagen& n)
+// Characters as the user sees them, not UTF-16 units: a surrogate pair is
+// one character, a lone surrogate one as well.
+bool TextPasst(const QString& zelle, qsizetype maximum)
 {
-    const bool ok = n.ErstellerDa(liste.Cell(r, ErstellerSpalte));
-    Import::SetzeMarke(liste, r, ErstellerSpalte, !ok);
-    return ok;
-}
-
-bool TesteDatum(fw::ListBox& liste, int r, int c, Nachschlagen& n)
-{
-    const QString t = liste.Cell(r, c);
-    const bool ok = t.isEmpty() || n.Datum(t);
-    Import::SetzeMarke(liste, r, c, !ok);
-    return ok;
-}
-
-bool TesteText(fw::ListBox& liste, int r, int c, qsizetype maximum)
-{
-    // Characters as the user sees them, not UTF-16 units: a surrogate pair
-    // is one character, a lone surrogate one as well.
-    const QString text = StringUtils::TextEncode(liste.Cell(r, c));
+    const QString text = StringUtils::TextEncode(zelle);
     qsizetype n = text.size();
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
             --n, ++i;
     }
-    if (n <= maximum)
-        return true;
-    Import::SetzeMarke(liste, r, c, true);
-    return false;
+    return n <= maximum;
 }
 
-bool TesteProjekte(fw::ListBox& liste)
+// The invalid cells of a row; every check runs, so that each of them is found.
+std::uint32_t PruefeZeile(const Import::Zeilen& zeilen, int r, Nachschlagen& n)
 {
-    Nachschlagen n;
-    bool alle = true;
-    int erste = 0;
-    const int zeilen = liste.ListCount();
-    for (int r = 0; r < zeilen; ++r) {
-        // Every check runs, so that every invalid cell of the row gets its mark.
-        bool ok = TesteKategorie(liste, r, n);
-        ok = TesteArt(liste, r, n) && ok;
-        ok = TesteErsteller(liste, r, n) && ok;
-        for (int c = ErsteDatumSpalte; c < ErsteDatumSpalte + 5; ++c)
-            ok = TesteDatum(liste, r, c, n) && ok;
-        ok = TesteText(liste, r, TitelSpalte, 250) && ok;
-        ok = TesteText(liste, r, TextSpalte, 1000) && ok;
-        if (alle && !ok)
-            erste = r;
-        alle = alle && ok;
+    std::uint32_t marken = PruefeKategorie(zeilen, r, n);
+    if (n.ArtNummer(zeilen.Zelle(r, TypSpalte)) == 0)
+        marken |= Bit(TypSpalte);
+    if (!n.ErstellerDa(zeilen.Zelle(r, ErstellerSpalte)))
+        marken |= Bit(ErstellerSpalte);
+    for (int c = ErsteDatumSpalte; c < ErsteDatumSpalte + 5; ++c) {
+        if (!DatumGueltig(zeilen.Zelle(r, c), n))
+            marken |= Bit(c);
     }
-    liste.SetScrollPosition(erste);
-    return alle;
+    if (!TextPasst(zeilen.Zelle(r, TitelSpalte), 250))
+        marken |= Bit(TitelSpalte);
+    if (!TextPasst(zeilen.Zelle(r, TextSpalte), 1000))
+        marken |= Bit(TextSpalte);
+    return marken;
 }
 
 // ---- the import of rows
 
 // The category path of a row: the Nummer of each level's category under the
 // one above it, "Top" for an empty level.
-void ImportiereKategorie(DBInterface::NeuesProjekt& p, const fw::ListBox& liste, int r, Nachschlagen& n)
+void ImportiereKategorie(DBInterface::NeuesProjekt& p, const Import::Zeilen& zeilen, int r, Nachschlagen& n)
 {
     QString mother = Top;
     for (int k = 0; k < Ebenen; ++k) {
-        const QString v = liste.Cell(r, k);
+        const QString v = zeilen.Zelle(r, k);
         if (v.isEmpty()) {
             p.kategorien[k] = Top;
             continue;
@@ -293,40 +248,98 @@ void ImportiereKategorie(DBInterface::NeuesProjekt& p, const fw::ListBox& liste,
     }
 }
 
-ZOLVO_TEXT(Import, ResImportiereText, "Importing data...")
-ZOLVO_TEXT(Import, ResVorschauText, "Create Preview...")
-ZOLVO_TEXT(Import, ResImportFehlerText,
+} // namespace
+
+namespace Import {
+
+ZOLVO_TEXT(Import, ResImportiere, "Importing data...")
+ZOLVO_TEXT(Import, ResVorschau, "Create Preview...")
+ZOLVO_TEXT(Import, ResImportFehler,
            "The import was undone\r\r"
            "Row ^1 of the preview (^2) could not be stored, so no row was imported. "
            "Please correct the row or cancel the import.\r\r^3")
-ZOLVO_TEXT(Import, ResImportFehlerAlleText,
+ZOLVO_TEXT(Import, ResImportFehlerAlle,
            "The import was undone\r\r"
            "The rows of the preview could not be stored, so no row was imported. "
            "Please try again or cancel the import.\r\r^1")
 
-} // namespace
-
-QString Import::ResImportiere()
+bool FuerProjekte(const QString& tabelle)
 {
-    return ResImportiereText();
+    return tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0;
 }
 
-QString Import::ResVorschau()
+Pruefung Pruefe(const Zeilen& zeilen)
 {
-    return ResVorschauText();
+    Nachschlagen n;
+    Pruefung pruefung;
+    const int anzahl = zeilen.Anzahl();
+    for (int r = 0; r < anzahl; ++r) {
+        if (const std::uint32_t marken = PruefeZeile(zeilen, r, n))
+            pruefung.marken.push_back({r, marken});
+    }
+    return pruefung;
 }
 
-QString Import::ResImportFehler()
+std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<void()>& nachZeile)
 {
-    return ResImportFehlerText();
+    // Nothing else may write while the transaction is open and the event
+    // loop runs: the flag holds off the sync server.
+    DatenbankBeschaeftigt beschaeftigt;
+    fw::Connection& db = DBInterface::Datenbank();
+    Nachschlagen n;
+    int r = -1;
+    try {
+        fw::Transaction transaktion(db);
+        const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
+        Jetzt jetzt;
+        const int anzahl = zeilen.Anzahl();
+        // One step for all IDs: on a server the transaction holds the lock
+        // on the counter to its end anyway.
+        const QStringList ids = Hilfsroutinen::GetUniqueIDs(anzahl);
+        for (r = 0; r < anzahl; ++r) {
+            DBInterface::NeuesProjekt p;
+            p.id = ids[r];
+            ImportiereKategorie(p, zeilen, r, n);
+            const qint64 art = n.ArtNummer(zeilen.Zelle(r, TypSpalte));
+            p.art = art > 0 ? art : 1;
+            p.ersteller = n.ErstellerID(zeilen.Zelle(r, ErstellerSpalte));
+            for (int i = 0; i < 5; ++i) {
+                const QString t = zeilen.Zelle(r, ErsteDatumSpalte + i);
+                p.daten[i] = t.isEmpty() ? ungueltig : n.DatumText(t, ungueltig);
+            }
+            p.titel = zeilen.Zelle(r, TitelSpalte);
+            p.textfeld = zeilen.Zelle(r, TextSpalte);
+            p.geaendert = jetzt.Text();
+            p.eingearbeitet = ungueltig;
+            DBInterface::DBInsProjekt(p);
+            if (nachZeile)
+                nachZeile();
+        }
+        r = -1; // a failed commit belongs to no row
+        transaktion.Commit();
+    } catch (const fw::DatabaseError& e) {
+        // Leaving the transaction's scope has undone every row. The log
+        // keeps the error, and a database file another copy of the program
+        // holds ends this one, as after every failed write.
+        Debug::DBErrorDebug(e, db.GetEngine());
+        return Fehlschlag{r, e.Message()};
+    }
+    return std::nullopt;
 }
 
-void Import::SetzeHerkunft(fw::ListBox& liste, int row, const QString& herkunft)
+QString Fehlschlag::Text(const QString& herkunft) const
 {
-    liste.SetRowTag(row, herkunft);
+    if (zeile < 0) {
+        // Every row was written and the commit failed: no row is to blame.
+        QString text = ResImportFehlerAlle();
+        return text.replace(QStringLiteral("^1"), meldung);
+    }
+    QString text = StringUtils::ErsetzeText(ResImportFehler(), QString::number(zeile + 1));
+    return text.replace(QStringLiteral("^2"), herkunft.isEmpty() ? QStringLiteral("-") : herkunft)
+        .replace(QStringLiteral("^3"), meldung);
 }
 
-Import::HerkunftMuster::HerkunftMuster(const QString& muster)
+HerkunftMuster::HerkunftMuster(const QString& muster)
 {
     const qsizetype platz = muster.indexOf(QStringLiteral("^1"));
     nummer_ = platz >= 0;
@@ -335,223 +348,11 @@ Import::HerkunftMuster::HerkunftMuster(const QString& muster)
         nach_ = muster.mid(platz + 2);
 }
 
-QString Import::HerkunftMuster::Text(qint64 nummer) const
+QString HerkunftMuster::Text(qint64 nummer) const
 {
     if (!nummer_)
         return vor_;
     return vor_ % QString::number(nummer) % nach_;
 }
 
-void Import::SetzeHerkunft(fw::ListBox& liste, int row, qint64 nummer)
-{
-    liste.SetRowTag(row, nummer);
-}
-
-QString Import::Herkunft(const fw::ListBox& liste, int row)
-{
-    const QVariant tag = liste.RowTag(row);
-    if (tag.typeId() != QMetaType::LongLong)
-        return tag.toString();
-    // A number: the pattern is the one of the dialog whose preview this is.
-    const auto* dialog = qobject_cast<const Import*>(liste.window());
-    return dialog ? dialog->herkunftMuster_.Text(tag.toLongLong()) : tag.toString();
-}
-
-bool Import::Markiert(const fw::ListBox& liste, int row, int column)
-{
-    return liste.CellMark(row, column);
-}
-
-void Import::SetzeMarke(fw::ListBox& liste, int row, int column, bool markiert)
-{
-    liste.SetCellMark(row, column, markiert);
-}
-
-int Import::Zeige()
-{
-    int ergebnis = 0;
-    do {
-        erneutZeigen_ = false;
-        ergebnis = fw::ExecModal(*this);
-    } while (erneutZeigen_ && !IsClosed());
-    return ergebnis;
-}
-
-bool Import::Teste(fw::ListBox& liste)
-{
-    SetzeListeKorrekt(liste);
-    if (!IstProjekte(Tabelle))
-        return false;
-    return TesteProjekte(liste);
-}
-
-void Import::SetzeDialog(fw::ListBox&) {}
-
-void Import::SetzeProjekte(fw::ListBox& liste)
-{
-    Tabelle = ProjekteTabelle;
-    SetzeDialog(liste);
-}
-
-void Import::Importiere(fw::ListBox& liste)
-{
-    erneutZeigen_ = false;
-    hide();
-    Fehler fehler;
-    bool ok = true;
-    {
-        // Nothing else may write while the transaction is open and the event
-        // loop runs: the progress window blocks the other windows, the flag
-        // holds off the sync server.
-        DatenbankBeschaeftigt beschaeftigt;
-        Fortschritt& fortschritt = Fortschritt::Instance();
-        fortschritt.SetzeStart(ResImportiere(), 0);
-        fortschritt.SetzeRefreshRate(50);
-        if (IstProjekte(Tabelle))
-            ok = ImportiereProjekte(liste, fehler);
-        fortschritt.close();
-    }
-    if (!ok) {
-        QString text;
-        if (fehler.zeile < 0) {
-            // Every row was written and the commit failed: no row is to blame.
-            text = ResImportFehlerAlleText();
-            text.replace(QStringLiteral("^1"), fehler.meldung);
-        } else {
-            QString herkunft = Herkunft(liste, fehler.zeile);
-            if (herkunft.isEmpty())
-                herkunft = QStringLiteral("-");
-            text = StringUtils::ErsetzeText(ResImportFehler(), QString::number(fehler.zeile + 1));
-            text.replace(QStringLiteral("^2"), herkunft).replace(QStringLiteral("^3"), fehler.meldung);
-        }
-        fw::Seam().MessageBox(text);
-        // The dialog comes back with its preview as it was.
-        erneutZeigen_ = true;
-        return;
-    }
-    Schliesse();
-    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
-}
-
-bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)
-{
-    fw::Connection& db = DBInterface::Datenbank();
-    Nachschlagen n;
-    int r = -1;
-    try {
-        fw::Transaction transaktion(db);
-        const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
-        Jetzt jetzt;
-        const int zeilen = liste.ListCount();
-        // One step for all IDs: on a server the transaction holds the lock
-        // on the counter to its end anyway.
-        const QStringList ids = Hilfsroutinen::GetUniqueIDs(zeilen);
-        for (r = 0; r < zeilen; ++r) {
-            DBInterface::NeuesProjekt p;
-            p.id = ids[r];
-            ImportiereKategorie(p, liste, r, n);
-            const qint64 art = n.ArtNummer(liste.Cell(r, TypSpalte));
-            p.art = art > 0 ? art : 1;
-            p.ersteller = n.ErstellerID(liste.Cell(r, ErstellerSpalte));
-            for (int i = 0; i < 5; ++i) {
-                const QString t = liste.Cell(r, ErsteDatumSpalte + i);
-                p.daten[i] = t.isEmpty() ? ungueltig : n.DatumText(t, ungueltig);
-            }
-            p.titel = liste.Cell(r, TitelSpalte);
-            p.textfeld = liste.Cell(r, TextSpalte);
-            p.geaendert = jetzt.Text();
-            p.eingearbeitet = ungueltig;
-            DBInterface::DBInsProjekt(p);
-            Fortschritt::Instance().Bewege();
-        }
-        r = -1; // a failed commit belongs to no row
-        transaktion.Commit();
-    } catch (const fw::DatabaseError& e) {
-        // Leaving the transaction's scope has undone every row.
-        Debug::DBErrorDebug(e, db.GetEngine());
-        fehler.zeile = r;
-        fehler.meldung = e.Message();
-        return false;
-    }
-    return true;
-}
-
-QString Import::GetTrennzeichen(QComboBox& popup)
-{
-    switch (popup.currentIndex()) {
-    case 0:
-        return QStringLiteral(";");
-    case 1:
-        return QStringLiteral(",");
-    case 2:
-        return QStringLiteral("\t");
-    case 3:
-        return QStringLiteral(" ");
-    default:
-        return QString();
-    }
-}
-
-void Import::Aktualisiere()
-{
-    ButtonAenderung = true;
-    Fortschritt& fortschritt = Fortschritt::Instance();
-    fortschritt.SetzeStart(ResVorschau(), 0);
-    const qint64 n = GetSpaltenAnzahl();
-    ErstellePopUp(n);
-    ErstelleVorschau();
-    DimOK();
-    // The base's own: a dialog's Delete enabling of the same name is its own
-    // and is not reached from here.
-    Import::DimLoeschen();
-    if (Fortschritt* offen = Fortschritt::IfOpen())
-        offen->close();
-    ButtonAenderung = false;
-}
-
-qint64 Import::GetSpaltenAnzahl()
-{
-    return 0;
-}
-
-void Import::ErstellePopUp(qint64) {}
-
-void Import::ErstelleVorschau() {}
-
-void Import::DimOK() {}
-
-void Import::DimLoeschen() {}
-
-QColor Import::GetHintergrundFehlerFarbe()
-{
-    return fw::IsDarkMode() ? GlobaleDaten::DunkelRot : GlobaleDaten::HellRot;
-}
-
-bool Import::MaleZelle(const fw::ListBox& liste, QPainter& g, const QSize& size, int row, int column)
-{
-    DialogHilfsroutinen::SchreibeListenHintergrund(g, size, row);
-    if (Markiert(liste, row, column))
-        g.fillRect(QRect(1, 0, size.width() - 2, size.height()), GetHintergrundFehlerFarbe());
-    return false;
-}
-
-Import::Import(QWidget* parent) : fw::ModalWindow(parent)
-{
-    // A modal dialog shows no menu bar: File > Close's shortcut is its own.
-    auto* schliessen = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(schliessen, &QShortcut::activated, this, &Import::Schliesse);
-}
-
-void Import::Schliesse()
-{
-    close();
-}
-
-void Import::reject()
-{
-    // Escape and Cancel end the modal run; the close then runs the close
-    // handler. Inside a close already under way the second close does nothing.
-    fw::ModalWindow::reject();
-    if (!IsClosed())
-        close();
-}
+} // namespace Import

@@ -1,125 +1,95 @@
 #pragma once
 
-#include "platform/ListBox.h"
-#include "platform/Window.h"
-
-#include <QColor>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
-class QPainter;
-class QComboBox;
-
-// The base of the import dialogs (text file, XML, clipboard, spreadsheets).
-// A dialog reads its source into its preview list, one row per record with
-// the main list's 14 columns by position:
+// The import engine: the checks of preview rows and their import as new
+// entries, on rows however they are held, without a window. The import
+// dialogs (import_dialogs/ImportDialog) hand it their preview list and show
+// what it finds. A row has the main list's 14 columns by position:
 //
 //   0..4 category values of levels 1..5   5 type name   6 creator name
 //   7..11 created, implemented, documented, tested, released   12 title   13 text
 //
-// Teste checks every row and marks each invalid cell; Importiere stores the
-// rows as new entries, all of them or none. A dialog is run with Zeige(),
-// which shows it again when an import failed and was undone:
-//
-//   auto dialog = std::make_unique<ImportDialogDatei>();
-//   dialog->SetzeProjekte(hauptliste);
-//   dialog->Zeige();
-class Import : public fw::ModalWindow {
-    Q_OBJECT
+//   const Import::Pruefung pruefung = Import::Pruefe(zeilen);
+//   ... mark pruefung.marken, enable OK when pruefung.Gueltig() ...
+//   if (std::optional<Import::Fehlschlag> f = Import::Importiere(zeilen, bewege))
+//       ... tell the user f->Text(where row f->zeile came from) ...
+namespace Import {
+
+inline constexpr int Spalten = 14;
+
+// The rows the checks and the import read.
+class Zeilen {
 public:
-    // The table the preview is meant for; SetzeProjekte sets "Projekte".
-    QString Tabelle;
-    // Number of target columns; the dialogs set and read it.
-    qint64 FeldAnzahl = 0;
-    // True while the dialog changes its own controls by program; the change
-    // handlers of the popups do nothing meanwhile.
-    bool ButtonAenderung = false;
+    virtual ~Zeilen() = default;
+    virtual int Anzahl() const = 0;
+    // The text of a cell, column 0 to Spalten - 1.
+    virtual QString Zelle(int zeile, int spalte) const = 0;
+};
 
-    // Where a preview row came from, for the message of a failed import:
-    // "line 12", "record 3", "sheet row 7". Kept with the row, not shown.
-    static void SetzeHerkunft(fw::ListBox& liste, int row, const QString& herkunft);
-    // The same as the number of a line or record alone: the text is made
-    // from the dialog's pattern (SetzeHerkunftMuster) only when it is asked
-    // for, so a long preview holds no text per row for it.
-    static void SetzeHerkunft(fw::ListBox& liste, int row, qint64 nummer);
-    static QString Herkunft(const fw::ListBox& liste, int row);
-    // The source text of numbered rows from a text with "^1" for the number
-    // ("line ^1"), taken apart once for the many rows of a preview.
-    class HerkunftMuster {
-    public:
-        explicit HerkunftMuster(const QString& muster);
-        QString Text(qint64 nummer) const;
+// The invalid cells of one row: bit c for column c.
+struct Marke {
+    int zeile = 0;
+    std::uint32_t spalten = 0;
+};
 
-    private:
-        QString vor_;
-        QString nach_;
-        bool nummer_ = false; // a text without "^1" stands as it is
-    };
-    // The pattern of the numbered rows of this dialog's preview list.
-    void SetzeHerkunftMuster(const QString& muster) { herkunftMuster_ = HerkunftMuster(muster); }
+// What the checks found: the rows with an invalid cell, in row order.
+struct Pruefung {
+    std::vector<Marke> marken;
 
-    // The invalid-cell mark that Teste sets and the paint hook reads.
-    static bool Markiert(const fw::ListBox& liste, int row, int column);
-    static void SetzeMarke(fw::ListBox& liste, int row, int column, bool markiert);
+    bool Gueltig() const { return marken.empty(); }
+    // The row a preview shows first: the first invalid one, else the first.
+    int ErsteUngueltige() const { return marken.empty() ? 0 : marken.front().zeile; }
+};
 
-    static QString ResImportiere();
-    static QString ResVorschau();
-    static QString ResImportFehler();
+// Whether a preview is meant for the entries table: only then do its rows
+// pass the checks and get stored.
+bool FuerProjekte(const QString& tabelle);
 
-    // Runs the dialog modally; an import that failed shows it again with its
-    // preview unchanged. Returns the last run's result.
-    int Zeige();
+// Checks every row: the category path down the tree, the type name, the
+// creator, the five dates and the lengths of title and text. Every check of
+// a row runs, so that each invalid cell is marked; the category walk stops
+// at its first invalid level. Each distinct lookup asks the database once.
+Pruefung Pruefe(const Zeilen& zeilen);
 
-    // 1
-    virtual bool Teste(fw::ListBox& liste);
-    // 2
-    virtual void SetzeDialog(fw::ListBox& liste);
-    // 3
-    virtual void SetzeProjekte(fw::ListBox& liste);
-    // 4
-    virtual void Importiere(fw::ListBox& liste);
-    // 5
-    virtual QString GetTrennzeichen(QComboBox& popup);
-    // 6
-    virtual void Aktualisiere();
-    // 7
-    virtual qint64 GetSpaltenAnzahl();
-    // 8
-    virtual void ErstellePopUp(qint64 n);
-    // 9
-    virtual void ErstelleVorschau();
-    // 10
-    virtual void DimOK();
-    // 11
-    virtual void DimLoeschen();
-    // 12
-    virtual QColor GetHintergrundFehlerFarbe();
+// Why an import stored nothing.
+struct Fehlschlag {
+    // The row that could not be stored; -1 when every row was written and
+    // the commit failed.
+    int zeile = -1;
+    QString meldung; // the database's words
 
-    // The preview's cell background: the even-row stripe, then a marked cell
-    // filled in the error colour. Dialogs install it as their list's
-    // CellBackgroundPaint.
-    bool MaleZelle(const fw::ListBox& liste, QPainter& g, const QSize& size, int row, int column);
+    // The message for the user; herkunft names where the row came from
+    // ("line 12").
+    QString Text(const QString& herkunft) const;
+};
 
-    // Whether the last Importiere was undone and the dialog is to be shown again.
-    bool ErneutZeigen() const { return erneutZeigen_; }
+// Stores every row as a new entry, in row order, in one transaction: all of
+// them, or none and the reason. nachZeile runs after each row (the progress
+// window's step, which lets the event loop run); the database counts as busy
+// meanwhile. The rows are taken as checked: nothing is checked again.
+std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<void()>& nachZeile = {});
 
-    // The one close routine: OK after the import, Cancel, Escape, Ctrl+W and
-    // a close by the window system all end here, and the dialog's
-    // Event_Close runs once.
-    void Schliesse();
-    void reject() override;
-
-protected:
-    explicit Import(QWidget* parent = nullptr);
+// The source text of numbered rows from a text with "^1" for the number
+// ("line ^1"), taken apart once for the many rows of a preview.
+class HerkunftMuster {
+public:
+    explicit HerkunftMuster(const QString& muster);
+    QString Text(qint64 nummer) const;
 
 private:
-    struct Fehler {
-        int zeile = -1;
-        QString meldung;
-    };
-    bool ImportiereProjekte(fw::ListBox& liste, Fehler& fehler);
-
-    bool erneutZeigen_ = false;
-    HerkunftMuster herkunftMuster_{QStringLiteral("^1")};
+    QString vor_;
+    QString nach_;
+    bool nummer_ = false; // a text without "^1" stands as it is
 };
+
+// The progress texts of an import and of a preview's rebuild.
+QString ResImportiere();
+QString ResVorschau();
+
+} // namespace Import

@@ -21,26 +21,29 @@ QString Dekodiere(const QByteArray& daten)
 
 namespace {
 
-// Calls zeile(start, length) for every line of the text; see TeileZeilen.
-template <typename F> void JedeZeile(QStringView text, F&& zeile)
+// Calls zeile(start, length) for every line of the text, as the form cuts
+// it (see Textform), until it returns false.
+template <typename F> void JedeZeile(QStringView text, const Textform& form, F&& zeile)
 {
     const qsizetype n = text.size();
     qsizetype start = 0;
     qsizetype i = 0;
+    const auto weiter = [&](qsizetype laenge) { return (laenge > 0 || !form.bisLeereZeile) && zeile(start, laenge); };
     while (i < n) {
         const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n') {
+        if (c != u'\n' && (c != u'\r' || form.nurLF)) {
             ++i;
             continue;
         }
-        zeile(start, i - start);
+        if (!weiter(i - start))
+            return;
         i += (c == u'\r' && i + 1 < n && text[i + 1].unicode() == u'\n') ? 2 : 1;
         start = i;
     }
     // The last line, unless the text ended with a line end; an empty text is
     // one empty line.
     if (start < n || n == 0)
-        zeile(start, n - start);
+        weiter(n - start);
 }
 
 // Values that recur down a column (categories, types, creators, dates) are
@@ -81,7 +84,10 @@ private:
 QStringList TeileZeilen(QStringView text)
 {
     QStringList zeilen;
-    JedeZeile(text, [&](qsizetype start, qsizetype laenge) { zeilen << text.sliced(start, laenge).toString(); });
+    JedeZeile(text, Textform(), [&](qsizetype start, qsizetype laenge) {
+        zeilen << text.sliced(start, laenge).toString();
+        return true;
+    });
     return zeilen;
 }
 
@@ -92,10 +98,10 @@ QStringList TeileFelder(const QString& zeile, const QString& trenn)
     return zeile.split(trenn, Qt::KeepEmptyParts);
 }
 
-qint64 ZaehleZeilen(QStringView text)
+qint64 ZaehleZeilen(QStringView text, const Textform& form)
 {
     qint64 n = 0;
-    JedeZeile(text, [&n](qsizetype, qsizetype) { ++n; });
+    JedeZeile(text, form, [&n](qsizetype, qsizetype) { return ++n, true; });
     return n;
 }
 
@@ -109,17 +115,18 @@ qint64 ZaehleFelder(QStringView text, const QString& trenn)
     return text.first(ende).count(trenn) + 1;
 }
 
-std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung)
+std::vector<Zeile> TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung)
 {
     std::vector<Zeile> zeilen;
-    zeilen.reserve(static_cast<size_t>(ZaehleZeilen(text)));
-    TextVorschau(text, trenn, zuordnung, [&zeilen](Zeile& zeile) { zeilen.push_back(std::move(zeile)); });
+    zeilen.reserve(static_cast<size_t>(ZaehleZeilen(text, form)));
+    TextVorschau(text, form, zuordnung, [&zeilen](Zeile& zeile) { zeilen.push_back(std::move(zeile)); });
     return zeilen;
 }
 
-void TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung,
+void TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung,
                   const std::function<void(Zeile& zeile)>& neu)
 {
+    const QString& trenn = form.trenn;
     const qsizetype spalten = zuordnung.size();
     QStringList leereZellen;
     for (qsizetype k = 0; k < spalten; ++k)
@@ -136,7 +143,7 @@ void TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuor
     std::vector<QStringView> felder;
     Wiederkehrend wiederkehrend(spalten);
     qint64 nummer = 0;
-    JedeZeile(text, [&](qsizetype start, qsizetype laenge) {
+    JedeZeile(text, form, [&](qsizetype start, qsizetype laenge) {
         Zeile zeile;
         zeile.nummer = ++nummer;
         zeile.belegt = belegung;
@@ -161,6 +168,7 @@ void TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuor
             }
         }
         neu(zeile);
+        return true;
     });
 }
 

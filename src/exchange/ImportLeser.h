@@ -31,14 +31,31 @@ struct Zeile {
 inline constexpr qint64 GroessteDatei = qint64(64) * 1024 * 1024;
 inline constexpr qint64 MeisteZeilen = 1000000;
 
-// ---- delimited text file
+// ---- delimited text
+
+// How a text is cut into the rows of a preview. A text file: lines end at
+// CR, LF or CR LF, and every line is a row (an empty text is one empty
+// line; a line end at the end of the text starts no further line). The
+// clipboard's text as the list's clipboard export writes it: lines end at LF
+// alone (a CR stays in its line), fields at tabs, and the first empty line
+// ends the data. Fields are split at every separator, without quoting or
+// trimming; an empty separator leaves the line one field.
+struct Textform {
+    QString trenn;
+    bool nurLF = false;
+    bool bisLeereZeile = false;
+
+    static Textform Datei(const QString& trenn) { return {trenn, false, false}; }
+    static Textform Zwischenablage() { return {QStringLiteral("\t"), true, true}; }
+};
 
 // A file's bytes as text: UTF-8, a leading byte-order mark dropped.
 QString Dekodiere(const QByteArray& daten);
 
-// The lines of a text: a line ends at CR, LF or CR LF and the line end is not
-// part of it. There is always at least one line (an empty text is one empty
-// line) and a line end at the end of the text starts no further line.
+// The lines of a text file: a line ends at CR, LF or CR LF and the line end
+// is not part of it. There is always at least one line (an empty text is
+// one empty line) and a line end at the end of the text starts no further
+// line.
 QStringList TeileZeilen(QStringView text);
 
 // The fields of a line at every separator, without quoting or trimming. An
@@ -48,16 +65,16 @@ QStringList TeileFelder(const QString& zeile, const QString& trenn);
 // The number of source fields: the fields of the first line alone.
 qint64 ZaehleFelder(QStringView text, const QString& trenn);
 
-// The number of lines TeileZeilen finds, without making them.
-qint64 ZaehleZeilen(QStringView text);
+// The number of rows the form cuts from the text, without making them.
+qint64 ZaehleZeilen(QStringView text, const Textform& form = {});
 
-// One row per line. zuordnung[i] is the source field (from 1) that target
-// column i takes; 0 or less leaves the column empty and not editable. A
-// field beyond a line's last field reads as empty.
-std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung);
+// One row per line, as the form cuts the text. zuordnung[i] is the source
+// field (from 1) that target column i takes; 0 or less leaves the column
+// empty and not editable. A field beyond a line's last field reads as empty.
+std::vector<Zeile> TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung);
 // The same rows handed over one by one as they are made, so that a long
 // preview never holds them all twice.
-void TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung,
+void TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung,
                   const std::function<void(Zeile& zeile)>& neu);
 
 // ---- XML file

@@ -1,14 +1,17 @@
 #include "import_dialogs/ImportDialog.h"
 
 #include "db/Voreinstellungen.h"
-#include "exchange/ImportLeser.h"
+#include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/PlainFile.h"
+#include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
@@ -16,9 +19,13 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -56,6 +63,17 @@ public:
 
 private:
     bool& buttonAenderung_;
+};
+
+// The preview list as the import engine reads it.
+class VorschauZeilen : public Import::Zeilen {
+public:
+    explicit VorschauZeilen(const fw::ListBox& liste) : liste_(liste) {}
+    int Anzahl() const override { return liste_.ListCount(); }
+    QString Zelle(int zeile, int spalte) const override { return liste_.Cell(zeile, spalte); }
+
+private:
+    const fw::ListBox& liste_;
 };
 
 } // namespace
@@ -127,10 +145,10 @@ ImportDialog::ImportDialog(const Gestalt& gestalt) : gestalt_(gestalt)
     liste->setShowGrid(true);
     // The Tab key passes over the list; a click gives it the focus.
     liste->setFocusPolicy(Qt::ClickFocus);
-    liste->CellBackgroundPaint = [this](QPainter& g, const QSize& size, int row, int column) {
-        return MaleZelle(*ui_.Hauptliste, g, size, row, column);
+    liste->CellBackgroundPaint = [liste](QPainter& g, const QSize& size, int row, int column) {
+        return MaleZelle(*liste, g, size, row, column);
     };
-    liste->CellBold = [this](int row, int column) { return Markiert(*ui_.Hauptliste, row, column); };
+    liste->CellBold = [liste](int row, int column) { return liste->CellMark(row, column); };
     liste->KeyDown = [this](const QString& key, Qt::KeyboardModifiers modifiers) {
         return Hauptliste_KeyDown(key, modifiers);
     };
@@ -170,6 +188,10 @@ ImportDialog::ImportDialog(const Gestalt& gestalt) : gestalt_(gestalt)
 
     SetzeTabFolge({});
 
+    // A modal dialog shows no menu bar: File > Close's shortcut is its own.
+    auto* schliessen = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(schliessen, &QShortcut::activated, this, &ImportDialog::Schliesse);
+
     // Until the first preview is built, the popups are filled by the dialog.
     ButtonAenderung = true;
     DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Abbrechen);
@@ -201,10 +223,154 @@ int ImportDialog::Zuordnung(int i) const
     return ui_.Pops[std::size_t(i)]->ListIndex();
 }
 
+QList<int> ImportDialog::Zuordnungen() const
+{
+    QList<int> zuordnung;
+    for (int i = 1; i <= FeldAnzahl; ++i)
+        zuordnung << Zuordnung(i);
+    return zuordnung;
+}
+
 void ImportDialog::SetzeZelle(int row, int column, const QString& text)
 {
     ui_.Hauptliste->SetCell(row, column, text);
     ui_.Hauptliste->SetCellType(row, column, fw::ListBox::CellType::Editable);
+}
+
+void ImportDialog::LeseText(QStringView text, const ImportLeser::Textform& form, const QList<int>& zuordnung,
+                            fw::ListBox& liste, qint64 zeilen)
+{
+    // Every row has every allocated field, if only as an empty cell.
+    for (int c = 0; c < zuordnung.size(); ++c)
+        liste.SetColumnType(c, zuordnung.at(c) > 0 ? fw::ListBox::CellType::Editable : fw::ListBox::CellType::Normal);
+    if (zeilen >= 0)
+        liste.ReserveRows(int(zeilen));
+    // Each row goes into the list as it is made, with the number of its
+    // line: the preview holds its cells once and no text per row for where
+    // it came from.
+    ImportLeser::TextVorschau(text, form, zuordnung, [&liste](ImportLeser::Zeile& zeile) {
+        liste.AddRow(zeile.zellen);
+        SetzeHerkunft(liste, liste.LastIndex(), zeile.nummer);
+    });
+}
+
+void ImportDialog::SetzeHerkunft(fw::ListBox& liste, int row, const QString& herkunft)
+{
+    liste.SetRowTag(row, herkunft);
+}
+
+void ImportDialog::SetzeHerkunft(fw::ListBox& liste, int row, qint64 nummer)
+{
+    liste.SetRowTag(row, nummer);
+}
+
+QString ImportDialog::Herkunft(const fw::ListBox& liste, int row)
+{
+    const QVariant tag = liste.RowTag(row);
+    if (tag.typeId() != QMetaType::LongLong)
+        return tag.toString();
+    // A number: the pattern is the one of the dialog whose preview this is.
+    const auto* dialog = qobject_cast<const ImportDialog*>(liste.window());
+    return dialog ? dialog->herkunftMuster_.Text(tag.toLongLong()) : tag.toString();
+}
+
+void ImportDialog::SetzeProjekte(const fw::ListBox& liste)
+{
+    Tabelle = QStringLiteral("Projekte");
+    RichteEin(liste);
+}
+
+int ImportDialog::Zeige()
+{
+    int ergebnis = 0;
+    do {
+        erneutZeigen_ = false;
+        ergebnis = fw::ExecModal(*this);
+    } while (erneutZeigen_ && !IsClosed());
+    return ergebnis;
+}
+
+void ImportDialog::Schliesse()
+{
+    close();
+}
+
+void ImportDialog::reject()
+{
+    // Escape and Cancel end the modal run; the close then runs the close
+    // handler. Inside a close already under way the second close does nothing.
+    fw::ModalWindow::reject();
+    if (!IsClosed())
+        close();
+}
+
+bool ImportDialog::PruefeVorschau()
+{
+    fw::ListBox& liste = *ui_.Hauptliste;
+    liste.ClearCellMarks();
+    if (!Import::FuerProjekte(Tabelle))
+        return false;
+    const Import::Pruefung pruefung = Import::Pruefe(VorschauZeilen(liste));
+    for (const Import::Marke& marke : pruefung.marken) {
+        for (int c = 0; c < Import::Spalten; ++c)
+            if (marke.spalten & (std::uint32_t(1) << c))
+                liste.SetCellMark(marke.zeile, c, true);
+    }
+    liste.SetScrollPosition(pruefung.ErsteUngueltige());
+    return pruefung.Gueltig();
+}
+
+void ImportDialog::ImportiereVorschau()
+{
+    erneutZeigen_ = false;
+    hide();
+    const VorschauZeilen zeilen(*ui_.Hauptliste);
+    std::optional<Import::Fehlschlag> fehlschlag;
+    {
+        // Nothing else may write from the first run of the event loop on:
+        // the progress window blocks the other windows, the flag holds off
+        // the sync server.
+        DatenbankBeschaeftigt beschaeftigt;
+        Fortschritt& fortschritt = Fortschritt::Instance();
+        fortschritt.SetzeStart(Import::ResImportiere(), 0);
+        fortschritt.SetzeRefreshRate(50);
+        if (Import::FuerProjekte(Tabelle))
+            fehlschlag = Import::Importiere(zeilen, [] { Fortschritt::Instance().Bewege(); });
+        fortschritt.close();
+    }
+    if (fehlschlag) {
+        fw::Seam().MessageBox(
+            fehlschlag->Text(fehlschlag->zeile < 0 ? QString() : Herkunft(*ui_.Hauptliste, fehlschlag->zeile)));
+        // The dialog comes back with its preview as it was.
+        erneutZeigen_ = true;
+        return;
+    }
+    Schliesse();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+}
+
+void ImportDialog::AktualisiereVorschau()
+{
+    ButtonAenderung = true;
+    Fortschritt::Instance().SetzeStart(Import::ResVorschau(), 0);
+    // The preview keeps the progress text shown already, and fills the
+    // popups for the source's fields itself.
+    ErstelleVorschau();
+    DimOK();
+    ButtonAenderung = false;
+}
+
+QColor ImportDialog::GetHintergrundFehlerFarbe()
+{
+    return fw::IsDarkMode() ? GlobaleDaten::DunkelRot : GlobaleDaten::HellRot;
+}
+
+bool ImportDialog::MaleZelle(const fw::ListBox& liste, QPainter& g, const QSize& size, int row, int column)
+{
+    DialogHilfsroutinen::SchreibeListenHintergrund(g, size, row);
+    if (liste.CellMark(row, column))
+        g.fillRect(QRect(1, 0, size.width() - 2, size.height()), GetHintergrundFehlerFarbe());
+    return false;
 }
 
 ZOLVO_CLASS_TEXT(ImportDialog, ResKeineDatei,
@@ -243,7 +409,7 @@ void ImportDialog::MeldeZuGross(const QString& pfad)
                                                    zahlen.toString(ImportLeser::MeisteZeilen)));
 }
 
-void ImportDialog::SetzeDialog(fw::ListBox& liste)
+void ImportDialog::RichteEin(const fw::ListBox& liste)
 {
     fw::ListBox* vorschau = ui_.Hauptliste;
     // There are fifteen label and popup pairs; a wider list keeps its first fifteen columns.
@@ -263,17 +429,17 @@ void ImportDialog::SetzeDialog(fw::ListBox& liste)
     }
     if (GlobaleDaten::VorEin)
         FensterRoutinen::SetzeSpaltenWerte(WertKey(), 1, vorschau);
-    ErstellePopUp(GetSpaltenAnzahl());
+    FuellePopups(QuellFelder());
     ErstelleVorschau();
     DimOK();
 }
 
-qint64 ImportDialog::GetSpaltenAnzahl()
+qint64 ImportDialog::QuellFelder()
 {
     return FeldAnzahl;
 }
 
-void ImportDialog::ErstellePopUp(qint64 n)
+void ImportDialog::FuellePopups(qint64 n)
 {
     if (!ui_.SpaltenBox)
         return;
@@ -313,14 +479,15 @@ void ImportDialog::ErstelleVorschau()
     // A reader makes editable what it fills.
     for (int c = 0; c < ui_.Hauptliste->ColumnCount(); ++c)
         ui_.Hauptliste->SetColumnType(c, fw::ListBox::CellType::Normal);
-    // A progress window the caller shows already keeps its text: the base's
-    // rebuild (Import::Aktualisiere) says "Create Preview..." itself.
+    // A progress window the caller shows already keeps its text: the Update
+    // of the text-file and XML dialogs (AktualisiereVorschau) says "Create
+    // Preview..." itself.
     if (!Fortschritt::IfOpen()) {
         Fortschritt& fortschritt = Fortschritt::Instance();
         fortschritt.show();
         fortschritt.SetzeStart(gestalt_.vorschau(), 0);
     }
-    ErstellePopUp(GetSpaltenAnzahl());
+    FuellePopups(QuellFelder());
     LeseQuelle();
     ui_.Hinweis->hide();
     // The check of the rows is the caller's next step (DimOK): every rebuild
@@ -332,7 +499,7 @@ void ImportDialog::DimOK()
 {
     const int zeilen = ui_.Hauptliste->ListCount();
     // The check runs every time: it sets the marks anew and scrolls the list.
-    const bool gueltig = Teste(*ui_.Hauptliste);
+    const bool gueltig = PruefeVorschau();
     ui_.OK->setEnabled(gueltig && zeilen > 0);
 }
 
@@ -383,7 +550,7 @@ void ImportDialog::Abbrechen_Action()
 
 void ImportDialog::OK_Action()
 {
-    Importiere(*ui_.Hauptliste);
+    ImportiereVorschau();
 }
 
 void ImportDialog::Loeschen_Action()
@@ -401,7 +568,7 @@ void ImportDialog::Loeschen_Action()
 void ImportDialog::Quelle_Action()
 {
     ButtonAenderung = true;
-    ErstellePopUp(GetSpaltenAnzahl());
+    FuellePopups(QuellFelder());
     ErstelleVorschau();
     DimOK();
     DimLoeschen();

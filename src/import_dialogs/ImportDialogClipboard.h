@@ -2,9 +2,8 @@
 
 #include "import_dialogs/ImportDialog.h"
 
+#include <QList>
 #include <QString>
-
-#include <vector>
 
 // "Import from Clipboard": entries from tab-separated text on the clipboard,
 // the form the main list's clipboard export writes (cells joined by tab, each
@@ -25,12 +24,13 @@ public:
     // Where a preview row came from, for the message of a failed import.
     static QString ResZeile();
 
-    // Reads the text into the list, one row per line up to the first empty
-    // line (lines end at LF, fields at tabs; nothing is quoted, trimmed or
-    // converted). zuordnung[c] names the field of column c: k >= 1 field k,
-    // an empty editable cell when the line has fewer fields; 0 or less no
-    // field, the cell empty and not editable. Each row keeps its line number.
-    static void LeseText(const QString& text, const std::vector<int>& zuordnung, fw::ListBox& liste);
+    // Reads the text into the list through the text reader, one row per
+    // line up to the first empty line (lines end at LF, fields at tabs;
+    // nothing is quoted, trimmed or converted). zuordnung[c] names the field
+    // of column c: k >= 1 field k, an empty editable cell when the line has
+    // fewer fields; 0 or less no field, the cell empty and not editable.
+    // Each row keeps its line number.
+    static void LeseText(const QString& text, const QList<int>& zuordnung, fw::ListBox& liste);
 
 protected:
     void LeseQuelle() override;

@@ -117,7 +117,7 @@ ImportDialogDatei::ImportDialogDatei() : ImportDialog(DateiGestalt())
     connect(Aktualisieren(), &QPushButton::clicked, this, &ImportDialogDatei::Aktualisieren_Action);
 }
 
-void ImportDialogDatei::SetzeDialog(fw::ListBox& liste)
+void ImportDialogDatei::RichteEin(const fw::ListBox& liste)
 {
     // The separator first: the set-up counts the fields with it. A stored
     // index the popup lacks leaves it without a selection, and so without a
@@ -125,17 +125,33 @@ void ImportDialogDatei::SetzeDialog(fw::ListBox& liste)
     QString wert;
     if (GlobaleDaten::VorEin && GlobaleDaten::VorEin->GetFensterWert(Schluessel + Tabelle, WertTrenn, wert))
         ui_.ImportTrenn->SetListIndex(WertText::GanzzahlBegrenzt(wert));
-    ImportDialog::SetzeDialog(liste);
+    ImportDialog::RichteEin(liste);
     // Until the first file choice the dialog alone changes the popups: a
     // separator chosen meanwhile makes nothing out of date.
     ButtonAenderung = true;
 }
 
-qint64 ImportDialogDatei::GetSpaltenAnzahl()
+QString ImportDialogDatei::Trennzeichen(int zeile)
+{
+    switch (zeile) {
+    case 0:
+        return QStringLiteral(";");
+    case 1:
+        return QStringLiteral(",");
+    case 2:
+        return QStringLiteral("\t");
+    case 3:
+        return QStringLiteral(" ");
+    default:
+        return QString();
+    }
+}
+
+qint64 ImportDialogDatei::QuellFelder()
 {
     if (importDatei_.isEmpty())
         return 0;
-    return ImportLeser::ZaehleFelder(ErsteZeile(importDatei_), GetTrennzeichen(*ui_.ImportTrenn));
+    return ImportLeser::ZaehleFelder(ErsteZeile(importDatei_), Trennzeichen(ui_.ImportTrenn->ListIndex()));
 }
 
 void ImportDialogDatei::LeseQuelle()
@@ -156,24 +172,9 @@ void ImportDialogDatei::LeseQuelle()
     fw::ListBox& liste = *Hauptliste();
     if (GlobaleDaten::VorEin)
         liste.setFont(DialogHilfsroutinen::ListenSchrift());
-    QList<int> zuordnung;
-    for (int i = 1; i <= FeldAnzahl; ++i)
-        zuordnung << Zuordnung(i);
-    // Every line has the same allocation: an allocated column is editable
-    // in every row, also where a line has no such field.
-    for (int c = 0; c < zuordnung.size(); ++c)
-        if (zuordnung.at(c) > 0)
-            liste.SetColumnType(c, fw::ListBox::CellType::Editable);
-
-    // Each row goes into the list as it is made, with the number of its
-    // line: the preview holds its cells once and no text per row for where
-    // it came from.
     SetzeHerkunftMuster(ResZeile());
-    liste.ReserveRows(int(anzahl));
-    ImportLeser::TextVorschau(text, GetTrennzeichen(*ui_.ImportTrenn), zuordnung, [&liste](ImportLeser::Zeile& zeile) {
-        liste.AddRow(zeile.zellen);
-        Import::SetzeHerkunft(liste, liste.LastIndex(), zeile.nummer);
-    });
+    LeseText(text, ImportLeser::Textform::Datei(Trennzeichen(ui_.ImportTrenn->ListIndex())), Zuordnungen(), liste,
+             anzahl);
 }
 
 void ImportDialogDatei::Datei_Action()
@@ -209,7 +210,7 @@ void ImportDialogDatei::ImportTrenn_Change()
 
 void ImportDialogDatei::Aktualisieren_Action()
 {
-    Aktualisiere();
+    AktualisiereVorschau();
 }
 
 void ImportDialogDatei::Event_Close()

@@ -46,14 +46,21 @@ public:
     // cancelled): the file is chosen, or forgotten, and the preview built.
     void WaehleDatei(const QString& pfad);
 
+    // The field separator for a row of the separator popup ("Semicolon",
+    // "Comma", "Tabulator", "Blank"): ";", ",", the tab, one blank; the
+    // empty text for no row or another one.
+    static QString Trennzeichen(int zeile);
+
     // ---- handlers
     void Datei_Action();
     void ImportTrenn_Change();
     void Aktualisieren_Action();
 
 protected:
-    void SetzeDialog(fw::ListBox& liste) override;
-    qint64 GetSpaltenAnzahl() override;
+    void RichteEin(const fw::ListBox& liste) override;
+    // The fields of the chosen file's first line at the separator; 0
+    // without a file.
+    qint64 QuellFelder() override;
     void LeseQuelle() override;
     void Event_Close() override;
 

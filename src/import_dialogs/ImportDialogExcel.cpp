@@ -68,7 +68,7 @@ void ImportDialogExcel::LeseQuelle()
         for (int r = 1; daten; ++r) {
             liste.AddRow(leer);
             const int zeile = liste.LastIndex();
-            Import::SetzeHerkunft(liste, zeile, StringUtils::ErsetzeText(ResZeile(), QString::number(r)));
+            SetzeHerkunft(liste, zeile, StringUtils::ErsetzeText(ResZeile(), QString::number(r)));
             daten = false;
             const QString nummer = QString::number(r);
             for (int i = 1; i <= n; ++i) {

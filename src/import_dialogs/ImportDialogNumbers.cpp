@@ -85,7 +85,7 @@ void ImportDialogNumbers::LeseQuelle()
             for (std::size_t i = 0; i < zellen.size(); ++i)
                 if (zellen[i])
                     SetzeZelle(zeile, int(i), *zellen[i]);
-            Import::SetzeHerkunft(liste, zeile, StringUtils::ErsetzeText(ResZeile(), QString::number(r)));
+            SetzeHerkunft(liste, zeile, StringUtils::ErsetzeText(ResZeile(), QString::number(r)));
         }
     } catch (const fw::ScriptError& fehler) {
         liste.DeleteAllRows();

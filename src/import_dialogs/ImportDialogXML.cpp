@@ -71,9 +71,9 @@ ImportDialogXML::ImportDialogXML() : ImportDialog(XMLGestalt())
     connect(Aktualisieren(), &QPushButton::clicked, this, &ImportDialogXML::Aktualisieren_Action);
 }
 
-void ImportDialogXML::SetzeDialog(fw::ListBox& liste)
+void ImportDialogXML::RichteEin(const fw::ListBox& liste)
 {
-    ImportDialog::SetzeDialog(liste);
+    ImportDialog::RichteEin(liste);
     // The headings are the element names the list export gives the same
     // columns, so that a heading and its element always meet.
     for (int k = 0; k < FeldAnzahl; ++k)
@@ -123,7 +123,7 @@ void ImportDialogXML::LeseQuelle()
         for (int k = 0; k < spalten; ++k)
             if (zeile.belegt.at(k))
                 liste.SetCellType(r, k, fw::ListBox::CellType::Editable);
-        Import::SetzeHerkunft(liste, r, zeile.nummer);
+        SetzeHerkunft(liste, r, zeile.nummer);
         // The list has the row's cells now.
         zeile = ImportLeser::Zeile();
     }
@@ -149,5 +149,5 @@ void ImportDialogXML::WaehleDatei(const QString& pfad)
 
 void ImportDialogXML::Aktualisieren_Action()
 {
-    Aktualisiere();
+    AktualisiereVorschau();
 }

@@ -45,7 +45,7 @@ public:
     void Aktualisieren_Action();
 
 protected:
-    void SetzeDialog(fw::ListBox& liste) override;
+    void RichteEin(const fw::ListBox& liste) override;
     void LeseQuelle() override;
 
 private:

@@ -4,7 +4,7 @@
 
 #include "main_list/Projekte.h"
 
-#include "exchange/Import.h"
+#include "import_dialogs/ImportDialog.h"
 #include "main_list/ErneutFinden.h"
 #include "main_list/Finden.h"
 #include "platform/Application.h"
@@ -102,7 +102,7 @@ void Projekte::Importiere(std::unique_ptr<QDialog>& dialog, const Dienste::Neuer
     if (!dialog)
         return;
     // An import dialog comes back after an import that failed and was undone.
-    if (auto* import = dynamic_cast<Import*>(dialog.get()))
+    if (auto* import = dynamic_cast<ImportDialog*>(dialog.get()))
         import->Zeige();
     else
         fw::ExecModal(*dialog);

@@ -762,6 +762,16 @@ void ListBox::SetCellCheck(int row, int column, bool checked)
     model_->Changed(row, column);
 }
 
+void ListBox::ClearCellMarks()
+{
+    for (int row = 0; row < model_->Count(); ++row) {
+        Model::Row& r = model_->At(row);
+        r.marks = 0;
+        if (r.extras)
+            r.extras->marks = {};
+    }
+}
+
 QVariant ListBox::RowTag(int row) const
 {
     return row >= 0 && row < model_->Count() ? model_->Tag(row) : QVariant();

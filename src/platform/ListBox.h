@@ -74,6 +74,8 @@ public:
     // The list neither shows nor changes it.
     bool CellMark(int row, int column) const;
     void SetCellMark(int row, int column, bool marked);
+    // Every cell's mark cleared, row by row.
+    void ClearCellMarks();
     bool CellCheck(int row, int column) const;
     void SetCellCheck(int row, int column, bool checked);
     QVariant RowTag(int row) const;

@@ -12,6 +12,11 @@ namespace {
 
 using ImportLeser::Zeile;
 
+ImportLeser::Textform Datei(const char* trenn)
+{
+    return ImportLeser::Textform::Datei(QString::fromLatin1(trenn));
+}
+
 // ---------------------------------------------------------------- text file
 
 struct ZeilenFall {
@@ -89,7 +94,7 @@ TEST(ImportLeserText, PreviewTakesTheAllocatedFields)
     // Columns 1 to 3 take fields 1 to 3, column 4 nothing, column 5 a field
     // beyond every line.
     const QList<int> zuordnung = {1, 2, 3, 0, 7};
-    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b;c\nd;;f\ng", QStringLiteral(";"), zuordnung);
+    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b;c\nd;;f\ng", Datei(";"), zuordnung);
     ASSERT_EQ(zeilen.size(), 3u);
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"a", "b", "c", "", ""}));
     EXPECT_EQ(zeilen[1].zellen, (QStringList{"d", "", "f", "", ""}));
@@ -101,7 +106,7 @@ TEST(ImportLeserText, PreviewTakesTheAllocatedFields)
 
 TEST(ImportLeserText, PreviewOfAnEmptyFileIsOneEmptyRow)
 {
-    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"", QStringLiteral(";"), {1, 2});
+    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"", Datei(";"), {1, 2});
     ASSERT_EQ(zeilen.size(), 1u);
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"", ""}));
     EXPECT_EQ(zeilen[0].belegt, (QList<bool>{true, true}));
@@ -109,10 +114,10 @@ TEST(ImportLeserText, PreviewOfAnEmptyFileIsOneEmptyRow)
 
 TEST(ImportLeserText, SwappedAllocationAndEmptySeparator)
 {
-    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b\r\nc;d\r\n", QStringLiteral(";"), {2, 1});
+    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b\r\nc;d\r\n", Datei(";"), {2, 1});
     ASSERT_EQ(zeilen.size(), 2u);
     EXPECT_EQ(zeilen[1].zellen, (QStringList{"d", "c"}));
-    zeilen = ImportLeser::TextVorschau(u"a;b", QString(), {1, 2});
+    zeilen = ImportLeser::TextVorschau(u"a;b", Datei(""), {1, 2});
     ASSERT_EQ(zeilen.size(), 1u);
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"a;b", ""}));
 }
@@ -125,7 +130,7 @@ TEST(ImportLeserText, EveryCellIsItsOwnLinesFieldWhereValuesRecur)
     QString text;
     for (int i = 0; i < 200; ++i)
         text += QStringLiteral("same;v%1;w%2;%3\n").arg(i % 40).arg(i).arg(i % 3 ? QStringLiteral("x") : QString());
-    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(text, QStringLiteral(";"), {1, 2, 3, 4, 2});
+    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(text, Datei(";"), {1, 2, 3, 4, 2});
     ASSERT_EQ(zeilen.size(), 200u);
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE(i);
@@ -135,6 +140,32 @@ TEST(ImportLeserText, EveryCellIsItsOwnLinesFieldWhereValuesRecur)
     }
     zeilen[0].zellen[0] = QStringLiteral("changed");
     EXPECT_EQ(zeilen[1].zellen[0], QStringLiteral("same"));
+}
+
+// The clipboard's form: lines end at LF alone, fields at tabs, and the
+// first empty line ends the data; the count agrees with the rows.
+TEST(ImportLeserText, TheClipboardsFormEndsAtTheFirstEmptyLine)
+{
+    const std::vector<ZeilenFall> faelle = {
+        {"empty text", "", {}},
+        {"a leading line end", "\nA", {}},
+        {"final LF adds no row", "A\tB\nC\n", {"A|B", "C|"}},
+        {"an empty line ends the data", "A\n\nB", {"A|"}},
+        {"CR stays in its line", "A\tB\r\nC\rD", {"A|B\r", "C\rD|"}},
+        {"blanks and tabs are a line", "  \n\t\t", {"  |", "|"}},
+    };
+    for (const ZeilenFall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::vector<Zeile> zeilen =
+            ImportLeser::TextVorschau(f.text, ImportLeser::Textform::Zwischenablage(), {1, 2});
+        QStringList gelesen;
+        for (const Zeile& z : zeilen) {
+            gelesen << z.zellen.join(QLatin1Char('|'));
+            EXPECT_EQ(z.nummer, gelesen.size());
+        }
+        EXPECT_EQ(gelesen, f.zeilen);
+        EXPECT_EQ(ImportLeser::ZaehleZeilen(f.text, ImportLeser::Textform::Zwischenablage()), f.zeilen.size());
+    }
 }
 
 // ---------------------------------------------------------------- XML

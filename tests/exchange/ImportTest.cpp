@@ -1,25 +1,17 @@
-// The import engine on both engines: the row checks with their marks and
-// scroll position, the import of rows with all or nothing, and the order of
-// the preview rebuild.
+// The import engine on both engines, on the rows a reader makes, without a
+// window: the row checks and the marks they give, the import of rows with
+// all or nothing, and the numbered rows' source texts.
 
 #include "exchange/Import.h"
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
+#include "exchange/ImportLeser.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
-#include "foundation/Hilfsroutinen.h"
 #include "platform/Application.h"
-#include "platform/Desktop.h"
 #include "support/ProgramScope.h"
-#include "support/VorschauImport.h"
-#include "ui_common/Aktualisierung.h"
 
-#include <QComboBox>
-#include <QImage>
-#include <QPainter>
 #include <QStringList>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,45 +20,25 @@
 
 namespace {
 
-// The preview-only dialog, recording the base's steps.
-class TestDialog : public testsupport::VorschauImport {
+// The rows as the text and XML readers hand them over.
+class Zeilen : public Import::Zeilen {
 public:
-    void Zeile(const QStringList& zellen, const QString& herkunft = QString())
+    explicit Zeilen(const std::vector<QStringList>& zeilen)
     {
-        QStringList z = zellen;
-        while (z.size() < 14)
-            z << QString();
-        Liste().AddRow(z);
-        Import::SetzeHerkunft(Liste(), Liste().ListCount() - 1, herkunft);
+        for (const QStringList& z : zeilen) {
+            ImportLeser::Zeile zeile;
+            zeile.zellen = z;
+            while (zeile.zellen.size() < Import::Spalten)
+                zeile.zellen << QString();
+            zeile.nummer = qint64(zeilen_.size()) + 1;
+            zeilen_.push_back(zeile);
+        }
     }
+    int Anzahl() const override { return int(zeilen_.size()); }
+    QString Zelle(int zeile, int spalte) const override { return zeilen_[size_t(zeile)].zellen.value(spalte); }
 
-    using Import::Aktualisiere;
-    using Import::GetHintergrundFehlerFarbe;
-    using Import::GetTrennzeichen;
-    using Import::Importiere;
-    using Import::Teste;
-
-    QStringList schritte;
-    std::function<void()> waehrendVorschau;
-    int geschlossen = 0;
-    void Event_Close() override { ++geschlossen; }
-
-protected:
-    qint64 GetSpaltenAnzahl() override
-    {
-        schritte << QStringLiteral("GetSpaltenAnzahl") + (ButtonAenderung ? "+" : "-");
-        return 7;
-    }
-    void ErstellePopUp(qint64 n) override { schritte << QStringLiteral("ErstellePopUp %1").arg(n); }
-    void ErstelleVorschau() override
-    {
-        schritte << QStringLiteral("ErstelleVorschau");
-        if (waehrendVorschau)
-            waehrendVorschau();
-    }
-    void DimOK() override { schritte << QStringLiteral("DimOK"); }
-    // The dialog's own Delete enabling: the rebuild must not reach it.
-    void DimLoeschen() override { schritte << QStringLiteral("eigenes DimLoeschen"); }
+private:
+    std::vector<ImportLeser::Zeile> zeilen_;
 };
 
 // A row with a valid type and creator and nothing else.
@@ -79,12 +51,17 @@ QStringList Gueltig(const QString& titel = QStringLiteral("t"))
     return z;
 }
 
-QStringList MarkierteSpalten(const fw::ListBox& l, int r)
+// The columns the checks marked in row r.
+QStringList MarkierteSpalten(const Import::Pruefung& p, int r)
 {
     QStringList out;
-    for (int c = 0; c < 14; ++c) {
-        if (Import::Markiert(l, r, c))
-            out << QString::number(c);
+    for (const Import::Marke& m : p.marken) {
+        if (m.zeile != r)
+            continue;
+        for (int c = 0; c < 14; ++c) {
+            if (m.spalten & (1u << c))
+                out << QString::number(c);
+        }
     }
     return out;
 }
@@ -111,15 +88,6 @@ protected:
         Ersteller("E1", "Admin");
         Ersteller("E2", "Sam");
         Ersteller("E3", "Sam");
-        eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] { ++aktualisiert_; });
-        dialog_ = new TestDialog;
-        dialog_->SetzeProjekte(dialog_->Liste());
-    }
-    void TearDown() override
-    {
-        eintraege_ = {};
-        delete dialog_;
-        ProgrammTest::TearDown();
     }
 
     fw::Connection& Db() { return Programm().Db(); }
@@ -136,13 +104,6 @@ protected:
                         {QString::fromLatin1(id), QString::fromLatin1(name)});
     }
     int Eintraege() { return Db().SQLSelect(QStringLiteral("select ID from Projekte")).RecordCount(); }
-
-    TestDialog& D() { return *dialog_; }
-    fw::ListBox& L() { return dialog_->Liste(); }
-
-    TestDialog* dialog_ = nullptr;
-    int aktualisiert_ = 0;
-    Aktualisierung::Abo eintraege_;
 };
 
 TEST_P(ImportTest, ChecksMarkEveryInvalidCellOfARow)
@@ -184,162 +145,114 @@ TEST_P(ImportTest, ChecksMarkEveryInvalidCellOfARow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        L().DeleteAllRows();
         QStringList z = Gueltig();
         c.setze(z);
-        D().Zeile(z);
-        EXPECT_EQ(D().Teste(L()), c.marken.isEmpty());
-        EXPECT_EQ(MarkierteSpalten(L(), 0), c.marken);
+        const Import::Pruefung p = Import::Pruefe(Zeilen({z}));
+        EXPECT_EQ(p.Gueltig(), c.marken.isEmpty());
+        EXPECT_EQ(p.ErsteUngueltige(), 0);
+        EXPECT_EQ(MarkierteSpalten(p, 0), c.marken);
     }
 }
 
-TEST_P(ImportTest, ChecksClearOldMarksAndScrollToTheFirstInvalidRow)
+TEST_P(ImportTest, ChecksGiveTheInvalidRowsInOrderAndTheFirstOfThem)
 {
-    for (int r = 0; r < 50; ++r)
-        D().Zeile(Gueltig(QString::number(r)));
-    for (int r : {3, 8, 9})
-        L().SetCell(r, 5, QStringLiteral("Bug"));
-    L().SetScrollPosition(40);
-    EXPECT_FALSE(D().Teste(L()));
-    EXPECT_EQ(L().ScrollPosition(), 3);
-    EXPECT_EQ(MarkierteSpalten(L(), 8), QStringList{"5"});
-
-    for (int r : {3, 8, 9})
-        L().SetCell(r, 5, QStringLiteral("Error"));
-    EXPECT_TRUE(D().Teste(L()));
-    EXPECT_EQ(MarkierteSpalten(L(), 8), QStringList{});
-    EXPECT_EQ(L().ScrollPosition(), 0);
-
-    // Another table: no marks, never valid.
-    L().SetCell(3, 5, QStringLiteral("Bug"));
-    D().Teste(L());
-    D().Tabelle = QStringLiteral("Kategorien");
-    EXPECT_FALSE(D().Teste(L()));
-    EXPECT_EQ(MarkierteSpalten(L(), 3), QStringList{});
+    std::vector<QStringList> zeilen;
+    for (int r = 0; r < 12; ++r)
+        zeilen.push_back(Gueltig(QString::number(r)));
+    zeilen[3][5] = QStringLiteral("Bug");
+    zeilen[8][6] = QStringLiteral("Nobody");
+    zeilen[9][0] = QStringLiteral("Q");
+    zeilen[9][7] = QStringLiteral("x");
+    const Import::Pruefung p = Import::Pruefe(Zeilen(zeilen));
+    EXPECT_FALSE(p.Gueltig());
+    EXPECT_EQ(p.ErsteUngueltige(), 3);
+    ASSERT_EQ(p.marken.size(), 3u);
+    EXPECT_EQ(MarkierteSpalten(p, 3), QStringList{"5"});
+    EXPECT_EQ(MarkierteSpalten(p, 8), QStringList{"6"});
+    EXPECT_EQ(MarkierteSpalten(p, 9), (QStringList{"0", "7"}));
+    // No rows: valid, and the first row is where a preview starts.
+    const Import::Pruefung leer = Import::Pruefe(Zeilen({}));
+    EXPECT_TRUE(leer.Gueltig());
+    EXPECT_EQ(leer.ErsteUngueltige(), 0);
 }
 
-TEST_P(ImportTest, ImportStoresEveryRowInPreviewOrder)
+TEST(ImportEngine, OnlyTheEntriesTableTakesRows)
 {
-    const QDateTime jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
-    Programm().SetzeJetzt(jetzt);
-    QStringList leer = Gueltig(QStringLiteral("leer"));
+    for (const char* name : {"Projekte", "projekte", "PROJEKTE"})
+        EXPECT_TRUE(Import::FuerProjekte(QString::fromLatin1(name))) << name;
+    for (const char* name : {"", "Kategorien", "Projekt", "Projekte "})
+        EXPECT_FALSE(Import::FuerProjekte(QString::fromLatin1(name))) << name;
+}
+
+TEST_P(ImportTest, ReadersRowsAreStoredInTheirOrderWithoutAWindow)
+{
     QStringList zwei = Gueltig(QStringLiteral("zwei"));
     zwei[0] = "A", zwei[1] = "B", zwei[5] = "function", zwei[6] = "Sam", zwei[7] = "05.06.2024";
-    zwei[13] = QStringLiteral("Zeile 1\nZeile 2");
-    D().Zeile(leer);
-    D().Zeile(zwei);
-    ASSERT_TRUE(D().Teste(L()));
-    D().Importiere(L());
-
-    fw::RowSet rs = Db().SQLSelect(QStringLiteral("select * from Projekte order by Titel"));
+    const Zeilen zeilen({Gueltig(QStringLiteral("eins")), zwei});
+    ASSERT_TRUE(Import::Pruefe(zeilen).Gueltig());
+    int schritte = 0;
+    bool beschaeftigt = false;
+    EXPECT_EQ(Import::Importiere(zeilen,
+                                 [&] {
+                                     ++schritte;
+                                     beschaeftigt = DatenbankBeschaeftigt::Aktiv();
+                                 }),
+              std::nullopt);
+    EXPECT_EQ(schritte, 2);
+    EXPECT_TRUE(beschaeftigt);
+    EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+    fw::RowSet rs = Db().SQLSelect(QStringLiteral("select ID, Titel, Kategorie2, Art, Ersteller from Projekte"));
     ASSERT_EQ(rs.RecordCount(), 2);
-    const QString leerID = rs.Text(QStringLiteral("ID"));
-    for (int k = 1; k <= 5; ++k)
-        EXPECT_EQ(rs.Text(QStringLiteral("Kategorie%1").arg(k)), QStringLiteral("Top"));
-    EXPECT_EQ(rs.Text(QStringLiteral("Ersteller")), QStringLiteral("E1"));
-    EXPECT_EQ(rs.Integer(QStringLiteral("Art")), 1);
-    EXPECT_EQ(rs.Text(QStringLiteral("TextStyled")), QString());
-    EXPECT_EQ(rs.DateTime(QStringLiteral("Eingearbeitet")), Hilfsroutinen::GetDatumUngueltig());
-    EXPECT_EQ(rs.DateTime(QStringLiteral("Erstellt")), Hilfsroutinen::GetDatumUngueltig());
-    // The server's Date column keeps the day only.
-    EXPECT_EQ(rs.DateTime(QStringLiteral("Geaendert")), IstServer() ? QDateTime(jetzt.date(), QTime(0, 0)) : jetzt);
-    rs.MoveNext();
-    EXPECT_EQ(rs.Text(QStringLiteral("Kategorie1")), QStringLiteral("N1"));
-    EXPECT_EQ(rs.Text(QStringLiteral("Kategorie2")), QStringLiteral("N2"));
-    for (int k = 3; k <= 5; ++k)
-        EXPECT_EQ(rs.Text(QStringLiteral("Kategorie%1").arg(k)), QStringLiteral("Top"));
-    EXPECT_EQ(rs.Integer(QStringLiteral("Art")), 2);
-    EXPECT_EQ(rs.Text(QStringLiteral("Ersteller")), QString());
-    EXPECT_EQ(rs.DateTime(QStringLiteral("Erstellt")), QDateTime(QDate(2024, 6, 5), QTime(0, 0)));
-    EXPECT_EQ(rs.Text(QStringLiteral("Textfeld")), QStringLiteral("Zeile 1\nZeile 2"));
-    EXPECT_LT(leerID.toLongLong(), rs.Text(QStringLiteral("ID")).toLongLong());
-
-    EXPECT_TRUE(D().IsClosed());
-    EXPECT_FALSE(D().ErneutZeigen());
-    EXPECT_EQ(aktualisiert_, 1);
+    QStringList titel;
+    double vorige = 0;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        titel << rs.Text(QStringLiteral("Titel"));
+        const double id = rs.Text(QStringLiteral("ID")).toDouble();
+        EXPECT_GT(id, vorige);
+        vorige = id;
+    }
+    EXPECT_EQ(titel, (QStringList{"eins", "zwei"}));
 }
 
-TEST_P(ImportTest, ARefusedRowUndoesTheWholeImportAndShowsTheDialogAgain)
+// A failed row write is the one error the import catches: the log keeps
+// it, and a database file that another copy of the program holds ends
+// this one, as every failed write does.
+TEST_P(ImportTest, AFailedRowWriteIsLoggedAndABusyFileEndsTheProgram)
 {
     if (IstServer()) {
         Db().SQLExecute(QStringLiteral("create function nein() returns trigger as $$ begin "
-                                       "if new.Titel = 'row 57' then raise exception 'row refused'; end if; "
-                                       "return new; end $$ language plpgsql"));
+                                       "raise exception 'row refused'; end $$ language plpgsql"));
         Db().SQLExecute(QStringLiteral("create trigger nein before insert on Projekte "
                                        "for each row execute function nein()"));
     } else {
-        Db().SQLExecute(QStringLiteral("create trigger nein before insert on Projekte when new.Titel = 'row 57' "
+        Db().SQLExecute(QStringLiteral("create trigger nein before insert on Projekte "
                                        "begin select raise(abort, 'row refused'); end"));
     }
-    for (int r = 1; r <= 100; ++r)
-        D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r + 10));
-    ASSERT_TRUE(D().Teste(L()));
+    Programm().LeereLog();
+    std::optional<Import::Fehlschlag> f = Import::Importiere(Zeilen({Gueltig()}));
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->zeile, 0);
+    EXPECT_TRUE(f->meldung.contains(QStringLiteral("row refused"))) << f->meldung.toStdString();
+    EXPECT_EQ(Programm().LogLines().filter(QStringLiteral("row refused")).size(), 1)
+        << Programm().LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+    EXPECT_FALSE(fw::QuitRequested());
+    if (IstServer())
+        return; // a server has no busy file
 
-    bool beschaeftigt = false;
-    const int vorher = Eintraege();
-    // The busy flag is looked at while the import runs, from the event loop.
-    QTimer::singleShot(0, [&] { beschaeftigt = DatenbankBeschaeftigt::Aktiv(); });
-    D().Importiere(L());
-
-    EXPECT_TRUE(beschaeftigt);
-    EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
-    EXPECT_EQ(Eintraege(), vorher);
-    ASSERT_EQ(Programm().Seam().messages.size(), 1);
-    const QString meldung = Programm().Seam().messages.first();
-    EXPECT_TRUE(meldung.contains(QStringLiteral("Row 57 ")));
-    EXPECT_TRUE(meldung.contains(QStringLiteral("(line 67)")));
-    EXPECT_TRUE(meldung.contains(QStringLiteral("row refused")));
-    EXPECT_TRUE(D().ErneutZeigen());
-    EXPECT_FALSE(D().IsClosed());
-    EXPECT_EQ(L().ListCount(), 100);
-    EXPECT_EQ(L().Cell(56, 12), QStringLiteral("row 57"));
-    EXPECT_EQ(aktualisiert_, 0);
-}
-
-TEST_P(ImportTest, AFailedCommitUndoesTheImportAndBlamesNoRow)
-{
-    // Checked only when the transaction commits.
-    if (IstServer()) {
-        Db().SQLExecute(QStringLiteral("create function spaet() returns trigger as $$ begin "
-                                       "raise exception 'refused at commit'; end $$ language plpgsql"));
-        Db().SQLExecute(QStringLiteral("create constraint trigger spaet after insert on Projekte "
-                                       "deferrable initially deferred for each row execute function spaet()"));
-    } else {
-        Db().SQLExecute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        Db().SQLExecute(QStringLiteral("create table Eltern (ID integer primary key)"));
-        Db().SQLExecute(QStringLiteral("create table Kind (E integer references Eltern (ID) "
-                                       "deferrable initially deferred)"));
-        Db().SQLExecute(QStringLiteral("create trigger spaet after insert on Projekte "
-                                       "begin insert into Kind values (1); end"));
-    }
-    for (int r = 1; r <= 3; ++r)
-        D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r));
-    ASSERT_TRUE(D().Teste(L()));
-    const int vorher = Eintraege();
-    D().Importiere(L());
-
-    EXPECT_EQ(Eintraege(), vorher);
-    ASSERT_EQ(Programm().Seam().messages.size(), 1);
-    const QString meldung = Programm().Seam().messages.first();
-    EXPECT_TRUE(meldung.startsWith(QStringLiteral("The import was undone\r\rThe rows of the preview could not be "
-                                                  "stored, so no row was imported.")))
-        << meldung.toStdString();
-    EXPECT_FALSE(meldung.contains(QStringLiteral("Row ")));
-    EXPECT_TRUE(meldung.contains(IstServer() ? QStringLiteral("refused at commit") : QStringLiteral("FOREIGN KEY")))
-        << meldung.toStdString();
-    EXPECT_TRUE(D().ErneutZeigen());
-    EXPECT_EQ(L().ListCount(), 3);
-    EXPECT_EQ(aktualisiert_, 0);
-}
-
-TEST_P(ImportTest, AnotherTableStoresNothingYetClosesAndRefreshes)
-{
-    D().Zeile(Gueltig());
-    D().Tabelle = QStringLiteral("Kategorien");
-    D().Importiere(L());
+    Db().SQLExecute(QStringLiteral("drop trigger nein"));
+    std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("delete from Ersteller where ID = 'E9'")); // holds the file's write lock
+    f = Import::Importiere(Zeilen({Gueltig()}));
+    andere->Rollback();
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{"Another instance of Mac-Zolvo is running\r\rMaybe you started Mac-Zolvo twice. The second "
+                          "instance of Mac-Zolvo will quit now."});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_FALSE(GlobaleDaten::ForceQuit);
     EXPECT_EQ(Eintraege(), 0);
-    EXPECT_TRUE(D().IsClosed());
-    EXPECT_EQ(aktualisiert_, 1);
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ImportTest);
@@ -358,87 +271,6 @@ TEST(ImportBase, ARowsSourceTakesItsNumberWhereThePatternSaysSo)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Import::HerkunftMuster(QString::fromUtf8(c.muster)).Text(42), QString::fromUtf8(c.text)) << c.muster;
-}
-
-TEST(ImportBase, RebuildRunsItsStepsInOrderWithoutTheDialogsOwnDeleteEnabling)
-{
-    testsupport::ProgramScope programm;
-    TestDialog dialog;
-    dialog.Aktualisiere();
-    EXPECT_EQ(dialog.schritte, (QStringList{"GetSpaltenAnzahl+", "ErstellePopUp 7", "ErstelleVorschau", "DimOK"}));
-    EXPECT_FALSE(dialog.ButtonAenderung);
-}
-
-TEST(ImportBase, EveryClosePathRunsTheCloseHandlerOnce)
-{
-    testsupport::ProgramScope programm;
-    struct Case {
-        const char* name;
-        std::function<void(TestDialog&)> schliesse;
-    };
-    const Case cases[] = {
-        {"Escape", [](TestDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        {"Ctrl+W", [](TestDialog& d) { QTest::keyClick(&d, Qt::Key_W, Qt::ControlModifier); }},
-        {"Cancel", [](TestDialog& d) { d.reject(); }},
-        {"the window system", [](TestDialog& d) { d.close(); }},
-        {"the program", [](TestDialog& d) { d.Schliesse(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestDialog dialog;
-        QTimer::singleShot(0, &dialog, [&] {
-            dialog.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-            c.schliesse(dialog);
-        });
-        fw::ExecModal(dialog);
-        EXPECT_TRUE(dialog.IsClosed());
-        EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(dialog.geschlossen, 1);
-    }
-}
-
-TEST(ImportBase, AMarkedCellIsFilledInTheErrorColourInsideOnePointOfItsEdges)
-{
-    testsupport::ProgramScope programm;
-    GlobaleDaten::HellRot = QColor(255, 220, 200);
-    GlobaleDaten::DunkelRot = QColor(148, 17, 0);
-    TestDialog dialog;
-    dialog.Zeile({"a"});
-    dialog.Zeile({"b"});
-    Import::SetzeMarke(dialog.Liste(), 1, 3, true);
-    const auto male = [&](int column) {
-        QImage bild(20, 10, QImage::Format_RGB32);
-        bild.fill(Qt::white);
-        QPainter g(&bild);
-        dialog.MaleZelle(dialog.Liste(), g, bild.size(), 1, column); // an odd row: no stripe
-        return bild;
-    };
-    const QColor fehler = dialog.GetHintergrundFehlerFarbe();
-    const QImage markiert = male(3);
-    EXPECT_EQ(markiert.pixelColor(0, 5), QColor(Qt::white));
-    EXPECT_EQ(markiert.pixelColor(1, 5), fehler);
-    EXPECT_EQ(markiert.pixelColor(18, 5), fehler);
-    EXPECT_EQ(markiert.pixelColor(19, 5), QColor(Qt::white));
-    EXPECT_EQ(male(2).pixelColor(10, 5), QColor(Qt::white));
-}
-
-TEST(ImportBase, SeparatorAndErrorColour)
-{
-    testsupport::ProgramScope programm;
-    TestDialog dialog;
-    QComboBox popup;
-    popup.addItems({"Semicolon", "Comma", "Tabulator", "Blank"});
-    const QString erwartet[] = {";", ",", "\t", " "};
-    for (int i = 0; i < 4; ++i) {
-        popup.setCurrentIndex(i);
-        EXPECT_EQ(dialog.GetTrennzeichen(popup), erwartet[i]);
-    }
-    popup.setCurrentIndex(-1);
-    EXPECT_EQ(dialog.GetTrennzeichen(popup), QString());
-    GlobaleDaten::HellRot = QColor(255, 220, 200); // as the application sets them
-    GlobaleDaten::DunkelRot = QColor(148, 17, 0);
-    EXPECT_EQ(dialog.GetHintergrundFehlerFarbe(), fw::IsDarkMode() ? QColor(148, 17, 0) : QColor(255, 220, 200));
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_P(ClipboardImportTest, AnAllocationOnTheEmptyRowIsStoredAsZeroAndComesBack)
     for (int r = 0; r < 2; ++r) {
         EXPECT_EQ(L().Cell(r, 5), QString());
         EXPECT_FALSE(Editierbar(L(), r, 5));
-        EXPECT_TRUE(Import::Markiert(L(), r, 5));
+        EXPECT_TRUE(L().CellMark(r, 5));
         EXPECT_TRUE(Editierbar(L(), r, 12));
     }
     EXPECT_FALSE(d.OK()->isEnabled());
@@ -257,7 +257,7 @@ TEST_P(ClipboardImportTest, EveryLineUpToTheFirstEmptyOneIsARow)
         for (const auto& [wo, text] : c.zellen)
             EXPECT_EQ(L().Cell(wo.y(), wo.x()), text) << wo.x();
         for (int r = 0; r < c.zeilen; ++r) {
-            EXPECT_EQ(Import::Herkunft(L(), r), QStringLiteral("line %1").arg(r + 1));
+            EXPECT_EQ(ImportDialog::Herkunft(L(), r), QStringLiteral("line %1").arg(r + 1));
             // Every allocated cell is editable, also where the line had no field.
             EXPECT_TRUE(Editierbar(L(), r, 13));
         }

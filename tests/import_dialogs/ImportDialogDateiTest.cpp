@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -123,7 +124,7 @@ TEST_P(DateiImport, ThePreviewReadsEveryLineWithTheDefaultAllocation)
         ASSERT_EQ(L().ListCount(), int(f.zeilen.size()));
         for (int r = 0; r < L().ListCount(); ++r) {
             EXPECT_EQ(testsupport::Zeile(L(), r).mid(0, 3), f.zeilen[std::size_t(r)]) << r;
-            EXPECT_EQ(Import::Herkunft(L(), r), QStringLiteral("line %1").arg(r + 1));
+            EXPECT_EQ(ImportDialog::Herkunft(L(), r), QStringLiteral("line %1").arg(r + 1));
             for (int c = 0; c < 14; ++c)
                 EXPECT_EQ(Editierbar(L(), r, c), c < f.felder) << r << "," << c;
         }
@@ -189,43 +190,41 @@ TEST_P(DateiImport, ASeparatorOrPopupChangeShowsTheHintUntilUpdate)
     // The type is empty now: the rows fail the checks.
     EXPECT_TRUE(d.Hinweis()->isHidden());
     EXPECT_FALSE(d.OK()->isEnabled());
-    EXPECT_TRUE(Import::Markiert(L(), 0, 5));
+    EXPECT_TRUE(L().CellMark(0, 5));
 }
-
-// A dialog that counts how often it checks its rows.
-template <class Dialog> class ZaehltPruefungen : public Dialog {
-public:
-    int pruefungen = 0;
-    bool Teste(fw::ListBox& liste) override
-    {
-        ++pruefungen;
-        return Dialog::Teste(liste);
-    }
-};
 
 TEST_P(DateiImport, EveryRebuildChecksTheRowsOnce)
 {
     // A check reads every row; a rebuild of a large file that checked twice
-    // took twice as long for the same marks.
+    // took twice as long for the same marks. A check asks the database each
+    // of its questions once, and once the stored settings are read nothing
+    // else of a rebuild asks anything: a rebuild costs one check's statements.
+    const auto anweisungen = [&](const std::function<void()>& schritt) {
+        const quint64 vorher = Db().StatementCount();
+        schritt();
+        return Db().StatementCount() - vorher;
+    };
     const auto rebuilds = [&](auto& d, const QString& datei) {
         d.SetzeProjekte(Hauptliste());
-        EXPECT_EQ(d.pruefungen, 1);
-        d.WaehleDatei(datei);
-        EXPECT_EQ(d.pruefungen, 2);
+        d.WaehleDatei(datei); // the first preview reads the stored settings
+        const quint64 pruefung = anweisungen([&] { d.PruefeVorschau(); });
+        EXPECT_GT(pruefung, 0u);
+        EXPECT_EQ(anweisungen([&] { d.WaehleDatei(datei); }), pruefung);
         EXPECT_TRUE(d.OK()->isEnabled());
-        d.Aktualisieren()->click();
-        EXPECT_EQ(d.pruefungen, 3);
+        EXPECT_EQ(anweisungen([&] { d.Aktualisieren()->click(); }), pruefung);
         EXPECT_TRUE(d.OK()->isEnabled());
+        return pruefung;
     };
     Programm().VorEin().SetFensterWert(WertKey, 2, QStringLiteral("2"));
-    ZaehltPruefungen<ImportDialogDatei> d;
-    rebuilds(d, Datei("gut.txt", "\t\t\t\t\tError\tAnna\t\t\t\t\t\tT1\n"));
+    ImportDialogDatei d;
+    const QByteArray zeile = "A\t\t\t\t\tError\tAnna\t\t\t\t\t\tT1\n";
+    const quint64 pruefung = rebuilds(d, Datei("gut.txt", zeile + zeile));
     d.Hauptliste()->SetListIndex(0);
-    d.Loeschen()->click();
-    EXPECT_EQ(d.pruefungen, 4);
-    EXPECT_FALSE(d.OK()->isEnabled());
+    EXPECT_EQ(anweisungen([&] { d.Loeschen()->click(); }), pruefung);
+    EXPECT_EQ(d.Hauptliste()->ListCount(), 1);
+    EXPECT_TRUE(d.OK()->isEnabled());
 
-    ZaehltPruefungen<ImportDialogXML> x;
+    ImportDialogXML x;
     rebuilds(x, Datei("gut.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Mac-Zolvo><Liste><Zeile>"
                                  "<Type>Error</Type><Creator>Anna</Creator></Zeile></Liste></Mac-Zolvo>"));
     d.Schliesse();
@@ -313,7 +312,7 @@ TEST_P(DateiImport, AFilePastThePreviewsLimitsIsRefusedWithTheLimits)
     Waehle(Datei("genau.txt", QByteArray(ImportLeser::MeisteZeilen, '\n')));
     EXPECT_TRUE(Seam().messages.isEmpty());
     EXPECT_EQ(L().ListCount(), ImportLeser::MeisteZeilen);
-    EXPECT_EQ(Import::Herkunft(L(), int(ImportLeser::MeisteZeilen) - 1), QStringLiteral("line 1000000"));
+    EXPECT_EQ(ImportDialog::Herkunft(L(), int(ImportLeser::MeisteZeilen) - 1), QStringLiteral("line 1000000"));
 }
 
 TEST_P(DateiImport, CancelWithoutAFileStoresWidthsSeparatorAndNoAllocations)

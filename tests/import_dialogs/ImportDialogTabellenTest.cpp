@@ -148,7 +148,7 @@ TEST_P(TabellenImportTest, ExcelReadsTheAllocatedCellsRowByRowUpToTheFirstEmptyR
     fw::ListBox& l = *d.Hauptliste();
     ASSERT_EQ(l.ListCount(), 3);
     EXPECT_EQ(Zeile(l, 1, 4), (QStringList{"a2", "b2", "c2", ""}));
-    EXPECT_EQ(Import::Herkunft(l, 2), QStringLiteral("sheet row 3"));
+    EXPECT_EQ(ImportDialog::Herkunft(l, 2), QStringLiteral("sheet row 3"));
     EXPECT_TRUE(Editierbar(l, 0, 2));
     EXPECT_FALSE(Editierbar(l, 0, 3));
     EXPECT_TRUE(d.Hinweis()->isHidden());
@@ -199,7 +199,7 @@ TEST_P(TabellenImportTest, NumbersSplitsEachRowAndReadsUpToTheEmptyAnswer)
     EXPECT_EQ(Zeile(l, 1, 3), (QStringList{"", "", ""}));
     EXPECT_FALSE(Editierbar(l, 1, 2));
     EXPECT_EQ(Zeile(l, 2, 3), (QStringList{"a  b", "x", "y"}));
-    EXPECT_EQ(Import::Herkunft(l, 3), QStringLiteral("sheet row 4"));
+    EXPECT_EQ(ImportDialog::Herkunft(l, 3), QStringLiteral("sheet row 4"));
 
     // With no popup on a column every row is still read.
     Zuordne(d, {});
@@ -250,9 +250,9 @@ TEST_P(TabellenImportTest, AFailingScriptLeavesAnEmptyPreviewAndAMessage)
             EXPECT_TRUE(m.startsWith(QLatin1String("The spreadsheet could not be read or written"))) << m.toStdString();
         EXPECT_EQ(e.Hauptliste()->ListCount(), excelFaellt ? 0 : 1);
         EXPECT_EQ(n.Hauptliste()->ListCount(), numbersFaellt ? 0 : 2);
-        for (Import* d : {static_cast<Import*>(&e), static_cast<Import*>(&n)}) {
+        for (ImportDialog* d : {static_cast<ImportDialog*>(&e), static_cast<ImportDialog*>(&n)}) {
             EXPECT_FALSE(d->ButtonAenderung);
-            EXPECT_TRUE(static_cast<ImportDialog*>(d)->Hinweis()->isHidden());
+            EXPECT_TRUE(d->Hinweis()->isHidden());
         }
         EXPECT_FALSE(e.OK()->isEnabled() && excelFaellt);
         EXPECT_EQ(Fortschritt::IfOpen(), nullptr);

@@ -126,7 +126,7 @@ TEST_P(XMLImport, RecordsAndFieldsByTheTreeAndTheElementNames)
                     EXPECT_EQ(L().Cell(r, c), QString()) << c;
             }
             EXPECT_EQ(belegt, f.zeilen[std::size_t(r)]) << r;
-            EXPECT_EQ(Import::Herkunft(L(), r), QStringLiteral("record %1").arg(r + 1));
+            EXPECT_EQ(ImportDialog::Herkunft(L(), r), QStringLiteral("record %1").arg(r + 1));
         }
         EXPECT_EQ(d.OK()->isEnabled(), f.ok);
         EXPECT_EQ(Fortschritt::IfOpen(), nullptr);

@@ -124,6 +124,16 @@ TEST(ListBox, CellMarksAreKeptPerCellBesideTheTags)
     EXPECT_TRUE(list.CellMark(1, 64));
     EXPECT_EQ(list.CellTag(1, 2), QVariant("tag"));
     EXPECT_FALSE(list.CellMark(5, 0)); // no such row
+
+    // Clearing takes every mark of every row, those from column 64 on too,
+    // and nothing else.
+    list.SetCellMark(0, 1, true);
+    list.ClearCellMarks();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 72; ++c)
+            EXPECT_FALSE(list.CellMark(r, c)) << r << "," << c;
+    EXPECT_EQ(list.CellTag(1, 2), QVariant("tag"));
+    EXPECT_EQ(list.Cell(0, 1), QStringLiteral("b"));
 }
 
 TEST(ListBox, CompareRowsHandlerDecidesTheOrder)

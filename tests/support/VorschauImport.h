@@ -1,33 +1,37 @@
 #pragma once
 
 // An import dialog with nothing but its preview list of the fourteen entry
-// columns: what the import engine's tests, benchmark and fuzz target drive.
+// columns and the frame's buttons, reading no source: the rows are put into
+// the list by hand. What the tests of the frame's checks and import, the
+// benchmark of the import of rows and its fuzz target drive.
 
-#include "exchange/Import.h"
+#include "import_dialogs/ImportDialog.h"
 #include "platform/ListBox.h"
 
 namespace testsupport {
 
-class VorschauImport : public Import {
+class VorschauImport : public ImportDialog {
 public:
-    struct Ui {
-        fw::ListBox* Vorschau = nullptr;
-    };
-    VorschauImport()
-    {
-        Build(Layout, ui_);
-        ui_.Vorschau->SetColumnCount(14);
-    }
-    fw::ListBox& Liste() { return *ui_.Vorschau; }
+    VorschauImport() : ImportDialog(Form()) { Liste().SetColumnCount(14); }
+    fw::ListBox& Liste() { return *Hauptliste(); }
+
+protected:
+    void LeseQuelle() override {}
 
 private:
-    static inline const fw::WindowLayout<Ui> Layout{
-        .key = "VorschauImport",
-        .frame = fw::Frame::Modal,
-        .size = {600, 400},
-        .controls = {{&Ui::Vorschau, "Vorschau", 10, 10, 580, 380}},
-    };
-    Ui ui_;
+    static QString Text() { return QStringLiteral("Preview"); }
+    static Gestalt Form()
+    {
+        Gestalt g;
+        g.key = "VorschauImport";
+        g.titel = &Text;
+        g.boxTop = -1;
+        g.liste = {20, 20, 778, 350};
+        g.hinweis = {20, 40, 778, 330};
+        g.quelleText = &Text;
+        g.vorschau = &Text;
+        return g;
+    }
 };
 
 } // namespace testsupport
