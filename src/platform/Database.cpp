@@ -118,12 +118,18 @@ QVariant TextCell(const char* utf8, qsizetype size)
 {
     if (size < LongTextBytes)
         return QVariant(QString::fromUtf8(utf8, size));
+    return Utf8TextValue(QByteArray(utf8, size));
+}
+
+QVariant Utf8TextValue(QByteArray utf8)
+{
     // A cell read past a row set (the engines' own listings read their
-    // results directly) still gives its text to toString().
+    // results directly), or a value read back from a row being edited, still
+    // gives its text to toString().
     static const bool convertible = QMetaType::registerConverter<Utf8Text, QString>(
         [](const Utf8Text& text) { return QString::fromUtf8(text.bytes); });
     Q_UNUSED(convertible);
-    return QVariant::fromValue(Utf8Text{QByteArray(utf8, size)});
+    return QVariant::fromValue(Utf8Text{std::move(utf8)});
 }
 
 const QVariant& RowSet::Cell(int index) const
