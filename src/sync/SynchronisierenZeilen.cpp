@@ -15,6 +15,8 @@
 
 #include "sync/SyncIntern.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace Synchronisieren {
@@ -190,37 +192,54 @@ QString Hole(const Tabelle& tabelle, bool umschlag)
 }
 
 // ---------------------------------------------------------------- applying
+// On UTF-8 text (see SyncIntern.h): a text column is bound as the bytes it
+// came in, not copied, unless un-escaping changes it.
 
-QList<QStringView> Teile(QStringView text, const QString& trenner)
+QList<QByteArrayView> Teile(QByteArrayView text, QByteArrayView trenner)
 {
-    QList<QStringView> teile;
+    QList<QByteArrayView> teile;
     qsizetype anfang = 0;
-    for (qsizetype pos = intern::FindeMarke(text, trenner); pos >= 0; pos = intern::FindeMarke(text, trenner, anfang)) {
-        teile << text.mid(anfang, pos - anfang);
-        anfang = pos + trenner.size();
+    for (intern::Fund fund = intern::FindeMarke(text, trenner); fund.pos >= 0;
+         fund = intern::FindeMarke(text, trenner, anfang)) {
+        teile << text.sliced(anfang, fund.pos - anfang);
+        anfang = fund.pos + fund.laenge;
     }
-    teile << text.mid(anfang);
+    teile << text.sliced(anfang);
     return teile;
 }
 
-QVariant Wert(Form form, QStringView text)
+QString AlsText(QByteArrayView utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QVariant Wert(Form form, QByteArrayView text)
 {
     switch (form) {
     case Form::Schluessel:
-        return text.toString();
+        return AlsText(text);
     case Form::Text:
-        return StringUtils::ConvertFromXML(text.toString());
-    case Form::Zahl:
-        return WertText::Ganzzahl(text.toString());
+        return fw::Utf8TextValue(StringUtils::ConvertFromXMLUtf8(QByteArray::fromRawData(text.data(), text.size())));
+    case Form::Zahl: {
+        // Reading stops at the first character that no number holds: what
+        // follows it is not decoded.
+        const qsizetype ende =
+            std::find_if(text.begin(), text.end(), [](char c) { return !std::strchr(" +-.0123456789eE", c) || !c; }) -
+            text.begin();
+        return WertText::Ganzzahl(QString::fromLatin1(text.first(ende)));
+    }
     case Form::Datum:
-        return SQLDate2Date(text.toString());
+        return intern::SQLDate2Date(text);
     case Form::Kategorie:
-        return SQLKategorie2Kategorie(text.toString());
+        // The marker holds no letter that a character beyond ASCII matches.
+        if (text.compare(KeineKategorie, Qt::CaseInsensitive) == 0)
+            return QString();
+        return fw::Utf8TextValue(QByteArray::fromRawData(text.data(), text.size()));
     }
     return QVariant();
 }
 
-QString Wende(const Tabelle& tabelle, const QString& zeilen)
+QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
 {
     if (zeilen.isEmpty())
         return QLatin1String(tabelle.antwort);
@@ -228,11 +247,11 @@ QString Wende(const Tabelle& tabelle, const QString& zeilen)
     fw::Transaction transaktion(db);
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
-    for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
-        const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != anzahl || spalten[0].isEmpty())
             continue;
-        const QString id = spalten[0].toString();
+        const QString id = AlsText(spalten[0]);
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
@@ -296,20 +315,40 @@ QString GetGeloescht(bool umschlag)
 
 QString SetErsteller(const QString& zeilen)
 {
+    return intern::SetErsteller(zeilen.toUtf8());
+}
+
+QString intern::SetErsteller(QByteArrayView zeilen)
+{
     return Wende(Ersteller, zeilen);
 }
 
 QString SetKategorien(const QString& zeilen)
+{
+    return intern::SetKategorien(zeilen.toUtf8());
+}
+
+QString intern::SetKategorien(QByteArrayView zeilen)
 {
     return Wende(Kategorien, zeilen);
 }
 
 QString SetProjekte(const QString& zeilen)
 {
+    return intern::SetProjekte(zeilen.toUtf8());
+}
+
+QString intern::SetProjekte(QByteArrayView zeilen)
+{
     return Wende(Projekte, zeilen);
 }
 
 QString SetGeloescht(const QString& zeilen)
+{
+    return intern::SetGeloescht(zeilen.toUtf8());
+}
+
+QString intern::SetGeloescht(QByteArrayView zeilen)
 {
     const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
     if (zeilen.isEmpty())
@@ -317,13 +356,13 @@ QString SetGeloescht(const QString& zeilen)
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
     fw::Transaction transaktion(intern::Datenbank());
-    for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
-        const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != 3)
             continue;
-        const QDateTime datum = SQLDate2Date(spalten[0].toString());
-        const QString id = StringUtils::ConvertFromXML(spalten[1].toString());
-        const QString tabelle = StringUtils::ConvertFromXML(spalten[2].toString());
+        const QDateTime datum = SQLDate2Date(spalten[0]);
+        const QString id = StringUtils::ConvertFromXML(AlsText(spalten[1]));
+        const QString tabelle = StringUtils::ConvertFromXML(AlsText(spalten[2]));
         Hilfsroutinen::SetzeGeloescht(tabelle, id, datum);
         if (tabelle.compare(QLatin1String("Ersteller"), Qt::CaseInsensitive) == 0)
             DBInterface::DBDelErsteller(id);
