@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray KopfEnde = QByteArrayLiteral("\r\n\r\n");
@@ -28,17 +30,35 @@ bool LiesLaenge(const QByteArray& wert, qint64& laenge)
 
 } // namespace
 
-void HTTPAnfragen::Anfuegen(const QByteArray& bytes)
+void HTTPAnfragen::Anfuegen(QByteArrayView bytes)
 {
-    if (!abgewiesen_)
-        puffer_.append(bytes);
+    if (abgewiesen_)
+        return;
+    const qsizetype noetig = puffer_.size() + bytes.size();
+    if (noetig > puffer_.capacity()) {
+        // The buffer doubles, but never beyond the request whose header has
+        // been read: a body is held in one block of its own size, not in
+        // one of up to twice that.
+        qsizetype ziel = std::max(noetig, 2 * puffer_.capacity());
+        if (kopfLaenge_ > 0)
+            ziel = std::min(ziel, std::max<qsizetype>(noetig, kopfLaenge_ + inhaltLaenge_));
+        puffer_.reserve(ziel);
+    }
+    puffer_.append(bytes);
 }
 
-HTTPAnfragen::Stand HTTPAnfragen::Naechste(Anfrage& anfrage)
+HTTPAnfragen::Stand HTTPAnfragen::Kopf()
 {
     if (abgewiesen_)
         return Stand::Abweisen;
     if (kopfLaenge_ == 0 && !LiesKopf())
+        return abgewiesen_ ? Stand::Abweisen : Stand::Warten;
+    return Stand::Anfrage;
+}
+
+HTTPAnfragen::Stand HTTPAnfragen::Naechste(Anfrage& anfrage)
+{
+    if (Kopf() != Stand::Anfrage)
         return abgewiesen_ ? Stand::Abweisen : Stand::Warten;
 
     const qint64 gesamt = kopfLaenge_ + inhaltLaenge_;
@@ -49,10 +69,13 @@ HTTPAnfragen::Stand HTTPAnfragen::Naechste(Anfrage& anfrage)
         }
         return Stand::Warten;
     }
-    anfrage.text = puffer_.left(gesamt);
+    // The request keeps the buffer; what follows it (the start of the next
+    // request, usually nothing) moves to a new one.
+    anfrage.text = std::move(puffer_);
+    puffer_ = anfrage.text.sliced(gesamt);
+    anfrage.text.truncate(gesamt);
     anfrage.methode = methode_;
     anfrage.browser = browser_;
-    puffer_.remove(0, gesamt);
     kopfLaenge_ = 0;
     inhaltLaenge_ = 0;
     gesucht_ = 0;

@@ -12,6 +12,7 @@
 #include <utility>
 
 int HTTPServer::GroessteZahl = 1024;
+int HTTPServer::GroessteZahlProPeer = 16;
 
 ZOLVO_TEXT(HTTPServer, ResFehler_, "Beim Starten des Servers ist der Fehler ^1 aufgetreten.")
 ZOLVO_TEXT(HTTPServer, ResPortUngueltig_,
@@ -35,6 +36,7 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent)
     setListenBacklogSize(128);
     warten_.setInterval(WarteIntervallMs);
     connect(&warten_, &QTimer::timeout, this, &HTTPServer::BedieneWartende);
+    connect(&fristen_, &QTimer::timeout, this, &HTTPServer::PruefeFristen);
 }
 
 HTTPServer::~HTTPServer() = default;
@@ -82,14 +84,18 @@ std::optional<quint16> HTTPServer::PortAusText(const QString& text)
     return quint16(zahl);
 }
 
-bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
+QHostAddress HTTPServer::Peer(const QHostAddress& adresse)
 {
     QHostAddress a = adresse;
     a.setScopeId(QString());
     bool v4 = false;
     const quint32 ip4 = a.toIPv4Address(&v4); // also an IPv4-mapped IPv6 address
-    if (v4)
-        a = QHostAddress(ip4);
+    return v4 ? QHostAddress(ip4) : a;
+}
+
+bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
+{
+    const QHostAddress a = Peer(adresse);
     static const std::pair<QHostAddress, int> Netze[] = {
         QHostAddress::parseSubnet(QStringLiteral("127.0.0.0/8")),
         QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
@@ -118,15 +124,40 @@ void HTTPServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (aktiv_ >= GroessteZahl) {
+    const QHostAddress peer = Peer(socket->peerAddress());
+    int& vonPeer = proPeer_[peer];
+    if (ActiveConnections() >= GroessteZahl || vonPeer >= GroessteZahlProPeer) {
+        if (vonPeer == 0)
+            proPeer_.remove(peer);
         socket->abort();
         delete socket;
         return;
     }
-    ++aktiv_;
+    ++vonPeer;
     auto* connection = new HTTPConnection(socket, this);
-    connect(connection, &QObject::destroyed, this, [this] { --aktiv_; });
+    verbindungen_.push_back(connection);
+    connect(connection, &QObject::destroyed, this, [this, connection, peer] { Entfernt(connection, peer); });
     connect(connection, &HTTPConnection::WartetAufDatenbank, this, &HTTPServer::Wartet);
+    if (!fristen_.isActive()) {
+        // Often enough that a limit is kept to a small part of itself.
+        fristen_.start(std::clamp(std::min(HTTPConnection::KopfFristMs, HTTPConnection::LeerlaufMs) / 4, 10, 250));
+    }
+}
+
+void HTTPServer::Entfernt(HTTPConnection* connection, const QHostAddress& peer)
+{
+    verbindungen_.erase(std::find(verbindungen_.begin(), verbindungen_.end(), connection));
+    if (--proPeer_[peer] <= 0)
+        proPeer_.remove(peer);
+    if (verbindungen_.empty())
+        fristen_.stop();
+}
+
+void HTTPServer::PruefeFristen()
+{
+    // A connection closed here is deleted later: the list stays as it is.
+    for (HTTPConnection* connection : std::vector<HTTPConnection*>(verbindungen_))
+        connection->PruefeFrist();
 }
 
 void HTTPServer::Wartet(HTTPConnection* connection)

@@ -5,6 +5,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "platform/Database.h"
+#include "platform/Hash.h"
 #include "platform/Transaction.h"
 
 #include "sync/SyncIntern.h"
@@ -14,9 +15,14 @@ namespace Synchronisieren {
 bool GlobalReset = false;
 QDateTime LetztAbgleich;
 QDateTime EingearbeitetDatum;
-QString LetztSyncParameter;
-QString LetztSyncRueck;
+Anfragekennung LetztSyncParameter;
+QByteArray LetztSyncRueck;
 std::function<void()> HauptlisteAktualisieren;
+
+Anfragekennung Anfragekennung::Von(QByteArrayView request)
+{
+    return {request.size(), fw::Sha256(request)};
+}
 
 void Zuruecksetzen()
 {
