@@ -3,9 +3,12 @@
 #include "sync/Synchronisieren.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <algorithm>
+
+class QIODevice;
 
 // Cuts the bytes that arrive on one connection of the sync server into
 // requests. The network hands bytes over in deliveries of any size: a
@@ -14,7 +17,7 @@
 // as many bytes of body as its Content-Length says.
 //
 //     HTTPAnfragen leser;
-//     leser.Anfuegen(socket->readAll());
+//     leser.Lies(*socket, std::min(socket->bytesAvailable(), leser.Fehlend()));
 //     for (;;) {
 //         HTTPAnfragen::Anfrage anfrage;
 //         const auto stand = leser.Naechste(anfrage);
@@ -50,6 +53,9 @@ public:
     };
 
     void Anfuegen(QByteArrayView bytes);
+    // Reads up to that many bytes from the device straight into the buffer;
+    // gives what read() gives.
+    qint64 Lies(QIODevice& quelle, qint64 hoechstens);
     // The next event of the stream; see Stand. After Abweisen every further
     // call gives Abweisen. A request's bytes are handed over, not copied.
     Stand Naechste(Anfrage& anfrage);
@@ -76,6 +82,7 @@ public:
 
 private:
     bool LiesKopf();
+    void Platz(qsizetype dazu);
 
     QByteArray puffer_;
     qsizetype gesucht_ = 0; // the header's end was not found before this

@@ -118,7 +118,7 @@ bool HTTPConnection::Lies()
         Abweisen();
         return false;
     }
-    leser_.Anfuegen(socket_->read(n));
+    leser_.Lies(*socket_, n);
     return true;
 }
 
@@ -141,7 +141,7 @@ void HTTPConnection::Vorausschau()
             Schliessen();
             return;
         }
-        leser_.Anfuegen(socket_->read(n));
+        leser_.Lies(*socket_, n);
     }
 }
 
@@ -275,7 +275,9 @@ QByteArray HTTPConnection::BearbeiteParamter(const QByteArray& request)
 
 QByteArray HTTPConnection::Antwortbytes(const QByteArray& body)
 {
-    QByteArray out = QByteArrayLiteral("HTTP/1.1 200 N/A");
+    QByteArray out;
+    out.reserve(body.size() + 64);
+    out += "HTTP/1.1 200 N/A";
     out += GetCRLF();
     out += "Content-Length: " + QByteArray::number(body.size());
     out += GetCRLF();
@@ -287,6 +289,9 @@ QByteArray HTTPConnection::Antwortbytes(const QByteArray& body)
 void HTTPConnection::Schreibe(const QByteArray& bytes)
 {
     socket_->write(bytes);
+    // Handed to the system now, not in a later turn of the event loop: with
+    // many connections open every turn costs a look at each of them.
+    socket_->flush();
 }
 
 void HTTPConnection::Schliessen()
