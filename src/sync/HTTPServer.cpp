@@ -2,6 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
+#include "platform/Sockets.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "sync/HTTPConnection.h"
@@ -112,28 +113,28 @@ bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
 
 void HTTPServer::incomingConnection(qintptr descriptor)
 {
+    // Decided before a socket is made: refusing a flood of connections must
+    // cost little.
+    const QHostAddress adresse = fw::PeerAddress(descriptor);
+    if (!PeerErlaubt(adresse)) {
+        if (!adresse.isNull())
+            Debug::SchreibeDebug(
+                QStringLiteral("Synchronisation: connection from %1 refused (not in the local network)")
+                    .arg(adresse.toString()));
+        fw::CloseDescriptor(descriptor);
+        return;
+    }
+    const QHostAddress peer = Peer(adresse);
+    if (ActiveConnections() >= GroessteZahl || proPeer_.value(peer) >= GroessteZahlProPeer) {
+        fw::CloseDescriptor(descriptor);
+        return;
+    }
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
     }
-    if (!PeerErlaubt(socket->peerAddress())) {
-        Debug::SchreibeDebug(QStringLiteral("Synchronisation: connection from %1 refused (not in the local network)")
-                                 .arg(socket->peerAddress().toString()));
-        socket->abort();
-        delete socket;
-        return;
-    }
-    const QHostAddress peer = Peer(socket->peerAddress());
-    int& vonPeer = proPeer_[peer];
-    if (ActiveConnections() >= GroessteZahl || vonPeer >= GroessteZahlProPeer) {
-        if (vonPeer == 0)
-            proPeer_.remove(peer);
-        socket->abort();
-        delete socket;
-        return;
-    }
-    ++vonPeer;
+    ++proPeer_[peer];
     auto* connection = new HTTPConnection(socket, this);
     verbindungen_.push_back(connection);
     connect(connection, &QObject::destroyed, this, [this, connection, peer] { Entfernt(connection, peer); });
