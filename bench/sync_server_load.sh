@@ -5,8 +5,7 @@
 # paired rounds (plain, program, plain, program, ...), so that a change of the
 # machine's load meets both sides of a pair alike:
 # 1. the rate of normal requests (wrk, TesteVerbindung and GetErsteller in
-#    turn, one second a round; in a test run at most 12,500 replies per thread
-#    and round), plain against program. wrk holds 12 connections, fewer than
+#    turn), plain against program. wrk holds 12 connections, fewer than
 #    one peer may hold: it opens one more to try the address first, and the
 #    server may not yet have seen that one closed;
 # 2. the program's rate while 1,000 slow connections are open (each sending
@@ -26,10 +25,15 @@ host=$1
 here=$(cd "$(dirname "$0")" && pwd)
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/setup installs it)" >&2; exit 1; }
 strict=${ZOLVO_LOAD_STRICT:-0}
-pairs=3
-# A test run caps each round's replies (which then understates the rate, and
-# says so); a measuring run does not.
-if [[ $strict == 1 ]]; then cap=0 large_mb=256 large_pairs=3; else cap=12500 large_mb=16 large_pairs=1; fi
+# A test run is short: three pairs of one-second rounds, each capped at
+# 12,500 replies a wrk thread (which then understates the rate, and says so).
+# A measuring run takes five pairs of two-second rounds, uncapped: the
+# machine is shared.
+if [[ $strict == 1 ]]; then
+  pairs=5 seconds=2 cap=0 large_mb=256 large_pairs=3
+else
+  pairs=3 seconds=1 cap=12500 large_mb=16 large_pairs=1
+fi
 
 work=$(mktemp -d /tmp/zolvo-load.XXXXXX)
 failed=$work/failed
@@ -58,7 +62,7 @@ control() { curl -s --max-time 30 "http://127.0.0.1:$control/$1"; }
 rate() { # port -> requests per second; an error reply or socket error fails the test
   local result
   sleep 0.2 # the last round's connections are gone from the server
-  result=$(LAST_GRENZE=$cap wrk -t2 -c12 -d1s -s "$here/sync_server_load.lua" "http://127.0.0.1:$1/")
+  result=$(LAST_GRENZE=$cap wrk -t2 -c12 -d${seconds}s -s "$here/sync_server_load.lua" "http://127.0.0.1:$1/")
   if grep -q 'Socket errors\|Non-2xx' <<<"$result" || ! grep -q '^bad replies: 0$' <<<"$result"; then
     echo "$result" >&2
     fail "the run on port $1 had errors"
