@@ -10,6 +10,8 @@
 
 #include "sync/SyncIntern.h"
 
+#include <algorithm>
+
 namespace Synchronisieren {
 
 bool GlobalReset = false;
@@ -80,9 +82,14 @@ const Befehl* FindeBefehl(QByteArrayView name)
     // large request, is not decoded.
     if (name.size() > 48)
         return nullptr;
-    const QString text = QString::fromUtf8(name);
+    // The usual name is ASCII and compared as it stands; one with other
+    // characters is compared as text, where the long s and the Kelvin sign
+    // match an s and a k.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+    const QString text = ascii ? QString() : QString::fromUtf8(name);
     for (const Befehl& b : Befehle)
-        if (text.compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0)
+        if (ascii ? name.compare(b.name, Qt::CaseInsensitive) == 0
+                  : text.compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0)
             return &b;
     return nullptr;
 }

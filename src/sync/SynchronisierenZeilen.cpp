@@ -32,33 +32,37 @@ enum class Form {
 };
 
 struct Spalte {
-    const char* name;
+    QString name; // made once: a Get reads it for every row
     Form form;
 };
 
 // The columns in the order they travel; the first is the key.
-constexpr Spalte ErstellerSpalten[] = {{"ID", Form::Schluessel}, {"Name", Form::Text}, {"Geaendert", Form::Datum}};
+const Spalte ErstellerSpalten[] = {{QStringLiteral("ID"), Form::Schluessel},
+                                   {QStringLiteral("Name"), Form::Text},
+                                   {QStringLiteral("Geaendert"), Form::Datum}};
 
-constexpr Spalte KategorienSpalten[] = {
-    {"ID", Form::Schluessel}, {"Nummer", Form::Text}, {"MotherNummer", Form::Text},
-    {"Ebene", Form::Zahl},    {"Wert", Form::Text},   {"Geaendert", Form::Datum},
+const Spalte KategorienSpalten[] = {
+    {QStringLiteral("ID"), Form::Schluessel},     {QStringLiteral("Nummer"), Form::Text},
+    {QStringLiteral("MotherNummer"), Form::Text}, {QStringLiteral("Ebene"), Form::Zahl},
+    {QStringLiteral("Wert"), Form::Text},         {QStringLiteral("Geaendert"), Form::Datum},
 };
 
 // The status dates in life-cycle order and the plain text before the title:
 // not the order of the table's columns.
-constexpr Spalte ProjekteSpalten[] = {
-    {"ID", Form::Schluessel},        {"Art", Form::Zahl},
-    {"Ersteller", Form::Text},       {"Erstellt", Form::Datum},
-    {"Implementiert", Form::Datum},  {"Dokumentiert", Form::Datum},
-    {"Getestet", Form::Datum},       {"Freigegeben", Form::Datum},
-    {"Kategorie1", Form::Kategorie}, {"Kategorie2", Form::Kategorie},
-    {"Kategorie3", Form::Kategorie}, {"Kategorie4", Form::Kategorie},
-    {"Kategorie5", Form::Kategorie}, {"Textfeld", Form::Text},
-    {"Titel", Form::Text},           {"Geaendert", Form::Datum},
+const Spalte ProjekteSpalten[] = {
+    {QStringLiteral("ID"), Form::Schluessel},        {QStringLiteral("Art"), Form::Zahl},
+    {QStringLiteral("Ersteller"), Form::Text},       {QStringLiteral("Erstellt"), Form::Datum},
+    {QStringLiteral("Implementiert"), Form::Datum},  {QStringLiteral("Dokumentiert"), Form::Datum},
+    {QStringLiteral("Getestet"), Form::Datum},       {QStringLiteral("Freigegeben"), Form::Datum},
+    {QStringLiteral("Kategorie1"), Form::Kategorie}, {QStringLiteral("Kategorie2"), Form::Kategorie},
+    {QStringLiteral("Kategorie3"), Form::Kategorie}, {QStringLiteral("Kategorie4"), Form::Kategorie},
+    {QStringLiteral("Kategorie5"), Form::Kategorie}, {QStringLiteral("Textfeld"), Form::Text},
+    {QStringLiteral("Titel"), Form::Text},           {QStringLiteral("Geaendert"), Form::Datum},
 };
 
-constexpr Spalte GeloeschtSpalten[] = {
-    {"LoeschDatum", Form::Datum}, {"LoeschID", Form::Text}, {"LoeschTabelle", Form::Text}};
+const Spalte GeloeschtSpalten[] = {{QStringLiteral("LoeschDatum"), Form::Datum},
+                                   {QStringLiteral("LoeschID"), Form::Text},
+                                   {QStringLiteral("LoeschTabelle"), Form::Text}};
 
 using Zeilenfunktion = std::function<void(const fw::RowSet&)>;
 
@@ -136,7 +140,7 @@ private:
 
 void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
 {
-    const QString name = QLatin1String(spalte.name);
+    const QString& name = spalte.name;
     switch (spalte.form) {
     case Form::Schluessel:
     case Form::Text:
@@ -259,7 +263,7 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
 
         auto fuelle = [&](auto&& setze) {
             for (qsizetype i = 1; i < anzahl; ++i)
-                setze(QLatin1String(tabelle.spalten[i].name), werte[i - 1]);
+                setze(tabelle.spalten[i].name, werte[i - 1]);
             setze(QStringLiteral("Eingearbeitet"), stempel);
             if (tabelle.ohneFormat)
                 setze(QStringLiteral("TextStyled"), QStringLiteral(""));
