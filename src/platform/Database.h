@@ -151,7 +151,7 @@ private:
     const QVariant& Cell(int index) const;
 
     Connection* conn_ = nullptr;
-    QString table_; // source table, when the select names exactly one
+    QString table_; // source table, when the select names exactly one; found on the first Edit
     QString sql_;
     QStringList names_;
     mutable int lastHit_ = -1;
