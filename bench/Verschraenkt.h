@@ -8,12 +8,20 @@
 
 #include <vector>
 
+// The program's arguments with random interleaving switched on first, so
+// that an argument of the caller's may still switch it off.
+inline std::vector<char*> VerschraenkteArgumente(int argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    return args;
+}
+
 #define ZOLVO_BENCHMARK_VERSCHRAENKT_MAIN()                                                                            \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        std::vector<char*> args(argv, argv + argc);                                                                    \
-        char interleave[] = "--benchmark_enable_random_interleaving=true";                                             \
-        args.insert(args.begin() + 1, interleave);                                                                     \
+        std::vector<char*> args = VerschraenkteArgumente(argc, argv);                                                  \
         int n = int(args.size());                                                                                      \
         benchmark::Initialize(&n, args.data());                                                                        \
         benchmark::RunSpecifiedBenchmarks();                                                                           \

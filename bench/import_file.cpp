@@ -1,13 +1,26 @@
-// The text-file import of 100,000 lines side by side with the sqlite3
-// shell's ".import" of the same file into a table of fourteen text columns,
-// in the same run:
-// - the preview: the file chosen in the dialog, its fields counted, the
-//   popups filled, every line read into the preview list and every row
-//   checked against the database (ImportDialogDatei::Datei_Action);
-// - the whole road: a new dialog set up from the main list, the file chosen
-//   and previewed, OK, and every row committed as a new entry.
-// The shell's time includes starting it, as a user's own import would.
+// The text-file import of 100,000 lines, in one run:
+// - the preview (ImportDialogDatei::Datei_Action: the file chosen in the
+//   dialog, its fields counted, the popups filled, every line read into the
+//   preview list and every row checked against the database) against a plain
+//   loop that reads the same file into the same rows and fields in memory (a
+//   UTF-8 text per column, the line's number beside it) and checks every row
+//   as the preview does (SchlichterImport.h); the ratio that counts;
+// - the whole road (a new dialog set up from the main list, the file chosen
+//   and previewed, OK, every row committed as a new entry, the main list
+//   rebuilt), for information against the sqlite3 shell's ".import" of the
+//   file into a table of fourteen text columns (its time includes starting
+//   the shell, as a user's own import would) and against the plain loop
+//   above followed by the plain insert of the same rows, converted as the
+//   program converts them, into the same indexed entries table of a second
+//   database.
+// Before the timing the preview and the plain loop hold the same cells and
+// line numbers and find every row valid, the shell's table holds the same
+// cells, and the program and the plain insert store the same rows.
+//
+//   build/bench_import_file --benchmark_repetitions=3
 #include "MitHauptfenster.h"
+#include "SchlichterImport.h"
+#include "SqliteDatei.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -15,6 +28,7 @@
 #include "import_dialogs/ImportDialogDatei.h"
 #include "main_list/Projekte.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/ListBox.h"
 #include "platform/PopupMenu.h"
@@ -26,12 +40,27 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr int Zeilen = 100000;
+
+// The import's time stamp, and the record ID of its first row: both sides
+// store the same.
+const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
+constexpr qint64 ErsteID = 4000000000LL;
+
+[[noreturn]] void Fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
 
 // The file dialog answers with the bench's file; nothing waits on the user.
 class Antworten : public fw::QtUserSeam {
@@ -41,26 +70,40 @@ public:
     void MessageBox(const QString& text, const QString&) override { qFatal("message: %s", qPrintable(text)); }
 };
 
+// The categories and the creator the file names.
+void Stammdaten(fw::Connection& c)
+{
+    c.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Anna')"));
+    c.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
+                                "values ('k1', 'k1', 'Top', 1, 'Printing')"));
+    c.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
+                                "values ('k2', 'k2', 'k1', 2, 'Preview')"));
+}
+
 struct Daten {
     QTemporaryDir dir;
+    QString programm; // the program's database
+    QString plain;    // the database the plain loop inserts into
+    QString shell;    // the database the shell imports into
     QString datei;
-    QString sqlite;
     std::unique_ptr<Voreinstellungen> vorEin;
     Antworten* antworten = nullptr;
 
     Daten()
     {
-        const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
-        DBSchema::DBAnlegen(path, DBSchema::TypLokal);
-        GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(path);
+        fw::SetFixedNow(Jetzt);
+        programm = dir.filePath(QStringLiteral("Projects.rsd"));
+        plain = dir.filePath(QStringLiteral("plain.rsd"));
+        shell = dir.filePath(QStringLiteral("shell.db"));
+        for (const QString& pfad : {programm, plain}) {
+            DBSchema::DBAnlegen(pfad, DBSchema::TypLokal);
+            fw::SQLiteConnection c(pfad);
+            c.Connect();
+            Stammdaten(c);
+        }
+        GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(programm);
         GlobaleDaten::Datenbank->Connect();
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
-        fw::Connection& c = *GlobaleDaten::Datenbank;
-        c.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Anna')"));
-        c.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
-                                    "values ('k1', 'k1', 'Top', 1, 'Printing')"));
-        c.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
-                                    "values ('k2', 'k2', 'k1', 2, 'Preview')"));
         vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
         GlobaleDaten::VorEin = vorEin.get();
         GlobaleDaten::VorEin->SetDatumFormat(0);
@@ -81,7 +124,6 @@ struct Daten {
             f.write(zeile.toUtf8());
         }
         f.close();
-        sqlite = dir.filePath(QStringLiteral("plain.db"));
 
         auto seam = std::make_unique<Antworten>();
         antworten = seam.get();
@@ -95,6 +137,11 @@ Daten& D()
     static Daten d;
     return d;
 }
+
+using sqlitedatei::Oeffne;
+using Sqlite = sqlitedatei::Handle;
+
+// ---- the program
 
 std::unique_ptr<ImportDialogDatei> NeuerDialog()
 {
@@ -132,34 +179,184 @@ void WholeRoad(benchmark::State& state)
     }
 }
 
-void SqliteImport(benchmark::State& state)
+// ---- the plain loop
+
+struct Vorschau {
+    std::vector<schlicht::Zellen> zeilen;
+    std::vector<qint64> nummern; // each row's line in the file, from 1
+    bool gueltig = true;
+};
+
+// The file's lines (ended by CR, LF or CR LF; a line end at the end starts no
+// further line; a leading byte-order mark dropped), cut at the tabs into the
+// fourteen columns (field k into column k, a missing field empty), each row
+// checked when a check is asked for.
+Vorschau LiesDatei(const schlicht::Tabellen* pruefen)
+{
+    Vorschau v;
+    FILE* f = std::fopen(D().datei.toUtf8().constData(), "rb");
+    if (!f)
+        Fail(QStringLiteral("cannot read the file"));
+    std::fseek(f, 0, SEEK_END);
+    QByteArray daten(std::ftell(f), Qt::Uninitialized);
+    std::rewind(f);
+    if (std::fread(daten.data(), 1, size_t(daten.size()), f) != size_t(daten.size()))
+        Fail(QStringLiteral("cannot read the file"));
+    std::fclose(f);
+    const char* p = daten.constData();
+    const char* const ende = p + daten.size();
+    if (daten.startsWith("\xEF\xBB\xBF"))
+        p += 3;
+    v.zeilen.reserve(size_t(std::count(p, ende, '\n')) + 1);
+    v.nummern.reserve(v.zeilen.capacity());
+    for (qint64 nummer = 1;; ++nummer) {
+        const char* zeilenEnde = p;
+        while (zeilenEnde < ende && *zeilenEnde != '\n' && *zeilenEnde != '\r')
+            ++zeilenEnde;
+        schlicht::Zellen& z = v.zeilen.emplace_back();
+        v.nummern.push_back(nummer);
+        const char* feld = p;
+        for (size_t k = 0; k < z.size() && feld <= zeilenEnde; ++k) {
+            const void* tab = std::memchr(feld, '\t', size_t(zeilenEnde - feld));
+            const char* feldEnde = tab ? static_cast<const char*>(tab) : zeilenEnde;
+            z[k] = QByteArray(feld, feldEnde - feld);
+            feld = feldEnde + 1;
+        }
+        if (pruefen)
+            v.gueltig = pruefen->Pruefe(z) && v.gueltig;
+        if (zeilenEnde == ende)
+            break;
+        p = zeilenEnde + (*zeilenEnde == '\r' && zeilenEnde + 1 < ende && zeilenEnde[1] == '\n' ? 2 : 1);
+        if (p == ende)
+            break;
+    }
+    return v;
+}
+
+Vorschau PlainVorschau()
+{
+    Sqlite db = Oeffne(D().programm);
+    const schlicht::Tabellen tabellen(db.get(), GlobaleDaten::Arten());
+    return LiesDatei(&tabellen);
+}
+
+void PlainPreview(benchmark::State& state)
 {
     D();
+    for (auto _ : state) {
+        const Vorschau v = PlainVorschau();
+        if (int(v.zeilen.size()) != Zeilen || !v.gueltig)
+            state.SkipWithError("the plain loop read another file");
+    }
+}
+
+void PlainImportiere(sqlite3* db)
+{
+    if (!schlicht::Importiere(db, LiesDatei(nullptr).zeilen, ErsteID))
+        Fail(QStringLiteral("the plain loop refused a row: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void PlainImport(benchmark::State& state)
+{
+    Sqlite db = Oeffne(D().plain);
+    for (auto _ : state) {
+        PlainImportiere(db.get());
+        state.PauseTiming();
+        sqlite3_exec(db.get(), "delete from Projekte", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+}
+
+// ---- the shell
+
+void ShellImportiere()
+{
+    QFile::remove(D().shell);
     QString spalten;
     for (int c = 1; c <= 14; ++c)
         spalten += QStringLiteral("%1c%2 text").arg(c > 1 ? QStringLiteral(", ") : QString()).arg(c);
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(D().sqlite);
-        state.ResumeTiming();
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"),
-                    {D().sqlite, QStringLiteral("create table t (%1);").arg(spalten), QStringLiteral(".mode tabs"),
-                     QStringLiteral(".import %1 t").arg(D().datei)});
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-            state.SkipWithError("sqlite3 failed");
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {D().shell, QStringLiteral("create table t (%1);").arg(spalten), QStringLiteral(".mode tabs"),
+                 QStringLiteral(".import %1 t").arg(D().datei)});
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+        Fail(QStringLiteral("sqlite3 failed"));
+}
+
+void SqliteImport(benchmark::State& state)
+{
+    D();
+    for (auto _ : state)
+        ShellImportiere();
+}
+
+// ---- the same result
+
+void GleichesErgebnis()
+{
+    const Vorschau v = PlainVorschau();
+    if (int(v.zeilen.size()) != Zeilen || !v.gueltig)
+        Fail(QStringLiteral("the plain loop read %1 rows, valid: %2").arg(v.zeilen.size()).arg(v.gueltig));
+    {
+        auto dialog = NeuerDialog();
+        dialog->Datei()->click();
+        const fw::ListBox& liste = *dialog->Hauptliste();
+        if (liste.ListCount() != Zeilen || !dialog->OK()->isEnabled())
+            Fail(QStringLiteral("the preview holds %1 rows, valid: %2")
+                     .arg(liste.ListCount())
+                     .arg(dialog->OK()->isEnabled()));
+        for (int r = 0; r < Zeilen; ++r) {
+            for (int c = 0; c < 14; ++c)
+                if (liste.Cell(r, c).toUtf8() != v.zeilen[size_t(r)][size_t(c)])
+                    Fail(QStringLiteral("row %1, column %2: the preview and the plain loop differ").arg(r).arg(c));
+            if (Import::Herkunft(liste, r) != QStringLiteral("line %1").arg(v.nummern[size_t(r)]))
+                Fail(QStringLiteral("row %1: the preview names another line").arg(r));
+        }
+        // The whole road's import, numbered as the plain loop numbers.
+        GlobaleDaten::LastUniqueID = double(ErsteID - 1);
+        dialog->OK()->click();
     }
+    Sqlite programm = Oeffne(D().programm);
+    Sqlite plain = Oeffne(D().plain);
+    PlainImportiere(plain.get());
+    qint64 n = 0;
+    const QString unterschied = sqlitedatei::Unterschied(programm.get(), plain.get(), "Projekte", &n);
+    if (!unterschied.isEmpty() || n != Zeilen)
+        Fail(QStringLiteral("the program and the plain loop stored different rows: ") + unterschied);
+    for (sqlite3* db : {programm.get(), plain.get()})
+        sqlite3_exec(db, "delete from Projekte", nullptr, nullptr, nullptr);
+
+    ShellImportiere();
+    Sqlite shell = Oeffne(D().shell);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(shell.get(), "select * from t order by rowid", -1, &s, nullptr);
+    size_t r = 0;
+    for (; sqlite3_step(s) == SQLITE_ROW; ++r) {
+        for (int c = 0; c < 14; ++c) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            if (r >= v.zeilen.size() || QByteArray(text, sqlite3_column_bytes(s, c)) != v.zeilen[r][size_t(c)])
+                Fail(QStringLiteral("row %1, column %2: the shell and the plain loop differ").arg(r).arg(c));
+        }
+    }
+    sqlite3_finalize(s);
+    if (r != v.zeilen.size())
+        Fail(QStringLiteral("the shell imported %1 rows").arg(r));
 }
 
 } // namespace
 
 // Wall-clock time throughout: the shell's work is done in a process of its
 // own, which this process's CPU time does not see.
-BENCHMARK(SqliteImport)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(Preview)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(WholeRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(Preview)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(PlainPreview)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(WholeRoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PlainImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(SqliteImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return LaufeMitHauptfenster(argc, argv);
+    return LaufeMitHauptfenster(
+        argc, argv,
+        {{"Preview", "PlainPreview", 2.0}, {"WholeRoad", "PlainImport", 0}, {"WholeRoad", "SqliteImport", 0, false}},
+        GleichesErgebnis);
 }

@@ -1,18 +1,25 @@
 // The import of 100,000 preview rows (Teste, then Importiere) side by side in
-// one run with sqlite3's own loading of the same rows, as they end up stored,
-// from a tab-separated file into a table of the same shape (the entries table
-// of a second database made by the same creation code):
-// - the sqlite3 shell's ".import" (when the shell is installed), and
-// - the plain C loop that ".import" runs: read a line, cut it at the tabs,
-//   bind, step, all in one transaction.
-// With the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
-// _PASSWORD, _DATABASE) the same import into a server database goes beside a
-// libpq COPY of the file, for information.
+// one run with a plain C loop doing the same work: the same rows held in
+// memory (a UTF-8 text per preview column), the same checks and conversions
+// (SchlichterImport.h: the category path, the type and creator, the dates,
+// the text lengths; the small tables read once into hash tables), bound to
+// one prepared insert per row into the entries table of a second database
+// made by the same creation code (the same indexes), in one transaction.
+// That loop is the baseline whose ratio counts. Beside it, for information:
+// - the sqlite3 shell's ".import" of the rows as stored, from a
+//   tab-separated file (when the shell is installed), and
+// - with the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
+//   _PASSWORD, _DATABASE), the same import into a server database beside a
+//   libpq COPY of that file.
+// Before the timing the program, the plain loop and the shell store the same
+// rows (compared row for row, every column).
 //
 //   build/bench_import_rows --benchmark_repetitions=3
 //   ZOLVO_BENCH_ROWS=1000 build/bench_import_rows   (a quick look)
+#include "SchlichterImport.h"
+#include "SqliteDatei.h"
 #include "Umgebung.h"
-#include "Verschraenkt.h"
+#include "Verhaeltnis.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -49,6 +56,9 @@ using benchumgebung::PgMaintenanceParams;
 using benchumgebung::Rows;
 
 const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
+
+// The record ID of the first imported row.
+constexpr qint64 ErsteID = 4000000000LL;
 
 [[noreturn]] void Fail(const QString& what)
 {
@@ -133,7 +143,7 @@ QStringList Zeile(int i, QString* gespeichert)
                               : fw::Connection::DateTimeText(QDateTime(tag, QTime(0, 0)));
     };
     const QStringList spalten = {
-        QString::number(4000000000LL + i),
+        QString::number(ErsteID + i),
         fehler ? QStringLiteral("1") : QStringLiteral("2"),
         QStringLiteral("1715-01-01 00:00:00"),
         geteilt ? QString() : QStringLiteral("P%1").arg(i % Personen),
@@ -164,6 +174,7 @@ struct Fixture {
     QString shell; // the sqlite3 shell, when installed
     fw::ServerParams server;
     std::unique_ptr<Dialog> dialog;
+    std::vector<schlicht::Zellen> zeilen; // the preview's rows as the plain loop holds them
 
     Fixture()
     {
@@ -183,8 +194,13 @@ struct Fixture {
         QFile f(tsv);
         f.open(QIODevice::WriteOnly);
         QString zeile;
+        zeilen.reserve(size_t(Rows()));
         for (int i = 0; i < Rows(); ++i) {
-            dialog->Liste().AddRow(Zeile(i, &zeile));
+            const QStringList vorschau = Zeile(i, &zeile);
+            dialog->Liste().AddRow(vorschau);
+            schlicht::Zellen& zellen = zeilen.emplace_back();
+            for (int c = 0; c < 14; ++c)
+                zellen[size_t(c)] = vorschau[c].toUtf8();
             f.write(zeile.toUtf8());
             f.write("\n");
         }
@@ -232,27 +248,50 @@ int Eintraege(fw::Connection& db)
 
 // ---- the program
 
+// The database of a run, open as the program's own until the scope ends.
+class ProgrammDB {
+public:
+    ProgrammDB(std::unique_ptr<fw::Connection> db, qint64 typ)
+    {
+        db->Connect();
+        GlobaleDaten::Datenbank = std::move(db);
+        GlobaleDaten::DatenbankTyp = typ;
+        vorEin_ = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
+        GlobaleDaten::VorEin = vorEin_.get();
+    }
+    ~ProgrammDB()
+    {
+        GlobaleDaten::VorEin = nullptr;
+        vorEin_.reset();
+        GlobaleDaten::Datenbank.reset();
+    }
+    fw::Connection& Db() { return *GlobaleDaten::Datenbank; }
+
+private:
+    std::unique_ptr<Voreinstellungen> vorEin_;
+};
+
+void ImportiereProgramm()
+{
+    // The record IDs the plain loop gives: the import counts on from here.
+    GlobaleDaten::LastUniqueID = double(ErsteID - 1);
+    Dialog& dialog = *Data().dialog;
+    if (!dialog.Teste(dialog.Liste()))
+        Fail(QStringLiteral("the checks refused a row"));
+    dialog.Importiere(dialog.Liste());
+}
+
 void Programm(benchmark::State& state, std::unique_ptr<fw::Connection> db, qint64 typ)
 {
-    db->Connect();
-    GlobaleDaten::Datenbank = std::move(db);
-    GlobaleDaten::DatenbankTyp = typ;
-    Voreinstellungen vorEin(Voreinstellungen::OhnePrefDatei{});
-    GlobaleDaten::VorEin = &vorEin;
-    fw::Connection& c = *GlobaleDaten::Datenbank;
-    Dialog& dialog = *Data().dialog;
+    ProgrammDB offen(std::move(db), typ);
     for (auto _ : state) {
-        if (!dialog.Teste(dialog.Liste()))
-            Fail(QStringLiteral("the checks refused a row"));
-        dialog.Importiere(dialog.Liste());
+        ImportiereProgramm();
         state.PauseTiming();
-        if (Eintraege(c) != Rows())
+        if (Eintraege(offen.Db()) != Rows())
             Fail(QStringLiteral("the import stored another number of rows"));
-        c.SQLExecute(QStringLiteral("delete from Projekte"));
+        offen.Db().SQLExecute(QStringLiteral("delete from Projekte"));
         state.ResumeTiming();
     }
-    GlobaleDaten::VorEin = nullptr;
-    GlobaleDaten::Datenbank.reset();
 }
 
 void ImportSqlite(benchmark::State& state)
@@ -271,13 +310,47 @@ void ImportPostgres(benchmark::State& state)
 
 // ---- sqlite3
 
-void LeereSqlite()
+using sqlitedatei::Oeffne;
+using Sqlite = sqlitedatei::Handle;
+
+// Checks that a side stored every row, and empties the entries table again.
+void Leere(sqlite3* db, const char* seite)
 {
-    fw::SQLiteConnection c(Data().plain);
-    c.Connect();
-    if (Eintraege(c) != Rows())
-        Fail(QStringLiteral("sqlite3 loaded another number of rows"));
-    c.SQLExecute(QStringLiteral("delete from Projekte"));
+    sqlite3_stmt* zahl = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from Projekte", -1, &zahl, nullptr);
+    sqlite3_step(zahl);
+    const qint64 n = sqlite3_column_int64(zahl, 0);
+    sqlite3_finalize(zahl);
+    if (n != Rows())
+        Fail(QStringLiteral("%1 stored %2 rows, not %3").arg(QLatin1String(seite)).arg(n).arg(Rows()));
+    sqlite3_exec(db, "delete from Projekte", nullptr, nullptr, nullptr);
+}
+
+void ImportierePlain(sqlite3* db)
+{
+    if (!schlicht::Importiere(db, Data().zeilen, ErsteID))
+        Fail(QStringLiteral("the plain loop refused a row: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void PlainLoop(benchmark::State& state)
+{
+    Sqlite db = Oeffne(Data().plain);
+    for (auto _ : state) {
+        ImportierePlain(db.get());
+        state.PauseTiming();
+        Leere(db.get(), "the plain loop");
+        state.ResumeTiming();
+    }
+}
+
+void ImportiereShell()
+{
+    QProcess p;
+    p.start(Data().shell, {QStringLiteral("-batch"), Data().plain, QStringLiteral(".mode tabs"),
+                           QStringLiteral(".import %1 Projekte").arg(Data().tsv)});
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0)
+        Fail(QString::fromUtf8(p.readAllStandardError()));
 }
 
 void SqliteShell(benchmark::State& state)
@@ -286,55 +359,37 @@ void SqliteShell(benchmark::State& state)
         state.SkipWithError("the sqlite3 shell is not installed");
         return;
     }
+    Sqlite db = Oeffne(Data().plain);
     for (auto _ : state) {
-        QProcess p;
-        p.start(Data().shell, {QStringLiteral("-batch"), Data().plain, QStringLiteral(".mode tabs"),
-                               QStringLiteral(".import %1 Projekte").arg(Data().tsv)});
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0)
-            Fail(QString::fromUtf8(p.readAllStandardError()));
+        ImportiereShell();
         state.PauseTiming();
-        LeereSqlite();
+        Leere(db.get(), "the shell");
         state.ResumeTiming();
     }
 }
 
-void SqliteLoop(benchmark::State& state)
+// The program, the plain loop and the shell store the same rows.
+void GleichesErgebnis()
 {
-    const QByteArray pfad = Data().tsv.toUtf8();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(Data().plain.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "insert into Projekte values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &stmt, nullptr);
-        FILE* f = std::fopen(pfad.constData(), "rb");
-        char* zeile = nullptr;
-        size_t platz = 0;
-        ssize_t n;
-        while ((n = getline(&zeile, &platz, f)) > 0) {
-            if (zeile[n - 1] == '\n')
-                zeile[--n] = 0;
-            char* feld = zeile;
-            for (int i = 1; i <= 18; ++i) {
-                char* tab = i < 18 ? std::strchr(feld, '\t') : nullptr;
-                const int laenge = int(tab ? tab - feld : zeile + n - feld);
-                sqlite3_bind_text(stmt, i, feld, laenge, SQLITE_STATIC);
-                feld = tab ? tab + 1 : zeile + n;
-            }
-            if (sqlite3_step(stmt) != SQLITE_DONE)
-                Fail(QString::fromUtf8(sqlite3_errmsg(db)));
-            sqlite3_reset(stmt);
-        }
-        std::free(zeile);
-        std::fclose(f);
-        sqlite3_finalize(stmt);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        state.PauseTiming();
-        LeereSqlite();
-        state.ResumeTiming();
+    {
+        ProgrammDB offen(std::make_unique<fw::SQLiteConnection>(Data().programm), DBSchema::TypLokal);
+        ImportiereProgramm();
     }
+    Sqlite programm = Oeffne(Data().programm);
+    Sqlite plain = Oeffne(Data().plain);
+    const auto vergleiche = [&](const char* seite) {
+        const QString unterschied = sqlitedatei::Unterschied(programm.get(), plain.get(), "Projekte");
+        if (!unterschied.isEmpty())
+            Fail(QStringLiteral("the program and %1 stored different rows: ").arg(QLatin1String(seite)) + unterschied);
+        Leere(plain.get(), seite);
+    };
+    ImportierePlain(plain.get());
+    vergleiche("the plain loop");
+    if (!Data().shell.isEmpty()) {
+        ImportiereShell();
+        vergleiche("the shell");
+    }
+    Leere(programm.get(), "the program");
 }
 
 // ---- PostgreSQL
@@ -376,10 +431,17 @@ void PostgresCopy(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ImportSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SqliteLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ImportPostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(PostgresCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ImportSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(SqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ImportPostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PostgresCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-ZOLVO_BENCHMARK_VERSCHRAENKT_MAIN()
+int main(int argc, char** argv)
+{
+    GleichesErgebnis();
+    return verhaeltnis::Laufe(argc, argv,
+                              {{"ImportSqlite", "PlainLoop", 2.0},
+                               {"ImportSqlite", "SqliteShell", 0, false},
+                               {"ImportPostgres", "PostgresCopy", 0, false}});
+}

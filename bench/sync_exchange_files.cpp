@@ -1,18 +1,31 @@
 // Exchange files over 100,000 entries of about 1 KB each, side by side in one
-// run with a plain sqlite3 loop doing the same work:
+// run with plain sqlite3 loops doing the same work:
 // - a complete export (SyncExport) against a prepared select that builds the
-//   same file text and writes it (both files are compared once first);
-// - the import of that file (SyncImport, answered "Import") against reading
-//   the file, cutting it into rows and columns and inserting them with a
-//   prepared statement in one transaction.
+//   same file text and writes it;
+// - the import of that file (SyncImport, answered "Import") into the
+//   program's database against a plain loop into a database of its own that
+//   does what the import does: the file read as UTF-8 and cut into rows and
+//   columns, the four tables emptied (the file is a complete one), and for
+//   every row its ID looked up (an update when it is there, else an insert),
+//   the number read, every date turned from the exchange text into the stored
+//   one (the no-date text into the no-date value) after the same range
+//   checks, the category marker emptied, the texts searched for character
+//   references, the import's time stamp and the empty styled text added, all
+//   in one transaction.
+// Before the timing both exports write the same bytes and both imports leave
+// the same rows (the exchanged tables compared row for row, column by column,
+// type and bytes); after it the imports' rows are compared once more.
 //
 //   build/bench_sync_exchange_files --benchmark_repetitions=3
 //   ZOLVO_BENCH_ROWS=1000 build/bench_sync_exchange_files   (a quick look)
+#include "SqliteDatei.h"
 #include "Umgebung.h"
+#include "Verhaeltnis.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/UserSeam.h"
 #include "sync/Synchronisieren.h"
@@ -24,12 +37,23 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 using benchumgebung::Rows;
+
+// The import's time stamp: both sides store the same one.
+const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
+
+[[noreturn]] void Fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
 
 // Gives the file to the dialogs and answers the overwrite question "Import".
 class Seam : public fw::QtUserSeam {
@@ -38,16 +62,13 @@ public:
     QString SaveFileDialog(const QString&, const QString&, const QList<fw::FileFilter>&) override { return datei; }
     QString OpenFileDialog(const QString&, const QString&, const QList<fw::FileFilter>&) override { return datei; }
     fw::CautionAnswer Caution(const fw::CautionRequest&) override { return fw::CautionAnswer::Action; }
-    void MessageBox(const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        std::abort();
-    }
+    void MessageBox(const QString& text, const QString&) override { Fail(QStringLiteral("message: ") + text); }
 };
 
 struct Fixture {
     QTemporaryDir dir;
-    QString db;
+    QString db;       // the program's database
+    QString plainDb;  // the database the plain import writes
     QString programm; // the program's export
     QString plain;    // the plain loop's export
     Seam* seam = nullptr;
@@ -56,14 +77,17 @@ struct Fixture {
     Fixture()
     {
         db = dir.filePath(QStringLiteral("bench.rsd"));
+        plainDb = dir.filePath(QStringLiteral("plain.rsd"));
         programm = dir.filePath(QStringLiteral("programm.zvx"));
         plain = dir.filePath(QStringLiteral("plain.zvx"));
-        fw::SQLiteConnection::CreateDatabaseFile(db);
+        fw::SetFixedNow(Jetzt);
+        for (const QString& datei : {db, plainDb})
+            if (!DBSchema::DBAnlegen(datei, DBSchema::TypLokal))
+                Fail(QStringLiteral("cannot create ") + datei);
         GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(db);
         GlobaleDaten::Datenbank->Connect();
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
         fw::Connection& c = *GlobaleDaten::Datenbank;
-        DBSchema::DBAnlegen(c, DBSchema::TypLokal);
         vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
         GlobaleDaten::VorEin = vorEin.get();
         c.SQLExecute(QStringLiteral("delete from Ersteller"));
@@ -73,7 +97,11 @@ struct Fixture {
         const QString text =
             QStringLiteral("A plain text line of an entry, with umlauts äöü and a <tag>. ").repeated(14);
         for (int i = 0; i < Rows(); ++i) {
-            const QDateTime erstellt = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 937);
+            // Forty entries a day between 8:00 and 18:30: no time of day that
+            // a change to summer time skips, so that the plain loop's dates
+            // are the program's in any time zone.
+            const QDateTime erstellt =
+                QDateTime(QDate(2020, 1, 1).addDays(i / 40), QTime(8, 0)).addSecs(qint64(i % 40) * 937);
             const QDateTime spaeter = erstellt.addDays(3);
             c.SQLExecute(QStringLiteral("insert into Projekte (ID, Art, Eingearbeitet, Ersteller, Erstellt, "
                                         "Implementiert, Dokumentiert, Freigegeben, Geaendert, Getestet, Kategorie1, "
@@ -86,7 +114,6 @@ struct Fixture {
                           QStringLiteral("Title of entry number %1").arg(i)});
         }
         c.Commit();
-        GlobaleDaten::Datenbank->Close(); // the plain loops open the file themselves
         auto s = std::make_unique<Seam>();
         seam = s.get();
         fw::SetSeam(std::move(s));
@@ -99,23 +126,11 @@ Fixture& Data()
     return f;
 }
 
-void Oeffne()
-{
-    if (!GlobaleDaten::Datenbank->IsConnected())
-        GlobaleDaten::Datenbank->Connect();
-}
-
-sqlite3* Sqlite()
-{
-    GlobaleDaten::Datenbank->Close();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(Data().db.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    return db;
-}
+using sqlitedatei::Oeffne;
+using Sqlite = sqlitedatei::Handle;
 
 void ExportProgramm()
 {
-    Oeffne();
     Data().seam->datei = Data().programm;
     Synchronisieren::SyncExport(true);
 }
@@ -125,9 +140,9 @@ void ExportProgramm()
 // category as the marker. The other tables are empty.
 void ExportPlain()
 {
-    sqlite3* db = Sqlite();
+    Sqlite db = Oeffne(Data().db);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
+    sqlite3_prepare_v2(db.get(),
                        "select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
                        "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert "
                        "from Projekte order by Erstellt",
@@ -170,7 +185,6 @@ void ExportPlain()
     }
     out += QLatin1String("</ProjekteTabelle>");
     sqlite3_finalize(stmt);
-    sqlite3_close(db);
     QFile f(Data().plain);
     f.open(QIODevice::WriteOnly);
     f.write(out.toUtf8());
@@ -178,44 +192,136 @@ void ExportPlain()
 
 void ImportProgramm()
 {
-    Oeffne();
     Synchronisieren::SyncImport(Data().programm);
 }
 
-// The file read, cut at "<Zeile>" and "<Spalte>", and the sixteen columns
-// inserted as they stand (dates without their suffix) in one transaction.
+// ---- the plain import
+
+enum class Form { Text, Zahl, Datum, Kategorie };
+
+// The sixteen columns in the order they travel, and the two the import adds.
+constexpr Form Formen[16] = {Form::Text,      Form::Zahl,      Form::Text,      Form::Datum,
+                             Form::Datum,     Form::Datum,     Form::Datum,     Form::Datum,
+                             Form::Kategorie, Form::Kategorie, Form::Kategorie, Form::Kategorie,
+                             Form::Kategorie, Form::Text,      Form::Text,      Form::Datum};
+constexpr const char* Spalten = "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
+                                "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, "
+                                "Geaendert, Eingearbeitet, TextStyled";
+
+int Ziffern(QStringView t, qsizetype von, qsizetype laenge)
+{
+    int wert = 0;
+    for (qsizetype i = von; i < von + laenge; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            Fail(QStringLiteral("the plain import reads only dates with digits in every field"));
+        wert = wert * 10 + (c - u'0');
+    }
+    return wert;
+}
+
+// An exchange date "yyyy-MM-dd HH:mm:ss +0000" as the database keeps it,
+// checked field by field as the import checks it; the no-date text
+// "1970-01-01 ..." is the no-date value.
+QByteArray Datum(QStringView t)
+{
+    if (t.size() < 19)
+        Fail(QStringLiteral("the plain import reads only whole dates"));
+    if (t.startsWith(u"1970-01-01"))
+        return QByteArrayLiteral("1715-01-01 00:00:00");
+    const int jahr = Ziffern(t, 0, 4), monat = Ziffern(t, 5, 2), tag = Ziffern(t, 8, 2), stunde = Ziffern(t, 11, 2),
+              minute = Ziffern(t, 14, 2), sekunde = Ziffern(t, 17, 2);
+    static const int tage[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool schaltjahr = (jahr % 4 == 0 && jahr % 100 != 0) || jahr % 400 == 0;
+    if (jahr < 1 || monat < 1 || monat > 12 || tag < 1 || tag > tage[monat - 1] + (monat == 2 && schaltjahr) ||
+        stunde > 23 || minute > 59 || sekunde > 59)
+        Fail(QStringLiteral("the file holds a date that is not valid"));
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", jahr, monat, tag, stunde, minute, sekunde);
+    return QByteArray(text, 19);
+}
+
 void ImportPlain()
 {
-    QFile f(Data().plain);
-    f.open(QIODevice::ReadOnly);
+    QFile f(Data().programm);
+    if (!f.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("cannot read the exchange file"));
     const QString text = QString::fromUtf8(f.readAll());
     const QString auf = QStringLiteral("<ProjekteTabelle>");
     const qsizetype a = text.indexOf(auf) + auf.size();
     const QStringView rows = QStringView(text).mid(a, text.indexOf(QLatin1String("</ProjekteTabelle>")) - a);
+    const QByteArray stempel = fw::Connection::DateTimeText(fw::Now()).toUtf8();
 
-    sqlite3* db = Sqlite();
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "delete from Projekte", nullptr, nullptr, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into Projekte (ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
-                       "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, "
-                       "Geaendert) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &stmt, nullptr);
-    for (const QStringView row : rows.split(u"<Zeile>")) {
-        int i = 0;
-        for (const QStringView col : row.split(u"<Spalte>")) {
-            const bool datum = i == 3 || i == 4 || i == 5 || i == 6 || i == 7 || i == 15;
-            const QByteArray wert = (datum ? col.left(19) : col).toUtf8();
-            sqlite3_bind_text(stmt, ++i, wert.constData(), int(wert.size()), SQLITE_TRANSIENT);
+    Sqlite db = Oeffne(Data().plainDb);
+    sqlite3_exec(db.get(),
+                 "begin; delete from Ersteller; delete from Kategorien; delete from Projekte; delete from Geloescht",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* da = nullptr;
+    sqlite3_stmt* neu = nullptr;
+    sqlite3_stmt* aendern = nullptr;
+    sqlite3_prepare_v2(db.get(), "select * from Projekte where (ID = ?)", -1, &da, nullptr);
+    sqlite3_prepare_v2(
+        db.get(),
+        (std::string("insert into Projekte (") + Spalten + ") values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").c_str(),
+        -1, &neu, nullptr);
+    sqlite3_prepare_v2(db.get(),
+                       "update Projekte set Art = ?2, Ersteller = ?3, Erstellt = ?4, Implementiert = ?5, "
+                       "Dokumentiert = ?6, Getestet = ?7, Freigegeben = ?8, Kategorie1 = ?9, Kategorie2 = ?10, "
+                       "Kategorie3 = ?11, Kategorie4 = ?12, Kategorie5 = ?13, Textfeld = ?14, Titel = ?15, "
+                       "Geaendert = ?16, Eingearbeitet = ?17, TextStyled = ?18 where ID = ?1",
+                       -1, &aendern, nullptr);
+    QByteArray werte[16];
+    for (const QStringView row : rows.tokenize(u"<Zeile>")) {
+        int n = 0;
+        QStringView spalten[16];
+        for (const QStringView col : row.tokenize(u"<Spalte>")) {
+            if (n < 16)
+                spalten[n] = col;
+            ++n;
         }
-        sqlite3_step(stmt);
+        if (n != 16 || spalten[0].isEmpty())
+            continue;
+        werte[0] = spalten[0].toUtf8();
+        sqlite3_bind_text(da, 1, werte[0].constData(), int(werte[0].size()), SQLITE_STATIC);
+        const bool vorhanden = sqlite3_step(da) == SQLITE_ROW;
+        sqlite3_reset(da);
+        sqlite3_stmt* stmt = vorhanden ? aendern : neu;
+        sqlite3_bind_text(stmt, 1, werte[0].constData(), int(werte[0].size()), SQLITE_STATIC);
+        for (int i = 1; i < 16; ++i) {
+            const QStringView s = spalten[i];
+            switch (Formen[i]) {
+            case Form::Zahl:
+                sqlite3_bind_int64(stmt, i + 1,
+                                   sqlite3_int64(std::trunc(std::strtod(s.toUtf8().constData(), nullptr))));
+                continue;
+            case Form::Datum:
+                werte[i] = Datum(s);
+                break;
+            case Form::Kategorie:
+                werte[i] = s.compare(u"-undefined-", Qt::CaseInsensitive) == 0 ? QByteArray("") : s.toUtf8();
+                break;
+            case Form::Text:
+                if (s.contains(u"&#"))
+                    Fail(QStringLiteral("the plain import takes no character references"));
+                werte[i] = s.toUtf8();
+                break;
+            }
+            sqlite3_bind_text(stmt, i + 1, werte[i].constData(), int(werte[i].size()), SQLITE_STATIC);
+        }
+        sqlite3_bind_text(stmt, 17, stempel.constData(), int(stempel.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 18, "", 0, SQLITE_STATIC);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            Fail(QString::fromUtf8(sqlite3_errmsg(db.get())));
         sqlite3_reset(stmt);
     }
-    sqlite3_finalize(stmt);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    sqlite3_finalize(da);
+    sqlite3_finalize(neu);
+    sqlite3_finalize(aendern);
+    if (sqlite3_exec(db.get(), "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(QString::fromUtf8(sqlite3_errmsg(db.get())));
 }
+
+// ---- the same result
 
 QByteArray Lies(const QString& pfad)
 {
@@ -224,17 +330,30 @@ QByteArray Lies(const QString& pfad)
     return f.readAll();
 }
 
-// Runs first: both exports write the same file.
-void SameFile(benchmark::State& state)
+// The exchanged tables of both databases, row for row.
+void GleicheZeilen()
 {
-    for (auto _ : state) {
-        ExportProgramm();
-        ExportPlain();
-        if (Lies(Data().programm) != Lies(Data().plain)) {
-            std::fprintf(stderr, "the export and the plain loop write different files\n");
-            std::abort();
-        }
+    Sqlite programm = Oeffne(Data().db);
+    Sqlite plain = Oeffne(Data().plainDb);
+    for (const char* tabelle : {"Ersteller", "Kategorien", "Projekte", "Geloescht"}) {
+        qint64 zeilen = 0;
+        const QString unterschied = sqlitedatei::Unterschied(programm.get(), plain.get(), tabelle, &zeilen);
+        if (!unterschied.isEmpty())
+            Fail(QStringLiteral("the program and the plain loop stored different rows: ") + unterschied);
+        if (QByteArray(tabelle) == "Projekte" && zeilen != Rows())
+            Fail(QStringLiteral("the imports stored %1 entries, not %2").arg(zeilen).arg(Rows()));
     }
+}
+
+void GleichesErgebnis()
+{
+    ExportProgramm();
+    ExportPlain();
+    if (Lies(Data().programm) != Lies(Data().plain))
+        Fail(QStringLiteral("the export and the plain loop write different files"));
+    ImportProgramm();
+    ImportPlain();
+    GleicheZeilen();
 }
 
 void ExportPlainSqlite(benchmark::State& state)
@@ -261,11 +380,10 @@ void ImportDatei(benchmark::State& state)
         ImportProgramm();
 }
 
-BENCHMARK(SameFile)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExportPlainSqlite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ExportKomplett)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ImportPlainSqlite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ImportDatei)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ExportPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ExportKomplett)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ImportPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ImportDatei)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
@@ -273,9 +391,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the progress window
-    Data();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    GleichesErgebnis();
+    const int ergebnis = verhaeltnis::Laufe(
+        argc, argv, {{"ExportKomplett", "ExportPlainSqlite", 0}, {"ImportDatei", "ImportPlainSqlite", 2}});
+    GleicheZeilen();
+    return ergebnis;
 }

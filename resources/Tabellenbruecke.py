@@ -274,6 +274,13 @@ def main():
             antworte({"ok": False, "fehler": fehlertext(e)})
     for seite in list(calc.dokumente):
         calc.schliesse(seite)
+    # Calc ends the ordinary way, as the program is done with it: it then
+    # removes its pipes in /tmp and its temporary folder, which a terminated
+    # Calc leaves behind.
+    try:
+        calc.desktop.terminate()
+    except Exception:
+        pass
     return 0
 
 

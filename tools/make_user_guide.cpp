@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
 #include <QUrl>
@@ -15,6 +16,12 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A build has no session: without a runtime folder Qt would make
+    // /tmp/runtime-<user>, say so in the build's output and leave it there.
+    // A private one goes with the run.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QGuiApplication app(argc, argv);
     if (argc != 3) {
         QTextStream(stderr) << "usage: make_user_guide README.md OUTPUT.pdf\n";

@@ -2,8 +2,7 @@
 
 #include "app/About.h"
 #include "app/HauptMenue.h"
-#include "app/Menue.h"
-#include "app/MenueNamen.h"
+#include "app/MenueRegeln.h"
 #include "categories/KategorienBearbeiten.h"
 #include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
@@ -11,6 +10,7 @@
 #include "charts/GetestetGraph.h"
 #include "charts/ImplementiertGraph.h"
 #include "db/DBWahl.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "db_admin/ServerSemaphore.h"
 #include "db_admin/WaehleDB.h"
@@ -22,7 +22,6 @@
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
-#include "foundation/UniqueID.h"
 #include "import_dialogs/ImportDialogClipboard.h"
 #include "import_dialogs/ImportDialogDatei.h"
 #include "import_dialogs/ImportDialogExcel.h"
@@ -37,6 +36,7 @@
 #include "prefs_window/VoreinMenue.h"
 #include "printing/Drucken.h"
 #include "sync/Synchronisieren.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>

@@ -13,6 +13,7 @@
 #include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "db_admin/ImportDB.h"
 #include "db_admin/KopiereDBLokal.h"
@@ -25,14 +26,12 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Database.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -70,9 +69,10 @@ bool IstOffeneDatei(const QString& pfad)
     return Hilfsroutinen::SelbeDatei(GlobaleDaten::DatenbankPfad, pfad);
 }
 
-// The new local database file the user names, made and connected, with its
-// path; none after a cancel or a failure. The open database and the
-// connection globals stay as they are either way.
+// The new local database file the user names, made (with the server's data
+// when the user takes the copy offered) and connected, with its path; none
+// after a cancel or a failure. The open database and the connection globals
+// stay as they are either way.
 struct NeueDatei {
     std::unique_ptr<fw::SQLiteConnection> conn;
     QString pfad;
@@ -80,10 +80,7 @@ struct NeueDatei {
 
 NeueDatei LegeDateiAn()
 {
-    const QString vorschlag =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Resourcen::ResDBName());
-    const QString datei =
-        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return {};
     // Replacing the open file under its connection would leave that
@@ -93,7 +90,8 @@ NeueDatei LegeDateiAn()
         return {};
     }
     const QString pfadVorher = GlobaleDaten::DatenbankPfad;
-    const bool angelegt = DBSchema::DBAnlegen(datei, DBSchema::TypLokal);
+    // The server's data may come into the new file before it takes its place.
+    const bool angelegt = DBSchema::DBAnlegen(datei, DBSchema::TypLokal, KopiereDBLokal::Angebot());
     NeueDatei neu{nullptr, GlobaleDaten::DatenbankPfad};
     GlobaleDaten::DatenbankPfad = pfadVorher;
     if (!angelegt)
@@ -135,11 +133,6 @@ void app::_LokalNeu_Action()
     if (NeueDatei neu = LegeDateiAn(); neu.conn) {
         Uebergib(std::move(neu.conn));
         GlobaleDaten::DatenbankPfad = neu.pfad;
-        // The type still names the database before: the server's data may
-        // come into the new file.
-        if (GlobaleDaten::DatenbankTyp == DBSchema::TypServer && !GlobaleDaten::DatenbankHost.isEmpty() &&
-            !GlobaleDaten::DatenbankName.isEmpty())
-            KopiereDBLokal::Zeige();
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
         LadeZaehler();
         ImportDB::Abschluss();
@@ -152,8 +145,7 @@ void app::_LokalNeu_Action()
 
 void app::_LokalOeffnen_Action()
 {
-    const QString datei =
-        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     if (datei.isEmpty())
         return;
     const QString pfad = QFileInfo(datei).absoluteFilePath();

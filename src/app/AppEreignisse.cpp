@@ -3,11 +3,11 @@
 
 #include "app/App.h"
 
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Database.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"

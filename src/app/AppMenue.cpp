@@ -3,7 +3,6 @@
 
 #include "app/App.h"
 
-#include "app/MenueNamen.h"
 #include "db/HilfsroutinenWartung.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
@@ -13,6 +12,7 @@
 #include "platform/PageSetup.h"
 #include "platform/Pictures.h"
 #include "platform/UserSeam.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QApplication>
 #include <QDir>

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 namespace {
@@ -53,9 +54,12 @@ void app::GetStoreVersion()
     GlobaleDaten::StoreVersion = false;
     // Every failure on the way counts as no marker: the download edition.
     QFile marker(QDir(fw::ResourcesFolder()).filePath(QStringLiteral("Store")));
-    if (!marker.open(QIODevice::ReadOnly))
-        return;
-    GlobaleDaten::StoreVersion = ErsteZeile(marker) == EditionNummer().toLatin1();
+    if (marker.open(QIODevice::ReadOnly))
+        GlobaleDaten::StoreVersion = ErsteZeile(marker) == EditionNummer().toLatin1();
+    // The edition names the program. Message and question boxes carry the
+    // application's name as their title, which would otherwise be the
+    // executable's ("zolvo").
+    QGuiApplication::setApplicationDisplayName(StringUtils::GetProgName());
 }
 
 void app::GetPrefOrdner()

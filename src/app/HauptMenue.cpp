@@ -1,9 +1,9 @@
 #include "app/HauptMenue.h"
 
-#include "app/Menue.h"
-#include "app/MenueNamen.h"
 #include "foundation/Resourcen.h"
 #include "platform/MenuModel.h"
+#include "ui_common/Menue.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "categories/KategorienContainer.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Database.h"
 #include "platform/SpellChecking.h"
 #include "platform/Transaction.h"

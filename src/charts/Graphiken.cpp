@@ -1,10 +1,10 @@
 #include "charts/Graphiken.h"
 
-#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "platform/Clock.h"
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
+#include "ui_common/MenueNamen.h"
 
 #include <algorithm>
 #include <cstring>

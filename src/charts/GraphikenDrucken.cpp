@@ -16,10 +16,8 @@
 #include "printing/Drucken.h"
 #include "printing/SeitenGrafik.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPrinter>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -123,10 +121,8 @@ void Graphiken::DruckePDF(const QString& titel, Balkendiagramm* chart)
     Strecke(seite, *chart);
     pdf.Image(seite, 0, 0, double(pdf.GetWidth()), 0);
 
-    const QString vorschlag = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(StringUtils::BereinigeDateiname(titel) + QStringLiteral(".pdf"));
-    const QString datei = fw::Seam().SaveFileDialog(QString(), vorschlag,
-                                                    FileTypes::Filters({FileTypes::ToText(*FileTypes::PDFDatei())}));
+    const QString datei = FileTypes::SichernDialog(FileTypes::ToText(*FileTypes::PDFDatei()),
+                                                   StringUtils::BereinigeDateiname(titel) + QStringLiteral(".pdf"));
     if (datei.isEmpty())
         return;
     pdf.Output(datei, QStringLiteral("F"));

@@ -1,13 +1,12 @@
 #include "charts/StatusGraph.h"
 
-#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "foundation/WertText.h"
 #include "platform/BusyWheel.h"
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
@@ -15,16 +14,15 @@
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
+#include "ui_common/MenueNamen.h"
 #include "ui_common/PopupFueller.h"
 
-#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <map>
@@ -486,10 +484,8 @@ bool StatusGraph::_ExportierenPDF_Action()
 
 bool StatusGraph::_ExportierenDatei_Action()
 {
-    const QString vorschlag = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(StringUtils::BereinigeDateiname(Titel()));
-    // The picture file type's filter, by its name.
-    const QString datei = fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Bild")}));
+    // The picture file type, by its name.
+    const QString datei = FileTypes::SichernDialog(QStringLiteral("Bild"), StringUtils::BereinigeDateiname(Titel()));
     if (datei.isEmpty())
         return false;
     // PNG whatever the name ends in; through a temporary file, so that a

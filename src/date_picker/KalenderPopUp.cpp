@@ -7,12 +7,47 @@
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
 #include "platform/Quit.h"
+#include "platform/Texts.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
+#include <iterator>
+
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResMo, "Mo")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResDi, "Tu")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResMi, "We")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResDo, "Th")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResFr, "Fr")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResSa, "Sa")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResSo, "Su")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResJan, "Jan\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResFeb, "Feb\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResMae, "Mar\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResApr, "Apr\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResMai, "May\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResJun, "Jun\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResJul, "Jul\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResAug, "Aug\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResSep, "Sep\r")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResOkt, "Oct")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResNov, "Nov")
+ZOLVO_CLASS_TEXT(KalenderPopUp, ResDez, "Dec")
+
+QString KalenderPopUp::WochentagText(int tag)
+{
+    static constexpr QString (*texte[])() = {ResMo, ResDi, ResMi, ResDo, ResFr, ResSa, ResSo};
+    return tag >= 0 && tag < int(std::size(texte)) ? texte[tag]() : QString();
+}
+
+QString KalenderPopUp::MonatText(int monat)
+{
+    static constexpr QString (*texte[])() = {ResJan, ResFeb, ResMae, ResApr, ResMai, ResJun,
+                                             ResJul, ResAug, ResSep, ResOkt, ResNov, ResDez};
+    return monat >= 1 && monat <= int(std::size(texte)) ? texte[monat - 1]() : QString();
+}
 
 namespace {
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "platform/BevelButton.h"
-#include "platform/Texts.h"
 #include "platform/Window.h"
 
-#include <QByteArray>
 #include <QLabel>
 #include <QString>
 
@@ -12,41 +10,6 @@
 
 class QLineEdit;
 class QPushButton;
-
-// The nineteen texts of the date picker under a key prefix: the window's own
-// ("KalenderPopUp.ResJan") and the copies its control sets carry
-// ("KalenderPopUp.Monat.ResJan"). The month names of January to September
-// end with a carriage return, as they always have; the buttons do not draw it.
-template <class Owner> class KalenderTexte {
-public:
-    static QString ResMo() { return Text("ResMo", "Mo"); }
-    static QString ResDi() { return Text("ResDi", "Tu"); }
-    static QString ResMi() { return Text("ResMi", "We"); }
-    static QString ResDo() { return Text("ResDo", "Th"); }
-    static QString ResFr() { return Text("ResFr", "Fr"); }
-    static QString ResSa() { return Text("ResSa", "Sa"); }
-    static QString ResSo() { return Text("ResSo", "Su"); }
-    static QString ResJan() { return Text("ResJan", "Jan\r"); }
-    static QString ResFeb() { return Text("ResFeb", "Feb\r"); }
-    static QString ResMae() { return Text("ResMae", "Mar\r"); }
-    static QString ResApr() { return Text("ResApr", "Apr\r"); }
-    static QString ResMai() { return Text("ResMai", "May\r"); }
-    static QString ResJun() { return Text("ResJun", "Jun\r"); }
-    static QString ResJul() { return Text("ResJul", "Jul\r"); }
-    static QString ResAug() { return Text("ResAug", "Aug\r"); }
-    static QString ResSep() { return Text("ResSep", "Sep\r"); }
-    static QString ResOkt() { return Text("ResOkt", "Oct"); }
-    static QString ResNov() { return Text("ResNov", "Nov"); }
-    static QString ResDez() { return Text("ResDez", "Dec"); }
-
-    // The weekday names Monday (0) to Sunday (6); the month names January
-    // (1) to December (12).
-    static QString WochentagText(int tag);
-    static QString MonatText(int monat);
-
-private:
-    static QString Text(const char* name, const char* defaultText);
-};
 
 // The pop-up calendar of the entry editor's status-date fields: a frameless
 // modal window with the year between two arrows, twelve month buttons, the
@@ -61,26 +24,47 @@ private:
 // (Waehle does these four steps.) OK gives the field the chosen date in the
 // date-format setting, Cancel (Escape) gives it back its own text. The picker
 // reads and writes nothing else.
-class KalenderPopUp : public fw::ModalWindow, public KalenderTexte<KalenderPopUp> {
+class KalenderPopUp : public fw::ModalWindow {
     Q_OBJECT
 public:
-    static constexpr const char* TextPraefix = "KalenderPopUp.";
+    // The nineteen texts. The month names of January to September end with a
+    // carriage return, as they always have; the buttons do not draw it.
+    static QString ResMo();
+    static QString ResDi();
+    static QString ResMi();
+    static QString ResDo();
+    static QString ResFr();
+    static QString ResSa();
+    static QString ResSo();
+    static QString ResJan();
+    static QString ResFeb();
+    static QString ResMae();
+    static QString ResApr();
+    static QString ResMai();
+    static QString ResJun();
+    static QString ResJul();
+    static QString ResAug();
+    static QString ResSep();
+    static QString ResOkt();
+    static QString ResNov();
+    static QString ResDez();
+    // The weekday names Monday (0) to Sunday (6); the month names January
+    // (1) to December (12).
+    static QString WochentagText(int tag);
+    static QString MonatText(int monat);
 
     // The control sets. Month buttons count 1 (January) to 12, day buttons
     // 1 to 42 row by row from the top left, weekday labels 0 (Monday) to 6.
-    class Monat : public fw::SetMember<fw::BevelButton>, public KalenderTexte<Monat> {
+    class Monat : public fw::SetMember<fw::BevelButton> {
     public:
-        static constexpr const char* TextPraefix = "KalenderPopUp.Monat.";
         using SetMember::SetMember;
     };
-    class Tag : public fw::SetMember<fw::BevelButton>, public KalenderTexte<Tag> {
+    class Tag : public fw::SetMember<fw::BevelButton> {
     public:
-        static constexpr const char* TextPraefix = "KalenderPopUp.Tag.";
         using SetMember::SetMember;
     };
-    class Wochentag : public fw::SetMember<QLabel>, public KalenderTexte<Wochentag> {
+    class Wochentag : public fw::SetMember<QLabel> {
     public:
-        static constexpr const char* TextPraefix = "KalenderPopUp.Wochentag.";
         using SetMember::SetMember;
     };
 
@@ -153,63 +137,3 @@ private:
     static const fw::WindowLayout<Ui> Layout;
     Ui ui_;
 };
-
-template <class Owner> QString KalenderTexte<Owner>::Text(const char* name, const char* defaultText)
-{
-    const QByteArray key = QByteArray(Owner::TextPraefix) + name;
-    return fw::Localized(key.constData(), QString::fromUtf8(defaultText));
-}
-
-template <class Owner> QString KalenderTexte<Owner>::WochentagText(int tag)
-{
-    switch (tag) {
-    case 0:
-        return ResMo();
-    case 1:
-        return ResDi();
-    case 2:
-        return ResMi();
-    case 3:
-        return ResDo();
-    case 4:
-        return ResFr();
-    case 5:
-        return ResSa();
-    case 6:
-        return ResSo();
-    default:
-        return QString();
-    }
-}
-
-template <class Owner> QString KalenderTexte<Owner>::MonatText(int monat)
-{
-    switch (monat) {
-    case 1:
-        return ResJan();
-    case 2:
-        return ResFeb();
-    case 3:
-        return ResMae();
-    case 4:
-        return ResApr();
-    case 5:
-        return ResMai();
-    case 6:
-        return ResJun();
-    case 7:
-        return ResJul();
-    case 8:
-        return ResAug();
-    case 9:
-        return ResSep();
-    case 10:
-        return ResOkt();
-    case 11:
-        return ResNov();
-    case 12:
-        return ResDez();
-    default:
-        return QString();
-    }
-}

@@ -1,11 +1,12 @@
 #include "db/DBAktualisieren.h"
 
+#include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
-#include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
@@ -42,16 +43,6 @@ public:
     OhneBeenden(const OhneBeenden&) = delete;
     OhneBeenden& operator=(const OhneBeenden&) = delete;
 };
-
-void SetzeZeile(fw::Connection& conn, const QString& feld, const QString& wert)
-{
-    conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
-    fw::DatabaseRecord zeile;
-    zeile.SetText(QStringLiteral("Feld"), feld);
-    zeile.SetInteger(QStringLiteral("Nummer"), 1);
-    zeile.SetText(QStringLiteral("Wert"), wert);
-    conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
-}
 
 bool InGruppe(gid_t gid)
 {
@@ -180,10 +171,10 @@ void Ablehnen(const QString& text, const QString& textOhneEnde)
     throw fw::QuitUnwind{};
 }
 
-void UpdateFehler(fw::Connection& conn)
+void UpdateFehler(const fw::DatabaseError& fehler, fw::Connection::Engine engine)
 {
     // The connection has rolled the whole transaction back already.
-    Debug::DBErrorDebug(conn);
+    Debug::DBErrorDebug(fehler, engine);
     Ablehnen(ResFehlerUpdateDB());
 }
 
@@ -284,7 +275,7 @@ Befund PruefeDatei(const QString& datei)
 
 } // namespace
 
-bool Versionspruefung(const QString& datei)
+bool Versionspruefung(const QString& datei, Schaden schaden)
 {
     if (datei.isEmpty())
         return false;
@@ -302,7 +293,7 @@ bool Versionspruefung(const QString& datei)
             throw;
         ergebnis = Befund::Beschaedigt;
     }
-    if (ergebnis == Befund::Beschaedigt)
+    if (ergebnis == Befund::Beschaedigt && schaden == Schaden::Melden)
         Hilfsroutinen::MeldeBeschaedigt(datei);
     return ergebnis == Befund::Oeffnen;
 }
@@ -398,12 +389,12 @@ int GetDBSchema(fw::Connection& conn)
 
 void SetDBSchema(fw::Connection& conn)
 {
-    SetzeZeile(conn, QStringLiteral("Schema"), QString::number(DBSchema::SchemaVersion));
+    DBInterface::DBSetzeVoreinstellung(conn, QStringLiteral("Schema"), QString::number(DBSchema::SchemaVersion));
 }
 
 void SetDBVersion(fw::Connection& conn, const QString& version)
 {
-    SetzeZeile(conn, QStringLiteral("Version"), version);
+    DBInterface::DBSetzeVoreinstellung(conn, QStringLiteral("Version"), version);
 }
 
 void TesteNeuer(int schema)
@@ -485,7 +476,7 @@ void AktualisiereDB9(fw::Connection& conn, qint64 typ)
         // the file (the transaction is rolled back all the same).
         if (fehler.IsDamage())
             throw;
-        UpdateFehler(conn);
+        UpdateFehler(fehler, conn.GetEngine());
     }
 }
 

@@ -18,14 +18,23 @@ class Connection;
 // the open one is still open and untouched, so the program can go on with it.
 namespace DBAktualisieren {
 
+// What the check does with a file that SQLite reads as damaged or as no
+// database at all (a text file, say). The database named in the preference
+// file is named to the user with MeldeBeschaedigt before the choice of
+// another; a file the user has just chosen is not: its caller's refusal
+// ("You selected no valid database.") is the one message, as for another
+// program's SQLite file, and "Reorganize..." would work on the open
+// database, not on the chosen file.
+enum class Schaden { Melden, Schweigen };
+
 // Complete check of a local database file before it is opened. Refusals
 // come before any change: a refused file is left byte for byte as it was.
 // Then a schema-9 file is upgraded, and the version row written when it
 // holds another version. True when the file may be connected; false, with
 // the file untouched, for an empty path, a file that does not connect or is
 // no database of the program (the caller goes on as for a missing file),
-// and a damaged file (after MeldeBeschaedigt).
-bool Versionspruefung(const QString& datei);
+// and a damaged file (reported as schaden says).
+bool Versionspruefung(const QString& datei, Schaden schaden = Schaden::Schweigen);
 // Check of a connected server database: refuses a newer schema only. False
 // when it is no database of the program.
 bool Versionspruefung(fw::Connection& conn);
@@ -33,10 +42,10 @@ bool Versionspruefung(fw::Connection& conn);
 // How a check that does not end the program came out.
 enum class Pruefung {
     Brauchbar,      // may be connected and used
-    KeineDatenbank, // no database of the program, or a damaged one: nothing shown but a damage report
+    KeineDatenbank, // no database of the program, or a damaged one: nothing shown
     Abgelehnt,      // refused: the refusal's message has been shown, nothing changed
 };
-// Versionspruefung of a file, a refusal reported instead of quitting.
+// Versionspruefung of a chosen file, a refusal reported instead of quitting.
 Pruefung VersionspruefungOhneBeenden(const QString& datei);
 // The checks and the upgrade of a connected database before it is used:
 // whether it is the program's, Versionspruefung and AktualisiereDB; a

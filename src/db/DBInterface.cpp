@@ -1,6 +1,5 @@
 #include "db/DBInterface.h"
 
-#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 
@@ -306,64 +305,14 @@ void DBSperreUniqueID()
         db.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {sperre});
 }
 
-// ---------------------------------------------------------------- transactions
-
-namespace {
-
-const QString BeginFehler = QStringLiteral("Begin Transaction wiederholt aufgerufen");
-const QString CommitFehler = QStringLiteral("Commit ohne aktive Transaktion");
-
-void Begin(fw::Connection* conn)
+void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QString& wert)
 {
-    if (!conn) {
-        Debug::SchreibeDebug(BeginFehler);
-        return;
-    }
-    try {
-        conn->Begin();
-    } catch (const fw::DatabaseError&) {
-        // Nothing has been written yet, so nothing is lost; the writes that
-        // follow report a broken connection themselves.
-        Debug::SchreibeDebug(BeginFehler);
-    }
-}
-
-void Commit(fw::Connection* conn)
-{
-    if (!conn || !conn->InTransaction()) {
-        Debug::SchreibeDebug(CommitFehler);
-        return;
-    }
-    try {
-        conn->Commit();
-    } catch (const fw::DatabaseError&) {
-        // The connection has rolled the transaction back: the caller's work
-        // is lost and must not pass for saved.
-        Debug::SchreibeDebug(CommitFehler);
-        throw;
-    }
-}
-
-} // namespace
-
-void DBTransactionBegin()
-{
-    Begin(GlobaleDaten::Datenbank.get());
-}
-
-void DBTransactionCommit()
-{
-    Commit(GlobaleDaten::Datenbank.get());
-}
-
-void DBTransactionBegin(fw::Connection& conn)
-{
-    Begin(&conn);
-}
-
-void DBTransactionCommit(fw::Connection& conn)
-{
-    Commit(&conn);
+    conn.SQLExecute(QStringLiteral("Delete from Voreinstellung where Feld = ? and Nummer = 1"), {feld});
+    fw::DatabaseRecord zeile;
+    zeile.SetText(QStringLiteral("Feld"), feld);
+    zeile.SetInteger(QStringLiteral("Nummer"), 1);
+    zeile.SetText(QStringLiteral("Wert"), wert);
+    conn.InsertRecord(QStringLiteral("Voreinstellung"), zeile);
 }
 
 // ---------------------------------------------------------------- filtered list and counts
@@ -558,101 +507,6 @@ fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& f,
     if (monatlich)
         sql += QStringLiteral(", ") + monat;
     return Select(sql, params);
-}
-
-fw::RowSet DBSelProjekte(qint64 art, const QString& ersteller, qint64 implementiert, qint64 dokumentiert,
-                         qint64 getestet, qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
-                         const QString& kategorie3, const QString& kategorie4, const QString& kategorie5)
-{
-    return DBSelProjekte({art,
-                          ersteller,
-                          implementiert,
-                          dokumentiert,
-                          getestet,
-                          freigegeben,
-                          {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                          {},
-                          {}});
-}
-
-fw::RowSet DBCountProjekteErstellt(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                   qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
-                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                   const QString& kategorie4, const QString& kategorie5)
-{
-    return DBCountProjekte(DatumSpalte::Erstellt, {art,
-                                                   ersteller,
-                                                   implementiert,
-                                                   dokumentiert,
-                                                   getestet,
-                                                   freigegeben,
-                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                   von,
-                                                   bis});
-}
-
-fw::RowSet DBCountProjekteImplementiert(const QDateTime& von, const QDateTime& bis, qint64 art,
-                                        const QString& ersteller, qint64 dokumentiert, qint64 getestet,
-                                        qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
-                                        const QString& kategorie3, const QString& kategorie4, const QString& kategorie5)
-{
-    return DBCountProjekte(DatumSpalte::Implementiert, {art,
-                                                        ersteller,
-                                                        0,
-                                                        dokumentiert,
-                                                        getestet,
-                                                        freigegeben,
-                                                        {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                        von,
-                                                        bis});
-}
-
-fw::RowSet DBCountProjekteGetestet(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                   qint64 implementiert, qint64 dokumentiert, qint64 freigegeben,
-                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                   const QString& kategorie4, const QString& kategorie5)
-{
-    return DBCountProjekte(DatumSpalte::Getestet, {art,
-                                                   ersteller,
-                                                   implementiert,
-                                                   dokumentiert,
-                                                   0,
-                                                   freigegeben,
-                                                   {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                   von,
-                                                   bis});
-}
-
-fw::RowSet DBCountProjekteDokumentiert(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                       qint64 implementiert, qint64 getestet, qint64 freigegeben,
-                                       const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                       const QString& kategorie4, const QString& kategorie5)
-{
-    return DBCountProjekte(DatumSpalte::Dokumentiert, {art,
-                                                       ersteller,
-                                                       implementiert,
-                                                       0,
-                                                       getestet,
-                                                       freigegeben,
-                                                       {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                       von,
-                                                       bis});
-}
-
-fw::RowSet DBCountProjekteFreigegeben(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                      qint64 implementiert, qint64 dokumentiert, qint64 getestet,
-                                      const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                      const QString& kategorie4, const QString& kategorie5)
-{
-    return DBCountProjekte(DatumSpalte::Freigegeben, {art,
-                                                      ersteller,
-                                                      implementiert,
-                                                      dokumentiert,
-                                                      getestet,
-                                                      0,
-                                                      {kategorie1, kategorie2, kategorie3, kategorie4, kategorie5},
-                                                      von,
-                                                      bis});
 }
 
 // ---------------------------------------------------------------- whole tables

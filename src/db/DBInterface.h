@@ -104,18 +104,10 @@ QString DBMaxID(const QString& tabelle);
 // local file, whose writer holds the file's lock anyway.
 void DBSperreUniqueID();
 
-// ---- transactions
-// The begin and commit pair of the database layer; code brackets its writes with the guard
-// fw::Transaction (platform/Transaction.h) instead.
-// They nest: a begin inside an open transaction joins it and only the
-// outermost commit commits. A statement that fails inside rolls the whole
-// transaction back (the connection does that). A begin without a connection
-// and a commit with no open transaction are logged and otherwise ignored; a
-// commit the database refuses has rolled back and its error propagates.
-void DBTransactionBegin();
-void DBTransactionCommit();
-void DBTransactionBegin(fw::Connection& conn);
-void DBTransactionCommit(fw::Connection& conn);
+// ---- settings rows of a database other than through the settings object
+// Sets the setting (feld, Nummer 1) on the connection's database: the
+// schema rows, and the counter of a database still being built.
+void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QString& wert);
 
 // ---- filtered list of the main window and the chart counts
 
@@ -168,33 +160,6 @@ enum class Zeitraster { Monat, Jahr };
 // has entries, with the columns Jahr, Monat (0 when counted by year) and
 // Anzahl, in no particular order. A period without entries has no row.
 fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& filter, Zeitraster raster);
-
-// The same with the values one by one, in the order of the main list's and
-// the charts' popups.
-fw::RowSet DBSelProjekte(qint64 art, const QString& ersteller, qint64 implementiert, qint64 dokumentiert,
-                         qint64 getestet, qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
-                         const QString& kategorie3, const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteErstellt(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                   qint64 implementiert, qint64 dokumentiert, qint64 getestet, qint64 freigegeben,
-                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                   const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteImplementiert(const QDateTime& von, const QDateTime& bis, qint64 art,
-                                        const QString& ersteller, qint64 dokumentiert, qint64 getestet,
-                                        qint64 freigegeben, const QString& kategorie1, const QString& kategorie2,
-                                        const QString& kategorie3, const QString& kategorie4,
-                                        const QString& kategorie5);
-fw::RowSet DBCountProjekteGetestet(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                   qint64 implementiert, qint64 dokumentiert, qint64 freigegeben,
-                                   const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                   const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteDokumentiert(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                       qint64 implementiert, qint64 getestet, qint64 freigegeben,
-                                       const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                       const QString& kategorie4, const QString& kategorie5);
-fw::RowSet DBCountProjekteFreigegeben(const QDateTime& von, const QDateTime& bis, qint64 art, const QString& ersteller,
-                                      qint64 implementiert, qint64 dokumentiert, qint64 getestet,
-                                      const QString& kategorie1, const QString& kategorie2, const QString& kategorie3,
-                                      const QString& kategorie4, const QString& kategorie5);
 
 // ---- whole tables by name, for the copy between databases
 // The name comes from a database's own table list: one that is no plain

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -136,10 +135,10 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
         if (GlobaleDaten::VorEin)
             GlobaleDaten::VorEin->Speichern();
         DBAktualisieren::SetDBSchema(conn);
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError& fehler) {
         // A refused statement ends the creation: what was made so far stays
         // on a server and is thrown away with the new file of a local one.
-        Debug::DBErrorDebug(conn);
+        Debug::DBErrorDebug(fehler, conn.GetEngine());
         fw::Seam().MessageBox(ResAnlegeFehler());
         return false;
     }
@@ -152,7 +151,7 @@ void EntferneBeifiles(const QString& pfad)
         QFile::remove(pfad + QLatin1String(endung));
 }
 
-bool DBAnlegen(const QString& datei, qint64 typ)
+bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
 {
     if (datei.isEmpty())
         throw fw::DatabaseError(-1, QStringLiteral("No database file given"));
@@ -176,6 +175,8 @@ bool DBAnlegen(const QString& datei, qint64 typ)
         fw::SQLiteConnection conn(neu);
         if (conn.Connect()) {
             ok = DBAnlegen(conn, typ);
+            if (ok && fuellen)
+                fuellen(conn);
             conn.Close();
         }
     } catch (...) {
@@ -199,15 +200,12 @@ bool DBAnlegen(const QString& datei, qint64 typ)
     return true;
 }
 
-bool DBAnlegen(qint64 typ)
+bool DBAnlegen(qint64 typ, const Fuellung& fuellen)
 {
-    const QString vorschlag =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Resourcen::ResDBName());
-    const QString datei =
-        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return false;
-    if (!DBAnlegen(datei, typ))
+    if (!DBAnlegen(datei, typ, fuellen))
         return false;
     auto conn = std::make_unique<fw::SQLiteConnection>(GlobaleDaten::DatenbankPfad);
     if (!conn->Connect())

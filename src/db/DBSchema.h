@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace fw {
 class Connection;
 }
@@ -48,13 +50,21 @@ void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabel
 // message ResAnlegeFehler is shown, and the result is false.
 bool DBAnlegen(fw::Connection& conn, qint64 typ);
 
-// Makes the file at the path into a new database and stores its path in
-// GlobaleDaten::DatenbankPfad. An existing file is replaced only once the new
-// database is complete.
-bool DBAnlegen(const QString& datei, qint64 typ);
+// What fills a new database file after its creation, before it takes its
+// place: the copy of another database into it (the connection to the new
+// file). Empty: nothing.
+using Fuellung = std::function<void(fw::Connection& neu)>;
 
-// Asks for a new database file, builds it and makes it the open database.
-bool DBAnlegen(qint64 typ);
+// Makes the file at the path into a new database, filled when fuellen is
+// given, and stores its path in GlobaleDaten::DatenbankPfad. The database is
+// built beside the target and takes the target's place only once it is
+// complete, filling included: a run that stops on the way (a failure, an
+// error, the program killed) leaves an existing file as it was.
+bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen = {});
+
+// Asks for a new database file, builds (and fills) it and makes it the open
+// database.
+bool DBAnlegen(qint64 typ, const Fuellung& fuellen = {});
 
 // Removes what SQLite keeps beside a database file ("-journal", "-wal",
 // "-shm"). Whoever replaces a database file calls it: a journal left by the

@@ -1,9 +1,12 @@
 #include "db/DBVorgabe.h"
 
+#include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
-#include "foundation/UniqueID.h"
+#include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
@@ -69,6 +72,11 @@ void VorgabeInit(fw::Connection& conn)
         row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
         conn.InsertRecord(QStringLiteral("Ersteller"), row);
     }
+    // The counter goes into the new database with the rows that used it. A
+    // server database reloads it before every ID and would otherwise count
+    // on from the clock, into the IDs just given to these rows.
+    DBInterface::DBSetzeVoreinstellung(conn, QStringLiteral("LastUniqueID"),
+                                       WertText::AusZahl(GlobaleDaten::LastUniqueID));
     transaktion.Commit();
 }
 

@@ -11,7 +11,8 @@ class Connection;
 // five localised lists, and two creators.
 namespace DBVorgabe {
 
-// All initial rows in one transaction on the connection being built.
+// All initial rows in one transaction on the connection being built, and the
+// record ID counter as they leave it (the setting "LastUniqueID").
 void VorgabeInit(fw::Connection& conn);
 
 // The category tree, depth first: every level's list combined in full under

@@ -1,9 +1,9 @@
 #include "db/HilfsroutinenDB.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
-#include "foundation/UniqueID.h"
 
 namespace Hilfsroutinen {
 

@@ -5,14 +5,18 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "foundation/ZeitUtils.h"
 #include "platform/Database.h"
+#include "platform/PrivateFile.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -59,6 +63,16 @@ QString FeldBezeichnung(PrefDatei::Feld feld)
     return QString();
 }
 
+// The date format of the program's settings object, none while there is
+// none: what the date parser and the date texts follow.
+std::optional<int> DatumFormatDerEinstellungen()
+{
+    if (!GlobaleDaten::VorEin)
+        return std::nullopt;
+    const qint64 code = GlobaleDaten::VorEin->GetDatumFormat();
+    return (code < INT_MIN || code > INT_MAX) ? -1 : int(code); // a stray stored value is no known format
+}
+
 } // namespace
 
 QString Voreinstellungen::PufferSchluessel(const QString& feld, qint64 nummer)
@@ -72,6 +86,9 @@ QString Voreinstellungen::PufferSchluessel(const QString& feld, qint64 nummer)
 
 Voreinstellungen::Voreinstellungen()
 {
+    // The dates ask whichever settings object is the program's, so a second
+    // object handing the same over changes nothing.
+    ZeitUtils::SetDatumFormatEinstellungen(DatumFormatDerEinstellungen);
     if (GlobaleDaten::StoreVersion) {
         OeffneDBStore();
     } else {
@@ -80,7 +97,10 @@ Voreinstellungen::Voreinstellungen()
     }
 }
 
-Voreinstellungen::Voreinstellungen(OhnePrefDatei) {}
+Voreinstellungen::Voreinstellungen(OhnePrefDatei)
+{
+    ZeitUtils::SetDatumFormatEinstellungen(DatumFormatDerEinstellungen);
+}
 
 Voreinstellungen::~Voreinstellungen() = default;
 
@@ -186,7 +206,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     } catch (const fw::DatabaseError& fehler) {
         // The setting stays unwritten (the write's own transaction is gone);
         // the error is logged, and the busy code tells of a second instance.
-        Debug::DBErrorDebug();
+        Debug::DBErrorDebug(fehler, db.GetEngine());
         // A damaged file is the user's to hear about, never a lost setting.
         if (imAufrufer || fehler.IsDamage())
             throw;
@@ -208,8 +228,13 @@ void Voreinstellungen::OeffnePrefDatei()
     PrefDatei::Gelesen gelesen;
     const QString pfad = PrefDateiPfad();
     QFile datei(pfad);
-    if (!pfad.isEmpty() && datei.open(QIODevice::ReadOnly))
+    if (!pfad.isEmpty() && datei.open(QIODevice::ReadOnly)) {
         gelesen = PrefDatei::Dekodiere(datei.readAll());
+        // The file holds the server password: one that others may read is
+        // made private now, not only when it is next written, which with a
+        // server database is at the quit.
+        fw::RestrictToOwner(pfad);
+    }
 
     // Missing fields (no file, or one cut short) read as a missing file
     // would: texts empty, port 0, the type as it was.
@@ -251,13 +276,5 @@ void Voreinstellungen::Speichern()
 
     // The file holds the server password: only its owner may read it, and
     // a failed write leaves the previous file whole.
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly))
-        return;
-    if (!datei.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        datei.cancelWriting();
-        return;
-    }
-    datei.write(bytes);
-    datei.commit();
+    fw::WriteOwnerOnlyFile(pfad, bytes);
 }

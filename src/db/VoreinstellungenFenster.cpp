@@ -2,7 +2,7 @@
 // open flags and numbered window values.
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
+#include "foundation/WertText.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -50,8 +50,10 @@ void Voreinstellungen::OeffneDBLokal()
         if (datei.isFile()) {
             // A file that is no database of the program, or a damaged one,
             // is not connected: it goes the way of a file that does not
-            // connect, and stays as it is.
-            const bool brauchbar = DBAktualisieren::Versionspruefung(datei.absoluteFilePath());
+            // connect, and stays as it is. A damaged one is named first: the
+            // choose-database window says only that none was found.
+            const bool brauchbar =
+                DBAktualisieren::Versionspruefung(datei.absoluteFilePath(), DBAktualisieren::Schaden::Melden);
             conn = std::make_unique<fw::SQLiteConnection>(datei.absoluteFilePath());
             geoeffnet = brauchbar && conn->Connect();
             if (geoeffnet)
@@ -104,7 +106,7 @@ void Voreinstellungen::OeffneDBStore()
     Hilfsroutinen::LoescheJournalDatei();
     bool brauchbar = true;
     if (QFileInfo::exists(pfad))
-        brauchbar = DBAktualisieren::Versionspruefung(pfad);
+        brauchbar = DBAktualisieren::Versionspruefung(pfad, DBAktualisieren::Schaden::Melden);
     else if (!DBSchema::DBAnlegen(pfad, DBSchema::TypLokal))
         fw::Seam().MessageBox(ResFehlerBeimAnlagenDB());
 

@@ -2,10 +2,10 @@
 // encoding and the default it gives when the setting was never stored.
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/Desktop.h"
 
 #include <QLocale>

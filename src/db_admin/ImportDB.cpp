@@ -8,6 +8,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "platform/PlainFile.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -56,16 +58,21 @@ public:
     {
     }
 
-    bool Schreibe(const QString& von, const std::function<void(qint64, qint64)>& nachBlock = {})
+    // The content of quelle, a plain file opened for reading, with the
+    // rights of the file it replaces or, for a new one, those of muster. It
+    // is read to the size it had when it was opened and not a byte further:
+    // a file that grows meanwhile is not copied.
+    bool Schreibe(QFile& quelle, const QString& muster, const std::function<void(qint64, qint64)>& nachBlock = {})
     {
-        QFile quelle(von);
-        if (!quelle.open(QIODevice::ReadOnly) || !temp_.open())
+        if (!temp_.open())
             return false;
         const qint64 gesamt = quelle.size();
         qint64 geschrieben = 0;
-        while (!quelle.atEnd()) {
-            const QByteArray block = quelle.read(Block);
-            if (block.isEmpty() || temp_.write(block) != block.size())
+        while (geschrieben <= gesamt) {
+            const QByteArray block = quelle.read(std::min(Block, gesamt + 1 - geschrieben));
+            if (block.isEmpty())
+                break;
+            if (temp_.write(block) != block.size())
                 return false;
             geschrieben += block.size();
             if (nachBlock)
@@ -75,8 +82,7 @@ public:
             return false;
         // The file keeps the rights of the one it replaces (a database must
         // stay writeable), a new one those of its source.
-        const QString muster = QFileInfo::exists(nach_) ? nach_ : von;
-        return temp_.setPermissions(QFileInfo(muster).permissions());
+        return temp_.setPermissions(QFileInfo(QFileInfo::exists(nach_) ? nach_ : muster).permissions());
     }
 
     bool Einsetzen()
@@ -126,19 +132,6 @@ private:
     bool offen_ = true;
 };
 
-// Whether the file is a database of the program at all, asked before the
-// checks, which would name the file at the database's path as damaged: the
-// user learns instead that the chosen file could not be read.
-bool IstProgrammDatei(const QString& pfad)
-{
-    try {
-        fw::SQLiteConnection conn(pfad);
-        return conn.Connect() && DBAktualisieren::IstProgrammDatenbank(conn);
-    } catch (const fw::DatabaseError&) {
-        return false;
-    }
-}
-
 // The chosen file could not be used: the previous database is back, the
 // user is told, and the program ends the ordinary way.
 void Fehlschlag(Wiederherstellung& wiederherstellung)
@@ -177,16 +170,18 @@ QString BackupPfad(const QString& datenbankPfad)
 
 bool KopiereDatei(const QString& von, const QString& nach)
 {
+    QFile quelle;
+    if (fw::OpenPlainFile(von, quelle) != fw::FileRefusal::None)
+        return false;
     DateiErsatz ersatz(nach);
-    return ersatz.Schreibe(von) && ersatz.Einsetzen();
+    return ersatz.Schreibe(quelle, von) && ersatz.Einsetzen();
 }
 
 void Importieren()
 {
     if (!DialogHilfsroutinen::HazardCaution(ResImportNachricht(), ResImportErklaerung()))
         return;
-    const QString gewaehlt =
-        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString gewaehlt = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     if (gewaehlt.isEmpty())
         return;
 
@@ -198,6 +193,19 @@ void Importieren()
         return;
     }
 
+    // Only a plain file is copied: a device would be copied without end, and
+    // a pipe would keep the program waiting for a writer.
+    QFile quelle;
+    const fw::FileRefusal oeffnen = fw::OpenPlainFile(gewaehlt, quelle);
+    if (oeffnen == fw::FileRefusal::NotPlain) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResKeineDatei(), QDir::toNativeSeparators(gewaehlt)));
+        return;
+    }
+    if (oeffnen != fw::FileRefusal::None) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResKopierFehler()));
+        return;
+    }
+
     // Before anything changes: the backup, and the chosen file beside the
     // database, ready to be put in place.
     const QString backup = BackupPfad(pfad);
@@ -206,7 +214,7 @@ void Importieren()
         return;
     }
     DateiErsatz ersatz(pfad);
-    if (!ersatz.Schreibe(gewaehlt, NachKopierBlock)) {
+    if (!ersatz.Schreibe(quelle, gewaehlt, NachKopierBlock)) {
         Entferne(backup);
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResKopierFehler()));
         return;
@@ -221,7 +229,10 @@ void Importieren()
             Fehlschlag(wiederherstellung);
             return;
         }
-        const bool brauchbar = IstProgrammDatei(pfad) && DBAktualisieren::Versionspruefung(pfad);
+        // A chosen file that is no database of the program, or a damaged
+        // one, is not named as damaged at the database's path: the user
+        // learns that the chosen file could not be read.
+        const bool brauchbar = DBAktualisieren::Versionspruefung(pfad);
         auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
         if (!brauchbar || !conn->Connect()) {
             Fehlschlag(wiederherstellung);
@@ -255,5 +266,8 @@ ZOLVO_TEXT(ImportDB, ResSicherungFehler,
            "The database could not be copied to its backup ^1.\n\nThe import was stopped; nothing was changed.")
 ZOLVO_TEXT(ImportDB, ResKopierFehler,
            "The selected file could not be copied.\n\nThe import was stopped; nothing was changed.")
+ZOLVO_TEXT(ImportDB, ResKeineDatei,
+           "\"^1\" is no database file but a folder, a device or a pipe.\n\nThe import was stopped; nothing was "
+           "changed.")
 
 } // namespace ImportDB

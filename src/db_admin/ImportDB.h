@@ -18,10 +18,11 @@
 // - a database error, a failed connect or a file that is no database of the
 //   program, or a damaged one, shows ResImportFehler and asks for the
 //   ordinary quit (fw::Quit()), which then finds no open database.
-// A failure before the exchange (the backup cannot be written, the chosen
-// file cannot be copied) stops with a message and changes nothing. The
-// chosen file is copied to a temporary file beside the database and renamed
-// over it, so an interrupted copy never leaves half a database at the path.
+// A failure before the exchange (the chosen file is a folder, a device or a
+// pipe, the backup cannot be written, the chosen file cannot be copied)
+// stops with a message and changes nothing. The chosen file is copied to a
+// temporary file beside the database and renamed over it, so an interrupted
+// copy never leaves half a database at the path.
 //
 // On success the imported file is the open local database, the backup is
 // gone, the settings are saved and read afresh, the category cache emptied,
@@ -51,7 +52,8 @@ QString BackupPfad(const QString& datenbankPfad);
 
 // Copies the file to the path through a temporary file beside it that is
 // renamed over the path at the end: the path holds either its old content
-// or the whole copy. False when the copy failed (the path is unchanged).
+// or the whole copy. False when the copy failed or the source is no plain
+// file (the path is unchanged).
 bool KopiereDatei(const QString& von, const QString& nach);
 
 // Runs after each block the copy of the chosen file has written (tests cut
@@ -64,5 +66,6 @@ QString ResGleichDatei();
 QString ResImportFehler();
 QString ResSicherungFehler();
 QString ResKopierFehler();
+QString ResKeineDatei();
 
 } // namespace ImportDB

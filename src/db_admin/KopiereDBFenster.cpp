@@ -86,7 +86,7 @@ void KopiereDBFenster::KopiereDB()
         const std::unique_ptr<fw::Connection> quelle = OeffneQuelle();
         if (!quelle)
             return;
-        TabellenKopie kopie(*quelle, *GlobaleDaten::Datenbank, Filter());
+        TabellenKopie kopie(*quelle, ziel_ ? *ziel_ : *GlobaleDaten::Datenbank, Filter());
         kopie.KopiereAlle();
         zusammenfassung = kopie.Zusammenfassung();
     }

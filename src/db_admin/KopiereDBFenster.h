@@ -16,9 +16,10 @@ class Connection;
 
 // What the two copy windows (KopiereDBServer, KopiereDBLokal) share: one
 // question beside the caution icon, Cancel and OK. OK copies every table of
-// the source database into the open database GlobaleDaten::Datenbank (the
-// one just created) and closes; Cancel closes without copying. Both close
-// the window, so every opening works on a fresh instance.
+// the source database into the target, the database just created (the one
+// given to SetzeZiel, else the open database GlobaleDaten::Datenbank), in
+// one transaction, and closes; Cancel closes without copying. Both close the
+// window, so every opening works on a fresh instance.
 //
 // The copy runs with the progress window shown and the "database busy" flag
 // set, both for its whole run and taken down on every way out; the source
@@ -56,6 +57,8 @@ protected:
     virtual QString Fortschrittstext() const = 0;
     // Which rows of the source go to the target; all when empty.
     virtual TabellenKopie::Filter Filter() const { return {}; }
+    // The database the copy goes into, when it is not the open one.
+    void SetzeZiel(fw::Connection& ziel) { ziel_ = &ziel; }
 
     // The copy driver of the window: progress, busy flag, source, every table.
     void KopiereDB();
@@ -69,4 +72,5 @@ private:
     void Schliesse(bool ok);
 
     Ui ui_;
+    fw::Connection* ziel_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "db_admin/KopiereDBLokal.h"
 
 #include "db/DBWahl.h"
+#include "foundation/GlobaleDaten.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
@@ -10,9 +11,19 @@ const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBLokal::Layout =
 
 KopiereDBLokal::KopiereDBLokal() : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung()) {}
 
-void KopiereDBLokal::Zeige()
+void KopiereDBLokal::Zeige(fw::Connection& ziel)
 {
-    fw::ExecModal(Instance());
+    KopiereDBLokal& fenster = Instance();
+    fenster.SetzeZiel(ziel);
+    fw::ExecModal(fenster);
+}
+
+DBSchema::Fuellung KopiereDBLokal::Angebot()
+{
+    if (GlobaleDaten::DatenbankTyp != DBSchema::TypServer || GlobaleDaten::DatenbankHost.isEmpty() ||
+        GlobaleDaten::DatenbankName.isEmpty())
+        return {};
+    return [](fw::Connection& neu) { Zeige(neu); };
 }
 
 std::unique_ptr<fw::Connection> KopiereDBLokal::OeffneQuelle()

@@ -50,8 +50,7 @@ std::unique_ptr<fw::Connection> KopiereDBServer::OeffneQuelle()
     }
     // Otherwise the user names one, once.
     fw::Seam().MessageBox(ResLokaleDBWaehlen());
-    const QString gewaehlt =
-        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString gewaehlt = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     std::unique_ptr<fw::Connection> conn;
     if (!gewaehlt.isEmpty())
         conn = Verbinde(gewaehlt);

@@ -1,8 +1,8 @@
 #include "db_admin/ServerEingabe.h"
 
 #include "db/DBWahl.h"
-#include "db/WertText.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/MouseDown.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"

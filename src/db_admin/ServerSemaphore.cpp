@@ -9,6 +9,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/PrivateFile.h"
 #include "platform/Progress.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
@@ -326,18 +327,8 @@ bool SchreibeSemaDatei(const Einstellungen& werte)
     const QByteArray bytes = KodiereEinstellungen(werte);
     if (pfad.isEmpty() || bytes.isEmpty())
         return false;
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly))
-        return false;
-    if (!datei.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        datei.cancelWriting();
-        return false;
-    }
-    if (datei.write(bytes) != bytes.size() || (g_unterbrechung && g_unterbrechung(pfad, bytes.size()))) {
-        datei.cancelWriting();
-        return false;
-    }
-    return datei.commit();
+    return fw::WriteOwnerOnlyFile(pfad, bytes,
+                                  [&] { return !(g_unterbrechung && g_unterbrechung(pfad, bytes.size())); });
 }
 
 bool LeseSemaPref(QString& semaOrdner, QString& serverDBOrdner, QString& mountBefehl, QString& ejectBefehl,

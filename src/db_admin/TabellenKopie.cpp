@@ -1,9 +1,9 @@
 #include "db_admin/TabellenKopie.h"
 
 #include "db/DBInterface.h"
-#include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
+#include "foundation/WertText.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 
@@ -43,6 +43,12 @@ QString DatumsText(const QString& t)
     return t;
 }
 
+TabellenKopie::NachTabelle& NachTabelleHaken()
+{
+    static TabellenKopie::NachTabelle haken;
+    return haken;
+}
+
 } // namespace
 
 TabellenKopie::TabellenKopie(fw::Connection& quelle, fw::Connection& ziel, Filter filter)
@@ -50,10 +56,20 @@ TabellenKopie::TabellenKopie(fw::Connection& quelle, fw::Connection& ziel, Filte
 {
 }
 
+void TabellenKopie::SetzeNachTabelle(NachTabelle haken)
+{
+    NachTabelleHaken() = std::move(haken);
+}
+
 void TabellenKopie::KopiereAlle()
 {
-    for (const QString& tabelle : quelle_.TableNames())
+    fw::Transaction transaktion(ziel_);
+    for (const QString& tabelle : quelle_.TableNames()) {
         KopiereTabelle(tabelle);
+        if (NachTabelleHaken())
+            NachTabelleHaken()(tabelle);
+    }
+    transaktion.Commit();
 }
 
 QVariant TabellenKopie::Wert(const QVariant& quelle, int typ)

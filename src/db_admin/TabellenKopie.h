@@ -20,12 +20,15 @@
 //     if (!kopie.Zusammenfassung().isEmpty())
 //         fw::Seam().MessageBox(kopie.Zusammenfassung());
 //
-// Each table is copied in one transaction on the target: its rows are
-// deleted, then the source's rows inserted, inside savepoints. A row the
-// target refuses is taken back alone, written to the debug log with its
-// ID and the database's reason, kept for the summary, and the copy goes on
-// with the next row. Any other error (the column listing, the delete, the
-// select) rolls the table back and propagates.
+// A whole copy (KopiereAlle) is one transaction on the target: each table's
+// rows are deleted, then the source's rows inserted, inside savepoints, and
+// only the end of the last table commits. A copy that stops on the way (an
+// error, the program killed) leaves the target as it was, never with its
+// first tables copied and the rest empty. A row the target refuses is taken
+// back alone, written to the debug log with its ID and the database's
+// reason, kept for the summary, and the copy goes on with the next row. Any
+// other error (the column listing, the delete, the select) rolls the whole
+// copy back and propagates.
 //
 // Names come from the source's own lists, so a chosen file decides them: a
 // table or column whose name is no plain identifier is not copied, no
@@ -43,10 +46,18 @@ public:
 
     TabellenKopie(fw::Connection& quelle, fw::Connection& ziel, Filter filter = {});
 
-    // Copies every table the source lists, in the order of its list.
+    // Copies every table the source lists, in the order of its list, in one
+    // transaction on the target.
     void KopiereAlle();
-    // Copies one table of the source into the target table of that name.
+    // Copies one table of the source into the target table of that name; in
+    // a transaction of its own unless the caller has one open.
     void KopiereTabelle(const QString& tabelle);
+
+    // Called after each table of KopiereAlle with its name, inside the open
+    // transaction (tests: the program killed between two tables). Empty
+    // removes it.
+    using NachTabelle = std::function<void(const QString& tabelle)>;
+    static void SetzeNachTabelle(NachTabelle haken);
 
     const QList<AbgelehnteZeile>& Abgelehnt() const { return abgelehnt_; }
     // Tables ("Name") and columns ("Table.Column") left out for their names.

@@ -1,6 +1,5 @@
 #include "db_admin/WaehleDB.h"
 
-#include "app/Menue.h"
 #include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"
 #include "db_admin/KopiereDBLokal.h"
@@ -16,6 +15,7 @@
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Menue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,11 +118,9 @@ void WaehleDB::Auswaehlen_Action()
 
 void WaehleDB::NeuLokal()
 {
-    if (!DBSchema::DBAnlegen(DBSchema::TypLokal))
+    // The server's data may come into the new file before it takes its place.
+    if (!DBSchema::DBAnlegen(DBSchema::TypLokal, KopiereDBLokal::Angebot()))
         return;
-    if (GlobaleDaten::DatenbankTyp == DBSchema::TypServer && !GlobaleDaten::DatenbankHost.isEmpty() &&
-        !GlobaleDaten::DatenbankName.isEmpty())
-        KopiereDBLokal::Zeige();
     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
     accept();
 }
@@ -145,8 +143,7 @@ void WaehleDB::NeuServer()
 
 void WaehleDB::OeffneLokal()
 {
-    const QString datei =
-        fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString datei = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     if (datei.isEmpty())
         return;
     const QString pfad = QFileInfo(datei).absoluteFilePath();

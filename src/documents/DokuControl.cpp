@@ -1,6 +1,7 @@
 #include "documents/DokuControl.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "documents/DokuAblage.h"
 #include "documents/DokuPfade.h"
@@ -11,7 +12,6 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Application.h"
 #include "platform/BusyWheel.h"
 #include "platform/Characters.h"
@@ -53,6 +53,8 @@ ZOLVO_TEXT(DokuControl, ResUebertragenFehler,
            "The changes could not be transferred to the other files. No file was changed.")
 
 const QString FensterName = QStringLiteral("DokuListe");
+// The kind of file of the file-link dialogs, any file at all.
+const QString Dokumente = QStringLiteral("Dokument");
 constexpr int NotizTitelLaenge = 20;
 
 // Every error of an operation that ends silently: the database's, a file's,
@@ -417,7 +419,7 @@ void DokuControl::EinfuegeNotiz(const QString& titel, const QString& text, const
 
 void DokuControl::EinfuegeDatei()
 {
-    const QString pfad = fw::Seam().OpenFileDialog(QString(), QString(), {});
+    const QString pfad = fw::Seam().OpenFile(Dokumente, {});
     if (!pfad.isEmpty())
         EinfuegeDatei(DateiVerweis::AusPfad(pfad));
 }
@@ -468,7 +470,7 @@ void DokuControl::PfadNeuZuordnung(const std::optional<DateiVerweis>& fehlt)
     Still([&] {
         if (!DialogHilfsroutinen::HazardCaution(ResDateiFehltText()))
             return;
-        const QString pfad = fw::Seam().OpenFileDialog(QString(), QString(), {});
+        const QString pfad = fw::Seam().OpenFile(Dokumente, {});
         if (pfad.isEmpty())
             return;
         const DateiVerweis neu = DateiVerweis::AusPfad(pfad);

@@ -1,11 +1,11 @@
 #include "editor/ErstellerListe.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
-#include "foundation/UniqueID.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"

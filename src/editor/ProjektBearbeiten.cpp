@@ -1,6 +1,5 @@
 #include "editor/ProjektBearbeiten.h"
 
-#include "app/MenueNamen.h"
 #include "db/Voreinstellungen.h"
 #include "documents/StilLeiste.h"
 #include "foundation/Debug.h"
@@ -16,6 +15,7 @@
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>

@@ -3,13 +3,13 @@
 #include "editor/ProjektBearbeiten.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
+#include "foundation/WertText.h"
 #include "ui_common/FensterRoutinen.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "exchange/Export.h"
 
+#include "db/UniqueID.h"
 #include "db_admin/ImportDB.h"
 #include "exchange/Skripte.h"
 #include "foundation/FileTypes.h"
@@ -7,7 +8,6 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Database.h"
 #include "platform/ListBox.h"
 #include "platform/Progress.h"
@@ -110,7 +110,7 @@ void ExportiereInDatei(const fw::ListBox& liste, const QString& vorschlag, const
     const int wahl = TesteMarkiert(liste);
     if (wahl == 0)
         return;
-    const QString pfad = fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({typ}));
+    const QString pfad = FileTypes::SichernDialog(typ, vorschlag);
     if (pfad.isEmpty())
         return;
     const Auszug auszug = Lese(liste, wahl);
@@ -417,9 +417,7 @@ void ExportiereDB()
     if (GlobaleDaten::IstServerDB() || !GlobaleDaten::Datenbank)
         return;
     const QString pfad = QFileInfo(GlobaleDaten::DatenbankPfad).absoluteFilePath();
-    const QString vorschlag = QDir(QFileInfo(pfad).absolutePath()).filePath(Resourcen::ResDBName());
-    const QString gewaehlt =
-        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("Datenbank")}));
+    const QString gewaehlt = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (gewaehlt.isEmpty())
         return;
     if (Hilfsroutinen::SelbeDatei(pfad, gewaehlt)) {

@@ -2,12 +2,12 @@
 
 #include "db/DBInterface.h"
 #include "db/HilfsroutinenDB.h"
+#include "db/UniqueID.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -18,13 +18,13 @@
 #include "ui_common/Fortschritt.h"
 
 #include <QComboBox>
-#include <QHash>
 #include <QPainter>
 #include <QShortcut>
 #include <QStringBuilder>
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -81,11 +81,11 @@ public:
 
     bool WertAufEbene(const QString& wert, qint64 ebene)
     {
-        QHash<QString, bool>& werte = wertLevel_.at(std::size_t(ebene));
+        Tabelle<bool>& werte = wertLevel_.at(std::size_t(ebene));
         auto it = werte.find(wert);
         if (it == werte.end())
-            it = werte.insert(wert, DBInterface::DBAvailKategorieWertLevel(wert, ebene));
-        return *it;
+            it = werte.emplace(wert, DBInterface::DBAvailKategorieWertLevel(wert, ebene)).first;
+        return it->second;
     }
 
     // The Nummer of the one category with this value under the mother; none
@@ -93,7 +93,7 @@ public:
     // the first row whatever the count (the import's reading).
     std::optional<QString> Kind(const QString& wert, const QString& mother, QString* first = nullptr)
     {
-        QHash<QString, Antwort>& kinder = kinder_[mother];
+        Tabelle<Antwort>& kinder = kinder_[mother];
         auto it = kinder.find(wert);
         if (it == kinder.end()) {
             fw::RowSet rs = DBInterface::DBSelKategorienWertMother(wert, mother);
@@ -101,29 +101,29 @@ public:
             a.anzahl = rs.RecordCount();
             if (!rs.IsEOF())
                 a.erste = rs.Text(QStringLiteral("Nummer"));
-            it = kinder.insert(wert, a);
+            it = kinder.emplace(wert, a).first;
         }
         if (first)
-            *first = it->erste;
-        if (it->anzahl != 1)
+            *first = it->second.erste;
+        if (it->second.anzahl != 1)
             return std::nullopt;
-        return it->erste;
+        return it->second.erste;
     }
 
     bool ErstellerDa(const QString& name)
     {
         auto it = ersteller_.find(name);
         if (it == ersteller_.end())
-            it = ersteller_.insert(name, DBInterface::DBAvailErstellerName(name));
-        return *it;
+            it = ersteller_.emplace(name, DBInterface::DBAvailErstellerName(name)).first;
+        return it->second;
     }
 
     QString ErstellerID(const QString& name)
     {
         auto it = erstellerID_.find(name);
         if (it == erstellerID_.end())
-            it = erstellerID_.insert(name, Hilfsroutinen::GetErstellerID(name));
-        return *it;
+            it = erstellerID_.emplace(name, Hilfsroutinen::GetErstellerID(name)).first;
+        return it->second;
     }
 
 private:
@@ -143,18 +143,21 @@ private:
             DatumEintrag e;
             if (ZeitUtils::ParseDatum(StringUtils::TextEncode(text), datum) && datum.date().year() <= 9999)
                 e.datum = datum;
-            it = daten_.insert(text, e);
+            it = daten_.emplace(text, e).first;
         }
-        return *it;
+        return it->second;
     }
 
     // Keyed by level, and by mother, then value: a lookup builds no key.
-    std::array<QHash<QString, bool>, Ebenen + 1> wertLevel_;
-    QHash<QString, QHash<QString, Antwort>> kinder_;
-    QHash<QString, bool> ersteller_;
-    QHash<QString, QString> erstellerID_;
+    // The standard library's hash tables: with Qt's, the lookups of every
+    // cell cost the preview of a large file several times as much.
+    template <typename Wert> using Tabelle = std::unordered_map<QString, Wert, StringUtils::TextHash>;
+    std::array<Tabelle<bool>, Ebenen + 1> wertLevel_;
+    Tabelle<Tabelle<Antwort>> kinder_;
+    Tabelle<bool> ersteller_;
+    Tabelle<QString> erstellerID_;
     QStringList arten_;
-    QHash<QString, DatumEintrag> daten_;
+    Tabelle<DatumEintrag> daten_;
 };
 
 // "Now" as an import stores it, to the second. The local time is read only
@@ -338,20 +341,29 @@ QString Import::HerkunftMuster::Text(qint64 nummer) const
     return vor_ % QString::number(nummer) % nach_;
 }
 
+void Import::SetzeHerkunft(fw::ListBox& liste, int row, qint64 nummer)
+{
+    liste.SetRowTag(row, nummer);
+}
+
 QString Import::Herkunft(const fw::ListBox& liste, int row)
 {
-    return liste.RowTag(row).toString();
+    const QVariant tag = liste.RowTag(row);
+    if (tag.typeId() != QMetaType::LongLong)
+        return tag.toString();
+    // A number: the pattern is the one of the dialog whose preview this is.
+    const auto* dialog = qobject_cast<const Import*>(liste.window());
+    return dialog ? dialog->herkunftMuster_.Text(tag.toLongLong()) : tag.toString();
 }
 
 bool Import::Markiert(const fw::ListBox& liste, int row, int column)
 {
-    return liste.CellTag(row, column).toBool();
+    return liste.CellMark(row, column);
 }
 
 void Import::SetzeMarke(fw::ListBox& liste, int row, int column, bool markiert)
 {
-    if (Markiert(liste, row, column) != markiert)
-        liste.SetCellTag(row, column, markiert ? QVariant(true) : QVariant());
+    liste.SetCellMark(row, column, markiert);
 }
 
 int Import::Zeige()

@@ -39,6 +39,10 @@ public:
     // Where a preview row came from, for the message of a failed import:
     // "line 12", "record 3", "sheet row 7". Kept with the row, not shown.
     static void SetzeHerkunft(fw::ListBox& liste, int row, const QString& herkunft);
+    // The same as the number of a line or record alone: the text is made
+    // from the dialog's pattern (SetzeHerkunftMuster) only when it is asked
+    // for, so a long preview holds no text per row for it.
+    static void SetzeHerkunft(fw::ListBox& liste, int row, qint64 nummer);
     static QString Herkunft(const fw::ListBox& liste, int row);
     // The source text of numbered rows from a text with "^1" for the number
     // ("line ^1"), taken apart once for the many rows of a preview.
@@ -52,6 +56,8 @@ public:
         QString nach_;
         bool nummer_ = false; // a text without "^1" stands as it is
     };
+    // The pattern of the numbered rows of this dialog's preview list.
+    void SetzeHerkunftMuster(const QString& muster) { herkunftMuster_ = HerkunftMuster(muster); }
 
     // The invalid-cell mark that Teste sets and the paint hook reads.
     static bool Markiert(const fw::ListBox& liste, int row, int column);
@@ -119,4 +125,5 @@ private:
     bool ImportiereProjekte(fw::ListBox& liste, Fehler& fehler);
 
     bool erneutZeigen_ = false;
+    HerkunftMuster herkunftMuster_{QStringLiteral("^1")};
 };

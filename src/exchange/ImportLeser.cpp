@@ -92,6 +92,13 @@ QStringList TeileFelder(const QString& zeile, const QString& trenn)
     return zeile.split(trenn, Qt::KeepEmptyParts);
 }
 
+qint64 ZaehleZeilen(QStringView text)
+{
+    qint64 n = 0;
+    JedeZeile(text, [&n](qsizetype, qsizetype) { ++n; });
+    return n;
+}
+
 qint64 ZaehleFelder(QStringView text, const QString& trenn)
 {
     qsizetype ende = 0;
@@ -104,9 +111,16 @@ qint64 ZaehleFelder(QStringView text, const QString& trenn)
 
 std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung)
 {
-    const qsizetype spalten = zuordnung.size();
     std::vector<Zeile> zeilen;
-    zeilen.reserve(static_cast<size_t>(text.count(u'\n') + text.count(u'\r')) + 1);
+    zeilen.reserve(static_cast<size_t>(ZaehleZeilen(text)));
+    TextVorschau(text, trenn, zuordnung, [&zeilen](Zeile& zeile) { zeilen.push_back(std::move(zeile)); });
+    return zeilen;
+}
+
+void TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung,
+                  const std::function<void(Zeile& zeile)>& neu)
+{
+    const qsizetype spalten = zuordnung.size();
     QStringList leereZellen;
     for (qsizetype k = 0; k < spalten; ++k)
         leereZellen << QString();
@@ -121,9 +135,10 @@ std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QL
 
     std::vector<QStringView> felder;
     Wiederkehrend wiederkehrend(spalten);
+    qint64 nummer = 0;
     JedeZeile(text, [&](qsizetype start, qsizetype laenge) {
         Zeile zeile;
-        zeile.nummer = static_cast<qint64>(zeilen.size()) + 1;
+        zeile.nummer = ++nummer;
         zeile.belegt = belegung;
         if (!belegt) {
             zeile.zellen = leereZellen;
@@ -145,9 +160,8 @@ std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QL
                 zeile.zellen << (feld ? wiederkehrend.Text(k, felder[static_cast<size_t>(c) - 1]) : QString());
             }
         }
-        zeilen.push_back(std::move(zeile));
+        neu(zeile);
     });
-    return zeilen;
 }
 
 // ---------------------------------------------------------------- XML
@@ -160,14 +174,20 @@ namespace {
 class XMLBaum {
 public:
     XMLBaum(const QByteArray& daten, const QString& listenName, int spalten,
-            const std::function<int(const QString&)>& spalte, std::vector<Zeile>& zeilen)
-        : leser_(daten), listenName_(listenName), spalten_(spalten), spalte_(spalte), zeilen_(zeilen)
+            const std::function<int(const QString&)>& spalte, std::vector<Zeile>& zeilen, qint64 hoechstens)
+        : leser_(daten), listenName_(listenName), spalten_(spalten), spalte_(spalte), zeilen_(zeilen),
+          hoechstens_(hoechstens)
     {
     }
+
+    // Whether reading stopped at the record past the most it takes.
+    bool ZuViele() const { return zuViele_; }
 
     bool Lies()
     {
         while (!leser_.atEnd()) {
+            if (zuViele_)
+                return false;
             switch (leser_.readNext()) {
             case QXmlStreamReader::DTD:
                 // The export writes none; a declaration is where entities
@@ -233,6 +253,10 @@ private:
         case 2:
             if (inListe_) {
                 // Every child of a list is a record, whatever its kind.
+                if (satzNummer_ >= hoechstens_) {
+                    zuViele_ = true;
+                    break;
+                }
                 Zeile zeile;
                 zeile.nummer = ++satzNummer_;
                 for (int k = 0; k < spalten_; ++k) {
@@ -291,6 +315,8 @@ private:
     const int spalten_;
     const std::function<int(const QString&)>& spalte_;
     std::vector<Zeile>& zeilen_;
+    const qint64 hoechstens_;
+    bool zuViele_ = false;
 
     int tiefe_ = 0;
     bool inListe_ = false;
@@ -305,11 +331,15 @@ private:
 } // namespace
 
 bool LeseXML(const QByteArray& daten, const QString& listenName, int spalten,
-             const std::function<int(const QString& name)>& spalte, std::vector<Zeile>& zeilen)
+             const std::function<int(const QString& name)>& spalte, std::vector<Zeile>& zeilen, qint64 hoechstens,
+             bool* zuViele)
 {
     std::vector<Zeile> gelesen;
-    XMLBaum baum(daten, listenName, spalten, spalte, gelesen);
-    if (!baum.Lies()) {
+    XMLBaum baum(daten, listenName, spalten, spalte, gelesen, hoechstens);
+    const bool ok = baum.Lies();
+    if (zuViele)
+        *zuViele = baum.ZuViele();
+    if (!ok) {
         zeilen.clear();
         return false;
     }

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // The readers of the text-file and XML imports: plain code from bytes to
@@ -23,6 +24,12 @@ struct Zeile {
     QList<bool> belegt;
     qint64 nummer = 0;
 };
+
+// The most a file may hold for a preview: its size, and its lines or
+// records. A preview of such a file stays within a few hundred megabytes;
+// past it the dialogs say so instead of filling the memory.
+inline constexpr qint64 GroessteDatei = qint64(64) * 1024 * 1024;
+inline constexpr qint64 MeisteZeilen = 1000000;
 
 // ---- delimited text file
 
@@ -41,10 +48,17 @@ QStringList TeileFelder(const QString& zeile, const QString& trenn);
 // The number of source fields: the fields of the first line alone.
 qint64 ZaehleFelder(QStringView text, const QString& trenn);
 
+// The number of lines TeileZeilen finds, without making them.
+qint64 ZaehleZeilen(QStringView text);
+
 // One row per line. zuordnung[i] is the source field (from 1) that target
 // column i takes; 0 or less leaves the column empty and not editable. A
 // field beyond a line's last field reads as empty.
 std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung);
+// The same rows handed over one by one as they are made, so that a long
+// preview never holds them all twice.
+void TextVorschau(QStringView text, const QString& trenn, const QList<int>& zuordnung,
+                  const std::function<void(Zeile& zeile)>& neu);
 
 // ---- XML file
 
@@ -60,8 +74,10 @@ std::vector<Zeile> TextVorschau(QStringView text, const QString& trenn, const QL
 // The whole document is read before a row is given back: a document that is
 // not well-formed gives false and no rows. A document type declaration is
 // refused the same way, so that no entity is ever declared, let alone
-// expanded or fetched.
+// expanded or fetched. Reading stops at record hoechstens + 1, with false,
+// no rows and zuViele set.
 bool LeseXML(const QByteArray& daten, const QString& listenName, int spalten,
-             const std::function<int(const QString& name)>& spalte, std::vector<Zeile>& zeilen);
+             const std::function<int(const QString& name)>& spalte, std::vector<Zeile>& zeilen,
+             qint64 hoechstens = std::numeric_limits<qint64>::max(), bool* zuViele = nullptr);
 
 } // namespace ImportLeser

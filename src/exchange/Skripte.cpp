@@ -25,6 +25,10 @@ ZOLVO_TEXT(Skripte, ResAlteExcelDateien, "Excel 97-2003 workbooks")
 ZOLVO_TEXT(Skripte, ResODFDateien, "OpenDocument spreadsheets")
 ZOLVO_TEXT(Skripte, ResNichtGesichert, "The spreadsheet could not be saved as ^1.")
 
+// The kind of file of the spreadsheet dialogs: both sides, read and
+// written, start in the folder of the spreadsheet chosen last.
+const QString Tabellen = QStringLiteral("Tabelle");
+
 QString Lauf(const char* skript, const fw::ScriptParameters& parameter)
 {
     return fw::Scripts().Run(QLatin1String(skript), parameter);
@@ -131,7 +135,7 @@ bool OeffneQuelle(Seite seite)
 {
     QString pfad = Datei(seite);
     if (pfad.isEmpty() || !QFileInfo(pfad).isFile()) {
-        pfad = fw::Seam().OpenFileDialog(QString(), QString(), OeffnenFilter(seite));
+        pfad = fw::Seam().OpenFile(Tabellen, OeffnenFilter(seite));
         if (pfad.isEmpty())
             return false;
     }
@@ -146,7 +150,7 @@ void SichereUndOeffne(Seite seite, const QString& name)
 {
     const QStringList endungen = Endungen(seite);
     const QString vorschlag = StringUtils::BereinigeDateiname(name) + QLatin1Char('.') + endungen.first();
-    QString pfad = fw::Seam().SaveFileDialog(QString(), vorschlag, SichernFilter(seite));
+    QString pfad = fw::Seam().SaveFile(Tabellen, vorschlag, SichernFilter(seite));
     if (pfad.isEmpty())
         return;
     QFileInfo ziel(pfad);

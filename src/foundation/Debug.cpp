@@ -119,14 +119,6 @@ void MeldeFehler(int code, const QString& message, fw::Connection::Engine engine
 
 } // namespace
 
-bool DBErrorDebug(fw::Connection& db)
-{
-    if (!db.Error())
-        return false;
-    MeldeFehler(db.ErrorCode(), db.ErrorMessage(), db.GetEngine());
-    return true;
-}
-
 bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
 {
     MeldeFehler(error.Code(), error.Message(), engine);
@@ -135,9 +127,11 @@ bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
 
 bool DBErrorDebug()
 {
-    if (!GlobaleDaten::Datenbank)
+    if (!GlobaleDaten::Datenbank || !GlobaleDaten::Datenbank->Error())
         return false;
-    return DBErrorDebug(*GlobaleDaten::Datenbank);
+    const fw::Connection& db = *GlobaleDaten::Datenbank;
+    MeldeFehler(db.ErrorCode(), db.ErrorMessage(), db.GetEngine());
+    return true;
 }
 
 } // namespace Debug

@@ -17,15 +17,14 @@ void ErstelleDebug();
 // One line to the log; nothing when the log is off. Never fails the caller.
 void SchreibeDebug(const QString& message);
 
-// True when the connection's last operation failed. The message goes to the
-// log; SQLite's busy code tells the user a second copy runs and requests the
-// quit (without the force-quit flag), then returns normally.
-bool DBErrorDebug(fw::Connection& db);
-// The same check on GlobaleDaten::Datenbank; false when no database is open.
-bool DBErrorDebug();
-// The same for an error that was thrown by a connection of that engine (the
-// connection may be closed by now). Always true.
+// Reports an error thrown by a connection of that engine (the connection may
+// be closed by now): the message goes to the log; SQLite's busy code tells
+// the user a second copy runs and requests the quit (without the force-quit
+// flag), then returns normally. Always true.
 bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine);
+// The same for the last operation of GlobaleDaten::Datenbank, when it
+// failed; false when it did not or no database is open.
+bool DBErrorDebug();
 
 QString LogDateiName();
 QString TitelZeile();

@@ -142,4 +142,14 @@ QList<fw::FileFilter> Filters(const QStringList& names)
     return filters;
 }
 
+QString OeffnenDialog(const QString& name)
+{
+    return fw::Seam().OpenFile(name, {Filter(name)});
+}
+
+QString SichernDialog(const QString& name, const QString& vorschlag)
+{
+    return fw::Seam().SaveFile(name, vorschlag, {Filter(name)});
+}
+
 } // namespace FileTypes

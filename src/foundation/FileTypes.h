@@ -50,4 +50,10 @@ QStringList RegisteredNames();
 fw::FileFilter Filter(const QString& name);
 QList<fw::FileFilter> Filters(const QStringList& names);
 
+// The open and save dialogs for a file of the named type: its filter, and
+// the folder where the user last chose a file of that type (the seam's
+// OpenFile and SaveFile). Empty result: cancelled.
+QString OeffnenDialog(const QString& name);
+QString SichernDialog(const QString& name, const QString& vorschlag);
+
 } // namespace FileTypes

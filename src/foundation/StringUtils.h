@@ -5,9 +5,22 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <string_view>
+
 class QTextDocument;
 
 namespace StringUtils {
+
+// The hash of a text for the standard library's hash tables: the hash of
+// its UTF-16 units.
+struct TextHash {
+    size_t operator()(const QString& text) const noexcept
+    {
+        return std::hash<std::u16string_view>()(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+    }
+};
 
 // ---- placeholders, program name and version
 

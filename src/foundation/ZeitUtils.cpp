@@ -1,10 +1,9 @@
 #include "foundation/ZeitUtils.h"
 
-#include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "foundation/WertText.h"
 #include "platform/Database.h"
 
 #include <climits>
@@ -13,6 +12,7 @@
 namespace ZeitUtils {
 namespace {
 
+DatumFormatQuelle g_einstellungen;
 DatumFormatQuelle g_quelle;
 
 bool Parse(const QString& eingabe, QDateTime& datum)
@@ -92,6 +92,11 @@ QDateTime TagesAnfang(const QDate& tag)
     return mitternacht.isValid() || !tag.isValid() ? mitternacht : tag.startOfDay();
 }
 
+void SetDatumFormatEinstellungen(DatumFormatQuelle quelle)
+{
+    g_einstellungen = std::move(quelle);
+}
+
 void SetDatumFormatQuelle(DatumFormatQuelle quelle)
 {
     g_quelle = std::move(quelle);
@@ -101,10 +106,9 @@ std::optional<int> DatumFormat()
 {
     if (g_quelle)
         return g_quelle();
-    if (!GlobaleDaten::VorEin)
-        return std::nullopt;
-    const qint64 code = GlobaleDaten::VorEin->GetDatumFormat();
-    return (code < INT_MIN || code > INT_MAX) ? -1 : int(code); // a stray stored value is no known format
+    if (g_einstellungen)
+        return g_einstellungen();
+    return std::nullopt; // no settings object has started yet
 }
 
 QString DatumTrenn(int code)

@@ -39,10 +39,14 @@ QString Seconds2Date(double sekunden);
 std::optional<int> DatumFormat();
 QString DatumTrenn(int code);
 
-// Stands in for the settings object's date format (tests, and start-up code
-// that runs before the settings object exists). An empty function returns to
-// the settings object.
+// Where the date format comes from. The database layer hands over the
+// settings object's format as a settings object starts
+// (SetDatumFormatEinstellungen): the dates stand below the database and ask
+// it only through this. A stand-in (tests, and start-up code that runs
+// before the settings object exists) wins over it; an empty stand-in returns
+// to the settings object.
 using DatumFormatQuelle = std::function<std::optional<int>()>;
+void SetDatumFormatEinstellungen(DatumFormatQuelle quelle);
 void SetDatumFormatQuelle(DatumFormatQuelle quelle);
 
 } // namespace ZeitUtils

@@ -1,14 +1,21 @@
 #include "import_dialogs/ImportDialog.h"
 
 #include "db/Voreinstellungen.h"
+#include "exchange/ImportLeser.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
 #include "platform/ListBox.h"
+#include "platform/PlainFile.h"
+#include "platform/Texts.h"
+#include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
 
+#include <QDir>
 #include <QGroupBox>
+#include <QLocale>
 #include <QPushButton>
 
 #include <algorithm>
@@ -198,6 +205,42 @@ void ImportDialog::SetzeZelle(int row, int column, const QString& text)
 {
     ui_.Hauptliste->SetCell(row, column, text);
     ui_.Hauptliste->SetCellType(row, column, fw::ListBox::CellType::Editable);
+}
+
+ZOLVO_CLASS_TEXT(ImportDialog, ResKeineDatei,
+                 "\"^1\" is no file but a folder, a device or a pipe.\r\rPlease choose a file.")
+ZOLVO_CLASS_TEXT(ImportDialog, ResZuGross,
+                 "The file \"^1\" is too large for the preview.\r\rThe preview takes a file of up to ^2 MB with up "
+                 "to ^3 lines or records. Please split the file and import its parts one after the other.")
+
+bool ImportDialog::LeseDatei(const QString& pfad, QByteArray& daten,
+                             const std::function<void(const QString& grund)>& nichtLesbar)
+{
+    fw::FileContent datei = fw::ReadPlainFile(pfad, ImportLeser::GroessteDatei);
+    switch (datei.refusal) {
+    case fw::FileRefusal::None:
+        daten = std::move(datei.bytes);
+        return true;
+    case fw::FileRefusal::NotPlain:
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResKeineDatei(), QDir::toNativeSeparators(pfad)));
+        return false;
+    case fw::FileRefusal::TooLarge:
+        MeldeZuGross(pfad);
+        return false;
+    case fw::FileRefusal::CannotOpen:
+    case fw::FileRefusal::CannotRead:
+        nichtLesbar(datei.reason);
+        return false;
+    }
+    return false;
+}
+
+void ImportDialog::MeldeZuGross(const QString& pfad)
+{
+    const QLocale zahlen(QLocale::English);
+    fw::Seam().MessageBox(StringUtils::ErsetzeText(ResZuGross(), QDir::toNativeSeparators(pfad),
+                                                   QString::number(ImportLeser::GroessteDatei / (1024 * 1024)),
+                                                   zahlen.toString(ImportLeser::MeisteZeilen)));
 }
 
 void ImportDialog::SetzeDialog(fw::ListBox& liste)

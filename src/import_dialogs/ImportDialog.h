@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QGroupBox;
@@ -95,6 +96,10 @@ public:
 
     const Gestalt& Form() const { return gestalt_; }
 
+    // What the text-file and XML dialogs say of a file they cannot take.
+    static QString ResKeineDatei();
+    static QString ResZuGross();
+
     // The allocation of target column i (1 to FeldAnzahl): the selected row
     // of its popup, 0 for the empty row, -1 for none (and without a box).
     int Zuordnung(int i) const;
@@ -140,6 +145,17 @@ protected:
 
     // A cell filled from the source: its text, editable.
     void SetzeZelle(int row, int column, const QString& text);
+
+    // The bytes of the chosen file for a preview; false when there are none
+    // and the user has been told why. A folder, a device or a pipe, and a
+    // file past the size a preview takes, get the frame's messages; a file
+    // that cannot be opened or read calls nichtLesbar with the system's
+    // words, for the dialog's own message.
+    bool LeseDatei(const QString& pfad, QByteArray& daten,
+                   const std::function<void(const QString& grund)>& nichtLesbar);
+    // The message for a file past the size or the number of lines or records
+    // that a preview takes (ImportLeser::GroessteDatei, MeisteZeilen).
+    static void MeldeZuGross(const QString& pfad);
 
     void Event_Close() override;
 

@@ -1,12 +1,13 @@
 #include "import_dialogs/ImportDialogDatei.h"
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "exchange/ImportLeser.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/ListBox.h"
+#include "platform/PlainFile.h"
 #include "platform/PopupMenu.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResFensterTitel, "Import from file")
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResSpalte, "Column xx:")
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResTrenn, "usage for  separation of columns")
@@ -30,26 +33,6 @@ ZOLVO_CLASS_TEXT(ImportDialogDatei, ResSpaltenNr, "Column ")
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResLeseFehler,
                  "It is not possible to read the file.\r\rPlease check that it exists and that you may read it.")
 ZOLVO_CLASS_TEXT(ImportDialogDatei, ResZeile, "line ^1")
-
-// The allocation labels and popups carry the dialog's texts again under
-// keys of their own, so a translation table may name them there; the dialog
-// reads only its own keys.
-#define ZOLVO_SPALTEN_TEXTE(Klasse)                                                                                    \
-    ZOLVO_TEXT(Klasse, ResFensterTitel, "Import from file")                                                            \
-    ZOLVO_TEXT(Klasse, ResSpalte, "Column xx:")                                                                        \
-    ZOLVO_TEXT(Klasse, ResTrenn, "usage for  separation of columns")                                                   \
-    ZOLVO_TEXT(Klasse, ResTrennZeichen, "Semicolon\rComma\rTabulator\rBlank")                                          \
-    ZOLVO_TEXT(Klasse, ResAktualisieren, "Update")                                                                     \
-    ZOLVO_TEXT(Klasse, ResZuordnung, "Column allocation")                                                              \
-    ZOLVO_TEXT(Klasse, ResVorschau, "Create preview...")                                                               \
-    ZOLVO_TEXT(Klasse, ResSpaltenNr, "Column ")
-namespace ImportDialogDateiSpalteText {
-ZOLVO_SPALTEN_TEXTE(ImportDialogDatei.SpalteText)
-}
-namespace ImportDialogDateiSpaltePop {
-ZOLVO_SPALTEN_TEXTE(ImportDialogDatei.SpaltePop)
-}
-#undef ZOLVO_SPALTEN_TEXTE
 
 namespace {
 
@@ -83,15 +66,18 @@ ImportDialog::Gestalt DateiGestalt()
 }
 
 // The first line of a file, read only as far as its line end: the field
-// count needs no more of a large file.
+// count needs no more of a large file. Nothing when the file cannot be read,
+// is no plain file or is past the size a preview takes; the preview that
+// follows says why.
 QString ErsteZeile(const QString& pfad)
 {
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly))
+    QFile datei;
+    if (fw::OpenPlainFile(pfad, datei) != fw::FileRefusal::None || datei.size() > ImportLeser::GroessteDatei)
         return QString();
     QByteArray anfang;
-    while (!datei.atEnd()) {
-        const QByteArray stueck = datei.read(64 * 1024);
+    while (anfang.size() <= ImportLeser::GroessteDatei) {
+        const QByteArray stueck =
+            datei.read(std::min<qint64>(64 * 1024, ImportLeser::GroessteDatei + 1 - anfang.size()));
         if (stueck.isEmpty())
             break;
         anfang += stueck;
@@ -156,17 +142,16 @@ void ImportDialogDatei::LeseQuelle()
 {
     if (importDatei_.isEmpty())
         return;
-    QFile datei(importDatei_);
-    if (!datei.open(QIODevice::ReadOnly)) {
-        fw::Seam().MessageBox(ResLeseFehler(), datei.errorString());
+    QByteArray daten;
+    if (!LeseDatei(importDatei_, daten, [](const QString& grund) { fw::Seam().MessageBox(ResLeseFehler(), grund); }))
+        return;
+    const QString text = ImportLeser::Dekodiere(daten);
+    daten = QByteArray();
+    const qint64 anzahl = ImportLeser::ZaehleZeilen(text);
+    if (anzahl > ImportLeser::MeisteZeilen) {
+        MeldeZuGross(importDatei_);
         return;
     }
-    const QByteArray daten = datei.readAll();
-    if (datei.error() != QFileDevice::NoError) {
-        fw::Seam().MessageBox(ResLeseFehler(), datei.errorString());
-        return;
-    }
-    datei.close();
 
     fw::ListBox& liste = *Hauptliste();
     if (GlobaleDaten::VorEin)
@@ -180,19 +165,20 @@ void ImportDialogDatei::LeseQuelle()
         if (zuordnung.at(c) > 0)
             liste.SetColumnType(c, fw::ListBox::CellType::Editable);
 
-    const QString text = ImportLeser::Dekodiere(daten);
-    const std::vector<ImportLeser::Zeile> zeilen =
-        ImportLeser::TextVorschau(text, GetTrennzeichen(*ui_.ImportTrenn), zuordnung);
-    const Import::HerkunftMuster herkunft(ResZeile());
-    for (const ImportLeser::Zeile& zeile : zeilen) {
+    // Each row goes into the list as it is made, with the number of its
+    // line: the preview holds its cells once and no text per row for where
+    // it came from.
+    SetzeHerkunftMuster(ResZeile());
+    liste.ReserveRows(int(anzahl));
+    ImportLeser::TextVorschau(text, GetTrennzeichen(*ui_.ImportTrenn), zuordnung, [&liste](ImportLeser::Zeile& zeile) {
         liste.AddRow(zeile.zellen);
-        Import::SetzeHerkunft(liste, liste.LastIndex(), herkunft.Text(zeile.nummer));
-    }
+        Import::SetzeHerkunft(liste, liste.LastIndex(), zeile.nummer);
+    });
 }
 
 void ImportDialogDatei::Datei_Action()
 {
-    WaehleDatei(fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("TextDatei")})));
+    WaehleDatei(FileTypes::OeffnenDialog(QStringLiteral("TextDatei")));
 }
 
 void ImportDialogDatei::WaehleDatei(const QString& pfad)

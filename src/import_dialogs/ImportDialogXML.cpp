@@ -9,7 +9,6 @@
 #include "platform/UserSeam.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -94,13 +93,9 @@ void ImportDialogXML::LeseQuelle()
 {
     if (importDatei_.isEmpty())
         return;
-    QFile datei(importDatei_);
     QByteArray daten;
-    bool gelesen = datei.open(QIODevice::ReadOnly);
-    if (gelesen) {
-        daten = datei.readAll();
-        gelesen = datei.error() == QFileDevice::NoError;
-    }
+    if (!LeseDatei(importDatei_, daten, [](const QString&) { fw::Seam().MessageBox(ResXMLFehler()); }))
+        return;
     const int spalten = int(FeldAnzahl);
     std::vector<ImportLeser::Zeile> zeilen;
     const auto spalte = [this, spalten](const QString& name) {
@@ -109,26 +104,34 @@ void ImportDialogXML::LeseQuelle()
                 return k;
         return -1;
     };
-    if (!gelesen || !ImportLeser::LeseXML(daten, ResListe(), spalten, spalte, zeilen)) {
-        fw::Seam().MessageBox(ResXMLFehler());
+    bool zuViele = false;
+    if (!ImportLeser::LeseXML(daten, ResListe(), spalten, spalte, zeilen, ImportLeser::MeisteZeilen, &zuViele)) {
+        if (zuViele)
+            MeldeZuGross(importDatei_);
+        else
+            fw::Seam().MessageBox(ResXMLFehler());
         return;
     }
+    daten = QByteArray();
 
     fw::ListBox& liste = *Hauptliste();
-    const Import::HerkunftMuster herkunft(ResDatensatz());
-    for (const ImportLeser::Zeile& zeile : zeilen) {
+    SetzeHerkunftMuster(ResDatensatz());
+    liste.ReserveRows(int(zeilen.size()));
+    for (ImportLeser::Zeile& zeile : zeilen) {
         liste.AddRow(zeile.zellen);
         const int r = liste.LastIndex();
         for (int k = 0; k < spalten; ++k)
             if (zeile.belegt.at(k))
                 liste.SetCellType(r, k, fw::ListBox::CellType::Editable);
-        Import::SetzeHerkunft(liste, r, herkunft.Text(zeile.nummer));
+        Import::SetzeHerkunft(liste, r, zeile.nummer);
+        // The list has the row's cells now.
+        zeile = ImportLeser::Zeile();
     }
 }
 
 void ImportDialogXML::Datei_Action()
 {
-    WaehleDatei(fw::Seam().OpenFileDialog(QString(), QString(), FileTypes::Filters({QStringLiteral("XML-Datei")})));
+    WaehleDatei(FileTypes::OeffnenDialog(QStringLiteral("XML-Datei")));
 }
 
 void ImportDialogXML::WaehleDatei(const QString& pfad)

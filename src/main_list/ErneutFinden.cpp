@@ -1,6 +1,6 @@
 #include "main_list/ErneutFinden.h"
 
-#include "db/WertText.h"
+#include "foundation/WertText.h"
 #include "platform/ListBox.h"
 #include "platform/UserSeam.h"
 

@@ -4,12 +4,12 @@
 
 #include "main_list/Projekte.h"
 
-#include "app/MenueNamen.h"
 #include "exchange/Import.h"
 #include "main_list/ErneutFinden.h"
 #include "main_list/Finden.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
+#include "ui_common/MenueNamen.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "pdf/ImageFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/PlainFile.h"
 
 #include <algorithm>
 
@@ -9,17 +8,10 @@ namespace ImageFile {
 
 std::optional<QByteArray> ReadAll(const QString& fileName)
 {
-    // Only plain files: a device would be read without end, and opening a
-    // named pipe waits for a writer that may never come.
-    if (!QFileInfo(fileName).isFile())
+    fw::FileContent content = fw::ReadPlainFile(fileName, fw::NoCap);
+    if (!content.Ok())
         return std::nullopt;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(content.bytes);
 }
 
 } // namespace ImageFile

@@ -25,7 +25,8 @@ namespace ImageFile {
 // has its own, and this one says what happened.
 inline constexpr const char* MissingFileMessage = "Missing or incorrect image file: ";
 
-// The whole file, or nothing when it cannot be opened or read.
+// The whole file, or nothing when it cannot be opened or read or is no
+// plain file (a device would be read without end, a pipe waited on).
 std::optional<QByteArray> ReadAll(const QString& fileName);
 
 } // namespace ImageFile

@@ -435,20 +435,23 @@ void Connection::AddRow(Result& result, QVector<QVariant>&& row)
 
 void Connection::InsertRecord(const QString& table, const DatabaseRecord& record)
 {
-    if (!IsPlainIdentifier(table))
-        Fail(-1, QStringLiteral("Invalid table name"), QString());
-    QStringList cols, marks;
-    for (int i = 0; i < record.Columns().size(); ++i) {
-        if (!IsPlainIdentifier(record.Columns()[i]))
-            Fail(-1, QStringLiteral("Invalid column name"), QString());
-        cols << record.Columns()[i];
-        marks << QStringLiteral("?");
+    if (insertSql_.isEmpty() || table != insertTable_ || record.Columns() != insertColumns_) {
+        if (!IsPlainIdentifier(table))
+            Fail(-1, QStringLiteral("Invalid table name"), QString());
+        QStringList marks;
+        for (const QString& column : record.Columns()) {
+            if (!IsPlainIdentifier(column))
+                Fail(-1, QStringLiteral("Invalid column name"), QString());
+            marks << QStringLiteral("?");
+        }
+        insertSql_ = marks.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(table, record.Columns().join(QStringLiteral(", ")),
+                                                marks.join(QStringLiteral(", ")));
+        insertTable_ = table;
+        insertColumns_ = record.Columns();
     }
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    Exec(sql, record.Values());
+    Exec(insertSql_, record.Values());
 }
 
 void Connection::UpdateRow(RowSet& rs)
@@ -619,10 +622,14 @@ QString Connection::DateTimeText(const QDateTime& dt)
     // Date and time are written as they were given: a local time that the
     // clocks skip (a midnight in some zones) makes the QDateTime invalid, but
     // the day it names is still the day to store.
-    const QDate day = dt.date();
+    return DateTimeText(dt.date(), dt.time());
+}
+
+QString Connection::DateTimeText(const QDate& day, const QTime& time)
+{
     if (!day.isValid())
         return QString();
-    return ZeitText(day, dt.time());
+    return ZeitText(day, time);
 }
 
 QString Connection::DateText(const QDate& day)

@@ -226,6 +226,8 @@ public:
 
     // Text for "yyyy-MM-dd HH:mm:ss", the form dates are stored in.
     static QString DateTimeText(const QDateTime& dt);
+    // The same of a wall-clock date and time, without a local time made of them.
+    static QString DateTimeText(const QDate& day, const QTime& time);
     // A day as that text, at 00:00:00 whether or not the clocks skip its
     // local midnight: the day is what is stored.
     static QString DateText(const QDate& day);
@@ -270,6 +272,12 @@ private:
     static QString SavepointName(int level);
     using RowSink = std::function<void(const QStringList& names, QVector<QVariant>&& row)>;
     const RowSink* rowSink_ = nullptr; // set while SQLSelectEach runs its select
+
+    // The insert statement of the last table and columns: an import writes
+    // row after row of one shape, and builds its statement text once.
+    QString insertTable_;
+    QStringList insertColumns_;
+    QString insertSql_;
 
     int depth_ = 0;
     int savepoints_ = 0;

@@ -13,7 +13,10 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numeric>
+#include <utility>
 
 namespace fw {
 namespace {
@@ -28,6 +31,127 @@ private:
     int& level_;
 };
 
+// A few values kept by column for some cells of a row, in a short list: a
+// hash would cost more than a kilobyte for the one entry a row usually has.
+template <class T> class CellMap {
+public:
+    const T* Find(int column) const
+    {
+        for (const auto& [c, value] : entries_)
+            if (c == column)
+                return &value;
+        return nullptr;
+    }
+    T* Find(int column) { return const_cast<T*>(std::as_const(*this).Find(column)); }
+    T Value(int column, const T& fallback = T()) const
+    {
+        const T* value = Find(column);
+        return value ? *value : fallback;
+    }
+    void Set(int column, const T& value)
+    {
+        if (T* found = Find(column))
+            *found = value;
+        else
+            entries_.emplace_back(column, value);
+    }
+    void Remove(int column)
+    {
+        std::erase_if(entries_, [column](const auto& entry) { return entry.first == column; });
+    }
+
+private:
+    std::vector<std::pair<int, T>> entries_;
+};
+
+// The texts of a row. Only the cells that hold a text are kept, in column
+// order, with a bit per column that tells which: the rows of a long preview
+// leave most of their columns empty, and an empty cell then costs nothing.
+// A row with a text in a column from 64 on keeps every cell at its place.
+class RowTexts {
+public:
+    RowTexts() = default;
+    explicit RowTexts(const QStringList& cells)
+    {
+        std::uint64_t filled = 0;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (cells.at(c).isEmpty())
+                continue;
+            if (c >= Bits) {
+                texts_ = cells;
+                filled_ = Dense;
+                return;
+            }
+            filled |= Bit(int(c));
+        }
+        filled_ = filled;
+        if (std::popcount(filled) == cells.size()) {
+            texts_ = cells; // every cell holds a text: the list is shared as it is
+            return;
+        }
+        texts_.reserve(std::popcount(filled));
+        for (const QString& text : cells)
+            if (!text.isEmpty())
+                texts_.append(text);
+    }
+
+    QString Value(int column) const
+    {
+        if (filled_ == Dense)
+            return texts_.value(column);
+        if (column < 0 || column >= Bits || !(filled_ & Bit(column)))
+            return QString();
+        return texts_.at(Position(column));
+    }
+
+    void Set(int column, const QString& text)
+    {
+        if (filled_ != Dense && column >= Bits) {
+            if (text.isEmpty())
+                return;
+            MakeDense();
+        }
+        if (filled_ == Dense) {
+            while (texts_.size() <= column)
+                texts_.append(QString());
+            texts_[column] = text;
+            return;
+        }
+        const qsizetype at = Position(column);
+        if (filled_ & Bit(column)) {
+            if (!text.isEmpty()) {
+                texts_[at] = text;
+                return;
+            }
+            texts_.removeAt(at);
+            filled_ &= ~Bit(column);
+        } else if (!text.isEmpty()) {
+            texts_.insert(at, text);
+            filled_ |= Bit(column);
+        }
+    }
+
+private:
+    static constexpr int Bits = 64;
+    // Every bit set: texts_ holds every cell at its column. (A row with a
+    // text in each of the first 64 columns is that already.)
+    static constexpr std::uint64_t Dense = ~std::uint64_t(0);
+
+    static std::uint64_t Bit(int column) { return std::uint64_t(1) << column; }
+    qsizetype Position(int column) const { return std::popcount(filled_ & (Bit(column) - 1)); }
+    void MakeDense()
+    {
+        QStringList all;
+        for (int c = 0; c < Bits; ++c)
+            all.append(Value(c));
+        texts_ = std::move(all);
+        filled_ = Dense;
+    }
+
+    QStringList texts_;
+    std::uint64_t filled_ = 0;
+};
+
 } // namespace
 
 // The rows as texts. Rows at or beyond committed_ are added but not yet
@@ -36,13 +160,16 @@ class ListBox::Model : public QAbstractTableModel {
 public:
     // What only a few rows carry: tags of single cells, checkbox states.
     struct Extras {
-        QVariant tag;
-        QHash<int, QVariant> cellTags;
-        QHash<int, bool> checks;
-        QHash<int, CellType> types; // cells of a type other than their column's
+        CellMap<QVariant> cellTags;
+        CellMap<bool> checks;
+        CellMap<CellType> types; // cells of a type other than their column's
+        CellMap<bool> marks;     // of the columns from 64 on
     };
+    // Small and cheap to move: sorting moves every row. The rows' tags are
+    // kept beside them (tags_).
     struct Row {
-        QStringList cells;
+        RowTexts cells;
+        std::uint64_t marks = 0; // bit c: column c is marked
         std::unique_ptr<Extras> extras;
 
         Extras& Extra()
@@ -69,7 +196,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return row.cells.value(index.column());
+            return row.cells.Value(index.column());
         case Qt::CheckStateRole:
             if (TypeAt(row, index.column()) != CellType::Checkbox)
                 return QVariant();
@@ -96,7 +223,7 @@ public:
             SetText(row, index.column(), value.toString());
             ForgetKeys();
         } else if (role == Qt::CheckStateRole)
-            row.Extra().checks[index.column()] = value.toInt() == Qt::Checked;
+            row.Extra().checks.Set(index.column(), value.toInt() == Qt::Checked);
         else
             return false;
         emit dataChanged(index, index, {role});
@@ -148,18 +275,39 @@ public:
         endInsertRows();
     }
 
-    void Insert(int at, QStringList cells)
+    void Reserve(int rows)
+    {
+        rows_.reserve(std::size_t(std::max(rows, 0)));
+        if (!tags_.empty())
+            tags_.reserve(rows_.capacity());
+    }
+
+    QVariant Tag(int row) const { return tags_.empty() ? QVariant() : tags_[std::size_t(row)]; }
+    void SetTag(int row, const QVariant& tag)
+    {
+        if (tags_.empty()) {
+            tags_.reserve(rows_.capacity());
+            tags_.resize(rows_.size());
+        }
+        tags_[std::size_t(row)] = tag;
+    }
+
+    void Insert(int at, const QStringList& cells)
     {
         ForgetKeys();
         Row row;
-        row.cells = std::move(cells);
+        row.cells = RowTexts(cells);
         if (at >= Count()) {
             rows_.push_back(std::move(row));
+            if (!tags_.empty())
+                tags_.emplace_back();
             return;
         }
         Flush();
         beginInsertRows(QModelIndex(), at, at);
         rows_.insert(rows_.begin() + at, std::move(row));
+        if (!tags_.empty())
+            tags_.insert(tags_.begin() + at, QVariant());
         ++committed_;
         endInsertRows();
     }
@@ -170,6 +318,8 @@ public:
         Flush();
         beginRemoveRows(QModelIndex(), at, at);
         rows_.erase(rows_.begin() + at);
+        if (!tags_.empty())
+            tags_.erase(tags_.begin() + at);
         --committed_;
         endRemoveRows();
     }
@@ -181,6 +331,7 @@ public:
             beginRemoveRows(QModelIndex(), 0, committed_ - 1);
         const bool announced = committed_ > 0;
         rows_.clear();
+        tags_ = {};
         committed_ = 0;
         editRow_ = -1;
         if (announced)
@@ -195,14 +346,9 @@ public:
             emit dataChanged(index(row, column), index(row, column));
     }
 
-    static void SetText(Row& row, int column, const QString& text)
-    {
-        while (row.cells.size() <= column)
-            row.cells.append(QString());
-        row.cells[column] = text;
-    }
+    static void SetText(Row& row, int column, const QString& text) { row.cells.Set(column, text); }
 
-    static bool Check(const Row& row, int column) { return row.extras && row.extras->checks.value(column, false); }
+    static bool Check(const Row& row, int column) { return row.extras && row.extras->checks.Value(column, false); }
 
     void SetColumns(int columns)
     {
@@ -227,8 +373,7 @@ public:
     CellType TypeAt(const Row& row, int column) const
     {
         if (row.extras) {
-            const auto cell = row.extras->types.constFind(column);
-            if (cell != row.extras->types.constEnd())
+            if (const CellType* cell = row.extras->types.Find(column))
                 return *cell;
         }
         return TypeOf(column);
@@ -236,7 +381,7 @@ public:
     // One cell's type, until its column's type is set again.
     void SetCellType(int r, int column, CellType type)
     {
-        At(r).Extra().types[column] = type;
+        At(r).Extra().types.Set(column, type);
         if (r < committed_ && column < columns_)
             emit dataChanged(index(r, column), index(r, column));
     }
@@ -247,7 +392,7 @@ public:
         types_[column] = type;
         for (Row& row : rows_)
             if (row.extras)
-                row.extras->types.remove(column);
+                row.extras->types.Remove(column);
         if (committed_ > 0 && column < columns_)
             emit dataChanged(index(0, column), index(committed_ - 1, column));
     }
@@ -276,11 +421,9 @@ public:
         std::vector<int> position(order.size());
         for (std::size_t now = 0; now < order.size(); ++now)
             position[std::size_t(order[now])] = int(now);
-        std::vector<Row> sorted;
-        sorted.reserve(rows_.size());
-        for (const int old : order)
-            sorted.push_back(std::move(rows_[std::size_t(old)]));
-        rows_ = std::move(sorted);
+        Permute(rows_, order);
+        if (!tags_.empty())
+            Permute(tags_, order);
         if (keys_.size() == order.size()) {
             std::vector<qint64> keys(order.size());
             for (std::size_t now = 0; now < order.size(); ++now)
@@ -317,7 +460,29 @@ public:
 
 private:
     ListBox& list_;
+    // Puts the items into the order given (order[new] = old), in place along
+    // the order's cycles: a second array of every row would cost as much as
+    // the rows themselves.
+    template <class T> static void Permute(std::vector<T>& items, const std::vector<int>& order)
+    {
+        std::vector<bool> placed(order.size(), false);
+        for (std::size_t start = 0; start < order.size(); ++start) {
+            if (placed[start])
+                continue;
+            T first = std::move(items[start]);
+            std::size_t now = start;
+            while (std::size_t(order[now]) != start) {
+                items[now] = std::move(items[std::size_t(order[now])]);
+                placed[now] = true;
+                now = std::size_t(order[now]);
+            }
+            items[now] = std::move(first);
+            placed[now] = true;
+        }
+    }
+
     std::vector<Row> rows_;
+    std::vector<QVariant> tags_; // empty until a row has a tag, then one per row
     int keyColumn_ = -1;
     std::vector<qint64> keys_;
     int committed_ = 0;
@@ -505,15 +670,17 @@ void ListBox::InsertRow(int row, const QStringList& cells)
     row = std::clamp(row, 0, model_->Count());
     {
         Nesting quiet(programmatic_);
-        QStringList texts = cells;
-        while (texts.size() < model_->Columns())
-            texts.append(QString());
-        model_->Insert(row, std::move(texts));
+        model_->Insert(row, cells);
     }
     lastIndex_ = row;
     // The next paint takes the new rows to the view; one request for a run.
     if (model_->Count() == model_->rowCount() + 1)
         viewport()->update();
+}
+
+void ListBox::ReserveRows(int rows)
+{
+    model_->Reserve(rows);
 }
 
 void ListBox::RemoveRow(int row)
@@ -531,7 +698,7 @@ void ListBox::DeleteAllRows()
 QString ListBox::Cell(int row, int column) const
 {
     const Model::Row* r = model_->Find(row);
-    return r && column >= 0 ? r->cells.value(column) : QString();
+    return r && column >= 0 ? r->cells.Value(column) : QString();
 }
 
 void ListBox::SetCell(int row, int column, const QString& text)
@@ -546,13 +713,38 @@ void ListBox::SetCell(int row, int column, const QString& text)
 QVariant ListBox::CellTag(int row, int column) const
 {
     const Model::Row* r = model_->Find(row);
-    return r && r->extras ? r->extras->cellTags.value(column) : QVariant();
+    return r && r->extras ? r->extras->cellTags.Value(column) : QVariant();
 }
 
 void ListBox::SetCellTag(int row, int column, const QVariant& tag)
 {
     if (Model::Row* r = model_->Find(row); r && column >= 0)
-        r->Extra().cellTags[column] = tag;
+        r->Extra().cellTags.Set(column, tag);
+}
+
+bool ListBox::CellMark(int row, int column) const
+{
+    const Model::Row* r = model_->Find(row);
+    if (!r || column < 0)
+        return false;
+    if (column < 64)
+        return (r->marks >> column) & 1;
+    return r->extras && r->extras->marks.Value(column, false);
+}
+
+void ListBox::SetCellMark(int row, int column, bool marked)
+{
+    Model::Row* r = model_->Find(row);
+    if (!r || column < 0)
+        return;
+    if (column < 64) {
+        const std::uint64_t bit = std::uint64_t(1) << column;
+        r->marks = marked ? (r->marks | bit) : (r->marks & ~bit);
+    } else if (marked) {
+        r->Extra().marks.Set(column, true);
+    } else if (r->extras) {
+        r->extras->marks.Remove(column);
+    }
 }
 
 bool ListBox::CellCheck(int row, int column) const
@@ -566,20 +758,19 @@ void ListBox::SetCellCheck(int row, int column, bool checked)
     Model::Row* r = model_->Find(row);
     if (!r || column < 0)
         return;
-    r->Extra().checks[column] = checked;
+    r->Extra().checks.Set(column, checked);
     model_->Changed(row, column);
 }
 
 QVariant ListBox::RowTag(int row) const
 {
-    const Model::Row* r = model_->Find(row);
-    return r && r->extras ? r->extras->tag : QVariant();
+    return row >= 0 && row < model_->Count() ? model_->Tag(row) : QVariant();
 }
 
 void ListBox::SetRowTag(int row, const QVariant& tag)
 {
-    if (Model::Row* r = model_->Find(row))
-        r->Extra().tag = tag;
+    if (row >= 0 && row < model_->Count())
+        model_->SetTag(row, tag);
 }
 
 void ListBox::EditCell(int row, int column)

@@ -21,6 +21,8 @@ namespace fw {
 //
 // The rows are texts in a model of the list's own, and only what is visible
 // is painted, so a list of a hundred thousand rows fills and sorts quickly.
+// An empty cell costs no memory, and a text shared by many cells (the same
+// QString given to each) is held once.
 // Rows added one after the other reach the view together, at the next call
 // that needs them there (a selection, a sort, a paint).
 class ListBox : public QTableView {
@@ -56,6 +58,9 @@ public:
     void AddRow(const QStringList& cells = QStringList());
     void AddRow(const QString& firstCell) { AddRow(QStringList{firstCell}); }
     void InsertRow(int row, const QStringList& cells = QStringList());
+    // Room for this many rows, so that a long run of AddRow never moves the
+    // rows already there.
+    void ReserveRows(int rows);
     void RemoveRow(int row);
     void DeleteAllRows();
 
@@ -64,6 +69,11 @@ public:
     void SetCell(int row, int column, const QString& text);
     QVariant CellTag(int row, int column) const;
     void SetCellTag(int row, int column, const QVariant& tag);
+    // A mark of a cell that the list keeps for its owner, in one bit: the
+    // import preview marks each invalid cell, in every row of a long file.
+    // The list neither shows nor changes it.
+    bool CellMark(int row, int column) const;
+    void SetCellMark(int row, int column, bool marked);
     bool CellCheck(int row, int column) const;
     void SetCellCheck(int row, int column, bool checked);
     QVariant RowTag(int row) const;

@@ -100,7 +100,7 @@ void StopScripts()
 // ---------------------------------------------------------------- Calc
 
 struct CalcScriptHost::Running {
-    QTemporaryDir folder; // private (0700): Calc's profile
+    QTemporaryDir folder; // private (0700): Calc's profile and temporary files
     QProcess office;
     QProcess runner;
     qint64 officePid = 0;
@@ -207,6 +207,11 @@ void CalcScriptHost::Start()
     r.office.setStandardOutputFile(QProcess::nullDevice());
     r.office.setStandardErrorFile(QProcess::nullDevice());
     r.office.setChildProcessModifier(OwnGroup);
+    // Calc's temporary folders go into the private folder, which goes with
+    // the host, not into /tmp.
+    QProcessEnvironment officeEnvironment = QProcessEnvironment::systemEnvironment();
+    officeEnvironment.insert(QStringLiteral("TMPDIR"), r.folder.path());
+    r.office.setProcessEnvironment(officeEnvironment);
     r.office.start();
     if (!r.office.waitForStarted(30000))
         Fail(QStringLiteral("LibreOffice Calc could not be started: %1").arg(r.office.errorString()));
@@ -282,14 +287,19 @@ void CalcScriptHost::Stop()
     if (!running_)
         return;
     const std::unique_ptr<Running> r = std::move(running_);
+    bool runnerEnded = false;
     if (r->runner.state() != QProcess::NotRunning) {
         r->runner.closeWriteChannel();
-        if (!r->runner.waitForFinished(5000)) {
+        if (r->runner.waitForFinished(5000)) {
+            runnerEnded = r->runner.exitStatus() == QProcess::NormalExit && r->runner.exitCode() == 0;
+        } else {
             r->runner.kill();
             r->runner.waitForFinished(2000);
         }
     }
-    if (r->office.state() != QProcess::NotRunning) {
+    // A runner whose input ended has asked Calc to end: an ordinary end
+    // removes Calc's pipes in /tmp, which a terminated Calc leaves there.
+    if (r->office.state() != QProcess::NotRunning && !(runnerEnded && r->office.waitForFinished(10000))) {
         r->office.terminate();
         if (!r->office.waitForFinished(10000)) {
             ::kill(-pid_t(r->officePid), SIGKILL);

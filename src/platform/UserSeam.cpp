@@ -9,7 +9,9 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -17,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <unistd.h>
@@ -37,6 +40,42 @@ MenuItem* UserSeam::PopupMenu(const MenuItem&)
 int UserSeam::RunModal(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+QString UserSeam::StartFolder(const QString& kind) const
+{
+    // A folder chosen before may have gone since.
+    const QString last = folders_.value(kind);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString UserSeam::OpenFile(const QString& kind, const QList<FileFilter>& filters)
+{
+    const QString chosen = OpenFileDialog(QString(), StartFolder(kind), filters);
+    if (!chosen.isEmpty())
+        folders_.insert(kind, QFileInfo(chosen).absolutePath());
+    return chosen;
+}
+
+QString UserSeam::SaveFile(const QString& kind, const QString& proposedName, const QList<FileFilter>& filters)
+{
+    const QString chosen = SaveFileDialog(QString(), QDir(StartFolder(kind)).filePath(proposedName), filters);
+    if (!chosen.isEmpty())
+        folders_.insert(kind, QFileInfo(chosen).absolutePath());
+    return chosen;
+}
+
+QString UserSeam::ChooseFolder(const QString& kind)
+{
+    const QString chosen = FolderDialog(QString(), StartFolder(kind));
+    if (!chosen.isEmpty())
+        folders_.insert(kind, QFileInfo(chosen).absoluteFilePath());
+    return chosen;
 }
 
 UserSeam& Seam()

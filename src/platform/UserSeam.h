@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,7 +51,20 @@ public:
     virtual void MessageBox(const QString& text, const QString& explanation = QString()) = 0;
     virtual CautionAnswer Caution(const CautionRequest& request) = 0;
 
-    // Empty result: the user cancelled.
+    // The program's file dialogs, by the kind of file they are for (a file
+    // type's name, or a name the dialogs of one kind share). Each starts in
+    // the folder the user last chose a file (or folder) of that kind in,
+    // else the user's documents folder, else the home folder: never in the
+    // program's own folder, which an installed program cannot write. A save
+    // dialog proposes its name in that folder. Empty result: cancelled.
+    QString OpenFile(const QString& kind, const QList<FileFilter>& filters);
+    QString SaveFile(const QString& kind, const QString& proposedName, const QList<FileFilter>& filters);
+    QString ChooseFolder(const QString& kind);
+    // Where the dialogs of that kind start now.
+    QString StartFolder(const QString& kind) const;
+
+    // The dialogs themselves, which the ones above open. Empty result: the
+    // user cancelled.
     virtual QString OpenFileDialog(const QString& title, const QString& startPath,
                                    const QList<FileFilter>& filters) = 0;
     virtual QString SaveFileDialog(const QString& title, const QString& suggestedPath,
@@ -90,6 +104,10 @@ public:
     // its result (QDialog::Accepted or Rejected). The real seam runs the
     // dialog's own event loop; a scripted seam acts in the window instead.
     virtual int RunModal(QDialog& dialog);
+
+private:
+    // Per kind, the folder last chosen in, for the program's run.
+    QHash<QString, QString> folders_;
 };
 
 // The seam in use; the real one unless a test installed another.

@@ -180,10 +180,7 @@ VoreinMenue::VoreinMenue()
     ListHintergrund_Open();
     ListFarbe_Open();
     SemaphorenBox_Open();
-    SemaMount_Open();
-    SemaEject_Open();
     SemaAktivBox_Open();
-    SemaLetztName_Open();
     iOSSyncCheckDirekt_Open();
     IPAdresse_Open();
     IPPort_Open();

@@ -147,12 +147,6 @@ public:
         qint64 _Index() const { return Index; }
         void _SetIndex(qint64 index) { Index = index; }
 
-        // The window's texts a second time, under "VoreinMenue.KatContainer."
-        // and the name. Nothing shows them.
-#define X(name, text) static ZOLVO_TEXT(VoreinMenue.KatContainer, name, text)
-        VOREINMENUE_TEXTE(X);
-#undef X
-
     private:
         qint64 Index = 0; // the control-set index; the window puts the editor in no set
         QPointer<QWidget> ownerWindow;
@@ -199,14 +193,11 @@ private:
     void ListFarbe_Paint(QPainter& g);
     void SemaphorenBox_Open();
     void SemaDatei_Action();
-    void SemaMount_Open();
     bool SemaMount_MouseDown(int x, int y);
     void SemaDatenbank_Action();
-    void SemaEject_Open();
     bool SemaEject_MouseDown(int x, int y);
     void SemaAktivBox_Open();
     void SemaAktivBox_Action();
-    void SemaLetztName_Open();
     bool SemaLetztName_MouseDown(int x, int y);
     void SemaLetztAktiv_Action();
     void iOSSyncCheckDirekt_Open();

@@ -6,9 +6,9 @@
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/Canvas.h"
 #include "platform/Desktop.h"
 #include "platform/MenuModel.h"

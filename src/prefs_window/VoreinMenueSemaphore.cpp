@@ -39,10 +39,6 @@ void VoreinMenue::SemaAktivBox_Open()
     LeseSemaDatei();
 }
 
-void VoreinMenue::SemaMount_Open() {}
-void VoreinMenue::SemaEject_Open() {}
-void VoreinMenue::SemaLetztName_Open() {}
-
 // A missing or unreadable file leaves the group empty, silently.
 void VoreinMenue::LeseSemaDatei()
 {
@@ -103,7 +99,7 @@ void VoreinMenue::SetzeDateiButton(QPushButton* button, const QString& pfad)
 // folder would then run as a mount command: it is refused.
 void VoreinMenue::WaehleOrdner(QPushButton* button, QString& pfad)
 {
-    const QString gewaehlt = fw::Seam().FolderDialog(QString(), QString());
+    const QString gewaehlt = fw::Seam().ChooseFolder(button->objectName());
     if (gewaehlt.isEmpty()) {
         pfad.clear();
         button->setText(KeinOrdner);

@@ -1,12 +1,13 @@
 #include "printing/DruckCUPS.h"
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/BevelButton.h"
 #include "platform/PopupMenu.h"
 #include "platform/Texts.h"
+#include "printing/CUPSBefehle.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 
@@ -154,8 +155,10 @@ void DruckCUPS::Event_Open()
     SetDetail();
     FensterRoutinen::GetFensterWerte(Schluessel, alle.subspan(2), 3);
     Voreinstellungen& vorEin = *GlobaleDaten::VorEin;
-    ui_.DruckPara->setText(vorEin.GetCUPSDrucken());
-    ui_.LoeschPara->setText(vorEin.GetCUPSLoeschen());
+    druckGeladen_ = vorEin.GetCUPSDrucken();
+    loeschGeladen_ = vorEin.GetCUPSLoeschen();
+    ui_.DruckPara->setText(druckGeladen_);
+    ui_.LoeschPara->setText(loeschGeladen_);
 }
 
 void DruckCUPS::Event_Close()
@@ -196,6 +199,13 @@ void DruckCUPS::OK_Action()
     Voreinstellungen& vorEin = *GlobaleDaten::VorEin;
     vorEin.SetCUPSDrucken(ui_.DruckPara->text());
     vorEin.SetCUPSLoeschen(ui_.LoeschPara->text());
+    // What the user typed is the user's own command. What the settings gave
+    // and went through unchanged may be someone else's: it is asked for
+    // before it runs.
+    if (ui_.DruckPara->text() != druckGeladen_)
+        CUPSBefehle::Bestaetige({QStringLiteral("CUPSDrucken"), ui_.DruckPara->text()});
+    if (ui_.LoeschPara->text() != loeschGeladen_)
+        CUPSBefehle::Bestaetige({QStringLiteral("CUPSLoeschen"), ui_.LoeschPara->text()});
     accept();
 }
 

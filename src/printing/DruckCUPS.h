@@ -23,7 +23,9 @@ class PopupMenu;
 // derived from them (the user may overwrite the four numbers), and the
 // commands that print and then delete each page file. The choices are kept
 // as window values under "WerteCUPS" on every close, OK and Cancel alike;
-// the two commands reach the settings only through OK.
+// the two commands reach the settings only through OK. A command the user
+// typed (or put back with its "S" button) is confirmed by OK as this user's
+// own; one left as the settings gave it is not (CUPSBefehle).
 //
 //     DruckCUPS dialog;
 //     fw::ExecModal(dialog);
@@ -138,5 +140,9 @@ private:
     qint64 LinksSave = 0;
     qint64 RandSave = 0;
     bool OKGedrueckt = false;
+    // The command templates as the dialog found them in the settings: OK
+    // confirms a command only where the user changed it (CUPSBefehle).
+    QString druckGeladen_;
+    QString loeschGeladen_;
     qint64 AufloesungSave = 0;
 };

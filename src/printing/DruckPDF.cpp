@@ -1,7 +1,7 @@
 #include "printing/DruckPDF.h"
 
-#include "db/WertText.h"
 #include "foundation/Resourcen.h"
+#include "foundation/WertText.h"
 #include "platform/PopupMenu.h"
 #include "platform/Texts.h"
 #include "ui_common/DialogHilfsroutinen.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/CUPSBefehle.h"
 #include "printing/ListenAbzug.h"
 
 #include <QString>
@@ -85,7 +86,9 @@ void DruckeListeCUPS(const ListenAbzug& liste, bool zellenweise, const QString& 
 // with the job, and whether the job stopped. The first failure (no print
 // command, a page file that cannot be written, a print command that fails
 // or does not finish) is reported once and stops the job: its later pages
-// are only erased. While it lives, DruckeSeiteCUPS prints into it:
+// are only erased. A command this user has not confirmed is shown before it
+// would run (CUPSBefehle); Cancel there stops the job without a message.
+// While it lives, DruckeSeiteCUPS prints into it:
 //
 //     Drucken::CUPSAuftrag auftrag;
 //     ... draw a page; Drucken::DruckeSeiteCUPS(papier, bild); ...
@@ -108,8 +111,13 @@ public:
 private:
     void SendeSeite(const QString& papier, const QImage& bild);
     void Stoppe(const QString& meldung);
+    // Whether the commands may run: confirmed, or confirmed now when asked.
+    bool Erlaubt(const QList<CUPSBefehle::Befehl>& befehle);
 
     std::unique_ptr<QTemporaryDir> ordner_;
+    // What the user confirmed in this job: holds also where the note of it
+    // could not be kept.
+    QList<CUPSBefehle::Befehl> erlaubt_;
     bool gestoppt_ = false;
     CUPSAuftrag* vorher_;
 };

@@ -111,6 +111,19 @@ void CUPSAuftrag::Stoppe(const QString& meldung)
     fw::Seam().MessageBox(meldung);
 }
 
+bool CUPSAuftrag::Erlaubt(const QList<CUPSBefehle::Befehl>& befehle)
+{
+    QList<CUPSBefehle::Befehl> offen;
+    for (const CUPSBefehle::Befehl& befehl : befehle) {
+        if (!erlaubt_.contains(befehl))
+            offen << befehl;
+    }
+    if (!CUPSBefehle::Frage(offen))
+        return false;
+    erlaubt_ << offen;
+    return true;
+}
+
 bool CUPSAuftrag::DruckeSeite(const QString& papier, QImage& bild)
 {
     if (!gestoppt_)
@@ -127,6 +140,13 @@ void CUPSAuftrag::SendeSeite(const QString& papier, const QImage& bild)
     const QString druckVorlage = vorEin.GetCUPSDrucken();
     if (druckVorlage.trimmed().isEmpty()) {
         Stoppe(ResKeinDruckBefehl());
+        return;
+    }
+    const QString loeschVorlage = vorEin.GetCUPSLoeschen();
+    // Before anything is written: a command not confirmed that the user
+    // turns down leaves no trace.
+    if (!Erlaubt({{QStringLiteral("CUPSDrucken"), druckVorlage}, {QStringLiteral("CUPSLoeschen"), loeschVorlage}})) {
+        gestoppt_ = true;
         return;
     }
     if (!ordner_) {
@@ -158,7 +178,6 @@ void CUPSAuftrag::SendeSeite(const QString& papier, const QImage& bild)
 
     // The delete command runs whatever the print command did; the folder goes
     // with the job anyway, so a failure is only noted.
-    const QString loeschVorlage = vorEin.GetCUPSLoeschen();
     if (loeschVorlage.trimmed().isEmpty())
         return;
     const fw::ShellResult loesch =

@@ -10,9 +10,6 @@
 #include "printing/DruckPDF.h"
 #include "printing/SeitenGrafik.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 namespace Drucken {
 
 void SetzeInfoPDF(fpdf& pdf, const QString& autor, const QString& stichworte, const QString& titel)
@@ -48,10 +45,8 @@ void DruckeListePDF(const ListenAbzug& liste, bool zellenweise, const QString& t
     g.SetTextSize(float(groesse));
     DruckeDokument(liste, titel, 1, papier, nullptr, g, &pdf, zellenweise, erzwingePDF, groesse);
 
-    const QString vorschlag = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(StringUtils::BereinigeDateiname(titel) + QStringLiteral(".pdf"));
-    const QString datei =
-        fw::Seam().SaveFileDialog(QString(), vorschlag, FileTypes::Filters({QStringLiteral("PDF-Datei")}));
+    const QString datei = FileTypes::SichernDialog(QStringLiteral("PDF-Datei"),
+                                                   StringUtils::BereinigeDateiname(titel) + QStringLiteral(".pdf"));
     if (datei.isEmpty())
         return;
     pdf.Output(datei, QStringLiteral("F"));

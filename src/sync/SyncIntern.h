@@ -52,6 +52,11 @@ QDateTime SQLDate2Date(QByteArrayView text);
 // Date2SQLDate of a wall-clock date and time.
 QString DatumText(const QDate& tag, const QTime& zeit);
 
+// The wall-clock date and time of an exchange date text, read and checked
+// as SQLDate2Date reads it (it throws SyncFehler the same way); false for the
+// no-date text.
+bool Wanduhr(QByteArrayView text, QDate& datum, QTime& uhrzeit);
+
 // The local date-time of a wall-clock date and time; one that the clocks
 // skip is the first moment after the gap.
 QDateTime LokaleZeit(const QDate& tag, const QTime& zeit);

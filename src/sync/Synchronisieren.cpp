@@ -1,9 +1,9 @@
 #include "sync/Synchronisieren.h"
 
-#include "db/WertText.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Hash.h"
 #include "platform/Transaction.h"
@@ -289,9 +289,9 @@ QString intern::DatumText(const QDate& tag, const QTime& zeit)
 
 namespace {
 
-// The date of a trimmed exchange date text; only its first 19 characters are
-// read.
-QDateTime DatumAus(QStringView getrimmt)
+// The wall-clock date and time of a trimmed exchange date text; only its
+// first 19 characters are read. False for the no-date text.
+bool WanduhrAus(QStringView getrimmt, QDate& datum, QTime& uhrzeit)
 {
     // Fields by character position, as the peer writes them.
     // The usual text has digits in every field: those are read in place.
@@ -301,8 +301,8 @@ QDateTime DatumAus(QStringView getrimmt)
     qint64 jahr = ziffern(0, 4), monat = ziffern(5, 2), tag = ziffern(8, 2), stunde = ziffern(11, 2),
            minute = ziffern(14, 2), sekunde = ziffern(17, 2);
     if (jahr >= 0 && monat >= 0 && tag >= 0 && stunde >= 0 && minute >= 0 && sekunde >= 0) {
-        if (QStringView(getrimmt).left(10) == QLatin1String("1970-01-01"))
-            return Hilfsroutinen::GetDatumUngueltig();
+        if (getrimmt.left(10) == QLatin1String("1970-01-01"))
+            return false;
     } else {
         const QList<uint> zeichen = getrimmt.toUcs4();
         auto teil = [&](qsizetype von, qsizetype laenge) {
@@ -311,7 +311,7 @@ QDateTime DatumAus(QStringView getrimmt)
                                      std::clamp<qsizetype>(zeichen.size() - von, 0, laenge));
         };
         if (teil(0, 10) == QLatin1String("1970-01-01"))
-            return Hilfsroutinen::GetDatumUngueltig();
+            return false;
         jahr = WertText::Ganzzahl(teil(0, 4));
         monat = WertText::Ganzzahl(teil(5, 2));
         tag = WertText::Ganzzahl(teil(8, 2));
@@ -333,7 +333,9 @@ QDateTime DatumAus(QStringView getrimmt)
         throw SyncFehler("Minute out of range");
     if (sekunde < 0 || sekunde > 59)
         throw SyncFehler("Second out of range");
-    return intern::LokaleZeit(QDate(int(jahr), int(monat), int(tag)), QTime(int(stunde), int(minute), int(sekunde)));
+    datum = QDate(int(jahr), int(monat), int(tag));
+    uhrzeit = QTime(int(stunde), int(minute), int(sekunde));
+    return true;
 }
 
 // The character that begins at pos of valid UTF-8 text, and its length.
@@ -353,12 +355,16 @@ char32_t ZeichenAn(QByteArrayView text, qsizetype pos, qsizetype& laenge)
 
 QDateTime SQLDate2Date(const QString& text)
 {
-    return DatumAus(QStringView(text).trimmed());
+    QDate tag;
+    QTime zeit;
+    if (!WanduhrAus(QStringView(text).trimmed(), tag, zeit))
+        return Hilfsroutinen::GetDatumUngueltig();
+    return intern::LokaleZeit(tag, zeit);
 }
 
-QDateTime intern::SQLDate2Date(QByteArrayView text)
+bool intern::Wanduhr(QByteArrayView text, QDate& datum, QTime& uhrzeit)
 {
-    // Trimmed as a QString is trimmed, then only the characters DatumAus
+    // Trimmed as a QString is trimmed, then only the characters WanduhrAus
     // reads are decoded.
     qsizetype anfang = 0;
     qsizetype laenge = 0;
@@ -378,7 +384,16 @@ QDateTime intern::SQLDate2Date(QByteArrayView text)
         ZeichenAn(text, schnitt, laenge);
         schnitt += laenge;
     }
-    return DatumAus(QString::fromUtf8(text.sliced(anfang, schnitt - anfang)));
+    return WanduhrAus(QString::fromUtf8(text.sliced(anfang, schnitt - anfang)), datum, uhrzeit);
+}
+
+QDateTime intern::SQLDate2Date(QByteArrayView text)
+{
+    QDate tag;
+    QTime zeit;
+    if (!Wanduhr(text, tag, zeit))
+        return Hilfsroutinen::GetDatumUngueltig();
+    return LokaleZeit(tag, zeit);
 }
 
 QString SQLKategorie2Kategorie(const QString& wert)

@@ -10,6 +10,7 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "platform/PlainFile.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
@@ -19,8 +20,6 @@
 #include "sync/SyncIntern.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -37,6 +36,7 @@ ZOLVO_TEXT(Synchronisieren, ResImportFehler,
            "The file \"^1\" could not be imported: ^2\n\nThe database was not changed.")
 ZOLVO_TEXT(Synchronisieren, ResImportNichtLesbar, "it cannot be read.")
 ZOLVO_TEXT(Synchronisieren, ResImportZuGross, "it is larger than 256 MB.")
+ZOLVO_TEXT(Synchronisieren, ResImportKeineDatei, "it is no file but a folder, a device or a pipe.")
 ZOLVO_TEXT(Synchronisieren, ResImportKeinUTF8, "it is no text in UTF-8.")
 ZOLVO_TEXT(Synchronisieren, ResImportKeineTabelle, "it holds no table of an exchange file.")
 ZOLVO_TEXT(Synchronisieren, ResImportUnvollstaendig, "it ends in the middle of a table.")
@@ -85,11 +85,6 @@ void SchreibeAbschnitt(QSaveFile& datei, const char* name, const QString& zeilen
     datei.write("</" + QByteArray(name) + ">");
 }
 
-QList<fw::FileFilter> DateiFilter()
-{
-    return FileTypes::Filters({QStringLiteral("Synchronize")});
-}
-
 // Why a file cannot be imported, judged before anything is changed: each
 // table that begins must end, and at least one must be there.
 std::optional<QString> Pruefe(const QString& text)
@@ -127,7 +122,7 @@ QString GetSyncDateiName()
 
 void SyncExport(bool komplett)
 {
-    const QString pfad = fw::Seam().SaveFileDialog(QString(), GetSyncDateiName(), DateiFilter());
+    const QString pfad = FileTypes::SichernDialog(QStringLiteral("Synchronize"), GetSyncDateiName());
     if (pfad.isEmpty())
         return;
 
@@ -177,7 +172,7 @@ void SyncExport(bool komplett)
 
 void SyncImport()
 {
-    const QString pfad = fw::Seam().OpenFileDialog(QString(), QString(), DateiFilter());
+    const QString pfad = FileTypes::OeffnenDialog(QStringLiteral("Synchronize"));
     if (!pfad.isEmpty())
         SyncImport(pfad);
 }
@@ -186,45 +181,47 @@ void SyncImport(const QString& pfad)
 {
     if (pfad.isEmpty())
         return;
-    if (QFileInfo(pfad).size() > GroessteNachricht) {
-        MeldeImportFehler(pfad, ResImportZuGross(), QStringLiteral("too large"));
+    // Read before anything is shown or held: a file that is no plain file or
+    // is past the cap is refused after at most the cap and one byte.
+    fw::FileContent datei = fw::ReadPlainFile(pfad, GroessteNachricht);
+    QString text;
+    std::optional<QString> grund;
+    QString protokoll = datei.reason;
+    switch (datei.refusal) {
+    case fw::FileRefusal::None: {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        text = utf8(datei.bytes);
+        datei.bytes.clear();
+        if (utf8.hasError()) {
+            grund = ResImportKeinUTF8();
+            protokoll = QStringLiteral("not UTF-8");
+        } else if ((grund = Pruefe(text))) {
+            protokoll = QStringLiteral("no exchange file");
+        }
+        break;
+    }
+    case fw::FileRefusal::NotPlain:
+        grund = ResImportKeineDatei();
+        protokoll = QStringLiteral("not a plain file");
+        break;
+    case fw::FileRefusal::TooLarge:
+        grund = ResImportZuGross();
+        protokoll = QStringLiteral("too large");
+        break;
+    case fw::FileRefusal::CannotOpen:
+    case fw::FileRefusal::CannotRead:
+        grund = ResImportNichtLesbar();
+        break;
+    }
+    if (grund) {
+        MeldeImportFehler(pfad, *grund, protokoll);
         return;
     }
 
     DatenbankBeschaeftigt beschaeftigt;
-    std::optional<QString> grund;
-    QString protokoll;
     {
         Anzeige anzeige(Resourcen::Resimportiere());
         EingearbeitetDatum = Hilfsroutinen::GetDatumHeute();
-
-        QFile datei(pfad);
-        QByteArray bytes;
-        if (datei.open(QIODevice::ReadOnly))
-            bytes = datei.readAll(); // its size was checked above
-        QString text;
-        if (!datei.isOpen() || datei.error() != QFileDevice::NoError) {
-            grund = ResImportNichtLesbar();
-            protokoll = datei.errorString();
-        } else if (bytes.size() > GroessteNachricht) {
-            grund = ResImportZuGross();
-            protokoll = QStringLiteral("too large");
-        } else {
-            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-            text = utf8(bytes);
-            if (utf8.hasError()) {
-                grund = ResImportKeinUTF8();
-                protokoll = QStringLiteral("not UTF-8");
-            } else if ((grund = Pruefe(text))) {
-                protokoll = QStringLiteral("no exchange file");
-            }
-        }
-        bytes.clear();
-        if (grund) {
-            anzeige.Schliesse();
-            MeldeImportFehler(pfad, *grund, protokoll);
-            return;
-        }
 
         const bool komplett = intern::FindeMarke(text, QString::fromLatin1(Komplett)) >= 0;
         // Asked before the transaction begins: the question runs the event

@@ -4,16 +4,18 @@
 #include "sync/Synchronisieren.h"
 
 #include "db/DBInterface.h"
-#include "db/WertText.h"
+#include "db/UniqueID.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
+#include "foundation/WertText.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 
 #include "sync/SyncIntern.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -217,7 +219,45 @@ QString AlsText(QByteArrayView utf8)
     return QString::fromUtf8(utf8);
 }
 
-QVariant Wert(Form form, QByteArrayView text)
+// The dates of one run of rows as the values they are stored from, those
+// of SQLDate2Date. Making a local time costs a look at the time zone (its
+// file, on Linux); a date on a day the clocks do not change is stored as it
+// is written, so the zone is asked once a day instead of once a date. (No
+// zone changes its clocks twice within a day, forth and back again.)
+class Datumswerte {
+public:
+    QVariant Wert(QByteArrayView text)
+    {
+        QDate tag;
+        QTime zeit;
+        if (!intern::Wanduhr(text, tag, zeit)) {
+            if (!keinDatum_.isValid())
+                keinDatum_ = Hilfsroutinen::GetDatumUngueltig();
+            return keinDatum_;
+        }
+        if (OhneUmstellung(tag))
+            return fw::Connection::DateTimeText(tag, zeit);
+        return intern::LokaleZeit(tag, zeit);
+    }
+
+private:
+    // Whether the day's local midnight and the next lie 24 hours apart.
+    bool OhneUmstellung(const QDate& tag)
+    {
+        const auto bekannt = tage_.constFind(tag.toJulianDay());
+        if (bekannt != tage_.cend())
+            return *bekannt;
+        const QDateTime anfang(tag, QTime(0, 0)), ende(tag.addDays(1), QTime(0, 0));
+        const bool ohne = anfang.isValid() && ende.isValid() && anfang.secsTo(ende) == 24 * 3600;
+        tage_.insert(tag.toJulianDay(), ohne);
+        return ohne;
+    }
+
+    QVariant keinDatum_;
+    QHash<qint64, bool> tage_;
+};
+
+QVariant Wert(Form form, QByteArrayView text, Datumswerte& daten)
 {
     switch (form) {
     case Form::Schluessel:
@@ -233,7 +273,7 @@ QVariant Wert(Form form, QByteArrayView text)
         return WertText::Ganzzahl(QString::fromLatin1(text.first(ende)));
     }
     case Form::Datum:
-        return intern::SQLDate2Date(text);
+        return daten.Wert(text);
     case Form::Kategorie:
         // The marker holds no letter that a character beyond ASCII matches.
         if (text.compare(KeineKategorie, Qt::CaseInsensitive) == 0)
@@ -251,6 +291,7 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
     fw::Transaction transaktion(db);
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
+    Datumswerte daten;
     for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
         const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != anzahl || spalten[0].isEmpty())
@@ -259,7 +300,7 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
-            werte << Wert(tabelle.spalten[i].form, spalten[i]);
+            werte << Wert(tabelle.spalten[i].form, spalten[i], daten);
 
         auto fuelle = [&](auto&& setze) {
             for (qsizetype i = 1; i < anzahl; ++i)

@@ -1,10 +1,10 @@
 #include "ui_common/CMRoutinen.h"
 
-#include "app/Menue.h"
 #include "foundation/Resourcen.h"
 #include "platform/ContextClick.h"
 #include "platform/MenuModel.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Menue.h"
 
 #include <QLineEdit>
 #include <QTextCursor>

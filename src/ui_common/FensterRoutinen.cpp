@@ -1,8 +1,8 @@
 #include "ui_common/FensterRoutinen.h"
 
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/WertText.h"
 #include "platform/Desktop.h"
 #include "platform/ListBox.h"
 #include "platform/MenuModel.h"

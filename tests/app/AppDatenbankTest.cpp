@@ -4,22 +4,24 @@
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
 #include "db/PrefDatei.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "db_admin/ImportDB.h"
 #include "db_admin/KopiereDBLokal.h"
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
+#include "db_admin/TabellenKopie.h"
 #include "db_admin/WaehleDB.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UniqueID.h"
 #include "platform/Quit.h"
 #include "support/Databases.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/ServerDialog.h"
+#include "support/Werkzeuge.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -141,6 +143,17 @@ public:
     }
 
     QString Pfad(const QString& name) const { return dir_.filePath(name); }
+    void Jetzt(const QDateTime& jetzt) { programm_.SetzeJetzt(jetzt); }
+    // Another connection to the open database, as a second installation (or
+    // a process forked from the test) has it.
+    std::unique_ptr<fw::Connection> EigeneVerbindung() const
+    {
+        if (server_)
+            return server_->Connect();
+        auto conn = std::make_unique<fw::SQLiteConnection>(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad));
+        EXPECT_TRUE(conn->Connect());
+        return conn;
+    }
     QString PrefPfad() const
     {
         return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(GlobaleDaten::PrefDateiName()));
@@ -314,6 +327,18 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
          [](Umgebung& u, ModalScript&) {
              const QString datei = u.Pfad(QStringLiteral("Fremd.rsd"));
              EXPECT_TRUE(fw::SQLiteConnection::CreateDatabaseFile(datei));
+             u.Seam().fileAnswers << datei;
+             return Ziel{};
+         },
+         [] { return QStringList{WaehleDB::ResNoDB()}; }},
+        // SQLite reads it as no database at all, as it reads a damaged file:
+        // the command's refusal is the one message.
+        {"open local: a text file", oeffneLokal,
+         [](Umgebung& u, ModalScript&) {
+             const QString datei = u.Pfad(QStringLiteral("Notiz.rsd"));
+             QFile f(datei);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("Keine Datenbank, nur eine Notiz.\n").repeated(80));
              u.Seam().fileAnswers << datei;
              return Ziel{};
          },
@@ -497,6 +522,64 @@ TEST_P(AppDatenbankTest, TheCounterNeverHandsOutAnIdTwiceAcrossSwitches)
     EXPECT_GE(oeffnentest::Wert(conn, QStringLiteral("LastUniqueID")).toDouble(), ersteInVoraus);
 }
 
+// A new row as the windows write one: its ID from the counter.
+void NeueZeile(const QString& tabelle, const QString& spalte, const QString& wert)
+{
+    fw::DatabaseRecord zeile;
+    zeile.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
+    zeile.SetText(spalte, wert);
+    GlobaleDaten::Datenbank->InsertRecord(tabelle, zeile);
+}
+
+double GroessteID(fw::Connection& conn)
+{
+    double groesste = 0;
+    for (const char* tabelle : {"Kategorien", "Ersteller", "Projekte"}) {
+        fw::RowSet rs = conn.SQLSelect(QStringLiteral("select ID from ") + QString::fromLatin1(tabelle));
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            groesste = std::max(groesste, rs.Text(QStringLiteral("ID")).toDouble());
+    }
+    return groesste;
+}
+
+TEST_P(AppDatenbankTest, ANewDatabaseHandsOutNoIdThatItsRowsHoldAlready)
+{
+    // Right after start, and after many IDs taken in a row (an import), when
+    // the counter in memory has run ahead of the clock.
+    for (const int genommen : {0, 100000}) {
+        SCOPED_TRACE(genommen);
+        Umgebung u(GetParam());
+        u.Jetzt(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+        Hilfsroutinen::LadeUniqueID(true);
+        Hilfsroutinen::GetUniqueIDs(genommen);
+        {
+            ModalScript script;
+            if (IstServer()) {
+                ServerDialog(script, u.Server().Params());
+                script.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.Abbrechen()->click(); });
+                u.App()._PostgreSQLNeu_Action();
+            } else {
+                u.Seam().fileAnswers << u.Pfad(QStringLiteral("Neu.rsd"));
+                u.App()._LokalNeu_Action();
+            }
+        }
+        ASSERT_EQ(Markiert(*GlobaleDaten::Datenbank, QStringLiteral("Alt")), 0) << "the new database is not open";
+        ASSERT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Kategorien")), 426);
+
+        // The creation stored the counter beside the IDs it gave out.
+        auto zweite = IstServer() ? u.Server().Connect() : u.EigeneVerbindung();
+        EXPECT_GE(oeffnentest::Wert(*zweite, QStringLiteral("LastUniqueID")).toDouble(), GroessteID(*zweite));
+
+        // The "+" of the category editor, the creators list, the editor.
+        for (int i = 0; i < 20; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NO_THROW(NeueZeile(QStringLiteral("Kategorien"), QStringLiteral("Wert"), QStringLiteral("neu")));
+            ASSERT_NO_THROW(NeueZeile(QStringLiteral("Ersteller"), QStringLiteral("Name"), QStringLiteral("neu")));
+            ASSERT_NO_THROW(NeueZeile(QStringLiteral("Projekte"), QStringLiteral("Titel"), QStringLiteral("neu")));
+        }
+    }
+}
+
 TEST_P(AppDatenbankTest, AnUnreachableServerIsNamedWithTheValuesAsEnteredAndTheDialogKeepsThem)
 {
     using Befehl = void (app::*)();
@@ -550,6 +633,83 @@ TEST_P(AppDatenbankTest, ExportImportAndReorganisationHandTheirWorkToTheirServic
     EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
     EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
     EXPECT_TRUE(u.Seam().messages.isEmpty());
+}
+
+// ---- a copy into a new database, killed on its way
+
+// A row in each of the seven tables that tells the source's data apart.
+void MarkiereJedeTabelle(fw::Connection& conn)
+{
+    const QString marke = QStringLiteral("AltMarke");
+    oeffnentest::Zeile(conn, "Kategorien", {{"ID", "AltMarke1"}, {"Wert", marke}});
+    oeffnentest::Zeile(conn, "Dokumente", {{"ID", "AltMarke2"}, {"Titel", marke}});
+    oeffnentest::Zeile(conn, "Eingearbeitet", {{"ID", "AltMarke3"}, {"Datei", marke}});
+    oeffnentest::Zeile(conn, "Ersteller", {{"ID", "AltMarke4"}, {"Name", marke}});
+    oeffnentest::Zeile(conn, "Geloescht", {{"ID", "AltMarke5"}, {"LoeschTabelle", marke}});
+    oeffnentest::Zeile(conn, "Projekte", {{"ID", "AltMarke6"}, {"Titel", marke}});
+    oeffnentest::Zeile(conn, "Voreinstellung", {{"Feld", marke}, {"Nummer", 1}, {"Wert", marke}});
+}
+
+TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
+{
+    struct Fall {
+        const char* name;
+        Engine offen;     // the database open before: the source of the copy
+        int getoetetNach; // tables copied when the program is killed
+    };
+    const Fall faelle[] = {
+        {"server to a new file, between the first two tables", Engine::PostgreSQL, 1},
+        {"server to a new file, after the last table", Engine::PostgreSQL, 7},
+        {"file to a new server, between the first two tables", Engine::SQLite, 1},
+        {"file to a new server, after the last table", Engine::SQLite, 7},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Umgebung u(f.offen);
+        MarkiereJedeTabelle(*GlobaleDaten::Datenbank);
+        const bool inDatei = f.offen == Engine::PostgreSQL;
+        // A file at the new file's place: the copy must not take it before
+        // it is complete.
+        const QString datei = inDatei ? u.ProgrammDatei(QStringLiteral("Neu.rsd")) : QString();
+        const QByteArray dateiVorher = inDatei ? Bytes(datei) : QByteArray();
+        const fw::ServerParams server = inDatei ? fw::ServerParams() : u.Server().Params();
+
+        EXPECT_TRUE(testsupport::GetoetetDurch([&] {
+            // The parent's connection stays the parent's.
+            (void)GlobaleDaten::Datenbank.release();
+            GlobaleDaten::Datenbank = u.EigeneVerbindung();
+            int kopiert = 0;
+            TabellenKopie::SetzeNachTabelle([&](const QString&) {
+                if (++kopiert == f.getoetetNach)
+                    testsupport::Toete();
+            });
+            ModalScript script;
+            if (inDatei) {
+                u.Seam().fileAnswers << datei;
+                script.On<KopiereDBLokal>("KopiereDBLokal", [](KopiereDBLokal& k) { k.OK()->click(); });
+                u.App()._LokalNeu_Action();
+            } else {
+                ServerDialog(script, server);
+                script.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.OK()->click(); });
+                u.App()._PostgreSQLNeu_Action();
+            }
+        }));
+
+        if (inDatei) {
+            // The file there before stays, whole; the new one never took its
+            // place.
+            EXPECT_TRUE(Bytes(datei) == dateiVorher) << "the file at the new file's place was replaced";
+            EXPECT_EQ(QDir(u.Pfad(QString())).entryList({QStringLiteral("*.rsd")}, QDir::Files),
+                      QStringList({QStringLiteral("Neu.rsd")}));
+        } else {
+            // The new server database holds what its creation gave it, and
+            // nothing of the source.
+            auto ziel = u.Server().Connect();
+            EXPECT_TRUE(Inhalt(*ziel).filter(QStringLiteral("AltMarke")).isEmpty());
+            EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Kategorien")), 426);
+            EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Ersteller")), 2);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AppDatenbankTest,

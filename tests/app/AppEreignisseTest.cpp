@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace apptest {
 namespace {
@@ -32,7 +34,8 @@ protected:
         pg_.reset();
     }
 
-    void StarteMitDatenbank()
+    // vorStart runs once the preference file is written.
+    void StarteMitDatenbank(const std::function<void()>& vorStart = {})
     {
         if (GetParam() == Engine::PostgreSQL) {
             pg_.emplace();
@@ -44,6 +47,8 @@ protected:
         } else {
             SchreibePref(SystemPrefOrdner(), DBSchema::TypLokal, NeueDatenbank(QStringLiteral("Projekte.rsd")));
         }
+        if (vorStart)
+            vorStart();
         ASSERT_TRUE(StarteGanz());
         ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
         ASSERT_FALSE(protokoll_.contains(QStringLiteral("waehleDB")));
@@ -125,6 +130,35 @@ TEST_P(AppEngineTest, AnOrdinaryQuitClosesTheRegistryStoresCounterAndPreferences
     EXPECT_EQ(PrefDatei::Dekodiere(pref.readAll()).typ, GlobaleDaten::DatenbankTyp);
     auto zweite = ZweiteVerbindung();
     EXPECT_EQ(Einstellung(*zweite, QStringLiteral("LastUniqueID")).toDouble(), zaehler);
+}
+
+// The preference file holds the server password. One that others may read
+// (left so by hand or by an older version) is private from the start, while
+// the program runs, not only once the quit has written it anew; its bytes
+// stay as they are.
+TEST_P(AppEngineTest, APreferenceFileOthersMayReadIsPrivateFromTheStart)
+{
+    const QString pref = PrefDatei(SystemPrefOrdner());
+    const auto modus = [&pref] {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(pref).constData(), &st), 0);
+        return st.st_mode & 0777;
+    };
+    std::optional<QByteArray> vorher;
+    StarteMitDatenbank([&] {
+        ASSERT_TRUE(QFile::setPermissions(pref, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QFile f(pref);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        vorher = f.readAll();
+    });
+    EXPECT_EQ(modus(), 0600u);
+    QFile f(pref);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(PrefDatei::Dekodiere(f.readAll()).password, PrefDatei::Dekodiere(*vorher).password);
+    f.close();
+    fw::Quit();
+    EXPECT_EQ(modus(), 0600u);
 }
 
 TEST_P(AppEngineTest, AForcedQuitLeavesEverythingAsItIs)

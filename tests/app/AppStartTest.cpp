@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -169,6 +170,8 @@ TEST_F(AppTest, TheMarkersFirstLineDecidesTheEdition)
         StarteBis(QStringLiteral("GetPrefOrdner"));
         EXPECT_EQ(GlobaleDaten::StoreVersion, fall.store);
         EXPECT_EQ(StringUtils::GetProgName(), fall.store ? QStringLiteral("xZolvo") : QStringLiteral("Mac-Zolvo"));
+        // The title of the message and question boxes.
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), StringUtils::GetProgName());
     }
 }
 

@@ -4,7 +4,6 @@
 #include "ChartFixture.h"
 
 #include "app/HauptMenue.h"
-#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "charts/ErstelltGraph.h"
 #include "db/Voreinstellungen.h"
@@ -20,6 +19,7 @@
 #include "support/FalscheDruckBefehle.h"
 #include "support/ModalScript.h"
 #include "support/Werkzeuge.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -377,7 +377,7 @@ TEST_P(ChartCUPS, NothingIsPrintedWhenTheDialogIsCancelledOrThePageCannotBeMade)
 
 TEST_P(ChartCUPS, AFailingPrintCommandIsReported)
 {
-    Programm().VorEin().SetCUPSDrucken(QStringLiteral("echo kein Drucker >&2; false ^2"));
+    befehle_->Eigener(QStringLiteral("CUPSDrucken"), QStringLiteral("echo kein Drucker >&2; false ^2"));
     Drucke([](DruckCUPS& d) { d.OK()->click(); });
 
     ASSERT_EQ(Programm().Seam().messages.size(), 1);

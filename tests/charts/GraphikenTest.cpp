@@ -2,11 +2,11 @@
 // tags of popup rows and the drawing of the bars into the chart.
 
 #include "charts/Graphiken.h"
-#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "support/ProgramScope.h"
+#include "ui_common/MenueNamen.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "ChartFixture.h"
 
 #include "app/HauptMenue.h"
-#include "app/MenueNamen.h"
 #include "charts/Balkendiagramm.h"
 #include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
@@ -16,6 +15,7 @@
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "support/ScriptedSeam.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "platform/Pictures.h"
 #include "support/ProgramScope.h"
 #include "support/TimeZoneScope.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include <QApplication>
@@ -311,6 +312,22 @@ TEST_F(KalenderPopUpTest, TheWindowIsAFramelessFixedPopupAsItsTableSays)
     }
     EXPECT_EQ(fokus, (QList<QWidget*>{picker.Cancel(), picker.OK()}));
     picker.close();
+}
+
+// The picker's texts live under its own keys; a key under the name of one
+// of its control sets is none of the picker's.
+TEST_F(KalenderPopUpTest, ATranslationUnderTheWindowsKeysNamesItsMonthsAndDays)
+{
+    ASSERT_TRUE(testsupport::LadeUebersetzung("KalenderPopUp.ResJan\tJanv\\r\n"
+                                              "KalenderPopUp.ResSo\tDi\n"
+                                              "KalenderPopUp.Monat.ResFeb\tFevr\n"
+                                              "KalenderPopUp.Wochentag.ResMo\tLu\n"));
+
+    KalenderPopUp picker;
+    EXPECT_EQ(picker.MonatKnopf(1)->Caption(), QStringLiteral("Janv\r"));
+    EXPECT_EQ(picker.WochentagLabel(6)->text(), QStringLiteral("Di"));
+    EXPECT_EQ(picker.MonatKnopf(2)->Caption(), QStringLiteral("Feb\r"));
+    EXPECT_EQ(picker.WochentagLabel(0)->text(), QStringLiteral("Mo"));
 }
 
 TEST_F(KalenderPopUpTest, ReturnActsAsOKAndEscapeAsCancel)

@@ -124,6 +124,9 @@ TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItW
 
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
     EXPECT_EQ(seam_.messages, QStringList{DBAktualisieren::ResFehlerUpdateDB()});
+    ASSERT_FALSE(programm_.LogLines().isEmpty());
+    EXPECT_TRUE(programm_.LogLines().last().contains(QStringLiteral("unique"), Qt::CaseInsensitive))
+        << programm_.LogLines().last().toStdString();
     EXPECT_FALSE(conn_->InTransaction());
     auto frisch = db_->Connect();
     EXPECT_EQ(Inhalt(*frisch), vorher);

@@ -2,6 +2,7 @@
 
 #include "db/DBInterface.h"
 #include "foundation/GlobaleDaten.h"
+#include "platform/Transaction.h"
 
 #include <functional>
 
@@ -186,17 +187,21 @@ TEST_P(AccessFunctions, WithoutADatabaseEveryCallFails)
 
 // -------------------------------------------------------------- transactions
 
+// The access functions write inside the guard's transaction on the program's
+// database.
 TEST_P(AccessFunctions, TransactionsNestAndCommitOnceAtTheOutermost)
 {
-    DBTransactionBegin();
-    DBTransactionBegin(); // a settings write inside a caller's transaction joins it
-    DBDelProjekteID(QStringLiteral("p1"));
-    DBTransactionCommit();
+    fw::Transaction aussen(DBInterface::Datenbank());
+    {
+        fw::Transaction innen(DBInterface::Datenbank()); // a settings write inside a caller's transaction joins it
+        DBDelProjekteID(QStringLiteral("p1"));
+        innen.Commit();
+    }
     EXPECT_TRUE(Db().InTransaction());
     // A second connection does not see the delete yet.
     auto other = Programm().ZweiteVerbindung();
     EXPECT_EQ(other->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 3);
-    DBTransactionCommit();
+    aussen.Commit();
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(other->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 2);
     EXPECT_TRUE(LogLines().isEmpty());
@@ -204,28 +209,36 @@ TEST_P(AccessFunctions, TransactionsNestAndCommitOnceAtTheOutermost)
 
 TEST_P(AccessFunctions, AFailingStatementLeavesNoRowOfItsTransaction)
 {
-    DBTransactionBegin();
+    fw::Transaction transaktion(DBInterface::Datenbank());
     DBDelProjekteID(QStringLiteral("p1"));
     Creator(QStringLiteral("c9"), QStringLiteral("new"));
     EXPECT_THROW(Creator(QStringLiteral("c1"), QStringLiteral("duplicate key")), fw::DatabaseError);
     EXPECT_FALSE(Db().InTransaction());
-    // The caller's commit after the failure finds nothing to commit.
-    DBTransactionCommit();
-    EXPECT_EQ(LogLines(), QStringList{QStringLiteral("Commit ohne aktive Transaktion")});
+    // The caller's commit after the failure does not pass the lost work for
+    // saved.
+    EXPECT_THROW(transaktion.Commit(), fw::DatabaseError);
+    EXPECT_FALSE(Db().InTransaction());
     EXPECT_TRUE(DBAvailProjekteID(QStringLiteral("p1")));
     EXPECT_FALSE(DBAvailErstellerID(QStringLiteral("c9")));
 }
 
-TEST_P(AccessFunctions, OutOfPlaceBeginAndCommitAreLogged)
+// A commit with nothing open changes nothing, and without a database no
+// transaction begins at all.
+TEST_P(AccessFunctions, OutOfPlaceBeginAndCommitChangeNothing)
 {
-    DBTransactionCommit();
-    DBTransactionCommit(Db());
+    EXPECT_FALSE(Db().Commit());
+    {
+        fw::Transaction transaktion(DBInterface::Datenbank());
+        transaktion.Commit();
+        transaktion.Commit();
+    }
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_TRUE(DBAvailProjekteID(QStringLiteral("p1")));
     auto saved = std::move(GlobaleDaten::Datenbank);
-    DBTransactionBegin();
-    DBTransactionCommit();
+    EXPECT_THROW(fw::Transaction{DBInterface::Datenbank()}, fw::DatabaseError);
     GlobaleDaten::Datenbank = std::move(saved);
-    EXPECT_EQ(LogLines(), (QStringList{"Commit ohne aktive Transaktion", "Commit ohne aktive Transaktion",
-                                       "Begin Transaction wiederholt aufgerufen", "Commit ohne aktive Transaktion"}));
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_TRUE(LogLines().isEmpty());
 }
 
 TEST_P(AccessFunctions, ARefusedCommitIsNotReportedAsSaved)
@@ -235,13 +248,12 @@ TEST_P(AccessFunctions, ARefusedCommitIsNotReportedAsSaved)
         Db().SQLExecute(QStringLiteral("PRAGMA foreign_keys = ON"));
     Db().SQLExecute(QStringLiteral("Create Table Kind (ID VarChar, Mutter VarChar REFERENCES Projekte (ID) "
                                    "DEFERRABLE INITIALLY DEFERRED)"));
-    DBTransactionBegin();
+    fw::Transaction transaktion(DBInterface::Datenbank());
     Db().SQLExecute(QStringLiteral("insert into Kind (ID, Mutter) values (?, ?)"),
                     {QStringLiteral("1"), QStringLiteral("none")});
-    EXPECT_THROW(DBTransactionCommit(), fw::DatabaseError);
+    EXPECT_THROW(transaktion.Commit(), fw::DatabaseError);
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(Count(QStringLiteral("Kind")), 0);
-    EXPECT_EQ(LogLines(), QStringList{QStringLiteral("Commit ohne aktive Transaktion")});
 }
 
 ZOLVO_BEIDE_DATENBANKEN(AccessFunctions);

@@ -68,8 +68,8 @@ protected:
         Entry(QStringLiteral("L5"), 1, QStringLiteral("c1"), At(2024, 1, 5), {}, At(1715, 6, 1));
     }
 
-    // The entries of the filter; the list's own select (whole and row by row) and the
-    // function with the values one by one must give the same.
+    // The entries of the filter; the list's own select, whole and row by
+    // row, must give the same.
     QStringList List(const Filter& f)
     {
         const QStringList ids = Ids(DBSelProjekte(f));
@@ -77,10 +77,6 @@ protected:
         QStringList einzeln;
         DBSelProjekteListe(f, [&einzeln](const fw::RowSet& rs) { einzeln << rs.Text(QStringLiteral("ID")); });
         EXPECT_EQ(einzeln, ids);
-        const auto& k = f.kategorien;
-        EXPECT_EQ(Ids(DBSelProjekte(f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet, f.freigegeben,
-                                    k[0], k[1], k[2], k[3], k[4])),
-                  ids);
         return ids;
     }
 };
@@ -179,39 +175,13 @@ protected:
         Entry(QStringLiteral("implemented in 1715"), 2, QStringLiteral("c2"), At(2024, 5, 20), {}, At(1715, 6, 1));
     }
 
-    // The count of the filter; the function of the column with the
-    // values one by one must give the same.
+    // The count of the filter.
     qint64 Count(Spalte spalte, const QDateTime& von, const QDateTime& bis, Filter f)
     {
         f.von = von;
         f.bis = bis;
-        const auto& k = f.kategorien;
         fw::RowSet rs = DBCountProjekte(spalte, f);
-        fw::RowSet einzeln;
-        switch (spalte) {
-        case Spalte::Erstellt:
-            einzeln = DBCountProjekteErstellt(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert, f.getestet,
-                                              f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
-            break;
-        case Spalte::Implementiert:
-            einzeln = DBCountProjekteImplementiert(von, bis, f.art, f.ersteller, f.dokumentiert, f.getestet,
-                                                   f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
-            break;
-        case Spalte::Getestet:
-            einzeln = DBCountProjekteGetestet(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert,
-                                              f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
-            break;
-        case Spalte::Dokumentiert:
-            einzeln = DBCountProjekteDokumentiert(von, bis, f.art, f.ersteller, f.implementiert, f.getestet,
-                                                  f.freigegeben, k[0], k[1], k[2], k[3], k[4]);
-            break;
-        case Spalte::Freigegeben:
-            einzeln = DBCountProjekteFreigegeben(von, bis, f.art, f.ersteller, f.implementiert, f.dokumentiert,
-                                                 f.getestet, k[0], k[1], k[2], k[3], k[4]);
-            break;
-        }
         EXPECT_EQ(rs.RecordCount(), 1);
-        EXPECT_EQ(einzeln.Integer(QStringLiteral("Anzahl")), rs.Integer(QStringLiteral("Anzahl")));
         return rs.Integer(QStringLiteral("Anzahl"));
     }
 };
@@ -247,7 +217,10 @@ TEST_P(ChartCounts, APeriodCountsEveryDayOfItIncludingTheLast)
         {"tested, implemented open", Spalte::Getestet, Filter().Impl(1), 0},
         {"documented, tested done, type 2", Spalte::Dokumentiert, Filter().Test(2).Art(2), 1},
         {"released, implemented done, creator c1", Spalte::Freigegeben, Filter().Impl(2).Von("c1"), 1},
-        {"a count leaves out the status of its own date", Spalte::Implementiert, Filter().Impl(1), 2},
+        {"implemented leaves out its own status", Spalte::Implementiert, Filter().Impl(1), 2},
+        {"tested leaves out its own status", Spalte::Getestet, Filter().Test(1), 2},
+        {"documented leaves out its own status", Spalte::Dokumentiert, Filter().Doku(1), 2},
+        {"released leaves out its own status", Spalte::Freigegeben, Filter().Frei(1), 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Count(c.spalte, mayFrom, mayTo, c.filter), c.anzahl) << c.name;

@@ -12,6 +12,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
+#include "platform/Transaction.h"
 #include "support/Databases.h"
 
 #include <QCryptographicHash>
@@ -220,10 +221,10 @@ TEST_F(OeffneFremdeDateien, ADamageFoundLaterIsNamedToTheUserNotReportedAsAnErro
         [](const fw::DatabaseError& fehler) { Hilfsroutinen::MeldeBeschaedigt(fehler); });
     QObject ziel;
     QTimer::singleShot(0, &ziel, [] {
-        DBInterface::DBTransactionBegin();
+        fw::Transaction transaktion(DBInterface::Datenbank());
         DBInterface::DBDelProjekteID(QStringLiteral("P1"));
         DBInterface::DBSelProjekte();
-        DBInterface::DBTransactionCommit();
+        transaktion.Commit();
     });
     QCoreApplication::processEvents();
     fw::Application::SetUnhandledErrorHandler(nullptr);

@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/Texts.h"
+#include "support/Werkzeuge.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,8 @@ TEST_P(RefusedCreation, ShowsItsMessageAndLogsTheError)
     EXPECT_FALSE(DBSchema::DBAnlegen(db, Programm().Typ()));
     EXPECT_EQ(Programm().Seam().messages, QStringList{DBSchema::ResAnlegeFehler()});
     ASSERT_FALSE(Programm().LogLines().isEmpty());
+    EXPECT_TRUE(Programm().LogLines().last().contains(QStringLiteral("ersteller"), Qt::CaseInsensitive))
+        << Programm().LogLines().last().toStdString();
     EXPECT_FALSE(db.InTransaction());
     QStringList tables = db.TableNames();
     for (QString& t : tables)
@@ -287,23 +290,22 @@ TEST_P(NewDatabase, HoldsTheInitialRows)
                                        QStringLiteral(" where Eingearbeitet is not null or Geaendert is null"));
         EXPECT_EQ(rs.Integer(QStringLiteral("n")), 0) << table;
     }
-    fw::RowSet settings = Db().SQLSelect(QStringLiteral("select * from Voreinstellung"));
-    ASSERT_EQ(settings.RecordCount(), 1);
-    EXPECT_EQ(settings.Text(QStringLiteral("Feld")), QStringLiteral("Schema"));
-    EXPECT_EQ(settings.Integer(QStringLiteral("Nummer")), 1);
-    EXPECT_EQ(settings.Text(QStringLiteral("Wert")), QStringLiteral("10"));
+    // The schema row, and the record ID counter at the last ID written: a
+    // server reloads it before its next ID, which then follows the rows.
+    fw::RowSet settings = Db().SQLSelect(QStringLiteral("select * from Voreinstellung order by Feld"));
+    QStringList zeilen;
+    for (settings.MoveFirst(); !settings.IsEOF(); settings.MoveNext())
+        zeilen << settings.Text(QStringLiteral("Feld")) + "|" + settings.Text(QStringLiteral("Nummer")) + "|" +
+                      settings.Text(QStringLiteral("Wert"));
+    EXPECT_EQ(zeilen, (QStringList{"LastUniqueID|1|" + QString::number(first + 427), "Schema|1|10"}));
     EXPECT_TRUE(Seam().messages.isEmpty());
 }
 
 TEST_P(NewDatabase, TranslatedLevelListsShapeTheTree)
 {
-    QTemporaryDir dir;
-    QFile table(dir.filePath(QStringLiteral("xx.txt")));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("app.KategorieLevel1\tA\napp.KategorieLevel2\tx;y\napp.KategorieLevel3\t1\n"
-                "app.KategorieLevel4\t1\napp.KategorieLevel5\t p ;q\nResourcen.ResNeuEintrag\tNeu\n");
-    table.close();
-    fw::LoadTranslations(dir.path(), QStringLiteral("xx"));
+    ASSERT_TRUE(testsupport::LadeUebersetzung(
+        "app.KategorieLevel1\tA\napp.KategorieLevel2\tx;y\napp.KategorieLevel3\t1\n"
+        "app.KategorieLevel4\t1\napp.KategorieLevel5\t p ;q\nResourcen.ResNeuEintrag\tNeu\n"));
     Db().SQLExecute(QStringLiteral("Delete From Kategorien"));
     Db().SQLExecute(QStringLiteral("Delete From Ersteller"));
     DBVorgabe::VorgabeInit(Db());

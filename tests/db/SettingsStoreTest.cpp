@@ -2,6 +2,7 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
+#include "platform/Quit.h"
 #include "platform/Transaction.h"
 
 #include <limits>
@@ -149,8 +150,11 @@ TEST_P(SettingsStoreFailureTest, FailedRowWriteOnItsOwnIsLoggedAndKeptInTheBuffe
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(Gespeichert(QStringLiteral("Port")), std::nullopt);
     EXPECT_EQ(VorEin().GetPort(), QStringLiteral("kaputt"));
-    ASSERT_GE(log.size(), 2);
+    ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log.first(), QStringLiteral("Insert SpeichereFeld(Port)"));
+    EXPECT_TRUE(log[1].contains(QStringLiteral("check constraint"), Qt::CaseInsensitive)) << log[1].toStdString();
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+    EXPECT_FALSE(fw::QuitRequested());
 }
 
 TEST_P(SettingsStoreFailureTest, FailedRowWriteInsideACallersTransactionReachesTheCaller)
@@ -164,6 +168,28 @@ TEST_P(SettingsStoreFailureTest, FailedRowWriteInsideACallersTransactionReachesT
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(Gespeichert(QStringLiteral("B")), std::nullopt);
     EXPECT_EQ(Gespeichert(QStringLiteral("A")), QStringLiteral("x"));
+}
+
+// Another copy of the program holding the file's write lock: the user is
+// told, the quit is asked for, and the setting stays in the buffer only.
+TEST_P(SettingsStoreTest, AWriteToAFileAnotherCopyHoldsTellsOfTheSecondCopy)
+{
+    if (Server())
+        GTEST_SKIP() << "a server makes the second writer wait";
+    auto andere = Programm().ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values ('A', 1, 'x')"));
+    EXPECT_NO_THROW(VorEin().SetPort(QStringLiteral("4321")));
+    andere->Rollback();
+
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{QStringLiteral("Another instance of Mac-Zolvo is running\r\rMaybe you started Mac-Zolvo "
+                                         "twice. The second instance of Mac-Zolvo will quit now.")});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_FALSE(GlobaleDaten::ForceQuit);
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Gespeichert(QStringLiteral("Port")), std::nullopt);
+    EXPECT_EQ(VorEin().GetPort(), QStringLiteral("4321"));
 }
 
 // Copies of one setting can only arise in a table without its key.

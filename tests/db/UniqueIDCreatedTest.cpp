@@ -4,9 +4,9 @@
 #include "DBFixture.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "foundation/UniqueID.h"
 #include "platform/Transaction.h"
 
 using testsupport::Engine;

@@ -1,7 +1,7 @@
 #include "SettingsTestDatabase.h"
 
-#include "db/WertText.h"
-#include "foundation/UniqueID.h"
+#include "db/UniqueID.h"
+#include "foundation/WertText.h"
 #include "platform/Clock.h"
 #include "platform/Transaction.h"
 

@@ -9,6 +9,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Quit.h"
+#include "support/KeineDateien.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
@@ -328,6 +329,36 @@ TEST(ImportDB, Cases)
             EXPECT_EQ(t.neuAufgebaut, 0);
             break;
         }
+    }
+}
+
+TEST(ImportDB, WhatIsNoFileIsRefusedBeforeAnythingChanges)
+{
+    QTemporaryDir ordner;
+    testsupport::KeineDateien keine(QDir(ordner.path()), QStringLiteral(".rsd"));
+    for (const testsupport::KeineDatei& k : keine.Faelle()) {
+        SCOPED_TRACE(k.was);
+        Lauf t;
+        t.Oeffne("Projects.rsd");
+        fw::Connection* offen = GlobaleDaten::Datenbank.get();
+        t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+        t.Seam().fileAnswers << k.pfad;
+
+        ImportDB::Importieren();
+
+        EXPECT_EQ(t.Seam().messages, QStringList{QStringLiteral("\"%1\" is no database file but a folder, a device "
+                                                                "or a pipe.\n\nThe import was stopped; nothing was "
+                                                                "changed.")
+                                                     .arg(QDir::toNativeSeparators(k.pfad))});
+        EXPECT_FALSE(fw::QuitRequested());
+        ASSERT_EQ(GlobaleDaten::Datenbank.get(), offen);
+        EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+        EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("alt"));
+        GlobaleDaten::Datenbank->Close();
+        EXPECT_EQ(Bytes(t.pfad), t.vorher);
+        EXPECT_FALSE(QFileInfo::exists(t.Pfad("Projects.rba")));
+        EXPECT_TRUE(t.Temporaer().isEmpty());
+        EXPECT_EQ(t.neuAufgebaut, 0);
     }
 }
 

@@ -365,6 +365,16 @@ protected:
     QString quelle_;
 };
 
+// A text file that SQLite reads as no database at all, as it reads a
+// damaged one.
+QString Textdatei(const QString& pfad)
+{
+    QFile text(pfad);
+    EXPECT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("no database, a note\n").repeated(100));
+    return pfad;
+}
+
 TEST_P(KopiereDBServerQuelleTest, WithoutTheFileOpenBeforeTheUserPicksOne)
 {
     struct Fall {
@@ -376,6 +386,7 @@ TEST_P(KopiereDBServerQuelleTest, WithoutTheFileOpenBeforeTheUserPicksOne)
         {"the database open before was a server", DBSchema::TypServer, QStringLiteral("/nirgends/x.rsd")},
         {"no path stored", DBSchema::TypLokal, QString()},
         {"the file is gone", DBSchema::TypLokal, QStringLiteral("/nirgends/x.rsd")},
+        {"the file is no database", DBSchema::TypLokal, Textdatei(dir_.filePath(QStringLiteral("Alt.rsd")))},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.was);
@@ -393,23 +404,19 @@ TEST_P(KopiereDBServerQuelleTest, WithoutTheFileOpenBeforeTheUserPicksOne)
 
 TEST_P(KopiereDBServerQuelleTest, NoUsableFileCopiesNothing)
 {
-    QFile text(dir_.filePath(QStringLiteral("Text.rsd")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("no database\n");
-    text.close();
-    for (const QString& antwort : {QString(), text.fileName()}) {
+    const QString text = Textdatei(dir_.filePath(QStringLiteral("Text.rsd")));
+    for (const QString& antwort : {QString(), text}) {
         SCOPED_TRACE(antwort.isEmpty() ? "cancelled" : "a text file");
         Programm().Seam().shown.clear();
         GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
         Programm().Seam().fileAnswers << antwort;
-        const QByteArray bytes = oeffnentest::Bytes(text.fileName());
+        const QByteArray bytes = oeffnentest::Bytes(text);
         KopiereDBServer::Instance().OK()->click();
-        // (A file that is no database has its own message before.)
-        EXPECT_EQ(Programm().Seam().shown.mid(0, 2),
-                  QStringList({"message: Please select the local database file in the following dialog.", "open: "}));
-        EXPECT_EQ(Programm().Seam().shown.last(), QString("message: You selected no local database."));
+        EXPECT_EQ(Programm().Seam().shown,
+                  QStringList({"message: Please select the local database file in the following dialog.",
+                               "open: ", "message: You selected no local database."}));
         EXPECT_FALSE(Kopiert());
-        EXPECT_EQ(oeffnentest::Bytes(text.fileName()), bytes);
+        EXPECT_EQ(oeffnentest::Bytes(text), bytes);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,8 +145,12 @@ TEST_F(WaehleDBTest, AFileThatIsNoDatabaseOfTheProgramIsRefusedAndLeftAsItIs)
         ASSERT_TRUE(c.Connect());
         c.SQLExecute(QStringLiteral("create table Kunden (Name text)"));
     }
+    // SQLite reads the longer text file as no database at all, the way it
+    // reads a damaged one; the user still hears one message, the window's.
     const std::pair<const char*, QString> faelle[] = {
         {"a text file", Datei(Pfad("Text.rsd"), "Dies ist keine Datenbank.\n")},
+        {"a text file of some pages",
+         Datei(Pfad("Notiz.rsd"), QByteArray("Dies ist keine Datenbank, nur eine Notiz.\n").repeated(80))},
         {"an empty file", Datei(Pfad("Leer.rsd"), QByteArray())},
         {"another program's SQLite file", fremd},
     };
@@ -156,7 +161,7 @@ TEST_F(WaehleDBTest, AFileThatIsNoDatabaseOfTheProgramIsRefusedAndLeftAsItIs)
         WaehleDB w;
         Seam().fileAnswers << datei;
         w.Auswaehlen()->click();
-        EXPECT_EQ(Seam().messages.last(), QString("You selected no valid database."));
+        EXPECT_EQ(Seam().messages, QStringList{"You selected no valid database."});
         EXPECT_FALSE(w.IsClosed());
         EXPECT_FALSE(GlobaleDaten::Datenbank);
         EXPECT_EQ(Bytes(datei), vorher);
@@ -330,6 +335,26 @@ TEST_F(WaehleDBTest, NewLocalCancelledKeepsTheWindowOpen)
     w.Neu()->click();
     EXPECT_FALSE(w.IsClosed());
     EXPECT_FALSE(GlobaleDaten::Datenbank);
+}
+
+// At start-up the program's own folder is no place to look for a database:
+// the dialogs start in the documents folder, and then where the user last
+// chose a database file.
+TEST_F(WaehleDBTest, TheFileDialogsStartInTheDocumentsFolderThenWhereADatabaseWasChosen)
+{
+    const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString datei = oeffnentest::NeueDatenbank(Pfad("Gut.rsd"));
+    {
+        WaehleDB w;
+        Seam().fileAnswers << datei;
+        w.Auswaehlen()->click();
+        ASSERT_TRUE(w.IsClosed());
+    }
+    EXPECT_EQ(Seam().startPaths, QStringList{dokumente});
+    WaehleDB w;
+    Seam().fileAnswers << QString();
+    w.Neu()->click();
+    EXPECT_EQ(Seam().suggestedPaths, QStringList{Pfad("Projects.rsd")});
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 #include "EditorFixture.h"
 
 #include "app/App.h"
-#include "app/MenueNamen.h"
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/MenuModel.h"
 #include "support/WindowShots.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QCoreApplication>
 #include <QTest>

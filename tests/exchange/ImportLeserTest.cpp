@@ -34,8 +34,10 @@ TEST(ImportLeserText, LinesEndAtCrLfAndCrLf)
         {"two CRs", "\r\r", {"", ""}},
         {"last line without end", "a\nb", {"a", "b"}},
     };
-    for (const ZeilenFall& f : faelle)
+    for (const ZeilenFall& f : faelle) {
         EXPECT_EQ(ImportLeser::TeileZeilen(f.text), f.zeilen) << f.name;
+        EXPECT_EQ(ImportLeser::ZaehleZeilen(f.text), f.zeilen.size()) << f.name;
+    }
 }
 
 TEST(ImportLeserText, FieldsSplitAtEverySeparatorWithoutQuoting)
@@ -257,6 +259,32 @@ TEST(ImportLeserXML, RefusedDocumentsGiveNoRowsAtAll)
         EXPECT_FALSE(ImportLeser::LeseXML(xml, QStringLiteral("Liste"), 5, Spalte, zeilen)) << name;
         EXPECT_TRUE(zeilen.empty()) << name;
     }
+}
+
+TEST(ImportLeserXML, ReadingStopsAtTheRecordPastTheMost)
+{
+    // Every child of a list counts, across the lists; past the most the
+    // document gives no rows, and that is told apart from a broken one.
+    const QByteArray xml = "<r><Liste><z><Title>a</Title></z><!-- b --></Liste><x/><Liste><z/></Liste></r>";
+    struct Fall {
+        qint64 hoechstens;
+        bool gelesen;
+        size_t zeilen;
+        bool zuViele;
+    };
+    for (const Fall& f : {Fall{3, true, 3, false}, Fall{2, false, 0, true}, Fall{0, false, 0, true}}) {
+        std::vector<Zeile> zeilen;
+        bool zuViele = !f.zuViele;
+        EXPECT_EQ(ImportLeser::LeseXML(xml, QStringLiteral("Liste"), 5, Spalte, zeilen, f.hoechstens, &zuViele),
+                  f.gelesen)
+            << f.hoechstens;
+        EXPECT_EQ(zeilen.size(), f.zeilen) << f.hoechstens;
+        EXPECT_EQ(zuViele, f.zuViele) << f.hoechstens;
+    }
+    bool zuViele = true;
+    std::vector<Zeile> zeilen;
+    EXPECT_FALSE(ImportLeser::LeseXML("<r><Liste><z>", QStringLiteral("Liste"), 5, Spalte, zeilen, 3, &zuViele));
+    EXPECT_FALSE(zuViele);
 }
 
 } // namespace

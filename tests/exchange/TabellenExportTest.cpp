@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,7 +106,10 @@ TEST_F(TabellenExport, ExcelWritesTheSelectedRowsFromA1WithoutHeadings)
     QStringList erwartet{"ErstelleExcelTabelle"};
     erwartet << ExcelZeile(1, 1) << ExcelZeile(4, 2) << "SichereTabelle Excel";
     EXPECT_EQ(Aufrufe(), erwartet);
-    EXPECT_EQ(Seam().suggestedPaths, QStringList{"Projects.xlsx"});
+    // Proposed in the documents folder, not in the program's own.
+    EXPECT_EQ(Seam().suggestedPaths,
+              QStringList{QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                              .filePath(QStringLiteral("Projects.xlsx"))});
     EXPECT_EQ(Inhalt(Ziel("Projects.xlsx")), QStringLiteral("sheet of Excel"));
     EXPECT_EQ(Skripte::Datei(Skripte::Seite::Excel), Ziel("Projects.xlsx"));
     EXPECT_TRUE(Seam().shown.contains("document: " + Ziel("Projects.xlsx")));

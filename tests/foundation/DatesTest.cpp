@@ -159,6 +159,18 @@ TEST_F(Dates, FormatComesFromTheSettingsObject)
     }
 }
 
+// A stand-in wins over the settings object, also over one that starts after
+// it, and emptying it gives the settings object's format back.
+TEST_F(Dates, AStandInWinsOverTheSettingsObjectUntilItIsEmptied)
+{
+    Format(3);
+    programm_.Oeffne(testsupport::Datenbank::Einstellungen);
+    programm_.VorEin().SetDatumFormat(2);
+    EXPECT_EQ(StringUtils::Date2Text(Day(2025, 12, 24)), QStringLiteral("2025/12/24"));
+    ZeitUtils::SetDatumFormatQuelle({});
+    EXPECT_EQ(StringUtils::Date2Text(Day(2025, 12, 24)), QStringLiteral("12/24/2025"));
+}
+
 TEST_F(Dates, Date2TextInEveryFormat)
 {
     const QDateTime christmas(QDate(2025, 12, 24), QTime(18, 45, 0));

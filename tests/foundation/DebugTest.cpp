@@ -148,6 +148,37 @@ TEST_F(DBErrorCheck, BusyFileShowsTheMessageAndRequestsTheQuit)
     first->Rollback();
 }
 
+// An error the caller has caught is reported from the error itself, also
+// when the connection is closed by now: only a file's busy code tells of a
+// second copy.
+TEST_F(DBErrorCheck, ACaughtErrorIsReportedFromItself)
+{
+    using Engine = fw::Connection::Engine;
+    struct Fall {
+        const char* name;
+        int code;
+        Engine engine;
+        bool zweiteKopie;
+    };
+    const Fall faelle[] = {
+        {"the busy code of a file", fw::SQLiteBusyCode, Engine::SQLite, true},
+        {"the same code from a server", fw::SQLiteBusyCode, Engine::PostgreSQL, false},
+        {"another error of a file", 1, Engine::SQLite, false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        fw::ResetQuitState();
+        const qsizetype zeilen = programm_.LogLines().size();
+        testsupport::SeamScope seam;
+        EXPECT_TRUE(
+            Debug::DBErrorDebug(fw::DatabaseError(fall.code, QStringLiteral("the engine's words")), fall.engine));
+        EXPECT_EQ(programm_.LogLines().mid(zeilen), QStringList{QStringLiteral("the engine's words")});
+        EXPECT_EQ(seam->messages.size(), fall.zweiteKopie ? 1 : 0);
+        EXPECT_EQ(fw::QuitRequested(), fall.zweiteKopie);
+        EXPECT_FALSE(GlobaleDaten::ForceQuit);
+    }
+}
+
 TEST_F(DBErrorCheck, OtherErrorsAreOnlyLoggedAndSuccessIsFalse)
 {
     testsupport::SQLiteTestDatabase db;
@@ -163,7 +194,7 @@ TEST_F(DBErrorCheck, OtherErrorsAreOnlyLoggedAndSuccessIsFalse)
     EXPECT_FALSE(Debug::DBErrorDebug());
     EXPECT_THROW(GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("insert into nowhere values (1)")),
                  fw::DatabaseError);
-    EXPECT_TRUE(Debug::DBErrorDebug(*GlobaleDaten::Datenbank));
+    EXPECT_TRUE(Debug::DBErrorDebug());
     ASSERT_EQ(systemLog.size(), 1);
     EXPECT_TRUE(systemLog[0].contains(QStringLiteral("nowhere")));
     EXPECT_TRUE(seam->shown.isEmpty());

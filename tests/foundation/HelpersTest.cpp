@@ -7,12 +7,12 @@
 #include "platform/StyledTextArea.h"
 #include "support/Databases.h"
 #include "support/ScriptedSeam.h"
+#include "support/Werkzeuge.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -170,12 +170,7 @@ TEST_F(PlatformHelpers, UserGuideIsLookedForUnderItsLocalisedName)
     ASSERT_TRUE(QDir().mkpath(resources.path()));
     const QString name = QStringLiteral("Benutzerhandbuch-test.pdf");
     QFile::remove(resources.filePath(name));
-    QTemporaryDir dir;
-    QFile table(dir.filePath(QStringLiteral("xx.txt")));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("GlobaleDaten.DokuDatei\t" + name.toUtf8() + "\n");
-    table.close();
-    fw::LoadTranslations(dir.path(), QStringLiteral("xx"));
+    ASSERT_TRUE(testsupport::LadeUebersetzung("GlobaleDaten.DokuDatei\t" + name.toUtf8() + "\n"));
 
     EXPECT_FALSE(Hilfsroutinen::GetDokuAvailable());
     QFile guide(resources.filePath(name));

@@ -3,12 +3,11 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "support/Werkzeuge.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -111,13 +110,9 @@ TEST_F(SharedTexts, DefaultsComeOutByteForByte)
 
 TEST_F(SharedTexts, TranslationIsLookedUpOnEveryCallUnderTheModuleKey)
 {
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("xx.txt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Resourcen.ResOK\tJa\nGlobaleDaten.Arten\tFehler;Funktion\nStringUtils.ProgNameDownload\tZolvo\n");
-    f.close();
     EXPECT_EQ(Resourcen::ResOK(), QStringLiteral("OK"));
-    fw::LoadTranslations(dir.path(), QStringLiteral("xx"));
+    ASSERT_TRUE(testsupport::LadeUebersetzung(
+        "Resourcen.ResOK\tJa\nGlobaleDaten.Arten\tFehler;Funktion\nStringUtils.ProgNameDownload\tZolvo\n"));
     EXPECT_EQ(Resourcen::ResOK(), QStringLiteral("Ja"));
     EXPECT_EQ(GlobaleDaten::Arten(), QStringLiteral("Fehler;Funktion"));
     // A translated program name renames the derived file names too.

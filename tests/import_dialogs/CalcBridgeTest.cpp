@@ -20,12 +20,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +68,24 @@ bool ProzessLebt(qint64 pid)
         return false;
     const QByteArray zeile = stat.readAll();
     return zeile.mid(zeile.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// From a process's NUL-separated /proc file (cmdline, environ): what
+// follows the marker, up to the end character; empty when it is not there.
+QString ProzessWert(qint64 pid, const char* datei, const char* marke, char ende)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(datei)));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray inhalt = f.readAll();
+    const qsizetype anfang = inhalt.indexOf(marke);
+    if (anfang < 0)
+        return QString();
+    const qsizetype von = anfang + qsizetype(qstrlen(marke));
+    qsizetype bis = inhalt.indexOf(ende, von);
+    if (bis < 0)
+        bis = inhalt.size();
+    return QString::fromLocal8Bit(inhalt.mid(von, bis - von));
 }
 
 TEST(CalcBridge, ExportsReadBackCellForCellAndCalcEndsWithTheProgram)
@@ -201,12 +221,23 @@ TEST(CalcBridge, ExportsReadBackCellForCellAndCalcEndsWithTheProgram)
     // The program's end stops Calc and everything it started.
     const qint64 pid = calc.OfficeProcessId();
     ASSERT_GT(pid, 0);
+    // Calc's pipe lies in /tmp (LibreOffice puts it nowhere else), its
+    // temporary files in a folder of the bridge's own.
+    const QString pipe =
+        QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(ProzessWert(pid, "cmdline", "pipe,name=", ';'));
+    const QString temp = ProzessWert(pid, "environ", "TMPDIR=", '\0');
+    ASSERT_TRUE(QFileInfo::exists(pipe)) << pipe.toStdString();
+    EXPECT_TRUE(QFileInfo(temp).isDir()) << temp.toStdString();
+    EXPECT_NE(QDir(temp).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
     fw::StopScripts();
     EXPECT_EQ(calc.OfficeProcessId(), 0);
     EXPECT_FALSE(ProzessLebt(pid));
     // Nothing of Calc's process group lives on; a process that only waits
     // to be reaped by its new parent has ended.
     EXPECT_FALSE(fw::GroupAlive(pid));
+    // And nothing of it is left behind in /tmp.
+    EXPECT_FALSE(QFileInfo::exists(pipe)) << pipe.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp)) << temp.toStdString();
     fw::SetScripts(std::move(vorher));
 }
 

@@ -6,7 +6,7 @@
 #include "import_dialogs/ImportDialogClipboard.h"
 
 #include "app/App.h"
-#include "app/MenueNamen.h"
+#include "ui_common/MenueNamen.h"
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"

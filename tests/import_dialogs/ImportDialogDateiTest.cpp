@@ -1,16 +1,21 @@
 // The text-file import dialog on both engines: its window and stored state,
 // the file read into the preview, the allocation popups with the separator,
-// the hint and OK protocol, a file that cannot be read, and the menu item.
+// the hint and OK protocol, a file that cannot be read, what is no file or
+// past the preview's limits, and the menu item.
 
 #include "import_dialogs/ImportDialogDatei.h"
 
 #include "app/App.h"
-#include "app/MenueNamen.h"
+#include "exchange/ImportLeser.h"
 #include "import_dialogs/DateiImportFixture.h"
 #include "import_dialogs/ImportDialogXML.h"
 #include "platform/PopupMenu.h"
+#include "support/KeineDateien.h"
 #include "ui_common/Fortschritt.h"
+#include "ui_common/MenueNamen.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -257,6 +262,58 @@ TEST_P(DateiImport, AFileThatCannotBeReadSaysSoAndLeavesThePreviewEmpty)
     EXPECT_EQ(L().ListCount(), 1);
     EXPECT_TRUE(d.OK()->isEnabled());
     EXPECT_EQ(Seam().messages.size(), 1);
+}
+
+TEST_P(DateiImport, WhatIsNoFileIsRefusedWithItsMessage)
+{
+    testsupport::KeineDateien keine(QDir(Pfad(".")), QStringLiteral(".txt"));
+    for (const testsupport::KeineDatei& k : keine.Faelle()) {
+        SCOPED_TRACE(k.was);
+        Seam().messages.clear();
+        ImportDialogDatei& d = Oeffne();
+        Waehle(k.pfad);
+        EXPECT_EQ(Seam().messages,
+                  QStringList{QStringLiteral("\"%1\" is no file but a folder, a device or a pipe.\r\rPlease choose "
+                                             "a file.")
+                                  .arg(QDir::toNativeSeparators(k.pfad))});
+        EXPECT_EQ(L().ListCount(), 0);
+        EXPECT_FALSE(d.OK()->isEnabled());
+        EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
+        EXPECT_EQ(Eintraege(), 0);
+    }
+}
+
+TEST_P(DateiImport, AFilePastThePreviewsLimitsIsRefusedWithTheLimits)
+{
+    const QString zuGross = QStringLiteral("The file \"%1\" is too large for the preview.\r\rThe preview takes a file "
+                                           "of up to 64 MB with up to 1,000,000 lines or records. Please split the "
+                                           "file and import its parts one after the other.");
+    const QString gross = Pfad("gross.txt");
+    {
+        QFile f(gross);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ImportLeser::GroessteDatei + 1)); // sparse: nothing is written
+    }
+    const std::vector<std::pair<const char*, QString>> faelle = {
+        {"one byte past the size", gross},
+        {"one line past the lines", Datei("lang.txt", QByteArray(ImportLeser::MeisteZeilen + 1, '\n'))},
+    };
+    for (const auto& [was, pfad] : faelle) {
+        SCOPED_TRACE(was);
+        Seam().messages.clear();
+        ImportDialogDatei& d = Oeffne();
+        Waehle(pfad);
+        EXPECT_EQ(Seam().messages, QStringList{zuGross.arg(QDir::toNativeSeparators(pfad))});
+        EXPECT_EQ(L().ListCount(), 0);
+        EXPECT_FALSE(d.OK()->isEnabled());
+    }
+    // The most lines a preview takes are all read.
+    Seam().messages.clear();
+    Oeffne();
+    Waehle(Datei("genau.txt", QByteArray(ImportLeser::MeisteZeilen, '\n')));
+    EXPECT_TRUE(Seam().messages.isEmpty());
+    EXPECT_EQ(L().ListCount(), ImportLeser::MeisteZeilen);
+    EXPECT_EQ(Import::Herkunft(L(), int(ImportLeser::MeisteZeilen) - 1), QStringLiteral("line 1000000"));
 }
 
 TEST_P(DateiImport, CancelWithoutAFileStoresWidthsSeparatorAndNoAllocations)

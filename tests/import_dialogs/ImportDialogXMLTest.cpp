@@ -1,15 +1,18 @@
 // The XML import dialog on both engines: its window and stored state, the
-// XML file read into the preview by the element names, the files it refuses,
-// and the menu item.
+// XML file read into the preview by the element names, the files it refuses
+// (also what is no file or past the preview's limits), and the menu item.
 
 #include "import_dialogs/ImportDialogXML.h"
 
 #include "app/App.h"
-#include "app/MenueNamen.h"
+#include "exchange/ImportLeser.h"
 #include "import_dialogs/DateiImportFixture.h"
+#include "support/KeineDateien.h"
 #include "ui_common/Fortschritt.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -157,6 +160,44 @@ TEST_P(XMLImport, AFileItCannotReadSaysSoLeavesThePreviewEmptyAndStaysChosen)
     d.Aktualisieren()->click();
     EXPECT_EQ(L().ListCount(), 1);
     EXPECT_TRUE(d.OK()->isEnabled());
+}
+
+TEST_P(XMLImport, WhatIsNoFileOrPastTheLimitsIsRefusedWithItsMessage)
+{
+    const QString zuGross = QStringLiteral("The file \"%1\" is too large for the preview.\r\rThe preview takes a file "
+                                           "of up to 64 MB with up to 1,000,000 lines or records. Please split the "
+                                           "file and import its parts one after the other.");
+    const QString keineDatei = QStringLiteral("\"%1\" is no file but a folder, a device or a pipe.\r\rPlease choose "
+                                              "a file.");
+    testsupport::KeineDateien keine(QDir(Pfad(".")), QStringLiteral(".xml"));
+    std::vector<std::pair<QString, QString>> faelle; // the file and its message
+    for (const testsupport::KeineDatei& k : keine.Faelle())
+        faelle.emplace_back(k.pfad, keineDatei.arg(QDir::toNativeSeparators(k.pfad)));
+    const QString gross = Pfad("gross.xml");
+    {
+        QFile f(gross);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ImportLeser::GroessteDatei + 1)); // sparse: nothing is written
+    }
+    faelle.emplace_back(gross, zuGross.arg(QDir::toNativeSeparators(gross)));
+    QByteArray saetze;
+    for (qint64 i = 0; i <= ImportLeser::MeisteZeilen; ++i)
+        saetze += "<a/>";
+    const QString viele = Datei("viele.xml", Liste(saetze));
+    faelle.emplace_back(viele, zuGross.arg(QDir::toNativeSeparators(viele)));
+
+    ImportDialogXML& d = Oeffne();
+    for (const auto& [pfad, meldung] : faelle) {
+        SCOPED_TRACE(pfad.toStdString());
+        Seam().messages.clear();
+        Waehle(Datei("gut.xml", Liste("<Zeile><Type>Error</Type><Creator>Anna</Creator></Zeile>")));
+        ASSERT_EQ(L().ListCount(), 1);
+        Waehle(pfad);
+        EXPECT_EQ(Seam().messages, QStringList{meldung});
+        EXPECT_EQ(L().ListCount(), 0);
+        EXPECT_FALSE(d.OK()->isEnabled());
+        EXPECT_EQ(Eintraege(), 0);
+    }
 }
 
 TEST_P(XMLImport, CancelStoresTheWidthsAndThePlace)

@@ -2,7 +2,7 @@
 
 #include "ProjekteFixture.h"
 
-#include "app/Menue.h"
+#include "app/MenueRegeln.h"
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Finden.h"
 #include "platform/Application.h"

@@ -11,12 +11,17 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
+#include <utility>
 
+// The file dialogs, too, are opened through the seam's OpenFile, SaveFile
+// and ChooseFolder only, which start them in the folder of their kind.
 TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
 {
     const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
     const QRegularExpression forbidden(QStringLiteral(
-        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|\bQFileDialog::)"));
+        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
+        R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
     QStringList offenders;
     QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -110,7 +115,11 @@ TEST(Boundary, TheCoreIncludesNoWidgetHeader)
 }
 
 // The layers from the ground up: platform, the core, ui_common, the window
-// folders, main.cpp. A lower layer never includes a higher one.
+// folders, main.cpp. A lower layer never includes a higher one, so nothing
+// below the window folders includes the application (app/): what windows
+// and context menus share of the menus lies in ui_common. Within the core,
+// db stands on foundation: foundation includes nothing of db and hears from
+// it only through hooks the database layer installs (the date format).
 TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
 {
     const std::map<QString, int> layers{
@@ -122,9 +131,8 @@ TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
         {QStringLiteral("charts"), 3},     {QStringLiteral("sync"), 3},           {QStringLiteral("prefs_window"), 3},
         {QStringLiteral("main.cpp"), 4},
     };
-    // CMRoutinen shows the menu bar's items and texts in its context menus;
-    // they belong to the application's menus one layer up.
-    const QStringList allowed{QStringLiteral("ui_common/CMRoutinen.cpp includes app/Menue.h")};
+    // Folders of one layer that never include the other: (folder, included).
+    const std::set<std::pair<QString, QString>> stehtDarauf{{QStringLiteral("foundation"), QStringLiteral("db")}};
 
     const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
     QStringList offenders;
@@ -138,12 +146,62 @@ TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
             if (!included.contains(QLatin1Char('/')))
                 continue;
             const auto target = layers.find(included.section(QLatin1Char('/'), 0, 0));
-            const QString use = file + QStringLiteral(" includes ") + included;
-            if (target != layers.end() && target->second > layer->second && !allowed.contains(use))
-                offenders << use;
+            if (target == layers.end())
+                continue;
+            if (target->second > layer->second || stehtDarauf.count({layer->first, target->first}))
+                offenders << file + QStringLiteral(" includes ") + included;
         }
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+}
+
+// No folder cycle: whatever the layers allow, no folder of src/ reaches
+// itself through the includes of its files, directly or around a ring of
+// folders. Window folders that call each other both ways do it through hooks.
+TEST(Boundary, NoFolderIncludesItselfAroundARing)
+{
+    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
+    // Folder -> the folders its files include, each with one include that does.
+    std::map<QString, std::map<QString, QString>> kanten;
+    for (const QString& file : Sources(src)) {
+        const QString folder = file.section(QLatin1Char('/'), 0, 0);
+        for (const QString& included : Includes(src + QLatin1Char('/') + file)) {
+            const QString ziel = included.section(QLatin1Char('/'), 0, 0);
+            if (included.contains(QLatin1Char('/')) && ziel != folder &&
+                QFile::exists(src + QLatin1Char('/') + included))
+                kanten[folder].emplace(ziel, file + QStringLiteral(" includes ") + included);
+        }
+    }
+
+    // Depth first: an include that leads back to a folder on the current
+    // path closes a ring.
+    QStringList ringe;
+    std::map<QString, int> stand; // 1 on the path, 2 done
+    QStringList pfad;
+    std::function<void(const QString&)> besuche = [&](const QString& folder) {
+        stand[folder] = 1;
+        pfad << folder;
+        for (const auto& [ziel, beleg] : kanten[folder]) {
+            if (stand[ziel] == 1) {
+                const QStringList ring = pfad.mid(pfad.indexOf(ziel)) << ziel;
+                QStringList belege;
+                for (qsizetype i = 0; i + 1 < ring.size(); ++i)
+                    belege << kanten[ring[i]][ring[i + 1]];
+                ringe << ring.join(QStringLiteral(" -> ")) + QStringLiteral(" (") + belege.join(QStringLiteral("; ")) +
+                             QStringLiteral(")");
+            } else if (stand[ziel] == 0) {
+                besuche(ziel);
+            }
+        }
+        pfad.removeLast();
+        stand[folder] = 2;
+    };
+    for (const QString& file : Sources(src)) {
+        const QString folder = file.section(QLatin1Char('/'), 0, 0);
+        if (stand[folder] == 0)
+            besuche(folder);
+    }
+    EXPECT_TRUE(ringe.isEmpty()) << ringe.join(QStringLiteral("\n")).toStdString();
 }
 
 namespace {
@@ -191,7 +249,7 @@ TEST(Boundary, TheSqlDetectorTellsStatementsFromTexts)
         {"Delete ^P file ^1?", false},
         {"Please select another one folder, remove the protection", false},
         {"Select", false},
-        {"Begin Transaction wiederholt aufgerufen", true}, // the log line reads as one: it lives in src/db
+        {"Begin Transaction wiederholt aufgerufen", true}, // reads as one: such a text belongs in src/db
         {"Commit ohne aktive Transaktion", false},
         {"Update", false},
         {"Reorganize", false},

@@ -202,6 +202,50 @@ TEST_P(ConnectionTest, ErrorInsideTransactionRollsEverythingBack)
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Projekte")).RecordCount(), 1);
 }
 
+TEST_P(ConnectionTest, RowsOfChangingShapeEachGoIntoTheirOwnColumns)
+{
+    // The statement of one shape is kept for the next row of that shape: a
+    // row of another table, other columns or another order of them is not
+    // written through it.
+    conn_->SQLExecute(QStringLiteral("Create Table Andere (ID VarChar, Titel VarChar, PRIMARY KEY (ID))"));
+    struct Zeile {
+        const char* tabelle;
+        std::vector<std::pair<const char*, QVariant>> werte;
+    };
+    const Zeile zeilen[] = {
+        {"Projekte", {{"ID", "a"}, {"Titel", "t1"}}}, {"Projekte", {{"ID", "b"}, {"Titel", "t2"}}},
+        {"Projekte", {{"Titel", "t3"}, {"ID", "c"}}}, {"Projekte", {{"ID", "d"}, {"Nummer", 4}}},
+        {"Andere", {{"ID", "e"}, {"Titel", "t5"}}},   {"Projekte", {{"ID", "f"}, {"Titel", "t6"}}},
+    };
+    for (const Zeile& z : zeilen) {
+        fw::DatabaseRecord r;
+        for (const auto& [spalte, wert] : z.werte)
+            r.SetValue(QString::fromLatin1(spalte), wert);
+        conn_->InsertRecord(QString::fromLatin1(z.tabelle), r);
+    }
+    const auto inhalt = [&](const char* tabelle) {
+        QStringList zeilen;
+        fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select * from %1 order by ID").arg(QLatin1String(tabelle)));
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+            QString zeile = rs.Text(QStringLiteral("ID")) + QLatin1Char(':') + rs.Text(QStringLiteral("Titel"));
+            if (rs.HasColumn(QStringLiteral("Nummer")) && !rs.IsNull(QStringLiteral("Nummer")))
+                zeile += QLatin1Char(':') + rs.Text(QStringLiteral("Nummer"));
+            zeilen << zeile;
+        }
+        return zeilen;
+    };
+    EXPECT_EQ(inhalt("Projekte"), QStringList({"a:t1", "b:t2", "c:t3", "d::4", "f:t6"}));
+    EXPECT_EQ(inhalt("Andere"), QStringList({"e:t5"}));
+
+    // A column name that is no plain identifier is refused after a row of
+    // the same table, too.
+    fw::DatabaseRecord bad;
+    bad.SetText(QStringLiteral("ID"), QStringLiteral("x"));
+    bad.SetText(QStringLiteral("Titel) values ('y'); --"), QStringLiteral("z"));
+    EXPECT_THROW(conn_->InsertRecord(QStringLiteral("Projekte"), bad), fw::DatabaseError);
+    EXPECT_EQ(inhalt("Projekte").size(), 5);
+}
+
 TEST_P(ConnectionTest, ARefusedRowWriteRollsTheTransactionBackLikeAFailedStatement)
 {
     conn_->Begin();

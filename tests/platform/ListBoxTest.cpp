@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -56,6 +58,72 @@ TEST(ListBox, SortingMovesHiddenCellsAndTagsWithTheirRowsAndKeepsSelection)
     EXPECT_EQ(l.list.RowTag(1), QVariant(10));
     EXPECT_EQ(l.list.CellTag(1, 1), QVariant("cell"));
     EXPECT_EQ(l.list.ListIndex(), 1);
+}
+
+TEST(ListBox, EveryCellReadsAsItWasLastSetWhereverItLies)
+{
+    // Empty cells take no room in a row: the cells around one that is set,
+    // emptied or filled later must still read as they were set, also past the
+    // columns and far behind them.
+    fw::ListBox list;
+    list.SetColumnCount(14);
+    list.AddRow({"a", "", "c", "", "", "f"});
+    list.AddRow({"x", "y", "z"}); // every cell holds a text
+    list.AddRow(QStringList());
+    struct Schritt {
+        int row;
+        int column;
+        const char* text;
+    };
+    const Schritt schritte[] = {
+        {0, 1, "b"},  {0, 2, ""},  {0, 13, "n"}, {0, 63, "last bit"}, {0, 64, "past the bits"},
+        {0, 0, ""},   {1, 1, ""},  {1, 5, "v"},  {2, 100, "far"},     {2, 3, "d"},
+        {2, 100, ""}, {0, 64, ""}, {0, 2, "C"},
+    };
+    std::map<std::pair<int, int>, QString> erwartet = {{{0, 0}, "a"}, {{0, 2}, "c"}, {{0, 5}, "f"},
+                                                       {{1, 0}, "x"}, {{1, 1}, "y"}, {{1, 2}, "z"}};
+    const auto pruefe = [&](const char* nach) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = -1; c <= 101; ++c) {
+                const auto it = erwartet.find({r, c});
+                EXPECT_EQ(list.Cell(r, c), it == erwartet.end() ? QString() : it->second)
+                    << nach << ": row " << r << " column " << c;
+            }
+    };
+    pruefe("added");
+    for (const Schritt& s : schritte) {
+        list.SetCell(s.row, s.column, QString::fromUtf8(s.text));
+        erwartet[{s.row, s.column}] = QString::fromUtf8(s.text);
+        pruefe(s.text);
+    }
+    // Sorting keeps every cell with its row.
+    list.SetSortedColumn(13);
+    EXPECT_EQ(list.Cell(2, 13), QString("n"));
+    EXPECT_EQ(list.Cell(2, 63), QString("last bit"));
+    EXPECT_EQ(list.Cell(2, 2), QString("C"));
+}
+
+TEST(ListBox, CellMarksAreKeptPerCellBesideTheTags)
+{
+    fw::ListBox list;
+    list.SetColumnCount(3);
+    list.AddRow({"a", "b", "c"});
+    list.AddRow(QStringList{"d"});
+    const int spalten[] = {0, 2, 63, 64, 70};
+    for (const int c : spalten)
+        list.SetCellMark(1, c, true);
+    list.SetCellTag(1, 2, "tag");
+    for (int c = -1; c < 72; ++c) {
+        EXPECT_FALSE(list.CellMark(0, c)) << c;
+        EXPECT_EQ(list.CellMark(1, c), std::find(std::begin(spalten), std::end(spalten), c) != std::end(spalten)) << c;
+    }
+    list.SetCellMark(1, 2, false);
+    list.SetCellMark(1, 70, false);
+    EXPECT_FALSE(list.CellMark(1, 2));
+    EXPECT_FALSE(list.CellMark(1, 70));
+    EXPECT_TRUE(list.CellMark(1, 64));
+    EXPECT_EQ(list.CellTag(1, 2), QVariant("tag"));
+    EXPECT_FALSE(list.CellMark(5, 0)); // no such row
 }
 
 TEST(ListBox, CompareRowsHandlerDecidesTheOrder)

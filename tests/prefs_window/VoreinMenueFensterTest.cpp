@@ -9,13 +9,12 @@
 #include "platform/Canvas.h"
 #include "platform/DatabaseError.h"
 #include "platform/PopupMenu.h"
-#include "platform/Texts.h"
 #include "support/ProgramScope.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QValidator>
 
@@ -423,28 +421,21 @@ TEST_F(VoreinMenueFenster, ThePortTakesUpToFourDigitsAndNothingElse)
 
 // Every building of the window looks its texts up anew; a translation of
 // some keys changes those and nothing else.
-TEST_F(VoreinMenueFenster, ATranslationChangesItsKeysOnlyAndTheSecondSetNothing)
+TEST_F(VoreinMenueFenster, ATranslationChangesItsKeysOnlyAndKeysUnderTheEditorNothing)
 {
     const std::map<QString, QString> englisch = AllesSichtbare(VoreinMenue::Instance());
     delete VoreinMenue::IfOpen();
 
-    QTemporaryDir ordner;
-    ASSERT_TRUE(ordner.isValid());
-    QFile tabelle(ordner.filePath(QStringLiteral("xx.txt")));
-    ASSERT_TRUE(tabelle.open(QIODevice::WriteOnly));
-    tabelle.write("VoreinMenue.ResFarbe\tFarbe:\n"
-                  "VoreinMenue.HlpPort\tAnderer Port\n"
-                  "VoreinMenue.KatContainer.ResSonstiges\tVerschiedenes:\n");
-    tabelle.close();
-    fw::LoadTranslations(ordner.path(), QStringLiteral("xx"));
+    ASSERT_TRUE(testsupport::LadeUebersetzung("VoreinMenue.ResFarbe\tFarbe:\n"
+                                              "VoreinMenue.HlpPort\tAnderer Port\n"
+                                              "VoreinMenue.KatContainer.ResSonstiges\tVerschiedenes:\n"));
 
     std::map<QString, QString> erwartet = englisch;
     erwartet[QStringLiteral("ListFarbeText")] = QStringLiteral("Farbe:");
     erwartet[QStringLiteral("IPPort")] = QStringLiteral("8080|tip: Anderer Port");
+    // A key under the embedded editor's name is none of the window's: it
+    // changes nothing that shows.
     EXPECT_EQ(AllesSichtbare(VoreinMenue::Instance()), erwartet);
-    // The second set is there under its own keys, and nothing shows it.
-    EXPECT_EQ(VoreinMenue::_wrapper_KatContainer::ResSonstiges(), QStringLiteral("Verschiedenes:"));
-    EXPECT_EQ(VoreinMenue::_wrapper_KatContainer::ResFarbe(), QStringLiteral("Color:"));
     EXPECT_EQ(VoreinMenue::ResSonstiges(), QStringLiteral("Miscellaneous:"));
 }
 

@@ -9,13 +9,12 @@
 #include "support/ModalScript.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,13 +156,9 @@ TEST_P(DruckPDFTest, BordersAreReadLeniently)
 
 TEST_P(DruckPDFTest, RowsAreHandedOutByPositionWhateverTheirTexts)
 {
-    QTemporaryDir ordner;
-    QFile tabelle(ordner.filePath("xx.txt"));
-    ASSERT_TRUE(tabelle.open(QIODevice::WriteOnly));
-    tabelle.write("DruckPDF.ResPapierformate\tA3 gross\\rA4 mittel\\rA5 klein\\rBrief\\rLang\n"
-                  "DruckPDF.ResAusrichtungen\tHoch\\rQuer\n");
-    tabelle.close();
-    fw::LoadTranslations(ordner.path(), "xx");
+    ASSERT_TRUE(
+        testsupport::LadeUebersetzung("DruckPDF.ResPapierformate\tA3 gross\\rA4 mittel\\rA5 klein\\rBrief\\rLang\n"
+                                      "DruckPDF.ResAusrichtungen\tHoch\\rQuer\n"));
     const Werte w = Zeige([](DruckPDF& d) {
         EXPECT_EQ(d.Papierformat()->List(4), "Lang");
         Setze(d, 4, 1, 5, 0, "", "");

@@ -134,8 +134,12 @@ TEST_F(DruckenPDFTest, TheFilePassesTheToolsWithAndWithoutCompression)
     }
     // The document was opened after it was written, through the seam.
     EXPECT_TRUE(Seam().shown.contains("document: " + Datei("u.pdf")));
-    EXPECT_EQ(Seam().suggestedPaths.last(),
-              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Titel + ".pdf"));
+    // The title as the name, first in the documents folder, then in the
+    // folder the first PDF went to.
+    EXPECT_EQ(
+        Seam().suggestedPaths,
+        QStringList({QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Titel + ".pdf"),
+                     Datei(Titel + ".pdf")}));
     ASSERT_FALSE(Seam().fileFilters.isEmpty());
     EXPECT_EQ(Seam().fileFilters.last().at(0).extensions, QStringList{"pdf"});
     EXPECT_TRUE(Seam().messages.isEmpty());

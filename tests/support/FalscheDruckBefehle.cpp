@@ -1,7 +1,13 @@
 #include "support/FalscheDruckBefehle.h"
 
+#include "db/Voreinstellungen.h"
+#include "foundation/GlobaleDaten.h"
+#include "printing/CUPSBefehle.h"
+
 #include <QDir>
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -51,6 +57,19 @@ FalscheDruckBefehle::FalscheDruckBefehle(const QString& tmpName) : tmpName_(tmpN
     tmp_.emplace("TMPDIR", QFile::encodeName(Tmp()));
     protokoll_.emplace("ZOLVO_TEST_PROTOKOLL", QFile::encodeName(Protokoll()));
     bereit_ = Skript("lpr", FalschesLpr) && Skript("rm", FalschesRm);
+}
+
+void FalscheDruckBefehle::Eigener(const QString& feld, const QString& vorlage)
+{
+    if (GlobaleDaten::PrefOrdner.isEmpty()) {
+        QDir(basis_.path()).mkpath("prefs");
+        GlobaleDaten::PrefOrdner = QDir(basis_.path()).filePath("prefs");
+    }
+    if (feld == QLatin1String("CUPSLoeschen"))
+        GlobaleDaten::VorEin->SetCUPSLoeschen(vorlage);
+    else
+        GlobaleDaten::VorEin->SetCUPSDrucken(vorlage);
+    EXPECT_TRUE(CUPSBefehle::Bestaetige({feld, vorlage}));
 }
 
 QString FalscheDruckBefehle::Tmp() const

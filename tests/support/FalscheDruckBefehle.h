@@ -41,6 +41,12 @@ public:
     // The copy lpr made of its n-th page file (counted from 0).
     QString Seite(int n) const;
 
+    // Stores the command template under the setting ("CUPSDrucken",
+    // "CUPSLoeschen") and confirms it as the user's own, as typing it into the
+    // Print dialog does; the preferences folder is then one inside the
+    // scope's, unless the test has set one.
+    void Eigener(const QString& feld, const QString& vorlage);
+
     // The calls in order, each as the program's name and its arguments.
     std::vector<QStringList> Aufrufe() const;
     // The mode of each page file's folder, as lpr saw it ("700").

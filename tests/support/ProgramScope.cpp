@@ -1,7 +1,6 @@
 #include "support/ProgramScope.h"
 
 #include "app/HauptMenue.h"
-#include "app/MenueNamen.h"
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
 #include "db/Voreinstellungen.h"
@@ -14,6 +13,7 @@
 #include "platform/MenuModel.h"
 #include "platform/Texts.h"
 #include "sync/Synchronisieren.h"
+#include "ui_common/MenueNamen.h"
 
 #include <algorithm>
 #include <iterator>

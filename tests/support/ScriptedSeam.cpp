@@ -39,9 +39,11 @@ QString ScriptedSeam::NextFile(const QString& what)
     return fileAnswers.dequeue();
 }
 
-QString ScriptedSeam::OpenFileDialog(const QString& title, const QString&, const QList<fw::FileFilter>& filters)
+QString ScriptedSeam::OpenFileDialog(const QString& title, const QString& startPath,
+                                     const QList<fw::FileFilter>& filters)
 {
     fileFilters << filters;
+    startPaths << startPath;
     return NextFile(QStringLiteral("open: ") + title);
 }
 
@@ -53,8 +55,9 @@ QString ScriptedSeam::SaveFileDialog(const QString& title, const QString& sugges
     return NextFile(QStringLiteral("save: ") + title);
 }
 
-QString ScriptedSeam::FolderDialog(const QString& title, const QString&)
+QString ScriptedSeam::FolderDialog(const QString& title, const QString& startPath)
 {
+    startPaths << startPath;
     return NextFile(QStringLiteral("folder: ") + title);
 }
 

@@ -36,6 +36,7 @@ public:
     QList<fw::CautionRequest> cautions;
     QList<QList<fw::FileFilter>> fileFilters;
     QStringList suggestedPaths; // of the save dialogs
+    QStringList startPaths;     // of the open and folder dialogs
 
     QQueue<fw::CautionAnswer> cautionAnswers;
     // Runs while a caution dialog is shown, before it is answered: what the

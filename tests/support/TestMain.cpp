@@ -4,6 +4,7 @@
 #include "ui_common/Fortschritt.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +25,15 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", base + "/.cache");
     qputenv("XDG_DATA_HOME", base + "/.local/share");
     qputenv("XDG_STATE_HOME", base + "/.local/state");
+    // A documents folder, as a desktop user's home has one: the file
+    // dialogs start there.
+    QDir(home.path()).mkdir(QStringLiteral("Documents"));
+    // Qt's runtime folder, private as Qt wants it: without one Qt makes
+    // /tmp/runtime-<user>, says so, and leaves it there.
+    QDir(home.path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", base + "/runtime");
     // And never the user's own configuration or documents inside it either.
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,6 +1,16 @@
 #include "support/Werkzeuge.h"
 
+#include "platform/Texts.h"
+
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -15,6 +25,48 @@ ToolResult RunTool(const QString& program, const QStringList& arguments)
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.output = QString::fromUtf8(process.readAll());
     return result;
+}
+
+::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt)
+{
+    std::fflush(nullptr);
+    const pid_t kind = ::fork();
+    if (kind < 0)
+        return ::testing::AssertionFailure() << "fork failed";
+    if (kind == 0) {
+        try {
+            schritt();
+        } catch (...) {
+            std::_Exit(2);
+        }
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (::waitpid(kind, &status, 0) != kind)
+        return ::testing::AssertionFailure() << "waitpid failed";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return ::testing::AssertionSuccess();
+    if (WIFEXITED(status))
+        return ::testing::AssertionFailure() << "the step ended without the kill (exit code " << WEXITSTATUS(status)
+                                             << (WEXITSTATUS(status) == 2 ? ", an exception" : "") << ")";
+    return ::testing::AssertionFailure() << "the step ended by signal " << WTERMSIG(status);
+}
+
+void Toete()
+{
+    ::kill(::getpid(), SIGKILL);
+    std::abort();
+}
+
+::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen)
+{
+    QTemporaryDir ordner;
+    QFile tabelle(ordner.filePath(QStringLiteral("xx.txt")));
+    if (!ordner.isValid() || !tabelle.open(QIODevice::WriteOnly) || tabelle.write(zeilen) != zeilen.size())
+        return ::testing::AssertionFailure() << "the translation table could not be written";
+    tabelle.close();
+    fw::LoadTranslations(ordner.path(), QStringLiteral("xx"));
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace testsupport

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace testsupport {
 
@@ -13,5 +18,21 @@ struct ToolResult {
     QString output;
 };
 ToolResult RunTool(const QString& program, const QStringList& arguments);
+
+// Runs the step in a child process of the test that the step ends with
+// SIGKILL (through a hook of the program: SIGKILL), as a user's kill ends
+// the program: nothing of its own clean-up runs, no destructor, no rollback.
+// The child starts with the parent's open connections, whose sockets and
+// files it shares: the step replaces every one it would use by one of its
+// own and never closes them. Success when the child died of SIGKILL.
+::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt);
+// Ends the running process as a kill does: the hook a step installs.
+[[noreturn]] void Toete();
+
+// Makes the lines ("key\ttext\n", "\\r" for a carriage return) the table of
+// the program's language, as a translation file of the resources would. The
+// table is read at once; fw::ClearTranslations (or the ProgramScope) returns
+// to the defaults.
+::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen);
 
 } // namespace testsupport

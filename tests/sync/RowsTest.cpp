@@ -3,6 +3,7 @@
 #include "SyncFixture.h"
 
 #include "foundation/GlobaleDaten.h"
+#include "support/TimeZoneScope.h"
 #include "sync/Synchronisieren.h"
 
 namespace synctest {
@@ -277,6 +278,45 @@ TEST_P(Rows, SetProjekteInsertsAndReplacesByID)
     EXPECT_EQ(n.Text("TextStyled"), "");
     EXPECT_EQ(Row("Projekte", "twice").Text("Titel"), "second");
     EXPECT_EQ(Row("Projekte", " ").Text("Titel"), "blank id");
+}
+
+TEST_P(Rows, SetProjekteStoresEachDateAsTheTimeZoneReadsIt)
+{
+    // A day without a change of the clocks, the day they skip 2:00 to 3:00
+    // (a time before the gap comes first) and the day they go back.
+    testsupport::TimeZoneScope berlin("Europe/Berlin");
+    const std::pair<const char*, QDateTime> faelle[] = {
+        {"2024-03-30 02:30:00 +0000", At(2024, 3, 30, 2, 30)},
+        {"2024-03-31 01:59:59 +0000", At(2024, 3, 31, 1, 59, 59)},
+        {"2024-03-31 02:30:00 +0000", At(2024, 3, 31, 3, 0)},
+        {"2024-03-31 02:30:00 +0000", At(2024, 3, 31, 3, 0)},
+        {"2024-10-27 02:30:00 +0000", At(2024, 10, 27, 2, 30)},
+        {"1970-01-01 12:00:00 +0000", NoDate()},
+        {"2024-03-30 23:59:59 +0000", At(2024, 3, 30, 23, 59, 59)},
+    };
+    QStringList zeilen;
+    for (size_t i = 0; i < std::size(faelle); ++i) {
+        const char* datum = faelle[i].first;
+        const char* keins = "1970-01-01 00:00:00 +0000";
+        zeilen << QStringList({QString::number(i), "1", "E1", datum, keins, datum, keins, keins, "10000", "11000",
+                               "11100", "11110", "11111", "text", "title", datum})
+                      .join("<Spalte>");
+    }
+    SetProjekte(zeilen.join("<Zeile>"));
+    for (size_t i = 0; i < std::size(faelle); ++i) {
+        SCOPED_TRACE(faelle[i].first);
+        // The wall-clock time stored (the time of day twice on the day the
+        // clocks go back is either moment); a server database keeps the day.
+        const QDateTime& datum = faelle[i].second;
+        const QTime zeit = IsServer() ? QTime(0, 0) : datum.time();
+        fw::RowSet r = Row("Projekte", QString::number(i));
+        for (const char* spalte : {"Erstellt", "Dokumentiert", "Geaendert", "Implementiert"}) {
+            const QDateTime gespeichert = r.DateTime(spalte);
+            const bool keins = QByteArray(spalte) == "Implementiert";
+            EXPECT_EQ(gespeichert.date(), keins ? NoDate().date() : datum.date()) << spalte;
+            EXPECT_EQ(gespeichert.time(), keins ? QTime(0, 0) : zeit) << spalte;
+        }
+    }
 }
 
 TEST_P(Rows, ACategoryValueIsStoredAsItCame)

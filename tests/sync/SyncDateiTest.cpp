@@ -8,6 +8,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "support/KeineDateien.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Fortschritt.h"
 
@@ -262,7 +263,8 @@ TEST_P(SyncDatei, AFailedImportLeavesEveryTableAsItWas)
                                "d<Spalte>e<Spalte>text<Spalte>title<Spalte>2024-01-01 00:00:00 "
                                "+0000</ProjekteTabelle>"},
         {"stops inside a table", "<GlobalReset>" + gut + "<ProjekteTabelle>P9<Spalte>1<Spalte>E9<Spalte>2024-0"},
-        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20) + gut},
+        // A picture's first bytes, NULs and bytes that are no UTF-8 among them.
+        {"binary", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe") + gut},
         {"no table at all", "<GlobalReset>just some text"},
         {"empty", ""},
     };
@@ -318,6 +320,28 @@ TEST_P(SyncDatei, AFileBeyondTheCapIsRefusedUnread)
     Importiere(QStringLiteral("big.zvx"), std::nullopt);
     EXPECT_EQ(Programm().Seam().messages.size(), 1);
     EXPECT_FALSE(Fortschritt::IfOpen());
+}
+
+TEST_P(SyncDatei, WhatIsNoFileIsRefusedUnreadAndChangesNothing)
+{
+    Fuelle();
+    const QStringList vorher = Inhalt();
+    testsupport::KeineDateien keine(QDir(ordner_), QStringLiteral(".zvx"));
+    for (const testsupport::KeineDatei& k : keine.Faelle()) {
+        SCOPED_TRACE(k.was);
+        Programm().Seam().messages.clear();
+        SyncImport(k.pfad);
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        EXPECT_EQ(Programm().Seam().messages[0],
+                  QStringLiteral("The file \"%1\" could not be imported: it is no file but a folder, a device or a "
+                                 "pipe.\n\nThe database was not changed.")
+                      .arg(QDir::toNativeSeparators(k.pfad)));
+        EXPECT_EQ(Inhalt(), vorher);
+        EXPECT_TRUE(Programm().Seam().cautions.isEmpty());
+        EXPECT_EQ(neuAufgebaut_, 0);
+        EXPECT_FALSE(Db().InTransaction());
+        EXPECT_FALSE(Fortschritt::IfOpen());
+    }
 }
 
 TEST_P(SyncDatei, ACancelledOpenDialogBeginsNothing)

@@ -1,9 +1,9 @@
 #include "ui_common/CMRoutinen.h"
-#include "app/Menue.h"
 #include "platform/Application.h"
 #include "platform/ContextClick.h"
 #include "platform/MenuModel.h"
 #include "support/ProgramScope.h"
+#include "ui_common/Menue.h"
 
 #include <QLineEdit>
 #include <QTextCursor>

@@ -1,7 +1,7 @@
-#include "app/Menue.h"
-#include "app/MenueNamen.h"
+#include "ui_common/Menue.h"
 #include "platform/MenuModel.h"
 #include "support/ProgramScope.h"
+#include "ui_common/MenueNamen.h"
 
 #include <QSet>
 

@@ -6,8 +6,9 @@ namespace fw {
 class MenuItem;
 }
 
-// The menu texts, the accessors of the menu bar's items, the adaptation of
-// the bar to the edition and the application's enabling rules.
+// The menu texts and the accessors of the menu bar's items: what windows and
+// context menus show of the bar. The bar itself and the application's rules
+// for it stay with the application (app/HauptMenue.h, app/MenueRegeln.h).
 namespace Menue {
 
 // The 47 menu texts, in the order of the menus. Each is looked up afresh on
@@ -89,23 +90,5 @@ fw::MenuItem* KestraneMail();
 fw::MenuItem* DraveloWeb();
 fw::MenuItem* HelpMenuDatenschutz();
 fw::MenuItem* AppleAbout();
-
-// Once at start-up, when the edition is known: the store edition loses the
-// database submenu and its separator, every edition the privacy item, and
-// the program name goes into the About and web page items.
-void SetMenuOS();
-
-// The application's menu rules, run at every menu update once the settings
-// object exists: DisableModal, then with at most one window open Cut, Copy,
-// Paste and Close off, then the user guide by its presence and the database
-// file's export and import by the database type. EnableAll and
-// SetGlobalItems change nothing; they are kept where the rules call them.
-void AdjustMenu();
-void EnableAll();
-void DisableModal();
-void SetGlobalItems();
-void DisableTextEdit();
-// The visible top-level windows of the program.
-int WindowCount();
 
 } // namespace Menue

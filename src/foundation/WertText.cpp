@@ -1,4 +1,4 @@
-#include "db/WertText.h"
+#include "foundation/WertText.h"
 
 #include <QStringList>
 

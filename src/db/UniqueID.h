@@ -1,7 +1,8 @@
 #pragma once
 
 // Record IDs and the deletion log: part of namespace Hilfsroutinen, kept in
-// their own file beside the other helpers.
+// the database layer, as the counter is read and stored in the database and
+// the deletion log is one of its tables.
 
 #include <QDateTime>
 #include <QString>
@@ -12,7 +13,9 @@ namespace Hilfsroutinen {
 // A new record ID: the counter raised by one, as decimal digits. On a server
 // database the counter is read from the database before and stored after
 // every ID, under a lock, so that installations sharing the server never
-// hand out one ID twice.
+// hand out one ID twice; the reload raises it above the largest key of every
+// table, so that no ID is handed out that a row holds already, whoever wrote
+// it (a copy, an import, a database made by another installation).
 QString GetUniqueID();
 // The next n record IDs in a row, taken as one step: on a server database one
 // read and one store of the counter under the lock, which a transaction of

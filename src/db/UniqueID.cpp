@@ -1,11 +1,11 @@
-#include "foundation/UniqueID.h"
+#include "db/UniqueID.h"
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
-#include "db/WertText.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 
@@ -95,7 +95,7 @@ QString GetUniqueID()
     // database (while the program starts) it counts on in memory.
     std::optional<fw::Transaction> transaktion;
     BeginneZaehlerTransaktion(transaktion);
-    LadeUniqueID(false);
+    LadeUniqueID(true);
     GlobaleDaten::LastUniqueID += 1;
     Speichere();
     if (transaktion)
@@ -113,7 +113,7 @@ QStringList GetUniqueIDs(qsizetype n)
     std::optional<fw::Transaction> transaktion;
     if (server) {
         BeginneZaehlerTransaktion(transaktion);
-        LadeUniqueID(false);
+        LadeUniqueID(true);
     }
     for (qsizetype i = 0; i < n; ++i) {
         GlobaleDaten::LastUniqueID += 1;
