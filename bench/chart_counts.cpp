@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
+#include "support/TestZeilen.h"
 
 #include <QTemporaryDir>
 
@@ -64,25 +65,23 @@ struct Fixture {
         fw::SQLiteConnection c(path);
         c.Connect();
         fw::Transaction t(c);
-        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
+        const QDateTime none = testzeilen::KeinDatum();
         const QDateTime start(QDate(2005, 4, 1), QTime(8, 0));
         const qint64 span = start.secsTo(QDateTime(Heute, QTime(8, 0)));
         for (int i = 0; i < Rows; ++i) {
             const QDateTime created = start.addSecs(span / Rows * i);
-            fw::DatabaseRecord r;
-            r.SetText(QStringLiteral("ID"), QString::number(3800000000LL + i));
-            r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
-            r.SetDateTime(QStringLiteral("Eingearbeitet"), none);
-            r.SetText(QStringLiteral("Ersteller"), QString::number(3600000001LL + i % 7));
-            r.SetDateTime(QStringLiteral("Erstellt"), created);
-            r.SetDateTime(QStringLiteral("Implementiert"), i % 3 ? created.addDays(2) : none);
-            r.SetDateTime(QStringLiteral("Dokumentiert"), none);
-            r.SetDateTime(QStringLiteral("Freigegeben"), none);
-            r.SetDateTime(QStringLiteral("Geaendert"), created);
-            r.SetDateTime(QStringLiteral("Getestet"), i % 4 >= 2 ? created.addDays(5) : none);
-            r.SetText(QStringLiteral("Kategorie1"), QStringLiteral("%10000").arg(1 + i % 2));
-            r.SetText(QStringLiteral("Titel"), QStringLiteral("Title of entry %1").arg(i));
-            c.InsertRecord(QStringLiteral("Projekte"), r);
+            testzeilen::Schreibe(c, testzeilen::Eintrag{.id = QString::number(3800000000LL + i),
+                                                        .art = 1 + i % 2,
+                                                        .ersteller = QString::number(3600000001LL + i % 7),
+                                                        .erstellt = created,
+                                                        .implementiert = i % 3 ? created.addDays(2) : none,
+                                                        .dokumentiert = none,
+                                                        .getestet = i % 4 >= 2 ? created.addDays(5) : none,
+                                                        .freigegeben = none,
+                                                        .kategorie = {QStringLiteral("%10000").arg(1 + i % 2)},
+                                                        .titel = QStringLiteral("Title of entry %1").arg(i),
+                                                        .geaendert = created,
+                                                        .eingearbeitet = none});
         }
         t.Commit();
         c.Close();

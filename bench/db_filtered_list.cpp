@@ -8,6 +8,7 @@
 // ratio then moves with the machine's memory load instead of with our code.
 // Each benchmark reports the peak heap of one pass (peak_MB) beside its time.
 #include "HeapZaehler.h"
+#include "ListenDatei.h"
 
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
@@ -51,17 +52,6 @@ std::string Sql(const char* spalten, bool gefiltert)
     return std::string("select ") + spalten + " from Projekte" + (gefiltert ? Bedingung : "") + " order by Erstellt";
 }
 
-QString StyledText(int i)
-{
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}"
-                                 "{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs24 Entry %1: ")
-                      .arg(i);
-    while (rtf.size() < 2000)
-        rtf +=
-            QStringLiteral("The list shows {\\b bold} and {\\i italic} words, \\'e4\\'f6\\'fc and more text. \\par ");
-    return rtf + QLatin1Char('}');
-}
-
 struct Fixture {
     QTemporaryDir dir;
     QString path;
@@ -94,7 +84,7 @@ struct Fixture {
                 r.SetText(QLatin1String(k), QString());
             r.SetText(QStringLiteral("Textfeld"),
                       QStringLiteral("Plain text of entry %1, a sentence or two long.").arg(i));
-            r.SetText(QStringLiteral("TextStyled"), StyledText(i));
+            r.SetText(QStringLiteral("TextStyled"), listendatei::StyledText(i));
             r.SetText(QStringLiteral("Titel"), QStringLiteral("Title of entry %1").arg(i));
             c.InsertRecord(QStringLiteral("Projekte"), r);
             if (i % 2 == 0 && !implemented)

@@ -16,6 +16,7 @@
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
+#include "support/TestZeilen.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -74,20 +75,21 @@ struct Fixture {
             text += QStringLiteral("Line %1 with bold, italic and red words.\n").arg(i);
         }
         rtf += QLatin1Char('}');
-        const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
-        fw::DatabaseRecord r;
-        r.SetText(QStringLiteral("ID"), QStringLiteral("B1"));
-        r.SetInteger(QStringLiteral("Art"), 1);
-        r.SetText(QStringLiteral("Ersteller"), QString());
-        for (int ebene = 1; ebene <= 5; ++ebene)
-            r.SetText(QStringLiteral("Kategorie%1").arg(ebene), QString());
-        for (const char* spalte :
-             {"Erstellt", "Implementiert", "Dokumentiert", "Getestet", "Freigegeben", "Geaendert", "Eingearbeitet"})
-            r.SetDateTime(QString::fromLatin1(spalte), keinDatum);
-        r.SetText(QStringLiteral("Titel"), QStringLiteral("A long entry"));
-        r.SetText(QStringLiteral("Textfeld"), text);
-        r.SetText(QStringLiteral("TextStyled"), rtf);
-        GlobaleDaten::Datenbank->InsertRecord(QStringLiteral("Projekte"), r);
+        const QDateTime keinDatum = testzeilen::KeinDatum();
+        testzeilen::Schreibe(*GlobaleDaten::Datenbank, testzeilen::Eintrag{.id = QStringLiteral("B1"),
+                                                                           .art = 1,
+                                                                           .ersteller = QString(),
+                                                                           .erstellt = keinDatum,
+                                                                           .implementiert = keinDatum,
+                                                                           .dokumentiert = keinDatum,
+                                                                           .getestet = keinDatum,
+                                                                           .freigegeben = keinDatum,
+                                                                           .kategorie = testzeilen::Pfad({}),
+                                                                           .titel = QStringLiteral("A long entry"),
+                                                                           .textfeld = text,
+                                                                           .textStyled = rtf,
+                                                                           .geaendert = keinDatum,
+                                                                           .eingearbeitet = keinDatum});
 
         ProjektBearbeiten::Aendern(QStringLiteral("B1"), 0);
         editor = ProjektBearbeiten::IfOpen();

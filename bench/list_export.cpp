@@ -1,16 +1,29 @@
-// The list exports' writing over 100,000 rows of main-list texts (fourteen
-// columns: categories, type, creator, five dates, title, a text of about
-// 300 characters), each side by side with a plain baseline in one run:
-//  - the text file, against the sqlite3 shell writing the same rows with
-//    ".mode tabs" from a table of the same fourteen text columns into a file
-//    (the two files are compared byte for byte once);
-//  - the XML file, against a plain QXmlStreamWriter loop writing the same
+// The list exports over 100,000 rows, each side by side with a plain baseline
+// in one run:
+//  - the text file, along the program's whole road from the database: the
+//    main list built on the 100,000-entry file (ListenDatei.h) and exported
+//    through the text-file export (the save dialog answered, the progress
+//    window shown), against the sqlite3 shell writing the same join with
+//    -tabs into a file: the list's fourteen texts per entry, the dates
+//    formatted as the list shows them. The two files are compared byte for
+//    byte before the clock runs;
+//  - the XML file from fourteen columns of main-list texts held in memory
+//    (categories, type, creator, five dates, title, a text of about 300
+//    characters), against a plain QXmlStreamWriter loop writing the same
 //    rows as elements into a file.
 //
-//   build/bench_list_export --benchmark_repetitions=5
-#include "exchange/Export.h"
+//   build/bench_list_export --benchmark_repetitions=3
+#include "ListenDatei.h"
+#include "MitHauptfenster.h"
 
+#include "db/Voreinstellungen.h"
+#include "exchange/Export.h"
+#include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "main_list/Projekte.h"
+#include "platform/UserSeam.h"
+#include "ui_common/FensterRoutinen.h"
+#include "ui_common/Fortschritt.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,7 +31,6 @@
 #include <QXmlStreamWriter>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +39,36 @@ namespace {
 
 constexpr int Rows = 100000;
 
+// The save dialog answers with the benchmark's file; nothing else may ask.
+class Antworten : public fw::QtUserSeam {
+public:
+    QString datei;
+    QString SaveFileDialog(const QString&, const QString&, const QList<fw::FileFilter>&) override { return datei; }
+    fw::CautionAnswer Caution(const fw::CautionRequest& frage) override
+    {
+        qFatal("caution: %s", qPrintable(frage.message));
+        return fw::CautionAnswer::Cancel;
+    }
+    void MessageBox(const QString& text, const QString&) override { qFatal("message: %s", qPrintable(text)); }
+};
+
 struct Fixture {
     QTemporaryDir dir;
+    // The text file's side: the file of entries, the program's settings.
     QString datenbank;
+    std::unique_ptr<Voreinstellungen> vorEin;
+    // The XML side: the rows held in memory.
     Export::Auszug auszug;
 
     Fixture()
     {
+        datenbank = dir.filePath(QStringLiteral("Projects.rsd"));
+        listendatei::Anlegen(datenbank);
+        vorEin = listendatei::Oeffne(datenbank);
+        auto antworten = std::make_unique<Antworten>();
+        antworten->datei = Ziel("export.txt");
+        fw::SetSeam(std::move(antworten));
+
         auszug.ueberschriften = {"Categorie 1", "Categorie 2", "Categorie 3", "Categorie 4", "Categorie 5",
                                  "Type",        "Creator",     "Created",     "Implemented", "Documented",
                                  "Tested",      "Released",    "Title",       "Text"};
@@ -50,26 +85,6 @@ struct Fixture {
                  QStringLiteral("Admin"), tag, i % 3 ? tag : QString(), QString(), i % 5 ? QString() : tag, QString(),
                  QStringLiteral("Title of entry number %1").arg(i), QString::number(i) + QLatin1Char(' ') + text});
         }
-        datenbank = dir.filePath(QStringLiteral("liste.db"));
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(datenbank).constData(), &db);
-        sqlite3_exec(db,
-                     "create table t (c0 text, c1 text, c2 text, c3 text, c4 text, c5 text, c6 text, c7 text, c8 text, "
-                     "c9 text, c10 text, c11 text, c12 text, c13 text); begin",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "insert into t values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
-        for (const QStringList& z : auszug.zeilen) {
-            for (int j = 0; j < 14; ++j) {
-                const QByteArray b = z.at(j).toUtf8();
-                sqlite3_bind_text(st, j + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
     }
 
     QString Ziel(const char* name) const { return dir.filePath(QLatin1String(name)); }
@@ -92,24 +107,28 @@ void SqliteTabs(const QString& ziel)
 {
     QProcess p;
     p.setStandardOutputFile(ziel);
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-tabs"), Data().datenbank, QStringLiteral("select * from t")});
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-tabs"), Data().datenbank, listendatei::ListenAbfrage(false)});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         std::fprintf(stderr, "sqlite3 failed\n");
         std::abort();
     }
 }
 
-void TextExport(const QString& ziel)
+// The list rebuilt from the database (the main window's Update), then
+// File > Export > Text file of the whole list.
+void TextExport()
 {
-    if (!Export::SchreibeDatei(ziel, [](QIODevice& d) { Export::SchreibeText(d, Data().auszug); }))
-        std::abort();
+    Data();
+    Projekte& fenster = Projekte::Instance();
+    fenster.Aktualisiere();
+    Export::ExportiereDatei(*fenster.Hauptliste(), QStringLiteral("Projects"));
 }
 
 void BM_TextExport(benchmark::State& state)
 {
     Data();
     for (auto _ : state)
-        TextExport(Data().Ziel("export.txt"));
+        TextExport();
 }
 
 void BM_SqliteTabs(benchmark::State& state)
@@ -161,15 +180,19 @@ BENCHMARK(BM_QXmlStreamWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // Both text files hold the same bytes, or the comparison means nothing.
-    TextExport(Data().Ziel("export.txt"));
-    SqliteTabs(Data().Ziel("sqlite.txt"));
-    if (Inhalt(Data().Ziel("export.txt")) != Inhalt(Data().Ziel("sqlite.txt"))) {
-        std::fprintf(stderr, "the text export and sqlite3 -tabs wrote different files\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The program's windows as it shows them: the progress window of the
+    // export, the window places.
+    FensterRoutinen::InstalliereFensterZustand();
+    Fortschritt::InstalliereAnzeige();
+    return LaufeMitHauptfenster(
+        argc, argv, {{"BM_TextExport", "BM_SqliteTabs", 1.5, false}, {"BM_XMLExport", "BM_QXmlStreamWriter", 2.0}}, [] {
+            // Both text files hold the same bytes, or the
+            // comparison means nothing.
+            TextExport();
+            SqliteTabs(Data().Ziel("sqlite.txt"));
+            if (Inhalt(Data().Ziel("export.txt")) != Inhalt(Data().Ziel("sqlite.txt"))) {
+                std::fprintf(stderr, "the text export and sqlite3 -tabs wrote different files\n");
+                std::exit(1);
+            }
+        });
 }

@@ -1,25 +1,48 @@
 // The list's PDF export of 100,000 entries with the fourteen columns of the
-// main list (some texts too wide for their columns): the layout engine, which
-// measures every text on its page graphics, shortens what does not fit and
-// hands it to the PDF writer, beside the PDF writer alone writing the same
-// texts at the same places in the same fonts (the engine's output, recorded
-// once before the clock runs). Both finish the document in memory. Each
+// main list (some texts too wide for their columns), each side by side with
+// the PDF writer alone writing the same texts at the same places in the same
+// fonts (the engine's output, recorded once before the clock runs):
+//  - the layout engine, which measures every text on its page graphics,
+//    shortens what does not fit and hands it to the writer, the document
+//    finished in memory. The writer is the program's own on both sides: this
+//    ratio is what the layout costs on top of it, not how the writer
+//    compares with another;
+//  - the whole PDF export as File > Export > PDF runs it: the list's texts
+//    taken from the list on screen, the "Export to PDF" dialog answered
+//    (A4 landscape, Helvetica 9, borders 20 and 30), the layout and the
+//    file written through the save dialog; against the writer alone writing
+//    the same texts into the same file.
+// Before the clock runs, each pair's documents are compared byte for byte
+// (the clock is fixed, so both carry the same creation date). Each side
 // reports the peak heap of one pass (peak_MB) beside its time.
+//
+//   build/bench_list_pdf --benchmark_repetitions=3
 #include "HeapZaehler.h"
+#include "Verhaeltnis.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "pdf/rada.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
+#include "platform/UserSeam.h"
+#include "printing/DruckPDF.h"
 #include "printing/Drucken.h"
 #include "printing/SeitenGrafik.h"
+#include "ui_common/FensterRoutinen.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -110,11 +133,51 @@ Drucken::ListenAbzug Liste()
     return liste;
 }
 
+// The dialogs of the whole export answered as the engine's pass is set up;
+// the written file is not opened.
+class Antworten : public fw::QtUserSeam {
+public:
+    QString datei;
+    int RunModal(QDialog& dialog) override
+    {
+        auto* pdf = qobject_cast<DruckPDF*>(&dialog);
+        if (!pdf)
+            qFatal("an unexpected dialog: %s", qPrintable(dialog.objectName()));
+        dialog.show();
+        Waehle(pdf->Papierformat(), QStringLiteral("DIN A4"));
+        Waehle(pdf->Ausrichtung(), QStringLiteral("Landscape"));
+        Waehle(pdf->SchriftArt(), QStringLiteral("Helvetica"));
+        Waehle(pdf->SchriftGroesse(), QStringLiteral("9"));
+        pdf->BlattRand()->setText(QStringLiteral("20"));
+        pdf->BlattLinks()->setText(QStringLiteral("30"));
+        pdf->OK()->click();
+        return dialog.result();
+    }
+    QString SaveFileDialog(const QString&, const QString&, const QList<fw::FileFilter>&) override { return datei; }
+    bool OpenDocument(const QString&) override { return true; }
+    void MessageBox(const QString& text, const QString&) override { qFatal("message: %s", qPrintable(text)); }
+
+private:
+    static void Waehle(fw::PopupMenu* popup, const QString& text)
+    {
+        for (int i = 0; i < popup->ListCount(); ++i)
+            if (popup->List(i) == text) {
+                popup->SetListIndex(i);
+                return;
+            }
+        qFatal("no row %s", qPrintable(text));
+    }
+};
+
 struct Umgebung {
     QTemporaryDir dir;
     std::unique_ptr<Voreinstellungen> vorEin;
     Drucken::ListenAbzug liste;
+    // The same rows in a list as the main window shows them.
+    std::unique_ptr<fw::ListBox> listbox;
     std::vector<Aufruf> aufrufe;
+    // The document of the recording pass: the engine's.
+    QByteArray engineDokument;
 
     Umgebung()
     {
@@ -127,10 +190,30 @@ struct Umgebung {
         GlobaleDaten::VorEin = vorEin.get();
         vorEin->SetDatumFormat(0);
         liste = Liste();
+        listbox = std::make_unique<fw::ListBox>();
+        listbox->SetColumnCount(int(liste.spalten.size()));
+        QStringList ueberschriften;
+        for (const Drucken::ListenAbzug::Spalte& s : liste.spalten)
+            ueberschriften << s.ueberschrift;
+        listbox->SetHeadings(ueberschriften);
+        for (int s = 0; s < int(liste.spalten.size()); ++s)
+            listbox->SetColumnWidth(s, liste.spalten[std::size_t(s)].breite);
+        for (const auto& zeile : liste.zeilen) {
+            QStringList zellen;
+            for (const Drucken::ListenAbzug::Zelle& z : zeile)
+                zellen << z.text;
+            listbox->AddRow(zellen);
+        }
         Aufzeichner pdf(QStringLiteral("l"), QStringLiteral("pt"), QStringLiteral("a4"));
         Drucke(pdf);
         aufrufe = std::move(pdf.aufrufe);
+        engineDokument = pdf.buffer;
+        auto antworten = std::make_unique<Antworten>();
+        antworten->datei = Ziel("export.pdf");
+        fw::SetSeam(std::move(antworten));
     }
+
+    QString Ziel(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
     // The PDF route without its two dialogs: A4 landscape, Helvetica 9,
     // left border 30, border 20.
@@ -151,44 +234,15 @@ struct Umgebung {
                                 true, 9);
         pdf.Output(QStringLiteral("list.pdf"), QStringLiteral("S"));
     }
-};
 
-Umgebung& U()
-{
-    static Umgebung u;
-    return u;
-}
-
-void Engine(benchmark::State& state)
-{
-    U();
-    const size_t basis = heap::aktuell;
-    heap::SpitzeZuruecksetzen();
-    qint64 bytes = 0;
-    int seiten = 0;
-    for (auto _ : state) {
-        rada pdf(QStringLiteral("l"), QStringLiteral("pt"), QStringLiteral("a4"));
-        U().Drucke(pdf);
-        bytes = pdf.buffer.size();
-        seiten = pdf.PageNo();
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["pages"] = seiten;
-    state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
-    state.counters["peak_MB"] = heap::SpitzeMB(basis);
-}
-
-void WriterAlone(benchmark::State& state)
-{
-    U();
-    const size_t basis = heap::aktuell;
-    heap::SpitzeZuruecksetzen();
-    qint64 bytes = 0;
-    for (auto _ : state) {
+    // The recorded texts through the writer alone, into memory (an empty
+    // name) or into the file.
+    QByteArray Schreibe(const QString& datei)
+    {
         rada pdf(QStringLiteral("l"), QStringLiteral("pt"), QStringLiteral("a4"));
         pdf.SetEnconding(QStringLiteral("windows-1252"));
         Drucken::SetzeInfoPDF(pdf, QString(), QString(), QStringLiteral("Projects"));
-        for (const Aufruf& a : U().aufrufe) {
+        for (const Aufruf& a : aufrufe) {
             switch (a.art) {
             case Aufruf::Schrift:
                 pdf.SetFont(a.text, a.stil, a.groesse);
@@ -201,18 +255,107 @@ void WriterAlone(benchmark::State& state)
                 break;
             }
         }
-        pdf.Output(QStringLiteral("list.pdf"), QStringLiteral("S"));
-        bytes = pdf.buffer.size();
+        if (datei.isEmpty())
+            pdf.Output(QStringLiteral("list.pdf"), QStringLiteral("S"));
+        else
+            pdf.Output(datei, QStringLiteral("F"));
+        return pdf.buffer;
+    }
+
+    QByteArray Engine()
+    {
+        rada pdf(QStringLiteral("l"), QStringLiteral("pt"), QStringLiteral("a4"));
+        Drucke(pdf);
+        return pdf.buffer;
+    }
+
+    void WholeExport() { Drucken::ExportiereListePDF(*listbox, false, QStringLiteral("Projects")); }
+};
+
+Umgebung& U()
+{
+    static Umgebung u;
+    return u;
+}
+
+QByteArray Inhalt(const QString& pfad)
+{
+    QFile f(pfad);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void Engine(benchmark::State& state)
+{
+    U();
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = U().Engine().size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = heap::SpitzeMB(basis);
 }
 
-// Repetitions in random order: a change of the machine's load meets both
-// sides alike. The medians are the figures to compare.
-BENCHMARK(Engine)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(WriterAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
+// The writer alone into memory or into the file.
+void Schreiber(benchmark::State& state, const QString& datei)
+{
+    U();
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = U().Schreibe(datei).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
+}
+
+void WriterAlone(benchmark::State& state)
+{
+    Schreiber(state, QString());
+}
+
+void WholeExport(benchmark::State& state)
+{
+    U();
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    for (auto _ : state)
+        U().WholeExport();
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
+}
+
+void WriterAloneToFile(benchmark::State& state)
+{
+    Schreiber(state, U().Ziel("writer.pdf"));
+}
+
+BENCHMARK(Engine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WriterAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WholeExport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(WriterAloneToFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Both sides of each pair write the same document, or their times mean
+// nothing.
+bool GleicheDokumente()
+{
+    // The writer into the file writes the same bytes it holds in memory.
+    const QByteArray allein = U().Schreibe(QString());
+    if (U().engineDokument != allein) {
+        std::fprintf(stderr, "the engine and the writer alone wrote different documents\n");
+        return false;
+    }
+    U().WholeExport();
+    if (Inhalt(U().Ziel("export.pdf")) != allein) {
+        std::fprintf(stderr, "the whole export and the writer alone wrote different files\n");
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -220,12 +363,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The program's windows as it shows them; one creation date for every
+    // document.
+    FensterRoutinen::InstalliereFensterZustand();
+    fw::SetFixedNow(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    if (!GleicheDokumente())
+        return 1;
+    return verhaeltnis::Laufe(argc, argv, {{"Engine", "WriterAlone", 3.0}, {"WholeExport", "WriterAloneToFile", 0}});
 }

@@ -14,6 +14,7 @@
 //   QString::contains without regard to case.
 // Each benchmark reports the peak heap of one pass (peak_MB) beside its time.
 #include "HeapZaehler.h"
+#include "ListenDatei.h"
 #include "MitHauptfenster.h"
 
 #include "db/DBSchema.h"
@@ -23,7 +24,6 @@
 #include "main_list/Projekte.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
-#include "platform/Transaction.h"
 
 #include <QTemporaryDir>
 
@@ -37,22 +37,10 @@
 
 namespace {
 
-constexpr int Rows = 100000;
+using listendatei::Rows;
 
-QString StyledText(int i)
-{
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}"
-                                 "{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs24 Entry %1: ")
-                      .arg(i);
-    while (rtf.size() < 2000)
-        rtf +=
-            QStringLiteral("The list shows {\\b bold} and {\\i italic} words, \\'e4\\'f6\\'fc and more text. \\par ");
-    return rtf + QLatin1Char('}');
-}
-
-// 100,000 entries of 3 creators and 5 categories on two levels; every fourth
-// implemented. The file stays open as the program's database, with its
-// settings object.
+// The 100,000-entry file (ListenDatei.h), open as the program's database
+// with its settings object.
 struct Daten {
     QTemporaryDir dir;
     QString path;
@@ -61,63 +49,8 @@ struct Daten {
     Daten()
     {
         path = dir.filePath(QStringLiteral("Projects.rsd"));
-        DBSchema::DBAnlegen(path, DBSchema::TypLokal);
-        GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(path);
-        GlobaleDaten::Datenbank->Connect();
-        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
-        fw::Connection& c = *GlobaleDaten::Datenbank;
-        c.SQLExecute(QStringLiteral("delete from Kategorien"));
-        c.SQLExecute(QStringLiteral("delete from Ersteller"));
-        fw::Transaction t(c);
-        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
-        for (int k = 0; k < 3; ++k) {
-            fw::DatabaseRecord r;
-            r.SetText(QStringLiteral("ID"), QStringLiteral("c%1").arg(k));
-            r.SetText(QStringLiteral("Name"), QStringLiteral("Creator %1").arg(k));
-            c.InsertRecord(QStringLiteral("Ersteller"), r);
-        }
-        const char* kategorien[][4] = {{"1", "Top", "1", "Printing"},
-                                       {"2", "Top", "1", "Export"},
-                                       {"11", "1", "2", "Preview"},
-                                       {"12", "1", "2", "Paper"},
-                                       {"21", "2", "2", "HTML"}};
-        for (const auto& k : kategorien) {
-            fw::DatabaseRecord r;
-            r.SetText(QStringLiteral("ID"), QStringLiteral("k") + QLatin1String(k[0]));
-            r.SetText(QStringLiteral("Nummer"), QLatin1String(k[0]));
-            r.SetText(QStringLiteral("MotherNummer"), QLatin1String(k[1]));
-            r.SetInteger(QStringLiteral("Ebene"), QByteArray(k[2]).toInt());
-            r.SetText(QStringLiteral("Wert"), QLatin1String(k[3]));
-            c.InsertRecord(QStringLiteral("Kategorien"), r);
-        }
-        const char* paare[][2] = {{"1", "11"}, {"1", "12"}, {"2", "21"}, {"1", ""}, {"2", ""}};
-        for (int i = 0; i < Rows; ++i) {
-            const QDateTime created = QDateTime(QDate(2015, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 3571);
-            fw::DatabaseRecord r;
-            r.SetText(QStringLiteral("ID"), QString::number(3800000000LL + i));
-            r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
-            r.SetDateTime(QStringLiteral("Eingearbeitet"), none);
-            r.SetText(QStringLiteral("Ersteller"), QStringLiteral("c%1").arg(i % 3));
-            r.SetDateTime(QStringLiteral("Erstellt"), created);
-            r.SetDateTime(QStringLiteral("Implementiert"), i % 4 == 0 ? created.addDays(3 + i % 11) : none);
-            r.SetDateTime(QStringLiteral("Dokumentiert"), none);
-            r.SetDateTime(QStringLiteral("Freigegeben"), none);
-            r.SetDateTime(QStringLiteral("Geaendert"), created);
-            r.SetDateTime(QStringLiteral("Getestet"), none);
-            r.SetText(QStringLiteral("Kategorie1"), QLatin1String(paare[i % 5][0]));
-            r.SetText(QStringLiteral("Kategorie2"), QLatin1String(paare[i % 5][1]));
-            for (const char* k : {"Kategorie3", "Kategorie4", "Kategorie5"})
-                r.SetText(QLatin1String(k), QString());
-            r.SetText(QStringLiteral("Textfeld"),
-                      QStringLiteral("Plain text of entry %1, a sentence or two long about the program.").arg(i));
-            r.SetText(QStringLiteral("TextStyled"), StyledText(i));
-            r.SetText(QStringLiteral("Titel"), QStringLiteral("Title of entry %1").arg(i));
-            c.InsertRecord(QStringLiteral("Projekte"), r);
-        }
-        t.Commit();
-        vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
-        GlobaleDaten::VorEin = vorEin.get();
-        GlobaleDaten::AutoBeenden = false;
+        listendatei::Anlegen(path, Rows);
+        vorEin = listendatei::Oeffne(path);
     }
 };
 

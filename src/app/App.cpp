@@ -3,7 +3,6 @@
 #include "app/About.h"
 #include "app/HauptMenue.h"
 #include "app/MenueRegeln.h"
-#include "categories/KategorienBearbeiten.h"
 #include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
 #include "charts/FreigegebenGraph.h"
@@ -17,7 +16,6 @@
 #include "editor/ErstellerListe.h"
 #include "editor/ProjektBearbeiten.h"
 #include "exchange/Export.h"
-#include "exchange/Import.h"
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
@@ -115,6 +113,9 @@ bool AppExistiert()
 app::app()
 {
     g_app = this;
+    // Entries changed in the editor, the main list or an import refresh
+    // every open registry window.
+    eintraegeAbo_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] { Aktualisieren(); });
 }
 
 app::~app()
@@ -376,20 +377,7 @@ void app::HooksZuruecksetzen()
     Registriere<GetestetGraph>(QStringLiteral("GetestetGraph"));
     Registriere<FreigegebenGraph>(QStringLiteral("FreigegebenGraph"));
     Registriere<ProjektBearbeiten>(QStringLiteral("ProjektBearbeiten"));
-    // The editor's saves refresh every open registry window, itself too.
-    ProjektBearbeiten::Hooks().AlleAktualisieren = [] {
-        if (AppExistiert())
-            App().Aktualisieren();
-    };
     Registriere<Projekte>(QStringLiteral("Projekte"));
-    // The main list's commands refresh every open registry window; without
-    // the application object the main list alone.
-    Projekte::Hooks().AlleAktualisieren = [] {
-        if (AppExistiert())
-            App().Aktualisieren();
-        else if (Projekte* liste = Projekte::IfOpen())
-            liste->Aktualisiere();
-    };
     // The main list's commands that open other windows or write files.
     Projekte::Dienste& dienste = Projekte::Hooks();
     dienste.EditorEinfuegen = &ProjektBearbeiten::Einfuegen;
@@ -424,14 +412,4 @@ void app::HooksZuruecksetzen()
     dienste.ImportXML = NeuerImport<ImportDialogXML>;
     dienste.ImportExcel = NeuerImport<ImportDialogExcel>;
     dienste.ImportNumbers = NeuerImport<ImportDialogNumbers>;
-    // An import of rows and the category editor's close refresh every open
-    // registry window.
-    Import::GesamtAktualisiere = [] {
-        if (AppExistiert())
-            App().Aktualisieren();
-    };
-    KategorienBearbeiten::SetzeGesamtAktualisiere([] {
-        if (Projekte* liste = Projekte::IfOpen())
-            liste->GesamtAktualisiere();
-    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_common/Aktualisierung.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,7 +48,9 @@ public:
     // The window registry: closes every open registry window (charts, entry
     // editor, main list last, without that close quitting), and refreshes
     // every open one (main list first). A window counts as open when its
-    // instance is; neither ever creates or reopens a window.
+    // instance is; neither ever creates or reopens a window. The refresh is
+    // the application's answer to the broadcast of changed entries
+    // (Aktualisierung::Anlass::Eintraege).
     void FensterSchliessen();
     void Aktualisieren();
 
@@ -194,6 +198,7 @@ private:
     void DokumenteAbarbeiten();
 
     std::unique_ptr<Voreinstellungen> vorEin_;
+    Aktualisierung::Abo eintraegeAbo_;
     bool initialisiert_ = false;
     QStringList dokumente_;
 };

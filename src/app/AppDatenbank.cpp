@@ -29,6 +29,7 @@
 #include "platform/Database.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,10 +137,10 @@ void app::_LokalNeu_Action()
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
         LadeZaehler();
         ImportDB::Abschluss();
-    } else if (ImportDB::HauptlisteNeu) {
+    } else {
         // The main window, closed above, comes back with the database that
         // stayed open.
-        ImportDB::HauptlisteNeu();
+        Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
     }
 }
 

@@ -72,6 +72,12 @@ namespace {
 
 const char* const Option = "--screenshots";
 
+// A sample date as the entries store it.
+QString Text(const QDateTime& datum)
+{
+    return fw::Connection::DateTimeText(datum);
+}
+
 // Lets the window system show the window and the window draw itself.
 void WaitUntilShown(QWidget& window)
 {
@@ -237,23 +243,21 @@ void BeispielEintraege()
     Beispieldatenbank();
     if (!GlobaleDaten::Datenbank)
         return;
-    fw::Connection& db = *GlobaleDaten::Datenbank;
     const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
     const QDateTime anfang = fw::Now().addYears(-2).addMonths(-1);
-    fw::Transaction transaktion(db);
+    fw::Transaction transaktion(*GlobaleDaten::Datenbank);
     for (int i = 0; i < 240; ++i) {
         // Busier months and quieter ones, so that the bars differ.
         const QDateTime erstellt = anfang.addDays(i * 3 + (i % 7) * (i % 5));
-        fw::DatabaseRecord r;
-        r.SetText(QStringLiteral("ID"), QStringLiteral("S%1").arg(i));
-        r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
-        r.SetDateTime(QStringLiteral("Erstellt"), erstellt);
-        r.SetDateTime(QStringLiteral("Implementiert"), i % 3 ? erstellt.addDays(10 + i % 20) : keinDatum);
-        r.SetDateTime(QStringLiteral("Getestet"), i % 4 ? erstellt.addDays(20 + i % 25) : keinDatum);
-        r.SetDateTime(QStringLiteral("Dokumentiert"), i % 5 ? erstellt.addDays(30 + i % 15) : keinDatum);
-        r.SetDateTime(QStringLiteral("Freigegeben"), i % 6 ? erstellt.addDays(40 + i % 30) : keinDatum);
-        r.SetText(QStringLiteral("Titel"), QStringLiteral("Sample entry %1").arg(i));
-        db.InsertRecord(QStringLiteral("Projekte"), r);
+        DBInterface::NeuesProjekt p;
+        p.id = QStringLiteral("S%1").arg(i);
+        p.art = 1 + i % 2;
+        p.daten = {Text(erstellt), Text(i % 3 ? erstellt.addDays(10 + i % 20) : keinDatum),
+                   Text(i % 5 ? erstellt.addDays(30 + i % 15) : keinDatum),
+                   Text(i % 4 ? erstellt.addDays(20 + i % 25) : keinDatum),
+                   Text(i % 6 ? erstellt.addDays(40 + i % 30) : keinDatum)};
+        p.titel = QStringLiteral("Sample entry %1").arg(i);
+        DBInterface::DBInsProjekt(p);
     }
     transaktion.Commit();
 }
@@ -290,33 +294,24 @@ QWidget* Editor(bool aendern, bool dunkel, bool dokumentSeite = false)
     GlobaleDaten::HellGrau = QColor(200, 200, 200);
     GlobaleDaten::Schwarz = QColor(0, 0, 0);
     Beispieldatenbank();
-    fw::Connection& db = *GlobaleDaten::Datenbank;
     const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
-    for (const auto& [id, name] : {std::pair{"1001", "Anna"}, std::pair{"1002", "Bert"}}) {
-        fw::DatabaseRecord ersteller;
-        ersteller.SetText(QStringLiteral("ID"), QString::fromLatin1(id));
-        ersteller.SetText(QStringLiteral("Name"), QString::fromLatin1(name));
-        ersteller.SetDateTime(QStringLiteral("Geaendert"), keinDatum);
-        ersteller.SetDateTime(QStringLiteral("Eingearbeitet"), keinDatum);
-        db.InsertRecord(QStringLiteral("Ersteller"), ersteller);
-    }
-    fw::DatabaseRecord eintrag;
-    eintrag.SetText(QStringLiteral("ID"), QStringLiteral("2001"));
-    eintrag.SetInteger(QStringLiteral("Art"), 2);
-    eintrag.SetText(QStringLiteral("Ersteller"), QStringLiteral("1002"));
-    for (int ebene = 1; ebene <= 5; ++ebene)
-        eintrag.SetText(QStringLiteral("Kategorie%1").arg(ebene), QString());
-    eintrag.SetDateTime(QStringLiteral("Erstellt"), QDateTime(QDate(2024, 12, 2), QTime(0, 0)));
-    eintrag.SetDateTime(QStringLiteral("Implementiert"), QDateTime(QDate(2024, 12, 9), QTime(0, 0)));
-    for (const char* spalte : {"Dokumentiert", "Getestet", "Freigegeben", "Geaendert", "Eingearbeitet"})
-        eintrag.SetDateTime(QString::fromLatin1(spalte), keinDatum);
-    eintrag.SetText(QStringLiteral("Titel"), QStringLiteral("Export of the monthly report"));
-    eintrag.SetText(QStringLiteral("Textfeld"), QStringLiteral("The report should also be written as a PDF file."));
-    eintrag.SetText(QStringLiteral("TextStyled"),
-                    QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red0\\green0\\blue0;"
-                                   "\\red200\\green0\\blue0;}\\f0\\fs26 The report should also be written as a "
-                                   "\\b PDF\\b0  file, \\i with\\i0  \\cf2 the company's letterhead\\cf0 .}"));
-    db.InsertRecord(QStringLiteral("Projekte"), eintrag);
+    for (const auto& [id, name] : {std::pair{"1001", "Anna"}, std::pair{"1002", "Bert"}})
+        DBInterface::DBInsErsteller({QString::fromLatin1(id), QString::fromLatin1(name), keinDatum, keinDatum});
+    DBInterface::NeuesProjekt eintrag;
+    eintrag.id = QStringLiteral("2001");
+    eintrag.art = 2;
+    eintrag.ersteller = QStringLiteral("1002");
+    eintrag.daten = {Text(QDateTime(QDate(2024, 12, 2), QTime(0, 0))), Text(QDateTime(QDate(2024, 12, 9), QTime(0, 0))),
+                     Text(keinDatum), Text(keinDatum), Text(keinDatum)};
+    eintrag.geaendert = Text(keinDatum);
+    eintrag.eingearbeitet = Text(keinDatum);
+    eintrag.titel = QStringLiteral("Export of the monthly report");
+    eintrag.textfeld = QStringLiteral("The report should also be written as a PDF file.");
+    eintrag.textStyled =
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red0\\green0\\blue0;"
+                       "\\red200\\green0\\blue0;}\\f0\\fs26 The report should also be written as a "
+                       "\\b PDF\\b0  file, \\i with\\i0  \\cf2 the company's letterhead\\cf0 .}");
+    DBInterface::DBInsProjekt(eintrag);
     const struct {
         const char *id, *titel, *text, *url, *pfad, *shell;
         int art;
@@ -327,16 +322,16 @@ QWidget* Editor(bool aendern, bool dunkel, bool dokumentSeite = false)
         {"3003", "Letterhead", "Take the letterhead of the sales department.", "", "", "", 3},
     };
     for (const auto& d : dokumente) {
-        fw::DatabaseRecord dokument;
-        dokument.SetText(QStringLiteral("ID"), QString::fromLatin1(d.id));
-        dokument.SetText(QStringLiteral("MotherID"), QStringLiteral("2001"));
-        dokument.SetInteger(QStringLiteral("Art"), d.art);
-        dokument.SetText(QStringLiteral("Titel"), QString::fromLatin1(d.titel));
-        dokument.SetText(QStringLiteral("Textfeld"), QString::fromLatin1(d.text));
-        dokument.SetText(QStringLiteral("URL"), QString::fromLatin1(d.url));
-        dokument.SetText(QStringLiteral("DateiPfadAbs"), QString::fromLatin1(d.pfad));
-        dokument.SetText(QStringLiteral("DateiPfadShell"), QString::fromLatin1(d.shell));
-        db.InsertRecord(QStringLiteral("Dokumente"), dokument);
+        DBInterface::NeuesDokument dokument;
+        dokument.id = QString::fromLatin1(d.id);
+        dokument.motherID = QStringLiteral("2001");
+        dokument.art = d.art;
+        dokument.titel = QString::fromLatin1(d.titel);
+        dokument.textfeld = QString::fromLatin1(d.text);
+        dokument.url = QString::fromLatin1(d.url);
+        dokument.dateiPfadAbs = QString::fromLatin1(d.pfad);
+        dokument.dateiPfadShell = QString::fromLatin1(d.shell);
+        DBInterface::DBInsDoku(dokument);
     }
     if (aendern)
         ProjektBearbeiten::Aendern(QStringLiteral("2001"), 0);
@@ -359,7 +354,6 @@ void EditorEnde()
 // and creators.
 void HauptfensterEintraege()
 {
-    fw::Connection& db = *GlobaleDaten::Datenbank;
     fw::RowSet kategorien = DBInterface::DBSelKategorienLevelMother(1, QStringLiteral("Top"));
     fw::RowSet ersteller = DBInterface::DBSelErsteller();
     const char* titel[] = {"Print preview shows the wrong page", "Export to HTML keeps the filter",
@@ -368,27 +362,24 @@ void HauptfensterEintraege()
                            "Find next starts at the top again",  "Import of a delimited text file"};
     const QDateTime kein(QDate(1715, 1, 1), QTime(0, 0));
     for (int i = 0; i < 8; ++i) {
-        fw::DatabaseRecord r;
+        DBInterface::NeuesProjekt p;
         const QDateTime erstellt(QDate(2024, 1 + i, 3 + 2 * i), QTime(9, 0));
-        r.SetText(QStringLiteral("ID"), QString::number(100 + i));
-        r.SetInteger(QStringLiteral("Art"), 1 + i % 2);
+        p.id = QString::number(100 + i);
+        p.art = 1 + i % 2;
         kategorien.MoveFirst();
         for (int k = 0; k < i % std::max(1, kategorien.RecordCount()); ++k)
             kategorien.MoveNext();
-        r.SetText(QStringLiteral("Kategorie1"),
-                  kategorien.IsEOF() ? QString() : kategorien.Text(QStringLiteral("Nummer")));
+        p.kategorien[0] = kategorien.IsEOF() ? QString() : kategorien.Text(QStringLiteral("Nummer"));
         ersteller.MoveFirst();
-        r.SetText(QStringLiteral("Ersteller"), ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("ID")));
-        r.SetDateTime(QStringLiteral("Erstellt"), erstellt);
-        r.SetDateTime(QStringLiteral("Implementiert"), i % 3 ? erstellt.addDays(5) : kein);
-        r.SetDateTime(QStringLiteral("Dokumentiert"), i % 3 == 2 ? erstellt.addDays(8) : kein);
-        r.SetDateTime(QStringLiteral("Getestet"), i % 4 == 2 ? erstellt.addDays(9) : kein);
-        r.SetDateTime(QStringLiteral("Freigegeben"), kein);
-        r.SetDateTime(QStringLiteral("Geaendert"), erstellt);
-        r.SetDateTime(QStringLiteral("Eingearbeitet"), kein);
-        r.SetText(QStringLiteral("Titel"), QString::fromUtf8(titel[i]));
-        r.SetText(QStringLiteral("Textfeld"), QStringLiteral("Steps to reproduce, expected and actual result."));
-        db.InsertRecord(QStringLiteral("Projekte"), r);
+        p.ersteller = ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("ID"));
+        p.daten = {Text(erstellt), Text(i % 3 ? erstellt.addDays(5) : kein),
+                   Text(i % 3 == 2 ? erstellt.addDays(8) : kein), Text(i % 4 == 2 ? erstellt.addDays(9) : kein),
+                   Text(kein)};
+        p.geaendert = Text(erstellt);
+        p.eingearbeitet = Text(kein);
+        p.titel = QString::fromUtf8(titel[i]);
+        p.textfeld = QStringLiteral("Steps to reproduce, expected and actual result.");
+        DBInterface::DBInsProjekt(p);
     }
 }
 

@@ -2,11 +2,8 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
-
-namespace {
-std::function<void()> g_gesamtAktualisiere;
-} // namespace
 
 const fw::WindowLayout<KategorienBearbeiten::Ui> KategorienBearbeiten::Layout{
     .key = "KategorienBearbeiten",
@@ -37,11 +34,6 @@ KategorienBearbeiten::KategorienBearbeiten()
     connect(ui_.OK, &QPushButton::clicked, this, &KategorienBearbeiten::OK_Action);
 }
 
-void KategorienBearbeiten::SetzeGesamtAktualisiere(std::function<void()> aktualisiere)
-{
-    g_gesamtAktualisiere = std::move(aktualisiere);
-}
-
 void KategorienBearbeiten::Event_Open()
 {
     DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Abbrechen);
@@ -62,6 +54,5 @@ void KategorienBearbeiten::Abbrechen_Action()
 void KategorienBearbeiten::Event_Close()
 {
     GlobaleDaten::KategorienPuffer.clear();
-    if (g_gesamtAktualisiere)
-        g_gesamtAktualisiere();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
 }

@@ -6,8 +6,6 @@
 
 #include <QPushButton>
 
-#include <functional>
-
 // The "Edit Categories" window: the category tree editor with Cancel and OK.
 // The tree changes the editor writes at once stay whichever button closes
 // the window; OK also stores the five level names. Every close, however it
@@ -25,11 +23,7 @@ public:
     QPushButton* Abbrechen() const { return ui_.Abbrechen; }
     QPushButton* OK() const { return ui_.OK; }
 
-    static ZOLVO_TEXT(KategorienBearbeiten, ResFensterTitel, "Edit Categories")
-
-        // Rebuilds the main window's category filters and list after a close;
-        // the main window installs it.
-        static void SetzeGesamtAktualisiere(std::function<void()> aktualisiere);
+    static ZOLVO_TEXT(KategorienBearbeiten, ResFensterTitel, "Edit Categories");
 
 private:
     friend class fw::ImplicitInstance<KategorienBearbeiten>;

@@ -46,14 +46,6 @@ QString NaechsteZahl(const QString& name)
     return negativ && ziffern != QLatin1String("0") ? QLatin1Char('-') + ziffern : ziffern;
 }
 
-// Adds the key; false when it was there already.
-bool Erstmals(QSet<QString>& schon, const QString& schluessel)
-{
-    const qsizetype vorher = schon.size();
-    schon.insert(schluessel);
-    return schon.size() > vorher;
-}
-
 int Links(int ebene)
 {
     return 110 * ebene - 109;
@@ -238,21 +230,14 @@ bool KategorienContainer::Kategorie_KeyDown(const QString& taste) const
 }
 
 // The name is written whenever an edit ends, changed or not; the category
-// cache is left to the host, which clears it when it closes.
+// cache is left to the host, which clears it when it closes. Another
+// installation may have deleted the category meanwhile: nothing is written.
 void KategorienContainer::Kategorie_CellLostFocus(int ebene, int zeile)
 {
     const Kategorie* liste = ui_.Listen[ebene];
     if (zeile < 0 || zeile >= liste->ListCount())
         return;
-    fw::RowSet rs = DBInterface::DBSelKategorienNummer(liste->Cell(zeile, 1));
-    // Another installation may have deleted it meanwhile: nothing to write.
-    if (rs.IsEOF())
-        return;
-    rs.Edit();
-    rs.SetValue(QStringLiteral("Wert"), liste->Cell(zeile, 0));
-    rs.SetValue(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-    rs.Update();
-    rs.Close();
+    DBInterface::DBUpdKategorieWert(liste->Cell(zeile, 1), liste->Cell(zeile, 0));
 }
 
 // ---- level names
@@ -273,50 +258,22 @@ void KategorienContainer::EinfuegeKategorie(int ebene)
     if (mutter.isEmpty())
         return; // no parent chosen: the button is disabled then
     fw::Transaction transaktion(DBInterface::Datenbank());
-    const QString nummer = Hilfsroutinen::GetUniqueID();
+    DBInterface::NeueKategorie neu;
+    neu.nummer = Hilfsroutinen::GetUniqueID();
     const QString vorlage = GewaehlteNummer(ebene);
-    if (!vorlage.isEmpty()) {
-        QSet<QString> kopiert;
-        KopiereKategorie(vorlage, nummer, kopiert);
-    }
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
-    row.SetText(QStringLiteral("Nummer"), nummer);
-    row.SetText(QStringLiteral("MotherNummer"), mutter);
-    row.SetInteger(QStringLiteral("Ebene"), ebene);
-    row.SetText(QStringLiteral("Wert"), GetNeuEintrag(ebene));
-    row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-    row.SetDateTime(QStringLiteral("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
-    DBInterface::Datenbank().InsertRecord(QStringLiteral("Kategorien"), row);
+    if (!vorlage.isEmpty())
+        DBInterface::DBKopiereUnterkategorien(vorlage, neu.nummer);
+    neu.id = Hilfsroutinen::GetUniqueID();
+    neu.motherNummer = mutter;
+    neu.ebene = ebene;
+    neu.wert = GetNeuEintrag(ebene);
+    neu.geaendert = Hilfsroutinen::GetDatumHeute();
+    neu.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
+    DBInterface::DBInsKategorie(neu);
     transaktion.Commit();
 
     ErstelleKategorienListe(ebene);
     MarkiereNeuKategorie(ebene);
-}
-
-// Copies what lies below quelle (not quelle itself) under mutter, depth
-// first. A synchronised tree may lead back into itself (a row that is its
-// own parent); each row is copied once, so the copy ends.
-void KategorienContainer::KopiereKategorie(const QString& quelle, const QString& mutter, QSet<QString>& kopiert)
-{
-    fw::RowSet kinder = DBInterface::DBSelKategorienMotherNummer(quelle);
-    for (; !kinder.IsEOF(); kinder.MoveNext()) {
-        if (!Erstmals(kopiert, kinder.Text(QStringLiteral("ID"))))
-            continue;
-        const QString alt = kinder.Text(QStringLiteral("Nummer"));
-        const QString neu = Hilfsroutinen::GetUniqueID();
-        fw::DatabaseRecord row;
-        row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
-        row.SetText(QStringLiteral("Nummer"), neu);
-        row.SetText(QStringLiteral("MotherNummer"), mutter);
-        row.SetInteger(QStringLiteral("Ebene"), kinder.Integer(QStringLiteral("Ebene")));
-        row.SetText(QStringLiteral("Wert"), kinder.Text(QStringLiteral("Wert")));
-        row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-        row.SetDateTime(QStringLiteral("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
-        DBInterface::Datenbank().InsertRecord(QStringLiteral("Kategorien"), row);
-        KopiereKategorie(alt, neu, kopiert);
-    }
-    kinder.Close();
 }
 
 // Numbered siblings get the next number after the last one in the list;
@@ -343,49 +300,9 @@ void KategorienContainer::LoescheKategorie(int ebene)
         fw::Seam().MessageBox(ResKategorieVorhanden());
         return;
     }
-    if (!LoescheMitUnterKat(nummer)) {
+    if (!DBInterface::DBLoescheKategorie(nummer)) {
         fw::Seam().MessageBox(ResKategorieNichtEindeutig());
         return;
     }
     ErstelleKategorienListe(ebene);
-}
-
-// The category with everything below it in one transaction; false, with
-// nothing deleted, when no row or several rows carry the key (deleting by it
-// would then leave rows behind or log the deletion of nothing).
-bool KategorienContainer::LoescheMitUnterKat(const QString& nummer)
-{
-    fw::Transaction transaktion(DBInterface::Datenbank());
-    const QString id = Nummer2ID(nummer);
-    if (id.isEmpty())
-        return false;
-    QSet<QString> geloescht{id};
-    LoescheUnterKat(nummer, geloescht);
-    DBInterface::DBDelKategorien(id);
-    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
-    transaktion.Commit();
-    return true;
-}
-
-// Deletes everything below the category, deepest first, each with its row in
-// the deletion log. Each row is gone into once, so a tree that leads back
-// into itself ends too.
-void KategorienContainer::LoescheUnterKat(const QString& nummer, QSet<QString>& geloescht)
-{
-    fw::RowSet kinder = DBInterface::DBSelKategorienMotherNummer(nummer);
-    for (; !kinder.IsEOF(); kinder.MoveNext()) {
-        const QString id = kinder.Text(QStringLiteral("ID"));
-        if (!Erstmals(geloescht, id))
-            continue;
-        LoescheUnterKat(kinder.Text(QStringLiteral("Nummer")), geloescht);
-        DBInterface::DBDelKategorien(id);
-        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
-    }
-    kinder.Close();
-}
-
-QString KategorienContainer::Nummer2ID(const QString& nummer) const
-{
-    fw::RowSet rs = DBInterface::DBSelKategorienNummer(nummer);
-    return rs.RecordCount() == 1 ? rs.Text(QStringLiteral("ID")) : QString();
 }

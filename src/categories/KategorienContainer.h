@@ -6,7 +6,6 @@
 #include "platform/Texts.h"
 
 #include <QLineEdit>
-#include <QSet>
 #include <QString>
 
 #include <array>
@@ -86,12 +85,8 @@ private:
     void DimKategorien(int ebene);
     void MarkiereNeuKategorie(int ebene);
     void EinfuegeKategorie(int ebene);
-    void KopiereKategorie(const QString& quelle, const QString& mutter, QSet<QString>& kopiert);
     QString GetNeuEintrag(int ebene) const;
     void LoescheKategorie(int ebene);
-    bool LoescheMitUnterKat(const QString& nummer);
-    void LoescheUnterKat(const QString& nummer, QSet<QString>& geloescht);
-    QString Nummer2ID(const QString& nummer) const;
     // The Nummer of the chosen row of a level; empty when none is chosen.
     QString GewaehlteNummer(int ebene) const;
 

@@ -118,14 +118,6 @@ void Graphiken::Zeichnen(Balkendiagramm* chart, const QColor& farbe) const
     chart->AddDatensatz(std::move(balken));
 }
 
-QString Graphiken::GetRowTag(const fw::PopupMenu* popup)
-{
-    const int zeile = popup->ListIndex();
-    if (zeile < 0 || zeile >= popup->ListCount())
-        return QString();
-    return popup->RowTag(zeile).toString();
-}
-
 // ---------------------------------------------------------------- menus
 
 void Graphiken::EnableMenuItems()

@@ -83,10 +83,6 @@ protected:
     // Replaces the chart's content by an empty first bar of 0 and the bars
     // of GraphikWerte in the colour.
     void Zeichnen(Balkendiagramm* chart, const QColor& farbe) const;
-    // The tag of the selected row as text; "" without a selection, for an
-    // index past the rows or an empty tag.
-    static QString GetRowTag(const fw::PopupMenu* popup);
-
     // The filters of the chart on show: the selected row of each filter
     // popup at the last computation (or at the opening). LetztKategorie
     // holds level n at element n; element 0 is not used.

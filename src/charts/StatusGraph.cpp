@@ -366,11 +366,11 @@ DBInterface::ProjektFilter StatusGraph::Filter() const
 {
     DBInterface::ProjektFilter f;
     f.art = ui_.Art->ListIndex();
-    f.ersteller = GetRowTag(ui_.Ersteller);
+    f.ersteller = ui_.Ersteller->SelectedTag();
     for (const StatusFilter& s : variante_.status)
         f.*Glieder(s.spalte).filter = StatusPopup(s.spalte)->ListIndex();
     for (int ebene = 1; ebene <= 5; ++ebene)
-        f.kategorien[size_t(ebene - 1)] = GetRowTag(ui_.Kategorie[ebene]);
+        f.kategorien[size_t(ebene - 1)] = ui_.Kategorie[ebene]->SelectedTag();
     return f;
 }
 
@@ -431,25 +431,14 @@ void StatusGraph::DimAktualisiere()
     ui_.Hinweis->setVisible(anders);
 }
 
+// The level's popup under the category chosen one level up; its Change
+// refills the level below.
 void StatusGraph::ErstelleKategorienListe(int ebene)
 {
     if (ebene > 5)
         return;
-    fw::PopupMenu* liste = ui_.Kategorie[size_t(ebene)];
-    QString mutter = QStringLiteral("Top");
-    if (ebene > 1 && ui_.Kategorie[size_t(ebene - 1)]->ListIndex() >= 0)
-        mutter = GetRowTag(ui_.Kategorie[size_t(ebene - 1)]);
-    // The position is kept, not the category: the row at the same place is
-    // chosen again in the new list.
-    const int zeile = liste->ListIndex();
-    liste->DeleteAllRows();
-    fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
-    liste->AddRow(QString());
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-        liste->AddRow(rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer")));
-    rs.Close();
-    liste->SetListIndex(zeile >= 0 && zeile < liste->ListCount() ? zeile : 0);
-    liste->setEnabled(liste->ListCount() > 1);
+    Hilfsroutinen::ErstellePopKategorien(ui_.Kategorie[size_t(ebene)], ebene,
+                                         ebene > 1 ? ui_.Kategorie[size_t(ebene - 1)] : nullptr);
 }
 
 // ---------------------------------------------------------------- menus and exports

@@ -200,26 +200,6 @@ bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene)
     return Avail(DBSelKategorienWertLevel(wert, ebene));
 }
 
-// ---------------------------------------------------------------- inserts
-
-void DBInsProjekt(const NeuesProjekt& p)
-{
-    static const QString sql = QStringLiteral(
-        "insert into Projekte (ID, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Art, Ersteller, "
-        "Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Titel, Textfeld, TextStyled, Geaendert, "
-        "Eingearbeitet) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    fw::Params werte;
-    werte.reserve(18);
-    werte << p.id;
-    for (const QString& k : p.kategorien)
-        werte << k;
-    werte << p.art << p.ersteller;
-    for (const QString& d : p.daten)
-        werte << d;
-    werte << p.titel << p.textfeld << p.textStyled << p.geaendert << p.eingearbeitet;
-    Datenbank().SQLExecute(sql, werte);
-}
-
 // ---------------------------------------------------------------- updates
 
 void DBUpdDokuPfade(const QString& id, const QString& dateiPfadAbs, const QString& dateiPfadShell)

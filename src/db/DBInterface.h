@@ -56,15 +56,22 @@ bool DBAvailErstellerName(const QString& name);
 bool DBAvailKategorienID(const QString& id);
 bool DBAvailKategorieWertLevel(const QString& wert, qint64 ebene);
 
-// ---- inserts
-// A new entry with all its columns, as an import stores it.
+// ---- row writes of entries, categories, creators and documents
+// (DBInterfaceSchreiben.cpp). The program writes rows of these four tables
+// through the functions below alone; only the copy of whole tables between
+// databases and the synchronisation's rows write them by table name. Each
+// joins the caller's transaction; those that say so open one of their own,
+// which joins the caller's where it has one.
+
+// An entry's columns as they are stored, for an insert and a change.
 struct NeuesProjekt {
     QString id;
-    std::array<QString, 5> kategorien; // the Nummer of each level, "Top" for none
+    std::array<QString, 5> kategorien; // the Nummer of each level
     qint64 art = 1;
     QString ersteller;
-    // The dates as they are stored (fw::Connection::DateTimeText): an import
-    // writes the few dates its rows share once, not once for every row.
+    // The dates as they are stored (fw::Connection::DateTimeText), an empty
+    // text as no value: an import writes the few dates its rows share once,
+    // not once for every row.
     // Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben
     std::array<QString, 5> daten;
     QString titel;
@@ -73,9 +80,94 @@ struct NeuesProjekt {
     QString geaendert;
     QString eingearbeitet;
 };
-// One statement text for every entry, so that a run of inserts reads the
-// same text each time.
+// A new entry with all its columns: the editor's and the import's. One
+// statement text for every entry, so that a run of inserts reads the same
+// text each time.
 void DBInsProjekt(const NeuesProjekt& p);
+// The editor's change: every column of p but ID, Erstellt and Eingearbeitet,
+// written to the entry with the ID p.id. False, with nothing written, unless
+// exactly one entry has the ID.
+bool DBUpdProjekt(const NeuesProjekt& p);
+// A copy of the entry under a new record ID, with copies of its documents,
+// in a transaction of its own: its values, Geaendert now and Eingearbeitet
+// the no-date value. The new ID; empty, with nothing written and no ID taken,
+// when no entry has the ID.
+QString DBKopiereProjekt(const QString& id);
+// Deletes the entry's documents and the entry, and records the deletion in
+// the deletion log.
+void DBLoescheProjekt(const QString& id);
+// Brings the entry's status dates to the stage of the main list's rule
+// (StatusDaten::ZurStufe, each "now" read as it is written) and stamps
+// Geaendert, also for a stage outside the rule. False when no entry has the
+// ID.
+bool DBSetzeStatus(const QString& id, int stufe);
+
+// A category's columns. A date without a valid day is stored as no value.
+struct NeueKategorie {
+    QString id;
+    QString nummer;
+    QString motherNummer;
+    qint64 ebene = 1;
+    QString wert;
+    QDateTime geaendert;
+    QDateTime eingearbeitet;
+};
+void DBInsKategorie(const NeueKategorie& k);
+// The same on a database being built.
+void DBInsKategorie(fw::Connection& conn, const NeueKategorie& k);
+// Copies what lies below the category quelle (not quelle itself) under the
+// category mutter, depth first, every row with two new record IDs (its
+// Nummer, then its ID), Geaendert now and Eingearbeitet the no-date value. A
+// synchronised tree may lead back into itself: each row is copied once.
+void DBKopiereUnterkategorien(const QString& quelle, const QString& mutter);
+// The name of the first category with the Nummer, stamped with Geaendert;
+// false when there is none.
+bool DBUpdKategorieWert(const QString& nummer, const QString& wert);
+// Deletes the category with everything below it, deepest first, each row
+// with its row in the deletion log, in a transaction of its own. False, with
+// nothing deleted, unless exactly one category has the Nummer.
+bool DBLoescheKategorie(const QString& nummer);
+
+// A creator's columns. A date without a valid day is stored as no value.
+struct NeuerErsteller {
+    QString id;
+    QString name;
+    QDateTime geaendert;
+    QDateTime eingearbeitet;
+};
+void DBInsErsteller(const NeuerErsteller& e);
+// The same on a database being built.
+void DBInsErsteller(fw::Connection& conn, const NeuerErsteller& e);
+// The creator as the creators list holds it: a new row (Geaendert now,
+// Eingearbeitet the no-date value) unless exactly one creator has the ID;
+// else the new name with Geaendert now when it differs from the stored one
+// other than in letter case, and nothing when it does not.
+void DBSchreibeErsteller(const QString& id, const QString& name);
+// Deletes the creator and records the deletion in the deletion log.
+void DBLoescheErsteller(const QString& id);
+
+// A row of the deletion log: the deletion of row loeschID of table
+// loeschTabelle at loeschDatum, under its own record ID.
+void DBInsGeloescht(const QString& id, const QDateTime& loeschDatum, const QString& loeschID,
+                    const QString& loeschTabelle);
+
+// A document's columns.
+struct NeuesDokument {
+    QString id;
+    QString motherID;
+    qint64 art = 1;
+    QString titel;
+    QString url;
+    QString dateiPfadAbs;
+    QString dateiPfadShell;
+    QString textfeld;
+    QString textStyled;
+};
+void DBInsDoku(const NeuesDokument& d);
+// The document as the documents list holds it: a new row when no document
+// has its ID; else, when the list marks it changed, its title, both texts and
+// both paths (its kind, address and entry stay).
+void DBSchreibeDoku(const NeuesDokument& d, bool geaendert);
 
 // ---- updates
 // Both paths of one attached file.

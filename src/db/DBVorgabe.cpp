@@ -26,14 +26,9 @@ ZOLVO_TEXT(app, KategorieLevel5, "German;English")
 void SchreibeKategorieWert(fw::Connection& conn, const QString& nummer, const QString& motherNummer, int ebene,
                            const QString& wert)
 {
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
-    row.SetText(QStringLiteral("Nummer"), nummer);
-    row.SetText(QStringLiteral("MotherNummer"), motherNummer);
-    row.SetInteger(QStringLiteral("Ebene"), ebene);
-    row.SetText(QStringLiteral("Wert"), wert);
-    row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-    conn.InsertRecord(QStringLiteral("Kategorien"), row);
+    // The initial rows have never had a synchronisation date.
+    DBInterface::DBInsKategorie(
+        conn, {Hilfsroutinen::GetUniqueID(), nummer, motherNummer, ebene, wert, Hilfsroutinen::GetDatumHeute(), {}});
 }
 
 void KategorienInit(fw::Connection& conn)
@@ -66,11 +61,10 @@ void VorgabeInit(fw::Connection& conn)
     fw::Transaction transaktion(conn);
     KategorienInit(conn);
     for (const char* nr : {" 1", " 2"}) {
-        fw::DatabaseRecord row;
-        row.SetText(QStringLiteral("Name"), Resourcen::ResNeuEintrag() + QLatin1String(nr));
-        row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
-        row.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-        conn.InsertRecord(QStringLiteral("Ersteller"), row);
+        DBInterface::DBInsErsteller(conn, {Hilfsroutinen::GetUniqueID(),
+                                           Resourcen::ResNeuEintrag() + QLatin1String(nr),
+                                           Hilfsroutinen::GetDatumHeute(),
+                                           {}});
     }
     // The counter goes into the new database with the rows that used it. A
     // server database reloads it before every ID and would otherwise count

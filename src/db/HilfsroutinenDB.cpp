@@ -47,15 +47,18 @@ QString GetErstellerID(const QString& name)
 void KopiereDokumente(const QString& quelle, const QString& ziel)
 {
     fw::RowSet rs = DBInterface::DBSelDokuMotherID(quelle);
-    fw::Connection& db = DBInterface::Datenbank();
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-        fw::DatabaseRecord row;
-        row.SetText(QStringLiteral("ID"), Hilfsroutinen::GetUniqueID());
-        row.SetText(QStringLiteral("MotherID"), ziel);
-        row.SetInteger(QStringLiteral("Art"), rs.Integer(QStringLiteral("Art")));
-        for (const char* spalte : {"Titel", "URL", "DateiPfadAbs", "DateiPfadShell", "Textfeld", "TextStyled"})
-            row.SetText(QLatin1String(spalte), rs.Text(QLatin1String(spalte)));
-        db.InsertRecord(QStringLiteral("Dokumente"), row);
+        DBInterface::NeuesDokument d;
+        d.id = Hilfsroutinen::GetUniqueID();
+        d.motherID = ziel;
+        d.art = rs.Integer(QStringLiteral("Art"));
+        d.titel = rs.Text(QStringLiteral("Titel"));
+        d.url = rs.Text(QStringLiteral("URL"));
+        d.dateiPfadAbs = rs.Text(QStringLiteral("DateiPfadAbs"));
+        d.dateiPfadShell = rs.Text(QStringLiteral("DateiPfadShell"));
+        d.textfeld = rs.Text(QStringLiteral("Textfeld"));
+        d.textStyled = rs.Text(QStringLiteral("TextStyled"));
+        DBInterface::DBInsDoku(d);
     }
 }
 

@@ -134,12 +134,7 @@ void SetzeGeloescht(const QString& tabelle, const QString& id)
 
 void SetzeGeloescht(const QString& tabelle, const QString& id, const QDateTime& zeit)
 {
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), GetUniqueID());
-    row.SetDateTime(QStringLiteral("LoeschDatum"), zeit);
-    row.SetText(QStringLiteral("LoeschID"), id);
-    row.SetText(QStringLiteral("LoeschTabelle"), tabelle);
-    DBInterface::Datenbank().InsertRecord(QStringLiteral("Geloescht"), row);
+    DBInterface::DBInsGeloescht(GetUniqueID(), zeit, id, tabelle);
 }
 
 } // namespace Hilfsroutinen

@@ -12,6 +12,7 @@
 #include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@
 
 namespace ImportDB {
 
-std::function<void()> HauptlisteNeu;
 std::function<void(qint64 geschrieben, qint64 gesamt)> NachKopierBlock;
 
 namespace {
@@ -155,8 +155,7 @@ void Abschluss(bool pufferZuerst)
     GlobaleDaten::KategorienPuffer.clear();
     if (vorEin)
         vorEin->SetOffen(QStringLiteral("Projekte"));
-    if (HauptlisteNeu)
-        HauptlisteNeu();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
 }
 
 QString BackupPfad(const QString& datenbankPfad)

@@ -38,12 +38,9 @@ void Importieren();
 // import, the File menu's switches): the preference file is written, the
 // settings are read afresh from the database (with pufferZuerst the buffer
 // is emptied before the file is written), the category cache is emptied, the
-// main window's open flag set and the main list rebuilt.
+// main window's open flag set and the main list rebuilt (the broadcast
+// Aktualisierung::Anlass::Datenbank).
 void Abschluss(bool pufferZuerst = false);
-
-// The main list's rebuild after a database import or switch; the main
-// window points it at Projekte::Aktualisiere. Nothing while none is set.
-extern std::function<void()> HauptlisteNeu;
 
 // The backup beside a database file: a trailing ".rsd" of the file name (any
 // letter case) becomes ".rba", any other name gets ".rba" appended. Never

@@ -315,42 +315,23 @@ void DokuControl::SetzeEditierbar()
 void DokuControl::SchreibeListe()
 {
     const Liste* liste = ui_.HauptListe;
-    fw::Connection& db = DBInterface::Datenbank();
     const int n = liste->ListCount();
     for (int i = 0; i < n; ++i) {
         auto zelle = [&](int spalte) { return liste->Cell(i, spalte); };
-        fw::RowSet rs = DBInterface::DBSelDokuID(zelle(SpID));
-        if (rs.IsEOF()) {
-            rs.Close();
-            fw::DatabaseRecord neu;
-            neu.SetText(QStringLiteral("ID"), zelle(SpID));
-            neu.SetText(QStringLiteral("MotherID"), zelle(SpMotherID));
-            neu.SetInteger(QStringLiteral("Art"), zelle(SpArt).toLongLong());
-            neu.SetText(QStringLiteral("Titel"), zelle(SpTitel));
-            neu.SetText(QStringLiteral("DateiPfadAbs"), zelle(SpPfadAbs));
-            neu.SetText(QStringLiteral("DateiPfadShell"), zelle(SpPfadShell));
-            neu.SetText(QStringLiteral("Textfeld"), zelle(SpText));
-            neu.SetText(QStringLiteral("TextStyled"), zelle(SpTextStyled));
-            neu.SetText(QStringLiteral("URL"), zelle(SpURL));
-            db.InsertRecord(QStringLiteral("Dokumente"), neu);
-            Debug::DBErrorDebug();
-            continue;
-        }
-        if (liste->CellCheck(i, SpGeaendert)) {
-            rs.Edit();
-            rs.SetValue(QStringLiteral("Titel"), zelle(SpTitel));
-            rs.SetValue(QStringLiteral("Textfeld"), zelle(SpText));
-            rs.SetValue(QStringLiteral("TextStyled"), zelle(SpTextStyled));
-            rs.SetValue(QStringLiteral("DateiPfadAbs"), zelle(SpPfadAbs));
-            rs.SetValue(QStringLiteral("DateiPfadShell"), zelle(SpPfadShell));
-            rs.Update();
-        }
-        rs.Close();
+        DBInterface::NeuesDokument d;
+        d.id = zelle(SpID);
+        d.motherID = zelle(SpMotherID);
+        d.art = zelle(SpArt).toLongLong();
+        d.titel = zelle(SpTitel);
+        d.url = zelle(SpURL);
+        d.dateiPfadAbs = zelle(SpPfadAbs);
+        d.dateiPfadShell = zelle(SpPfadShell);
+        d.textfeld = zelle(SpText);
+        d.textStyled = zelle(SpTextStyled);
+        DBInterface::DBSchreibeDoku(d, liste->CellCheck(i, SpGeaendert));
     }
-    for (const QString& id : loeschListe_) {
+    for (const QString& id : loeschListe_)
         DBInterface::DBDelDokuID(id);
-        Debug::DBErrorDebug();
-    }
 }
 
 void DokuControl::Loesche()

@@ -2,11 +2,8 @@
 
 #include "db/DBInterface.h"
 #include "db/UniqueID.h"
-#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
-#include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
-#include "platform/Database.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -161,43 +158,19 @@ void ErstellerListe::OK_Action()
 
 bool ErstellerListe::Schreibe()
 {
-    fw::Connection& db = *GlobaleDaten::Datenbank;
-    fw::Transaction transaktion(db);
+    fw::Transaction transaktion(*GlobaleDaten::Datenbank);
     // Another installation may have given an entry one of these creators
     // since Delete was pressed: then nothing is written.
     for (const QString& id : loeschListe_) {
         if (DBInterface::DBAvailProjekteErsteller(id))
             return false;
     }
-    for (const QString& id : loeschListe_) {
-        DBInterface::DBDelErsteller(id);
-        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), id);
-    }
+    for (const QString& id : loeschListe_)
+        DBInterface::DBLoescheErsteller(id);
     const fw::ListBox* liste = ui_.Hauptliste;
     const int anzahl = liste->ListCount();
-    for (int zeile = 0; zeile < anzahl; ++zeile) {
-        const QString name = liste->Cell(zeile, 0);
-        const QString id = liste->Cell(zeile, 1);
-        fw::RowSet rs = DBInterface::DBSelErstellerID(id);
-        if (rs.RecordCount() == 1) {
-            if (rs.Text(QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) != 0) {
-                rs.Edit();
-                rs.SetValue(QStringLiteral("Name"), name);
-                rs.SetValue(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-                rs.Update();
-            }
-            rs.Close();
-            continue;
-        }
-        rs.Close();
-        fw::DatabaseRecord neu;
-        neu.SetText(QStringLiteral("Name"), name);
-        neu.SetText(QStringLiteral("ID"), id);
-        neu.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-        neu.SetDateTime(QStringLiteral("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
-        db.InsertRecord(QStringLiteral("Ersteller"), neu);
-        Debug::DBErrorDebug();
-    }
+    for (int zeile = 0; zeile < anzahl; ++zeile)
+        DBInterface::DBSchreibeErsteller(liste->Cell(zeile, 1), liste->Cell(zeile, 0));
     transaktion.Commit();
     return true;
 }

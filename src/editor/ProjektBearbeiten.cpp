@@ -355,10 +355,3 @@ int ProjektBearbeiten::ListAnzahl() const
 {
     return Hooks().ListAnzahl ? Hooks().ListAnzahl() : 0;
 }
-
-QString ProjektBearbeiten::RowTag2Index(const fw::PopupMenu* popup)
-{
-    if (popup->ListIndex() < 0)
-        return QString();
-    return popup->RowTag(popup->ListIndex()).toString();
-}

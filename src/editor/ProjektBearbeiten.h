@@ -21,6 +21,9 @@
 
 class QKeyEvent;
 class StilLeiste;
+namespace DBInterface {
+struct NeuesProjekt;
+}
 
 // The entry editor: one entry of table Projekte inserted or changed, with its
 // five categories, type, creator, title, styled text, four status dates and
@@ -54,16 +57,14 @@ public:
     };
 
     // The services of other parts of the program that the editor calls; each
-    // part sets its own when it stands. Unset, the main list counts no rows
-    // and nothing is refreshed.
+    // part sets its own when it stands. Unset, the main list counts no rows.
+    // A committed save raises the broadcast of changed entries
+    // (Aktualisierung::Anlass::Eintraege).
     struct Dienste {
         // The main list's number of rows and the entry ID of one of its rows
         // (counted from 0): browsing reads the list by position.
         std::function<int()> ListAnzahl;
         std::function<QString(int zeile)> ListID;
-        // The application's refresh of every open registry window, after a
-        // save has been committed.
-        std::function<void()> AlleAktualisieren;
     };
     static Dienste& Hooks();
 
@@ -154,10 +155,6 @@ public:
     // false when no entry is stored under the ID.
     bool IsGeaendert();
 
-    // The category number of the popup's selected row, "" without one; the
-    // same for the creator popup (its ID).
-    static QString RowTag2Index(const fw::PopupMenu* popup);
-
     // ---- texts
     static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project");
     static ZOLVO_TEXT(ProjektBearbeiten, ResAendernTitel, "Change Project");
@@ -201,14 +198,9 @@ private:
     void DBEinfuegen();
     // False when the entry is no longer stored: nothing was written.
     bool DBAenderung();
-    void SetzeWerte(fw::DatabaseRecord& zeile) const;
-    void SetzeWerte(fw::RowSet& zeile) const;
-    // The date cascade: an empty field takes the next later field's text.
-    void SetzeDatumImplementiert();
-    void SetzeDatumDokumentiert();
-    void SetzeDatumGetestet();
+    DBInterface::NeuesProjekt Werte() const;
+    // The date cascade below the date field (StatusDaten::Kaskade).
     void Kaskade(int feld);
-    void AlleAktualisieren();
 
     // ---- the status date fields (ProjektBearbeitenDatum.cpp), counted 0
     // (Implementiert) to 3 (Freigegeben); each field's handlers are one set.

@@ -49,12 +49,12 @@ bool ProjektBearbeiten::IsGeaendert()
     if (rs.RecordCount() == 0)
         return false;
     for (int ebene = 1; ebene <= 5; ++ebene) {
-        if (Anders(RowTag2Index(ui_.Kategorie[std::size_t(ebene)]), rs.Text(QStringLiteral("Kategorie%1").arg(ebene))))
+        if (Anders(ui_.Kategorie[std::size_t(ebene)]->SelectedTag(), rs.Text(QStringLiteral("Kategorie%1").arg(ebene))))
             return true;
     }
     if (ui_.Art->ListIndex() + 1 != rs.Integer(QStringLiteral("Art")))
         return true;
-    if (Anders(RowTag2Index(ui_.Ersteller), rs.Text(QStringLiteral("Ersteller"))))
+    if (Anders(ui_.Ersteller->SelectedTag(), rs.Text(QStringLiteral("Ersteller"))))
         return true;
     if (IsGeaendertDatum(rs, QStringLiteral("Implementiert"), ui_.Implementiert) ||
         IsGeaendertDatum(rs, QStringLiteral("Dokumentiert"), ui_.Dokumentiert) ||

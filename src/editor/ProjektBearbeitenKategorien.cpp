@@ -47,7 +47,7 @@ void ProjektBearbeiten::ErstelleKategorienListe(int ebene)
     if (ebene > 1) {
         const KategoriePop* oben = ui_.Kategorie[std::size_t(ebene - 1)];
         if (oben->ListIndex() >= 0)
-            mutter = RowTag2Index(oben);
+            mutter = oben->SelectedTag();
     }
     const int f = popup->ListIndex();
     // The change to no row empties the levels below for the moment: they are
@@ -107,7 +107,7 @@ void ProjektBearbeiten::Ersteller_Change()
     fw::PopupMenu* popup = ui_.Ersteller;
     const int zeile = popup->ListIndex();
     if (zeile < 0 || !popup->isEnabled() || zeile != popup->ListCount() - 1 || popup->ListCount() <= 2) {
-        letzterErsteller_ = RowTag2Index(popup);
+        letzterErsteller_ = popup->SelectedTag();
         return;
     }
     const QString vorher = letzterErsteller_;

@@ -6,10 +6,12 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/StatusDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 
 namespace {
 
@@ -18,16 +20,11 @@ fw::Connection& Db()
     return *GlobaleDaten::Datenbank;
 }
 
-QString Spalte(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 // A status date field's text as the stored date: midnight of its day, the
-// no-date value for an empty field.
-QDateTime Datum(const QLineEdit* feld)
+// no-date value for an empty field, no value for text that is no date.
+QString Datum(const QLineEdit* feld)
 {
-    return StringUtils::Text2Date(feld->text());
+    return fw::Connection::DateTimeText(StringUtils::Text2Date(feld->text()));
 }
 
 } // namespace
@@ -47,19 +44,14 @@ void ProjektBearbeiten::DBEinfuegen()
 {
     {
         fw::Transaction transaktion(Db());
-        SetzeDatumGetestet();
-        SetzeDatumDokumentiert();
-        SetzeDatumImplementiert();
-        fw::DatabaseRecord zeile;
-        SetzeWerte(zeile);
-        Db().InsertRecord(QStringLiteral("Projekte"), zeile);
-        Debug::DBErrorDebug();
+        Kaskade(StatusDaten::Anzahl - 1);
+        DBInterface::DBInsProjekt(Werte());
         ui_.Dokumente->SchreibeListe();
         Debug::SchreibeDebug(QStringLiteral("Insert Projekte bearbeiten"));
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     close();
 }
 
@@ -68,101 +60,54 @@ bool ProjektBearbeiten::DBAenderung()
     bool geschrieben = false;
     {
         fw::Transaction transaktion(Db());
-        SetzeDatumGetestet();
-        SetzeDatumDokumentiert();
-        SetzeDatumImplementiert();
-        fw::RowSet rs = DBInterface::DBSelProjekteID(projektID_);
-        if (rs.RecordCount() == 1) {
-            rs.Edit();
-            SetzeWerte(rs);
-            rs.Update();
-            rs.Close();
+        Kaskade(StatusDaten::Anzahl - 1);
+        if (DBInterface::DBUpdProjekt(Werte())) {
             ui_.Dokumente->SchreibeListe();
             Debug::SchreibeDebug(QStringLiteral("Modify Projekte bearbeiten"));
             geschrieben = true;
         }
-        Debug::DBErrorDebug();
         transaktion.Commit();
     }
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     if (!geschrieben)
         fw::Seam().MessageBox(ResProjektGeloescht());
     return geschrieben;
 }
 
-// A new entry's columns, in the order they have always been written.
-void ProjektBearbeiten::SetzeWerte(fw::DatabaseRecord& zeile) const
+// The entry as the controls hold it. A change leaves the stored ID, created
+// date and Eingearbeitet as they are.
+DBInterface::NeuesProjekt ProjektBearbeiten::Werte() const
 {
-    zeile.SetText(Spalte("ID"), projektID_);
-    zeile.SetInteger(Spalte("Art"), ui_.Art->ListIndex() + 1);
-    zeile.SetText(Spalte("Ersteller"), RowTag2Index(ui_.Ersteller));
-    zeile.SetDateTime(Spalte("Erstellt"),
-                      erstellt_.isValid() ? ZeitUtils::TagesAnfang(erstellt_) : Hilfsroutinen::GetDatumUngueltig());
-    zeile.SetDateTime(Spalte("Dokumentiert"), Datum(ui_.Dokumentiert));
-    zeile.SetDateTime(Spalte("Getestet"), Datum(ui_.Getestet));
-    zeile.SetDateTime(Spalte("Implementiert"), Datum(ui_.Implementiert));
-    zeile.SetDateTime(Spalte("Freigegeben"), Datum(ui_.Freigegeben));
+    DBInterface::NeuesProjekt p;
+    p.id = projektID_;
     for (int ebene = 1; ebene <= 5; ++ebene)
-        zeile.SetText(QStringLiteral("Kategorie%1").arg(ebene), RowTag2Index(ui_.Kategorie[std::size_t(ebene)]));
-    zeile.SetText(Spalte("Titel"), ui_.Titel->text());
-    zeile.SetText(Spalte("Textfeld"), ui_.TextFeld->Text());
-    zeile.SetText(Spalte("TextStyled"), StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()));
-    zeile.SetDateTime(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
-    zeile.SetDateTime(Spalte("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
+        p.kategorien[std::size_t(ebene - 1)] = ui_.Kategorie[std::size_t(ebene)]->SelectedTag();
+    p.art = ui_.Art->ListIndex() + 1;
+    p.ersteller = ui_.Ersteller->SelectedTag();
+    p.daten = {fw::Connection::DateTimeText(erstellt_.isValid() ? ZeitUtils::TagesAnfang(erstellt_)
+                                                                : Hilfsroutinen::GetDatumUngueltig()),
+               Datum(ui_.Implementiert), Datum(ui_.Dokumentiert), Datum(ui_.Getestet), Datum(ui_.Freigegeben)};
+    p.titel = ui_.Titel->text();
+    p.textfeld = ui_.TextFeld->Text();
+    p.textStyled = StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText());
+    p.geaendert = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumHeute());
+    p.eingearbeitet = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
+    return p;
 }
 
-// A stored entry's columns; ID, created date and Eingearbeitet stay.
-void ProjektBearbeiten::SetzeWerte(fw::RowSet& zeile) const
-{
-    for (int ebene = 1; ebene <= 5; ++ebene)
-        zeile.SetValue(QStringLiteral("Kategorie%1").arg(ebene), RowTag2Index(ui_.Kategorie[std::size_t(ebene)]));
-    zeile.SetValue(Spalte("Art"), ui_.Art->ListIndex() + 1);
-    zeile.SetValue(Spalte("Ersteller"), RowTag2Index(ui_.Ersteller));
-    zeile.SetValue(Spalte("Implementiert"), Datum(ui_.Implementiert));
-    zeile.SetValue(Spalte("Dokumentiert"), Datum(ui_.Dokumentiert));
-    zeile.SetValue(Spalte("Getestet"), Datum(ui_.Getestet));
-    zeile.SetValue(Spalte("Freigegeben"), Datum(ui_.Freigegeben));
-    zeile.SetValue(Spalte("Titel"), ui_.Titel->text());
-    zeile.SetValue(Spalte("Textfeld"), ui_.TextFeld->Text());
-    zeile.SetValue(Spalte("TextStyled"), StringUtils::KorrLinuxFromRTF(ui_.TextFeld->StyledText()));
-    zeile.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
-}
-
-void ProjektBearbeiten::AlleAktualisieren()
-{
-    if (Hooks().AlleAktualisieren)
-        Hooks().AlleAktualisieren();
-}
-
-// ---- the date cascade
-
-void ProjektBearbeiten::SetzeDatumImplementiert()
-{
-    if (ui_.Implementiert->text().isEmpty())
-        ui_.Implementiert->setText(ui_.Dokumentiert->text());
-}
-
-void ProjektBearbeiten::SetzeDatumDokumentiert()
-{
-    if (ui_.Dokumentiert->text().isEmpty())
-        ui_.Dokumentiert->setText(ui_.Getestet->text());
-}
-
-void ProjektBearbeiten::SetzeDatumGetestet()
-{
-    if (ui_.Getestet->text().isEmpty())
-        ui_.Getestet->setText(ui_.Freigegeben->text());
-}
-
-// The cascade steps below a field, from the latest to the earliest: a date
-// runs down into every empty earlier field until one holds text.
+// The date cascade below a date field, as leaving it or picking its date
+// runs it and as a save runs it below the released date: each empty field
+// below it takes its cascaded text, from the latest to the earliest, with
+// its own change handling.
 void ProjektBearbeiten::Kaskade(int feld)
 {
-    if (feld >= 3)
-        SetzeDatumGetestet();
-    if (feld >= 2)
-        SetzeDatumDokumentiert();
-    if (feld >= 1)
-        SetzeDatumImplementiert();
+    std::array<QString, StatusDaten::Anzahl> texte;
+    for (int i = 0; i < StatusDaten::Anzahl; ++i)
+        texte[std::size_t(i)] = DatumFeld(i)->text();
+    StatusDaten::Kaskade(texte, feld);
+    for (int i = std::min(feld, StatusDaten::Anzahl - 1) - 1; i >= 0; --i) {
+        if (DatumFeld(i)->text().isEmpty())
+            DatumFeld(i)->setText(texte[std::size_t(i)]);
+    }
 }

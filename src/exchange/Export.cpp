@@ -241,16 +241,18 @@ void ExportiereNumbers(const fw::ListBox& liste, const QString& name)
 
 void SchreibeText(QIODevice& datei, const Auszug& auszug, const std::function<void()>& schritt)
 {
-    QByteArray zeile;
+    // A row is converted whole: the tabs between the cells keep every
+    // cell's characters apart, so the bytes are those of each cell alone.
+    QString zeile;
     for (const QStringList& zellen : auszug.zeilen) {
-        zeile.clear();
+        zeile.resize(0);
         for (qsizetype j = 0; j < zellen.size(); ++j) {
             if (j > 0)
-                zeile += '\t';
-            zeile += zellen.at(j).toUtf8();
+                zeile += u'\t';
+            zeile += zellen.at(j);
         }
-        zeile += Zeilenende;
-        datei.write(zeile);
+        zeile += QLatin1Char(Zeilenende);
+        datei.write(zeile.toUtf8());
         if (schritt)
             schritt();
     }

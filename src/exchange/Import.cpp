@@ -14,6 +14,7 @@
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
 
@@ -429,8 +430,7 @@ void Import::Importiere(fw::ListBox& liste)
         return;
     }
     Schliesse();
-    if (GesamtAktualisiere)
-        GesamtAktualisiere();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
 bool Import::ImportiereProjekte(fw::ListBox& liste, Fehler& fehler)

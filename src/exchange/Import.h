@@ -63,10 +63,6 @@ public:
     static bool Markiert(const fw::ListBox& liste, int row, int column);
     static void SetzeMarke(fw::ListBox& liste, int row, int column, bool markiert);
 
-    // The refresh broadcast after a successful import (all open registry
-    // windows); the application installs it.
-    static inline std::function<void()> GesamtAktualisiere;
-
     static QString ResImportiere();
     static QString ResVorschau();
     static QString ResImportFehler();

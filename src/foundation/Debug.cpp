@@ -106,31 +106,13 @@ void SchreibeDebug(const QString& message)
     Schreibe(pfad, QIODevice::Append, StringUtils::MacRomanBytes(zeile) + ZeilenEnde);
 }
 
-namespace {
-
-void MeldeFehler(int code, const QString& message, fw::Connection::Engine engine)
+bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
 {
-    SchreibeDebug(message);
-    if (code == fw::SQLiteBusyCode && engine == fw::Connection::Engine::SQLite) {
+    SchreibeDebug(error.Message());
+    if (error.Code() == fw::SQLiteBusyCode && engine == fw::Connection::Engine::SQLite) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResDBLocked()));
         fw::Quit(false);
     }
-}
-
-} // namespace
-
-bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
-{
-    MeldeFehler(error.Code(), error.Message(), engine);
-    return true;
-}
-
-bool DBErrorDebug()
-{
-    if (!GlobaleDaten::Datenbank || !GlobaleDaten::Datenbank->Error())
-        return false;
-    const fw::Connection& db = *GlobaleDaten::Datenbank;
-    MeldeFehler(db.ErrorCode(), db.ErrorMessage(), db.GetEngine());
     return true;
 }
 

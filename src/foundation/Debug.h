@@ -7,7 +7,7 @@
 #include <functional>
 
 // The diagnostic log (system log and the text file in the preferences folder)
-// and the check that follows database statements.
+// and the report of a database error caught by its caller.
 namespace Debug {
 
 // Starts the log for this run: header to the system log and, outside the
@@ -22,9 +22,6 @@ void SchreibeDebug(const QString& message);
 // the user a second copy runs and requests the quit (without the force-quit
 // flag), then returns normally. Always true.
 bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine);
-// The same for the last operation of GlobaleDaten::Datenbank, when it
-// failed; false when it did not or no database is open.
-bool DBErrorDebug();
 
 QString LogDateiName();
 QString TitelZeile();

@@ -1,9 +1,8 @@
 #include "main_list/Projekte.h"
 
-#include "db_admin/ImportDB.h"
 #include "foundation/Resourcen.h"
 #include "platform/Texts.h"
-#include "sync/Synchronisieren.h"
+#include "ui_common/Aktualisierung.h"
 
 // The window is drawn 848 wide, but its minimum width is 850, so it is
 // created 850 wide; the controls locked to the right edge keep the distances
@@ -103,11 +102,13 @@ Projekte::Projekte()
     setWindowTitle(ResFensterTitel());
     ErstelleControls();
     VerbindeControls();
-    // While the window lives, incoming changes and a database import or
-    // switch rebuild its list.
-    Synchronisieren::HauptlisteAktualisieren = [this] { GesamtAktualisiere(); };
-    ImportDB::HauptlisteNeu = [this] { Aktualisiere(); };
+    // While the window is open, incoming changes, the preferences and edited
+    // categories rebuild its filters and its list, another database its list.
+    Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Hauptliste, [this] { GesamtAktualisiere(); });
+    Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Datenbank, [this] { Aktualisiere(); });
 }
+
+Projekte::~Projekte() = default;
 
 void Projekte::VerbindeControls()
 {

@@ -42,9 +42,6 @@ public:
         std::function<void(const QString& id, int zeile)> EditorAendern;
         // The creators window, run modally.
         std::function<void()> ErstellerListe;
-        // The application's refresh of every open registry window; unset,
-        // the main list alone is rebuilt.
-        std::function<void()> AlleAktualisieren;
         // The built-in synchronisation server: started on the port (true)
         // or stopped.
         std::function<void(bool direkt, const QString& port)> SyncServerRestart;
@@ -199,8 +196,6 @@ private:
     bool Hauptliste_CellClick();
     bool Hauptliste_KeyDown(const QString& taste);
     bool Hauptliste_MouseDown();
-    // The main list and the other open windows after entries changed.
-    void AlleAktualisieren();
 
     // ---- the menus (ProjekteMenues.cpp)
     void VerbindeMenues();

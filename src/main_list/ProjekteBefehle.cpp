@@ -6,23 +6,15 @@
 #include "main_list/Projekte.h"
 
 #include "db/DBInterface.h"
-#include "db/HilfsroutinenDB.h"
-#include "db/UniqueID.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
-#include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
-#include "foundation/StringUtils.h"
 #include "platform/Transaction.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 namespace {
-
-const QString Tabelle = QStringLiteral("Projekte");
-
-// The four status dates after the creation, by their stage 1 to 4.
-const char* const StatusSpalten[] = {"Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
 
 bool Rueckschritt(const QString& taste)
 {
@@ -72,50 +64,16 @@ void Projekte::Aendere()
 
 // ---- copy, delete, status dates
 
-void Projekte::AlleAktualisieren()
-{
-    if (Hooks().AlleAktualisieren)
-        Hooks().AlleAktualisieren();
-    else
-        Aktualisiere();
-}
-
 // A new entry with the values of the selected one, a new ID, the change date
 // now and no synchronisation date, and copies of its documents.
 void Projekte::Kopiere()
 {
     Debug::SchreibeDebug(QStringLiteral("Projekt kopieren"));
-    const QString id = GetID(ui_.Hauptliste->ListIndex());
-    fw::RowSet quelle = DBInterface::DBSelProjekteID(id);
-    // Deleted meanwhile by another installation: nothing to copy.
-    if (quelle.RecordCount() == 0)
+    if (DBInterface::DBKopiereProjekt(GetID(ui_.Hauptliste->ListIndex())).isEmpty())
         return;
-    quelle.MoveFirst();
-    fw::Connection& db = *GlobaleDaten::Datenbank;
-    fw::Transaction transaktion(db);
-    fw::DatabaseRecord kopie;
-    const QString neueID = Hilfsroutinen::GetUniqueID();
-    kopie.SetText(QStringLiteral("ID"), neueID);
-    kopie.SetInteger(QStringLiteral("Art"), quelle.Integer(QStringLiteral("Art")));
-    kopie.SetText(QStringLiteral("Ersteller"), quelle.Text(QStringLiteral("Ersteller")));
-    for (const char* datum : {"Erstellt", "Implementiert", "Getestet", "Dokumentiert", "Freigegeben"})
-        kopie.SetDateTime(QLatin1String(datum), quelle.DateTime(QLatin1String(datum)));
-    for (int ebene = 1; ebene <= 5; ++ebene) {
-        const QString spalte = QStringLiteral("Kategorie%1").arg(ebene);
-        kopie.SetText(spalte, quelle.Text(spalte));
-    }
-    for (const char* text : {"Titel", "Textfeld", "TextStyled"})
-        kopie.SetText(QLatin1String(text), quelle.Text(QLatin1String(text)));
-    kopie.SetDateTime(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-    kopie.SetDateTime(QStringLiteral("Eingearbeitet"), Hilfsroutinen::GetDatumUngueltig());
-    db.InsertRecord(Tabelle, kopie);
-    Debug::DBErrorDebug();
-    Hilfsroutinen::KopiereDokumente(id, neueID);
-    quelle.Close();
     Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
-    transaktion.Commit();
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
 // The question comes before the transaction: nothing that the event loop
@@ -129,47 +87,25 @@ void Projekte::Loesche()
     {
         fw::Transaction transaktion(*GlobaleDaten::Datenbank);
         for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
-            if (!liste->Selected(zeile))
-                continue;
-            const QString id = GetID(zeile);
-            DBInterface::DBDelDokuMotherID(id);
-            DBInterface::DBDelProjekteID(id);
-            Hilfsroutinen::SetzeGeloescht(Tabelle, id);
+            if (liste->Selected(zeile))
+                DBInterface::DBLoescheProjekt(GetID(zeile));
         }
         transaktion.Commit();
     }
-    AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
-// Brings the selected entries to the stage: the status dates up to it get
-// now where they are unset, those after it are cleared; the change date is
-// now. Any other stage only stamps the change date.
+// Brings the selected entries to the stage (StatusDaten::ZurStufe), all in
+// one transaction; entries deleted meanwhile by another installation are
+// passed over.
 void Projekte::SetzeDatum(int stufe)
 {
     fw::ListBox* liste = ui_.Hauptliste;
     {
         fw::Transaction transaktion(*GlobaleDaten::Datenbank);
         for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
-            if (!liste->Selected(zeile))
-                continue;
-            fw::RowSet rs = DBInterface::DBSelProjekteID(GetID(zeile));
-            // Deleted meanwhile by another installation: passed over.
-            if (rs.RecordCount() == 0)
-                continue;
-            rs.MoveFirst();
-            rs.Edit();
-            if (stufe >= 0 && stufe <= 4) {
-                for (int s = 1; s <= 4; ++s) {
-                    const QString spalte = QLatin1String(StatusSpalten[s - 1]);
-                    if (s > stufe)
-                        rs.SetValue(spalte, Hilfsroutinen::GetDatumUngueltig());
-                    else if (StringUtils::Date2Text(rs.DateTime(spalte)).isEmpty())
-                        rs.SetValue(spalte, Hilfsroutinen::GetDatumHeute());
-                }
-            }
-            rs.SetValue(QStringLiteral("Geaendert"), Hilfsroutinen::GetDatumHeute());
-            rs.Update();
-            rs.Close();
+            if (liste->Selected(zeile))
+                DBInterface::DBSetzeStatus(GetID(zeile), stufe);
         }
         transaktion.Commit();
     }

@@ -4,7 +4,6 @@
 
 #include "main_list/Projekte.h"
 
-#include "db/DBInterface.h"
 #include "platform/Application.h"
 #include "platform/MouseDown.h"
 #include "ui_common/CMRoutinen.h"
@@ -26,29 +25,13 @@ void Projekte::VerbindeFilter()
     connect(ui_.Aktualisieren, &QPushButton::clicked, this, [this] { Aktualisiere(); });
 }
 
-// Fills the popup of the level with the children of the category chosen one
-// level up, and keeps the row position (not the category) selected. The
-// selection raises the popup's Change, which refills the level below.
+// The level's popup under the category chosen one level up; its Change
+// refills the level below.
 void Projekte::ErstelleKategorienListe(int ebene)
 {
     if (ebene < 1 || ebene > 5)
         return;
-    QString mutter = QStringLiteral("Top");
-    if (ebene > 1) {
-        const fw::PopupMenu* oben = Kategorie(ebene - 1);
-        if (oben->ListIndex() >= 0)
-            mutter = oben->RowTag(oben->ListIndex()).toString();
-    }
-    fw::PopupMenu* popup = Kategorie(ebene);
-    const int gewaehlt = popup->ListIndex();
-    popup->DeleteAllRows();
-    fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
-    popup->AddRow(QString());
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-        popup->AddRow(rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer")));
-    popup->SetListIndex(gewaehlt >= 0 && gewaehlt < popup->ListCount() ? gewaehlt : 0);
-    rs.Close();
-    popup->setEnabled(popup->ListCount() > 1);
+    Hilfsroutinen::ErstellePopKategorien(Kategorie(ebene), ebene, ebene > 1 ? Kategorie(ebene - 1) : nullptr);
 }
 
 void Projekte::Kategorie_Change(int ebene)

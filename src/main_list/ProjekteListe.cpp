@@ -7,12 +7,10 @@
 #include "db/DBInterface.h"
 #include "db/HilfsroutinenDB.h"
 #include "db/Voreinstellungen.h"
-#include "db_admin/ImportDB.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "sync/Synchronisieren.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QApplication>
@@ -20,8 +18,36 @@
 
 #include <numeric>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The texts of the keys one build has looked up. A list holds few distinct
+// categories and creators: its first keys are found by comparing texts, which
+// costs less than hashing them for every cell; the rest by the table.
+class Puffer {
+public:
+    template <class Holen> const QString& Wert(const QString& schluessel, Holen holen)
+    {
+        for (const auto& [k, wert] : erste_)
+            if (k == schluessel)
+                return wert;
+        if (erste_.size() < ErsteAnzahl) {
+            erste_.emplace_back(schluessel, holen(schluessel));
+            return erste_.back().second;
+        }
+        auto it = weitere_.constFind(schluessel);
+        if (it == weitere_.constEnd())
+            it = weitere_.insert(schluessel, holen(schluessel));
+        return *it;
+    }
+
+private:
+    static constexpr std::size_t ErsteAnzahl = 16;
+    std::vector<std::pair<QString, QString>> erste_;
+    QHash<QString, QString> weitere_;
+};
 
 // What one build looks up again and again: the creator names and the
 // category texts, those of numbers that name no category too, the type names
@@ -32,21 +58,9 @@ public:
     {
     }
 
-    QString Kategorie(const QString& nummer)
-    {
-        auto it = kategorien_.constFind(nummer);
-        if (it == kategorien_.constEnd())
-            it = kategorien_.insert(nummer, Hilfsroutinen::Nummer2Kategorie(nummer));
-        return *it;
-    }
+    QString Kategorie(const QString& nummer) { return kategorien_.Wert(nummer, &Hilfsroutinen::Nummer2Kategorie); }
 
-    QString Ersteller(const QString& id)
-    {
-        auto it = ersteller_.constFind(id);
-        if (it == ersteller_.constEnd())
-            it = ersteller_.insert(id, Hilfsroutinen::GetErstellerText(id));
-        return *it;
-    }
+    QString Ersteller(const QString& id) { return ersteller_.Wert(id, &Hilfsroutinen::GetErstellerText); }
 
     QString Art(qint64 art) const { return art >= 1 && art <= arten_.size() ? arten_.at(int(art - 1)) : QString(); }
 
@@ -58,18 +72,38 @@ public:
             return QString();
         if (wert.typeId() == QMetaType::QDateTime)
             return StringUtils::Date2Text(wert.toDateTime());
+        const QString text = wert.toString();
+        // A stored text of a year up to the no-date value's shows empty
+        // whatever follows: most dates of a list are not reached yet.
+        if (BisNichtDatum(text))
+            return QString();
         QDate tag;
         QTime zeit;
-        if (!fw::Connection::ParseDateTimeParts(wert.toString(), tag, zeit))
+        if (!fw::Connection::ParseDateTimeParts(text, tag, zeit))
             return QString();
         return StringUtils::Date2Text(tag, format_);
     }
 
 private:
+    // "yyyy-" with a year of 1715 or before.
+    static bool BisNichtDatum(const QString& text)
+    {
+        if (text.size() < 5 || text.at(4) != QLatin1Char('-'))
+            return false;
+        int jahr = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            jahr = jahr * 10 + (c - u'0');
+        }
+        return jahr <= 1715;
+    }
+
     int format_;
     QStringList arten_;
-    QHash<QString, QString> kategorien_;
-    QHash<QString, QString> ersteller_;
+    Puffer kategorien_;
+    Puffer ersteller_;
 };
 
 // A category cell as a sort key: number texts (digits and "-" only, the
@@ -130,12 +164,6 @@ int KategorieSchluessel::Vergleiche(const KategorieSchluessel& a, const Kategori
 }
 
 } // namespace
-
-Projekte::~Projekte()
-{
-    Synchronisieren::HauptlisteAktualisieren = {};
-    ImportDB::HauptlisteNeu = nullptr;
-}
 
 Projekte::Dienste& Projekte::Hooks()
 {
@@ -243,13 +271,13 @@ DBInterface::ProjektFilter Projekte::Filterwerte() const
 {
     DBInterface::ProjektFilter filter;
     filter.art = ui_.Art->ListIndex();
-    filter.ersteller = ui_.Ersteller->RowTag(ui_.Ersteller->ListIndex()).toString();
+    filter.ersteller = ui_.Ersteller->SelectedTag();
     filter.implementiert = ui_.Implementiert->ListIndex();
     filter.dokumentiert = ui_.Dokumentiert->ListIndex();
     filter.getestet = ui_.Getestet->ListIndex();
     filter.freigegeben = ui_.Freigegeben->ListIndex();
     for (int ebene = 1; ebene <= 5; ++ebene)
-        filter.kategorien[std::size_t(ebene - 1)] = Kategorie(ebene)->RowTag(Kategorie(ebene)->ListIndex()).toString();
+        filter.kategorien[std::size_t(ebene - 1)] = Kategorie(ebene)->SelectedTag();
     return filter;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QStringEncoder;
@@ -296,4 +297,18 @@ private:
 
     std::unique_ptr<QStringEncoder> encoder_; // null: UTF-8
     QSet<QString> reportedFonts_;             // undefined fonts already reported
+    // The arguments of the last SetFont that selected a font, and the font
+    // they left: the list printing selects the font before every text, and
+    // nearly always the one it has.
+    struct LetzteSchrift {
+        QString family, style;
+        int size = 0;
+        QString fontFamily, fontStyle;
+        int fontSizePt = 0;
+        bool underline = false;
+        int font = -1;
+    };
+    std::optional<LetzteSchrift> letzteSchrift_;
+    bool IstLetzteSchrift(const QString& family, const QString& style, int size) const;
+    void MerkeSchrift(const QString& family, const QString& style, int size);
 };

@@ -145,8 +145,25 @@ bool fpdf::LoadCharTable(const QString& key)
     return true;
 }
 
+bool fpdf::IstLetzteSchrift(const QString& family, const QString& style, int size) const
+{
+    const auto& l = letzteSchrift_;
+    return l && size == l->size && family == l->family && style == l->style && FontSizePt == l->fontSizePt &&
+           Underline == l->underline && CurrentFont == l->font && FontFamily == l->fontFamily &&
+           FontStyle == l->fontStyle;
+}
+
+void fpdf::MerkeSchrift(const QString& family, const QString& style, int size)
+{
+    letzteSchrift_ = LetzteSchrift{family, style, size, FontFamily, FontStyle, FontSizePt, Underline, CurrentFont};
+}
+
 void fpdf::SetFont(const QString& family, const QString& style, int size)
 {
+    // The same arguments as the last call, with the font as that call left
+    // it, select the same font: nothing to work out or write.
+    if (IstLetzteSchrift(family, style, size))
+        return;
     QString fontFamily = family.toLower();
     QString fontStyle = style;
     if (fontFamily.isEmpty()) {
@@ -164,10 +181,13 @@ void fpdf::SetFont(const QString& family, const QString& style, int size)
         fontStyle.remove(underline, 1);
     if (fontStyle == u"IB")
         fontStyle = QStringLiteral("BI");
+    const int gegeben = size;
     if (size == 0)
         size = FontSizePt;
-    if (fontFamily == FontFamily && fontStyle == FontStyle && size == FontSizePt)
+    if (fontFamily == FontFamily && fontStyle == FontStyle && size == FontSizePt) {
+        MerkeSchrift(family, style, gegeben);
         return;
+    }
 
     const QString fontKey = fontFamily + fontStyle;
     int index = FindFont(fontKey);
@@ -208,6 +228,7 @@ void fpdf::SetFont(const QString& family, const QString& style, int size)
     CurrentFont = index;
     if (Page > 0)
         out(u"BT /F" % QString::number(Fonts[index].i) % u' ' % fNum(size) % u" Tf ET");
+    MerkeSchrift(family, style, gegeben);
 }
 
 void fpdf::SetFontSize(int size)

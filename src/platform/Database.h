@@ -392,8 +392,19 @@ protected:
     QString Placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
 
 private:
+    // The name of the server's prepared statement for an insert's text, made
+    // on its first run; empty when the statement is run unprepared.
+    QByteArray Vorbereitet(const QByteArray& text, int count, const QString& sql);
+
     ServerParams params_;
     pg_conn* conn_ = nullptr;
+    // An insert runs again and again with other values (a copy, an import):
+    // the server parses and plans its text once. Inserts have no result
+    // columns whose type a change of the table could alter under a prepared
+    // plan; other statements run unprepared.
+    static constexpr int VorbereitetAnzahl = 32;
+    QHash<QByteArray, QByteArray> vorbereitet_;
+    quint64 vorbereitetNummer_ = 0;
 };
 
 } // namespace fw

@@ -127,6 +127,11 @@ void PopupMenu::SetRowTag(int index, const QVariant& tag)
     setItemData(index, tag, TagRole);
 }
 
+QString PopupMenu::SelectedTag() const
+{
+    return currentIndex() < 0 ? QString() : RowTag(currentIndex()).toString();
+}
+
 bool PopupMenu::IsSeparator(int index) const
 {
     return itemData(index, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");

@@ -37,6 +37,9 @@ public:
     QString Text() const; // text of the selected row, empty when none
     QVariant RowTag(int index) const;
     void SetRowTag(int index, const QVariant& tag);
+    // The selected row's tag as text: the ID or number a row stands for.
+    // Empty when no row is selected or the row carries no tag.
+    QString SelectedTag() const;
     bool IsSeparator(int index) const;
 
 signals:

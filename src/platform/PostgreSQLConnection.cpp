@@ -17,6 +17,16 @@ using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
 // so that "code != 0" means failure on both engines.
 constexpr int PgErrorCode = 1;
 
+// The error of a failed statement (res: its result, or none), as the
+// connection throws it.
+[[noreturn]] void Fehler(PGconn* conn, const PGresult* res, const QString& sql)
+{
+    const QString message = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed()
+                                : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    throw DatabaseError(PgErrorCode, message, sql, state);
+}
+
 // Statement texts use "?" for bound values on both engines; PostgreSQL wants
 // "$n". Quoted texts, quoted names and comments (-- and /* */) are left alone.
 QString NumberPlaceholders(const QString& sql, int* count)
@@ -141,7 +151,25 @@ void PostgreSQLConnection::Close()
         PQfinish(conn_);
         conn_ = nullptr;
     }
+    vorbereitet_.clear();
     Closed();
+}
+
+QByteArray PostgreSQLConnection::Vorbereitet(const QByteArray& text, int count, const QString& sql)
+{
+    if (const auto hit = vorbereitet_.constFind(text); hit != vorbereitet_.constEnd())
+        return *hit;
+    const QByteArrayView anfang = QByteArrayView(text).trimmed();
+    if (vorbereitet_.size() >= VorbereitetAnzahl || anfang.size() < 6 || qstrnicmp(anfang.data(), "INSERT", 6) != 0)
+        return QByteArray();
+    const QByteArray name = "zolvo_insert_" + QByteArray::number(++vorbereitetNummer_);
+    // A text the server refuses fails here as it would have run unprepared:
+    // the same message, the same transaction state.
+    PgResult res(PQprepare(conn_, name.constData(), text.constData(), count, nullptr));
+    if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK)
+        Fehler(conn_, res.get(), sql);
+    vorbereitet_.insert(text, name);
+    return name;
 }
 
 bool PostgreSQLConnection::IsConnected() const
@@ -160,6 +188,12 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
     PgResult res;
     if (params.isEmpty() && count == 0) {
         res.reset(PQexec(conn_, text.constData()));
+        // A table made anew or altered may want other value types than its
+        // prepared inserts were planned with: they are prepared again.
+        if (!vorbereitet_.isEmpty() && res && PQresultStatus(res.get()) == PGRES_COMMAND_OK && MayChangeSchema(sql)) {
+            PgResult(PQexec(conn_, "DEALLOCATE ALL"));
+            vorbereitet_.clear();
+        }
     } else {
         QVector<QByteArray> storage(count);
         QVector<const char*> values(count, nullptr);
@@ -175,15 +209,15 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
                 throw DatabaseError(PgErrorCode, NulInText(), sql);
             values[i] = storage[i].constData();
         }
-        res.reset(PQexecParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0));
+        const QByteArray name = Vorbereitet(text, count, sql);
+        if (name.isEmpty())
+            res.reset(PQexecParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0));
+        else
+            res.reset(PQexecPrepared(conn_, name.constData(), count, values.constData(), nullptr, nullptr, 0));
     }
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-        const QString message = res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
-                                    : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        const QString state = res ? QString::fromLatin1(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE)) : QString();
-        throw DatabaseError(PgErrorCode, message, sql, state);
-    }
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        Fehler(conn_, res.get(), sql);
     Result result;
     result.changed = QByteArray(PQcmdTuples(res.get())).toLongLong();
     if (status == PGRES_TUPLES_OK) {

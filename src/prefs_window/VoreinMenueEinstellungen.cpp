@@ -16,6 +16,7 @@
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 #include "sync/Synchronisieren.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/PopupFueller.h"
@@ -299,8 +300,7 @@ void VoreinMenue::OK_Action()
     SpeichereEinstellungen();
     ServerNeustart(ui_.iOSSyncCheckDirekt->isChecked());
     SchreibeSemaDatei();
-    if (Synchronisieren::HauptlisteAktualisieren)
-        Synchronisieren::HauptlisteAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
     fw::UpdateMenuEnabling();
     accept();
 }

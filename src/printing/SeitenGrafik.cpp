@@ -78,12 +78,12 @@ double QPainterGrafik::StringWidth(const QString& text)
     const QFontMetricsF& metrics = Metrics();
     if (text.size() > KurzerText)
         return metrics.horizontalAdvance(text);
-    if (const auto it = fontBreiten_->constFind(text); it != fontBreiten_->constEnd())
-        return *it;
+    if (const auto it = fontBreiten_->find(text); it != fontBreiten_->end())
+        return it->second;
     if (fontBreiten_->size() >= GroessterCache)
         fontBreiten_->clear();
     const double breite = metrics.horizontalAdvance(text);
-    fontBreiten_->insert(text, breite);
+    fontBreiten_->emplace(text, breite);
     return breite;
 }
 

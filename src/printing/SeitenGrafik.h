@@ -1,13 +1,15 @@
 #pragma once
 
+#include "foundation/StringUtils.h"
+
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 
 class QPrinter;
 
@@ -86,8 +88,11 @@ private:
     // Widths of short texts by font: a list's dates, types, names and
     // categories come back on every page. A run's graphics is dropped with
     // the run, and the cache with it.
-    QHash<QString, QHash<QString, double>> breiten_;
-    QHash<QString, double>* fontBreiten_ = nullptr;
+    // The standard library's tables: Qt's hash of a text costs more than a
+    // measurement's share of the layout.
+    using Breiten = std::unordered_map<QString, double, StringUtils::TextHash>;
+    std::unordered_map<QString, Breiten, StringUtils::TextHash> breiten_;
+    Breiten* fontBreiten_ = nullptr;
 };
 
 // The printer's page. The painter starts the print job; the job ends when the

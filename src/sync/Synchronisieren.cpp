@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/Hash.h"
 #include "platform/Transaction.h"
+#include "ui_common/Aktualisierung.h"
 
 #include "sync/SyncIntern.h"
 
@@ -19,7 +20,6 @@ QDateTime LetztAbgleich;
 QDateTime EingearbeitetDatum;
 Anfragekennung LetztSyncParameter;
 QByteArray LetztSyncRueck;
-std::function<void()> HauptlisteAktualisieren;
 
 Anfragekennung Anfragekennung::Von(QByteArrayView request)
 {
@@ -58,8 +58,7 @@ QString SetAktualisieren(QByteArrayView)
     fw::Transaction transaktion(intern::Datenbank());
     BereinigeGeloescht();
     GlobaleDaten::KategorienPuffer.clear();
-    if (HauptlisteAktualisieren)
-        HauptlisteAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
     transaktion.Commit();
     return QStringLiteral("<ZVX><SetAktualisierenOK></ZVX>");
 }

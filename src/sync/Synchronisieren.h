@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
 #include <stdexcept>
 
 // The exchange with the mobile app: its text dialect (root tag ZVX), the
@@ -74,13 +73,6 @@ extern HTTPServer* iPhoneServer;
 // Puts all of the above back to their values at program start (a server is
 // deleted).
 void Zuruecksetzen();
-
-// The main list's full rebuild (Projekte::GesamtAktualisiere: category filter
-// popups, entry list, update state). The main list window installs it when it
-// is created and puts an empty function back when it is destroyed; while it is
-// empty there is no main list to rebuild. "SetAktualisieren" and the exchange
-// file import call it after incoming changes.
-extern std::function<void()> HauptlisteAktualisieren;
 
 // A date text that makes no date-time. The message is the fixed text of the
 // check that failed ("Month out of range", ...), never the text itself.

@@ -14,6 +14,7 @@
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
 
@@ -262,8 +263,7 @@ void SyncImport(const QString& pfad)
         MeldeImportFehler(pfad, *grund, protokoll);
         return;
     }
-    if (HauptlisteAktualisieren)
-        HauptlisteAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
 }
 
 } // namespace Synchronisieren

@@ -99,6 +99,20 @@ void SetzeErstellerPop(fw::PopupMenu* pop, const QString& erstellerID)
     }
 }
 
+void ErstellePopKategorien(fw::PopupMenu* pop, int ebene, const fw::PopupMenu* oben)
+{
+    const QString mutter = oben && oben->ListIndex() >= 0 ? oben->SelectedTag() : QStringLiteral("Top");
+    const int zeile = pop->ListIndex();
+    pop->DeleteAllRows();
+    fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
+    pop->AddRow(QString());
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        pop->AddRow(rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer")));
+    rs.Close();
+    pop->SetListIndex(zeile >= 0 && zeile < pop->ListCount() ? zeile : 0);
+    pop->setEnabled(pop->ListCount() > 1);
+}
+
 void ErstelleBevelSchriftArten(fw::BevelButton* bevel)
 {
     for (const QString& font : SchriftCache())

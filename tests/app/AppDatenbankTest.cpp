@@ -6,7 +6,6 @@
 #include "db/PrefDatei.h"
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
-#include "db_admin/ImportDB.h"
 #include "db_admin/KopiereDBLokal.h"
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
@@ -116,7 +115,8 @@ public:
                                  },
                                  [] {}, [] {}});
         }
-        ImportDB::HauptlisteNeu = [this] { protokoll << QStringLiteral("hauptliste"); };
+        hauptliste_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Datenbank,
+                                                [this] { protokoll << QStringLiteral("hauptliste"); });
         GlobaleDaten::KategorienPuffer.insert(QStringLiteral("1"), QStringLiteral("aus der alten Datenbank"));
 
         Merke();
@@ -138,7 +138,6 @@ public:
         GlobaleDaten::VorEin = nullptr;
         GlobaleDaten::Datenbank.reset();
         app::HooksZuruecksetzen();
-        ImportDB::HauptlisteNeu = nullptr;
         ServerEingabe::VergissEingabe();
     }
 
@@ -207,6 +206,7 @@ private:
     std::unique_ptr<Voreinstellungen> vorEin_;
     QSet<QString> offen_;
     app app_;
+    Aktualisierung::Abo hauptliste_;
 };
 
 // The server dialog answered with the values, OK.

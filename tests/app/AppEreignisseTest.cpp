@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Quit.h"
 #include "platform/Window.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -229,6 +230,30 @@ TEST_F(AppTest, TheRegistryRefreshesAndClosesTheOpenWindowsInItsOrders)
                               "schliesse Projekte 0",
                           }));
     EXPECT_TRUE(GlobaleDaten::AutoBeenden);
+}
+
+// Changed entries refresh every open registry window once, in the
+// registry's order; the main list's own occasions pass the registry by, and
+// an application that is gone answers nothing.
+TEST_F(AppTest, TheBroadcastOfChangedEntriesAloneRefreshesTheRegistry)
+{
+    app_ = std::make_unique<app>();
+    const QStringList offen{"Projekte", "ProjektBearbeiten", "GetestetGraph", "ImplementiertGraph"};
+    for (const QString& name : app::AktualisierReihenfolge()) {
+        ASSERT_TRUE(app::Registriere(
+            name, {[=] { return offen.contains(name); }, [] {}, [=, this] { protokoll_ << name; }, [] {}}));
+    }
+
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
+    EXPECT_TRUE(protokoll_.isEmpty());
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+    EXPECT_EQ(protokoll_, (QStringList{"Projekte", "ProjektBearbeiten", "ImplementiertGraph", "GetestetGraph"}));
+
+    app_.reset();
+    protokoll_.clear();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+    EXPECT_TRUE(protokoll_.isEmpty());
 }
 
 class Stellvertreter : public fw::Window, public fw::ImplicitInstance<Stellvertreter> {

@@ -8,6 +8,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/Quit.h"
 #include "support/WindowShots.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QMenuBar>
 #include <QTest>
@@ -23,11 +24,11 @@ protected:
     void SetUp() override
     {
         KategorienTest::SetUp();
-        KategorienBearbeiten::SetzeGesamtAktualisiere([this] { ++gesamtAktualisiert_; });
+        hauptliste_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Hauptliste, [this] { ++gesamtAktualisiert_; });
     }
     void TearDown() override
     {
-        KategorienBearbeiten::SetzeGesamtAktualisiere({});
+        hauptliste_ = {};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KategorienTest::TearDown();
     }
@@ -48,6 +49,7 @@ protected:
     }
 
     int gesamtAktualisiert_ = 0;
+    Aktualisierung::Abo hauptliste_;
 };
 
 TEST_P(Bearbeiten, EveryCloseStoresThePlaceEmptiesTheCacheAndRebuildsTheMainList)

@@ -1,12 +1,13 @@
 #include "KategorienFixture.h"
 
 #include "db/DBInterface.h"
+#include "support/TestZeilen.h"
 
 namespace kategorientest {
 
 const QDateTime KategorienTest::Alt(QDate(2020, 1, 1), QTime(12, 0));
 const QDateTime KategorienTest::Jetzt(QDate(2024, 6, 15), QTime(10, 30));
-const QDateTime KategorienTest::KeinDatum(QDate(1715, 1, 1), QTime(0, 0));
+const QDateTime KategorienTest::KeinDatum = testzeilen::KeinDatum();
 
 void KategorienTest::SetUp()
 {
@@ -38,25 +39,20 @@ void KategorienTest::Neu()
 void KategorienTest::Kategorie(const QString& nummer, const QString& mutter, int ebene, const QString& wert,
                                const QString& id)
 {
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), id.isEmpty() ? QStringLiteral("k-") + nummer : id);
-    row.SetText(QStringLiteral("Nummer"), nummer);
-    row.SetText(QStringLiteral("MotherNummer"), mutter);
-    row.SetInteger(QStringLiteral("Ebene"), ebene);
-    row.SetText(QStringLiteral("Wert"), wert);
-    row.SetDateTime(QStringLiteral("Geaendert"), Alt);
-    row.SetDateTime(QStringLiteral("Eingearbeitet"), KeinDatum);
-    Db().InsertRecord(QStringLiteral("Kategorien"), row);
+    testzeilen::Schreibe(Db(), testzeilen::Kategorie{.id = id.isEmpty() ? QStringLiteral("k-") + nummer : id,
+                                                     .nummer = nummer,
+                                                     .motherNummer = mutter,
+                                                     .ebene = ebene,
+                                                     .wert = wert,
+                                                     .geaendert = Alt,
+                                                     .eingearbeitet = KeinDatum});
 }
 
 void KategorienTest::Eintrag(const QString& id, const QString& kategorie3)
 {
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), id);
-    row.SetInteger(QStringLiteral("Art"), 1);
-    row.SetText(QStringLiteral("Titel"), id);
-    row.SetText(QStringLiteral("Kategorie3"), kategorie3);
-    Db().InsertRecord(QStringLiteral("Projekte"), row);
+    testzeilen::Schreibe(
+        Db(),
+        testzeilen::Eintrag{.id = id, .art = 1, .kategorie = {{QVariant(), QVariant(), kategorie3}}, .titel = id});
 }
 
 std::map<QString, Zeile> KategorienTest::Kategorien()

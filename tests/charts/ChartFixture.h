@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ProgramScope.h"
+#include "support/TestZeilen.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -34,7 +35,7 @@ protected:
         return QDateTime(QDate(jahr, monat, tag), QTime(stunde, minute, sekunde));
     }
     // The date every unset date holds.
-    static QDateTime KeinDatum() { return Um(1715, 1, 1, 0); }
+    static QDateTime KeinDatum() { return testzeilen::KeinDatum(); }
 };
 
 } // namespace charttest

@@ -1,5 +1,5 @@
-// The chart base: the periods a chart counts, the labels of its bars, the
-// tags of popup rows and the drawing of the bars into the chart.
+// The chart base: the periods a chart counts, the labels of its bars and the
+// drawing of the bars into the chart.
 
 #include "charts/Graphiken.h"
 #include "charts/Balkendiagramm.h"
@@ -17,7 +17,6 @@ using Zeitraum = Graphiken::Zeitraum;
 // The base's protected operations, as the chart windows use them.
 class Probe : public Graphiken {
 public:
-    using Graphiken::GetRowTag;
     using Graphiken::GraphikWerte;
     using Graphiken::Zeichnen;
 };
@@ -158,29 +157,6 @@ TEST(ChartValues, ALabelKeepsAtMostTenBytesAndWholeCharacters)
         wert.Label(c.text);
         EXPECT_EQ(wert.Label(), c.gelesen) << c.text.toStdString();
     }
-}
-
-TEST(ChartValues, TheRowTagIsTheSelectedRowsTagAsText)
-{
-    fw::PopupMenu popup;
-    EXPECT_EQ(Probe::GetRowTag(&popup), QString()) << "no rows";
-    popup.AddRow(QString(), QString());
-    popup.AddRow(QStringLiteral("Anna"), QStringLiteral("3812"));
-    popup.AddRow(QStringLiteral("No tag"));
-    popup.AddRow(QStringLiteral("Number"), 42);
-    EXPECT_EQ(Probe::GetRowTag(&popup), QString()) << "no selection";
-    popup.SetListIndex(1);
-    EXPECT_EQ(Probe::GetRowTag(&popup), QStringLiteral("3812"));
-    popup.SetListIndex(3);
-    EXPECT_EQ(Probe::GetRowTag(&popup), QStringLiteral("42"));
-    popup.SetListIndex(2);
-    EXPECT_EQ(Probe::GetRowTag(&popup), QString()) << "a row without a tag";
-    popup.SetListIndex(0);
-    EXPECT_EQ(Probe::GetRowTag(&popup), QString()) << "the empty row";
-    // The popup refuses an index past its rows: nothing is selected then.
-    popup.SetListIndex(4);
-    EXPECT_EQ(popup.ListIndex(), -1);
-    EXPECT_EQ(Probe::GetRowTag(&popup), QString());
 }
 
 TEST(ChartDrawing, TheChartBeginsWithAnEmptyBarAndHoldsOneSeries)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ProgramScope.h"
+#include "support/TestZeilen.h"
 
 #include "platform/Database.h"
 
@@ -42,7 +43,7 @@ protected:
     void Document(const QString& id, const QString& mother, int art, const QString& titel);
     int Count(const QString& table);
 
-    static QDateTime NoDate() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
+    static QDateTime NoDate() { return testzeilen::KeinDatum(); }
     static QDateTime At(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
     // IDs of a row set's rows, in its order.

@@ -13,6 +13,7 @@
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +75,11 @@ class Lauf {
 public:
     Lauf()
     {
-        ImportDB::HauptlisteNeu = [this] { ++neuAufgebaut; };
+        neuAufbau = Aktualisierung::Abonniere(Aktualisierung::Anlass::Datenbank, [this] { ++neuAufgebaut; });
         ImportDB::NachKopierBlock = nullptr;
     }
     ~Lauf()
     {
-        ImportDB::HauptlisteNeu = nullptr;
         ImportDB::NachKopierBlock = nullptr;
         GlobaleDaten::VorEin = nullptr;
     }
@@ -118,6 +118,8 @@ public:
     QString pfad;
     QByteArray vorher;
     int neuAufgebaut = 0;
+    // The main list's rebuild, as its subscriber sees it.
+    Aktualisierung::Abo neuAufbau;
 };
 
 TEST(ImportDB, Cases)
@@ -397,7 +399,8 @@ TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)
     Lauf t;
     t.Oeffne("Projects.rsd");
     const QString gewaehlt = DatenbankMit(t.Pfad("andere/Neu.rsd"), "neu");
-    ImportDB::HauptlisteNeu = [] { throw fw::DatabaseError(1, QStringLiteral("the list failed")); };
+    t.neuAufbau = Aktualisierung::Abonniere(Aktualisierung::Anlass::Datenbank,
+                                            [] { throw fw::DatabaseError(1, QStringLiteral("the list failed")); });
     t.Seam().cautionAnswers << fw::CautionAnswer::Action;
     t.Seam().fileAnswers << gewaehlt;
 

@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "support/TestZeilen.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,12 +37,7 @@ void Kopiere(const QString& vorlage, const QString& pfad)
 
 void Einfuegen(fw::Connection& conn, const QString& id, const QString& titel)
 {
-    fw::DatabaseRecord rec;
-    rec.SetText(QStringLiteral("ID"), id);
-    rec.SetInteger(QStringLiteral("Art"), 1);
-    rec.SetDateTime(QStringLiteral("Erstellt"), fw::Now());
-    rec.SetText(QStringLiteral("Titel"), titel);
-    conn.InsertRecord(QStringLiteral("Projekte"), rec);
+    testzeilen::Schreibe(conn, testzeilen::Eintrag{.id = id, .art = 1, .erstellt = fw::Now(), .titel = titel});
 }
 
 Installation Neu(const QString& wurzel, const QString& name, const QString& maschine)

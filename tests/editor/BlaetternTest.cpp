@@ -219,11 +219,11 @@ TEST_P(Blaettern, AnEntryFilteredOutByItsOwnSaveIsFollowedByItsNeighbour)
 {
     Programm().VorEin().SetAutoSpeichern(true);
     // The main list shows only entries not yet released.
-    ProjektBearbeiten::Hooks().AlleAktualisieren = [this] {
+    aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] {
         fw::RowSet rs = Db().SQLSelect(QStringLiteral("select ID from Projekte where Titel = 'raus'"));
         for (; !rs.IsEOF(); rs.MoveNext())
             liste_.removeAll(rs.Text(QStringLiteral("ID")));
-    };
+    });
     ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
     e.Titel()->setText(QStringLiteral("raus"));
     e.VorButton()->click();

@@ -3,6 +3,7 @@
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
+#include "support/TestZeilen.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -10,7 +11,7 @@
 namespace editortest {
 
 const QDateTime EditorTest::Jetzt(QDate(2024, 6, 15), QTime(10, 30));
-const QDateTime EditorTest::KeinDatum(QDate(1715, 1, 1), QTime(0, 0));
+const QDateTime EditorTest::KeinDatum = testzeilen::KeinDatum();
 
 void EditorTest::SetUp()
 {
@@ -107,68 +108,54 @@ void EditorTest::SetUp()
 
     ProjektBearbeiten::Hooks().ListAnzahl = [this] { return int(liste_.size()); };
     ProjektBearbeiten::Hooks().ListID = [this](int zeile) { return liste_.at(zeile); };
-    ProjektBearbeiten::Hooks().AlleAktualisieren = [this] {
+    aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] {
         ++aktualisiert_;
         if (ProjektBearbeiten* e = ProjektBearbeiten::IfOpen())
             e->Aktualisiere();
-    };
+    });
 }
 
 void EditorTest::TearDown()
 {
     Schliesse();
     ProjektBearbeiten::Hooks() = {};
+    aktualisierung_ = {};
     ProgrammTest::TearDown();
 }
 
 void EditorTest::Ersteller(const QString& id, const QString& name)
 {
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), id);
-    row.SetText(QStringLiteral("Name"), name);
-    row.SetDateTime(QStringLiteral("Geaendert"), KeinDatum);
-    row.SetDateTime(QStringLiteral("Eingearbeitet"), KeinDatum);
-    Db().InsertRecord(QStringLiteral("Ersteller"), row);
+    testzeilen::Schreibe(
+        Db(), testzeilen::Ersteller{.id = id, .name = name, .geaendert = KeinDatum, .eingearbeitet = KeinDatum});
 }
 
 void EditorTest::Kategorie(const QString& nummer, const QString& mutter, int ebene, const QString& wert)
 {
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), QStringLiteral("k-") + nummer);
-    row.SetText(QStringLiteral("Nummer"), nummer);
-    row.SetText(QStringLiteral("MotherNummer"), mutter);
-    row.SetInteger(QStringLiteral("Ebene"), ebene);
-    row.SetText(QStringLiteral("Wert"), wert);
-    row.SetDateTime(QStringLiteral("Geaendert"), KeinDatum);
-    row.SetDateTime(QStringLiteral("Eingearbeitet"), KeinDatum);
-    Db().InsertRecord(QStringLiteral("Kategorien"), row);
+    testzeilen::Schreibe(Db(), testzeilen::Kategorie{.id = QStringLiteral("k-") + nummer,
+                                                     .nummer = nummer,
+                                                     .motherNummer = mutter,
+                                                     .ebene = ebene,
+                                                     .wert = wert,
+                                                     .geaendert = KeinDatum,
+                                                     .eingearbeitet = KeinDatum});
 }
 
 void EditorTest::Speichere(const Eintrag& e)
 {
-    fw::DatabaseRecord row;
-    row.SetText(QStringLiteral("ID"), e.id);
-    row.SetInteger(QStringLiteral("Art"), e.art);
-    row.SetText(QStringLiteral("Ersteller"), e.ersteller);
-    for (int i = 0; i < 5; ++i)
-        row.SetText(QStringLiteral("Kategorie%1").arg(i + 1), e.kategorien.value(i));
-    const auto datum = [&row](const char* spalte, const QDateTime& wert) {
-        if (wert.isValid())
-            row.SetDateTime(QString::fromLatin1(spalte), wert);
-        else
-            row.SetNull(QString::fromLatin1(spalte));
-    };
-    datum("Erstellt", e.erstellt);
-    datum("Implementiert", e.implementiert);
-    datum("Dokumentiert", e.dokumentiert);
-    datum("Getestet", e.getestet);
-    datum("Freigegeben", e.freigegeben);
-    datum("Geaendert", KeinDatum);
-    datum("Eingearbeitet", KeinDatum);
-    row.SetText(QStringLiteral("Titel"), e.titel);
-    row.SetText(QStringLiteral("Textfeld"), e.text);
-    row.SetText(QStringLiteral("TextStyled"), e.styled);
-    Db().InsertRecord(QStringLiteral("Projekte"), row);
+    testzeilen::Schreibe(Db(), testzeilen::Eintrag{.id = e.id,
+                                                   .art = e.art,
+                                                   .ersteller = e.ersteller,
+                                                   .erstellt = e.erstellt,
+                                                   .implementiert = e.implementiert,
+                                                   .dokumentiert = e.dokumentiert,
+                                                   .getestet = e.getestet,
+                                                   .freigegeben = e.freigegeben,
+                                                   .kategorie = testzeilen::Pfad(e.kategorien),
+                                                   .titel = e.titel,
+                                                   .textfeld = e.text,
+                                                   .textStyled = e.styled,
+                                                   .geaendert = KeinDatum,
+                                                   .eingearbeitet = KeinDatum});
 }
 
 ProjektBearbeiten& EditorTest::Einfuegen(const std::array<int, 7>& filter)

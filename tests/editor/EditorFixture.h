@@ -20,6 +20,7 @@
 
 #include "editor/ProjektBearbeiten.h"
 #include "support/ProgramScope.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -94,6 +95,9 @@ protected:
     QStringList liste_{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4"),
                        QStringLiteral("P5")};
     int aktualisiert_ = 0;
+    // The broadcast of saved entries as the application answers it, with the
+    // editor the one open window; a test may subscribe its own instead.
+    Aktualisierung::Abo aktualisierung_;
 };
 
 } // namespace editortest

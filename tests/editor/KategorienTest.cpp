@@ -33,10 +33,10 @@ TEST_P(Popups, EachLevelHoldsItsCategoriesASeparatorAndChange)
     EXPECT_EQ(Zeilen(e.Kategorie(2)), QStringLiteral("Drucker*,Monitor,-,Change"));
     EXPECT_EQ(Zeilen(e.Kategorie(3)), QStringLiteral("Laser*,Tinte,-,Change"));
     EXPECT_EQ(e.Kategorie(3)->RowTag(1).toString(), QStringLiteral("K112"));
-    EXPECT_EQ(ProjektBearbeiten::RowTag2Index(e.Kategorie(3)), QStringLiteral("K111"));
+    EXPECT_EQ(e.Kategorie(3)->SelectedTag(), QStringLiteral("K111"));
     EXPECT_EQ(Zeilen(e.Kategorie(4)), QString());
     EXPECT_FALSE(e.Kategorie(4)->isEnabled());
-    EXPECT_EQ(ProjektBearbeiten::RowTag2Index(e.Kategorie(4)), QString());
+    EXPECT_EQ(e.Kategorie(4)->SelectedTag(), QString());
 
     // A category without children empties every level below it.
     e.Kategorie(1)->SetListIndex(1);
@@ -144,7 +144,7 @@ TEST_P(Popups, LoadingShowsTheStoredNumbersAsFarAsTheyStillExist)
     EXPECT_EQ(Kategorien(e), QStringLiteral("Software/Netz/-/-/-"));
     e.WerteEintragen(QStringLiteral("P5"));
     EXPECT_EQ(Kategorien(e), QStringLiteral("Hardware/|/-/-/-"));
-    EXPECT_EQ(ProjektBearbeiten::RowTag2Index(e.Kategorie(2)), QString());
+    EXPECT_EQ(e.Kategorie(2)->SelectedTag(), QString());
 }
 
 TEST_P(Popups, TheCreatorPopupOffersTheCreatorsByNameAndShowsTheStoredOne)
@@ -154,7 +154,7 @@ TEST_P(Popups, TheCreatorPopupOffersTheCreatorsByNameAndShowsTheStoredOne)
     // No creator: the separator, so that a save writes none back.
     e.WerteEintragen(QStringLiteral("P4"));
     EXPECT_EQ(Zeilen(e.Ersteller()), QStringLiteral("Anna,Bert,Carl,-*,Change menu"));
-    EXPECT_EQ(ProjektBearbeiten::RowTag2Index(e.Ersteller()), QString());
+    EXPECT_EQ(e.Ersteller()->SelectedTag(), QString());
     // A creator no row carries keeps the creator shown before.
     e.WerteEintragen(QStringLiteral("P2"));
     Db().SQLExecute(QStringLiteral("update Projekte set Ersteller = 'E-X' where ID = 'P1'"));

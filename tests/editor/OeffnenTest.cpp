@@ -373,7 +373,7 @@ TEST_P(Oeffnen, AClosedEditorIsNotBroughtBackByARefresh)
     Einfuegen();
     Schliesse();
     ASSERT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
-    ProjektBearbeiten::Hooks().AlleAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
 }
 

@@ -139,7 +139,7 @@ TEST_P(Speichern, TheDateCascadeFillsEmptyEarlierDatesBeforeTheWrite)
         // save runs sees the fields as they were written.
         ProjektBearbeiten& e = Aendern(QStringLiteral("P3"));
         QStringList gesehen;
-        ProjektBearbeiten::Hooks().AlleAktualisieren = [&] { gesehen = Daten(e); };
+        aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [&] { gesehen = Daten(e); });
         e.Implementiert()->setText(c.eingabe[0]);
         e.Dokumentiert()->setText(c.eingabe[1]);
         e.Getestet()->setText(c.eingabe[2]);
@@ -148,6 +148,7 @@ TEST_P(Speichern, TheDateCascadeFillsEmptyEarlierDatesBeforeTheWrite)
         EXPECT_EQ(Zeile(QStringLiteral("P3"), DatumSpalten()), QString::fromLatin1(c.gespeichert));
         EXPECT_EQ(gesehen, c.angezeigt);
         EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr) << "OK closes a change too";
+        aktualisierung_ = {};
     }
 }
 

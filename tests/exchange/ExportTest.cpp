@@ -153,6 +153,17 @@ TEST_F(ListenExport, TextAndClipboardKeepCellsAsTheyAre)
     EXPECT_EQ(Seam().clipboard, QString::fromUtf8(erwartet));
 }
 
+// A character broken in two across neighbouring cells is no character: each
+// cell's half is written alone, as "?".
+TEST_F(ListenExport, TheTextFileWritesEachCellsBrokenCharacterAlone)
+{
+    const QString hoch(QChar(0xD83D)), tief(QChar(0xDE00));
+    liste.AddRow(Zeile({{"Title", QStringLiteral("a") + hoch}, {"Text", tief + QStringLiteral("b")}}));
+    Seam().fileAnswers << Ziel("halb.txt");
+    Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+    EXPECT_EQ(Inhalt(Ziel("halb.txt")), QByteArray(12, '\t') + "a?\t?b\n");
+}
+
 TEST_F(ListenExport, XMLIsByteForByteTheFormat)
 {
     // The empty list first.

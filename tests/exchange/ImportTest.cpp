@@ -12,6 +12,7 @@
 #include "platform/Desktop.h"
 #include "support/ProgramScope.h"
 #include "support/VorschauImport.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -110,13 +111,13 @@ protected:
         Ersteller("E1", "Admin");
         Ersteller("E2", "Sam");
         Ersteller("E3", "Sam");
-        Import::GesamtAktualisiere = [this] { ++aktualisiert_; };
+        eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] { ++aktualisiert_; });
         dialog_ = new TestDialog;
         dialog_->SetzeProjekte(dialog_->Liste());
     }
     void TearDown() override
     {
-        Import::GesamtAktualisiere = nullptr;
+        eintraege_ = {};
         delete dialog_;
         ProgrammTest::TearDown();
     }
@@ -141,6 +142,7 @@ protected:
 
     TestDialog* dialog_ = nullptr;
     int aktualisiert_ = 0;
+    Aktualisierung::Abo eintraege_;
 };
 
 TEST_P(ImportTest, ChecksMarkEveryInvalidCellOfARow)

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 class DebugLog : public FoundationTest {
@@ -125,7 +127,20 @@ TEST_F(DebugLog, UnwritableLogOrMissingFolderIsSilentlySkipped)
     EXPECT_FALSE(QFileInfo::exists(GlobaleDaten::PrefOrdner));
 }
 
-class DBErrorCheck : public FoundationTest {};
+class DBErrorCheck : public FoundationTest {
+protected:
+    // The error the program's database throws for the statement, as a caller
+    // catches it; none when the statement succeeds.
+    static std::optional<fw::DatabaseError> Fehler(const QString& sql)
+    {
+        try {
+            GlobaleDaten::Datenbank->SQLExecute(sql);
+        } catch (const fw::DatabaseError& e) {
+            return e;
+        }
+        return std::nullopt;
+    }
+};
 
 TEST_F(DBErrorCheck, BusyFileShowsTheMessageAndRequestsTheQuit)
 {
@@ -135,11 +150,12 @@ TEST_F(DBErrorCheck, BusyFileShowsTheMessageAndRequestsTheQuit)
     first->SQLExecute(QStringLiteral("create table t (a integer)"));
     first->Begin();
     first->SQLExecute(QStringLiteral("insert into t values (1)"));
-    EXPECT_THROW(GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("insert into t values (2)")), fw::DatabaseError);
+    const std::optional<fw::DatabaseError> fehler = Fehler(QStringLiteral("insert into t values (2)"));
+    ASSERT_TRUE(fehler);
 
     testsupport::SeamScope seam;
     // The log is off (portable mode); the busy message still shows.
-    EXPECT_TRUE(Debug::DBErrorDebug());
+    EXPECT_TRUE(Debug::DBErrorDebug(*fehler, GlobaleDaten::Datenbank->GetEngine()));
     ASSERT_EQ(seam->messages.size(), 1);
     EXPECT_EQ(seam->messages[0], QStringLiteral("Another instance of Mac-Zolvo is running\r\rMaybe you started "
                                                 "Mac-Zolvo twice. The second instance of Mac-Zolvo will quit now."));
@@ -179,7 +195,7 @@ TEST_F(DBErrorCheck, ACaughtErrorIsReportedFromItself)
     }
 }
 
-TEST_F(DBErrorCheck, OtherErrorsAreOnlyLoggedAndSuccessIsFalse)
+TEST_F(DBErrorCheck, OtherErrorsAreOnlyLogged)
 {
     testsupport::SQLiteTestDatabase db;
     GlobaleDaten::Datenbank = db.Connect();
@@ -191,18 +207,14 @@ TEST_F(DBErrorCheck, OtherErrorsAreOnlyLoggedAndSuccessIsFalse)
     testsupport::SeamScope seam;
 
     GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("create table t (a integer)"));
-    EXPECT_FALSE(Debug::DBErrorDebug());
-    EXPECT_THROW(GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("insert into nowhere values (1)")),
-                 fw::DatabaseError);
-    EXPECT_TRUE(Debug::DBErrorDebug());
+    const std::optional<fw::DatabaseError> fehler = Fehler(QStringLiteral("insert into nowhere values (1)"));
+    ASSERT_TRUE(fehler);
+    EXPECT_TRUE(Debug::DBErrorDebug(*fehler, GlobaleDaten::Datenbank->GetEngine()));
     ASSERT_EQ(systemLog.size(), 1);
     EXPECT_TRUE(systemLog[0].contains(QStringLiteral("nowhere")));
     EXPECT_TRUE(seam->shown.isEmpty());
     EXPECT_FALSE(fw::QuitRequested());
     Debug::SetSystemLogSink({});
-
-    GlobaleDaten::Datenbank.reset();
-    EXPECT_FALSE(Debug::DBErrorDebug()); // no database open: nothing to check
 }
 
 } // namespace

@@ -176,7 +176,6 @@ TEST(CalcBridge, ExportsReadBackCellForCellAndCalcEndsWithTheProgram)
         datenbank.VorEin().SetDatumFormat(0);
         datenbank.Db().SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
                                   {QStringLiteral("E1"), QStringLiteral("O'Brien")});
-        Import::GesamtAktualisiere = nullptr;
         fw::ListBox& hauptliste = *Projekte::Instance().Hauptliste();
 
         auto excel = std::make_unique<ImportDialogExcel>();

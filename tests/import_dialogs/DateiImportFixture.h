@@ -52,7 +52,6 @@ protected:
         Db().SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
                                        "values (?, ?, ?, ?, ?)"),
                         {QStringLiteral("K2"), QStringLiteral("K2"), QStringLiteral("K1"), 2, QStringLiteral("B")});
-        Import::GesamtAktualisiere = nullptr;
     }
     void TearDown() override
     {
@@ -62,7 +61,6 @@ protected:
             GlobaleDaten::AutoBeenden = true;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Import::GesamtAktualisiere = nullptr;
         ProgrammTest::TearDown();
     }
 

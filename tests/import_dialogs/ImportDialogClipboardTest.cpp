@@ -55,7 +55,6 @@ protected:
         Programm().VorEin().SetDatumFormat(0);
         Programm().Db().SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
                                    {QStringLiteral("E1"), QStringLiteral("Anna")});
-        Import::GesamtAktualisiere = nullptr;
     }
     void TearDown() override
     {
@@ -382,7 +381,6 @@ TEST_P(ClipboardImportTest, TheMainListsImportItemRunsANewDialogEachTime)
     EXPECT_EQ(Seam().shown.count(QStringLiteral("modal: ClipboardImport")), 2);
     EXPECT_EQ(Eintraege(), 2);
     Projekte::Hooks() = {};
-    Import::GesamtAktualisiere = nullptr;
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ClipboardImportTest);

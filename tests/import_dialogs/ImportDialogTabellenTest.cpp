@@ -52,7 +52,6 @@ protected:
         Programm().VorEin().SetDatumFormat(0);
         Programm().Db().SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
                                    {QStringLiteral("E1"), QStringLiteral("Anna")});
-        Import::GesamtAktualisiere = nullptr;
         // The sheet: cell name -> text; the table: rows from 1.
         Skripte().answer = [this](const Call& call) -> QString {
             if (call.script == QLatin1String("LeseExcelWert")) {

@@ -6,6 +6,7 @@
 #include "import_dialogs/ImportDialogDatei.h"
 #include "import_dialogs/ImportDialogXML.h"
 #include "platform/PopupMenu.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QPushButton>
 
@@ -22,7 +23,10 @@ protected:
         DateiImportTest::SetUp();
         // A level name that is no element name as it stands.
         Programm().VorEin().SetKategorienName(2, QStringLiteral("Modul (alt)"));
-        Import::GesamtAktualisiere = [] { Projekte::Instance().Aktualisiere(); };
+        // The import's refresh reaches the main list, as the application's
+        // registry does.
+        eintraege_ =
+            Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [] { Projekte::Instance().Aktualisiere(); });
         // The entries come in through the text-file import itself.
         const QString pfad = Datei(
             "start.txt", "A\tB\t\t\t\tError\tAnna\t05.03.2024\t06.03.2024\t\t\t\tTitle & <x> \xC3\xA4\tText; with, "
@@ -38,6 +42,8 @@ protected:
         });
         ASSERT_EQ(Hauptliste().ListCount(), 2);
     }
+
+    Aktualisierung::Abo eintraege_;
 };
 
 TEST_P(Rundreise, TheTextFileComesBackCellForCellEveryCellEditable)

@@ -29,63 +29,48 @@ void ProjekteTest::Schliesse()
 
 void ProjekteTest::Neu(const Eintrag& e)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), e.id);
-    r.SetInteger(QStringLiteral("Art"), e.art);
-    r.SetText(QStringLiteral("Ersteller"), e.ersteller);
-    r.SetDateTime(QStringLiteral("Erstellt"), e.erstellt);
-    const std::pair<const char*, std::optional<QDateTime>> daten[] = {{"Implementiert", e.implementiert},
-                                                                      {"Dokumentiert", e.dokumentiert},
-                                                                      {"Getestet", e.getestet},
-                                                                      {"Freigegeben", e.freigegeben}};
-    for (const auto& [spalte, datum] : daten) {
-        if (datum)
-            r.SetDateTime(QLatin1String(spalte), *datum);
-        else
-            r.SetNull(QLatin1String(spalte));
-    }
-    r.SetDateTime(QStringLiteral("Eingearbeitet"), e.eingearbeitet);
-    r.SetDateTime(QStringLiteral("Geaendert"), e.erstellt);
-    for (int i = 0; i < 5; ++i)
-        r.SetText(QStringLiteral("Kategorie%1").arg(i + 1), e.kategorien.value(i));
-    r.SetText(QStringLiteral("Titel"), e.titel.isEmpty() ? QStringLiteral("Entry ") + e.id : e.titel);
-    r.SetText(QStringLiteral("Textfeld"), e.text);
-    r.SetText(QStringLiteral("TextStyled"), QString());
-    Db().InsertRecord(QStringLiteral("Projekte"), r);
+    const auto datum = [](const std::optional<QDateTime>& d) { return d ? QVariant(*d) : QVariant(); };
+    testzeilen::Schreibe(Db(),
+                         testzeilen::Eintrag{.id = e.id,
+                                             .art = e.art,
+                                             .ersteller = e.ersteller,
+                                             .erstellt = e.erstellt,
+                                             .implementiert = datum(e.implementiert),
+                                             .dokumentiert = datum(e.dokumentiert),
+                                             .getestet = datum(e.getestet),
+                                             .freigegeben = datum(e.freigegeben),
+                                             .kategorie = testzeilen::Pfad(e.kategorien),
+                                             .titel = e.titel.isEmpty() ? QStringLiteral("Entry ") + e.id : e.titel,
+                                             .textfeld = e.text,
+                                             .textStyled = QString(),
+                                             .geaendert = e.erstellt,
+                                             .eingearbeitet = e.eingearbeitet});
 }
 
 void ProjekteTest::Ersteller(const QString& id, const QString& name)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), id);
-    r.SetText(QStringLiteral("Name"), name);
-    r.SetDateTime(QStringLiteral("Eingearbeitet"), KeinDatum());
-    r.SetDateTime(QStringLiteral("Geaendert"), KeinDatum());
-    Db().InsertRecord(QStringLiteral("Ersteller"), r);
+    testzeilen::Schreibe(
+        Db(), testzeilen::Ersteller{.id = id, .name = name, .geaendert = KeinDatum(), .eingearbeitet = KeinDatum()});
 }
 
 void ProjekteTest::Kategorie(const QString& nummer, const QString& mutter, int ebene, const QString& wert)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), QStringLiteral("k") + nummer);
-    r.SetText(QStringLiteral("Nummer"), nummer);
-    r.SetText(QStringLiteral("MotherNummer"), mutter);
-    r.SetInteger(QStringLiteral("Ebene"), ebene);
-    r.SetText(QStringLiteral("Wert"), wert);
-    r.SetDateTime(QStringLiteral("Eingearbeitet"), KeinDatum());
-    r.SetDateTime(QStringLiteral("Geaendert"), KeinDatum());
-    Db().InsertRecord(QStringLiteral("Kategorien"), r);
+    testzeilen::Schreibe(Db(), testzeilen::Kategorie{.id = QStringLiteral("k") + nummer,
+                                                     .nummer = nummer,
+                                                     .motherNummer = mutter,
+                                                     .ebene = ebene,
+                                                     .wert = wert,
+                                                     .geaendert = KeinDatum(),
+                                                     .eingearbeitet = KeinDatum()});
 }
 
 void ProjekteTest::Dokument(const QString& id, const QString& mutter, const QString& titel)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), id);
-    r.SetInteger(QStringLiteral("Art"), 1);
-    r.SetText(QStringLiteral("MotherID"), mutter);
-    r.SetText(QStringLiteral("Titel"), titel);
-    r.SetText(QStringLiteral("URL"), QStringLiteral("https://example.com/") + id);
-    Db().InsertRecord(QStringLiteral("Dokumente"), r);
+    testzeilen::Schreibe(Db(), testzeilen::Dokument{.id = id,
+                                                    .art = 1,
+                                                    .motherID = mutter,
+                                                    .titel = titel,
+                                                    .url = QStringLiteral("https://example.com/") + id});
 }
 
 int ProjekteTest::Anzahl(const QString& tabelle, const QString& bedingung, const fw::Params& werte)

@@ -5,6 +5,8 @@
 
 #include "main_list/Projekte.h"
 #include "support/ProgramScope.h"
+#include "support/TestZeilen.h"
+#include "ui_common/Aktualisierung.h"
 
 #include "platform/Database.h"
 
@@ -34,7 +36,7 @@ protected:
     // Closes it as the application does, without quitting.
     void Schliesse();
 
-    static QDateTime KeinDatum() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
+    static QDateTime KeinDatum() { return testzeilen::KeinDatum(); }
     static QDateTime Am(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
     // An entry; a status date given as nullopt is stored as NULL.
@@ -62,6 +64,13 @@ protected:
     QStringList Spalte(int spalte);
     // The entry IDs of the list, row by row.
     QStringList Ids() { return Spalte(Projekte::IDSpalte); }
+
+    // The broadcast of changed entries as the application answers it, with
+    // the main list the one registry window.
+    Aktualisierung::Abo eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [] {
+        if (Projekte* liste = Projekte::IfOpen())
+            liste->Aktualisiere();
+    });
 };
 
 } // namespace projektetest

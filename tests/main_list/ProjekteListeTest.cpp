@@ -4,10 +4,8 @@
 #include "ProjekteFixture.h"
 
 #include "db/Voreinstellungen.h"
-#include "db_admin/ImportDB.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Transaction.h"
-#include "sync/Synchronisieren.h"
 
 #include <QImage>
 #include <QPainter>
@@ -253,17 +251,16 @@ TEST_P(ProjekteListe, IncomingChangesAndADatabaseSwitchRebuildTheOpenListOnly)
     Fenster();
     // Each rebuild shows the entries the database holds at that moment.
     Neu({.id = QStringLiteral("e1")});
-    ASSERT_TRUE(Synchronisieren::HauptlisteAktualisieren);
-    Synchronisieren::HauptlisteAktualisieren();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
     EXPECT_EQ(Ids(), QStringList{"e1"});
     Neu({.id = QStringLiteral("e2"), .erstellt = Am(2020, 2, 1)});
-    ASSERT_TRUE(ImportDB::HauptlisteNeu);
-    ImportDB::HauptlisteNeu();
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
     EXPECT_EQ(Ids(), (QStringList{"e1", "e2"}));
 
     Schliesse();
-    EXPECT_FALSE(Synchronisieren::HauptlisteAktualisieren);
-    EXPECT_FALSE(ImportDB::HauptlisteNeu);
+    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
+    EXPECT_EQ(Projekte::IfOpen(), nullptr) << "a closed main list is not brought back";
 }
 
 TEST_P(ProjekteListe, TheUpdateStateFollowsTheFilters)
@@ -354,6 +351,60 @@ TEST_P(ProjekteListe, ABuildLooksUpEachCreatorAndCategoryOnce)
     const quint64 tausend = anweisungen();
     EXPECT_EQ(Fenster().GetListAnzahl(), 1000);
     EXPECT_LE(tausend, zehn);
+}
+
+// Past the first few distinct creators and categories of a build, each entry
+// still shows its own.
+TEST_P(ProjekteListe, ManyCreatorsAndCategoriesEachShowTheirOwnText)
+{
+    QStringList namen, werte, ids;
+    {
+        fw::Transaction t(Db());
+        for (int i = 0; i < 40; ++i) {
+            Ersteller(QStringLiteral("c%1").arg(i), QStringLiteral("Creator %1").arg(i));
+            Kategorie(QStringLiteral("%1").arg(100 + i), QStringLiteral("Top"), 1,
+                      QStringLiteral("Category %1").arg(i));
+        }
+        // Every entry twice, the second round in another order, so that a
+        // text is looked up again after the others.
+        for (int i = 0; i < 80; ++i) {
+            const int k = i < 40 ? i : 79 - i;
+            Neu({.id = QStringLiteral("e%1").arg(i),
+                 .ersteller = QStringLiteral("c%1").arg(k),
+                 .erstellt = Am(2020, 1, 1).addSecs(i),
+                 .kategorien = {QStringLiteral("%1").arg(100 + k)}});
+            namen << QStringLiteral("Creator %1").arg(k);
+            werte << QStringLiteral("Category %1").arg(k);
+            ids << QStringLiteral("e%1").arg(i);
+        }
+        t.Commit();
+    }
+    Baue();
+    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(Spalte(6), namen);
+    EXPECT_EQ(Spalte(0), werte);
+}
+
+// A date shows from the year after the no-date value's on.
+TEST_P(ProjekteListe, DatesUpToTheNoDateYearShowEmpty)
+{
+    const struct {
+        QDateTime datum;
+        const char* gezeigt;
+    } faelle[] = {
+        {KeinDatum(), ""},
+        {Am(1715, 12, 31, 23), ""},
+        {Am(1200, 6, 15), ""},
+        {Am(1716, 1, 1, 0), "01.01.1716"},
+        {Am(2021, 3, 5), "05.03.2021"},
+    };
+    QStringList erwartet;
+    for (int i = 0; i < int(std::size(faelle)); ++i) {
+        Neu({.id = QStringLiteral("e%1").arg(i), .erstellt = Am(2020, 1, 1 + i), .getestet = faelle[i].datum});
+        erwartet << QString::fromLatin1(faelle[i].gezeigt);
+    }
+    Baue();
+    EXPECT_EQ(Spalte(10), erwartet);
 }
 
 TEST_P(ProjekteListe, EveryOtherRowTakesTheListColour)

@@ -168,6 +168,40 @@ TEST_F(PdfTest, SetFontWritesOnlyChangesAndNumbersFontsByFirstUse)
     EXPECT_TRUE(seam.messages.isEmpty());
 }
 
+// The list printing selects its font before every text: a call like the last
+// one writes nothing while the font is as that call left it, and selects it
+// again once anything else has changed it.
+TEST_F(PdfTest, TheSameFontAgainWritesNothingUntilSomethingChangedIt)
+{
+    PageFixture page;
+    fpdf& pdf = page.pdf;
+    pdf.SetFont("Helvetica", "", 9);
+    EXPECT_EQ(page.Last(), "BT /F1 9.00 Tf ET");
+    const qsizetype size = pdf.pages[1].size();
+    pdf.SetFont("Helvetica", "", 9);
+    EXPECT_EQ(pdf.pages[1].size(), size);
+
+    pdf.SetFontSize(12);
+    pdf.SetFont("Helvetica", "", 9);
+    EXPECT_EQ(page.Last(), "BT /F1 9.00 Tf ET");
+    pdf.SetFont("Helvetica", "U", 9);
+    EXPECT_TRUE(pdf.Underline);
+    pdf.SetFont("Helvetica", "", 9);
+    EXPECT_FALSE(pdf.Underline);
+    pdf.SetFont("Times", "B", 9);
+    pdf.SetFont("Helvetica", "", 9);
+    EXPECT_EQ(page.Last(), "BT /F1 9.00 Tf ET");
+    EXPECT_EQ(pdf.pages[1].count("Tf"), 5);
+
+    // A new page starts without a font; the page gets the font again.
+    pdf.AddPage("");
+    const qsizetype neu = pdf.pages[2].size();
+    EXPECT_EQ(pdf.pages[2].count("BT /F1 9.00 Tf ET"), 1);
+    pdf.SetFont("Helvetica", "", 9);
+    EXPECT_EQ(pdf.pages[2].size(), neu);
+    EXPECT_TRUE(seam.messages.isEmpty());
+}
+
 TEST_F(PdfTest, UndefinedFontIsReportedOncePerFamilyAndKeepsThePreviousFont)
 {
     PageFixture page;

@@ -281,3 +281,69 @@ TEST(Boundary, StatementTextOnlyInTheDatabaseLayer)
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
 }
+
+namespace {
+
+// A row write of the framework in a source text: a new row added to a table,
+// or the current row of a row set edited and saved. Comments are left out.
+bool SchreibtZeilen(const QString& source)
+{
+    static const QRegularExpression kommentar(QStringLiteral(R"(//[^\n]*)"));
+    static const QRegularExpression schreiben(
+        QStringLiteral(R"(\bInsertRecord\s*\(|(\.|->)\s*(Edit|Update)\s*\(\s*\))"));
+    QString code = source;
+    code.remove(kommentar);
+    return schreiben.match(code).hasMatch();
+}
+
+} // namespace
+
+TEST(Boundary, TheRowWriteDetectorFindsRowWritesOnly)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"db.InsertRecord(QStringLiteral(\"Projekte\"), r);", true},
+        {"ziel_.InsertRecord(tabelle, w.zeile);", true},
+        {"DBInterface::Datenbank().InsertRecord (name, row);", true},
+        {"rs.Edit();", true},
+        {"gespeichert.Update();", true},
+        {"zeile->Update( );", true},
+        {"rs.SetValue(spalte, wert);", false},
+        {"liste->EditCell(zeile, 0);", false},
+        {"widget->update();", false},
+        {"Aktualisiere(); DBUpdProjekt(p);", false},
+        {"// rs.Edit(); rs.Update(); as the row set once did", false},
+    };
+    for (const auto& [text, schreibt] : cases)
+        EXPECT_EQ(SchreibtZeilen(QString::fromUtf8(text)), schreibt) << text;
+}
+
+// Rows of Projekte, Kategorien, Ersteller and Dokumente, and of the deletion
+// log, are written by the typed write functions of src/db alone, the settings
+// by their own code there. Outside src/db and the framework that makes the row
+// writes, no file adds a row or saves an edited row, whatever its table, but
+// the two that write rows by table name and take the columns as they come:
+// the copy of whole tables between databases and the synchronisation's rows.
+TEST(Boundary, RowsAreWrittenInTheDatabaseLayer)
+{
+    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
+    const QStringList erlaubt = {QStringLiteral("db/"), QStringLiteral("platform/"),
+                                 QStringLiteral("db_admin/TabellenKopie.cpp"),
+                                 QStringLiteral("sync/SynchronisierenZeilen.cpp")};
+    QStringList offenders;
+    for (const QString& file : Sources(src)) {
+        if (std::any_of(erlaubt.begin(), erlaubt.end(), [&](const QString& e) { return file.startsWith(e); }))
+            continue;
+        QFile f(src + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        if (SchreibtZeilen(QString::fromUtf8(f.readAll())))
+            offenders << file;
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+    // The two exceptions still write rows: a rule naming files that no longer
+    // do would let the next one in unseen.
+    for (const char* ausnahme : {"db_admin/TabellenKopie.cpp", "sync/SynchronisierenZeilen.cpp"}) {
+        QFile f(src + QLatin1Char('/') + QLatin1String(ausnahme));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ausnahme;
+        EXPECT_TRUE(SchreibtZeilen(QString::fromUtf8(f.readAll()))) << ausnahme;
+    }
+}

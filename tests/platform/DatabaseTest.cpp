@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 #include "support/Databases.h"
 #include "support/TimeZoneScope.h"
 
@@ -622,6 +623,71 @@ TEST_P(ConnectionTest, AStatementRunAgainTakesItsNewValuesAndTheTableAsItIsNow)
     conn_->Close();
     ASSERT_TRUE(conn_->Connect());
     EXPECT_EQ(conn_->SQLSelect(byId, {QStringLiteral("x")}).RecordCount(), 1);
+}
+
+// An insert run many times stores each run's values, also when its table was
+// made anew with other column types between two runs, or when a copy's
+// refused row was taken back to its savepoint in between.
+TEST_P(ConnectionTest, AnInsertRunAgainFitsTheTableAsItIsNow)
+{
+    const QString insert = QStringLiteral("insert into Wechsel (A, B) values (?, ?)");
+    conn_->SQLExecute(QStringLiteral("create table Wechsel (A varchar(20) primary key, B varchar(20))"));
+    conn_->SQLExecute(insert, {QStringLiteral("eins"), QStringLiteral("x")});
+    conn_->Begin();
+    {
+        fw::Savepoint savepoint(*conn_);
+        EXPECT_THROW(conn_->SQLExecute(insert, {QStringLiteral("eins"), QStringLiteral("doppelt")}), fw::DatabaseError);
+    }
+    conn_->SQLExecute(insert, {QStringLiteral("zwei"), QStringLiteral("y")});
+    EXPECT_TRUE(conn_->Commit());
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select * from Wechsel")).RecordCount(), 2);
+
+    conn_->SQLExecute(QStringLiteral("drop table Wechsel"));
+    conn_->SQLExecute(QStringLiteral("create table Wechsel (A integer, B date)"));
+    conn_->SQLExecute(insert, {7, QDateTime(QDate(2024, 5, 17), QTime(0, 0))});
+    const fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select A, B from Wechsel"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Integer(QStringLiteral("A")), 7);
+    EXPECT_EQ(rs.DateTime(QStringLiteral("B")).date(), QDate(2024, 5, 17));
+}
+
+// Rows of different shape through inserts run again: a value left empty, a
+// column added to the table, and more different insert texts than a
+// connection keeps ready, each run twice.
+TEST_P(ConnectionTest, InsertsOfDifferentShapeEachStoreTheirRow)
+{
+    conn_->SQLExecute(QStringLiteral("create table Formen (A integer, B varchar(20))"));
+    const QString beide = QStringLiteral("insert into Formen (A, B) values (?, ?)");
+    conn_->SQLExecute(beide, {1, QStringLiteral("eins")});
+    conn_->SQLExecute(beide, {2, QVariant()});
+    conn_->SQLExecute(QStringLiteral("alter table Formen add column C varchar(20)"));
+    conn_->SQLExecute(beide, {3, QStringLiteral("drei")});
+    conn_->SQLExecute(QStringLiteral("insert into Formen (C, A) values (?, ?)"), {QStringLiteral("vier"), 4});
+    for (int runde = 0; runde < 2; ++runde)
+        for (int i = 0; i < 40; ++i)
+            conn_->SQLExecute(QStringLiteral("insert into Formen (A, B) values (?, ?) -- %1").arg(i),
+                              {100 + i, QStringLiteral("r%1").arg(runde)});
+
+    fw::RowSet rs = conn_->SQLSelect(QStringLiteral("select A, B, C from Formen where A < 100 order by A"));
+    const struct {
+        int a;
+        QVariant b, c;
+    } erwartet[] = {
+        {1, QStringLiteral("eins"), {}}, {2, {}, {}}, {3, QStringLiteral("drei"), {}}, {4, {}, QStringLiteral("vier")}};
+    for (const auto& zeile : erwartet) {
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(rs.Integer(QStringLiteral("A")), zeile.a);
+        EXPECT_EQ(rs.IsNull(QStringLiteral("B")), zeile.b.isNull()) << zeile.a;
+        EXPECT_EQ(rs.Text(QStringLiteral("B")), zeile.b.toString()) << zeile.a;
+        EXPECT_EQ(rs.IsNull(QStringLiteral("C")), zeile.c.isNull()) << zeile.a;
+        EXPECT_EQ(rs.Text(QStringLiteral("C")), zeile.c.toString()) << zeile.a;
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.IsEOF());
+    for (const QString& b : {QStringLiteral("r0"), QStringLiteral("r1")})
+        EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select A from Formen where A >= 100 and B = ?"), {b}).RecordCount(),
+                  40)
+            << b.toStdString();
 }
 
 TEST_P(ConnectionTest, ATextRunInsideASelectOfTheSameTextAndATextOfSeveralStatementsRunWhole)

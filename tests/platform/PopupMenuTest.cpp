@@ -100,6 +100,29 @@ TEST(PopupMenu, RowTagsStayWithTheirRows)
     EXPECT_EQ(p.popup.RowTag(2), QVariant(7));
 }
 
+TEST(PopupMenu, TheSelectedTagIsTheSelectedRowsTagAsText)
+{
+    fw::PopupMenu popup;
+    EXPECT_EQ(popup.SelectedTag(), QString()) << "no rows";
+    popup.AddRow(QString(), QString());
+    popup.AddRow(QStringLiteral("Anna"), QStringLiteral("3812"));
+    popup.AddRow(QStringLiteral("No tag"));
+    popup.AddRow(QStringLiteral("Number"), 42);
+    EXPECT_EQ(popup.SelectedTag(), QString()) << "no selection";
+    popup.SetListIndex(1);
+    EXPECT_EQ(popup.SelectedTag(), QStringLiteral("3812"));
+    popup.SetListIndex(3);
+    EXPECT_EQ(popup.SelectedTag(), QStringLiteral("42"));
+    popup.SetListIndex(2);
+    EXPECT_EQ(popup.SelectedTag(), QString()) << "a row without a tag";
+    popup.SetListIndex(0);
+    EXPECT_EQ(popup.SelectedTag(), QString()) << "the empty row";
+    // The popup refuses an index past its rows: nothing is selected then.
+    popup.SetListIndex(4);
+    EXPECT_EQ(popup.ListIndex(), -1);
+    EXPECT_EQ(popup.SelectedTag(), QString());
+}
+
 TEST(PopupMenu, TypingAndWheelDoNotChangeTheSelection)
 {
     Popup p;

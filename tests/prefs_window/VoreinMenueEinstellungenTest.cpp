@@ -4,6 +4,7 @@
 
 #include "VoreinMenueFixture.h"
 
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include "db/Voreinstellungen.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -234,12 +234,8 @@ bool Verbindet(quint16 port)
 TEST_P(Einstellungen, TheServerIsStoppedWhileTheWindowIsOpen)
 {
     VoreinMenue::SetzeServerNeustart({});
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = testsupport::FreierPort();
+    ASSERT_NE(port, 0);
     Programm().VorEin().SetPort(QString::number(port));
     struct Fall {
         const char* name;

@@ -2,7 +2,6 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "platform/Desktop.h"
-#include "sync/Synchronisieren.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -13,7 +12,7 @@ Umgebung::Umgebung()
 {
     fw::SetLocalIPv4AddressOverride(QStringLiteral("192.0.2.7"));
     VoreinMenue::SetzeServerNeustart([this](bool an) { server << an; });
-    Synchronisieren::HauptlisteAktualisieren = [this] { ++hauptlisteAktualisiert; };
+    hauptliste_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Hauptliste, [this] { ++hauptlisteAktualisiert; });
     GlobaleDaten::PrefOrdner = ordner_.path();
 }
 
@@ -21,7 +20,6 @@ Umgebung::~Umgebung()
 {
     Aufraeumen();
     VoreinMenue::SetzeServerNeustart({});
-    Synchronisieren::HauptlisteAktualisieren = {};
     fw::SetLocalIPv4AddressOverride(std::nullopt);
     GlobaleDaten::PrefOrdner.clear();
 }

@@ -6,6 +6,7 @@
 
 #include "prefs_window/VoreinMenue.h"
 #include "support/ProgramScope.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,7 @@ public:
 
 private:
     QTemporaryDir ordner_;
+    Aktualisierung::Abo hauptliste_;
 };
 
 // Over both engines, with a database made by the program.

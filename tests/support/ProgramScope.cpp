@@ -85,10 +85,8 @@ void ProgramScope::Zuruecksetzen()
 {
     GlobaleDaten::Zuruecksetzen();
     Synchronisieren::Zuruecksetzen();
-    Synchronisieren::HauptlisteAktualisieren = {};
     DBWahl::WaehleDB = nullptr;
     ServerEingabe::VergissEingabe();
-    ImportDB::HauptlisteNeu = nullptr;
     ImportDB::NachKopierBlock = nullptr;
     Debug::SetSystemLogSink({});
     fw::SetFixedNow(QDateTime());

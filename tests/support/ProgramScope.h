@@ -2,10 +2,9 @@
 
 // One test's program: everything the program shares (the open database and
 // its type, the settings object, the globals of GlobaleDaten, the run state
-// of the synchronisation and its main-list hook, the scripted seam, the
-// clock, the quit state, the translations, the debug log, the menu bar) set
-// up fresh when the scope starts and put back when it ends, so that no test
-// leaks into the next.
+// of the synchronisation, the scripted seam, the clock, the quit state, the
+// translations, the debug log, the menu bar) set up fresh when the scope
+// starts and put back when it ends, so that no test leaks into the next.
 //
 // A window's or module's tests over both engines are one fixture line and
 // one instantiation line:

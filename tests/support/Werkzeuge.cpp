@@ -3,7 +3,9 @@
 #include "platform/Texts.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -67,6 +69,23 @@ void Toete()
     tabelle.close();
     fw::LoadTranslations(ordner.path(), QStringLiteral("xx"));
     return ::testing::AssertionSuccess();
+}
+
+quint16 FreierPort()
+{
+    // 20000-32767 lies below Linux's default range for outgoing ports
+    // (32768-60999).
+    constexpr int erster = 20000;
+    constexpr int anzahl = 12000;
+    static int naechster = static_cast<int>(getpid() * 37 % anzahl);
+    for (int versuch = 0; versuch < anzahl; ++versuch) {
+        const auto port = static_cast<quint16>(erster + naechster);
+        naechster = (naechster + 1) % anzahl;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, port))
+            return port;
+    }
+    return 0;
 }
 
 } // namespace testsupport

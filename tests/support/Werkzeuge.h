@@ -35,4 +35,11 @@ ToolResult RunTool(const QString& program, const QStringList& arguments);
 // to the defaults.
 ::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen);
 
+// A TCP port that nothing listens on now, for a server a test starts. It is
+// taken below the system's range of ports for outgoing connections, so that
+// no client socket of a test running beside it is handed the same number
+// between this probe and the server's listen; tests in other processes start
+// at other numbers.
+quint16 FreierPort();
+
 } // namespace testsupport

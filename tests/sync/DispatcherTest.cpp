@@ -5,6 +5,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
 #include "sync/Synchronisieren.h"
+#include "ui_common/Aktualisierung.h"
 
 namespace synctest {
 namespace {
@@ -99,10 +100,10 @@ TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList)
     GlobaleDaten::KategorienPuffer.insert("10000", "cached");
     int gesehen = -1;
     bool pufferLeer = false;
-    HauptlisteAktualisieren = [&] {
+    const Aktualisierung::Abo hauptliste = Aktualisierung::Abonniere(Aktualisierung::Anlass::Hauptliste, [&] {
         gesehen = Count("Geloescht");
         pufferLeer = GlobaleDaten::KategorienPuffer.isEmpty();
-    };
+    });
     EXPECT_EQ(Befehl("SetAktualisieren"), "<ZVX><SetAktualisierenOK></ZVX>");
     EXPECT_EQ(gesehen, 1);
     EXPECT_TRUE(pufferLeer);
@@ -112,7 +113,8 @@ TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList)
 TEST_P(Dispatcher, AMainListThatCannotBeRebuiltLeavesTheLogAsItWas)
 {
     Geloescht("1", At(2020, 1, 1), "old", "Projekte");
-    HauptlisteAktualisieren = [] { throw fw::DatabaseError(-1, "list failed"); };
+    const Aktualisierung::Abo hauptliste = Aktualisierung::Abonniere(
+        Aktualisierung::Anlass::Hauptliste, [] { throw fw::DatabaseError(-1, "list failed"); });
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
     EXPECT_EQ(Count("Geloescht"), 1);
 }

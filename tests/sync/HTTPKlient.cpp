@@ -1,10 +1,11 @@
 #include "HTTPKlient.h"
 
+#include "support/Werkzeuge.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 
 #include <algorithm>
 
@@ -29,9 +30,7 @@ void Laufe(int ms)
 
 quint16 FreierPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
+    return testsupport::FreierPort();
 }
 
 CurlErgebnis Curl(quint16 port, const QStringList& argumente)

@@ -10,6 +10,7 @@
 #include "foundation/StringUtils.h"
 #include "support/KeineDateien.h"
 #include "sync/Synchronisieren.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/Fortschritt.h"
 
 #include <QDir>
@@ -32,10 +33,10 @@ protected:
         // The milliseconds tell a floored export time from a rounded one.
         Programm().SetzeJetzt(QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7, 600)));
         ordner_ = Programm().Ordner();
-        HauptlisteAktualisieren = [this] {
+        hauptliste_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Hauptliste, [this] {
             ++neuAufgebaut_;
             EXPECT_FALSE(Db().InTransaction());
-        };
+        });
     }
 
     QString Pfad(const QString& name) const { return QDir(ordner_).filePath(name); }
@@ -111,6 +112,7 @@ protected:
 
     QString ordner_;
     int neuAufgebaut_ = 0;
+    Aktualisierung::Abo hauptliste_;
 };
 
 TEST_P(SyncDatei, DefaultNameAndFileType)

@@ -21,66 +21,47 @@ QString SyncTest::Befehl(const QString& name, const QString& parameter)
 
 void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime& geaendert)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), id);
-    r.SetText(QStringLiteral("Name"), name);
-    r.SetDateTime(QStringLiteral("Geaendert"), geaendert);
-    r.SetDateTime(QStringLiteral("Eingearbeitet"), NoDate());
-    Db().InsertRecord(QStringLiteral("Ersteller"), r);
+    testzeilen::Schreibe(
+        Db(), testzeilen::Ersteller{.id = id, .name = name, .geaendert = geaendert, .eingearbeitet = NoDate()});
 }
 
 void SyncTest::Kategorie(const QString& id, const QString& nummer, const QString& mother, int ebene,
                          const QString& wert, const QDateTime& geaendert)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), id);
-    r.SetText(QStringLiteral("Nummer"), nummer);
-    r.SetText(QStringLiteral("MotherNummer"), mother);
-    r.SetInteger(QStringLiteral("Ebene"), ebene);
-    r.SetText(QStringLiteral("Wert"), wert);
-    r.SetDateTime(QStringLiteral("Geaendert"), geaendert);
-    Db().InsertRecord(QStringLiteral("Kategorien"), r);
+    testzeilen::Schreibe(
+        Db(),
+        testzeilen::Kategorie{
+            .id = id, .nummer = nummer, .motherNummer = mother, .ebene = ebene, .wert = wert, .geaendert = geaendert});
 }
 
 void SyncTest::Projekt(const Eintrag& e)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), e.id);
-    r.SetInteger(QStringLiteral("Art"), e.art);
-    r.SetText(QStringLiteral("Ersteller"), e.ersteller);
-    r.SetDateTime(QStringLiteral("Erstellt"), e.erstellt);
-    r.SetDateTime(QStringLiteral("Implementiert"), e.implementiert);
-    r.SetDateTime(QStringLiteral("Dokumentiert"), e.dokumentiert);
-    r.SetDateTime(QStringLiteral("Getestet"), e.getestet);
-    r.SetDateTime(QStringLiteral("Freigegeben"), e.freigegeben);
-    for (int i = 0; i < 5; ++i)
-        r.SetText(QStringLiteral("Kategorie%1").arg(i + 1), e.kategorien.value(i));
-    r.SetText(QStringLiteral("Textfeld"), e.textfeld);
-    r.SetText(QStringLiteral("TextStyled"), QStringLiteral("{\\rtf1 styled}"));
-    r.SetText(QStringLiteral("Titel"), e.titel);
-    r.SetDateTime(QStringLiteral("Geaendert"), e.geaendert);
-    r.SetDateTime(QStringLiteral("Eingearbeitet"), NoDate());
-    Db().InsertRecord(QStringLiteral("Projekte"), r);
+    testzeilen::Schreibe(Db(), testzeilen::Eintrag{.id = e.id,
+                                                   .art = e.art,
+                                                   .ersteller = e.ersteller,
+                                                   .erstellt = e.erstellt,
+                                                   .implementiert = e.implementiert,
+                                                   .dokumentiert = e.dokumentiert,
+                                                   .getestet = e.getestet,
+                                                   .freigegeben = e.freigegeben,
+                                                   .kategorie = testzeilen::Pfad(e.kategorien),
+                                                   .titel = e.titel,
+                                                   .textfeld = e.textfeld,
+                                                   .textStyled = QStringLiteral("{\\rtf1 styled}"),
+                                                   .geaendert = e.geaendert,
+                                                   .eingearbeitet = NoDate()});
 }
 
 void SyncTest::Dokument(const QString& id, const QString& mother)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), id);
-    r.SetText(QStringLiteral("MotherID"), mother);
-    r.SetInteger(QStringLiteral("Art"), 1);
-    r.SetText(QStringLiteral("Titel"), QStringLiteral("doc ") + id);
-    Db().InsertRecord(QStringLiteral("Dokumente"), r);
+    testzeilen::Schreibe(
+        Db(), testzeilen::Dokument{.id = id, .art = 1, .motherID = mother, .titel = QStringLiteral("doc ") + id});
 }
 
 void SyncTest::Geloescht(const QString& id, const QDateTime& datum, const QString& loeschID, const QString& tabelle)
 {
-    fw::DatabaseRecord r;
-    r.SetText(QStringLiteral("ID"), id);
-    r.SetDateTime(QStringLiteral("LoeschDatum"), datum);
-    r.SetText(QStringLiteral("LoeschID"), loeschID);
-    r.SetText(QStringLiteral("LoeschTabelle"), tabelle);
-    Db().InsertRecord(QStringLiteral("Geloescht"), r);
+    testzeilen::Schreibe(
+        Db(), testzeilen::Geloescht{.id = id, .loeschDatum = datum, .loeschID = loeschID, .loeschTabelle = tabelle});
 }
 
 int SyncTest::Count(const QString& table)

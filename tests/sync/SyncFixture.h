@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ProgramScope.h"
+#include "support/TestZeilen.h"
 
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -60,7 +61,7 @@ protected:
     // Every row of the four exchanged tables, as text, to see that nothing changed.
     QStringList Inhalt();
 
-    static QDateTime NoDate() { return QDateTime(QDate(1715, 1, 1), QTime(0, 0)); }
+    static QDateTime NoDate() { return testzeilen::KeinDatum(); }
     static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0)
     {
         return QDateTime(QDate(y, m, d), QTime(h, mi, s));

@@ -230,4 +230,94 @@ TEST_P(CreatorPopupTest, AQueryErrorReachesTheCallerWithThePopupEmptied)
 
 ZOLVO_BEIDE_DATENBANKEN(CreatorPopupTest);
 
+// The categories a test puts in, over a database made by the program's own
+// creation code.
+class CategoryPopupTest : public testsupport::ProgrammTest {
+protected:
+    void SetUp() override
+    {
+        ProgrammTest::SetUp();
+        GlobaleDaten::Datenbank->SQLExecute("delete from Kategorien");
+        // Level 1: Software and hardware; level 2 below hardware only.
+        Category("7", "Top", 1, "software");
+        Category("3", "Top", 1, "Hardware");
+        Category("31", "3", 2, "Printer");
+        Category("32", "3", 2, "monitor");
+        Category("33", "3", 2, "Keyboard");
+    }
+    void Category(const QString& nummer, const QString& mutter, int ebene, const QString& wert)
+    {
+        fw::DatabaseRecord r;
+        r.SetText("ID", "K" + nummer);
+        r.SetText("Nummer", nummer);
+        r.SetText("MotherNummer", mutter);
+        r.SetInteger("Ebene", ebene);
+        r.SetText("Wert", wert);
+        GlobaleDaten::Datenbank->InsertRecord("Kategorien", r);
+    }
+    static QStringList Tags(const fw::PopupMenu& pop)
+    {
+        QStringList tags;
+        for (int i = 0; i < pop.ListCount(); ++i)
+            tags << pop.RowTag(i).toString();
+        return tags;
+    }
+
+    testsupport::SeamScope seam;
+};
+
+TEST_P(CategoryPopupTest, ALevelOffersTheChildrenOfTheCategoryChosenAbove)
+{
+    fw::PopupMenu oben, unten;
+    Hilfsroutinen::ErstellePopKategorien(&oben, 1, nullptr);
+    EXPECT_EQ(Rows(oben), QStringList({"", "Hardware", "software"})) << "by name without regard to case";
+    EXPECT_EQ(Tags(oben), QStringList({"", "3", "7"}));
+    EXPECT_EQ(oben.ListIndex(), 0);
+    EXPECT_TRUE(oben.isEnabled());
+
+    struct Case {
+        const char* name;
+        int oben; // the row chosen one level up; -1 none
+        int vorher;
+        QStringList rows;
+        int index;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"under hardware, the position kept", 1, 2, {"", "Keyboard", "monitor", "Printer"}, 2, true},
+        {"a position past the rows: the empty row", 1, 7, {"", "Keyboard", "monitor", "Printer"}, 0, true},
+        {"under a category without children", 2, 2, {""}, 0, false},
+        {"under the empty row", 0, 1, {""}, 0, false},
+        {"nothing chosen above: under the top, where no lower level is", -1, 1, {""}, 0, false},
+    };
+    for (const Case& c : cases) {
+        oben.SetListIndex(c.oben);
+        unten.DeleteAllRows();
+        for (int i = 0; i <= c.vorher; ++i)
+            unten.AddRow(QStringLiteral("old"));
+        unten.SetListIndex(c.vorher);
+        int changes = 0;
+        const QMetaObject::Connection change = QObject::connect(&unten, &fw::PopupMenu::Change, [&] { ++changes; });
+        Hilfsroutinen::ErstellePopKategorien(&unten, 2, &oben);
+        QObject::disconnect(change);
+        EXPECT_EQ(Rows(unten), c.rows) << c.name;
+        EXPECT_EQ(unten.ListIndex(), c.index) << c.name;
+        EXPECT_EQ(unten.isEnabled(), c.enabled) << c.name;
+        EXPECT_EQ(changes, 1) << c.name << ": the new selection raises Change for the level below";
+    }
+    EXPECT_EQ(Tags(unten), QStringList({""}));
+    oben.SetListIndex(1);
+    Hilfsroutinen::ErstellePopKategorien(&unten, 2, &oben);
+    EXPECT_EQ(Tags(unten), QStringList({"", "33", "32", "31"}));
+}
+
+TEST_P(CategoryPopupTest, AQueryErrorReachesTheCaller)
+{
+    GlobaleDaten::Datenbank->SQLExecute("drop table Kategorien");
+    fw::PopupMenu pop;
+    EXPECT_THROW(Hilfsroutinen::ErstellePopKategorien(&pop, 1, nullptr), fw::DatabaseError);
+}
+
+ZOLVO_BEIDE_DATENBANKEN(CategoryPopupTest);
+
 } // namespace

@@ -1,0 +1,328 @@
+// The row writes of entries, categories, creators and documents, and the
+// deletion log's rows.
+
+#include "db/DBInterface.h"
+
+#include "db/HilfsroutinenDB.h"
+#include "db/UniqueID.h"
+#include "foundation/Hilfsroutinen.h"
+#include "foundation/StatusDaten.h"
+#include "platform/Transaction.h"
+
+#include <QSet>
+
+namespace DBInterface {
+
+namespace {
+
+// The stored text of a date, and none for a date without a day.
+QVariant Datum(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString Spalte(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// The four status dates by their number in StatusDaten.
+const char* const StatusSpalten[StatusDaten::Anzahl] = {"Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+
+// Adds the key; false when it was there already.
+bool Erstmals(QSet<QString>& schon, const QString& schluessel)
+{
+    const qsizetype vorher = schon.size();
+    schon.insert(schluessel);
+    return schon.size() > vorher;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- entries
+
+void DBInsProjekt(const NeuesProjekt& p)
+{
+    static const QString sql = QStringLiteral(
+        "insert into Projekte (ID, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Art, Ersteller, "
+        "Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Titel, Textfeld, TextStyled, Geaendert, "
+        "Eingearbeitet) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    fw::Params werte;
+    werte.reserve(18);
+    werte << p.id;
+    for (const QString& k : p.kategorien)
+        werte << k;
+    werte << p.art << p.ersteller;
+    for (const QString& d : p.daten)
+        werte << Datum(d);
+    werte << p.titel << p.textfeld << p.textStyled << Datum(p.geaendert) << Datum(p.eingearbeitet);
+    Datenbank().SQLExecute(sql, werte);
+}
+
+bool DBUpdProjekt(const NeuesProjekt& p)
+{
+    fw::RowSet rs = DBSelProjekteID(p.id);
+    if (rs.RecordCount() != 1)
+        return false;
+    rs.Edit();
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        rs.SetValue(QStringLiteral("Kategorie%1").arg(ebene), p.kategorien[std::size_t(ebene - 1)]);
+    rs.SetValue(Spalte("Art"), p.art);
+    rs.SetValue(Spalte("Ersteller"), p.ersteller);
+    for (int i = 0; i < StatusDaten::Anzahl; ++i)
+        rs.SetValue(QLatin1String(StatusSpalten[i]), Datum(p.daten[std::size_t(i) + 1]));
+    rs.SetValue(Spalte("Titel"), p.titel);
+    rs.SetValue(Spalte("Textfeld"), p.textfeld);
+    rs.SetValue(Spalte("TextStyled"), p.textStyled);
+    rs.SetValue(Spalte("Geaendert"), Datum(p.geaendert));
+    rs.Update();
+    return true;
+}
+
+QString DBKopiereProjekt(const QString& id)
+{
+    fw::RowSet quelle = DBSelProjekteID(id);
+    // Deleted meanwhile by another installation: nothing to copy.
+    if (quelle.RecordCount() == 0)
+        return QString();
+    quelle.MoveFirst();
+    fw::Transaction transaktion(Datenbank());
+    NeuesProjekt kopie;
+    kopie.id = Hilfsroutinen::GetUniqueID();
+    kopie.art = quelle.Integer(Spalte("Art"));
+    kopie.ersteller = quelle.Text(Spalte("Ersteller"));
+    const char* const daten[] = {"Erstellt", "Implementiert", "Dokumentiert", "Getestet", "Freigegeben"};
+    for (std::size_t i = 0; i < kopie.daten.size(); ++i)
+        kopie.daten[i] = fw::Connection::DateTimeText(quelle.DateTime(QLatin1String(daten[i])));
+    for (int ebene = 1; ebene <= 5; ++ebene)
+        kopie.kategorien[std::size_t(ebene - 1)] = quelle.Text(QStringLiteral("Kategorie%1").arg(ebene));
+    kopie.titel = quelle.Text(Spalte("Titel"));
+    kopie.textfeld = quelle.Text(Spalte("Textfeld"));
+    kopie.textStyled = quelle.Text(Spalte("TextStyled"));
+    kopie.geaendert = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumHeute());
+    kopie.eingearbeitet = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
+    DBInsProjekt(kopie);
+    Hilfsroutinen::KopiereDokumente(id, kopie.id);
+    transaktion.Commit();
+    return kopie.id;
+}
+
+void DBLoescheProjekt(const QString& id)
+{
+    DBDelDokuMotherID(id);
+    DBDelProjekteID(id);
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), id);
+}
+
+bool DBSetzeStatus(const QString& id, int stufe)
+{
+    fw::RowSet rs = DBSelProjekteID(id);
+    // Deleted meanwhile by another installation: passed over.
+    if (rs.RecordCount() == 0)
+        return false;
+    rs.MoveFirst();
+    std::array<QDateTime, StatusDaten::Anzahl> daten;
+    for (int i = 0; i < StatusDaten::Anzahl; ++i)
+        daten[std::size_t(i)] = rs.DateTime(QLatin1String(StatusSpalten[i]));
+    const auto schritte = StatusDaten::ZurStufe(stufe, daten);
+    rs.Edit();
+    for (int i = 0; i < StatusDaten::Anzahl; ++i) {
+        switch (schritte[std::size_t(i)]) {
+        case StatusDaten::Schritt::Bleibt:
+            break;
+        case StatusDaten::Schritt::Jetzt:
+            rs.SetValue(QLatin1String(StatusSpalten[i]), Hilfsroutinen::GetDatumHeute());
+            break;
+        case StatusDaten::Schritt::KeinDatum:
+            rs.SetValue(QLatin1String(StatusSpalten[i]), Hilfsroutinen::GetDatumUngueltig());
+            break;
+        }
+    }
+    rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    rs.Update();
+    return true;
+}
+
+// ---------------------------------------------------------------- categories
+
+void DBInsKategorie(const NeueKategorie& k)
+{
+    DBInsKategorie(Datenbank(), k);
+}
+
+void DBInsKategorie(fw::Connection& conn, const NeueKategorie& k)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), k.id);
+    row.SetText(Spalte("Nummer"), k.nummer);
+    row.SetText(Spalte("MotherNummer"), k.motherNummer);
+    row.SetInteger(Spalte("Ebene"), k.ebene);
+    row.SetText(Spalte("Wert"), k.wert);
+    row.SetDateTime(Spalte("Geaendert"), k.geaendert);
+    row.SetDateTime(Spalte("Eingearbeitet"), k.eingearbeitet);
+    conn.InsertRecord(QStringLiteral("Kategorien"), row);
+}
+
+namespace {
+
+void KopiereUnterkategorien(const QString& quelle, const QString& mutter, QSet<QString>& kopiert)
+{
+    fw::RowSet kinder = DBSelKategorienMotherNummer(quelle);
+    for (; !kinder.IsEOF(); kinder.MoveNext()) {
+        if (!Erstmals(kopiert, kinder.Text(Spalte("ID"))))
+            continue;
+        const QString alt = kinder.Text(Spalte("Nummer"));
+        NeueKategorie k;
+        k.nummer = Hilfsroutinen::GetUniqueID();
+        k.id = Hilfsroutinen::GetUniqueID();
+        k.motherNummer = mutter;
+        k.ebene = kinder.Integer(Spalte("Ebene"));
+        k.wert = kinder.Text(Spalte("Wert"));
+        k.geaendert = Hilfsroutinen::GetDatumHeute();
+        k.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
+        DBInsKategorie(k);
+        KopiereUnterkategorien(alt, k.nummer, kopiert);
+    }
+}
+
+// Deletes everything below the category, deepest first, each with its row in
+// the deletion log. Each row is gone into once, so a tree that leads back
+// into itself ends too.
+void LoescheUnterkategorien(const QString& nummer, QSet<QString>& geloescht)
+{
+    fw::RowSet kinder = DBSelKategorienMotherNummer(nummer);
+    for (; !kinder.IsEOF(); kinder.MoveNext()) {
+        const QString id = kinder.Text(Spalte("ID"));
+        if (!Erstmals(geloescht, id))
+            continue;
+        LoescheUnterkategorien(kinder.Text(Spalte("Nummer")), geloescht);
+        DBDelKategorien(id);
+        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+    }
+}
+
+} // namespace
+
+void DBKopiereUnterkategorien(const QString& quelle, const QString& mutter)
+{
+    QSet<QString> kopiert;
+    KopiereUnterkategorien(quelle, mutter, kopiert);
+}
+
+bool DBUpdKategorieWert(const QString& nummer, const QString& wert)
+{
+    fw::RowSet rs = DBSelKategorienNummer(nummer);
+    if (rs.IsEOF())
+        return false;
+    rs.Edit();
+    rs.SetValue(Spalte("Wert"), wert);
+    rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
+    rs.Update();
+    return true;
+}
+
+bool DBLoescheKategorie(const QString& nummer)
+{
+    // Deleting by a key that no row or several rows carry would leave rows
+    // behind or log the deletion of nothing.
+    fw::Transaction transaktion(Datenbank());
+    fw::RowSet rs = DBSelKategorienNummer(nummer);
+    const QString id = rs.RecordCount() == 1 ? rs.Text(Spalte("ID")) : QString();
+    if (id.isEmpty())
+        return false;
+    QSet<QString> geloescht{id};
+    LoescheUnterkategorien(nummer, geloescht);
+    DBDelKategorien(id);
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+    transaktion.Commit();
+    return true;
+}
+
+// ---------------------------------------------------------------- creators
+
+void DBInsErsteller(const NeuerErsteller& e)
+{
+    DBInsErsteller(Datenbank(), e);
+}
+
+void DBInsErsteller(fw::Connection& conn, const NeuerErsteller& e)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), e.id);
+    row.SetText(Spalte("Name"), e.name);
+    row.SetDateTime(Spalte("Geaendert"), e.geaendert);
+    row.SetDateTime(Spalte("Eingearbeitet"), e.eingearbeitet);
+    conn.InsertRecord(QStringLiteral("Ersteller"), row);
+}
+
+void DBSchreibeErsteller(const QString& id, const QString& name)
+{
+    fw::RowSet rs = DBSelErstellerID(id);
+    if (rs.RecordCount() == 1) {
+        if (rs.Text(Spalte("Name")).compare(name, Qt::CaseInsensitive) != 0) {
+            rs.Edit();
+            rs.SetValue(Spalte("Name"), name);
+            rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
+            rs.Update();
+        }
+        return;
+    }
+    DBInsErsteller({id, name, Hilfsroutinen::GetDatumHeute(), Hilfsroutinen::GetDatumUngueltig()});
+}
+
+void DBLoescheErsteller(const QString& id)
+{
+    DBDelErsteller(id);
+    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), id);
+}
+
+// ---------------------------------------------------------------- deletion log
+
+void DBInsGeloescht(const QString& id, const QDateTime& loeschDatum, const QString& loeschID,
+                    const QString& loeschTabelle)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), id);
+    row.SetDateTime(Spalte("LoeschDatum"), loeschDatum);
+    row.SetText(Spalte("LoeschID"), loeschID);
+    row.SetText(Spalte("LoeschTabelle"), loeschTabelle);
+    Datenbank().InsertRecord(QStringLiteral("Geloescht"), row);
+}
+
+// ---------------------------------------------------------------- documents
+
+void DBInsDoku(const NeuesDokument& d)
+{
+    fw::DatabaseRecord row;
+    row.SetText(Spalte("ID"), d.id);
+    row.SetText(Spalte("MotherID"), d.motherID);
+    row.SetInteger(Spalte("Art"), d.art);
+    row.SetText(Spalte("Titel"), d.titel);
+    row.SetText(Spalte("URL"), d.url);
+    row.SetText(Spalte("DateiPfadAbs"), d.dateiPfadAbs);
+    row.SetText(Spalte("DateiPfadShell"), d.dateiPfadShell);
+    row.SetText(Spalte("Textfeld"), d.textfeld);
+    row.SetText(Spalte("TextStyled"), d.textStyled);
+    Datenbank().InsertRecord(QStringLiteral("Dokumente"), row);
+}
+
+void DBSchreibeDoku(const NeuesDokument& d, bool geaendert)
+{
+    fw::RowSet rs = DBSelDokuID(d.id);
+    if (rs.IsEOF()) {
+        rs.Close();
+        DBInsDoku(d);
+        return;
+    }
+    if (!geaendert)
+        return;
+    rs.Edit();
+    rs.SetValue(Spalte("Titel"), d.titel);
+    rs.SetValue(Spalte("Textfeld"), d.textfeld);
+    rs.SetValue(Spalte("TextStyled"), d.textStyled);
+    rs.SetValue(Spalte("DateiPfadAbs"), d.dateiPfadAbs);
+    rs.SetValue(Spalte("DateiPfadShell"), d.dateiPfadShell);
+    rs.Update();
+}
+
+} // namespace DBInterface

@@ -1,0 +1,105 @@
+#include "ui_common/Aktualisierung.h"
+
+#include "platform/Window.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace Aktualisierung {
+namespace {
+
+struct Eintrag {
+    quint64 nummer = 0;
+    Anlass anlass = Anlass::Eintraege;
+    std::function<void()> empfaenger;
+    // A window's subscription: the window, and its widget to tell whether
+    // it still exists.
+    fw::AnyWindow* fenster = nullptr;
+    QPointer<QWidget> widget;
+};
+
+// Never destroyed: a subscription may end after the program's statics are
+// gone.
+std::vector<Eintrag>& Tabelle()
+{
+    static auto* tabelle = new std::vector<Eintrag>;
+    return *tabelle;
+}
+
+quint64 g_letzte = 0;
+
+quint64 Trage(Anlass anlass, std::function<void()> empfaenger, fw::AnyWindow* fenster)
+{
+    Eintrag eintrag{++g_letzte, anlass, std::move(empfaenger), fenster, nullptr};
+    if (fenster)
+        eintrag.widget = &fenster->Widget();
+    Tabelle().push_back(std::move(eintrag));
+    return g_letzte;
+}
+
+void Beende(quint64 nummer)
+{
+    std::erase_if(Tabelle(), [nummer](const Eintrag& e) { return e.nummer == nummer; });
+}
+
+} // namespace
+
+Abo::~Abo()
+{
+    if (nummer_ != 0)
+        Beende(nummer_);
+}
+
+Abo::Abo(Abo&& anderes) noexcept : nummer_(std::exchange(anderes.nummer_, 0)) {}
+
+Abo& Abo::operator=(Abo&& anderes) noexcept
+{
+    if (this != &anderes) {
+        if (nummer_ != 0)
+            Beende(nummer_);
+        nummer_ = std::exchange(anderes.nummer_, 0);
+    }
+    return *this;
+}
+
+Abo Abonniere(Anlass anlass, std::function<void()> empfaenger)
+{
+    return Abo(Trage(anlass, std::move(empfaenger), nullptr));
+}
+
+void Abonniere(fw::AnyWindow& fenster, Anlass anlass, std::function<void()> empfaenger)
+{
+    const quint64 nummer = Trage(anlass, std::move(empfaenger), &fenster);
+    QObject::connect(&fenster.Widget(), &QObject::destroyed, [nummer] { Beende(nummer); });
+}
+
+void Melde(Anlass anlass)
+{
+    // The round is fixed before the first call: a subscriber may open or
+    // close windows, and so subscribe or end subscriptions.
+    std::vector<quint64> runde;
+    for (const Eintrag& e : Tabelle()) {
+        if (e.anlass == anlass)
+            runde.push_back(e.nummer);
+    }
+    for (const quint64 nummer : runde) {
+        auto& tabelle = Tabelle();
+        const auto eintrag =
+            std::find_if(tabelle.begin(), tabelle.end(), [nummer](const Eintrag& e) { return e.nummer == nummer; });
+        if (eintrag == tabelle.end())
+            continue;
+        if (eintrag->fenster && (!eintrag->widget || eintrag->fenster->IsClosed())) {
+            // A closed window is done with; the next use makes a new one.
+            tabelle.erase(eintrag);
+            continue;
+        }
+        // A copy: the subscriber may end its own subscription.
+        const std::function<void()> empfaenger = eintrag->empfaenger;
+        empfaenger();
+    }
+}
+
+} // namespace Aktualisierung
