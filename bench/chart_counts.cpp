@@ -3,8 +3,7 @@
 // DBCountProjekteZeitraeume, the values filled period by period
 // (StatusGraph::Zaehle), beside a plain sqlite3 loop that prepares the same
 // statement, binds the same values, steps through the groups and fills the
-// same 25 values. For information, the 25 single counts of DBCountProjekte
-// that the chart ran before, one statement per bar.
+// same 25 values.
 #include "charts/StatusGraph.h"
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
@@ -157,33 +156,12 @@ void Grouped(benchmark::State& state)
     GlobaleDaten::Datenbank.reset();
 }
 
-void PerBar(benchmark::State& state)
-{
-    Oeffne();
-    const std::vector<Graphiken::Zeitraum> monate = Monate();
-    double summe = 0;
-    for (auto _ : state) {
-        summe = 0;
-        for (const Graphiken::Zeitraum& z : monate) {
-            DBInterface::ProjektFilter f = Filter();
-            f.von = QDateTime(z.ErsterTag(), QTime(12, 0));
-            f.bis = QDateTime(z.LetzterTag(), QTime(12, 0));
-            summe += double(
-                DBInterface::DBCountProjekte(DBInterface::DatumSpalte::Erstellt, f).Integer(QStringLiteral("Anzahl")));
-        }
-        benchmark::DoNotOptimize(summe);
-    }
-    state.counters["entries"] = summe;
-    GlobaleDaten::Datenbank.reset();
-}
-
 // Repetitions in random order, so that a change of the machine's load meets
 // every side alike; the medians are the figures to compare.
 #define ZAEHL_BENCHMARK(f)                                                                                             \
     BENCHMARK(f)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly()
 ZAEHL_BENCHMARK(Plain);
 ZAEHL_BENCHMARK(Grouped);
-ZAEHL_BENCHMARK(PerBar);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The main list's filtered select over 100,000 entries with about 2 KB of
 // styled text each, in one run: the list's own select
-// DBInterface::DBSelProjekteListe and the full DBSelProjekte, each beside a
-// plain sqlite3 prepared-statement loop that returns the same values the same
+// DBInterface::DBSelProjekteListe beside a plain sqlite3 prepared-statement
+// loop that returns the same values the same
 // way: every cell of every matching row as a Qt value held in memory until the
 // caller has read it. A baseline that converts one cell at a time and keeps
 // nothing skips the allocation of everything a caller gets back, and its
@@ -191,16 +191,6 @@ void ListSelect(benchmark::State& state)
     Access(state, &DBInterface::DBSelProjekteListe);
 }
 
-void PlainFull(benchmark::State& state)
-{
-    Plain(state, "*");
-}
-
-void FullSelect(benchmark::State& state)
-{
-    Access(state, static_cast<fw::RowSet (*)(const DBInterface::ProjektFilter&)>(&DBInterface::DBSelProjekte));
-}
-
 // Argument 0: every entry; 1: the filter. Repetitions in random order: a
 // change of the machine's load meets both sides of a pair alike. The medians
 // are the figures to compare.
@@ -208,8 +198,6 @@ void FullSelect(benchmark::State& state)
     BENCHMARK(f)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(7)->ReportAggregatesOnly()
 LISTEN_BENCHMARK(PlainList);
 LISTEN_BENCHMARK(ListSelect);
-LISTEN_BENCHMARK(PlainFull);
-LISTEN_BENCHMARK(FullSelect);
 
 } // namespace
 

@@ -1,11 +1,31 @@
 // Host of the sync server's load test (bench/sync_server_load.sh, run by
-// CTest): the program's HTTPServer on a database of its own, and beside it a
-// plain QTcpServer that answers every request with the same fixed reply,
-// each on a free port; the database file lies in the folder given. Prints "ports <server> <plain>" and runs until it is
-// terminated.
+// CTest). Two modes:
 //
-// The plain server does the least an HTTP/1.1 server can: it finds the end of
-// each header and skips Content-Length bytes of body, then writes the reply.
+//   bench_sync_server_load FOLDER
+//     The program's HTTPServer on a database of its own in FOLDER, beside it
+//     a plain server doing the same work by hand, and a control port; each
+//     on a free port. Prints "ports <server> <plain> <control>" and runs
+//     until it is terminated.
+//   bench_sync_server_load --slow PORT COUNT PER_ADDRESS
+//     Holds COUNT slow connections to 127.0.0.1:PORT open, PER_ADDRESS from
+//     each of 127.0.0.2, 127.0.0.3, ...: each sends one byte of a request
+//     header a second and is opened again when the server closes it. Prints
+//     "ready" once all are open and runs until it is terminated.
+//
+// The plain server reads what the program reads and answers what it answers:
+// it cuts the stream at each header's end and its Content-Length, takes the
+// command between "<ZVX>" and "</ZVX>", answers "TesteVerbindung" and
+// "GetErsteller" with the program's reply texts (the same bytes), and stores
+// the rows of "SetErsteller" with one plain sqlite3 insert or update each, the
+// values bound where they stand in the request.
+//
+// The control port answers GET /reset (deletes the creators the large
+// request stores, empties the program's repeat cache and takes the heap in
+// use as the base of the next peak), GET /peak (the heap's peak above that
+// base, in MB), GET /held (the heap held above it now, in MB) and GET /stored
+// (the length of the large request's stored name, -1 for none).
+#include "HeapZaehler.h"
+
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
@@ -16,41 +36,252 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sqlite3.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-const QByteArray FesteAntwort =
-    QByteArrayLiteral("HTTP/1.1 200 N/A\r\nContent-Length: 25\r\n\r\n<ZVX><VerbindungOK></ZVX>");
+// The creator the large request stores (bench/sync_server_load.sh writes it).
+const QByteArray GrosseID = QByteArrayLiteral("GROSS");
 
-void PlainAntworten(QTcpSocket* socket, QByteArray& puffer)
+// A thousand connections and more need more descriptors than a shell's
+// usual soft limit of 1024.
+void MehrDeskriptoren()
 {
-    puffer += socket->readAll();
-    for (;;) {
-        const qsizetype ende = puffer.indexOf("\r\n\r\n");
-        if (ende < 0)
-            return;
-        qint64 laenge = 0;
-        const qsizetype cl = puffer.left(ende).toLower().indexOf("content-length:");
-        if (cl >= 0)
-            laenge = puffer.mid(cl + 15, puffer.indexOf('\r', cl) - cl - 15).trimmed().toLongLong();
-        if (puffer.size() < ende + 4 + laenge)
-            return;
-        puffer.remove(0, ende + 4 + laenge);
-        socket->write(FesteAntwort);
+    rlimit grenze{};
+    if (getrlimit(RLIMIT_NOFILE, &grenze) == 0 && grenze.rlim_cur < grenze.rlim_max) {
+        grenze.rlim_cur = grenze.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &grenze);
     }
 }
 
-} // namespace
+QByteArray Antwort(const QByteArray& body)
+{
+    return "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
 
-int main(int argc, char** argv)
+// ---------------------------------------------------------------- the plain server
+
+// Its own connection to the database file, statements prepared once.
+struct PlainDatenbank {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* gibt = nullptr;
+    sqlite3_stmt* neu = nullptr;
+    sqlite3_stmt* aendern = nullptr;
+
+    explicit PlainDatenbank(const QString& pfad)
+    {
+        sqlite3_open_v2(pfad.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_prepare_v2(db, "select 1 from Ersteller where ID = ?", -1, &gibt, nullptr);
+        sqlite3_prepare_v2(db, "insert into Ersteller (ID, Name, Geaendert, Eingearbeitet) values (?, ?, ?, ?)", -1,
+                           &neu, nullptr);
+        sqlite3_prepare_v2(db, "update Ersteller set Name = ?, Geaendert = ?, Eingearbeitet = ? where ID = ?", -1,
+                           &aendern, nullptr);
+        if (!gibt || !neu || !aendern) {
+            std::fprintf(stderr, "plain server: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+    }
+
+    static void Text(sqlite3_stmt* s, int i, QByteArrayView v)
+    {
+        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_STATIC);
+    }
+
+    // One creator row: ID, Name, Geaendert ("yyyy-MM-dd HH:mm:ss +0000").
+    void Speichere(QByteArrayView id, QByteArrayView name, QByteArrayView geaendert, QByteArrayView stempel)
+    {
+        const QByteArrayView datum = geaendert.first(std::min<qsizetype>(19, geaendert.size()));
+        Text(gibt, 1, id);
+        const bool vorhanden = sqlite3_step(gibt) == SQLITE_ROW;
+        sqlite3_reset(gibt);
+        sqlite3_stmt* s = vorhanden ? aendern : neu;
+        if (vorhanden) {
+            Text(s, 1, name);
+            Text(s, 2, datum);
+            Text(s, 3, stempel);
+            Text(s, 4, id);
+        } else {
+            Text(s, 1, id);
+            Text(s, 2, name);
+            Text(s, 3, datum);
+            Text(s, 4, stempel);
+        }
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "plain server: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+// The pieces of a text between separators.
+std::vector<QByteArrayView> Teile(QByteArrayView text, QByteArrayView trenner)
+{
+    std::vector<QByteArrayView> teile;
+    qsizetype anfang = 0;
+    for (qsizetype pos = text.indexOf(trenner); pos >= 0; pos = text.indexOf(trenner, anfang)) {
+        teile.push_back(text.sliced(anfang, pos - anfang));
+        anfang = pos + trenner.size();
+    }
+    teile.push_back(text.sliced(anfang));
+    return teile;
+}
+
+class PlainServer {
+public:
+    PlainServer(const QString& pfad, QByteArray getErsteller) : db_(pfad), getErsteller_(std::move(getErsteller))
+    {
+        server_.setListenBacklogSize(128);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                // As the program's: a peer that sends ahead meets flow
+                // control, not a buffer that takes in everything.
+                socket->setReadBufferSize(64 * 1024);
+                auto* puffer = new QByteArray;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket, puffer] { Lies(socket, *puffer); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, puffer] {
+                    delete puffer;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    bool Listen() { return server_.listen(QHostAddress::Any, 0); }
+    quint16 Port() const { return server_.serverPort(); }
+
+private:
+    void Lies(QTcpSocket* socket, QByteArray& puffer)
+    {
+        puffer += socket->readAll();
+        for (;;) {
+            const qsizetype ende = puffer.indexOf("\r\n\r\n");
+            if (ende < 0)
+                return;
+            qint64 laenge = 0;
+            const QByteArrayView kopf = QByteArrayView(puffer).first(ende);
+            for (const QByteArrayView zeile : Teile(kopf, "\r\n")) {
+                const qsizetype doppelpunkt = zeile.indexOf(':');
+                if (doppelpunkt > 0 &&
+                    zeile.first(doppelpunkt).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
+                    laenge = zeile.sliced(doppelpunkt + 1).trimmed().toLongLong();
+            }
+            const qsizetype gesamt = ende + 4 + laenge;
+            if (puffer.size() < gesamt) {
+                if (puffer.capacity() < gesamt)
+                    puffer.reserve(gesamt);
+                return;
+            }
+            socket->write(Antwort(Bearbeite(QByteArrayView(puffer).sliced(ende + 4, laenge))));
+            if (puffer.size() == gesamt)
+                puffer = QByteArray();
+            else
+                puffer.remove(0, gesamt);
+        }
+    }
+
+    QByteArray Bearbeite(QByteArrayView body)
+    {
+        const qsizetype anfang = body.indexOf("<ZVX>");
+        const qsizetype ende = body.indexOf("</ZVX>");
+        if (anfang < 0 || ende < anfang + 5)
+            return QByteArrayLiteral("<Fehler>");
+        const QByteArrayView befehl = body.sliced(anfang + 5, ende - anfang - 5);
+        const qsizetype zu = befehl.indexOf('>');
+        if (!befehl.startsWith('<') || zu < 0)
+            return QByteArrayLiteral("<Fehler>");
+        const QByteArrayView name = befehl.sliced(1, zu - 1);
+        if (name == "TesteVerbindung")
+            return QByteArrayLiteral("<ZVX><VerbindungOK></ZVX>");
+        if (name == "GetErsteller")
+            return getErsteller_;
+        if (name != "SetErsteller")
+            return QByteArrayLiteral("<Fehler>");
+        const QByteArrayView zeilen = befehl.sliced(zu + 1, befehl.size() - 2 * (zu + 1) - 1);
+        const QByteArray stempel = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss").toUtf8();
+        sqlite3_exec(db_.db, "begin", nullptr, nullptr, nullptr);
+        for (const QByteArrayView zeile : Teile(zeilen, "<Zeile>")) {
+            const std::vector<QByteArrayView> spalten = Teile(zeile, "<Spalte>");
+            if (spalten.size() == 3 && !spalten[0].isEmpty())
+                db_.Speichere(spalten[0], spalten[1], spalten[2], stempel);
+        }
+        sqlite3_exec(db_.db, "commit", nullptr, nullptr, nullptr);
+        return QByteArrayLiteral("<ZVX><SetErstellerOK></ZVX>");
+    }
+
+    QTcpServer server_;
+    PlainDatenbank db_;
+    QByteArray getErsteller_;
+};
+
+// ---------------------------------------------------------------- the control port
+
+class Steuerung {
+public:
+    Steuerung()
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray anfrage = socket->readAll();
+                    socket->write(Antwort(Bearbeite(anfrage)));
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool Listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+    quint16 Port() const { return server_.serverPort(); }
+
+private:
+    QByteArray Bearbeite(const QByteArray& anfrage)
+    {
+        if (anfrage.startsWith("GET /reset")) {
+            GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from Ersteller where ID = ?"),
+                                                {QString::fromLatin1(GrosseID)});
+            Synchronisieren::LetztSyncParameter.clear();
+            Synchronisieren::LetztSyncRueck.clear();
+            basis_ = heap::aktuell;
+            heap::SpitzeZuruecksetzen();
+            return "ok";
+        }
+        if (anfrage.startsWith("GET /peak"))
+            return QByteArray::number(heap::SpitzeMB(basis_), 'f', 1);
+        if (anfrage.startsWith("GET /stored")) {
+            fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
+                QStringLiteral("select length(Name) as n from Ersteller where ID = ?"),
+                {QString::fromLatin1(GrosseID)});
+            return rs.RecordCount() == 1 ? QByteArray::number(rs.Integer(QStringLiteral("n"))) : "-1";
+        }
+        if (anfrage.startsWith("GET /held"))
+            return QByteArray::number((double(heap::aktuell) - double(basis_)) / (1024.0 * 1024.0), 'f', 1);
+        return "?";
+    }
+
+    QTcpServer server_;
+    size_t basis_ = 0;
+};
+
+int Gastgeber(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER (for the database file)\n", argv[0]);
-        return 2;
-    }
     const QString pfad = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/last.rsd");
     if (!fw::SQLiteConnection::CreateDatabaseFile(pfad)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(pfad));
@@ -67,25 +298,111 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sync server does not listen\n");
         return 1;
     }
-    QTcpServer plain;
-    plain.setListenBacklogSize(128);
-    if (!plain.listen(QHostAddress::Any, 0)) {
+    PlainServer plain(pfad, Synchronisieren::GetErsteller(true).toUtf8());
+    Steuerung steuerung;
+    if (!plain.Listen() || !steuerung.Listen()) {
         std::fprintf(stderr, "the plain server does not listen\n");
         return 1;
     }
-    QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
-        while (QTcpSocket* socket = plain.nextPendingConnection()) {
-            auto* puffer = new QByteArray;
-            QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                             [socket, puffer] { PlainAntworten(socket, *puffer); });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, puffer] {
-                delete puffer;
-                socket->deleteLater();
-            });
-        }
-    });
-
-    std::printf("ports %d %d\n", int(server.serverPort()), int(plain.serverPort()));
+    std::printf("ports %d %d %d\n", int(server.serverPort()), int(plain.Port()), int(steuerung.Port()));
     std::fflush(stdout);
     return app.exec();
+}
+
+// ---------------------------------------------------------------- slow clients
+
+struct Langsam {
+    int fd = -1;
+    in_addr_t von = 0;
+    size_t gesendet = 0;
+};
+
+const char LangsamerKopf[] = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+
+bool Oeffne(Langsam& l, quint16 port)
+{
+    l.fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (l.fd < 0)
+        return false;
+    sockaddr_in von{};
+    von.sin_family = AF_INET;
+    von.sin_addr.s_addr = l.von;
+    sockaddr_in zu{};
+    zu.sin_family = AF_INET;
+    zu.sin_port = htons(port);
+    zu.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Not waiting for the connection: a server whose queue is full makes a
+    // connect wait for the next try of its handshake.
+    fcntl(l.fd, F_SETFL, O_NONBLOCK);
+    if (bind(l.fd, reinterpret_cast<sockaddr*>(&von), sizeof von) != 0 ||
+        (connect(l.fd, reinterpret_cast<sockaddr*>(&zu), sizeof zu) != 0 && errno != EINPROGRESS)) {
+        close(l.fd);
+        l.fd = -1;
+        return false;
+    }
+    l.gesendet = 0;
+    return true;
+}
+
+int Langsame(quint16 port, int anzahl, int proAdresse)
+{
+    std::vector<Langsam> alle(static_cast<size_t>(anzahl));
+    for (int i = 0; i < anzahl; ++i)
+        alle[size_t(i)].von = htonl(INADDR_LOOPBACK + 1 + quint32(i / proAdresse));
+    std::vector<pollfd> warten(alle.size());
+    for (Langsam& l : alle)
+        if (!Oeffne(l, port)) {
+            std::perror("slow client: connect");
+            return 1;
+        }
+    // Ready once every connection has been made (or ten seconds have gone).
+    for (int versuch = 0; versuch < 200; ++versuch) {
+        for (size_t i = 0; i < alle.size(); ++i)
+            warten[i] = {alle[i].fd, POLLOUT, 0};
+        poll(warten.data(), warten.size(), 50);
+        if (std::all_of(warten.begin(), warten.end(), [](const pollfd& p) { return p.revents != 0; }))
+            break;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // Each connection has its turn once a second, the turns spread over the
+    // second: it sends one byte, or, when the server has closed it (or
+    // refused it), it is opened again.
+    for (long takt = 0;; ++takt) {
+        const size_t anfang = size_t(takt % 20) * alle.size() / 20;
+        const size_t ende = size_t(takt % 20 + 1) * alle.size() / 20;
+        for (size_t i = anfang; i < ende; ++i) {
+            Langsam& l = alle[i];
+            if (l.fd < 0 && !Oeffne(l, port))
+                continue;
+            const char byte = LangsamerKopf[l.gesendet % (sizeof LangsamerKopf - 1)];
+            if (send(l.fd, &byte, 1, MSG_NOSIGNAL) == 1)
+                ++l.gesendet;
+        }
+        for (size_t i = 0; i < alle.size(); ++i)
+            warten[i] = {alle[i].fd, POLLIN, 0};
+        poll(warten.data(), warten.size(), 50);
+        for (size_t i = 0; i < alle.size(); ++i) {
+            Langsam& l = alle[i];
+            char muell[256];
+            if (l.fd >= 0 && warten[i].revents && recv(l.fd, muell, sizeof muell, 0) <= 0) {
+                close(l.fd);
+                l.fd = -1;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MehrDeskriptoren();
+    if (argc == 5 && std::strcmp(argv[1], "--slow") == 0)
+        return Langsame(quint16(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER | --slow PORT COUNT PER_ADDRESS\n", argv[0]);
+        return 2;
+    }
+    return Gastgeber(argc, argv);
 }

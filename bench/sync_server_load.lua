@@ -1,7 +1,7 @@
 -- Requests of the sync server's load test: TesteVerbindung and GetErsteller
 -- in turn (so that each is dispatched, not taken from the repeat cache), and
 -- a count of the replies that are not the dialect's. Each thread stops after
--- LAST_GRENZE replies.
+-- LAST_GRENZE replies (0: none).
 local bodies = {
   "<ZVX><TesteVerbindung></TesteVerbindung></ZVX>",
   "<ZVX><GetErsteller></GetErsteller></ZVX>",
@@ -26,7 +26,7 @@ function response(status, headers, body)
   if status ~= 200 or body == "<Fehler>" or string.sub(body, 1, 5) ~= "<ZVX>" then
     bad = bad + 1
   end
-  if received >= limit then
+  if limit > 0 and received >= limit then
     wrk.thread:stop()
   end
 end

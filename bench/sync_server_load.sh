@@ -1,59 +1,154 @@
 #!/usr/bin/env bash
-# Load test of the sync server, run by CTest: wrk against 127.0.0.1 only,
-# the program's server and a plain QTcpServer with a fixed reply in turn
-# (bench/sync_server_load.cpp hosts both), three rounds of one second each, at
-# most 12,500 replies per thread and run (100,000 in all; a run that reaches
-# that says so, its rate is then understated). Fails on an error
-# reply or a socket error (and, with ZOLVO_LOAD_STRICT=1, on a rate below
-# half the plain server's); prints both rates and their ratio.
+# Load test of the sync server, run by CTest; everything on 127.0.0.x. The
+# host (bench/sync_server_load.cpp) runs the program's server and a plain one
+# doing the same work by hand; each figure is the median of the ratios of
+# paired rounds (plain, program, plain, program, ...), so that a change of the
+# machine's load meets both sides of a pair alike:
+# 1. the rate of normal requests (wrk, TesteVerbindung and GetErsteller in
+#    turn), plain against program. wrk holds 12 connections, fewer than
+#    one peer may hold: it opens one more to try the address first, and the
+#    server may not yet have seen that one closed;
+# 2. the program's rate while 1,000 slow connections are open (each sending
+#    one header byte a second), from one peer and from 63 (16 from each of
+#    127.0.0.2 on), against its rate without them in the round before;
+# 3. the largest request: one SetErsteller whose body is the size the program
+#    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), time and peak
+#    heap, plain against program; both must store the same row.
+# Fails on an error reply, a socket error (a client locked out) or a row not
+# stored; with ZOLVO_LOAD_STRICT=1 (a measuring run) also on the program
+# serving below half the plain server's rate, or below half its own rate while
+# the slow connections are open.
 #   bench/sync_server_load.sh build/bench_sync_server_load
+#   ZOLVO_LOAD_STRICT=1 bench/sync_server_load.sh build/bench_sync_server_load
 set -euo pipefail
 host=$1
 here=$(cd "$(dirname "$0")" && pwd)
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/setup installs it)" >&2; exit 1; }
+strict=${ZOLVO_LOAD_STRICT:-0}
+# A test run is short: three pairs of one-second rounds, each capped at
+# 12,500 replies a wrk thread (which then understates the rate, and says so).
+# A measuring run takes five pairs of two-second rounds, uncapped: the
+# machine is shared.
+if [[ $strict == 1 ]]; then
+  pairs=5 seconds=2 cap=0 large_mb=256 large_pairs=3
+else
+  pairs=3 seconds=1 cap=12500 large_mb=16 large_pairs=1
+fi
 
 work=$(mktemp -d /tmp/zolvo-load.XXXXXX)
-out=$work/out
 failed=$work/failed
-"$host" "$work" </dev/null >"$out" &
+slow_pid=""
+"$host" "$work" </dev/null >"$work/out" &
 pid=$!
-cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
+cleanup() {
+  [[ -n "$slow_pid" ]] && { kill "$slow_pid" 2>/dev/null || true; wait "$slow_pid" 2>/dev/null || true; }
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
 for _ in $(seq 1 100); do
-  grep -q '^ports ' "$out" && break
+  grep -q '^ports ' "$work/out" && break
   sleep 0.1
 done
-read -r _ server plain < <(grep '^ports ' "$out")
+read -r _ server plain control < <(grep '^ports ' "$work/out")
 
-run() { # port -> requests per second; an error reply or socket error marks the run failed
+fail() { echo "$*" >&2; touch "$failed"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 999)}'; }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+control() { curl -s --max-time 30 "http://127.0.0.1:$control/$1"; }
+
+rate() { # port -> requests per second; an error reply or socket error fails the test
   local result
-  result=$(LAST_GRENZE=12500 wrk -t2 -c16 -d1s -s "$here/sync_server_load.lua" "http://127.0.0.1:$1/")
+  sleep 0.2 # the last round's connections are gone from the server
+  result=$(LAST_GRENZE=$cap wrk -t2 -c12 -d${seconds}s -s "$here/sync_server_load.lua" "http://127.0.0.1:$1/")
   if grep -q 'Socket errors\|Non-2xx' <<<"$result" || ! grep -q '^bad replies: 0$' <<<"$result"; then
     echo "$result" >&2
-    touch "$failed"
+    fail "the run on port $1 had errors"
   fi
-  grep -q '^  25000 requests in' <<<"$result" && echo "(the run reached its cap of requests)" >&2
+  [[ $cap -gt 0 ]] && grep -q "^  $((2 * cap)) requests in" <<<"$result" && echo "(the run reached its cap of requests)" >&2
   awk '/^Requests\/sec:/ {print $2}' <<<"$result"
 }
 
-# Each side's best round: the machine's other work slows single rounds.
-ours=0 base=0
-for round in 1 2 3; do
-  o=$(run "$server"); b=$(run "$plain")
-  echo "round $round: server $o requests/s, plain $b requests/s"
-  ours=$(awk -v a="$ours" -v b="$o" 'BEGIN {print (b > a ? b : a)}')
-  base=$(awk -v a="$base" -v b="$b" 'BEGIN {print (b > a ? b : a)}')
+# 1. Normal requests, plain against program.
+ratios=""
+for round in $(seq 1 $pairs); do
+  b=$(rate "$plain"); o=$(rate "$server"); r=$(ratio "$b" "$o")
+  echo "pair $round: plain $b requests/s, server $o requests/s, plain / server ${r}x"
+  ratios="$ratios $r"
 done
+rate_ratio=$(median <<<"$ratios")
+echo "rate: plain / server ${rate_ratio}x (median of $pairs pairs)"
+
+# 2. The program's rate while 1,000 slow connections are open, against its
+#    rate without them in the round before: from one peer (the server holds
+#    16 of them and refuses the rest, which try again each second), and from
+#    63 peers (the server holds them all).
+slow_rounds() { # per_address label -> the median ratio
+  local ratios="" without with r
+  for round in $(seq 1 $pairs); do
+    without=$(rate "$server")
+    "$host" --slow "$server" 1000 "$1" >"$work/slow" &
+    slow_pid=$!
+    for _ in $(seq 1 300); do
+      grep -q '^ready' "$work/slow" && break
+      sleep 0.1
+    done
+    grep -q '^ready' "$work/slow" || fail "the slow connections did not open"
+    sleep 1 # each has sent a byte or two
+    with=$(rate "$server")
+    kill "$slow_pid"; wait "$slow_pid" 2>/dev/null || true; slow_pid=""
+    r=$(ratio "$with" "$without")
+    echo "pair $round: without $without requests/s, with 1000 slow connections from $2 $with requests/s, with / without $r" >&2
+    ratios="$ratios $r"
+  done
+  median <<<"$ratios"
+}
+one_ratio=$(slow_rounds 1000 "one peer")
+echo "rate with 1000 slow connections from one peer: ${one_ratio} of the rate without (median of $pairs pairs)"
+many_ratio=$(slow_rounds 16 "63 peers")
+echo "rate with 1000 slow connections from 63 peers: ${many_ratio} of the rate without (median of $pairs pairs)"
+
+# 3. The largest request: one creator whose name fills the body to the size.
+size=$((large_mb * 1024 * 1024))
+head='<ZVX><SetErsteller>GROSS<Spalte>'
+tail='<Spalte>2025-01-01 10:00:00 +0000</SetErsteller></ZVX>'
+name_size=$((size - ${#head} - ${#tail}))
+{ printf '%s' "$head"; head -c "$name_size" /dev/zero | tr '\0' 'x'; printf '%s' "$tail"; } >"$work/large"
+large() { # port -> "seconds peak_MB held_MB"
+  control reset >/dev/null
+  local out
+  out=$(curl -s --max-time 600 -H 'Expect:' --data-binary @"$work/large" -w '\n%{time_total}' "http://127.0.0.1:$1/")
+  [[ $(head -n 1 <<<"$out") == '<ZVX><SetErstellerOK></ZVX>' ]] || fail "the large request on port $1 was not acknowledged"
+  [[ $(control stored) == "$name_size" ]] || fail "the large request on port $1 did not store its row"
+  echo "$(tail -n 1 <<<"$out") $(control peak) $(control held)"
+}
+times="" peaks=""
+for round in $(seq 1 $large_pairs); do
+  read -r bt bp bh < <(large "$plain")
+  read -r ot op oh < <(large "$server")
+  echo "pair $round, $large_mb MB request: plain ${bt} s, peak ${bp} MB, held after ${bh} MB;" \
+       "server ${ot} s, peak ${op} MB, held after ${oh} MB"
+  times="$times $(ratio "$ot" "$bt")"
+  peaks="$peaks $(ratio "$op" "$bp")"
+done
+echo "$large_mb MB request: server / plain time $(median <<<"$times")x, peak heap $(median <<<"$peaks")x" \
+     "(median of $large_pairs pairs)"
+
 status=0
 [[ -e "$failed" ]] && status=1
-ratio=$(awk -v a="$base" -v b="$ours" 'BEGIN {printf "%.2f", a / b}')
-echo "plain / server: ${ratio}x"
-# The rate is a measurement: a test run on a small or busy machine (CI has
-# two cores, shared with the other tests' leftovers) says it but does not
-# fail on it; ZOLVO_LOAD_STRICT=1 makes it a failure for a measuring run.
-if awk -v r="$ratio" 'BEGIN {exit !(r > 2)}'; then
+# The rates are measurements: a test run on a small or busy machine (CI has
+# two cores, shared with the other tests' leftovers) says them but does not
+# fail on them; ZOLVO_LOAD_STRICT=1 makes them failures for a measuring run.
+if awk -v r="$rate_ratio" 'BEGIN {exit !(r > 2)}'; then
   echo "the server is more than 2x slower than the plain server" >&2
-  [[ "${ZOLVO_LOAD_STRICT:-0}" == 1 ]] && status=1
+  [[ $strict == 1 ]] && status=1
 fi
+for r in "$one_ratio" "$many_ratio"; do
+  if awk -v r="$r" 'BEGIN {exit !(r < 0.5)}'; then
+    echo "the server serves less than half its rate while slow connections are open" >&2
+    [[ $strict == 1 ]] && status=1
+  fi
+done
 exit $status

@@ -5,7 +5,9 @@
 // program's own schema. Besides not crashing, leaking or hanging: every reply
 // is the status line, a Content-Length that counts the body's bytes and the
 // body; no request leaves a transaction open; the reader never holds more
-// than a header and a body's cap.
+// than a header and a body's cap. And what the server reads in a request's
+// bytes is what reading its text gives: where the dialect's tags stand, and
+// the date at its start.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_server
@@ -13,12 +15,16 @@
 
 #include "sync_fuzz_db.h"
 
+#include "platform/Characters.h"
 #include "sync/HTTPAnfragen.h"
 #include "sync/HTTPConnection.h"
+#include "sync/SyncIntern.h"
 
 #include <QCoreApplication>
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -40,6 +46,43 @@ void PruefeAntwort(const QByteArray& reply)
     const qsizetype laenge = reply.mid(kopf.size(), ende - kopf.size()).toLongLong(&ok);
     if (!ok || laenge != reply.size() - ende - 4)
         Fail("Content-Length", reply);
+}
+
+// The tags found in the bytes stand where the text has them, and the date
+// read from the bytes is the one read from the text (or both are refused
+// alike).
+void PruefeUtf8Lesen(const QByteArray& bytes)
+{
+    using namespace Synchronisieren;
+    const QByteArray utf8 = fw::ValidUtf8(bytes);
+    const QString text = QString::fromUtf8(utf8);
+    for (const char* marke : {"<Spalte>", "<Zeile>", "<ZVX>", "</ZVX>"}) {
+        const qsizetype pos = intern::FindeMarke(text, QString::fromLatin1(marke));
+        const intern::Fund fund = intern::FindeMarke(utf8, QByteArrayView(marke));
+        const bool gleich = pos < 0 ? fund.pos < 0
+                                    : fund.pos == text.left(pos).toUtf8().size() &&
+                                          fund.laenge == text.mid(pos, qsizetype(std::strlen(marke))).toUtf8().size();
+        if (!gleich)
+            Fail("a tag found elsewhere in the bytes", utf8);
+    }
+    const QByteArray anfang = utf8.left(64);
+    const QString anfangText = QString::fromUtf8(anfang);
+    if (anfangText.toUtf8() != anfang)
+        return; // cut in a character
+    std::optional<QDateTime> ausText, ausBytes;
+    QByteArray fehlerText, fehlerBytes;
+    try {
+        ausText = SQLDate2Date(anfangText);
+    } catch (const SyncFehler& e) {
+        fehlerText = e.what();
+    }
+    try {
+        ausBytes = intern::SQLDate2Date(anfang);
+    } catch (const SyncFehler& e) {
+        fehlerBytes = e.what();
+    }
+    if (ausText != ausBytes || fehlerText != fehlerBytes)
+        Fail("a date read otherwise from the bytes", anfang);
 }
 
 } // namespace
@@ -84,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case HTTPAnfragen::Stand::Anfrage:
                 if (const std::optional<QByteArray> reply = HTTPConnection::Antwort(anfrage))
                     PruefeAntwort(*reply);
+                PruefeUtf8Lesen(anfrage.text);
                 if (GlobaleDaten::Datenbank->InTransaction())
                     Fail("transaction left open", anfrage.text);
                 break;

@@ -382,11 +382,6 @@ fw::RowSet Liste(const QString& spalten, const ProjektFilter& f)
 
 } // namespace
 
-fw::RowSet DBSelProjekte(const ProjektFilter& filter)
-{
-    return Liste(QStringLiteral("*"), filter);
-}
-
 namespace {
 const QString ListenSpalten = QStringLiteral("ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
                                              "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, "
@@ -418,8 +413,7 @@ QString TagText(const QDateTime& dt)
 
 // The conditions of a chart count: its date from the first day of the
 // filter's period up to the start of the day after its last (so the whole last
-// day belongs to the period), then the filters. The single count and the
-// grouped count both take them from here, so the two cannot drift apart.
+// day belongs to the period), then the filters.
 void ZaehlBedingungen(DatumSpalte spalte, const ProjektFilter& f, QString& sql, fw::Params& params)
 {
     const QString s = SpaltenName(spalte);
@@ -455,14 +449,6 @@ void ZaehlBedingungen(DatumSpalte spalte, const ProjektFilter& f, QString& sql, 
 }
 
 } // namespace
-
-fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& f)
-{
-    QString sql = QStringLiteral("select count( *) as Anzahl from Projekte");
-    fw::Params params;
-    ZaehlBedingungen(spalte, f, sql, params);
-    return Select(sql, params);
-}
 
 fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& f, Zeitraster raster)
 {

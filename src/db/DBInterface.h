@@ -231,24 +231,18 @@ struct ProjektFilter {
     qint64 Status(DatumSpalte spalte) const;
 };
 
-// All columns of the matching entries, ordered by Erstellt.
-fw::RowSet DBSelProjekte(const ProjektFilter& filter);
-// The same entries in the same order with only the columns the main list
+// The matching entries, ordered by Erstellt, with only the columns the main list
 // shows (ID, Art, Ersteller, the five dates, Kategorie1 to 5, Titel,
 // Textfeld): the styled text stays in the database.
 fw::RowSet DBSelProjekteListe(const ProjektFilter& filter);
 // The same rows handed to the function one at a time, none kept: for a
 // caller that filters further and keeps only some.
 void DBSelProjekteListe(const ProjektFilter& filter, const std::function<void(const fw::RowSet&)>& zeile);
-// The entries whose date in the column lies in the filter's period; a row
-// set with the one column Anzahl.
-fw::RowSet DBCountProjekte(DatumSpalte spalte, const ProjektFilter& filter);
-
 // How the grouped count divides time: into months or into years.
 enum class Zeitraster { Monat, Jahr };
 
-// The counts of DBCountProjekte for every month or year of the filter's period
-// at once, in one statement over the same conditions: one row per period that
+// The entries whose date in the column lies in the filter's period, counted
+// for every month or year of it at once, in one statement: one row per period that
 // has entries, with the columns Jahr, Monat (0 when counted by year) and
 // Anzahl, in no particular order. A period without entries has no row.
 fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& filter, Zeitraster raster);

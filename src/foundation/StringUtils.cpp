@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstdio>
 
 namespace StringUtils {
 namespace {
@@ -348,26 +349,73 @@ const std::pair<const char16_t*, const char*> Naeherungen[] = {
     {u"\u2260", "<>"}, {u"\u2026", "..."}, {u"\u2018", "'"}, {u"\u2019", "'"}, {u"\uFB01", "fi"}, {u"\uFB02", "fl"},
 };
 
-void ErsetzeReferenz(QString& text, const Referenz& r)
+// "&#161;" to "&#255;", made once.
+const char* LateinReferenz(char16_t c)
 {
-    text.replace(QLatin1String(r.referenz), QString(QChar(r.zeichen)));
+    static const std::array<std::array<char, 8>, 256> referenzen = [] {
+        std::array<std::array<char, 8>, 256> r{};
+        for (int i = 161; i <= 255; ++i)
+            std::snprintf(r[size_t(i)].data(), r[size_t(i)].size(), "&#%d;", i);
+        return r;
+    }();
+    return referenzen[c].data();
+}
+
+// The reader's passes on a QString and on UTF-8 bytes alike. Every pattern
+// and every reference's text is ASCII, which UTF-8 keeps as it is and uses for
+// nothing else, so a pass finds and replaces in the bytes exactly what it
+// finds and replaces in the characters.
+template <typename Text> struct Form;
+
+template <> struct Form<QString> {
+    static QString Zeichen(char16_t c) { return QString(QChar(c)); }
+    static QString Folge(const char16_t* zeichen) { return QString::fromUtf16(zeichen); }
+    static QLatin1String Ascii(const char* text) { return QLatin1String(text); }
+    // Whether any character is one that an approximation replaces: one pass,
+    // where asking for each would be a pass of its own.
+    static bool HatNaeherung(const QString& text)
+    {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.unicode() >= 0x2018 && std::any_of(std::begin(Naeherungen), std::end(Naeherungen),
+                                                        [c](const auto& n) { return c.unicode() == n.first[0]; });
+        });
+    }
+};
+
+template <> struct Form<QByteArray> {
+    static QByteArray Zeichen(char16_t c) { return QString(QChar(c)).toUtf8(); }
+    static QByteArray Folge(const char16_t* zeichen) { return QString::fromUtf16(zeichen).toUtf8(); }
+    static QByteArrayView Ascii(const char* text) { return QByteArrayView(text); }
+    // Every approximated character begins with one of these two bytes.
+    static bool HatNaeherung(const QByteArray& text) { return text.contains('\xE2') || text.contains('\xEF'); }
+};
+
+// Replaces only where the pattern stands: a text that holds it nowhere stays
+// untouched, not copied (the bytes may be a request's, held in place).
+template <typename Text, typename Muster, typename Ersatz>
+void Ersetze(Text& text, const Muster& muster, const Ersatz& ersatz)
+{
+    if (text.contains(muster))
+        text.replace(muster, ersatz);
+}
+
+template <typename Text> void ErsetzeReferenz(Text& text, const Referenz& r)
+{
+    Ersetze(text, Form<Text>::Ascii(r.referenz), Form<Text>::Zeichen(r.zeichen));
 }
 
 // Whether "&#" stands in the text: found from one "&" to the next, which is
 // several times faster than a search for the pair.
-bool HatReferenz(const QString& text)
+template <typename Text> bool HatReferenz(const Text& text)
 {
-    for (qsizetype pos = text.indexOf(u'&'); pos >= 0 && pos + 1 < text.size(); pos = text.indexOf(u'&', pos + 1))
-        if (text[pos + 1] == u'#')
+    for (qsizetype pos = text.indexOf('&'); pos >= 0 && pos + 1 < text.size(); pos = text.indexOf('&', pos + 1))
+        if (text[pos + 1] == '#')
             return true;
     return false;
 }
 
-} // namespace
-
-QString ConvertFromXML(const QString& text)
+template <typename Text> Text Entschluessele(Text out)
 {
-    QString out = text;
     // Every reference begins with "&#": a text without one is left to the
     // approximations (the usual case, and a cheap test).
     if (HatReferenz(out)) {
@@ -377,37 +425,29 @@ QString ConvertFromXML(const QString& text)
             for (const Referenz& r : Typografisch)
                 ErsetzeReferenz(out, r);
             for (char16_t c = 161; c <= 255; ++c)
-                out.replace(QStringLiteral("&#%1;").arg(int(c)), QString(QChar(c)));
+                Ersetze(out, Form<Text>::Ascii(LateinReferenz(c)), Form<Text>::Zeichen(c));
             ErsetzeReferenz(out, Wurzel);
         }
     }
-    // One pass tells whether any character is approximated at all: most
-    // texts hold none, and each replacement is a pass of its own.
-    const bool naeherung = std::any_of(out.cbegin(), out.cend(), [](QChar c) {
-        return c.unicode() >= 0x2018 && std::any_of(std::begin(Naeherungen), std::end(Naeherungen),
-                                                    [c](const auto& n) { return c.unicode() == n.first[0]; });
-    });
-    if (naeherung)
+    // Most texts hold no approximated character, and each replacement is a
+    // pass of its own.
+    if (Form<Text>::HatNaeherung(out))
         for (const auto& [zeichen, ersatz] : Naeherungen)
-            out.replace(QString::fromUtf16(zeichen), QLatin1String(ersatz));
+            Ersetze(out, Form<Text>::Folge(zeichen), Form<Text>::Ascii(ersatz));
     return out;
 }
 
-namespace {
+} // namespace
 
-// "&#161;" to "&#255;", made once.
-const QString& LateinReferenz(char16_t c)
+QString ConvertFromXML(const QString& text)
 {
-    static const std::array<QString, 256> referenzen = [] {
-        std::array<QString, 256> r;
-        for (int i = 161; i <= 255; ++i)
-            r[size_t(i)] = QStringLiteral("&#%1;").arg(i);
-        return r;
-    }();
-    return referenzen[c];
+    return Entschluessele(text);
 }
 
-} // namespace
+QByteArray ConvertFromXMLUtf8(const QByteArray& utf8)
+{
+    return Entschluessele(utf8);
+}
 
 // The writer's steps (markup, table, approximations, line ends, filter) each
 // turn one character into plain ASCII, which no later step changes again, so
@@ -463,7 +503,7 @@ QString ConvertToXML(const QString& text, bool lineBreaks)
         else if (c == Wurzel.zeichen)
             out += QLatin1String(Wurzel.referenz);
         else if (c >= 161 && c <= 255)
-            out += LateinReferenz(c);
+            out += QLatin1String(LateinReferenz(c));
         // Anything else has no reference and is dropped, lone surrogate
         // halves of broken text included.
     }

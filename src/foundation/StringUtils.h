@@ -94,6 +94,10 @@ QString Maskiert(const QString& password);
 // Plain replacements, one after the other: "&#38;#60;" gives "<". Anything
 // else (other, hexadecimal or named references, line ends) stays as it is.
 QString ConvertFromXML(const QString& text);
+// The same on valid UTF-8 bytes, giving the same text as UTF-8. A text without
+// anything to replace comes back as it was given, not copied (also when it is
+// QByteArray::fromRawData over a request's bytes).
+QByteArray ConvertFromXMLUtf8(const QByteArray& utf8);
 
 // Escapes a text for the content of an XML or HTML element of the exchange
 // formats: "&", "<", ">" and the characters of the table above become their

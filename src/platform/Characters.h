@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -13,5 +15,10 @@ namespace fw {
 int CharacterCount(QStringView text);
 // The first count characters of the text (all of it when it has fewer).
 QString LeftCharacters(const QString& text, int count);
+
+// The bytes as valid UTF-8, each broken sequence replaced by U+FFFD as
+// QString::fromUtf8 replaces it; valid bytes come back as they are. Decoded
+// and encoded a megabyte at a time: a long text is never held as UTF-16.
+QByteArray ValidUtf8(const QByteArray& bytes);
 
 } // namespace fw

@@ -118,12 +118,18 @@ QVariant TextCell(const char* utf8, qsizetype size)
 {
     if (size < LongTextBytes)
         return QVariant(QString::fromUtf8(utf8, size));
+    return Utf8TextValue(QByteArray(utf8, size));
+}
+
+QVariant Utf8TextValue(QByteArray utf8)
+{
     // A cell read past a row set (the engines' own listings read their
-    // results directly) still gives its text to toString().
+    // results directly), or a value read back from a row being edited, still
+    // gives its text to toString().
     static const bool convertible = QMetaType::registerConverter<Utf8Text, QString>(
         [](const Utf8Text& text) { return QString::fromUtf8(text.bytes); });
     Q_UNUSED(convertible);
-    return QVariant::fromValue(Utf8Text{QByteArray(utf8, size)});
+    return QVariant::fromValue(Utf8Text{std::move(utf8)});
 }
 
 const QVariant& RowSet::Cell(int index) const
@@ -236,9 +242,28 @@ QDateTime RowSet::DateTime(const QString& column) const
     return Connection::ParseDateTime(v.toString());
 }
 
+static QString SourceTable(const QString& sql)
+{
+    // Only a select from exactly one table can be edited.
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:$|where\b|order\b|limit\b|group\b))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // A compound select reads several tables; the pattern would take the last.
+    static const QRegularExpression compound(QStringLiteral(R"(\b(union|intersect|except)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch() || sql.contains(QStringLiteral(" join "), Qt::CaseInsensitive) || sql.contains(compound))
+        return QString();
+    return m.captured(1);
+}
+
 void RowSet::Edit()
 {
     Row(); // there must be a current row
+    // Found when a row is first edited: most row sets are only read, and
+    // the pattern cost a sizeable part of a small select.
+    if (conn_ && table_.isNull())
+        table_ = SourceTable(sql_);
     if (!conn_ || table_.isEmpty())
         throw DatabaseError(-1, QStringLiteral("This row set cannot be edited"), sql_);
     editing_ = true;
@@ -357,28 +382,12 @@ void Connection::SQLExecute(const QString& sql, const Params& params)
     Exec(sql, params);
 }
 
-static QString SourceTable(const QString& sql)
-{
-    // Only a select from exactly one table can be edited.
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:$|where\b|order\b|limit\b|group\b))"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    // A compound select reads several tables; the pattern would take the last.
-    static const QRegularExpression compound(QStringLiteral(R"(\b(union|intersect|except)\b)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(sql);
-    if (!m.hasMatch() || sql.contains(QStringLiteral(" join "), Qt::CaseInsensitive) || sql.contains(compound))
-        return QString();
-    return m.captured(1);
-}
-
 RowSet Connection::SQLSelect(const QString& sql, const Params& params)
 {
     Result r = Exec(sql, params);
     RowSet rs;
     rs.conn_ = this;
     rs.sql_ = sql;
-    rs.table_ = SourceTable(sql);
     rs.names_ = r.names;
     rs.rows_ = std::move(r.rows);
     return rs;

@@ -19,8 +19,9 @@ struct pg_conn;
 
 namespace fw {
 
-// Bound values: QString, qint64/int, double, bool, QDateTime, QDate or a null
-// QVariant. Values never go into statement text.
+// Bound values: QString, qint64/int, double, bool, QDateTime, QDate, a text
+// given as its UTF-8 bytes (Utf8TextValue) or a null QVariant. Values never go
+// into statement text.
 using Params = QList<QVariant>;
 
 // Column type codes of the column listing (FieldSchema's "FieldType").
@@ -60,6 +61,13 @@ struct Utf8Text {
 
 // The cell for a text the database gives as UTF-8.
 QVariant TextCell(const char* utf8, qsizetype size);
+
+// A text to bind given as its UTF-8 bytes, which must be valid UTF-8: bound as
+// they are, without decoding them into a QString and encoding them again. A
+// long text that arrives as UTF-8 (a request of the sync server) reaches the
+// database without a copy; the bytes may be QByteArray::fromRawData over
+// bytes that outlive the statement. An empty text is the empty text, not NULL.
+QVariant Utf8TextValue(QByteArray utf8);
 
 // A new row for Connection::InsertRecord, columns set by name.
 class DatabaseRecord {
@@ -143,7 +151,7 @@ private:
     const QVariant& Cell(int index) const;
 
     Connection* conn_ = nullptr;
-    QString table_; // source table, when the select names exactly one
+    QString table_; // source table, when the select names exactly one; found on the first Edit
     QString sql_;
     QStringList names_;
     mutable int lastHit_ = -1;

@@ -63,6 +63,12 @@ QString NumberPlaceholders(const QString& sql, int* count)
 
 QByteArray ParamText(const QVariant& v)
 {
+    // libpq takes text values as C strings: the bytes are copied once, which
+    // also ends them with a NUL where they stand in a larger buffer.
+    if (v.metaType() == QMetaType::fromType<Utf8Text>()) {
+        const QByteArray& b = static_cast<const Utf8Text*>(v.constData())->bytes;
+        return QByteArray(b.constData(), b.size());
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? "true" : "false";

@@ -133,6 +133,11 @@ void SQLiteConnection::Bound::Bind(sqlite3_stmt* stmt, int index, const QVariant
         sqlite3_bind_text(stmt, index, start, int(stop - start), SQLITE_STATIC);
         return;
     }
+    if (v.metaType() == QMetaType::fromType<Utf8Text>()) {
+        const QByteArray& b = static_cast<const Utf8Text*>(v.constData())->bytes;
+        sqlite3_bind_text(stmt, index, b.isEmpty() ? "" : b.constData(), int(b.size()), SQLITE_STATIC);
+        return;
+    }
     if (BindsAsNull(v)) {
         sqlite3_bind_null(stmt, index);
         return;

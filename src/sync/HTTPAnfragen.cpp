@@ -1,18 +1,20 @@
 #include "sync/HTTPAnfragen.h"
 
-#include <QList>
+#include <QIODevice>
+
+#include <algorithm>
 
 namespace {
 
 const QByteArray KopfEnde = QByteArrayLiteral("\r\n\r\n");
 
-bool GleichOhneFall(const QByteArray& a, const char* b)
+bool GleichOhneFall(QByteArrayView a, const char* b)
 {
-    return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // A Content-Length value: decimal digits only, not more than fit.
-bool LiesLaenge(const QByteArray& wert, qint64& laenge)
+bool LiesLaenge(QByteArrayView wert, qint64& laenge)
 {
     if (wert.isEmpty() || wert.size() > 18)
         return false;
@@ -28,17 +30,52 @@ bool LiesLaenge(const QByteArray& wert, qint64& laenge)
 
 } // namespace
 
-void HTTPAnfragen::Anfuegen(const QByteArray& bytes)
+void HTTPAnfragen::Platz(qsizetype dazu)
 {
-    if (!abgewiesen_)
-        puffer_.append(bytes);
+    const qsizetype noetig = puffer_.size() + dazu;
+    if (noetig <= puffer_.capacity())
+        return;
+    // The buffer doubles, but never beyond the request whose header has been
+    // read: a body is held in one block of its own size, not in one of up to
+    // twice that.
+    qsizetype ziel = std::max(noetig, 2 * puffer_.capacity());
+    if (kopfLaenge_ > 0)
+        ziel = std::min(ziel, std::max<qsizetype>(noetig, kopfLaenge_ + inhaltLaenge_));
+    puffer_.reserve(ziel);
 }
 
-HTTPAnfragen::Stand HTTPAnfragen::Naechste(Anfrage& anfrage)
+void HTTPAnfragen::Anfuegen(QByteArrayView bytes)
+{
+    if (abgewiesen_)
+        return;
+    Platz(bytes.size());
+    puffer_.append(bytes);
+}
+
+qint64 HTTPAnfragen::Lies(QIODevice& quelle, qint64 hoechstens)
+{
+    if (abgewiesen_ || hoechstens <= 0)
+        return 0;
+    Platz(hoechstens);
+    const qsizetype vorher = puffer_.size();
+    puffer_.resize(vorher + hoechstens);
+    const qint64 gelesen = quelle.read(puffer_.data() + vorher, hoechstens);
+    puffer_.resize(vorher + std::max<qint64>(0, gelesen));
+    return gelesen;
+}
+
+HTTPAnfragen::Stand HTTPAnfragen::Kopf()
 {
     if (abgewiesen_)
         return Stand::Abweisen;
     if (kopfLaenge_ == 0 && !LiesKopf())
+        return abgewiesen_ ? Stand::Abweisen : Stand::Warten;
+    return Stand::Anfrage;
+}
+
+HTTPAnfragen::Stand HTTPAnfragen::Naechste(Anfrage& anfrage)
+{
+    if (Kopf() != Stand::Anfrage)
         return abgewiesen_ ? Stand::Abweisen : Stand::Warten;
 
     const qint64 gesamt = kopfLaenge_ + inhaltLaenge_;
@@ -49,10 +86,13 @@ HTTPAnfragen::Stand HTTPAnfragen::Naechste(Anfrage& anfrage)
         }
         return Stand::Warten;
     }
-    anfrage.text = puffer_.left(gesamt);
+    // The request keeps the buffer; what follows it (the start of the next
+    // request, usually nothing) moves to a new one.
+    anfrage.text = std::move(puffer_);
+    puffer_ = anfrage.text.sliced(gesamt);
+    anfrage.text.truncate(gesamt);
     anfrage.methode = methode_;
     anfrage.browser = browser_;
-    puffer_.remove(0, gesamt);
     kopfLaenge_ = 0;
     inhaltLaenge_ = 0;
     gesucht_ = 0;
@@ -81,15 +121,16 @@ bool HTTPAnfragen::LiesKopf()
         return false;
     }
 
-    const QByteArray kopf = puffer_.left(ende);
-    const QList<QByteArray> zeilen = kopf.split('\n');
+    // Read where it stands: a header costs no copy of its lines.
+    const QByteArrayView kopf = QByteArrayView(puffer_).first(ende);
+    qsizetype zeilenEnde = kopf.indexOf('\n');
     // The first line up to its carriage return, the method up to its first blank.
-    QByteArray ersteZeile = zeilen.first();
+    QByteArrayView ersteZeile = zeilenEnde >= 0 ? kopf.first(zeilenEnde) : kopf;
     const qsizetype cr = ersteZeile.indexOf('\r');
     if (cr >= 0)
         ersteZeile.truncate(cr);
     const qsizetype blank = ersteZeile.indexOf(' ');
-    const QByteArray methode = blank >= 0 ? ersteZeile.left(blank) : ersteZeile;
+    const QByteArrayView methode = blank >= 0 ? ersteZeile.first(blank) : ersteZeile;
 
     bool laengeGesehen = false;
     bool laengeFalsch = false;
@@ -97,13 +138,15 @@ bool HTTPAnfragen::LiesKopf()
     qint64 inhalt = 0;
     bool weiter = false;
     bool browser = false;
-    for (qsizetype i = 1; i < zeilen.size(); ++i) {
-        const QByteArray& zeile = zeilen[i];
+    while (zeilenEnde >= 0) {
+        const qsizetype anfang = zeilenEnde + 1;
+        zeilenEnde = kopf.indexOf('\n', anfang);
+        const QByteArrayView zeile = kopf.sliced(anfang, (zeilenEnde >= 0 ? zeilenEnde : kopf.size()) - anfang);
         const qsizetype doppelpunkt = zeile.indexOf(':');
         if (doppelpunkt < 0)
             continue;
-        const QByteArray name = zeile.left(doppelpunkt).trimmed();
-        const QByteArray wert = zeile.mid(doppelpunkt + 1).trimmed();
+        const QByteArrayView name = zeile.first(doppelpunkt).trimmed();
+        const QByteArrayView wert = zeile.sliced(doppelpunkt + 1).trimmed();
         if (GleichOhneFall(name, "Content-Length")) {
             qint64 n = 0;
             // Two lengths that differ would let the peer and this reader cut
@@ -116,7 +159,8 @@ bool HTTPAnfragen::LiesKopf()
             gestueckelt = true;
         } else if (GleichOhneFall(name, "Expect")) {
             weiter = GleichOhneFall(wert, "100-continue");
-        } else if (GleichOhneFall(name, "Origin") || name.toLower().startsWith("sec-fetch-")) {
+        } else if (GleichOhneFall(name, "Origin") ||
+                   (name.size() >= 10 && GleichOhneFall(name.first(10), "sec-fetch-"))) {
             browser = true;
         }
     }
@@ -128,7 +172,7 @@ bool HTTPAnfragen::LiesKopf()
     }
     kopfLaenge_ = laenge;
     inhaltLaenge_ = inhalt;
-    methode_ = methode;
+    methode_ = methode.toByteArray();
     weiterErbeten_ = weiter && post;
     browser_ = browser;
     return true;

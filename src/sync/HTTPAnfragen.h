@@ -3,7 +3,12 @@
 #include "sync/Synchronisieren.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
+
+#include <algorithm>
+
+class QIODevice;
 
 // Cuts the bytes that arrive on one connection of the sync server into
 // requests. The network hands bytes over in deliveries of any size: a
@@ -12,7 +17,7 @@
 // as many bytes of body as its Content-Length says.
 //
 //     HTTPAnfragen leser;
-//     leser.Anfuegen(socket->readAll());
+//     leser.Lies(*socket, std::min(socket->bytesAvailable(), leser.Fehlend()));
 //     for (;;) {
 //         HTTPAnfragen::Anfrage anfrage;
 //         const auto stand = leser.Naechste(anfrage);
@@ -47,16 +52,37 @@ public:
                   // length): answer the refusal and close the connection
     };
 
-    void Anfuegen(const QByteArray& bytes);
+    void Anfuegen(QByteArrayView bytes);
+    // Reads up to that many bytes from the device straight into the buffer;
+    // gives what read() gives.
+    qint64 Lies(QIODevice& quelle, qint64 hoechstens);
     // The next event of the stream; see Stand. After Abweisen every further
-    // call gives Abweisen.
+    // call gives Abweisen. A request's bytes are handed over, not copied.
     Stand Naechste(Anfrage& anfrage);
+    // Reads the header of the next request when it is there, taking nothing
+    // out and asking for no "100 Continue": Abweisen as Naechste would give
+    // it, else whether the header is complete (Anfrage) or not yet (Warten).
+    // For a look at what follows a request that must wait.
+    Stand Kopf();
 
     // Bytes held that belong to no finished request.
     qsizetype Gepuffert() const { return puffer_.size(); }
+    // Whether the next request's header has been read (its body may still
+    // be coming), and how long its body is.
+    bool KopfGelesen() const { return kopfLaenge_ > 0; }
+    qint64 InhaltLaenge() const { return inhaltLaenge_; }
+    // How many more bytes the next request can take: the rest of its body
+    // once its header has been read, else what its header may still have.
+    // Reading no more keeps the requests behind it in the socket.
+    qint64 Fehlend() const
+    {
+        return std::max<qint64>(0, kopfLaenge_ > 0 ? kopfLaenge_ + inhaltLaenge_ - puffer_.size()
+                                                   : KopfGrenze - puffer_.size());
+    }
 
 private:
     bool LiesKopf();
+    void Platz(qsizetype dazu);
 
     QByteArray puffer_;
     qsizetype gesucht_ = 0; // the header's end was not found before this

@@ -3,10 +3,14 @@
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "platform/Characters.h"
 #include "platform/Texts.h"
+#include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,11 +22,17 @@ struct BedienScope {
     ~BedienScope() { g_bedient = false; }
 };
 
+// The bytes of requests that all connections hold.
+qint64 g_gehalten = 0;
+
 const QByteArray Weiter = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
 
 } // namespace
 
 int HTTPConnection::LeerlaufMs = 30000;
+int HTTPConnection::KopfFristMs = 10000;
+qint64 HTTPConnection::MindestRate = 64 * 1024;
+qint64 HTTPConnection::GesamtGrenze = qint64(512) * 1024 * 1024;
 
 ZOLVO_TEXT(HTTPConnection, FehlerSeite_,
            "Wenn Sie diese Seite sehen, haben Sie versucht mit einem Browser auf den Server von ^P zuzugreifen. "
@@ -36,22 +46,27 @@ QString HTTPConnection::FehlerSeite()
 HTTPConnection::HTTPConnection(QTcpSocket* socket, QObject* parent) : QObject(parent), socket_(socket)
 {
     socket_->setParent(this);
-    leerlauf_.setSingleShot(true);
-    leerlauf_.setInterval(LeerlaufMs);
-    connect(&leerlauf_, &QTimer::timeout, this, &HTTPConnection::Schliessen);
+    socket_->setReadBufferSize(SocketPuffer);
     connect(socket_, &QTcpSocket::readyRead, this, &HTTPConnection::DataAvailable);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
         geschlossen_ = true;
-        leerlauf_.stop();
         deleteLater();
     });
-    leerlauf_.start();
+    SetzeFrist();
     // Bytes that came with the connection, before the signal was connected.
     if (socket_->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HTTPConnection::DataAvailable, Qt::QueuedConnection);
 }
 
-HTTPConnection::~HTTPConnection() = default;
+HTTPConnection::~HTTPConnection()
+{
+    g_gehalten -= gehalten_;
+}
+
+qint64 HTTPConnection::Gehalten()
+{
+    return g_gehalten;
+}
 
 bool HTTPConnection::DarfBedienen()
 {
@@ -61,14 +76,73 @@ bool HTTPConnection::DarfBedienen()
     return !(db && db->InTransaction());
 }
 
+bool HTTPConnection::Belege(qint64 bytes)
+{
+    if (g_gehalten + bytes > GesamtGrenze)
+        return false;
+    g_gehalten += bytes;
+    gehalten_ += bytes;
+    return true;
+}
+
+void HTTPConnection::Freigeben(qint64 bytes)
+{
+    g_gehalten -= bytes;
+    gehalten_ -= bytes;
+}
+
 void HTTPConnection::DataAvailable()
 {
-    const QByteArray bytes = socket_->readAll();
     if (geschlossen_)
         return;
-    leser_.Anfuegen(bytes);
-    leerlauf_.start();
-    Bediene();
+    // While a request of this connection waits or is being served, the
+    // requests behind it stay unread.
+    if (wartet_ || bedient_) {
+        Vorausschau();
+        return;
+    }
+    if (Lies())
+        Bediene();
+}
+
+// Takes what the socket holds of the request being received into the
+// reader, within the cap on all requests held; false when the connection has
+// been refused for it. The requests behind it stay in the socket until it
+// has been answered.
+bool HTTPConnection::Lies()
+{
+    const qint64 n = std::min(socket_->bytesAvailable(), leser_.Fehlend());
+    if (n <= 0)
+        return true;
+    if (!Belege(n)) {
+        Abweisen();
+        return false;
+    }
+    leser_.Lies(*socket_, n);
+    return true;
+}
+
+// Reads the header of the request that follows a waiting one, and no more:
+// the cap on headers holds also meanwhile. What cannot become a request
+// closes the connection without a word, since the waiting request's answer
+// would have to come first.
+void HTTPConnection::Vorausschau()
+{
+    while (!geschlossen_) {
+        const HTTPAnfragen::Stand stand = leser_.Kopf();
+        if (stand == HTTPAnfragen::Stand::Abweisen) {
+            Schliessen();
+            return;
+        }
+        const qint64 n = std::min(socket_->bytesAvailable(), leser_.Fehlend());
+        if (stand == HTTPAnfragen::Stand::Anfrage || n <= 0)
+            return;
+        if (!Belege(n)) {
+            Schliessen();
+            return;
+        }
+        leser_.Lies(*socket_, n);
+    }
 }
 
 void HTTPConnection::Bediene()
@@ -78,9 +152,17 @@ void HTTPConnection::Bediene()
             HTTPAnfragen::Anfrage anfrage;
             switch (leser_.Naechste(anfrage)) {
             case HTTPAnfragen::Stand::Warten:
+                // Bytes left in the socket behind the last request.
+                if (socket_->bytesAvailable() > 0 && leser_.Fehlend() > 0) {
+                    if (!Lies())
+                        return;
+                    continue;
+                }
+                SetzeFrist();
                 return;
             case HTTPAnfragen::Stand::Weiter:
                 Schreibe(Weiter);
+                SetzeFrist();
                 continue;
             case HTTPAnfragen::Stand::Abweisen:
                 Abweisen();
@@ -90,21 +172,49 @@ void HTTPConnection::Bediene()
                 break;
             }
         }
+        phase_ = Phase::Neu; // the next request's clock starts when it is looked at
         if (!DarfBedienen()) {
             // The request stays; the server calls again once the database
-            // is free. Waiting for it is no idleness of the peer.
+            // is free.
             wartet_ = true;
-            leerlauf_.stop();
             emit WartetAufDatenbank(this);
+            Vorausschau();
             return;
         }
         wartet_ = false;
         const HTTPAnfragen::Anfrage anfrage = std::move(offen_);
         offen_ = {};
         ProcessHeaders(anfrage);
-        if (!geschlossen_)
-            leerlauf_.start();
+        Freigeben(anfrage.text.size());
     }
+}
+
+void HTTPConnection::SetzeFrist()
+{
+    const Phase phase = leser_.KopfGelesen() ? Phase::Inhalt : leser_.Gepuffert() > 0 ? Phase::Kopf : Phase::Leerlauf;
+    // A phase's clock runs from its beginning: more bytes do not restart it.
+    if (phase == phase_)
+        return;
+    phase_ = phase;
+    switch (phase) {
+    case Phase::Leerlauf:
+        frist_.setRemainingTime(LeerlaufMs);
+        break;
+    case Phase::Kopf:
+        frist_.setRemainingTime(KopfFristMs);
+        break;
+    case Phase::Inhalt:
+        frist_.setRemainingTime(KopfFristMs + leser_.InhaltLaenge() * 1000 / MindestRate);
+        break;
+    case Phase::Neu:
+        break;
+    }
+}
+
+void HTTPConnection::PruefeFrist()
+{
+    if (!geschlossen_ && !wartet_ && !bedient_ && frist_.hasExpired())
+        Schliessen();
 }
 
 void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)
@@ -112,7 +222,9 @@ void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)
     std::optional<QByteArray> antwort;
     {
         BedienScope bedient;
+        bedient_ = true;
         antwort = Antwort(anfrage);
+        bedient_ = false;
     }
     if (antwort)
         Schreibe(*antwort);
@@ -127,38 +239,45 @@ std::optional<QByteArray> HTTPConnection::Antwort(const HTTPAnfragen::Anfrage& a
         // must not reach the database through the user's own browser.
         if (anfrage.browser)
             return Antwortbytes(QByteArray(Synchronisieren::Fehler));
-        return Antwortbytes(BearbeiteParamter(anfrage.text).toUtf8());
+        return Antwortbytes(BearbeiteParamter(anfrage.text));
     }
     return std::nullopt;
 }
 
-QString HTTPConnection::BearbeiteParamter(const QByteArray& request)
+QByteArray HTTPConnection::BearbeiteParamter(const QByteArray& request)
 {
     using namespace Synchronisieren;
     if (request.size() <= 11)
-        return QLatin1String(Fehler);
-    const QString text = QString::fromUtf8(request);
-    if (text.compare(LetztSyncParameter, Qt::CaseInsensitive) == 0)
+        return QByteArray(Fehler);
+    // A repetition is the same bytes: a request that differs in letter case
+    // only is another change (a name corrected from "abc" to "ABC").
+    const Anfragekennung kennung = Anfragekennung::Von(request);
+    if (kennung == LetztSyncParameter)
         return LetztSyncRueck;
-    LetztSyncParameter = text;
+    LetztSyncParameter = kennung;
 
-    const qsizetype anfang = text.indexOf(QLatin1String(UmschlagAnfang), 0, Qt::CaseInsensitive);
-    const qsizetype ende = text.indexOf(QLatin1String(UmschlagEnde), 0, Qt::CaseInsensitive);
-    if (anfang >= 0 && ende >= 0) {
-        const qsizetype von = anfang + qsizetype(sizeof(UmschlagAnfang) - 1);
-        // An end tag before the start tag's end leaves no command.
-        if (ende > von) {
-            LetztSyncRueck = Synchronisiere(text.mid(von, ende - von));
-            return LetztSyncRueck;
-        }
+    // The envelope's tags hold no letter that a character beyond ASCII
+    // matches: the search in the bytes finds what one in the text finds.
+    const qsizetype anfang = intern::FindeMarke(request, UmschlagAnfang).pos;
+    const qsizetype ende = intern::FindeMarke(request, UmschlagEnde).pos;
+    const qsizetype von = anfang + qsizetype(sizeof(UmschlagAnfang) - 1);
+    // An end tag before the start tag's end leaves no command.
+    if (anfang >= 0 && ende > von) {
+        // The command is read where it stands in the request; only broken
+        // UTF-8 is mended first, as decoding the request always mended it.
+        const QByteArray befehl = fw::ValidUtf8(QByteArray::fromRawData(request.constData() + von, ende - von));
+        LetztSyncRueck = intern::Synchronisiere(befehl).toUtf8();
+        return LetztSyncRueck;
     }
-    LetztSyncRueck = QLatin1String(Fehler);
+    LetztSyncRueck = QByteArray(Fehler);
     return LetztSyncRueck;
 }
 
 QByteArray HTTPConnection::Antwortbytes(const QByteArray& body)
 {
-    QByteArray out = QByteArrayLiteral("HTTP/1.1 200 N/A");
+    QByteArray out;
+    out.reserve(body.size() + 64);
+    out += "HTTP/1.1 200 N/A";
     out += GetCRLF();
     out += "Content-Length: " + QByteArray::number(body.size());
     out += GetCRLF();
@@ -170,12 +289,14 @@ QByteArray HTTPConnection::Antwortbytes(const QByteArray& body)
 void HTTPConnection::Schreibe(const QByteArray& bytes)
 {
     socket_->write(bytes);
+    // Handed to the system now, not in a later turn of the event loop: with
+    // many connections open every turn costs a look at each of them.
+    socket_->flush();
 }
 
 void HTTPConnection::Schliessen()
 {
-    geschlossen_ = true;
-    leerlauf_.stop();
+    Verwerfen();
     socket_->abort();
     deleteLater();
 }
@@ -185,8 +306,17 @@ void HTTPConnection::Abweisen()
     // The rest of the stream cannot be cut into requests: the refusal goes
     // out and the connection is closed once it has been written; whatever the
     // peer still sends is not read.
-    geschlossen_ = true;
-    leerlauf_.stop();
+    Verwerfen();
     Schreibe(Antwortbytes(QByteArray(Synchronisieren::Fehler)));
     socket_->disconnectFromHost();
+}
+
+void HTTPConnection::Verwerfen()
+{
+    // The request being served, if any, is let go by Bediene.
+    geschlossen_ = true;
+    Freigeben(leser_.Gepuffert() + offen_.text.size());
+    leser_ = HTTPAnfragen();
+    offen_ = {};
+    wartet_ = false;
 }

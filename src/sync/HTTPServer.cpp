@@ -2,6 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
+#include "platform/Sockets.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "sync/HTTPConnection.h"
@@ -12,6 +13,7 @@
 #include <utility>
 
 int HTTPServer::GroessteZahl = 1024;
+int HTTPServer::GroessteZahlProPeer = 16;
 
 ZOLVO_TEXT(HTTPServer, ResFehler_, "Beim Starten des Servers ist der Fehler ^1 aufgetreten.")
 ZOLVO_TEXT(HTTPServer, ResPortUngueltig_,
@@ -35,6 +37,7 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent)
     setListenBacklogSize(128);
     warten_.setInterval(WarteIntervallMs);
     connect(&warten_, &QTimer::timeout, this, &HTTPServer::BedieneWartende);
+    connect(&fristen_, &QTimer::timeout, this, &HTTPServer::PruefeFristen);
 }
 
 HTTPServer::~HTTPServer() = default;
@@ -82,14 +85,18 @@ std::optional<quint16> HTTPServer::PortAusText(const QString& text)
     return quint16(zahl);
 }
 
-bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
+QHostAddress HTTPServer::Peer(const QHostAddress& adresse)
 {
     QHostAddress a = adresse;
     a.setScopeId(QString());
     bool v4 = false;
     const quint32 ip4 = a.toIPv4Address(&v4); // also an IPv4-mapped IPv6 address
-    if (v4)
-        a = QHostAddress(ip4);
+    return v4 ? QHostAddress(ip4) : a;
+}
+
+bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
+{
+    const QHostAddress a = Peer(adresse);
     static const std::pair<QHostAddress, int> Netze[] = {
         QHostAddress::parseSubnet(QStringLiteral("127.0.0.0/8")),
         QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
@@ -106,27 +113,52 @@ bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
 
 void HTTPServer::incomingConnection(qintptr descriptor)
 {
+    // Decided before a socket is made: refusing a flood of connections must
+    // cost little.
+    const QHostAddress adresse = fw::PeerAddress(descriptor);
+    if (!PeerErlaubt(adresse)) {
+        if (!adresse.isNull())
+            Debug::SchreibeDebug(
+                QStringLiteral("Synchronisation: connection from %1 refused (not in the local network)")
+                    .arg(adresse.toString()));
+        fw::CloseDescriptor(descriptor);
+        return;
+    }
+    const QHostAddress peer = Peer(adresse);
+    if (ActiveConnections() >= GroessteZahl || proPeer_.value(peer) >= GroessteZahlProPeer) {
+        fw::CloseDescriptor(descriptor);
+        return;
+    }
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
     }
-    if (!PeerErlaubt(socket->peerAddress())) {
-        Debug::SchreibeDebug(QStringLiteral("Synchronisation: connection from %1 refused (not in the local network)")
-                                 .arg(socket->peerAddress().toString()));
-        socket->abort();
-        delete socket;
-        return;
-    }
-    if (aktiv_ >= GroessteZahl) {
-        socket->abort();
-        delete socket;
-        return;
-    }
-    ++aktiv_;
+    ++proPeer_[peer];
     auto* connection = new HTTPConnection(socket, this);
-    connect(connection, &QObject::destroyed, this, [this] { --aktiv_; });
+    verbindungen_.push_back(connection);
+    connect(connection, &QObject::destroyed, this, [this, connection, peer] { Entfernt(connection, peer); });
     connect(connection, &HTTPConnection::WartetAufDatenbank, this, &HTTPServer::Wartet);
+    if (!fristen_.isActive()) {
+        // Often enough that a limit is kept to a small part of itself.
+        fristen_.start(std::clamp(std::min(HTTPConnection::KopfFristMs, HTTPConnection::LeerlaufMs) / 4, 10, 250));
+    }
+}
+
+void HTTPServer::Entfernt(HTTPConnection* connection, const QHostAddress& peer)
+{
+    verbindungen_.erase(std::find(verbindungen_.begin(), verbindungen_.end(), connection));
+    if (--proPeer_[peer] <= 0)
+        proPeer_.remove(peer);
+    if (verbindungen_.empty())
+        fristen_.stop();
+}
+
+void HTTPServer::PruefeFristen()
+{
+    // A connection closed here is deleted later: the list stays as it is.
+    for (HTTPConnection* connection : std::vector<HTTPConnection*>(verbindungen_))
+        connection->PruefeFrist();
 }
 
 void HTTPServer::Wartet(HTTPConnection* connection)

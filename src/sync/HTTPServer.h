@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QString>
@@ -16,10 +17,14 @@ class HTTPConnection;
 // accepts. Only peers of the local network are accepted (loopback, private
 // and link-local addresses, IPv4-mapped ones included): the mobile app is
 // in the same network, and nothing else may reach the database. At most
-// GroessteZahl connections are served at once; one more is closed at once.
+// GroessteZahl connections are served at once, and at most
+// GroessteZahlProPeer from one address, so that one peer cannot take every
+// place; a connection beyond either is closed at once.
 //
 // Requests that must wait for a busy database are served from here once the
-// database is free again (see HTTPConnection).
+// database is free again, and the connections' time limits are checked from
+// here, a few times a second while there are connections (see
+// HTTPConnection).
 class HTTPServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -30,7 +35,7 @@ public:
     // ResFehler with Qt's error code is shown and the server stays stopped.
     bool Listen(quint16 port);
     void StopListening();
-    int ActiveConnections() const { return aktiv_; }
+    int ActiveConnections() const { return int(verbindungen_.size()); }
 
     // The port of a port setting: its leading decimal number, a fraction cut
     // off. None when that gives no port a phone can find (0, no number, more
@@ -38,11 +43,15 @@ public:
     static std::optional<quint16> PortAusText(const QString& text);
     // Whether a client at this address may connect.
     static bool PeerErlaubt(const QHostAddress& adresse);
+    // The address as one peer: an IPv4-mapped IPv6 address is its IPv4
+    // address, and the scope is left out.
+    static QHostAddress Peer(const QHostAddress& adresse);
 
     static QString ResFehler();
     static QString ResPortUngueltig();
 
-    static int GroessteZahl; // connections served at once; tests lower it
+    static int GroessteZahl;        // connections served at once; tests lower it
+    static int GroessteZahlProPeer; // the same from one address
     // How often requests waiting for the database look whether it is free.
     static constexpr int WarteIntervallMs = 20;
 
@@ -53,8 +62,12 @@ private:
     void Error(int code);
     void Wartet(HTTPConnection* connection);
     void BedieneWartende();
+    void Entfernt(HTTPConnection* connection, const QHostAddress& peer);
+    void PruefeFristen();
 
-    int aktiv_ = 0;
+    std::vector<HTTPConnection*> verbindungen_;
+    QHash<QHostAddress, int> proPeer_;
     std::vector<QPointer<HTTPConnection>> wartende_;
     QTimer warten_;
+    QTimer fristen_;
 };

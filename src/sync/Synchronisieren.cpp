@@ -5,18 +5,26 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/WertText.h"
 #include "platform/Database.h"
+#include "platform/Hash.h"
 #include "platform/Transaction.h"
 #include "ui_common/Aktualisierung.h"
 
 #include "sync/SyncIntern.h"
+
+#include <algorithm>
 
 namespace Synchronisieren {
 
 bool GlobalReset = false;
 QDateTime LetztAbgleich;
 QDateTime EingearbeitetDatum;
-QString LetztSyncParameter;
-QString LetztSyncRueck;
+Anfragekennung LetztSyncParameter;
+QByteArray LetztSyncRueck;
+
+Anfragekennung Anfragekennung::Von(QByteArrayView request)
+{
+    return {request.size(), fw::Sha256(request)};
+}
 
 void Zuruecksetzen()
 {
@@ -34,16 +42,16 @@ namespace {
 
 struct Befehl {
     const char* name;
-    QString (*ausfuehren)(const QString& parameter);
+    QString (*ausfuehren)(QByteArrayView parameter);
 };
 
-QString TesteVerbindung(const QString&)
+QString TesteVerbindung(QByteArrayView)
 {
     EingearbeitetDatum = Hilfsroutinen::GetDatumHeute();
     return QStringLiteral("<ZVX><VerbindungOK></ZVX>");
 }
 
-QString SetAktualisieren(const QString&)
+QString SetAktualisieren(QByteArrayView)
 {
     // One transaction, so that a main list that cannot be rebuilt leaves the
     // deletion log as it was, like every other failed command.
@@ -57,13 +65,33 @@ QString SetAktualisieren(const QString&)
 
 // The dispatcher's table, in the order the names are compared.
 const Befehl Befehle[] = {
-    {"TesteVerbindung", TesteVerbindung}, {"GlobalReset", SetGlobalReset},
-    {"AbgleichZeit", SetAbgleichZeit},    {"GetErsteller", [](const QString&) { return GetErsteller(true); }},
-    {"SetErsteller", SetErsteller},       {"GetKategorien", [](const QString&) { return GetKategorien(true); }},
-    {"SetKategorien", SetKategorien},     {"GetProjekte", [](const QString&) { return GetProjekte(true); }},
-    {"SetProjekte", SetProjekte},         {"GetGeloescht", [](const QString&) { return GetGeloescht(true); }},
-    {"SetGeloescht", SetGeloescht},       {"SetAktualisieren", SetAktualisieren},
+    {"TesteVerbindung", TesteVerbindung},      {"GlobalReset", intern::SetGlobalReset},
+    {"AbgleichZeit", intern::SetAbgleichZeit}, {"GetErsteller", [](QByteArrayView) { return GetErsteller(true); }},
+    {"SetErsteller", intern::SetErsteller},    {"GetKategorien", [](QByteArrayView) { return GetKategorien(true); }},
+    {"SetKategorien", intern::SetKategorien},  {"GetProjekte", [](QByteArrayView) { return GetProjekte(true); }},
+    {"SetProjekte", intern::SetProjekte},      {"GetGeloescht", [](QByteArrayView) { return GetGeloescht(true); }},
+    {"SetGeloescht", intern::SetGeloescht},    {"SetAktualisieren", SetAktualisieren},
 };
+
+// The command of that name, letter case ignored; none for any other name.
+const Befehl* FindeBefehl(QByteArrayView name)
+{
+    // No command is named by more than 16 characters, none of them longer
+    // than 3 bytes (the Kelvin sign for a k): a longer name, perhaps all of a
+    // large request, is not decoded.
+    if (name.size() > 48)
+        return nullptr;
+    // The usual name is ASCII and compared as it stands; one with other
+    // characters is compared as text, where the long s and the Kelvin sign
+    // match an s and a k.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+    const QString text = ascii ? QString() : QString::fromUtf8(name);
+    for (const Befehl& b : Befehle)
+        if (ascii ? name.compare(b.name, Qt::CaseInsensitive) == 0
+                  : text.compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0)
+            return &b;
+    return nullptr;
+}
 
 struct Zustand {
     bool globalReset;
@@ -78,18 +106,18 @@ void Protokolliere(const Befehl& befehl, const QString& grund)
 
 } // namespace
 
-QString Synchronisiere(const QString& befehlText)
+QString Synchronisiere(const QString& befehl)
 {
-    QString name;
-    QString parameter;
+    const QByteArray utf8 = befehl.toUtf8();
+    return intern::Synchronisiere(QByteArrayView(utf8));
+}
+
+QString intern::Synchronisiere(QByteArrayView befehlText)
+{
+    QByteArrayView name;
+    QByteArrayView parameter;
     TeileParamter(befehlText, name, parameter);
-    const Befehl* befehl = nullptr;
-    for (const Befehl& b : Befehle) {
-        if (name.compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0) {
-            befehl = &b;
-            break;
-        }
-    }
+    const Befehl* befehl = FindeBefehl(name);
     if (!befehl)
         return QLatin1String(Fehler);
 
@@ -124,27 +152,50 @@ QString Synchronisiere(const QString& befehlText)
 
 void TeileParamter(const QString& befehl, QString& name, QString& parameter)
 {
-    // Positions count characters, not UTF-16 units: a character outside the
-    // basic plane counts once, as the peer counts it.
-    name.clear();
-    parameter.clear();
-    const qsizetype ende = befehl.indexOf(QLatin1Char('>'));
+    const QByteArray utf8 = befehl.toUtf8();
+    QByteArrayView n;
+    QByteArrayView p;
+    intern::TeileParamter(utf8, n, p);
+    name = QString::fromUtf8(n);
+    parameter = QString::fromUtf8(p);
+}
+
+namespace {
+
+bool Folgebyte(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+void intern::TeileParamter(QByteArrayView befehl, QByteArrayView& name, QByteArrayView& parameter)
+{
+    // Positions count characters, not bytes: a character of several bytes
+    // counts once, as the peer counts it.
+    name = {};
+    parameter = {};
+    const qsizetype ende = befehl.indexOf('>');
     qsizetype p = 0; // position of the first ">", in characters, from 1
-    if (ende >= 0) {
-        const qsizetype erstes = intern::ZeichenLaenge(befehl, 0);
-        if (ende >= erstes)
-            name = befehl.mid(erstes, ende - erstes);
-        p = intern::ZeichenZahl(QStringView(befehl).left(ende)) + 1;
+    if (ende > 0) {
+        qsizetype erstes = 1;
+        while (erstes < ende && Folgebyte(befehl[erstes]))
+            ++erstes;
+        name = befehl.sliced(erstes, ende - erstes);
     }
-    const QStringView rest = QStringView(befehl).mid(ende + 1);
+    if (ende >= 0)
+        p = std::count_if(befehl.begin(), befehl.begin() + ende, [](char c) { return !Folgebyte(c); }) + 1;
+    const QByteArrayView rest = befehl.sliced(ende + 1);
     // The closing tag matching the opening one is p + 1 characters long.
     qsizetype schnitt = rest.size();
     for (qsizetype n = 0; n < p + 1; ++n) {
         if (schnitt <= 0)
             return;
-        schnitt -= (schnitt >= 2 && rest[schnitt - 1].isLowSurrogate() && rest[schnitt - 2].isHighSurrogate()) ? 2 : 1;
+        --schnitt;
+        while (schnitt > 0 && Folgebyte(rest[schnitt]))
+            --schnitt;
     }
-    parameter = rest.left(schnitt).toString();
+    parameter = rest.first(schnitt);
 }
 
 QString GetTeilInhalt(const QString& text, const QString& name)
@@ -163,11 +214,21 @@ QString GetTeilInhalt(const QString& text, const QString& name)
 
 QString SetGlobalReset(const QString& parameter)
 {
-    GlobalReset = parameter == QLatin1String("1");
+    return intern::SetGlobalReset(parameter.toUtf8());
+}
+
+QString intern::SetGlobalReset(QByteArrayView parameter)
+{
+    GlobalReset = parameter == "1";
     return QStringLiteral("<ZVX><GlobalResetOK></ZVX>");
 }
 
 QString SetAbgleichZeit(const QString& parameter)
+{
+    return intern::SetAbgleichZeit(parameter.toUtf8());
+}
+
+QString intern::SetAbgleichZeit(QByteArrayView parameter)
 {
     LetztAbgleich = SQLDate2Date(parameter);
     return QStringLiteral("<ZVX><AbgleichZeitOK></ZVX>");
@@ -225,19 +286,13 @@ QString intern::DatumText(const QDate& tag, const QTime& zeit)
     return text;
 }
 
-QDateTime SQLDate2Date(const QString& text)
-{
-    QDate tag;
-    QTime zeit;
-    if (!intern::Wanduhr(text, tag, zeit))
-        return Hilfsroutinen::GetDatumUngueltig();
-    return intern::LokaleZeit(tag, zeit);
-}
+namespace {
 
-bool intern::Wanduhr(const QString& text, QDate& datum, QTime& uhrzeit)
+// The wall-clock date and time of a trimmed exchange date text; only its
+// first 19 characters are read. False for the no-date text.
+bool WanduhrAus(QStringView getrimmt, QDate& datum, QTime& uhrzeit)
 {
     // Fields by character position, as the peer writes them.
-    const QString getrimmt = text.trimmed();
     // The usual text has digits in every field: those are read in place.
     // Every field is followed by a digit of the next, so no character of
     // two UTF-16 units can stand before one and shift the positions.
@@ -245,7 +300,7 @@ bool intern::Wanduhr(const QString& text, QDate& datum, QTime& uhrzeit)
     qint64 jahr = ziffern(0, 4), monat = ziffern(5, 2), tag = ziffern(8, 2), stunde = ziffern(11, 2),
            minute = ziffern(14, 2), sekunde = ziffern(17, 2);
     if (jahr >= 0 && monat >= 0 && tag >= 0 && stunde >= 0 && minute >= 0 && sekunde >= 0) {
-        if (QStringView(getrimmt).left(10) == QLatin1String("1970-01-01"))
+        if (getrimmt.left(10) == QLatin1String("1970-01-01"))
             return false;
     } else {
         const QList<uint> zeichen = getrimmt.toUcs4();
@@ -282,6 +337,64 @@ bool intern::Wanduhr(const QString& text, QDate& datum, QTime& uhrzeit)
     return true;
 }
 
+// The character that begins at pos of valid UTF-8 text, and its length.
+char32_t ZeichenAn(QByteArrayView text, qsizetype pos, qsizetype& laenge)
+{
+    const uchar erstes = uchar(text[pos]);
+    laenge = 1;
+    if (erstes < 0x80)
+        return erstes;
+    char32_t zeichen = erstes & (erstes >= 0xF0 ? 0x07 : erstes >= 0xE0 ? 0x0F : 0x1F);
+    for (; pos + laenge < text.size() && Folgebyte(text[pos + laenge]); ++laenge)
+        zeichen = (zeichen << 6) | (uchar(text[pos + laenge]) & 0x3F);
+    return zeichen;
+}
+
+} // namespace
+
+QDateTime SQLDate2Date(const QString& text)
+{
+    QDate tag;
+    QTime zeit;
+    if (!WanduhrAus(QStringView(text).trimmed(), tag, zeit))
+        return Hilfsroutinen::GetDatumUngueltig();
+    return intern::LokaleZeit(tag, zeit);
+}
+
+bool intern::Wanduhr(QByteArrayView text, QDate& datum, QTime& uhrzeit)
+{
+    // Trimmed as a QString is trimmed, then only the characters WanduhrAus
+    // reads are decoded.
+    qsizetype anfang = 0;
+    qsizetype laenge = 0;
+    while (anfang < text.size() && QChar::isSpace(ZeichenAn(text, anfang, laenge)))
+        anfang += laenge;
+    qsizetype ende = text.size();
+    while (ende > anfang) {
+        qsizetype letztes = ende - 1;
+        while (letztes > anfang && Folgebyte(text[letztes]))
+            --letztes;
+        if (!QChar::isSpace(ZeichenAn(text, letztes, laenge)))
+            break;
+        ende = letztes;
+    }
+    qsizetype schnitt = anfang;
+    for (int n = 0; n < 19 && schnitt < ende; ++n) {
+        ZeichenAn(text, schnitt, laenge);
+        schnitt += laenge;
+    }
+    return WanduhrAus(QString::fromUtf8(text.sliced(anfang, schnitt - anfang)), datum, uhrzeit);
+}
+
+QDateTime intern::SQLDate2Date(QByteArrayView text)
+{
+    QDate tag;
+    QTime zeit;
+    if (!Wanduhr(text, tag, zeit))
+        return Hilfsroutinen::GetDatumUngueltig();
+    return LokaleZeit(tag, zeit);
+}
+
 QString SQLKategorie2Kategorie(const QString& wert)
 {
     return wert.compare(QLatin1String(KeineKategorie), Qt::CaseInsensitive) == 0 ? QString() : wert;
@@ -313,17 +426,33 @@ qsizetype FindeMarke(QStringView text, QStringView marke, qsizetype ab)
     return -1;
 }
 
-qsizetype ZeichenLaenge(QStringView text, qsizetype pos)
+Fund FindeMarke(QByteArrayView text, QByteArrayView marke, qsizetype ab)
 {
-    return pos + 1 < text.size() && text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate() ? 2 : 1;
-}
-
-qsizetype ZeichenZahl(QStringView text)
-{
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); i += ZeichenLaenge(text, i))
-        ++n;
-    return n;
+    Q_ASSERT(marke.size() > 1 && marke[0] == '<');
+    // The letters a QString comparison matches beyond ASCII: the long s and
+    // the Kelvin sign, whose case folding is an ASCII letter.
+    static constexpr char LangesS[] = "\xC5\xBF";
+    static constexpr char Kelvin[] = "\xE2\x84\xAA";
+    for (qsizetype pos = text.indexOf('<', ab); pos >= 0; pos = text.indexOf('<', pos + 1)) {
+        qsizetype i = pos + 1;
+        qsizetype k = 1;
+        for (; k < marke.size() && i < text.size(); ++k) {
+            const char m = marke[k];
+            const bool buchstabe = (m | 0x20) >= 'a' && (m | 0x20) <= 'z';
+            const QByteArrayView weiter = text.sliced(i);
+            if (buchstabe ? (text[i] | 0x20) == (m | 0x20) : text[i] == m)
+                i += 1;
+            else if ((m | 0x20) == 's' && weiter.startsWith(LangesS))
+                i += 2;
+            else if ((m | 0x20) == 'k' && weiter.startsWith(Kelvin))
+                i += 3;
+            else
+                break;
+        }
+        if (k == marke.size())
+            return {pos, i - pos};
+    }
+    return {};
 }
 
 QDateTime LokaleZeit(const QDate& tag, const QTime& zeit)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -48,10 +50,21 @@ extern QDateTime LetztAbgleich;
 // run). Invalid until first set: then it equals no change date, and a Set
 // writes the current time (fw::Now) instead.
 extern QDateTime EingearbeitetDatum;
+// What the repeat cache keeps of a request: its length and the SHA-256 of
+// its exact bytes, not the request itself, which may be 256 MB.
+struct Anfragekennung {
+    qsizetype laenge = 0;
+    QByteArray sha256; // empty for none
+    static Anfragekennung Von(QByteArrayView request);
+    bool operator==(const Anfragekennung&) const = default;
+    bool isEmpty() const { return sha256.isEmpty(); }
+    void clear() { *this = Anfragekennung(); }
+};
 // The HTTP server's repeat cache: the last request answered afresh and its
-// reply. Cleared by the server whenever it starts listening.
-extern QString LetztSyncParameter;
-extern QString LetztSyncRueck;
+// reply body as it was sent. Cleared by the server whenever it starts
+// listening.
+extern Anfragekennung LetztSyncParameter;
+extern QByteArray LetztSyncRueck;
 
 // The server of the direct synchronisation: none until its first start,
 // then kept until the program ends (stopping it only stops its listening).

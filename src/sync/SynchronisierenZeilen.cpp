@@ -17,6 +17,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace Synchronisieren {
@@ -32,33 +34,37 @@ enum class Form {
 };
 
 struct Spalte {
-    const char* name;
+    QString name; // made once: a Get reads it for every row
     Form form;
 };
 
 // The columns in the order they travel; the first is the key.
-constexpr Spalte ErstellerSpalten[] = {{"ID", Form::Schluessel}, {"Name", Form::Text}, {"Geaendert", Form::Datum}};
+const Spalte ErstellerSpalten[] = {{QStringLiteral("ID"), Form::Schluessel},
+                                   {QStringLiteral("Name"), Form::Text},
+                                   {QStringLiteral("Geaendert"), Form::Datum}};
 
-constexpr Spalte KategorienSpalten[] = {
-    {"ID", Form::Schluessel}, {"Nummer", Form::Text}, {"MotherNummer", Form::Text},
-    {"Ebene", Form::Zahl},    {"Wert", Form::Text},   {"Geaendert", Form::Datum},
+const Spalte KategorienSpalten[] = {
+    {QStringLiteral("ID"), Form::Schluessel},     {QStringLiteral("Nummer"), Form::Text},
+    {QStringLiteral("MotherNummer"), Form::Text}, {QStringLiteral("Ebene"), Form::Zahl},
+    {QStringLiteral("Wert"), Form::Text},         {QStringLiteral("Geaendert"), Form::Datum},
 };
 
 // The status dates in life-cycle order and the plain text before the title:
 // not the order of the table's columns.
-constexpr Spalte ProjekteSpalten[] = {
-    {"ID", Form::Schluessel},        {"Art", Form::Zahl},
-    {"Ersteller", Form::Text},       {"Erstellt", Form::Datum},
-    {"Implementiert", Form::Datum},  {"Dokumentiert", Form::Datum},
-    {"Getestet", Form::Datum},       {"Freigegeben", Form::Datum},
-    {"Kategorie1", Form::Kategorie}, {"Kategorie2", Form::Kategorie},
-    {"Kategorie3", Form::Kategorie}, {"Kategorie4", Form::Kategorie},
-    {"Kategorie5", Form::Kategorie}, {"Textfeld", Form::Text},
-    {"Titel", Form::Text},           {"Geaendert", Form::Datum},
+const Spalte ProjekteSpalten[] = {
+    {QStringLiteral("ID"), Form::Schluessel},        {QStringLiteral("Art"), Form::Zahl},
+    {QStringLiteral("Ersteller"), Form::Text},       {QStringLiteral("Erstellt"), Form::Datum},
+    {QStringLiteral("Implementiert"), Form::Datum},  {QStringLiteral("Dokumentiert"), Form::Datum},
+    {QStringLiteral("Getestet"), Form::Datum},       {QStringLiteral("Freigegeben"), Form::Datum},
+    {QStringLiteral("Kategorie1"), Form::Kategorie}, {QStringLiteral("Kategorie2"), Form::Kategorie},
+    {QStringLiteral("Kategorie3"), Form::Kategorie}, {QStringLiteral("Kategorie4"), Form::Kategorie},
+    {QStringLiteral("Kategorie5"), Form::Kategorie}, {QStringLiteral("Textfeld"), Form::Text},
+    {QStringLiteral("Titel"), Form::Text},           {QStringLiteral("Geaendert"), Form::Datum},
 };
 
-constexpr Spalte GeloeschtSpalten[] = {
-    {"LoeschDatum", Form::Datum}, {"LoeschID", Form::Text}, {"LoeschTabelle", Form::Text}};
+const Spalte GeloeschtSpalten[] = {{QStringLiteral("LoeschDatum"), Form::Datum},
+                                   {QStringLiteral("LoeschID"), Form::Text},
+                                   {QStringLiteral("LoeschTabelle"), Form::Text}};
 
 using Zeilenfunktion = std::function<void(const fw::RowSet&)>;
 
@@ -136,7 +142,7 @@ private:
 
 void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
 {
-    const QString name = QLatin1String(spalte.name);
+    const QString& name = spalte.name;
     switch (spalte.form) {
     case Form::Schluessel:
     case Form::Text:
@@ -192,17 +198,25 @@ QString Hole(const Tabelle& tabelle, bool umschlag)
 }
 
 // ---------------------------------------------------------------- applying
+// On UTF-8 text (see SyncIntern.h): a text column is bound as the bytes it
+// came in, not copied, unless un-escaping changes it.
 
-QList<QStringView> Teile(QStringView text, const QString& trenner)
+QList<QByteArrayView> Teile(QByteArrayView text, QByteArrayView trenner)
 {
-    QList<QStringView> teile;
+    QList<QByteArrayView> teile;
     qsizetype anfang = 0;
-    for (qsizetype pos = intern::FindeMarke(text, trenner); pos >= 0; pos = intern::FindeMarke(text, trenner, anfang)) {
-        teile << text.mid(anfang, pos - anfang);
-        anfang = pos + trenner.size();
+    for (intern::Fund fund = intern::FindeMarke(text, trenner); fund.pos >= 0;
+         fund = intern::FindeMarke(text, trenner, anfang)) {
+        teile << text.sliced(anfang, fund.pos - anfang);
+        anfang = fund.pos + fund.laenge;
     }
-    teile << text.mid(anfang);
+    teile << text.sliced(anfang);
     return teile;
+}
+
+QString AlsText(QByteArrayView utf8)
+{
+    return QString::fromUtf8(utf8);
 }
 
 // The dates of one run of rows as the values they are stored from, those
@@ -212,7 +226,7 @@ QList<QStringView> Teile(QStringView text, const QString& trenner)
 // zone changes its clocks twice within a day, forth and back again.)
 class Datumswerte {
 public:
-    QVariant Wert(const QString& text)
+    QVariant Wert(QByteArrayView text)
     {
         QDate tag;
         QTime zeit;
@@ -243,24 +257,33 @@ private:
     QHash<qint64, bool> tage_;
 };
 
-QVariant Wert(Form form, QStringView text, Datumswerte& daten)
+QVariant Wert(Form form, QByteArrayView text, Datumswerte& daten)
 {
     switch (form) {
     case Form::Schluessel:
-        return text.toString();
+        return AlsText(text);
     case Form::Text:
-        return StringUtils::ConvertFromXML(text.toString());
-    case Form::Zahl:
-        return WertText::Ganzzahl(text.toString());
+        return fw::Utf8TextValue(StringUtils::ConvertFromXMLUtf8(QByteArray::fromRawData(text.data(), text.size())));
+    case Form::Zahl: {
+        // Reading stops at the first character that no number holds: what
+        // follows it is not decoded.
+        const qsizetype ende =
+            std::find_if(text.begin(), text.end(), [](char c) { return !std::strchr(" +-.0123456789eE", c) || !c; }) -
+            text.begin();
+        return WertText::Ganzzahl(QString::fromLatin1(text.first(ende)));
+    }
     case Form::Datum:
-        return daten.Wert(text.toString());
+        return daten.Wert(text);
     case Form::Kategorie:
-        return SQLKategorie2Kategorie(text.toString());
+        // The marker holds no letter that a character beyond ASCII matches.
+        if (text.compare(KeineKategorie, Qt::CaseInsensitive) == 0)
+            return QString();
+        return fw::Utf8TextValue(QByteArray::fromRawData(text.data(), text.size()));
     }
     return QVariant();
 }
 
-QString Wende(const Tabelle& tabelle, const QString& zeilen)
+QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
 {
     if (zeilen.isEmpty())
         return QLatin1String(tabelle.antwort);
@@ -269,11 +292,11 @@ QString Wende(const Tabelle& tabelle, const QString& zeilen)
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
     Datumswerte daten;
-    for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
-        const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != anzahl || spalten[0].isEmpty())
             continue;
-        const QString id = spalten[0].toString();
+        const QString id = AlsText(spalten[0]);
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
@@ -281,7 +304,7 @@ QString Wende(const Tabelle& tabelle, const QString& zeilen)
 
         auto fuelle = [&](auto&& setze) {
             for (qsizetype i = 1; i < anzahl; ++i)
-                setze(QLatin1String(tabelle.spalten[i].name), werte[i - 1]);
+                setze(tabelle.spalten[i].name, werte[i - 1]);
             setze(QStringLiteral("Eingearbeitet"), stempel);
             if (tabelle.ohneFormat)
                 setze(QStringLiteral("TextStyled"), QStringLiteral(""));
@@ -337,20 +360,40 @@ QString GetGeloescht(bool umschlag)
 
 QString SetErsteller(const QString& zeilen)
 {
+    return intern::SetErsteller(zeilen.toUtf8());
+}
+
+QString intern::SetErsteller(QByteArrayView zeilen)
+{
     return Wende(Ersteller, zeilen);
 }
 
 QString SetKategorien(const QString& zeilen)
+{
+    return intern::SetKategorien(zeilen.toUtf8());
+}
+
+QString intern::SetKategorien(QByteArrayView zeilen)
 {
     return Wende(Kategorien, zeilen);
 }
 
 QString SetProjekte(const QString& zeilen)
 {
+    return intern::SetProjekte(zeilen.toUtf8());
+}
+
+QString intern::SetProjekte(QByteArrayView zeilen)
+{
     return Wende(Projekte, zeilen);
 }
 
 QString SetGeloescht(const QString& zeilen)
+{
+    return intern::SetGeloescht(zeilen.toUtf8());
+}
+
+QString intern::SetGeloescht(QByteArrayView zeilen)
 {
     const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
     if (zeilen.isEmpty())
@@ -358,13 +401,13 @@ QString SetGeloescht(const QString& zeilen)
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
     fw::Transaction transaktion(intern::Datenbank());
-    for (const QStringView zeile : Teile(zeilen, TrennerZeile)) {
-        const QList<QStringView> spalten = Teile(zeile, TrennerSpalte);
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != 3)
             continue;
-        const QDateTime datum = SQLDate2Date(spalten[0].toString());
-        const QString id = StringUtils::ConvertFromXML(spalten[1].toString());
-        const QString tabelle = StringUtils::ConvertFromXML(spalten[2].toString());
+        const QDateTime datum = SQLDate2Date(spalten[0]);
+        const QString id = StringUtils::ConvertFromXML(AlsText(spalten[1]));
+        const QString tabelle = StringUtils::ConvertFromXML(AlsText(spalten[2]));
         Hilfsroutinen::SetzeGeloescht(tabelle, id, datum);
         if (tabelle.compare(QLatin1String("Ersteller"), Qt::CaseInsensitive) == 0)
             DBInterface::DBDelErsteller(id);

@@ -13,6 +13,7 @@
 #include "db/Voreinstellungen.h"
 #include "platform/PopupMenu.h"
 #include "support/WindowShots.h"
+#include "support/Zaehlung.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -509,8 +510,7 @@ TEST_P(ChartWindow, EachChartCountsItsDateUnderItsFilters)
             DBInterface::ProjektFilter einer = filter;
             einer.von = QDateTime(monat, QTime(0, 0));
             einer.bis = QDateTime(monat.addMonths(1).addDays(-1), QTime(0, 0));
-            fw::RowSet rs = DBInterface::DBCountProjekte(f.gezaehlt, einer);
-            EXPECT_EQ(werte[i], double(rs.Integer(QStringLiteral("Anzahl"))))
+            EXPECT_EQ(werte[i], double(testsupport::Anzahl(f.gezaehlt, einer)))
                 << monat.toString(Qt::ISODate).toStdString();
             summe += werte[i];
         }

@@ -6,6 +6,7 @@
 #include "charts/StatusGraph.h"
 #include "db/DBInterface.h"
 #include "platform/PopupMenu.h"
+#include "support/Zaehlung.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,7 @@ protected:
             ProjektFilter einer = filter;
             einer.von = QDateTime(zeitraeume[i].ErsterTag(), QTime(0, 0));
             einer.bis = QDateTime(zeitraeume[i].LetzterTag(), QTime(0, 0));
-            fw::RowSet rs = DBCountProjekte(spalte, einer);
-            EXPECT_EQ(werte[i].Anzahl, double(rs.Integer(QStringLiteral("Anzahl"))))
+            EXPECT_EQ(werte[i].Anzahl, double(testsupport::Anzahl(spalte, einer)))
                 << "period " << zeitraeume[i].jahr << "-" << zeitraeume[i].monat;
             EXPECT_EQ(werte[i].Label(), zeitraeume[i].Label());
         }

@@ -2,6 +2,7 @@
 
 #include "db/DBInterface.h"
 #include "support/TimeZoneScope.h"
+#include "support/Zaehlung.h"
 
 using namespace testsupport;
 using namespace DBInterface;
@@ -72,8 +73,7 @@ protected:
     // row, must give the same.
     QStringList List(const Filter& f)
     {
-        const QStringList ids = Ids(DBSelProjekte(f));
-        EXPECT_EQ(Ids(DBSelProjekteListe(f)), ids);
+        const QStringList ids = Ids(DBSelProjekteListe(f));
         QStringList einzeln;
         DBSelProjekteListe(f, [&einzeln](const fw::RowSet& rs) { einzeln << rs.Text(QStringLiteral("ID")); });
         EXPECT_EQ(einzeln, ids);
@@ -140,7 +140,7 @@ TEST_P(FilteredList, TheListSelectCarriesTheShownColumnsOnly)
     Db().SQLExecute(QStringLiteral("update Projekte set TextStyled = ?, Textfeld = ? where ID = ?"),
                     {QStringLiteral("{\\rtf1 styled}"), QStringLiteral("plain"), QStringLiteral("L2")});
     fw::RowSet liste = DBSelProjekteListe(Filter().Art(2));
-    fw::RowSet alle = DBSelProjekte(Filter().Art(2));
+    fw::RowSet alle = Db().SQLSelect(QStringLiteral("select * from Projekte where Art = ? order by Erstellt"), {2});
     ASSERT_EQ(liste.FieldCount(), shown.size());
     for (int i = 0; i < liste.FieldCount(); ++i)
         EXPECT_EQ(liste.ColumnName(i).toLower(), shown[i].toLower());
@@ -180,9 +180,7 @@ protected:
     {
         f.von = von;
         f.bis = bis;
-        fw::RowSet rs = DBCountProjekte(spalte, f);
-        EXPECT_EQ(rs.RecordCount(), 1);
-        return rs.Integer(QStringLiteral("Anzahl"));
+        return testsupport::Anzahl(spalte, f);
     }
 };
 

@@ -32,7 +32,18 @@ TEST(ConvertFromXML, UndoesTheReferencesOfTheTableInOrder)
     for (const auto& [text, erwartet] : faelle) {
         SCOPED_TRACE(text);
         EXPECT_EQ(StringUtils::ConvertFromXML(QString::fromUtf8(text)), QString::fromUtf8(erwartet));
+        // The same on the UTF-8 bytes, which the sync server reads.
+        EXPECT_EQ(StringUtils::ConvertFromXMLUtf8(QByteArray(text)), QByteArray(erwartet));
     }
+}
+
+// A text with nothing to undo is given back as it is: a long text of a
+// request, held in place, is not copied.
+TEST(ConvertFromXML, Utf8WithNothingToUndoIsNotCopied)
+{
+    const QByteArray request = QByteArray("<Spalte>") + QByteArray(100000, 'x') + "&amp; ü<Spalte>";
+    const QByteArray text = QByteArray::fromRawData(request.constData() + 8, request.size() - 16);
+    EXPECT_EQ(StringUtils::ConvertFromXMLUtf8(text).constData(), text.constData());
 }
 
 } // namespace

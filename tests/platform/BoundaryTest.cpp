@@ -1,6 +1,6 @@
-// The framework layer is the only place that talks to the database libraries
-// and to Qt's own dialogs, the layers include only what lies below them, and
-// statement text lives in src/db: a boundary nobody checks erodes.
+// The framework layer is the only place that talks to the database libraries,
+// to OpenSSL and to Qt's own dialogs, the layers include only what lies below
+// them, and statement text lives in src/db: a boundary nobody checks erodes.
 #include <QDirIterator>
 #include <QFile>
 #include <QLibraryInfo>
@@ -19,9 +19,9 @@
 TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
 {
     const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QRegularExpression forbidden(
-        QStringLiteral(R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
-                       R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
+    const QRegularExpression forbidden(QStringLiteral(
+        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
+        R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
     QStringList offenders;
     QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -538,6 +538,42 @@ TEST_P(ConnectionTest, LongTextsReadBackAsStoredThroughEveryRead)
     EXPECT_EQ(n, int(std::size(cases)));
 }
 
+// A text given as its UTF-8 bytes is stored as the same QString would be:
+// also a piece of a larger buffer, which no NUL ends (libpq reads C strings),
+// and the empty text, which stays a text; in a new row and in an edited one.
+TEST_P(ConnectionTest, TextsGivenAsUtf8AreStoredAsTheirText)
+{
+    const QByteArray puffer =
+        "[" + QStringLiteral("Grüße € 𝄞 ").toUtf8() + QByteArray(2 * fw::LongTextBytes, 'x') + "]";
+    const QByteArray stueck = QByteArray::fromRawData(puffer.constData() + 1, puffer.size() - 2);
+    const std::pair<const char*, QByteArray> faelle[] = {
+        {"piece of a buffer", stueck},
+        {"short", QStringLiteral("kurz ü").toUtf8()},
+        {"empty", QByteArray("")},
+        {"null", QByteArray()},
+    };
+    for (const auto& [id, bytes] : faelle) {
+        fw::DatabaseRecord r;
+        r.SetText(QStringLiteral("ID"), QLatin1String(id));
+        r.SetValue(QStringLiteral("Titel"), fw::Utf8TextValue(bytes));
+        conn_->InsertRecord(QStringLiteral("Projekte"), r);
+    }
+    const QString byId = QStringLiteral("select * from Projekte where ID = ?");
+    for (const auto& [id, bytes] : faelle) {
+        SCOPED_TRACE(id);
+        fw::RowSet rs = conn_->SQLSelect(byId, {QLatin1String(id)});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_FALSE(rs.IsNull(QStringLiteral("Titel")));
+        EXPECT_EQ(rs.Text(QStringLiteral("Titel")), QString::fromUtf8(bytes));
+
+        rs.Edit();
+        rs.SetValue(QStringLiteral("Titel"), fw::Utf8TextValue(stueck));
+        rs.Update();
+        EXPECT_EQ(rs.Text(QStringLiteral("Titel")), QString::fromUtf8(stueck));
+        EXPECT_EQ(conn_->SQLSelect(byId, {QLatin1String(id)}).TextUtf8(QStringLiteral("Titel")), stueck);
+    }
+}
+
 // Statement texts run again and again (a row select per imported row, the
 // transaction commands) must give what a fresh statement gives: their new
 // values, the table as it is now, and a clean start after a failure.

@@ -37,6 +37,29 @@ TEST(Characters, CountAndCutWithoutSplittingAPair)
     EXPECT_EQ(fw::LeftCharacters(text, 0), QString());
 }
 
+// Mended UTF-8 is what decoding the bytes gives, also where a broken
+// sequence straddles the end of a megabyte piece; valid bytes are not copied.
+TEST(Characters, ValidUtf8MendsAsDecodingDoes)
+{
+    const QByteArray meg(1 << 20, 'a');
+    const QByteArray faelle[] = {
+        "a\xFF"
+        "b",
+        "\xE2\x84",
+        "\xE2\x84<\xC0\xAF\xED\xA0\x80\xF0\x9F\x98<",
+        meg.left(meg.size() - 1) + "\xE2\x84\xAA\xE2\x84" + meg,
+        meg.left(meg.size() - 1) + "\xF0\x9F\x98\x80\xFF" + meg + "\xC3",
+    };
+    for (const QByteArray& bytes : faelle) {
+        SCOPED_TRACE(bytes.left(40).toHex().toStdString());
+        const QByteArray mended = fw::ValidUtf8(bytes);
+        EXPECT_EQ(mended, QString::fromUtf8(bytes).toUtf8());
+        EXPECT_TRUE(mended.isValidUtf8());
+    }
+    const QByteArray gueltig = QStringLiteral("Grüße 𝄞").toUtf8();
+    EXPECT_EQ(fw::ValidUtf8(gueltig).constData(), gueltig.constData());
+}
+
 TEST(TextField, TypingStopsAtTheLimitAndCodeSetsAnyLength)
 {
     fw::TextField field;

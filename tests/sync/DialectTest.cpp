@@ -3,7 +3,10 @@
 #include "SyncFixture.h"
 
 #include "support/TimeZoneScope.h"
+#include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
+
+#include <cstring>
 
 namespace {
 
@@ -113,12 +116,19 @@ TEST(Datumstext, ReadsSixFieldsByPosition)
         {"2024-03-31 02:00:00 +0000", Lokal(2024, 3, 31, 3, 0, 0)},
         {"2024-03-31 03:00:01 +0000", Lokal(2024, 3, 31, 3, 0, 1)},
         {"2024-03-31 01:59:59 +0000", Lokal(2024, 3, 31, 1, 59, 59)},
+        // White space beyond ASCII is trimmed too; fields count characters.
+        {"\u3000\u00A02024-03-05 14:07:09 +0000\u2028", Lokal(2024, 3, 5, 14, 7, 9)},
+        {"2024-03-05 14:0\u00FC:09", Lokal(2024, 3, 5, 14, 0, 9)},
+        {"2024-03-05 14:07:\U0001D11E9", Lokal(2024, 3, 5, 14, 7, 0)},
+        {"2024-03-05 14:07:09 and a tail that is not read", Lokal(2024, 3, 5, 14, 7, 9)},
     };
     for (const auto& [text, datum] : faelle) {
         SCOPED_TRACE(text);
-        const QDateTime gelesen = SQLDate2Date(QString::fromLatin1(text));
+        const QDateTime gelesen = SQLDate2Date(QString::fromUtf8(text));
         EXPECT_TRUE(gelesen.isValid());
         EXPECT_EQ(gelesen, datum) << gelesen.toString(Qt::ISODate).toStdString();
+        // Read from the bytes of a request, as the server reads it.
+        EXPECT_EQ(Synchronisieren::intern::SQLDate2Date(QByteArrayView(text)), datum);
     }
 }
 
@@ -151,6 +161,46 @@ TEST(Datumstext, RefusesWhatMakesNoDateTime)
         } catch (const SyncFehler& e) {
             EXPECT_STREQ(e.what(), meldung);
         }
+        try {
+            Synchronisieren::intern::SQLDate2Date(QByteArrayView(text));
+            ADD_FAILURE() << "accepted from bytes";
+        } catch (const SyncFehler& e) {
+            EXPECT_STREQ(e.what(), meldung);
+        }
+    }
+}
+
+// The server looks for the dialect's tags in a request's bytes: it finds
+// what a search in its text finds, letter case ignored as QString ignores it
+// (the long s is an s, the Kelvin sign a k), and gives the bytes it spans.
+TEST(Marken, FoundInUtf8WhereTheTextHasThem)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"a<Spalte>b", "<Spalte>"},
+        {"a<sPALTE>b", "<Spalte>"},
+        {"\u00FC<\u017Fpalte>b", "<Spalte>"},
+        {"<Spal\u017Fe><Spalte>", "<Spalte>"},
+        {"<<Zeile>", "<Zeile>"},
+        {"<Zeil<Zeile>", "<Zeile>"},
+        {"<Zeile", "<Zeile>"},
+        {"\u212A<ZEILE>", "<Zeile>"},
+        {"<Proje\u212Ate>x", "<Projekte>"},
+        {"<Proje\u212Ate", "<Projekte>"},
+        {"\U0001D11E</zvx>", "</ZVX>"},
+        {"<Zeile\x1E", "<Zeile>"},
+        {"", "<ZVX>"},
+    };
+    for (const auto& [text, marke] : faelle) {
+        SCOPED_TRACE(text);
+        const QString t = QString::fromUtf8(text);
+        const qsizetype pos = intern::FindeMarke(t, QString::fromLatin1(marke));
+        const intern::Fund fund = intern::FindeMarke(QByteArrayView(text), QByteArrayView(marke));
+        if (pos < 0) {
+            EXPECT_EQ(fund.pos, -1);
+            continue;
+        }
+        EXPECT_EQ(fund.pos, t.left(pos).toUtf8().size());
+        EXPECT_EQ(fund.laenge, t.mid(pos, qsizetype(std::strlen(marke))).toUtf8().size());
     }
 }
 

@@ -27,7 +27,10 @@ TEST_P(Dispatcher, EveryCommandInAnyLetterCase)
     for (const auto& [name, antwort] : faelle) {
         const QString n = QString::fromLatin1(name);
         const QString parameter = n == "AbgleichZeit" ? QStringLiteral("2025-03-01 00:00:00 +0000") : QString();
-        for (const QString& schreibung : {n, n.toLower(), n.toUpper()}) {
+        // Letter case as QString compares it: the long s is an s, the Kelvin
+        // sign a k.
+        const QString fremd = n.toLower().replace(u's', u'\u017F').replace(u'k', u'\u212A');
+        for (const QString& schreibung : {n, n.toLower(), n.toUpper(), fremd}) {
             SCOPED_TRACE(schreibung.toStdString());
             EXPECT_EQ(Befehl(schreibung, parameter), QString::fromLatin1(antwort));
         }

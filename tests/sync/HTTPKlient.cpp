@@ -60,8 +60,10 @@ QByteArray Antwort(const QByteArray& body)
     return "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
-Klient::Klient(quint16 port)
+Klient::Klient(quint16 port, const QHostAddress& von)
 {
+    if (!von.isNull())
+        socket_.bind(von);
     socket_.connectToHost(QHostAddress::LocalHost, port);
     Warte([this] {
         return socket_.state() == QAbstractSocket::ConnectedState ||

@@ -6,6 +6,7 @@
 // thread, so every wait here runs the event loop.
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QStringList>
 #include <QTcpSocket>
 
@@ -35,7 +36,9 @@ QByteArray Antwort(const QByteArray& body);
 
 class Klient {
 public:
-    explicit Klient(quint16 port);
+    // From the address given (another of 127.0.0.0/8 is another peer), else
+    // from the one the system picks.
+    explicit Klient(quint16 port, const QHostAddress& von = QHostAddress());
     bool Verbunden() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     void Sende(const QByteArray& bytes);
     // Waits until at least n bytes have come; gives everything received so far.

@@ -13,6 +13,7 @@
 #include "sync/Synchronisieren.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -51,7 +52,11 @@ protected:
     void TearDown() override
     {
         HTTPConnection::LeerlaufMs = 30000;
+        HTTPConnection::KopfFristMs = 10000;
+        HTTPConnection::MindestRate = 64 * 1024;
+        HTTPConnection::GesamtGrenze = qint64(512) * 1024 * 1024;
         HTTPServer::GroessteZahl = 1024;
+        HTTPServer::GroessteZahlProPeer = 16;
         SyncTest::TearDown();
     }
 
@@ -165,13 +170,41 @@ TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
     CurlPost(Umschlag("TesteVerbindung"));
     CurlPost(Loeschung);
     EXPECT_EQ(Count("Geloescht"), 2);
-    // Letter case does not make a request another one.
+    // Only the same bytes are a repetition: the command in capitals is
+    // another request.
     CurlPost(QByteArray(Loeschung).replace("SetGeloescht", "SETGELOESCHT"));
-    EXPECT_EQ(Count("Geloescht"), 2);
+    EXPECT_EQ(Count("Geloescht"), 3);
+    CurlPost(Loeschung);
+    EXPECT_EQ(Count("Geloescht"), 4);
     // A start of the server empties the cache.
     Synchronisieren::SyncServerRestart(true);
     CurlPost(Loeschung);
-    EXPECT_EQ(Count("Geloescht"), 3);
+    EXPECT_EQ(Count("Geloescht"), 5);
+}
+
+// A name corrected in its letter case only is a change of its own: it is
+// stored, not answered as a repetition of the request before.
+TEST_P(HTTPServerTest, ARequestThatDiffersInLetterCaseOnlyIsApplied)
+{
+    Starte();
+    for (const char* name : {"abc", "ABC", "abc"}) {
+        SCOPED_TRACE(name);
+        const QByteArray zeile = "E1<Spalte>" + QByteArray(name) + "<Spalte>2025-03-01 10:00:00 +0000";
+        EXPECT_EQ(CurlPost(Umschlag("SetErsteller", zeile)).ausgabe, Antwort("<ZVX><SetErstellerOK></ZVX>"));
+        EXPECT_EQ(Row("Ersteller", QStringLiteral("E1")).Text(QStringLiteral("Name")), QLatin1String(name));
+    }
+}
+
+// A request's bytes that are no valid UTF-8 are stored as decoding them
+// always stored them: each broken byte as U+FFFD.
+TEST_P(HTTPServerTest, BrokenUtf8IsMendedAsItAlwaysWas)
+{
+    Starte();
+    const QByteArray name = "a\xFF\xE2\x84<b\xC3";
+    Klient k(port_);
+    k.Sende(Post(Umschlag("SetErsteller", "E1<Spalte>" + name + "<Spalte>2025-03-01 10:00:00 +0000")));
+    EXPECT_EQ(k.Lies(Antwort("<ZVX><SetErstellerOK></ZVX>").size()), Antwort("<ZVX><SetErstellerOK></ZVX>"));
+    EXPECT_EQ(Row("Ersteller", QStringLiteral("E1")).Text(QStringLiteral("Name")), QString::fromUtf8(name));
 }
 
 TEST_P(HTTPServerTest, ALargeUploadInPiecesIsAppliedWhole)
@@ -295,6 +328,161 @@ TEST_P(HTTPServerTest, RequestsWaitWhileTheDatabaseIsBusy)
         }
         EXPECT_EQ(k.Lies(Antwort("<ZVX><SetGeloeschtOK></ZVX>").size()), Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
         EXPECT_EQ(Count("Geloescht"), vorher + 1);
+    }
+}
+
+// However slowly its bytes trickle in, a request's header must be whole a
+// fixed time after its first byte, and its body within a time that grows
+// with its declared length; a peer that keeps to them is served.
+TEST_P(HTTPServerTest, SlowRequestsAreClosedAtTheirDeadline)
+{
+    HTTPConnection::KopfFristMs = 1000;
+    HTTPConnection::MindestRate = 1000; // a body of 500 bytes has 500 ms more
+    Starte();
+    const QByteArray kopf =
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\nX-Pad: " + QByteArray(200, 'p') + "\r\n\r\n";
+    struct Fall {
+        const char* why;
+        QByteArray vorab;   // sent at once
+        QByteArray tropfen; // then one byte every 20 ms
+        int fristMs;        // the deadline from the first byte
+    };
+    const Fall faelle[] = {
+        {"a header byte by byte", {}, kopf, 1000},
+        {"a body byte by byte", kopf, QByteArray(500, 'b'), 1500},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        Klient k(port_);
+        QElapsedTimer uhr;
+        uhr.start();
+        k.Sende(f.vorab);
+        qsizetype gesendet = 0;
+        for (; gesendet < f.tropfen.size() && k.Verbunden(); ++gesendet) {
+            k.Sende(f.tropfen.mid(gesendet, 1));
+            Laufe(20);
+        }
+        EXPECT_FALSE(k.Verbunden());
+        EXPECT_LT(gesendet, f.tropfen.size());
+        // Not before its time, and not long after (the machine may be busy).
+        EXPECT_GE(uhr.elapsed(), f.fristMs - 100);
+        EXPECT_LT(uhr.elapsed(), f.fristMs + 2000);
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+    // In pieces, but in time.
+    const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
+    Klient k(port_);
+    for (const QByteArray& stueck : {anfrage.left(20), anfrage.mid(20, 60), anfrage.mid(80)}) {
+        k.Sende(stueck);
+        Laufe(100);
+    }
+    EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
+}
+
+// One peer cannot take every place: beyond its own cap a connection is
+// closed at once, while another peer is served as the first one's
+// connections trickle in their headers; a place given up is free again.
+TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
+{
+    HTTPServer::GroessteZahlProPeer = 2;
+    Starte();
+    const QHostAddress anderer(QStringLiteral("127.0.0.2"));
+    std::optional<Klient> a(std::in_place, port_);
+    Klient b(port_);
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 2; }));
+    Klient c(port_);
+    EXPECT_TRUE(c.WarteAufEnde(3000));
+    const QByteArray antwort = Antwort("<ZVX><VerbindungOK></ZVX>");
+    for (int i = 0; i < 3; ++i) {
+        a->Sende("P");
+        b.Sende("O");
+        Klient k(port_, anderer);
+        k.Sende(Post(Umschlag("TesteVerbindung")));
+        EXPECT_EQ(k.Lies(antwort.size()), antwort) << i;
+    }
+    EXPECT_TRUE(a->Verbunden());
+    EXPECT_TRUE(b.Verbunden());
+    a.reset();
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+    Klient d(port_);
+    d.Sende(Post(Umschlag("TesteVerbindung")));
+    EXPECT_EQ(d.Lies(antwort.size()), antwort);
+}
+
+// While a request waits for the database, its connection reads no more than
+// the header of the request behind it: one that breaks the header cap
+// closes the connection with nothing written and nothing done, and a large
+// body behind a waiting request stays unread until the answer is written.
+TEST_P(HTTPServerTest, AWaitingConnectionHoldsToTheCaps)
+{
+    Starte();
+    {
+        Klient k(port_);
+        DatenbankBeschaeftigt beschaeftigt;
+        k.Sende(Post(Loeschung) + "GET / HTTP/1.1\r\nX-Long: " + QByteArray(HTTPAnfragen::KopfGrenze, 'a'));
+        EXPECT_TRUE(k.WarteAufEnde());
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+    Laufe(300); // the database is free: a request left waiting would be served now
+    EXPECT_EQ(Count("Geloescht"), 0);
+    EXPECT_EQ(HTTPConnection::Gehalten(), 0);
+
+    Klient k(port_);
+    const QByteArray erste = Post(Loeschung);
+    const QByteArray zweite = Post(Umschlag("TesteVerbindung", QByteArray(4 << 20, 'x')));
+    {
+        DatenbankBeschaeftigt beschaeftigt;
+        k.Sende(erste + zweite);
+        Laufe(500);
+        EXPECT_LE(HTTPConnection::Gehalten(), erste.size() + HTTPAnfragen::KopfGrenze);
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+    const QByteArray erwartet = Antwort("<ZVX><SetGeloeschtOK></ZVX>") + Antwort("<ZVX><VerbindungOK></ZVX>");
+    EXPECT_EQ(k.Lies(erwartet.size()), erwartet);
+    EXPECT_EQ(Count("Geloescht"), 1);
+}
+
+// The bytes of all requests held have one cap: a connection whose bytes
+// would pass it is answered "<Fehler>" and closed while the others go on, and
+// a request as large as the cap allows still completes.
+TEST_P(HTTPServerTest, AllRequestsTogetherHaveOneCap)
+{
+    Starte();
+    auto anfrage = [](const char* id) {
+        return Post(Umschlag("SetErsteller", QByteArray(id) + "<Spalte>" + QByteArray(30000, 'n') +
+                                                 "<Spalte>2025-03-01 10:00:00 +0000"));
+    };
+    const QByteArray ok = Antwort("<ZVX><SetErstellerOK></ZVX>");
+    const QByteArray a = anfrage("A");
+    HTTPConnection::GesamtGrenze = a.size() + a.size() / 2;
+    Klient ka(port_);
+    ka.Sende(a.left(a.size() - 10));
+    ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == a.size() - 10; }));
+    Klient kb(port_);
+    kb.Sende(anfrage("B"));
+    EXPECT_TRUE(kb.WarteAufEnde());
+    EXPECT_EQ(kb.Empfangen(), Antwort("<Fehler>"));
+    ka.Sende(a.right(10));
+    EXPECT_EQ(ka.Lies(ok.size()), ok);
+    EXPECT_EQ(Row("Ersteller", QStringLiteral("A")).Text(QStringLiteral("Name")).size(), 30000);
+    EXPECT_EQ(Count("Ersteller"), 1);
+
+    for (const auto& [id, zuviel] : {std::pair{"C", 0}, std::pair{"D", 1}}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(Warte([] { return HTTPConnection::Gehalten() == 0; }));
+        const QByteArray r = anfrage(id);
+        HTTPConnection::GesamtGrenze = r.size() - zuviel;
+        Klient k(port_);
+        k.Sende(r);
+        if (zuviel == 0) {
+            EXPECT_EQ(k.Lies(ok.size()), ok);
+        } else {
+            EXPECT_TRUE(k.WarteAufEnde());
+            EXPECT_EQ(k.Empfangen(), Antwort("<Fehler>"));
+        }
+        const int gespeichert =
+            Db().SQLSelect(QStringLiteral("select ID from Ersteller where ID = ?"), {QLatin1String(id)}).RecordCount();
+        EXPECT_EQ(gespeichert, zuviel == 0 ? 1 : 0);
     }
 }
 
