@@ -9,6 +9,7 @@
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
+#include "support/ImportStamm.h"
 #include "support/ProgramScope.h"
 
 #include <QStringList>
@@ -41,14 +42,9 @@ private:
     std::vector<ImportLeser::Zeile> zeilen_;
 };
 
-// A row with a valid type and creator and nothing else.
 QStringList Gueltig(const QString& titel = QStringLiteral("t"))
 {
-    QStringList z(14);
-    z[5] = QStringLiteral("Error");
-    z[6] = QStringLiteral("Admin");
-    z[12] = titel;
-    return z;
+    return testsupport::GueltigeImportZeile(titel);
 }
 
 // The columns the checks marked in row r.
@@ -66,43 +62,17 @@ QStringList MarkierteSpalten(const Import::Pruefung& p, int r)
     return out;
 }
 
-//   A N1 ── B N2 ── C N3
-//        └─ D N5, D N6 (the same value twice under one parent)
-//   X N4 ── B N7
-// Creators: Admin, and Sam twice.
+// On the categories and creators of testsupport::LegeImportStammAn.
 class ImportTest : public testsupport::ProgrammTest {
 protected:
     void SetUp() override
     {
         ProgrammTest::SetUp();
         Programm().VorEin().SetDatumFormat(0); // day.month.year
-        DBInterface::DBDelKategorienAll();
-        DBInterface::DBDelErstellerAll();
-        Kategorie("N1", "Top", 1, "A");
-        Kategorie("N2", "N1", 2, "B");
-        Kategorie("N3", "N2", 3, "C");
-        Kategorie("N4", "Top", 1, "X");
-        Kategorie("N5", "N1", 2, "D");
-        Kategorie("N6", "N1", 2, "D");
-        Kategorie("N7", "N4", 2, "B");
-        Ersteller("E1", "Admin");
-        Ersteller("E2", "Sam");
-        Ersteller("E3", "Sam");
+        testsupport::LegeImportStammAn(Db());
     }
 
     fw::Connection& Db() { return Programm().Db(); }
-    void Kategorie(const char* nummer, const char* mutter, int ebene, const char* wert)
-    {
-        Db().SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
-                                       "values (?, ?, ?, ?, ?)"),
-                        {QString::fromLatin1(nummer), QString::fromLatin1(nummer), QString::fromLatin1(mutter), ebene,
-                         QString::fromLatin1(wert)});
-    }
-    void Ersteller(const char* id, const char* name)
-    {
-        Db().SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
-                        {QString::fromLatin1(id), QString::fromLatin1(name)});
-    }
     int Eintraege() { return Db().SQLSelect(QStringLiteral("select ID from Projekte")).RecordCount(); }
 };
 

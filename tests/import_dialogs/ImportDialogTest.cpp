@@ -15,6 +15,7 @@
 #include "import_dialogs/ImportDialogDatei.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "support/ImportStamm.h"
 #include "support/ProgramScope.h"
 #include "support/VorschauImport.h"
 #include "ui_common/Aktualisierung.h"
@@ -71,14 +72,9 @@ protected:
     }
 };
 
-// A row with a valid type and creator and nothing else.
 QStringList Gueltig(const QString& titel = QStringLiteral("t"))
 {
-    QStringList z(14);
-    z[5] = QStringLiteral("Error");
-    z[6] = QStringLiteral("Admin");
-    z[12] = titel;
-    return z;
+    return testsupport::GueltigeImportZeile(titel);
 }
 
 QStringList MarkierteSpalten(const fw::ListBox& l, int r)
@@ -91,28 +87,14 @@ QStringList MarkierteSpalten(const fw::ListBox& l, int r)
     return out;
 }
 
-//   A N1 ── B N2 ── C N3
-//        └─ D N5, D N6 (the same value twice under one parent)
-//   X N4 ── B N7
-// Creators: Admin, and Sam twice.
+// On the categories and creators of testsupport::LegeImportStammAn.
 class ImportDialogTest : public testsupport::ProgrammTest {
 protected:
     void SetUp() override
     {
         ProgrammTest::SetUp();
         Programm().VorEin().SetDatumFormat(0); // day.month.year
-        DBInterface::DBDelKategorienAll();
-        DBInterface::DBDelErstellerAll();
-        Kategorie("N1", "Top", 1, "A");
-        Kategorie("N2", "N1", 2, "B");
-        Kategorie("N3", "N2", 3, "C");
-        Kategorie("N4", "Top", 1, "X");
-        Kategorie("N5", "N1", 2, "D");
-        Kategorie("N6", "N1", 2, "D");
-        Kategorie("N7", "N4", 2, "B");
-        Ersteller("E1", "Admin");
-        Ersteller("E2", "Sam");
-        Ersteller("E3", "Sam");
+        testsupport::LegeImportStammAn(Db());
         eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] { ++aktualisiert_; });
         dialog_ = new TestDialog;
         dialog_->SetzeProjekte(dialog_->Liste());
@@ -125,18 +107,6 @@ protected:
     }
 
     fw::Connection& Db() { return Programm().Db(); }
-    void Kategorie(const char* nummer, const char* mutter, int ebene, const char* wert)
-    {
-        Db().SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
-                                       "values (?, ?, ?, ?, ?)"),
-                        {QString::fromLatin1(nummer), QString::fromLatin1(nummer), QString::fromLatin1(mutter), ebene,
-                         QString::fromLatin1(wert)});
-    }
-    void Ersteller(const char* id, const char* name)
-    {
-        Db().SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
-                        {QString::fromLatin1(id), QString::fromLatin1(name)});
-    }
     int Eintraege() { return Db().SQLSelect(QStringLiteral("select ID from Projekte")).RecordCount(); }
 
     TestDialog& D() { return *dialog_; }
