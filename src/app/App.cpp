@@ -196,7 +196,7 @@ void app::Initialise()
              GlobaleDaten::VorEin = vorEin_.get();
          }},
         {"SetMenuOS", [] { Menue::SetMenuOS(); }},
-        {"LadeUniqueID", [] { Hilfsroutinen::LadeUniqueID(true); }},
+        {"LadeUniqueID", [] { Hilfsroutinen::LadeUniqueID(); }},
         {"AutoBeenden", [] { GlobaleDaten::AutoBeenden = true; }},
         {"Farben", [] { SetzeFarben(); }},
         {"ResetFensterOffen", [this] { ResetFensterOffen(); }},

@@ -58,7 +58,7 @@ void Uebergib(std::unique_ptr<fw::Connection> neu)
 void LadeZaehler()
 {
     const double bisher = GlobaleDaten::LastUniqueID;
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     GlobaleDaten::LastUniqueID = std::max(bisher, GlobaleDaten::LastUniqueID);
 }
 

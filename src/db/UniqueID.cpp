@@ -50,7 +50,7 @@ void GetMaxID(const QString& tabelle, double& maximum)
     }
 }
 
-void LadeUniqueID(bool alle)
+void LadeUniqueID()
 {
     const double seed = std::round(double(GetDatumHeute().toMSecsSinceEpoch()) / 1000.0) + SeedVersatz;
     if (GlobaleDaten::VorEin)
@@ -59,9 +59,9 @@ void LadeUniqueID(bool alle)
         GlobaleDaten::LastUniqueID = seed;
     if (!GlobaleDaten::Datenbank)
         return;
-    QStringList tabellen = {QStringLiteral("Eingearbeitet"), QStringLiteral("Geloescht"), QStringLiteral("Projekte")};
-    if (alle)
-        tabellen << QStringLiteral("Kategorien") << QStringLiteral("Dokumente") << QStringLiteral("Ersteller");
+    static const QStringList tabellen = {QStringLiteral("Eingearbeitet"), QStringLiteral("Geloescht"),
+                                         QStringLiteral("Projekte"),      QStringLiteral("Kategorien"),
+                                         QStringLiteral("Dokumente"),     QStringLiteral("Ersteller")};
     for (const QString& tabelle : tabellen)
         GetMaxID(tabelle, GlobaleDaten::LastUniqueID);
 }
@@ -95,7 +95,7 @@ QString GetUniqueID()
     // database (while the program starts) it counts on in memory.
     std::optional<fw::Transaction> transaktion;
     BeginneZaehlerTransaktion(transaktion);
-    LadeUniqueID(true);
+    LadeUniqueID();
     GlobaleDaten::LastUniqueID += 1;
     Speichere();
     if (transaktion)
@@ -113,7 +113,7 @@ QStringList GetUniqueIDs(qsizetype n)
     std::optional<fw::Transaction> transaktion;
     if (server) {
         BeginneZaehlerTransaktion(transaktion);
-        LadeUniqueID(true);
+        LadeUniqueID();
     }
     for (qsizetype i = 0; i < n; ++i) {
         GlobaleDaten::LastUniqueID += 1;

@@ -23,8 +23,8 @@ QString GetUniqueID();
 // the caller's IDs. For the many rows of an import.
 QStringList GetUniqueIDs(qsizetype n);
 // Sets the counter from the stored setting, the clock and the largest keys
-// of the tables (all: also Kategorien, Dokumente and Ersteller).
-void LadeUniqueID(bool alle);
+// of all six tables that hold record IDs.
+void LadeUniqueID();
 void SpeichereUniqueID();
 // Raises maximum to the table's largest ID (text order) when that is a number.
 void GetMaxID(const QString& tabelle, double& maximum);

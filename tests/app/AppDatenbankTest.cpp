@@ -494,7 +494,7 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
 TEST_P(AppDatenbankTest, TheCounterNeverHandsOutAnIdTwiceAcrossSwitches)
 {
     Umgebung u(GetParam());
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     const double vorher = GlobaleDaten::LastUniqueID;
     // A file whose IDs run far ahead of the counter.
     const QString voraus = u.ProgrammDatei(QStringLiteral("Voraus.rsd"));
@@ -550,7 +550,7 @@ TEST_P(AppDatenbankTest, ANewDatabaseHandsOutNoIdThatItsRowsHoldAlready)
         SCOPED_TRACE(genommen);
         Umgebung u(GetParam());
         u.Jetzt(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
-        Hilfsroutinen::LadeUniqueID(true);
+        Hilfsroutinen::LadeUniqueID();
         Hilfsroutinen::GetUniqueIDs(genommen);
         {
             ModalScript script;

@@ -17,7 +17,7 @@ class UniqueIDCreatedTest : public dbtest::CreatedDatabase {};
 
 TEST_P(UniqueIDCreatedTest, DeletingAnEntryLogsItUnderANewID)
 {
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     const QString entry = Hilfsroutinen::GetUniqueID();
     Entry(entry, 1, QString(), At(2026, 1, 5));
 
@@ -37,7 +37,7 @@ TEST_P(UniqueIDCreatedTest, DeletingAnEntryLogsItUnderANewID)
     // also when the counter was never stored.
     GlobaleDaten::LastUniqueID = 0;
     Programm().VorEin().ResetPuffer();
-    Hilfsroutinen::LadeUniqueID(false);
+    Hilfsroutinen::LadeUniqueID();
     EXPECT_GE(GlobaleDaten::LastUniqueID, entry.toDouble() + 1);
 }
 

@@ -47,7 +47,7 @@ protected:
 
 TEST_P(UniqueIDTest, FirstIDIsTheClockSeedPlusOne)
 {
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     const QString id = Hilfsroutinen::GetUniqueID();
     EXPECT_EQ(id, QString::number(qint64(Seed) + 1));
     EXPECT_EQ(id.size(), 10);
@@ -57,7 +57,7 @@ TEST_P(UniqueIDTest, StoredCounterAboveTheSeedWinsAndIsReplacedAsLoaded)
 {
     Setze(QStringLiteral("LastUniqueID"), QStringLiteral("9000000000"));
     GlobaleDaten::LastUniqueID = 9500000000.0; // the stored value replaces a larger one in memory
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     EXPECT_EQ(Hilfsroutinen::GetUniqueID(), QStringLiteral("9000000001"));
 }
 
@@ -67,17 +67,15 @@ TEST_P(UniqueIDTest, TableMaximaInTextOrder)
         const char* name;
         const char* tabelle;
         QStringList ids;
-        bool alle;
         double erwartet;
     };
     const Case cases[] = {
-        {"text order: 9999999999 above 10000000000", "Projekte", {"9999999999", "10000000000"}, false, 9999999999.0},
-        {"deletion log", "Geloescht", {"8888888888"}, false, 8888888888.0},
-        {"not a number is ignored", "Projekte", {"7777777777", "x1"}, false, Seed},
-        {"categories only when loading all", "Kategorien", {"6666666666"}, false, Seed},
-        {"categories when loading all", "Kategorien", {"6666666666"}, true, 6666666666.0},
-        {"creators when loading all", "Ersteller", {"5555555555"}, true, 5555555555.0},
-        {"empty tables", "Projekte", {}, true, Seed},
+        {"text order: 9999999999 above 10000000000", "Projekte", {"9999999999", "10000000000"}, 9999999999.0},
+        {"deletion log", "Geloescht", {"8888888888"}, 8888888888.0},
+        {"not a number is ignored", "Projekte", {"7777777777", "x1"}, Seed},
+        {"categories", "Kategorien", {"6666666666"}, 6666666666.0},
+        {"creators", "Ersteller", {"5555555555"}, 5555555555.0},
+        {"empty tables", "Projekte", {}, Seed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +83,7 @@ TEST_P(UniqueIDTest, TableMaximaInTextOrder)
             Db().SQLExecute(QStringLiteral("Delete from ") + QString::fromLatin1(t));
         for (const QString& id : c.ids)
             Schluessel(QString::fromLatin1(c.tabelle), id);
-        Hilfsroutinen::LadeUniqueID(c.alle);
+        Hilfsroutinen::LadeUniqueID();
         EXPECT_EQ(GlobaleDaten::LastUniqueID, c.erwartet);
     }
 }
@@ -94,7 +92,7 @@ TEST_P(UniqueIDTest, LocalFileStoresTheCounterOnlyWhenAsked)
 {
     if (Server())
         GTEST_SKIP() << "a local file only";
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     Hilfsroutinen::GetUniqueID();
     Hilfsroutinen::GetUniqueID();
     EXPECT_EQ(Gespeichert(QStringLiteral("LastUniqueID")), std::nullopt);
@@ -104,7 +102,7 @@ TEST_P(UniqueIDTest, LocalFileStoresTheCounterOnlyWhenAsked)
 
 TEST_P(UniqueIDTest, DeletionIsLoggedWithANewID)
 {
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     const QDateTime wann(QDate(2025, 6, 7), QTime(0, 0));
     fw::Transaction aufrufer(Db());
     Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), QStringLiteral("3912345678"));
@@ -127,7 +125,7 @@ TEST_P(UniqueIDTest, DeletionIsLoggedWithANewID)
 
 TEST_P(UniqueIDTest, ABlockIsTheNextIDsInARow)
 {
-    Hilfsroutinen::LadeUniqueID(true);
+    Hilfsroutinen::LadeUniqueID();
     fw::Transaction aufrufer(Db());
     EXPECT_EQ(Hilfsroutinen::GetUniqueIDs(0), QStringList());
     const QStringList erwartet = {QString::number(qint64(Seed) + 1), QString::number(qint64(Seed) + 2),
@@ -224,8 +222,8 @@ protected:
 TEST_F(UniqueIDServerTest, InstallationsTakingIDsInTurnNeverShareOne)
 {
     // Both start up at the same moment, so both load the same counter.
-    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
-    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(); });
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(); });
 
     QStringList ids;
     for (int runde = 0; runde < 5; ++runde) {
@@ -241,8 +239,8 @@ TEST_F(UniqueIDServerTest, InstallationsTakingIDsInTurnNeverShareOne)
 
 TEST_F(UniqueIDServerTest, StoringAtQuitNeverLowersTheCounterOthersHaveRaised)
 {
-    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
-    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(); });
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(); });
     for (int n = 0; n < 3; ++n)
         Als(a_, [] { Hilfsroutinen::GetUniqueID(); });
     // B took no ID since it started; it quits and stores its counter.
@@ -253,8 +251,8 @@ TEST_F(UniqueIDServerTest, StoringAtQuitNeverLowersTheCounterOthersHaveRaised)
 
 TEST_F(UniqueIDServerTest, AnotherInstallationCountsOnAboveABlock)
 {
-    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
-    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(); });
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(); });
     Als(a_, [] {
         fw::Transaction import(*GlobaleDaten::Datenbank);
         EXPECT_EQ(Hilfsroutinen::GetUniqueIDs(4).last(), QString::number(qint64(Seed) + 4));
@@ -266,8 +264,8 @@ TEST_F(UniqueIDServerTest, AnotherInstallationCountsOnAboveABlock)
 
 TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction)
 {
-    Als(a_, [] { Hilfsroutinen::LadeUniqueID(true); });
-    Als(b_, [] { Hilfsroutinen::LadeUniqueID(true); });
+    Als(a_, [] { Hilfsroutinen::LadeUniqueID(); });
+    Als(b_, [] { Hilfsroutinen::LadeUniqueID(); });
     const QString erste = Als(a_, [] {
         GlobaleDaten::Datenbank->Begin();
         const QString id = Hilfsroutinen::GetUniqueID();
