@@ -1,8 +1,9 @@
 #include "platform/Hash.h"
 
+#include <QCryptographicHash>
+
 #include <openssl/evp.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace fw {
@@ -16,11 +17,12 @@ QByteArray Sha256(QByteArrayView bytes)
                                                                                        &EVP_MD_CTX_free);
     QByteArray digest(32, Qt::Uninitialized);
     unsigned int laenge = 0;
-    // It fails only without memory, as Qt's containers end the program then.
+    // OpenSSL may be configured without the digest (a restrictive provider
+    // set-up): Qt's own gives the same bytes, only slower.
     if (!sha256 || !kontext || !EVP_DigestInit_ex(kontext.get(), sha256, nullptr) ||
         !EVP_DigestUpdate(kontext.get(), bytes.data(), size_t(bytes.size())) ||
         !EVP_DigestFinal_ex(kontext.get(), reinterpret_cast<unsigned char*>(digest.data()), &laenge) || laenge != 32)
-        std::abort();
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     return digest;
 }
 

@@ -4,15 +4,14 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "platform/Hash.h"
+#include "platform/PlainFile.h"
 #include "platform/PrivateFile.h"
 #include "platform/Texts.h"
 #include "printing/DruckCUPS.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace CUPSBefehle {
 
@@ -31,9 +30,7 @@ constexpr qint64 MaxDateiBytes = 1 << 20;
 
 QByteArray Hash(const Befehl& befehl)
 {
-    return QCryptographicHash::hash((befehl.feld + QLatin1Char('\n') + befehl.vorlage).toUtf8(),
-                                    QCryptographicHash::Sha256)
-        .toHex();
+    return fw::Sha256((befehl.feld + QLatin1Char('\n') + befehl.vorlage).toUtf8()).toHex();
 }
 
 bool IstStandard(const Befehl& befehl)
@@ -51,19 +48,24 @@ QList<QByteArray> Lese()
     const QString pfad = DateiPfad();
     if (pfad.isEmpty())
         return {};
-    const QFileInfo info(pfad);
-    if (!info.isFile() || info.size() > MaxDateiBytes)
-        return {};
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly))
+    const fw::FileContent inhalt = fw::ReadPlainFile(pfad, MaxDateiBytes);
+    if (!inhalt.Ok())
         return {};
     QList<QByteArray> hashes;
-    for (const QByteArray& zeile : datei.readAll().split('\n')) {
+    for (const QByteArray& zeile : inhalt.bytes.split('\n')) {
         const QByteArray hash = zeile.trimmed();
         if (!hash.isEmpty())
             hashes << hash;
     }
     return hashes;
+}
+
+// Whether the command needs no confirmation or is among those noted.
+bool Bestaetigt(const Befehl& befehl, const QList<QByteArray>& hashes)
+{
+    if (befehl.vorlage.trimmed().isEmpty() || IstStandard(befehl))
+        return true;
+    return hashes.contains(Hash(befehl));
 }
 
 QString Bezeichnung(const QString& feld)
@@ -82,19 +84,17 @@ QString DateiPfad()
 
 bool Bestaetigt(const Befehl& befehl)
 {
-    if (befehl.vorlage.trimmed().isEmpty() || IstStandard(befehl))
-        return true;
-    return Lese().contains(Hash(befehl));
+    return Bestaetigt(befehl, Lese());
 }
 
 bool Bestaetige(const Befehl& befehl)
 {
-    if (Bestaetigt(befehl))
+    QList<QByteArray> hashes = Lese();
+    if (Bestaetigt(befehl, hashes))
         return true;
     const QString pfad = DateiPfad();
     if (pfad.isEmpty())
         return false;
-    QList<QByteArray> hashes = Lese();
     hashes << Hash(befehl);
     // Only the user may read or change which commands run in the user's name.
     return fw::WriteOwnerOnlyFile(pfad, hashes.join('\n') + '\n');
@@ -102,10 +102,11 @@ bool Bestaetige(const Befehl& befehl)
 
 bool Frage(const QList<Befehl>& befehle)
 {
+    const QList<QByteArray> hashes = Lese();
     QList<Befehl> offen;
     QStringList zeilen;
     for (const Befehl& befehl : befehle) {
-        if (Bestaetigt(befehl) || offen.contains(befehl))
+        if (Bestaetigt(befehl, hashes) || offen.contains(befehl))
             continue;
         offen << befehl;
         zeilen << Bezeichnung(befehl.feld) + QLatin1Char(' ') + befehl.vorlage;
