@@ -212,20 +212,10 @@ QString GetTeilInhalt(const QString& text, const QString& name)
     return text.mid(anfang, b - anfang);
 }
 
-QString SetGlobalReset(const QString& parameter)
-{
-    return intern::SetGlobalReset(parameter.toUtf8());
-}
-
 QString intern::SetGlobalReset(QByteArrayView parameter)
 {
     GlobalReset = parameter == "1";
     return QStringLiteral("<ZVX><GlobalResetOK></ZVX>");
-}
-
-QString SetAbgleichZeit(const QString& parameter)
-{
-    return intern::SetAbgleichZeit(parameter.toUtf8());
 }
 
 QString intern::SetAbgleichZeit(QByteArrayView parameter)

@@ -136,8 +136,8 @@ QString Kategorie2SQLKategorie(const QString& wert);
 
 // ---- the commands
 
-QString SetGlobalReset(const QString& parameter);
-QString SetAbgleichZeit(const QString& parameter); // throws SyncFehler
+// GlobalReset and AbgleichZeit are answered on the request's bytes
+// (SyncIntern.h).
 
 // The rows to send, in the order of the table's query, joined by "<Zeile>",
 // columns by "<Spalte>", values as stored (not escaped). Wrapped in the
