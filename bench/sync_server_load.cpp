@@ -14,10 +14,12 @@
 //
 // The plain server reads what the program reads and answers what it answers:
 // it cuts the stream at each header's end and its Content-Length, takes the
-// command between "<ZVX>" and "</ZVX>", answers "TesteVerbindung" and
-// "GetErsteller" with the program's reply texts (the same bytes), and stores
-// the rows of "SetErsteller" with one plain sqlite3 insert or update each, the
-// values bound where they stand in the request.
+// command between "<ZVX>" and "</ZVX>", answers "TesteVerbindung" with the
+// program's reply text, "GetErsteller" with the creators read by a plain
+// sqlite3 select for every request and written in the exchange form (the
+// same bytes as the program's: compared before the clients start), and
+// stores the rows of "SetErsteller" with one plain sqlite3 insert or update
+// each, the values bound where they stand in the request.
 //
 // The control port answers GET /reset (deletes the creators the large
 // request stores, empties the program's repeat cache and takes the heap in
@@ -82,6 +84,7 @@ struct PlainDatenbank {
     sqlite3_stmt* gibt = nullptr;
     sqlite3_stmt* neu = nullptr;
     sqlite3_stmt* aendern = nullptr;
+    sqlite3_stmt* alle = nullptr;
 
     explicit PlainDatenbank(const QString& pfad)
     {
@@ -91,7 +94,8 @@ struct PlainDatenbank {
                            &neu, nullptr);
         sqlite3_prepare_v2(db, "update Ersteller set Name = ?, Geaendert = ?, Eingearbeitet = ? where ID = ?", -1,
                            &aendern, nullptr);
-        if (!gibt || !neu || !aendern) {
+        sqlite3_prepare_v2(db, "select ID, Name, Geaendert from Ersteller order by Name", -1, &alle, nullptr);
+        if (!gibt || !neu || !aendern || !alle) {
             std::fprintf(stderr, "plain server: %s\n", sqlite3_errmsg(db));
             std::exit(1);
         }
@@ -100,6 +104,41 @@ struct PlainDatenbank {
     static void Text(sqlite3_stmt* s, int i, QByteArrayView v)
     {
         sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_STATIC);
+    }
+
+    // Every creator as GetErsteller sends it after a global reset: the rows
+    // by name, ID and name as stored, the change date's digits with
+    // " +0000", a date up to 1715 or none as the exchange's no-date text.
+    QByteArray Ersteller()
+    {
+        QByteArray antwort = "<ZVX>";
+        bool erste = true;
+        while (sqlite3_step(alle) == SQLITE_ROW) {
+            if (!erste)
+                antwort += "<Zeile>";
+            erste = false;
+            antwort += Spalte(0);
+            antwort += "<Spalte>";
+            antwort += Spalte(1);
+            antwort += "<Spalte>";
+            const QByteArrayView datum = Spalte(2);
+            if (datum.size() >= 19 && datum.first(4) > "1715") {
+                antwort += datum.first(10);
+                antwort += ' ';
+                antwort += datum.sliced(11, 8);
+                antwort += " +0000";
+            } else {
+                antwort += "1970-01-01 00:00:00 +0000";
+            }
+        }
+        sqlite3_reset(alle);
+        return antwort + "</ZVX>";
+    }
+
+    QByteArrayView Spalte(int i)
+    {
+        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(alle, i)),
+                              sqlite3_column_bytes(alle, i));
     }
 
     // One creator row: ID, Name, Geaendert ("yyyy-MM-dd HH:mm:ss +0000").
@@ -145,7 +184,10 @@ std::vector<QByteArrayView> Teile(QByteArrayView text, QByteArrayView trenner)
 
 class PlainServer {
 public:
-    PlainServer(const QString& pfad, QByteArray getErsteller) : db_(pfad), getErsteller_(std::move(getErsteller))
+    // What it answers GetErsteller now.
+    QByteArray Ersteller() { return db_.Ersteller(); }
+
+    explicit PlainServer(const QString& pfad) : db_(pfad)
     {
         server_.setListenBacklogSize(128);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
@@ -210,7 +252,7 @@ private:
         if (name == "TesteVerbindung")
             return QByteArrayLiteral("<ZVX><VerbindungOK></ZVX>");
         if (name == "GetErsteller")
-            return getErsteller_;
+            return db_.Ersteller();
         if (name != "SetErsteller")
             return QByteArrayLiteral("<Fehler>");
         const QByteArrayView zeilen = befehl.sliced(zu + 1, befehl.size() - 2 * (zu + 1) - 1);
@@ -227,7 +269,6 @@ private:
 
     QTcpServer server_;
     PlainDatenbank db_;
-    QByteArray getErsteller_;
 };
 
 // ---------------------------------------------------------------- the control port
@@ -298,7 +339,11 @@ int Gastgeber(int argc, char** argv)
         std::fprintf(stderr, "the sync server does not listen\n");
         return 1;
     }
-    PlainServer plain(pfad, Synchronisieren::GetErsteller(true).toUtf8());
+    PlainServer plain(pfad);
+    if (plain.Ersteller() != Synchronisieren::GetErsteller(true).toUtf8()) {
+        std::fprintf(stderr, "the plain server's creators differ from the program's\n");
+        return 1;
+    }
     Steuerung steuerung;
     if (!plain.Listen() || !steuerung.Listen()) {
         std::fprintf(stderr, "the plain server does not listen\n");
