@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Pruefe(ImportLeser::ZaehleFelder(text, trenn) == ImportLeser::TeileFelder(zeilen.first(), trenn).size());
 
-    const std::vector<ImportLeser::Zeile> vorschau =
-        ImportLeser::TextVorschau(text, ImportLeser::Textform::Datei(trenn), zuordnung);
+    std::vector<ImportLeser::Zeile> vorschau;
+    ImportLeser::TextVorschau(text, ImportLeser::Textform::Datei(trenn), zuordnung,
+                              [&vorschau](ImportLeser::Zeile& zeile) { vorschau.push_back(std::move(zeile)); });
     Pruefe(vorschau.size() == static_cast<size_t>(zeilen.size()));
     for (size_t i = 0; i < vorschau.size(); ++i) {
         const ImportLeser::Zeile& zeile = vorschau[i];

@@ -115,14 +115,6 @@ qint64 ZaehleFelder(QStringView text, const QString& trenn)
     return text.first(ende).count(trenn) + 1;
 }
 
-std::vector<Zeile> TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung)
-{
-    std::vector<Zeile> zeilen;
-    zeilen.reserve(static_cast<size_t>(ZaehleZeilen(text, form)));
-    TextVorschau(text, form, zuordnung, [&zeilen](Zeile& zeile) { zeilen.push_back(std::move(zeile)); });
-    return zeilen;
-}
-
 void TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung,
                   const std::function<void(Zeile& zeile)>& neu)
 {

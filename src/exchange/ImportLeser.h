@@ -68,12 +68,11 @@ qint64 ZaehleFelder(QStringView text, const QString& trenn);
 // The number of rows the form cuts from the text, without making them.
 qint64 ZaehleZeilen(QStringView text, const Textform& form = {});
 
-// One row per line, as the form cuts the text. zuordnung[i] is the source
-// field (from 1) that target column i takes; 0 or less leaves the column
-// empty and not editable. A field beyond a line's last field reads as empty.
-std::vector<Zeile> TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung);
-// The same rows handed over one by one as they are made, so that a long
-// preview never holds them all twice.
+// One row per line, as the form cuts the text, handed over one by one as
+// it is made, so that a long preview never holds the rows twice.
+// zuordnung[i] is the source field (from 1) that target column i takes; 0 or
+// less leaves the column empty and not editable. A field beyond a line's
+// last field reads as empty.
 void TextVorschau(QStringView text, const Textform& form, const QList<int>& zuordnung,
                   const std::function<void(Zeile& zeile)>& neu);
 

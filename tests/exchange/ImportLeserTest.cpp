@@ -12,6 +12,14 @@ namespace {
 
 using ImportLeser::Zeile;
 
+// The rows of the text preview, collected.
+std::vector<Zeile> TextVorschau(QStringView text, const ImportLeser::Textform& form, const QList<int>& zuordnung)
+{
+    std::vector<Zeile> zeilen;
+    ImportLeser::TextVorschau(text, form, zuordnung, [&zeilen](Zeile& zeile) { zeilen.push_back(std::move(zeile)); });
+    return zeilen;
+}
+
 ImportLeser::Textform Datei(const char* trenn)
 {
     return ImportLeser::Textform::Datei(QString::fromLatin1(trenn));
@@ -94,7 +102,7 @@ TEST(ImportLeserText, PreviewTakesTheAllocatedFields)
     // Columns 1 to 3 take fields 1 to 3, column 4 nothing, column 5 a field
     // beyond every line.
     const QList<int> zuordnung = {1, 2, 3, 0, 7};
-    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b;c\nd;;f\ng", Datei(";"), zuordnung);
+    const std::vector<Zeile> zeilen = TextVorschau(u"a;b;c\nd;;f\ng", Datei(";"), zuordnung);
     ASSERT_EQ(zeilen.size(), 3u);
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"a", "b", "c", "", ""}));
     EXPECT_EQ(zeilen[1].zellen, (QStringList{"d", "", "f", "", ""}));
@@ -106,7 +114,7 @@ TEST(ImportLeserText, PreviewTakesTheAllocatedFields)
 
 TEST(ImportLeserText, PreviewOfAnEmptyFileIsOneEmptyRow)
 {
-    const std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"", Datei(";"), {1, 2});
+    const std::vector<Zeile> zeilen = TextVorschau(u"", Datei(";"), {1, 2});
     ASSERT_EQ(zeilen.size(), 1u);
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"", ""}));
     EXPECT_EQ(zeilen[0].belegt, (QList<bool>{true, true}));
@@ -114,10 +122,10 @@ TEST(ImportLeserText, PreviewOfAnEmptyFileIsOneEmptyRow)
 
 TEST(ImportLeserText, SwappedAllocationAndEmptySeparator)
 {
-    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(u"a;b\r\nc;d\r\n", Datei(";"), {2, 1});
+    std::vector<Zeile> zeilen = TextVorschau(u"a;b\r\nc;d\r\n", Datei(";"), {2, 1});
     ASSERT_EQ(zeilen.size(), 2u);
     EXPECT_EQ(zeilen[1].zellen, (QStringList{"d", "c"}));
-    zeilen = ImportLeser::TextVorschau(u"a;b", Datei(""), {1, 2});
+    zeilen = TextVorschau(u"a;b", Datei(""), {1, 2});
     ASSERT_EQ(zeilen.size(), 1u);
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"a;b", ""}));
 }
@@ -130,7 +138,7 @@ TEST(ImportLeserText, EveryCellIsItsOwnLinesFieldWhereValuesRecur)
     QString text;
     for (int i = 0; i < 200; ++i)
         text += QStringLiteral("same;v%1;w%2;%3\n").arg(i % 40).arg(i).arg(i % 3 ? QStringLiteral("x") : QString());
-    std::vector<Zeile> zeilen = ImportLeser::TextVorschau(text, Datei(";"), {1, 2, 3, 4, 2});
+    std::vector<Zeile> zeilen = TextVorschau(text, Datei(";"), {1, 2, 3, 4, 2});
     ASSERT_EQ(zeilen.size(), 200u);
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE(i);
@@ -156,8 +164,7 @@ TEST(ImportLeserText, TheClipboardsFormEndsAtTheFirstEmptyLine)
     };
     for (const ZeilenFall& f : faelle) {
         SCOPED_TRACE(f.name);
-        const std::vector<Zeile> zeilen =
-            ImportLeser::TextVorschau(f.text, ImportLeser::Textform::Zwischenablage(), {1, 2});
+        const std::vector<Zeile> zeilen = TextVorschau(f.text, ImportLeser::Textform::Zwischenablage(), {1, 2});
         QStringList gelesen;
         for (const Zeile& z : zeilen) {
             gelesen << z.zellen.join(QLatin1Char('|'));
