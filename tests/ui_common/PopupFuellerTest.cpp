@@ -5,6 +5,7 @@
 #include "platform/PopupMenu.h"
 #include "support/ProgramScope.h"
 #include "support/ScriptedSeam.h"
+#include "support/TestZeilen.h"
 
 #include <QFontDatabase>
 
@@ -247,13 +248,10 @@ protected:
     }
     void Category(const QString& nummer, const QString& mutter, int ebene, const QString& wert)
     {
-        fw::DatabaseRecord r;
-        r.SetText("ID", "K" + nummer);
-        r.SetText("Nummer", nummer);
-        r.SetText("MotherNummer", mutter);
-        r.SetInteger("Ebene", ebene);
-        r.SetText("Wert", wert);
-        GlobaleDaten::Datenbank->InsertRecord("Kategorien", r);
+        testzeilen::Schreibe(
+            *GlobaleDaten::Datenbank,
+            testzeilen::Kategorie{
+                .id = "K" + nummer, .nummer = nummer, .motherNummer = mutter, .ebene = ebene, .wert = wert});
     }
     static QStringList Tags(const fw::PopupMenu& pop)
     {
