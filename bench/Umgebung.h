@@ -15,6 +15,13 @@
 
 namespace benchumgebung {
 
+// Ends the benchmark with the reason: a check before the timing failed.
+[[noreturn]] inline void Fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
+
 inline int Rows()
 {
     const QByteArray n = qgetenv("ZOLVO_BENCH_ROWS");

@@ -8,6 +8,7 @@
 // the same bytes and find the entry unchanged.
 //
 //   build/bench_editor_change_check --benchmark_repetitions=3
+#include "Umgebung.h"
 #include "Verhaeltnis.h"
 
 #include "db/DBInterface.h"
@@ -31,11 +32,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::exit(1);
-}
+using benchumgebung::Fail;
 
 // The row as the plain side keeps it: the bytes of every column.
 struct Zeile {

@@ -21,6 +21,7 @@
 #include "MitHauptfenster.h"
 #include "SchlichterImport.h"
 #include "SqliteDatei.h"
+#include "Umgebung.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -56,11 +57,7 @@ constexpr int Zeilen = 100000;
 const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
 constexpr qint64 ErsteID = 4000000000LL;
 
-[[noreturn]] void Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchumgebung::Fail;
 
 // The file dialog answers with the bench's file; nothing waits on the user.
 class Antworten : public fw::QtUserSeam {

@@ -61,11 +61,7 @@ const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
 // The record ID of the first imported row.
 constexpr qint64 ErsteID = 4000000000LL;
 
-[[noreturn]] void Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchumgebung::Fail;
 
 class Seam : public fw::QtUserSeam {
 public:

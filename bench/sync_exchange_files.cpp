@@ -49,11 +49,7 @@ using benchumgebung::Rows;
 // The import's time stamp: both sides store the same one.
 const QDateTime Jetzt(QDate(2026, 3, 4), QTime(10, 11, 12));
 
-[[noreturn]] void Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using benchumgebung::Fail;
 
 // Gives the file to the dialogs and answers the overwrite question "Import".
 class Seam : public fw::QtUserSeam {
