@@ -31,6 +31,7 @@
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
+#include "platform/Sockets.h"
 #include "sync/HTTPServer.h"
 #include "sync/Synchronisieren.h"
 
@@ -44,7 +45,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,17 +59,6 @@ namespace {
 
 // The creator the large request stores (bench/sync_server_load.sh writes it).
 const QByteArray GrosseID = QByteArrayLiteral("GROSS");
-
-// A thousand connections and more need more descriptors than a shell's
-// usual soft limit of 1024.
-void MehrDeskriptoren()
-{
-    rlimit grenze{};
-    if (getrlimit(RLIMIT_NOFILE, &grenze) == 0 && grenze.rlim_cur < grenze.rlim_max) {
-        grenze.rlim_cur = grenze.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &grenze);
-    }
-}
 
 QByteArray Antwort(const QByteArray& body)
 {
@@ -442,7 +431,8 @@ int Langsame(quint16 port, int anzahl, int proAdresse)
 
 int main(int argc, char** argv)
 {
-    MehrDeskriptoren();
+    // A thousand slow connections on one side, as many held on the other.
+    fw::EnsureDescriptorLimit(4096);
     if (argc == 5 && std::strcmp(argv[1], "--slow") == 0)
         return Langsame(quint16(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc != 2) {

@@ -82,9 +82,10 @@ rate_ratio=$(median <<<"$ratios")
 echo "rate: plain / server ${rate_ratio}x (median of $pairs pairs)"
 
 # 2. The program's rate while 1,000 slow connections are open, against its
-#    rate without them in the round before: from one peer (the server holds
-#    16 of them and refuses the rest, which try again each second), and from
-#    63 peers (the server holds them all).
+#    rate without them in the round before: from one peer (the server serves
+#    16 of them and refuses the rest, holding each unread for a second before
+#    it closes it; the client opens it again at once), and from 63 peers (the
+#    server serves them all).
 slow_rounds() { # per_address label -> the median ratio
   local ratios="" without with r
   for round in $(seq 1 $pairs); do

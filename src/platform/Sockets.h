@@ -1,7 +1,16 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
 #include <QtGlobal>
+
+#include <cstdint>
+
+class QSocketNotifier;
 
 namespace fw {
 
@@ -14,5 +23,97 @@ namespace fw {
 QHostAddress PeerAddress(qintptr descriptor);
 // Closes a descriptor that no socket object owns.
 void CloseDescriptor(qintptr descriptor);
+// Raises this process's limit of open descriptors to at least the number
+// given, as far as the system's hard limit allows (a desktop session often
+// starts programs with 1,024). False when it stays below.
+bool EnsureDescriptorLimit(int count);
+
+class SocketSet;
+
+// A connected stream socket of a SocketSet, as a sequential device: what
+// arrives is read into a buffer of at most ReadBufferSize bytes (0: no
+// limit), and the socket stops reading while the buffer is full, so that a
+// peer sending ahead meets the network's flow control; what is written goes
+// to the system at once, the rest when the peer takes it. readyRead is
+// emitted when bytes have arrived, disconnected once when the connection has
+// ended (the peer closed or reset it, disconnectFromHost has sent the last
+// byte, or abort). The descriptor is closed then, or when the socket is
+// deleted.
+class StreamSocket : public QIODevice {
+    Q_OBJECT
+public:
+    ~StreamSocket() override;
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+    qint64 bytesToWrite() const override;
+    void setReadBufferSize(qint64 size);
+    bool IsConnected() const { return fd_ >= 0; }
+
+    // Hands what is still to be written to the system as far as it takes it
+    // now; true when some bytes went.
+    bool flush();
+    // Reads nothing more, sends what is still to be written, then closes.
+    void disconnectFromHost();
+    // Closes at once; what is still to be written is dropped.
+    void abort();
+
+signals:
+    void disconnected();
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 maxSize) override;
+
+private:
+    friend class SocketSet;
+    StreamSocket(SocketSet* set, int fd, quint64 nummer, QObject* parent);
+
+    void Ereignis(std::uint32_t ereignisse);
+    bool Empfange();
+    bool Sende();
+    void Beobachte();
+    void Beende();
+    qint64 Gepuffert() const { return lesen_.size() - lesenAnfang_; }
+    bool Voll() const { return grenze_ > 0 && Gepuffert() >= grenze_; }
+
+    QPointer<SocketSet> set_;
+    int fd_;
+    quint64 nummer_; // the set's name for it: a descriptor is used again
+    QByteArray lesen_;
+    qsizetype lesenAnfang_ = 0;
+    QByteArray schreiben_;
+    qsizetype schreibenAnfang_ = 0;
+    qint64 grenze_ = 0;
+    bool schliessend_ = false; // disconnectFromHost: close once all is sent
+    std::uint32_t beobachtet_ = 0;
+};
+
+// Connected sockets watched through one descriptor of the system (epoll):
+// however many connections are open, the event loop looks at one descriptor
+// and is told of the connections that are ready. A server holding a
+// thousand idle connections so costs no more a turn than one holding a few.
+class SocketSet : public QObject {
+    Q_OBJECT
+public:
+    explicit SocketSet(QObject* parent = nullptr);
+    ~SocketSet() override;
+
+    // Takes over a connected descriptor (made non-blocking here) as a socket
+    // that is a child of parent. Null when the system refuses to watch it;
+    // the descriptor is closed then.
+    StreamSocket* Add(qintptr descriptor, QObject* parent = nullptr);
+
+private:
+    friend class StreamSocket;
+    void Bereit();
+    bool Aendere(const StreamSocket& socket, std::uint32_t ereignisse);
+    void Vergiss(const StreamSocket& socket);
+
+    int epoll_;
+    QSocketNotifier* melder_ = nullptr;
+    quint64 naechste_ = 0;
+    QHash<quint64, StreamSocket*> sockets_;
+};
 
 } // namespace fw

@@ -4,11 +4,10 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Characters.h"
+#include "platform/Sockets.h"
 #include "platform/Texts.h"
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
-
-#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -43,19 +42,16 @@ QString HTTPConnection::FehlerSeite()
     return FehlerSeite_();
 }
 
-HTTPConnection::HTTPConnection(QTcpSocket* socket, QObject* parent) : QObject(parent), socket_(socket)
+HTTPConnection::HTTPConnection(fw::StreamSocket* socket, QObject* parent) : QObject(parent), socket_(socket)
 {
     socket_->setParent(this);
     socket_->setReadBufferSize(SocketPuffer);
-    connect(socket_, &QTcpSocket::readyRead, this, &HTTPConnection::DataAvailable);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+    connect(socket_, &fw::StreamSocket::readyRead, this, &HTTPConnection::DataAvailable);
+    connect(socket_, &fw::StreamSocket::disconnected, this, [this] {
         geschlossen_ = true;
         deleteLater();
     });
     SetzeFrist();
-    // Bytes that came with the connection, before the signal was connected.
-    if (socket_->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &HTTPConnection::DataAvailable, Qt::QueuedConnection);
 }
 
 HTTPConnection::~HTTPConnection()
@@ -288,10 +284,9 @@ QByteArray HTTPConnection::Antwortbytes(const QByteArray& body)
 
 void HTTPConnection::Schreibe(const QByteArray& bytes)
 {
+    // Handed to the system at once; what it does not take yet goes when the
+    // peer has taken the rest.
     socket_->write(bytes);
-    // Handed to the system now, not in a later turn of the event loop: with
-    // many connections open every turn costs a look at each of them.
-    socket_->flush();
 }
 
 void HTTPConnection::Schliessen()

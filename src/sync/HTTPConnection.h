@@ -9,7 +9,9 @@
 
 #include <optional>
 
-class QTcpSocket;
+namespace fw {
+class StreamSocket;
+}
 
 // One client connection of the sync server. It owns its socket, gathers what
 // arrives into requests (HTTPAnfragen) and answers each in turn:
@@ -44,10 +46,9 @@ class HTTPConnection : public QObject {
 public:
     // Takes the socket over (it becomes a child of the connection). The
     // connection deletes itself when the socket is disconnected.
-    explicit HTTPConnection(QTcpSocket* socket, QObject* parent = nullptr);
+    explicit HTTPConnection(fw::StreamSocket* socket, QObject* parent = nullptr);
     ~HTTPConnection() override;
 
-    QTcpSocket* Socket() const { return socket_; }
     // Whether a complete request waits for the database to be free.
     bool Wartet() const { return wartet_; }
 
@@ -105,7 +106,7 @@ private:
     void Schliessen();
     void Verwerfen();
 
-    QTcpSocket* socket_;
+    fw::StreamSocket* socket_;
     HTTPAnfragen leser_;
     HTTPAnfragen::Anfrage offen_; // the complete request waiting for the database
     bool wartet_ = false;

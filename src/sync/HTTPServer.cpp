@@ -7,13 +7,13 @@
 #include "platform/UserSeam.h"
 #include "sync/HTTPConnection.h"
 
-#include <QTcpSocket>
-
 #include <algorithm>
 #include <utility>
 
 int HTTPServer::GroessteZahl = 1024;
 int HTTPServer::GroessteZahlProPeer = 16;
+int HTTPServer::GroessteZahlGehalten = 1024;
+int HTTPServer::HalteMs = 1000;
 
 ZOLVO_TEXT(HTTPServer, ResFehler_, "Beim Starten des Servers ist der Fehler ^1 aufgetreten.")
 ZOLVO_TEXT(HTTPServer, ResPortUngueltig_,
@@ -30,7 +30,7 @@ QString HTTPServer::ResPortUngueltig()
     return ResPortUngueltig_();
 }
 
-HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent)
+HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent), sockets_(new fw::SocketSet(this))
 {
     // The phone opens a few connections at once; a load of clients should
     // meet a queue, not refused connects.
@@ -38,13 +38,22 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent)
     warten_.setInterval(WarteIntervallMs);
     connect(&warten_, &QTimer::timeout, this, &HTTPServer::BedieneWartende);
     connect(&fristen_, &QTimer::timeout, this, &HTTPServer::PruefeFristen);
+    loslassen_.setSingleShot(true);
+    connect(&loslassen_, &QTimer::timeout, this, [this] { LasseLos(false); });
+    connect(this, &QTcpServer::acceptError, this, &HTTPServer::AnnahmeFehler);
 }
 
-HTTPServer::~HTTPServer() = default;
+HTTPServer::~HTTPServer()
+{
+    LasseLos(true);
+}
 
 bool HTTPServer::Listen(quint16 port)
 {
     StopListening();
+    // The connections served and those held, besides the program's own
+    // files; a session's usual limit of 1,024 would stop accepting first.
+    fw::EnsureDescriptorLimit(GroessteZahl + GroessteZahlGehalten + 1024);
     if (listen(QHostAddress::Any, port))
         return true;
     Error(int(serverError()));
@@ -54,6 +63,7 @@ bool HTTPServer::Listen(quint16 port)
 void HTTPServer::StopListening()
 {
     close();
+    LasseLos(true);
 }
 
 void HTTPServer::Error(int code)
@@ -121,19 +131,20 @@ void HTTPServer::incomingConnection(qintptr descriptor)
             Debug::SchreibeDebug(
                 QStringLiteral("Synchronisation: connection from %1 refused (not in the local network)")
                     .arg(adresse.toString()));
-        fw::CloseDescriptor(descriptor);
+        Abweisen(descriptor);
         return;
     }
     const QHostAddress peer = Peer(adresse);
     if (ActiveConnections() >= GroessteZahl || proPeer_.value(peer) >= GroessteZahlProPeer) {
-        fw::CloseDescriptor(descriptor);
+        Abweisen(descriptor);
         return;
     }
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
+    // Not one of Qt's sockets: each of those is a descriptor that every turn
+    // of the event loop looks at, which with a thousand idle connections
+    // open costs more than serving the requests.
+    fw::StreamSocket* socket = sockets_->Add(descriptor);
+    if (!socket)
         return;
-    }
     ++proPeer_[peer];
     auto* connection = new HTTPConnection(socket, this);
     verbindungen_.push_back(connection);
@@ -143,6 +154,44 @@ void HTTPServer::incomingConnection(qintptr descriptor)
         // Often enough that a limit is kept to a small part of itself.
         fristen_.start(std::clamp(std::min(HTTPConnection::KopfFristMs, HTTPConnection::LeerlaufMs) / 4, 10, 250));
     }
+}
+
+void HTTPServer::Abweisen(qintptr descriptor)
+{
+    // Closed at once, the peer would be back at once: refusing a peer that
+    // reconnects in a loop would take the time that serves the others.
+    if (int(abgewiesen_.size()) >= GroessteZahlGehalten) {
+        fw::CloseDescriptor(descriptor);
+        return;
+    }
+    abgewiesen_.push_back({descriptor, QDeadlineTimer(HalteMs)});
+    if (!loslassen_.isActive())
+        loslassen_.start(std::max<qint64>(0, abgewiesen_.front().bis.remainingTime()));
+}
+
+void HTTPServer::LasseLos(bool alle)
+{
+    // All are held for the same time: the first to go stand in front.
+    while (!abgewiesen_.empty() && (alle || abgewiesen_.front().bis.hasExpired())) {
+        fw::CloseDescriptor(abgewiesen_.front().descriptor);
+        abgewiesen_.pop_front();
+    }
+    if (abgewiesen_.empty())
+        loslassen_.stop();
+    else
+        loslassen_.start(std::max<qint64>(0, abgewiesen_.front().bis.remainingTime()));
+}
+
+void HTTPServer::AnnahmeFehler()
+{
+    // Qt has stopped accepting. Mostly the descriptors have run out: the
+    // held ones go first, and the pending connections get another try soon.
+    Debug::SchreibeDebug(QStringLiteral("Synchronisation: accepting a connection failed: %1").arg(errorString()));
+    LasseLos(true);
+    QTimer::singleShot(WiederAnnehmenMs, this, [this] {
+        if (isListening())
+            resumeAccepting();
+    });
 }
 
 void HTTPServer::Entfernt(HTTPConnection* connection, const QHostAddress& peer)

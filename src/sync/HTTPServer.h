@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QPointer>
@@ -7,10 +8,14 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
 class HTTPConnection;
+namespace fw {
+class SocketSet;
+}
 
 // The server of the direct synchronisation: listens on every interface at
 // the port of the settings and makes an HTTPConnection for every client it
@@ -19,7 +24,12 @@ class HTTPConnection;
 // in the same network, and nothing else may reach the database. At most
 // GroessteZahl connections are served at once, and at most
 // GroessteZahlProPeer from one address, so that one peer cannot take every
-// place; a connection beyond either is closed at once.
+// place. A connection beyond either, or from outside the local network, gets
+// not a byte: it is held unread for HalteMs and then closed, so that a peer
+// that connects again as soon as it is closed cannot keep the server busy
+// refusing it. At most GroessteZahlGehalten are held; one beyond is closed at
+// once. When the system refuses to accept (no descriptors left), the held
+// ones are let go and accepting starts again a moment later.
 //
 // Requests that must wait for a busy database are served from here once the
 // database is free again, and the connections' time limits are checked from
@@ -50,8 +60,12 @@ public:
     static QString ResFehler();
     static QString ResPortUngueltig();
 
-    static int GroessteZahl;        // connections served at once; tests lower it
-    static int GroessteZahlProPeer; // the same from one address
+    static int GroessteZahl;         // connections served at once; tests lower it
+    static int GroessteZahlProPeer;  // the same from one address
+    static int GroessteZahlGehalten; // refused connections held at once
+    static int HalteMs;              // how long a refused connection is held
+    // How soon accepting starts again after the system refused to accept.
+    static constexpr int WiederAnnehmenMs = 100;
     // How often requests waiting for the database look whether it is free.
     static constexpr int WarteIntervallMs = 20;
 
@@ -60,14 +74,24 @@ protected:
 
 private:
     void Error(int code);
+    void Abweisen(qintptr descriptor);
+    void LasseLos(bool alle);
+    void AnnahmeFehler();
     void Wartet(HTTPConnection* connection);
     void BedieneWartende();
     void Entfernt(HTTPConnection* connection, const QHostAddress& peer);
     void PruefeFristen();
 
+    fw::SocketSet* sockets_; // the connections' sockets, watched as one
     std::vector<HTTPConnection*> verbindungen_;
     QHash<QHostAddress, int> proPeer_;
     std::vector<QPointer<HTTPConnection>> wartende_;
     QTimer warten_;
     QTimer fristen_;
+    struct Abgewiesen {
+        qintptr descriptor;
+        QDeadlineTimer bis;
+    };
+    std::deque<Abgewiesen> abgewiesen_; // in the order they were refused
+    QTimer loslassen_;
 };
