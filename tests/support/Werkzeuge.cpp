@@ -2,6 +2,8 @@
 
 #include "platform/Texts.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -69,6 +71,18 @@ void Toete()
     tabelle.close();
     fw::LoadTranslations(ordner.path(), QStringLiteral("xx"));
     return ::testing::AssertionSuccess();
+}
+
+bool Warte(const std::function<bool()>& bedingung, int ms)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    while (!bedingung()) {
+        if (uhr.elapsed() > ms)
+            return bedingung();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
 }
 
 quint16 FreierPort()

@@ -35,6 +35,10 @@ ToolResult RunTool(const QString& program, const QStringList& arguments);
 // to the defaults.
 ::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen);
 
+// Runs the event loop until the condition holds or the time is up; gives the
+// condition's last value.
+bool Warte(const std::function<bool()>& bedingung, int ms = 10000);
+
 // A TCP port that nothing listens on now, for a server a test starts. It is
 // taken below the system's range of ports for outgoing connections, so that
 // no client socket of a test running beside it is handed the same number

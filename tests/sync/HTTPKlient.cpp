@@ -3,25 +3,12 @@
 #include "support/Werkzeuge.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
 
 #include <algorithm>
 
 namespace synctest {
-
-bool Warte(const std::function<bool()>& bedingung, int ms)
-{
-    QElapsedTimer uhr;
-    uhr.start();
-    while (!bedingung()) {
-        if (uhr.elapsed() > ms)
-            return bedingung();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 void Laufe(int ms)
 {

@@ -5,6 +5,8 @@
 // requests at once, broken framing). The server runs on the test's own
 // thread, so every wait here runs the event loop.
 
+#include "support/Werkzeuge.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QStringList>
@@ -14,9 +16,7 @@
 
 namespace synctest {
 
-// Runs the event loop until the condition holds or the time is up; gives the
-// condition's last value.
-bool Warte(const std::function<bool()>& bedingung, int ms = 10000);
+using testsupport::Warte;
 // Runs the event loop for the time given (for "nothing happens meanwhile").
 void Laufe(int ms);
 

@@ -19,6 +19,16 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace synctest {
 namespace {
@@ -35,6 +45,40 @@ QByteArray Post(const QByteArray& body, const QByteArray& extra = {})
 QByteArray Umschlag(const QByteArray& befehl, const QByteArray& parameter = {})
 {
     return "<ZVX><" + befehl + ">" + parameter + "</" + befehl + "></ZVX>";
+}
+
+// A raw connection to the server from an address of 127.0.0.0/8; the
+// system completes it without the server's help, so nothing waits here.
+int Verbinde(quint16 port, const char* von)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, von, &a.sin_addr);
+    sockaddr_in b{};
+    b.sin_family = AF_INET;
+    b.sin_port = htons(port);
+    b.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        (connect(fd, reinterpret_cast<sockaddr*>(&b), sizeof b) == 0 || errno == EINPROGRESS))
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// What has come on a raw connection so far; false once the server has
+// closed it.
+bool Empfange(int fd, QByteArray& empfangen)
+{
+    char puffer[4096];
+    for (;;) {
+        const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
+        if (n > 0)
+            empfangen.append(puffer, n);
+        else
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
 }
 
 // One deletion the peer reports, of a table the program does not delete
@@ -57,6 +101,7 @@ protected:
         HTTPConnection::GesamtGrenze = qint64(512) * 1024 * 1024;
         HTTPServer::GroessteZahl = 1024;
         HTTPServer::GroessteZahlProPeer = 16;
+        HTTPServer::HalteMs = 1000;
         SyncTest::TearDown();
     }
 
@@ -413,6 +458,94 @@ TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
 // the header of the request behind it: one that breaks the header cap
 // closes the connection with nothing written and nothing done, and a large
 // body behind a waiting request stays unread until the answer is written.
+TEST_P(HTTPServerTest, APeerThatReconnectsAtOnceCannotKeepTheServerBusyRefusingIt)
+{
+    HTTPServer::GroessteZahlProPeer = 1;
+    HTTPServer::HalteMs = 300;
+    Starte();
+    const QHostAddress anderer(QStringLiteral("127.0.0.2"));
+    const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
+    const QByteArray antwort = Antwort("<ZVX><VerbindungOK></ZVX>");
+    Klient platz(port_, anderer);
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+
+    // A refused connection gets no byte and is closed after the hold.
+    {
+        Klient k(port_, anderer);
+        QElapsedTimer uhr;
+        uhr.start();
+        k.Sende(anfrage);
+        ASSERT_TRUE(k.WarteAufEnde(5000));
+        EXPECT_GE(uhr.elapsed(), 250);
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+
+    // Eight connections of that peer, each opened again as soon as it is
+    // closed, for 1.2 s; meanwhile another client is served.
+    Klient normal(port_);
+    normal.Sende(anfrage);
+    std::vector<int> flut(8, -1);
+    int abgewiesen = 0;
+    QElapsedTimer uhr;
+    uhr.start();
+    while (uhr.elapsed() < 1200) {
+        for (int& fd : flut) {
+            QByteArray empfangen;
+            if (fd < 0) {
+                fd = Verbinde(port_, "127.0.0.2");
+                ASSERT_GE(fd, 0);
+            } else if (!Empfange(fd, empfangen)) {
+                close(fd);
+                fd = -1;
+                ++abgewiesen;
+            }
+            EXPECT_TRUE(empfangen.isEmpty());
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    for (int fd : flut)
+        if (fd >= 0)
+            close(fd);
+    // Closed at once, each would have been refused thousands of times.
+    EXPECT_LE(abgewiesen, int(flut.size()) * (1200 / 300 + 1));
+    EXPECT_EQ(normal.Lies(antwort.size(), 2000), antwort);
+    EXPECT_TRUE(platz.Verbunden());
+}
+
+TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
+{
+    Starte();
+    const int klient = Verbinde(port_, "127.0.0.1");
+    ASSERT_GE(klient, 0);
+    const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
+    const QByteArray antwort = Antwort("<ZVX><VerbindungOK></ZVX>");
+
+    // Every descriptor this process may have is taken: the server cannot
+    // accept the connection, and Qt stops accepting.
+    rlimit alt{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &alt), 0);
+    const int frei = fcntl(klient, F_DUPFD_CLOEXEC, 0); // the lowest free one
+    close(frei);
+    rlimit eng = alt;
+    eng.rlim_cur = rlim_t(frei + 64);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &eng), 0);
+    std::vector<int> belegt;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        belegt.push_back(fd);
+    ASSERT_EQ(send(klient, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+    Laufe(300);
+    QByteArray empfangen;
+    EXPECT_TRUE(Empfange(klient, empfangen));
+    EXPECT_TRUE(empfangen.isEmpty());
+
+    for (int fd : belegt)
+        close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &alt), 0);
+    EXPECT_TRUE(Warte([&] { return Empfange(klient, empfangen) && empfangen.size() >= antwort.size(); }, 5000));
+    EXPECT_EQ(empfangen, antwort);
+    close(klient);
+}
+
 TEST_P(HTTPServerTest, AWaitingConnectionHoldsToTheCaps)
 {
     Starte();
