@@ -8,6 +8,7 @@
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Transaction.h"
@@ -86,7 +87,7 @@ bool ProjektBearbeiten::IsGeaendert()
 bool ProjektBearbeiten::IsGeaendertDatum(const fw::RowSet& rs, const QString& spalte, const QLineEdit* feld) const
 {
     const QDateTime datum = rs.DateTime(spalte);
-    if (datum.isValid() && datum.date().year() > 1715)
+    if (Hilfsroutinen::IstDatum(datum.date()))
         return Anders(feld->text(), StringUtils::Date2Text(datum));
     return !feld->text().isEmpty();
 }

@@ -102,7 +102,7 @@ void ProjektBearbeiten::WerteEintragen(const QString& id)
     ui_.Art->SetListIndex(int(rs.Integer(QStringLiteral("Art"))) - 1);
     SetzeErsteller(rs.Text(QStringLiteral("Ersteller")));
     const QDateTime erstellt = rs.DateTime(QStringLiteral("Erstellt"));
-    erstellt_ = erstellt.isValid() && erstellt.date().year() > 1715 ? erstellt.date() : QDate();
+    erstellt_ = Hilfsroutinen::IstDatum(erstellt.date()) ? erstellt.date() : QDate();
     ui_.Erstellt->setText(StringUtils::Date2Text(erstellt));
     ui_.Dokumentiert->setText(StringUtils::Date2Text(rs.DateTime(QStringLiteral("Dokumentiert"))));
     ui_.Getestet->setText(StringUtils::Date2Text(rs.DateTime(QStringLiteral("Getestet"))));

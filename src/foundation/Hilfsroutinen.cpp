@@ -14,7 +14,12 @@ namespace Hilfsroutinen {
 
 QDateTime GetDatumUngueltig()
 {
-    return ZeitUtils::TagesAnfang(QDate(1715, 1, 1));
+    return ZeitUtils::TagesAnfang(QDate(LetztesJahrOhneDatum, 1, 1));
+}
+
+bool IstDatum(const QDate& tag)
+{
+    return tag.isValid() && tag.year() > LetztesJahrOhneDatum;
 }
 
 QDateTime GetDatumHeute()

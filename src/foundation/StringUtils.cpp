@@ -164,7 +164,7 @@ QString Date2Text(const QDateTime& datum)
 
 QString Date2Text(const QDate& datum, int formatCode)
 {
-    if (!datum.isValid() || datum.year() <= 1715)
+    if (!Hilfsroutinen::IstDatum(datum))
         return QString();
     auto zwei = [](QString& s, int n) {
         s += QChar(u'0' + n / 10);

@@ -9,6 +9,7 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -97,7 +98,7 @@ private:
                 return false;
             jahr = jahr * 10 + (c - u'0');
         }
-        return jahr <= 1715;
+        return jahr <= Hilfsroutinen::LetztesJahrOhneDatum;
     }
 
     int format_;

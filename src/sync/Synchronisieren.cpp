@@ -252,7 +252,7 @@ QString Date2SQLDate(const QDateTime& datum)
 
 QString intern::DatumText(const QDate& tag, const QTime& zeit)
 {
-    if (!tag.isValid() || tag.year() <= 1715)
+    if (!Hilfsroutinen::IstDatum(tag))
         return QLatin1String(KeinDatum);
     if (tag.year() > 9999)
         return tag.toString(QStringLiteral("yyyy-MM-dd ")) + zeit.toString(QStringLiteral("HH:mm:ss +0000"));

@@ -129,7 +129,7 @@ public:
         // write wins); losing a change is not.
         // A row without a change date is no change on either engine.
         const bool nachher =
-            tage_ && zeitpunkt.date().year() > 1715 ? zeitpunkt.date() >= basis_.date() : zeitpunkt > basis_;
+            tage_ && Hilfsroutinen::IstDatum(zeitpunkt.date()) ? zeitpunkt.date() >= basis_.date() : zeitpunkt > basis_;
         return nachher && (!stempel_.isValid() || zeitpunkt != stempel_);
     }
 
