@@ -1,6 +1,7 @@
 #include "charts/Graphiken.h"
 
 #include "charts/Balkendiagramm.h"
+#include "platform/Characters.h"
 #include "platform/Clock.h"
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
@@ -32,12 +33,9 @@ void Graphiken::GraphikWert::Label(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     qsizetype laenge = std::min<qsizetype>(utf8.size(), qsizetype(label_.size()));
-    // Back to the start of the character that would be cut: continuation
-    // bytes are 10xxxxxx.
-    if (laenge < utf8.size()) {
-        while (laenge > 0 && (quint8(utf8[laenge]) & 0xC0) == 0x80)
-            --laenge;
-    }
+    // Back to the start of the character that would be cut.
+    if (laenge < utf8.size())
+        laenge = fw::Utf8CharacterStart(utf8, laenge);
     label_.fill(0);
     std::memcpy(label_.data(), utf8.constData(), size_t(laenge));
     laenge_ = std::uint8_t(laenge);

@@ -21,4 +21,18 @@ QString LeftCharacters(const QString& text, int count);
 // and encoded a megabyte at a time: a long text is never held as UTF-16.
 QByteArray ValidUtf8(const QByteArray& bytes);
 
+// Whether a byte of UTF-8 continues a character (10xxxxxx).
+constexpr bool IsUtf8Continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+// Where the character of UTF-8 text that holds the byte at pos begins, not
+// before the byte at from: a cut there leaves no character in half.
+constexpr qsizetype Utf8CharacterStart(QByteArrayView text, qsizetype pos, qsizetype from = 0)
+{
+    while (pos > from && IsUtf8Continuation(text[pos]))
+        --pos;
+    return pos;
+}
+
 } // namespace fw

@@ -4,6 +4,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/WertText.h"
+#include "platform/Characters.h"
 #include "platform/Database.h"
 #include "platform/Hash.h"
 #include "platform/Transaction.h"
@@ -160,15 +161,6 @@ void TeileParamter(const QString& befehl, QString& name, QString& parameter)
     parameter = QString::fromUtf8(p);
 }
 
-namespace {
-
-bool Folgebyte(char c)
-{
-    return (uchar(c) & 0xC0) == 0x80;
-}
-
-} // namespace
-
 void intern::TeileParamter(QByteArrayView befehl, QByteArrayView& name, QByteArrayView& parameter)
 {
     // Positions count characters, not bytes: a character of several bytes
@@ -179,21 +171,19 @@ void intern::TeileParamter(QByteArrayView befehl, QByteArrayView& name, QByteArr
     qsizetype p = 0; // position of the first ">", in characters, from 1
     if (ende > 0) {
         qsizetype erstes = 1;
-        while (erstes < ende && Folgebyte(befehl[erstes]))
+        while (erstes < ende && fw::IsUtf8Continuation(befehl[erstes]))
             ++erstes;
         name = befehl.sliced(erstes, ende - erstes);
     }
     if (ende >= 0)
-        p = std::count_if(befehl.begin(), befehl.begin() + ende, [](char c) { return !Folgebyte(c); }) + 1;
+        p = std::count_if(befehl.begin(), befehl.begin() + ende, [](char c) { return !fw::IsUtf8Continuation(c); }) + 1;
     const QByteArrayView rest = befehl.sliced(ende + 1);
     // The closing tag matching the opening one is p + 1 characters long.
     qsizetype schnitt = rest.size();
     for (qsizetype n = 0; n < p + 1; ++n) {
         if (schnitt <= 0)
             return;
-        --schnitt;
-        while (schnitt > 0 && Folgebyte(rest[schnitt]))
-            --schnitt;
+        schnitt = fw::Utf8CharacterStart(rest, schnitt - 1);
     }
     parameter = rest.first(schnitt);
 }
@@ -335,7 +325,7 @@ char32_t ZeichenAn(QByteArrayView text, qsizetype pos, qsizetype& laenge)
     if (erstes < 0x80)
         return erstes;
     char32_t zeichen = erstes & (erstes >= 0xF0 ? 0x07 : erstes >= 0xE0 ? 0x0F : 0x1F);
-    for (; pos + laenge < text.size() && Folgebyte(text[pos + laenge]); ++laenge)
+    for (; pos + laenge < text.size() && fw::IsUtf8Continuation(text[pos + laenge]); ++laenge)
         zeichen = (zeichen << 6) | (uchar(text[pos + laenge]) & 0x3F);
     return zeichen;
 }
@@ -361,9 +351,7 @@ bool intern::Wanduhr(QByteArrayView text, QDate& datum, QTime& uhrzeit)
         anfang += laenge;
     qsizetype ende = text.size();
     while (ende > anfang) {
-        qsizetype letztes = ende - 1;
-        while (letztes > anfang && Folgebyte(text[letztes]))
-            --letztes;
+        const qsizetype letztes = fw::Utf8CharacterStart(text, ende - 1, anfang);
         if (!QChar::isSpace(ZeichenAn(text, letztes, laenge)))
             break;
         ende = letztes;
