@@ -16,8 +16,12 @@
 // the same rows (the exchanged tables compared row for row, column by column,
 // type and bytes); after it the imports' rows are compared once more.
 //
+// The imports report the most their pass grew the heap (peak_MB) beside
+// their time.
+//
 //   build/bench_sync_exchange_files --benchmark_repetitions=3
 //   ZOLVO_BENCH_ROWS=1000 build/bench_sync_exchange_files   (a quick look)
+#include "HeapZaehler.h"
 #include "SqliteDatei.h"
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
@@ -364,16 +368,24 @@ void ExportKomplett(benchmark::State& state)
         ExportProgramm();
 }
 
+// Times an import and measures the heap it takes above what is held before.
+void Importiere(benchmark::State& state, void (*import)())
+{
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    for (auto _ : state)
+        import();
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
+}
+
 void ImportPlainSqlite(benchmark::State& state)
 {
-    for (auto _ : state)
-        ImportPlain();
+    Importiere(state, ImportPlain);
 }
 
 void ImportDatei(benchmark::State& state)
 {
-    for (auto _ : state)
-        ImportProgramm();
+    Importiere(state, ImportProgramm);
 }
 
 BENCHMARK(ExportPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
