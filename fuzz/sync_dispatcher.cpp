@@ -11,6 +11,9 @@
 
 #include "sync_fuzz_db.h"
 
+#include "platform/Characters.h"
+#include "sync/SyncIntern.h"
+
 #include <QCoreApplication>
 
 #include <cstdint>
@@ -60,8 +63,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString command = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString reply = Synchronisieren::Synchronisiere(command);
+    // Made valid UTF-8 as the server makes a request's command.
+    const QByteArray command =
+        fw::ValidUtf8(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString reply = Synchronisieren::intern::Synchronisiere(command);
     if (!KnownReply(reply))
         Fail("reply outside the dialect", reply);
     if (GlobaleDaten::Datenbank->InTransaction())

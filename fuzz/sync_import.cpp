@@ -2,9 +2,9 @@
 // imported into a database of the program's own schema with the overwrite
 // question answered "Import". Besides not crashing, leaking or hanging: an
 // import that reports a failure leaves the four tables exactly as they were;
-// one that reports none has applied the whole file, so that its tables equal
-// those of the same sections applied one by one to the same start; no
-// transaction stays open.
+// one that reports none was given valid UTF-8 and has applied the whole file,
+// so that its tables equal those of the same sections, found in the decoded
+// text, applied one by one to the same start; no transaction stays open.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_import
@@ -16,10 +16,12 @@
 #include "platform/Clock.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "sync/SyncIntern.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cstdint>
 
@@ -42,6 +44,19 @@ void Fail(const char* what)
     std::abort();
 }
 
+// The text strictly between the first "<name>" and the first "</name>",
+// letter case ignored, found in the decoded text; empty when either is
+// missing or the closing one comes first.
+QByteArray Abschnitt(const QString& text, const char* name)
+{
+    const QString auf = QStringLiteral("<%1>").arg(QLatin1String(name));
+    const qsizetype a = text.indexOf(auf, 0, Qt::CaseInsensitive);
+    const qsizetype b = text.indexOf(QStringLiteral("</%1>").arg(QLatin1String(name)), 0, Qt::CaseInsensitive);
+    if (a < 0 || b < a + auf.size())
+        return QByteArray();
+    return text.mid(a + auf.size(), b - a - auf.size()).toUtf8();
+}
+
 // The file's sections applied one by one, as the import means to apply them.
 bool Referenz(const QString& text)
 {
@@ -54,10 +69,10 @@ bool Referenz(const QString& text)
             DBInterface::DBDelProjekteAll();
             DBInterface::DBDelGeloeschtAll();
         }
-        SetErsteller(GetTeilInhalt(text, QStringLiteral("ErstellerTabelle")));
-        SetKategorien(GetTeilInhalt(text, QStringLiteral("KategorienTabelle")));
-        SetProjekte(GetTeilInhalt(text, QStringLiteral("ProjekteTabelle")));
-        SetGeloescht(GetTeilInhalt(text, QStringLiteral("GeloeschtTabelle")));
+        intern::SetErsteller(Abschnitt(text, "ErstellerTabelle"));
+        intern::SetKategorien(Abschnitt(text, "KategorienTabelle"));
+        intern::SetProjekte(Abschnitt(text, "ProjekteTabelle"));
+        intern::SetGeloescht(Abschnitt(text, "GeloeschtTabelle"));
         transaktion.Commit();
         return true;
     } catch (const std::exception&) {
@@ -102,7 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         syncfuzz::SetzeZurueck();
         Synchronisieren::EingearbeitetDatum = jetzt;
         const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-        if (!Referenz(QString::fromUtf8(bytes)))
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (utf8.hasError())
+            Fail("a file that is no UTF-8 was imported");
+        if (!Referenz(text))
             Fail("the import succeeded where its sections fail");
         if (syncfuzz::Inhalt() != nachher)
             Fail("the import applied the file in part");

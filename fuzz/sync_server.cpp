@@ -6,8 +6,9 @@
 // is the status line, a Content-Length that counts the body's bytes and the
 // body; no request leaves a transaction open; the reader never holds more
 // than a header and a body's cap. And what the server reads in a request's
-// bytes is what reading its text gives: where the dialect's tags stand, and
-// the date at its start.
+// bytes is what reading its decoded text gives: where the dialect's tags
+// stand, and the date at its start (its blanks trimmed as a QString trims
+// them).
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_server
@@ -48,16 +49,26 @@ void PruefeAntwort(const QByteArray& reply)
         Fail("Content-Length", reply);
 }
 
-// The tags found in the bytes stand where the text has them, and the date
-// read from the bytes is the one read from the text (or both are refused
-// alike).
+// The date read from the bytes, or the check that refused it.
+std::pair<std::optional<QDateTime>, QByteArray> Datum(QByteArrayView text)
+{
+    try {
+        return {Synchronisieren::intern::SQLDate2Date(text), QByteArray()};
+    } catch (const Synchronisieren::SyncFehler& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+// The tags found in the bytes stand where a case-blind search of the decoded
+// text finds them, and the date read from the bytes is the one read from the
+// text trimmed as a QString (or both are refused alike).
 void PruefeUtf8Lesen(const QByteArray& bytes)
 {
     using namespace Synchronisieren;
     const QByteArray utf8 = fw::ValidUtf8(bytes);
     const QString text = QString::fromUtf8(utf8);
     for (const char* marke : {"<Spalte>", "<Zeile>", "<ZVX>", "</ZVX>"}) {
-        const qsizetype pos = intern::FindeMarke(text, QString::fromLatin1(marke));
+        const qsizetype pos = text.indexOf(QLatin1String(marke), 0, Qt::CaseInsensitive);
         const intern::Fund fund = intern::FindeMarke(utf8, QByteArrayView(marke));
         const bool gleich = pos < 0 ? fund.pos < 0
                                     : fund.pos == text.left(pos).toUtf8().size() &&
@@ -69,19 +80,7 @@ void PruefeUtf8Lesen(const QByteArray& bytes)
     const QString anfangText = QString::fromUtf8(anfang);
     if (anfangText.toUtf8() != anfang)
         return; // cut in a character
-    std::optional<QDateTime> ausText, ausBytes;
-    QByteArray fehlerText, fehlerBytes;
-    try {
-        ausText = SQLDate2Date(anfangText);
-    } catch (const SyncFehler& e) {
-        fehlerText = e.what();
-    }
-    try {
-        ausBytes = intern::SQLDate2Date(anfang);
-    } catch (const SyncFehler& e) {
-        fehlerBytes = e.what();
-    }
-    if (ausText != ausBytes || fehlerText != fehlerBytes)
+    if (Datum(anfang) != Datum(anfangText.trimmed().toUtf8()))
         Fail("a date read otherwise from the bytes", anfang);
 }
 

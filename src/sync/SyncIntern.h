@@ -5,7 +5,6 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
-#include <QStringView>
 
 namespace fw {
 class Connection;
@@ -13,40 +12,90 @@ class Connection;
 
 namespace Synchronisieren::intern {
 
-// Where a tag such as "<Zeile>" (it begins with "<") first stands in the text
-// from `ab` on, without regard to case; -1 when nowhere. A case-blind search
-// of the whole text costs several times this, which steps from one "<" to
+// Where a tag such as "<Zeile>" (it begins with "<") first stands in valid
+// UTF-8 text from `ab` on, and how many bytes it takes there; -1 when
+// nowhere. Letter case is ignored as the comparison of QStrings ignores it,
+// so besides the other case of each letter the long s (U+017F) stands for an
+// s and the Kelvin sign (U+212A) for a k. The search steps from one "<" to
 // the next.
-qsizetype FindeMarke(QStringView text, QStringView marke, qsizetype ab = 0);
-
-// The same in valid UTF-8 text, giving where the tag stands and how many
-// bytes it takes there. Letter case is ignored as the comparison of QStrings
-// ignores it, so besides the other case of each letter the long s (U+017F)
-// stands for an s and the Kelvin sign (U+212A) for a k.
 struct Fund {
     qsizetype pos = -1;
     qsizetype laenge = 0;
 };
 Fund FindeMarke(QByteArrayView text, QByteArrayView marke, qsizetype ab = 0);
 
+// The section of a table in an exchange file: the text strictly between the
+// first "<name>" and the first "</name>" (letter case ignored, both searched
+// from the start of the text).
+struct Abschnitt {
+    bool beginnt = false;      // "<name>" stands in the text
+    bool vollstaendig = false; // and the first "</name>" after it
+    QByteArrayView inhalt;     // empty unless complete
+};
+Abschnitt GetTeilInhalt(QByteArrayView text, QByteArrayView name);
+
 // ---- the commands on UTF-8 text
 // The server hands a request's command over as the bytes that came (made
-// valid UTF-8), and the QString forms of Synchronisieren.h pass their text on
-// to these as UTF-8: one way through the commands for both. A long text
-// column stays in the bytes it came in down to the database; only the
-// values that are read as something else (a key, a number, a date) become
-// QStrings, one at a time.
+// valid UTF-8), an exchange file its sections as the bytes read from it: one
+// way through the commands for both. A long text column stays in the bytes
+// it came in down to the database; only the values that are read as
+// something else (a key, a number, a date) become QStrings, one at a time.
 
+// Runs one command and gives its reply. The command text is "<Name>", the
+// parameter and "</Name>"; names are compared without regard to case:
+//   TesteVerbindung  run stamp := now                  <ZVX><VerbindungOK></ZVX>
+//   GlobalReset      mode := (parameter == "1")        <ZVX><GlobalResetOK></ZVX>
+//   AbgleichZeit     baseline := SQLDate2Date(param)   <ZVX><AbgleichZeitOK></ZVX>
+//   GetErsteller, GetKategorien, GetProjekte, GetGeloescht
+//                                                      <ZVX>rows</ZVX>
+//   SetErsteller, SetKategorien, SetProjekte, SetGeloescht (parameter = rows)
+//                                                      <ZVX><Set...OK></ZVX>
+//   SetAktualisieren purge the deletion log, clear the category cache,
+//                    rebuild the main list             <ZVX><SetAktualisierenOK></ZVX>
+//   anything else, also the empty name                 <Fehler>
+// Never throws. A command that fails (a refused statement, a busy or missing
+// database, a malformed date) is undone as a whole: its database work is
+// rolled back, the run state is put back as it was, the failure goes to the
+// debug log without any value of the request, and the reply is "<Fehler>".
+// While a transaction is open on the database (a long operation lets the
+// event loop run in the middle of its work) every command is answered
+// "<Fehler>" and nothing is touched: a failing command would take the other
+// operation's work with it.
 QString Synchronisiere(QByteArrayView befehl);
+
+// Cuts "<Name>parameter</Name>" into name and parameter, by position only
+// (counting characters, not bytes): the name is everything between the
+// first character (not examined) and the first ">", the parameter what
+// follows that ">" less as many characters at its end as the closing tag
+// "</Name>" would have (they are not examined either). Without a ">", or
+// with one first, the name is empty; a rest shorter than the closing tag
+// gives the empty parameter.
 void TeileParamter(QByteArrayView befehl, QByteArrayView& name, QByteArrayView& parameter);
 QString SetGlobalReset(QByteArrayView parameter);
 QString SetAbgleichZeit(QByteArrayView parameter);
+
+// Apply the peer's rows (the columns of the Get functions of
+// Synchronisieren.h) and give the acknowledgement. Each row is inserted, or
+// replaces the stored row with its ID; rows with another column count or an
+// empty ID are skipped. Text columns are un-escaped
+// (StringUtils::ConvertFromXML), the peer's Geaendert is kept, Eingearbeitet
+// gets the run stamp and an entry's TextStyled the empty text. SetGeloescht
+// logs each deletion under a new record ID and deletes the named row of
+// Ersteller, Kategorien or Projekte (any letter case; other names are only
+// logged). All rows of one call form one transaction, joining an enclosing
+// one; on an error (fw::DatabaseError, SyncFehler) it is rolled back and the
+// error passes to the caller. An empty text touches nothing.
 QString SetErsteller(QByteArrayView zeilen);
 QString SetKategorien(QByteArrayView zeilen);
 QString SetProjekte(QByteArrayView zeilen);
 QString SetGeloescht(QByteArrayView zeilen);
-// Reads only the first characters of the trimmed text, the date's own: a long
-// text is not decoded whole.
+
+// The exchange text as a local date-time. Blanks around it are ignored (as
+// QString::trimmed ignores them); a text beginning "1970-01-01" is no date
+// (1715-01-01); otherwise the six fields are read by position, each as its
+// leading number. Throws SyncFehler when they make no date-time. Reads only
+// the first characters of the trimmed text, the date's own: a long text is
+// not decoded whole.
 QDateTime SQLDate2Date(QByteArrayView text);
 
 // Date2SQLDate of a wall-clock date and time.

@@ -24,7 +24,7 @@ QByteArray LetztSyncRueck;
 
 Anfragekennung Anfragekennung::Von(QByteArrayView request)
 {
-    return {request.size(), fw::Sha256(request)};
+    return {fw::Sha256(request)};
 }
 
 void Zuruecksetzen()
@@ -107,12 +107,6 @@ void Protokolliere(const Befehl& befehl, const QString& grund)
 
 } // namespace
 
-QString Synchronisiere(const QString& befehl)
-{
-    const QByteArray utf8 = befehl.toUtf8();
-    return intern::Synchronisiere(QByteArrayView(utf8));
-}
-
 QString intern::Synchronisiere(QByteArrayView befehlText)
 {
     QByteArrayView name;
@@ -151,16 +145,6 @@ QString intern::Synchronisiere(QByteArrayView befehlText)
     return QLatin1String(Fehler);
 }
 
-void TeileParamter(const QString& befehl, QString& name, QString& parameter)
-{
-    const QByteArray utf8 = befehl.toUtf8();
-    QByteArrayView n;
-    QByteArrayView p;
-    intern::TeileParamter(utf8, n, p);
-    name = QString::fromUtf8(n);
-    parameter = QString::fromUtf8(p);
-}
-
 void intern::TeileParamter(QByteArrayView befehl, QByteArrayView& name, QByteArrayView& parameter)
 {
     // Positions count characters, not bytes: a character of several bytes
@@ -188,18 +172,22 @@ void intern::TeileParamter(QByteArrayView befehl, QByteArrayView& name, QByteArr
     parameter = rest.first(schnitt);
 }
 
-QString GetTeilInhalt(const QString& text, const QString& name)
+intern::Abschnitt intern::GetTeilInhalt(QByteArrayView text, QByteArrayView name)
 {
-    const QString auf = QLatin1Char('<') + name + QLatin1Char('>');
-    const QString zu = QStringLiteral("</") + name + QLatin1Char('>');
-    const qsizetype a = intern::FindeMarke(text, auf);
-    if (a < 0)
-        return QString();
-    const qsizetype b = intern::FindeMarke(text, zu);
-    const qsizetype anfang = a + auf.size();
-    if (b < anfang)
-        return QString();
-    return text.mid(anfang, b - anfang);
+    const QByteArray auf = '<' + name.toByteArray() + '>';
+    const QByteArray zu = "</" + name.toByteArray() + '>';
+    Abschnitt abschnitt;
+    const Fund a = FindeMarke(text, auf);
+    if (a.pos < 0)
+        return abschnitt;
+    abschnitt.beginnt = true;
+    const qsizetype anfang = a.pos + a.laenge;
+    const qsizetype ende = FindeMarke(text, zu).pos;
+    if (ende >= anfang) {
+        abschnitt.vollstaendig = true;
+        abschnitt.inhalt = text.sliced(anfang, ende - anfang);
+    }
+    return abschnitt;
 }
 
 QString intern::SetGlobalReset(QByteArrayView parameter)
@@ -332,15 +320,6 @@ char32_t ZeichenAn(QByteArrayView text, qsizetype pos, qsizetype& laenge)
 
 } // namespace
 
-QDateTime SQLDate2Date(const QString& text)
-{
-    QDate tag;
-    QTime zeit;
-    if (!WanduhrAus(QStringView(text).trimmed(), tag, zeit))
-        return Hilfsroutinen::GetDatumUngueltig();
-    return intern::LokaleZeit(tag, zeit);
-}
-
 bool intern::Wanduhr(QByteArrayView text, QDate& datum, QTime& uhrzeit)
 {
     // Trimmed as a QString is trimmed, then only the characters WanduhrAus
@@ -386,23 +365,6 @@ QString Kategorie2SQLKategorie(const QString& wert)
 // ---------------------------------------------------------------- shared helpers
 
 namespace intern {
-
-qsizetype FindeMarke(QStringView text, QStringView marke, qsizetype ab)
-{
-    Q_ASSERT(marke.size() > 1 && marke[0] == u'<');
-    // The second character is looked at first: most "<" in a text begin no
-    // tag of the dialect. A character beyond ASCII may fold to an ASCII
-    // letter, so it goes to the full comparison.
-    const char16_t zweites = marke[1].unicode() | 0x20;
-    for (qsizetype pos = text.indexOf(u'<', ab); pos >= 0 && pos + marke.size() <= text.size();
-         pos = text.indexOf(u'<', pos + 1)) {
-        const char16_t c = text[pos + 1].unicode();
-        if ((c >= 0x80 || (c | 0x20) == zweites) &&
-            text.mid(pos, marke.size()).compare(marke, Qt::CaseInsensitive) == 0)
-            return pos;
-    }
-    return -1;
-}
 
 Fund FindeMarke(QByteArrayView text, QByteArrayView marke, qsizetype ab)
 {

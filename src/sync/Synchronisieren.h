@@ -13,11 +13,12 @@
 // synchronisation run from command to command.
 //
 // Transports build on this module and add nothing to the dialect:
-// - the HTTP server passes the text between the first "<ZVX>" and the first
-//   "</ZVX>" of a request to Synchronisiere (only when it is not empty) and
-//   sends back what Synchronisiere returns, byte for byte;
+// - the HTTP server passes the bytes between the first "<ZVX>" and the first
+//   "</ZVX>" of a request to the dispatcher (only when they are not empty) and
+//   sends back what it returns, byte for byte;
 // - the exchange files write Get...(false) between their own section tags,
-//   read a section with GetTeilInhalt and pass it to Set... .
+//   and the import hands each section's bytes to the Set command.
+// The dispatcher and the Set commands work on UTF-8 bytes (SyncIntern.h).
 //
 // Everything runs on the event thread; nothing here lets the event loop run.
 class HTTPServer;
@@ -50,10 +51,9 @@ extern QDateTime LetztAbgleich;
 // run). Invalid until first set: then it equals no change date, and a Set
 // writes the current time (fw::Now) instead.
 extern QDateTime EingearbeitetDatum;
-// What the repeat cache keeps of a request: its length and the SHA-256 of
-// its exact bytes, not the request itself, which may be 256 MB.
+// What the repeat cache keeps of a request: the SHA-256 of its exact bytes,
+// not the request itself, which may be 256 MB.
 struct Anfragekennung {
-    qsizetype laenge = 0;
     QByteArray sha256; // empty for none
     static Anfragekennung Von(QByteArrayView request);
     bool operator==(const Anfragekennung&) const = default;
@@ -81,43 +81,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// ---- the dispatcher
-
-// Runs one command and gives its reply. The command text is "<Name>", the
-// parameter and "</Name>"; names are compared without regard to case:
-//   TesteVerbindung  run stamp := now                  <ZVX><VerbindungOK></ZVX>
-//   GlobalReset      mode := (parameter == "1")        <ZVX><GlobalResetOK></ZVX>
-//   AbgleichZeit     baseline := SQLDate2Date(param)   <ZVX><AbgleichZeitOK></ZVX>
-//   GetErsteller, GetKategorien, GetProjekte, GetGeloescht
-//                                                      <ZVX>rows</ZVX>
-//   SetErsteller, SetKategorien, SetProjekte, SetGeloescht (parameter = rows)
-//                                                      <ZVX><Set...OK></ZVX>
-//   SetAktualisieren purge the deletion log, clear the category cache,
-//                    rebuild the main list             <ZVX><SetAktualisierenOK></ZVX>
-//   anything else, also the empty name                 <Fehler>
-// Never throws. A command that fails (a refused statement, a busy or missing
-// database, a malformed date) is undone as a whole: its database work is
-// rolled back, the run state is put back as it was, the failure goes to the
-// debug log without any value of the request, and the reply is "<Fehler>".
-// While a transaction is open on the database (a long operation lets the
-// event loop run in the middle of its work) every command is answered
-// "<Fehler>" and nothing is touched: a failing command would take the other
-// operation's work with it.
-QString Synchronisiere(const QString& befehl);
-
-// Cuts "<Name>parameter</Name>" into name and parameter, by position only
-// (counting characters): the name is everything between the first character
-// (not examined) and the first ">", the parameter what follows that ">" less
-// as many characters at its end as the closing tag "</Name>" would have
-// (they are not examined either). Without a ">", or with one first, the name
-// is empty; a rest shorter than the closing tag gives the empty parameter.
-void TeileParamter(const QString& befehl, QString& name, QString& parameter);
-
-// The text strictly between the first "<name>" and the first "</name>"
-// (letter case ignored, both searched from the start); empty when either tag
-// is missing or the closing one comes first.
-QString GetTeilInhalt(const QString& text, const QString& name);
-
 // ---- codecs
 
 // A date-time as the 25-character exchange text "yyyy-MM-dd HH:mm:ss +0000":
@@ -125,19 +88,11 @@ QString GetTeilInhalt(const QString& text, const QString& name);
 // fraction of a second dropped. No date (invalid, or year 1715 or earlier)
 // gives KeinDatum.
 QString Date2SQLDate(const QDateTime& datum);
-// The exchange text as a local date-time. Blanks around it are ignored; a
-// text beginning "1970-01-01" is no date (1715-01-01); otherwise the six
-// fields are read by position, each as its leading number. Throws SyncFehler
-// when they make no date-time.
-QDateTime SQLDate2Date(const QString& text);
 // "-undefined-" (any letter case) is the empty category, and back.
 QString SQLKategorie2Kategorie(const QString& wert);
 QString Kategorie2SQLKategorie(const QString& wert);
 
 // ---- the commands
-
-// GlobalReset and AbgleichZeit are answered on the request's bytes
-// (SyncIntern.h).
 
 // The rows to send, in the order of the table's query, joined by "<Zeile>",
 // columns by "<Spalte>", values as stored (not escaped). Wrapped in the
@@ -155,21 +110,6 @@ QString GetErsteller(bool umschlag);
 QString GetKategorien(bool umschlag);
 QString GetProjekte(bool umschlag);
 QString GetGeloescht(bool umschlag);
-
-// Apply the peer's rows (the columns above) and give the acknowledgement.
-// Each row is inserted, or replaces the stored row with its ID; rows with
-// another column count or an empty ID are skipped. Text columns are
-// un-escaped (StringUtils::ConvertFromXML), the peer's Geaendert is kept,
-// Eingearbeitet gets the run stamp and an entry's TextStyled the empty text.
-// SetGeloescht logs each deletion under a new record ID and deletes the named
-// row of Ersteller, Kategorien or Projekte (any letter case; other names are
-// only logged). All rows of one call form one transaction, joining an
-// enclosing one; on an error (fw::DatabaseError, SyncFehler) it is rolled
-// back and the error passes to the caller. An empty text touches nothing.
-QString SetErsteller(const QString& zeilen);
-QString SetKategorien(const QString& zeilen);
-QString SetProjekte(const QString& zeilen);
-QString SetGeloescht(const QString& zeilen);
 
 // Deletes the deletion-log rows dated before the same calendar day one year
 // back; that day's rows stay.

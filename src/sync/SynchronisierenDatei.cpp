@@ -22,7 +22,6 @@
 
 #include <QDir>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -88,17 +87,15 @@ void SchreibeAbschnitt(QSaveFile& datei, const char* name, const QString& zeilen
 
 // Why a file cannot be imported, judged before anything is changed: each
 // table that begins must end, and at least one must be there.
-std::optional<QString> Pruefe(const QString& text)
+std::optional<QString> Pruefe(QByteArrayView text)
 {
     int gefunden = 0;
     for (const char* name : {Ersteller, Kategorien, Projekte, Geloescht}) {
-        const QString auf = QLatin1Char('<') + QLatin1String(name) + QLatin1Char('>');
-        const QString zu = QStringLiteral("</") + QLatin1String(name) + QLatin1Char('>');
-        const qsizetype a = intern::FindeMarke(text, auf);
-        if (a < 0)
+        const intern::Abschnitt abschnitt = intern::GetTeilInhalt(text, name);
+        if (!abschnitt.beginnt)
             continue;
         // The table is read up to the first closing tag of the whole text.
-        if (intern::FindeMarke(text, zu) < a + auf.size())
+        if (!abschnitt.vollstaendig)
             return ResImportUnvollstaendig();
         ++gefunden;
     }
@@ -183,24 +180,21 @@ void SyncImport(const QString& pfad)
     if (pfad.isEmpty())
         return;
     // Read before anything is shown or held: a file that is no plain file or
-    // is past the cap is refused after at most the cap and one byte.
-    fw::FileContent datei = fw::ReadPlainFile(pfad, GroessteNachricht);
-    QString text;
+    // is past the cap is refused after at most the cap and one byte. Its
+    // bytes are all that is held: the sections are applied from them.
+    const fw::FileContent datei = fw::ReadPlainFile(pfad, GroessteNachricht);
+    const QByteArrayView text = datei.bytes;
     std::optional<QString> grund;
     QString protokoll = datei.reason;
     switch (datei.refusal) {
-    case fw::FileRefusal::None: {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        text = utf8(datei.bytes);
-        datei.bytes.clear();
-        if (utf8.hasError()) {
+    case fw::FileRefusal::None:
+        if (!text.isValidUtf8()) {
             grund = ResImportKeinUTF8();
             protokoll = QStringLiteral("not UTF-8");
         } else if ((grund = Pruefe(text))) {
             protokoll = QStringLiteral("no exchange file");
         }
         break;
-    }
     case fw::FileRefusal::NotPlain:
         grund = ResImportKeineDatei();
         protokoll = QStringLiteral("not a plain file");
@@ -224,7 +218,7 @@ void SyncImport(const QString& pfad)
         Anzeige anzeige(Resourcen::Resimportiere());
         EingearbeitetDatum = Hilfsroutinen::GetDatumHeute();
 
-        const bool komplett = intern::FindeMarke(text, QString::fromLatin1(Komplett)) >= 0;
+        const bool komplett = intern::FindeMarke(text, Komplett).pos >= 0;
         // Asked before the transaction begins: the question runs the event
         // loop, and nothing is held open while the user thinks.
         if (komplett && !DialogHilfsroutinen::HazardCaution(StringUtils::ErsetzeText(ResGesamtText()), ResImportieren(),
@@ -239,13 +233,13 @@ void SyncImport(const QString& pfad)
                 DBInterface::DBDelProjekteAll();
                 DBInterface::DBDelGeloeschtAll();
             }
-            SetErsteller(GetTeilInhalt(text, QLatin1String(Ersteller)));
+            intern::SetErsteller(intern::GetTeilInhalt(text, Ersteller).inhalt);
             anzeige.Bewege();
-            SetKategorien(GetTeilInhalt(text, QLatin1String(Kategorien)));
+            intern::SetKategorien(intern::GetTeilInhalt(text, Kategorien).inhalt);
             anzeige.Bewege();
-            SetProjekte(GetTeilInhalt(text, QLatin1String(Projekte)));
+            intern::SetProjekte(intern::GetTeilInhalt(text, Projekte).inhalt);
             anzeige.Bewege();
-            SetGeloescht(GetTeilInhalt(text, QLatin1String(Geloescht)));
+            intern::SetGeloescht(intern::GetTeilInhalt(text, Geloescht).inhalt);
             anzeige.Bewege();
             // Changed category texts show at once.
             GlobaleDaten::KategorienPuffer.clear();

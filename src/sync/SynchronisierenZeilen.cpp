@@ -358,19 +358,9 @@ QString GetGeloescht(bool umschlag)
     return Zeilen(alle, GeloeschtSpalten, umschlag, [](const fw::RowSet&) { return true; });
 }
 
-QString SetErsteller(const QString& zeilen)
-{
-    return intern::SetErsteller(zeilen.toUtf8());
-}
-
 QString intern::SetErsteller(QByteArrayView zeilen)
 {
     return Wende(Ersteller, zeilen);
-}
-
-QString SetKategorien(const QString& zeilen)
-{
-    return intern::SetKategorien(zeilen.toUtf8());
 }
 
 QString intern::SetKategorien(QByteArrayView zeilen)
@@ -378,19 +368,9 @@ QString intern::SetKategorien(QByteArrayView zeilen)
     return Wende(Kategorien, zeilen);
 }
 
-QString SetProjekte(const QString& zeilen)
-{
-    return intern::SetProjekte(zeilen.toUtf8());
-}
-
 QString intern::SetProjekte(QByteArrayView zeilen)
 {
     return Wende(Projekte, zeilen);
-}
-
-QString SetGeloescht(const QString& zeilen)
-{
-    return intern::SetGeloescht(zeilen.toUtf8());
 }
 
 QString intern::SetGeloescht(QByteArrayView zeilen)

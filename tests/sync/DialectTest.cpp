@@ -6,8 +6,6 @@
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 
-#include <cstring>
-
 namespace {
 
 using namespace Synchronisieren;
@@ -39,11 +37,12 @@ TEST(TeileParamter, CutsByPositionOnly)
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.why);
-        QString name = QStringLiteral("stale");
-        QString parameter = QStringLiteral("stale");
-        TeileParamter(QString::fromUtf16(f.befehl), name, parameter);
-        EXPECT_EQ(name, QString::fromUtf16(f.name));
-        EXPECT_EQ(parameter, QString::fromUtf16(f.parameter));
+        const QByteArray befehl = QString::fromUtf16(f.befehl).toUtf8();
+        QByteArrayView name = "stale";
+        QByteArrayView parameter = "stale";
+        intern::TeileParamter(befehl, name, parameter);
+        EXPECT_EQ(QString::fromUtf8(name), QString::fromUtf16(f.name));
+        EXPECT_EQ(QString::fromUtf8(parameter), QString::fromUtf16(f.parameter));
     }
 }
 
@@ -52,23 +51,34 @@ TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
     struct Fall {
         const char* why;
         const char* text;
+        bool beginnt;
+        bool vollstaendig;
         const char* inhalt;
     };
     const Fall faelle[] = {
-        {"one section", "<GlobalReset><ProjekteTabelle>a<Zeile>b</ProjekteTabelle>", "a<Zeile>b"},
-        {"the first of two", "<ProjekteTabelle>1</ProjekteTabelle><ProjekteTabelle>2</ProjekteTabelle>", "1"},
-        {"tags in other letter case", "<projektetabelle>x</PROJEKTETABELLE>", "x"},
-        {"no opening tag", "<ErstellerTabelle>x</ErstellerTabelle>", ""},
-        {"no closing tag", "<ProjekteTabelle>x", ""},
-        {"closing tag before the opening one", "</ProjekteTabelle><ProjekteTabelle>x", ""},
-        {"empty section", "<ProjekteTabelle></ProjekteTabelle>", ""},
-        {"other tags and a lone <", "<P<Projekte><pROJEKTEtABELLE>a<b</Projekte</projektetabelle>", "a<b</Projekte"},
-        {"closing tag cut off at the end", "<ProjekteTabelle>x</ProjekteTabell", ""},
+        {"one section", "<GlobalReset><ProjekteTabelle>a<Zeile>b</ProjekteTabelle>", true, true, "a<Zeile>b"},
+        {"the first of two", "<ProjekteTabelle>1</ProjekteTabelle><ProjekteTabelle>2</ProjekteTabelle>", true, true,
+         "1"},
+        {"tags in other letter case", "<projektetabelle>x</PROJEKTETABELLE>", true, true, "x"},
+        {"the Kelvin sign in the tags, text beyond ASCII",
+         "<Pro\u212Ate<Proje\u212AteTabelle>Gr\u00FC\u00DFe "
+         "\U0001F600</PROJE\u212ATETABELLE>",
+         true, true, "Gr\u00FC\u00DFe \U0001F600"},
+        {"no opening tag", "<ErstellerTabelle>x</ErstellerTabelle>", false, false, ""},
+        {"no closing tag", "<ProjekteTabelle>x", true, false, ""},
+        {"closing tag before the opening one", "</ProjekteTabelle><ProjekteTabelle>x", true, false, ""},
+        {"closing tag inside the opening one's place", "<ProjekteTabelle</ProjekteTabelle>>", false, false, ""},
+        {"empty section", "<ProjekteTabelle></ProjekteTabelle>", true, true, ""},
+        {"other tags and a lone <", "<P<Projekte><pROJEKTEtABELLE>a<b</Projekte</projektetabelle>", true, true,
+         "a<b</Projekte"},
+        {"closing tag cut off at the end", "<ProjekteTabelle>x</ProjekteTabell", true, false, ""},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.why);
-        EXPECT_EQ(GetTeilInhalt(QString::fromUtf8(f.text), QStringLiteral("ProjekteTabelle")),
-                  QString::fromUtf8(f.inhalt));
+        const intern::Abschnitt abschnitt = intern::GetTeilInhalt(f.text, "ProjekteTabelle");
+        EXPECT_EQ(abschnitt.beginnt, f.beginnt);
+        EXPECT_EQ(abschnitt.vollstaendig, f.vollstaendig);
+        EXPECT_EQ(abschnitt.inhalt, f.inhalt);
     }
 }
 
@@ -124,11 +134,9 @@ TEST(Datumstext, ReadsSixFieldsByPosition)
     };
     for (const auto& [text, datum] : faelle) {
         SCOPED_TRACE(text);
-        const QDateTime gelesen = SQLDate2Date(QString::fromUtf8(text));
+        const QDateTime gelesen = intern::SQLDate2Date(text);
         EXPECT_TRUE(gelesen.isValid());
         EXPECT_EQ(gelesen, datum) << gelesen.toString(Qt::ISODate).toStdString();
-        // Read from the bytes of a request, as the server reads it.
-        EXPECT_EQ(Synchronisieren::intern::SQLDate2Date(QByteArrayView(text)), datum);
     }
 }
 
@@ -156,51 +164,49 @@ TEST(Datumstext, RefusesWhatMakesNoDateTime)
     for (const auto& [text, meldung] : faelle) {
         SCOPED_TRACE(text);
         try {
-            SQLDate2Date(QString::fromLatin1(text));
+            intern::SQLDate2Date(text);
             ADD_FAILURE() << "accepted";
-        } catch (const SyncFehler& e) {
-            EXPECT_STREQ(e.what(), meldung);
-        }
-        try {
-            Synchronisieren::intern::SQLDate2Date(QByteArrayView(text));
-            ADD_FAILURE() << "accepted from bytes";
         } catch (const SyncFehler& e) {
             EXPECT_STREQ(e.what(), meldung);
         }
     }
 }
 
-// The server looks for the dialect's tags in a request's bytes: it finds
-// what a search in its text finds, letter case ignored as QString ignores it
-// (the long s is an s, the Kelvin sign a k), and gives the bytes it spans.
-TEST(Marken, FoundInUtf8WhereTheTextHasThem)
+// The dialect's tags are looked for in UTF-8 bytes, letter case ignored as
+// QString ignores it (the long s is an s, the Kelvin sign a k): the byte
+// where the tag begins and the bytes it spans there.
+TEST(Marken, FoundInUtf8LetterCaseIgnored)
 {
-    const std::pair<const char*, const char*> faelle[] = {
-        {"a<Spalte>b", "<Spalte>"},
-        {"a<sPALTE>b", "<Spalte>"},
-        {"\u00FC<\u017Fpalte>b", "<Spalte>"},
-        {"<Spal\u017Fe><Spalte>", "<Spalte>"},
-        {"<<Zeile>", "<Zeile>"},
-        {"<Zeil<Zeile>", "<Zeile>"},
-        {"<Zeile", "<Zeile>"},
-        {"\u212A<ZEILE>", "<Zeile>"},
-        {"<Proje\u212Ate>x", "<Projekte>"},
-        {"<Proje\u212Ate", "<Projekte>"},
-        {"\U0001D11E</zvx>", "</ZVX>"},
-        {"<Zeile\x1E", "<Zeile>"},
-        {"", "<ZVX>"},
+    struct Fall {
+        const char* text;
+        const char* marke;
+        qsizetype pos;
+        qsizetype laenge;
     };
-    for (const auto& [text, marke] : faelle) {
-        SCOPED_TRACE(text);
-        const QString t = QString::fromUtf8(text);
-        const qsizetype pos = intern::FindeMarke(t, QString::fromLatin1(marke));
-        const intern::Fund fund = intern::FindeMarke(QByteArrayView(text), QByteArrayView(marke));
-        if (pos < 0) {
-            EXPECT_EQ(fund.pos, -1);
-            continue;
-        }
-        EXPECT_EQ(fund.pos, t.left(pos).toUtf8().size());
-        EXPECT_EQ(fund.laenge, t.mid(pos, qsizetype(std::strlen(marke))).toUtf8().size());
+    const Fall faelle[] = {
+        {"a<Spalte>b", "<Spalte>", 1, 8},
+        {"a<sPALTE>b", "<Spalte>", 1, 8},
+        {"\u00FC<\u017Fpalte>b", "<Spalte>", 2, 9},
+        {"<Spal\u017Fe><Spalte>", "<Spalte>", 9, 8},
+        {"<<Zeile>", "<Zeile>", 1, 7},
+        {"<Zeil<Zeile>", "<Zeile>", 5, 7},
+        {"<Zeile", "<Zeile>", -1, 0},
+        {"\u212A<ZEILE>", "<Zeile>", 3, 7},
+        {"<Proje\u212Ate>x", "<Projekte>", 0, 12},
+        {"<Proje\u212Ate", "<Projekte>", -1, 0},
+        {"\U0001D11E</zvx>", "</ZVX>", 4, 6},
+        {"<Zeile\x1E", "<Zeile>", -1, 0},
+        {"", "<ZVX>", -1, 0},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        const intern::Fund fund = intern::FindeMarke(f.text, f.marke);
+        EXPECT_EQ(fund.pos, f.pos);
+        EXPECT_EQ(fund.laenge, f.laenge);
+        // The same tag found in the text stands at the same character.
+        const QString text = QString::fromUtf8(f.text);
+        const qsizetype zeichen = text.indexOf(QLatin1String(f.marke), 0, Qt::CaseInsensitive);
+        EXPECT_EQ(zeichen < 0 ? -1 : text.left(zeichen).toUtf8().size(), f.pos);
     }
 }
 
@@ -212,7 +218,7 @@ TEST(Datumstext, RoundTripKeepsTheWallClockSecond)
         SCOPED_TRACE(datum.toString(Qt::ISODateWithMs).toStdString());
         const QString text = Date2SQLDate(datum);
         EXPECT_EQ(text.size(), 25);
-        const QDateTime gelesen = SQLDate2Date(text);
+        const QDateTime gelesen = intern::SQLDate2Date(text.toUtf8());
         EXPECT_EQ(gelesen.date(), datum.date());
         EXPECT_EQ(gelesen.time(), QTime(datum.time().hour(), datum.time().minute(), datum.time().second()));
         EXPECT_EQ(Date2SQLDate(gelesen), text);

@@ -4,6 +4,7 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
+#include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
 
@@ -52,7 +53,7 @@ TEST_P(Dispatcher, AnythingElseIsRefusedWithoutTheEnvelope)
     };
     for (const char* befehl : faelle) {
         SCOPED_TRACE(befehl);
-        EXPECT_EQ(Synchronisiere(QString::fromLatin1(befehl)), "<Fehler>");
+        EXPECT_EQ(intern::Synchronisiere(befehl), "<Fehler>");
     }
     EXPECT_TRUE(GlobalReset);
     EXPECT_FALSE(EingearbeitetDatum.isValid());
@@ -75,7 +76,7 @@ TEST_P(Dispatcher, GlobalResetIsOnForExactlyOne)
     for (const auto& [befehl, an] : faelle) {
         SCOPED_TRACE(befehl);
         GlobalReset = !an;
-        EXPECT_EQ(Synchronisiere(QString::fromLatin1(befehl)), "<ZVX><GlobalResetOK></ZVX>");
+        EXPECT_EQ(intern::Synchronisiere(befehl), "<ZVX><GlobalResetOK></ZVX>");
         EXPECT_EQ(GlobalReset, an);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "support/TimeZoneScope.h"
+#include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 
 namespace synctest {
@@ -191,7 +192,7 @@ TEST_P(Rows, SetErstellerAppliesTheRowsItCan)
 TEST_P(Rows, WithoutARunStampTheSetStampsTheCurrentTime)
 {
     Programm().SetzeJetzt(At(2025, 3, 15, 0));
-    SetErsteller("e<Spalte>Name<Spalte>2024-03-05 00:00:00 +0000");
+    intern::SetErsteller("e<Spalte>Name<Spalte>2024-03-05 00:00:00 +0000");
     EXPECT_EQ(Row("Ersteller", "e").DateTime("Eingearbeitet"), At(2025, 3, 15, 0));
 }
 
@@ -203,7 +204,7 @@ TEST_P(Rows, SetKategorienReadsTheLevelAsItsLeadingNumber)
         zeilen << QStringLiteral("k%1<Spalte>1&#62;0<Spalte>00000<Spalte>%1<Spalte>W&#228;rt<Spalte>2024-03-05 "
                                  "00:00:00 +0000")
                       .arg(QString::fromLatin1(ebene));
-    ASSERT_EQ(SetKategorien(zeilen.join("<Zeile>")), "<ZVX><SetKategorienOK></ZVX>");
+    ASSERT_EQ(intern::SetKategorien(zeilen.join("<Zeile>").toUtf8()), "<ZVX><SetKategorienOK></ZVX>");
     for (const auto& [ebene, wert] : faelle) {
         SCOPED_TRACE(ebene);
         fw::RowSet rs = Row("Kategorien", QStringLiteral("k%1").arg(QString::fromLatin1(ebene)));
@@ -216,7 +217,7 @@ TEST_P(Rows, SetKategorienReadsTheLevelAsItsLeadingNumber)
 TEST_P(Rows, SetKategorienLeavesTheCategoryCache)
 {
     GlobaleDaten::KategorienPuffer.insert("10000", "cached");
-    SetKategorien("k<Spalte>10000<Spalte>00000<Spalte>1<Spalte>New<Spalte>2024-03-05 00:00:00 +0000");
+    intern::SetKategorien("k<Spalte>10000<Spalte>00000<Spalte>1<Spalte>New<Spalte>2024-03-05 00:00:00 +0000");
     EXPECT_EQ(GlobaleDaten::KategorienPuffer.value("10000"), "cached");
 }
 
@@ -302,7 +303,7 @@ TEST_P(Rows, SetProjekteStoresEachDateAsTheTimeZoneReadsIt)
                                "11100", "11110", "11111", "text", "title", datum})
                       .join("<Spalte>");
     }
-    SetProjekte(zeilen.join("<Zeile>"));
+    intern::SetProjekte(zeilen.join("<Zeile>").toUtf8());
     for (size_t i = 0; i < std::size(faelle); ++i) {
         SCOPED_TRACE(faelle[i].first);
         // The wall-clock time stored (the time of day twice on the day the
@@ -323,7 +324,7 @@ TEST_P(Rows, ACategoryValueIsStoredAsItCame)
 {
     // Only the marker is translated; the ID and the category numbers are not
     // un-escaped.
-    SetProjekte(ProjektZeile("a&#38;b", "1", "t", "11&#60;00"));
+    intern::SetProjekte(ProjektZeile("a&#38;b", "1", "t", "11&#60;00").toUtf8());
     fw::RowSet r = Row("Projekte", "a&#38;b");
     EXPECT_EQ(r.Text("Kategorie3"), "11&#60;00");
 }
@@ -335,7 +336,7 @@ TEST_P(Rows, WhatASetAppliedComesBackTheSame)
                                        "2024-03-08 00:00:00 +0000", "10000", "-undefined-", "11100", "11110", "11111",
                                        "line 1\r\nline 2", "title", "2024-03-09 00:00:00 +0000"})
                               .join("<Spalte>");
-    SetProjekte(zeile);
+    intern::SetProjekte(zeile.toUtf8());
     Befehl("GlobalReset", "1");
     EXPECT_EQ(GetProjekte(false), zeile);
 }

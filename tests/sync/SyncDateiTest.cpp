@@ -291,6 +291,52 @@ TEST_P(SyncDatei, AFailedImportLeavesEveryTableAsItWas)
     }
 }
 
+TEST_P(SyncDatei, TextBeyondAsciiIsStoredExactly)
+{
+    // A byte order mark in front, tags in other letter case (the k of one as
+    // the Kelvin sign), values with umlauts, a sharp s, an emoji and a long s.
+    Schreibe(QStringLiteral("in.zvx"),
+             "\xEF\xBB\xBF<erstellerTABELLE>E7<Spalte>Gr\xC3\xBC\xC3\x9F"
+             "e \xF0\x9F\x98\x80 &#38; \xC5\xBF<Spalte>2024-01-"
+             "01 00:00:00 +0000<Zeile>E8<Spalte>\xE2\x84\xAA<Spalte>2024-01-01 00:00:00 +0000</ERSTELLERtabelle>"
+             "<\xE2\x84\xAA"
+             "ategorienTabelle>K7<Spalte>10000<Spalte>00000<Spalte>1<Spalte>\xF0\x9F\x93\x81 "
+             "Ordner<Spalte>2024-01-01 00:00:00 +0000</kategorientabelle>");
+    Importiere(QStringLiteral("in.zvx"), std::nullopt);
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+    EXPECT_EQ(Row("Ersteller", QStringLiteral("E7")).Text(QStringLiteral("Name")),
+              QString::fromUtf8("Grüße \xF0\x9F\x98\x80 & \xC5\xBF"));
+    EXPECT_EQ(Row("Ersteller", QStringLiteral("E8")).Text(QStringLiteral("Name")), QString::fromUtf8("\xE2\x84\xAA"));
+    EXPECT_EQ(Row("Kategorien", QStringLiteral("K7")).Text(QStringLiteral("Wert")),
+              QString::fromUtf8("\xF0\x9F\x93\x81 Ordner"));
+    EXPECT_EQ(neuAufgebaut_, 1);
+}
+
+TEST_P(SyncDatei, WhatIsNoUtf8IsRefusedAndChangesNothing)
+{
+    const std::pair<const char*, QByteArray> faelle[] = {
+        {"a lone continuation byte", "\x80"},    {"a character cut at the end", "\xF0\x9F\x98"},
+        {"an overlong slash", "\xC0\xAF"},       {"a surrogate", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"}, {"a Latin-1 umlaut", "J\xF6rg"},
+    };
+    Fuelle();
+    const QStringList vorher = Inhalt();
+    for (const auto& [fall, fehler] : faelle) {
+        SCOPED_TRACE(fall);
+        Programm().Seam().messages.clear();
+        Schreibe(QStringLiteral("bad.zvx"),
+                 "<ErstellerTabelle>E9<Spalte>" + fehler + "<Spalte>2024-01-01 00:00:00 +0000</ErstellerTabelle>");
+        Importiere(QStringLiteral("bad.zvx"), std::nullopt);
+        EXPECT_EQ(Programm().Seam().messages,
+                  QStringList{QStringLiteral("The file \"%1\" could not be imported: it is no text in UTF-8.\n\nThe "
+                                             "database was not changed.")
+                                  .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("bad.zvx"))))});
+        EXPECT_EQ(Inhalt(), vorher);
+        EXPECT_EQ(neuAufgebaut_, 0);
+        EXPECT_FALSE(Db().InTransaction());
+    }
+}
+
 TEST_P(SyncDatei, ARowTheDatabaseRefusesUndoesTheImport)
 {
     Fuelle();

@@ -1,5 +1,6 @@
 #include "SyncFixture.h"
 
+#include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 
 namespace synctest {
@@ -15,8 +16,9 @@ void SyncTest::SetUp()
 
 QString SyncTest::Befehl(const QString& name, const QString& parameter)
 {
-    return Synchronisieren::Synchronisiere(QLatin1Char('<') + name + QLatin1Char('>') + parameter +
-                                           QStringLiteral("</") + name + QLatin1Char('>'));
+    return Synchronisieren::intern::Synchronisiere(
+        (QLatin1Char('<') + name + QLatin1Char('>') + parameter + QStringLiteral("</") + name + QLatin1Char('>'))
+            .toUtf8());
 }
 
 void SyncTest::Ersteller(const QString& id, const QString& name, const QDateTime& geaendert)
