@@ -208,26 +208,35 @@ constexpr const char* Spalten = "ID, Art, Ersteller, Erstellt, Implementiert, Do
                                 "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, "
                                 "Geaendert, Eingearbeitet, TextStyled";
 
-int Ziffern(QStringView t, qsizetype von, qsizetype laenge)
+int Ziffern(QByteArrayView t, qsizetype von, qsizetype laenge)
 {
     int wert = 0;
     for (qsizetype i = von; i < von + laenge; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9')
+        const char c = t[i];
+        if (c < '0' || c > '9')
             Fail(QStringLiteral("the plain import reads only dates with digits in every field"));
-        wert = wert * 10 + (c - u'0');
+        wert = wert * 10 + (c - '0');
     }
     return wert;
+}
+
+// Calls teil for each piece of text between the separators.
+template <typename Teil> void Zerlege(QByteArrayView text, QByteArrayView trenner, Teil&& teil)
+{
+    qsizetype von = 0;
+    for (qsizetype bei; (bei = text.indexOf(trenner, von)) >= 0; von = bei + trenner.size())
+        teil(text.sliced(von, bei - von));
+    teil(text.sliced(von));
 }
 
 // An exchange date "yyyy-MM-dd HH:mm:ss +0000" as the database keeps it,
 // checked field by field as the import checks it; the no-date text
 // "1970-01-01 ..." is the no-date value.
-QByteArray Datum(QStringView t)
+QByteArray Datum(QByteArrayView t)
 {
     if (t.size() < 19)
         Fail(QStringLiteral("the plain import reads only whole dates"));
-    if (t.startsWith(u"1970-01-01"))
+    if (t.startsWith("1970-01-01"))
         return QByteArrayLiteral("1715-01-01 00:00:00");
     const int jahr = Ziffern(t, 0, 4), monat = Ziffern(t, 5, 2), tag = Ziffern(t, 8, 2), stunde = Ziffern(t, 11, 2),
               minute = Ziffern(t, 14, 2), sekunde = Ziffern(t, 17, 2);
@@ -246,10 +255,13 @@ void ImportPlain()
     QFile f(Data().programm);
     if (!f.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("cannot read the exchange file"));
-    const QString text = QString::fromUtf8(f.readAll());
-    const QString auf = QStringLiteral("<ProjekteTabelle>");
+    // The bytes as they are, checked to be UTF-8 as the import checks them.
+    const QByteArray text = f.readAll();
+    if (!QByteArrayView(text).isValidUtf8())
+        Fail(QStringLiteral("the exchange file is no UTF-8"));
+    const QByteArrayView auf = "<ProjekteTabelle>";
     const qsizetype a = text.indexOf(auf) + auf.size();
-    const QStringView rows = QStringView(text).mid(a, text.indexOf(QLatin1String("</ProjekteTabelle>")) - a);
+    const QByteArrayView rows = QByteArrayView(text).sliced(a, text.indexOf("</ProjekteTabelle>") - a);
     const QByteArray stempel = fw::Connection::DateTimeText(fw::Now()).toUtf8();
 
     Sqlite db = Oeffne(Data().plainDb);
@@ -270,50 +282,51 @@ void ImportPlain()
                        "Kategorie3 = ?11, Kategorie4 = ?12, Kategorie5 = ?13, Textfeld = ?14, Titel = ?15, "
                        "Geaendert = ?16, Eingearbeitet = ?17, TextStyled = ?18 where ID = ?1",
                        -1, &aendern, nullptr);
-    QByteArray werte[16];
-    for (const QStringView row : rows.tokenize(u"<Zeile>")) {
+    QByteArray daten[16]; // the dates as the database keeps them
+    Zerlege(rows, "<Zeile>", [&](QByteArrayView row) {
         int n = 0;
-        QStringView spalten[16];
-        for (const QStringView col : row.tokenize(u"<Spalte>")) {
+        QByteArrayView spalten[16];
+        Zerlege(row, "<Spalte>", [&](QByteArrayView col) {
             if (n < 16)
                 spalten[n] = col;
             ++n;
-        }
+        });
         if (n != 16 || spalten[0].isEmpty())
-            continue;
-        werte[0] = spalten[0].toUtf8();
-        sqlite3_bind_text(da, 1, werte[0].constData(), int(werte[0].size()), SQLITE_STATIC);
+            return;
+        // The values are bound where they stand in the file's bytes.
+        sqlite3_bind_text(da, 1, spalten[0].data(), int(spalten[0].size()), SQLITE_STATIC);
         const bool vorhanden = sqlite3_step(da) == SQLITE_ROW;
         sqlite3_reset(da);
         sqlite3_stmt* stmt = vorhanden ? aendern : neu;
-        sqlite3_bind_text(stmt, 1, werte[0].constData(), int(werte[0].size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 1, spalten[0].data(), int(spalten[0].size()), SQLITE_STATIC);
         for (int i = 1; i < 16; ++i) {
-            const QStringView s = spalten[i];
+            QByteArrayView s = spalten[i];
             switch (Formen[i]) {
             case Form::Zahl:
                 sqlite3_bind_int64(stmt, i + 1,
-                                   sqlite3_int64(std::trunc(std::strtod(s.toUtf8().constData(), nullptr))));
+                                   sqlite3_int64(std::trunc(std::strtod(s.toByteArray().constData(), nullptr))));
                 continue;
             case Form::Datum:
-                werte[i] = Datum(s);
+                daten[i] = Datum(s);
+                s = daten[i];
                 break;
             case Form::Kategorie:
-                werte[i] = s.compare(u"-undefined-", Qt::CaseInsensitive) == 0 ? QByteArray("") : s.toUtf8();
+                if (s.compare("-undefined-", Qt::CaseInsensitive) == 0)
+                    s = "";
                 break;
             case Form::Text:
-                if (s.contains(u"&#"))
+                if (s.contains("&#"))
                     Fail(QStringLiteral("the plain import takes no character references"));
-                werte[i] = s.toUtf8();
                 break;
             }
-            sqlite3_bind_text(stmt, i + 1, werte[i].constData(), int(werte[i].size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, i + 1, s.data(), int(s.size()), SQLITE_STATIC);
         }
         sqlite3_bind_text(stmt, 17, stempel.constData(), int(stempel.size()), SQLITE_STATIC);
         sqlite3_bind_text(stmt, 18, "", 0, SQLITE_STATIC);
         if (sqlite3_step(stmt) != SQLITE_DONE)
             Fail(QString::fromUtf8(sqlite3_errmsg(db.get())));
         sqlite3_reset(stmt);
-    }
+    });
     sqlite3_finalize(da);
     sqlite3_finalize(neu);
     sqlite3_finalize(aendern);
