@@ -11,6 +11,9 @@
 
 #include <QSet>
 
+#include <optional>
+#include <vector>
+
 namespace DBInterface {
 
 namespace {
@@ -165,23 +168,24 @@ void DBInsKategorie(fw::Connection& conn, const NeueKategorie& k)
 
 namespace {
 
-void KopiereUnterkategorien(const QString& quelle, const QString& mutter, QSet<QString>& kopiert)
+// A category below the one copied, in depth-first order, with the place of
+// its parent among these (none: it goes directly below the new parent).
+struct Unterkategorie {
+    std::optional<std::size_t> mutter;
+    qint64 ebene;
+    QString wert;
+};
+
+// Each row is gone into once, so a tree that leads back into itself ends.
+void SammleUnterkategorien(const QString& quelle, std::optional<std::size_t> mutter, QSet<QString>& gesehen,
+                           std::vector<Unterkategorie>& gefunden)
 {
     fw::RowSet kinder = DBSelKategorienMotherNummer(quelle);
     for (; !kinder.IsEOF(); kinder.MoveNext()) {
-        if (!Erstmals(kopiert, kinder.Text(Spalte("ID"))))
+        if (!Erstmals(gesehen, kinder.Text(Spalte("ID"))))
             continue;
-        const QString alt = kinder.Text(Spalte("Nummer"));
-        NeueKategorie k;
-        k.nummer = Hilfsroutinen::GetUniqueID();
-        k.id = Hilfsroutinen::GetUniqueID();
-        k.motherNummer = mutter;
-        k.ebene = kinder.Integer(Spalte("Ebene"));
-        k.wert = kinder.Text(Spalte("Wert"));
-        k.geaendert = Hilfsroutinen::GetDatumHeute();
-        k.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
-        DBInsKategorie(k);
-        KopiereUnterkategorien(alt, k.nummer, kopiert);
+        gefunden.push_back({mutter, kinder.Integer(Spalte("Ebene")), kinder.Text(Spalte("Wert"))});
+        SammleUnterkategorien(kinder.Text(Spalte("Nummer")), gefunden.size() - 1, gesehen, gefunden);
     }
 }
 
@@ -205,8 +209,25 @@ void LoescheUnterkategorien(const QString& nummer, QSet<QString>& geloescht)
 
 void DBKopiereUnterkategorien(const QString& quelle, const QString& mutter)
 {
-    QSet<QString> kopiert;
-    KopiereUnterkategorien(quelle, mutter, kopiert);
+    std::vector<Unterkategorie> gefunden;
+    QSet<QString> gesehen;
+    SammleUnterkategorien(quelle, std::nullopt, gesehen, gefunden);
+    // Key and ID of each copy in depth-first order, taken in one step: a
+    // server database would otherwise reload and store its counter twice for
+    // every row.
+    const QStringList ids = Hilfsroutinen::GetUniqueIDs(2 * qsizetype(gefunden.size()));
+    for (std::size_t i = 0; i < gefunden.size(); ++i) {
+        const Unterkategorie& u = gefunden[i];
+        NeueKategorie k;
+        k.nummer = ids[qsizetype(2 * i)];
+        k.id = ids[qsizetype(2 * i + 1)];
+        k.motherNummer = u.mutter ? ids[qsizetype(2 * *u.mutter)] : mutter;
+        k.ebene = u.ebene;
+        k.wert = u.wert;
+        k.geaendert = Hilfsroutinen::GetDatumHeute();
+        k.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
+        DBInsKategorie(k);
+    }
 }
 
 bool DBUpdKategorieWert(const QString& nummer, const QString& wert)

@@ -23,15 +23,7 @@ ZOLVO_TEXT(app, KategorieLevel4, "0;1;2;3")
 
 ZOLVO_TEXT(app, KategorieLevel5, "German;English")
 
-void SchreibeKategorieWert(fw::Connection& conn, const QString& nummer, const QString& motherNummer, int ebene,
-                           const QString& wert)
-{
-    // The initial rows have never had a synchronisation date.
-    DBInterface::DBInsKategorie(
-        conn, {Hilfsroutinen::GetUniqueID(), nummer, motherNummer, ebene, wert, Hilfsroutinen::GetDatumHeute(), {}});
-}
-
-void KategorienInit(fw::Connection& conn)
+std::vector<DBInterface::NeueKategorie> KategorienVorgabe()
 {
     // Entries stand between the separators as they are; nothing is trimmed.
     const QStringList listen[5] = {
@@ -41,34 +33,47 @@ void KategorienInit(fw::Connection& conn)
     };
 
     // Nummer: one position per level from the top, filled up with "0" to five
-    // characters; the parent's Nummer is the prefix with its own zeros.
+    // characters; the parent's Nummer is the prefix with its own zeros. The
+    // initial rows have never had a synchronisation date.
+    std::vector<DBInterface::NeueKategorie> zeilen;
     auto schreibe = [&](auto&& self, int ebene, const QString& stellen, const QString& mutter) -> void {
         const QStringList& liste = listen[ebene - 1];
         for (int pos = 1; pos <= liste.size(); ++pos) {
             const QString eigene = stellen + QString::number(pos);
             const QString nummer = eigene + QString(qMax(0, 5 - int(eigene.size())), QLatin1Char('0'));
-            SchreibeKategorieWert(conn, nummer, mutter, ebene, liste[pos - 1]);
+            zeilen.push_back({{}, nummer, mutter, ebene, liste[pos - 1], Hilfsroutinen::GetDatumHeute(), {}});
             if (ebene < 5)
                 self(self, ebene + 1, eigene, nummer);
         }
     };
     schreibe(schreibe, 1, QString(), QStringLiteral("Top"));
+    return zeilen;
 }
 
 void VorgabeInit(fw::Connection& conn)
 {
     Debug::SchreibeDebug(QStringLiteral("Schreibe DBAnlegen"));
     fw::Transaction transaktion(conn);
-    KategorienInit(conn);
-    for (const char* nr : {" 1", " 2"}) {
-        DBInterface::DBInsErsteller(conn, {Hilfsroutinen::GetUniqueID(),
-                                           Resourcen::ResNeuEintrag() + QLatin1String(nr),
-                                           Hilfsroutinen::GetDatumHeute(),
-                                           {}});
+    std::vector<DBInterface::NeueKategorie> kategorien = KategorienVorgabe();
+    const char* const ersteller[] = {" 1", " 2"};
+    // The IDs in one step, in writing order: the categories, then the
+    // creators. A server database would otherwise reload and store its
+    // counter for every row.
+    const QStringList ids = Hilfsroutinen::GetUniqueIDs(qsizetype(kategorien.size() + std::size(ersteller)));
+    qsizetype naechste = 0;
+    for (DBInterface::NeueKategorie& k : kategorien) {
+        k.id = ids[naechste++];
+        DBInterface::DBInsKategorie(conn, k);
+    }
+    for (const char* nr : ersteller) {
+        DBInterface::DBInsErsteller(
+            conn,
+            {ids[naechste++], Resourcen::ResNeuEintrag() + QLatin1String(nr), Hilfsroutinen::GetDatumHeute(), {}});
     }
     // The counter goes into the new database with the rows that used it. A
-    // server database reloads it before every ID and would otherwise count
-    // on from the clock, into the IDs just given to these rows.
+    // server database reloads it before it hands out an ID and would
+    // otherwise count on from the clock, into the IDs just given to these
+    // rows.
     DBInterface::DBSetzeVoreinstellung(conn, QStringLiteral("LastUniqueID"),
                                        WertText::AusZahl(GlobaleDaten::LastUniqueID));
     transaktion.Commit();

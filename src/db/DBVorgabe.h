@@ -1,7 +1,11 @@
 #pragma once
 
+#include "db/DBInterface.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace fw {
 class Connection;
@@ -16,12 +20,8 @@ namespace DBVorgabe {
 void VorgabeInit(fw::Connection& conn);
 
 // The category tree, depth first: every level's list combined in full under
-// each entry of the level above.
-void KategorienInit(fw::Connection& conn);
-
-// One row of table Kategorien with the next record ID.
-void SchreibeKategorieWert(fw::Connection& conn, const QString& nummer, const QString& motherNummer, int ebene,
-                           const QString& wert);
+// each entry of the level above; rows still without their record IDs.
+std::vector<DBInterface::NeueKategorie> KategorienVorgabe();
 
 // The level lists, entries separated by ";".
 QString KategorieLevel1();

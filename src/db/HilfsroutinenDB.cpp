@@ -47,9 +47,13 @@ QString GetErstellerID(const QString& name)
 void KopiereDokumente(const QString& quelle, const QString& ziel)
 {
     fw::RowSet rs = DBInterface::DBSelDokuMotherID(quelle);
+    // The IDs in one step: a server database would otherwise reload and store
+    // its counter for every document.
+    const QStringList ids = Hilfsroutinen::GetUniqueIDs(rs.RecordCount());
+    qsizetype naechste = 0;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         DBInterface::NeuesDokument d;
-        d.id = Hilfsroutinen::GetUniqueID();
+        d.id = ids[naechste++];
         d.motherID = ziel;
         d.art = rs.Integer(QStringLiteral("Art"));
         d.titel = rs.Text(QStringLiteral("Titel"));

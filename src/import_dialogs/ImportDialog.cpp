@@ -429,7 +429,7 @@ void ImportDialog::RichteEin(const fw::ListBox& liste)
     }
     if (GlobaleDaten::VorEin)
         FensterRoutinen::SetzeSpaltenWerte(WertKey(), 1, vorschau);
-    FuellePopups(QuellFelder());
+    // The preview fills the popups first.
     ErstelleVorschau();
     DimOK();
 }
@@ -567,11 +567,10 @@ void ImportDialog::Loeschen_Action()
 
 void ImportDialog::Quelle_Action()
 {
+    // The preview fills the popups and sets Delete itself.
     ButtonAenderung = true;
-    FuellePopups(QuellFelder());
     ErstelleVorschau();
     DimOK();
-    DimLoeschen();
     ButtonAenderung = false;
 }
 

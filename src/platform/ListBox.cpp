@@ -163,13 +163,12 @@ public:
         CellMap<QVariant> cellTags;
         CellMap<bool> checks;
         CellMap<CellType> types; // cells of a type other than their column's
-        CellMap<bool> marks;     // of the columns from 64 on
     };
     // Small and cheap to move: sorting moves every row. The rows' tags are
     // kept beside them (tags_).
     struct Row {
         RowTexts cells;
-        std::uint64_t marks = 0; // bit c: column c is marked
+        std::uint64_t marks = 0; // bit c: column c is marked (MarkColumns)
         std::unique_ptr<Extras> extras;
 
         Extras& Extra()
@@ -725,26 +724,16 @@ void ListBox::SetCellTag(int row, int column, const QVariant& tag)
 bool ListBox::CellMark(int row, int column) const
 {
     const Model::Row* r = model_->Find(row);
-    if (!r || column < 0)
-        return false;
-    if (column < 64)
-        return (r->marks >> column) & 1;
-    return r->extras && r->extras->marks.Value(column, false);
+    return r && column >= 0 && column < MarkColumns && ((r->marks >> column) & 1);
 }
 
 void ListBox::SetCellMark(int row, int column, bool marked)
 {
     Model::Row* r = model_->Find(row);
-    if (!r || column < 0)
+    if (!r || column < 0 || column >= MarkColumns)
         return;
-    if (column < 64) {
-        const std::uint64_t bit = std::uint64_t(1) << column;
-        r->marks = marked ? (r->marks | bit) : (r->marks & ~bit);
-    } else if (marked) {
-        r->Extra().marks.Set(column, true);
-    } else if (r->extras) {
-        r->extras->marks.Remove(column);
-    }
+    const std::uint64_t bit = std::uint64_t(1) << column;
+    r->marks = marked ? (r->marks | bit) : (r->marks & ~bit);
 }
 
 bool ListBox::CellCheck(int row, int column) const
@@ -767,8 +756,6 @@ void ListBox::ClearCellMarks()
     for (int row = 0; row < model_->Count(); ++row) {
         Model::Row& r = model_->At(row);
         r.marks = 0;
-        if (r.extras)
-            r.extras->marks = {};
     }
 }
 

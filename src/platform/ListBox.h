@@ -71,7 +71,9 @@ public:
     void SetCellTag(int row, int column, const QVariant& tag);
     // A mark of a cell that the list keeps for its owner, in one bit: the
     // import preview marks each invalid cell, in every row of a long file.
-    // The list neither shows nor changes it.
+    // The list neither shows nor changes it. Only the first MarkColumns
+    // columns carry marks: one set further right is not kept.
+    static constexpr int MarkColumns = 64;
     bool CellMark(int row, int column) const;
     void SetCellMark(int row, int column, bool marked);
     // Every cell's mark cleared, row by row.

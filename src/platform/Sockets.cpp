@@ -77,8 +77,6 @@ SocketSet::SocketSet(QObject* parent) : QObject(parent), epoll_(epoll_create1(EP
 SocketSet::~SocketSet()
 {
     // Sockets that outlive the set keep their descriptors until they go.
-    for (StreamSocket* socket : std::as_const(sockets_))
-        socket->set_ = nullptr;
     delete melder_;
     if (epoll_ >= 0)
         ::close(epoll_);
@@ -119,8 +117,11 @@ bool SocketSet::Aendere(const StreamSocket& socket, std::uint32_t ereignisse)
 
 void SocketSet::Vergiss(const StreamSocket& socket)
 {
-    // Closing the descriptor takes it out of the epoll set; events of this
-    // turn that are still to be handed out find no socket.
+    // Taken out before it is closed: a child process between its fork and
+    // its exec holds the descriptor open a moment longer, and its events
+    // would find no socket. Events of this turn still to be handed out find
+    // none either.
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, socket.fd_, nullptr);
     sockets_.remove(socket.nummer_);
 }
 
@@ -189,20 +190,12 @@ qint64 StreamSocket::writeData(const char* data, qint64 maxSize)
 {
     if (fd_ < 0 || schliessend_)
         return -1;
-    if (schreibenAnfang_ > 0 && schreibenAnfang_ == schreiben_.size()) {
-        schreiben_.clear();
-        schreibenAnfang_ = 0;
-    }
+    // What has been sent goes before more is kept.
+    schreiben_.remove(0, schreibenAnfang_);
+    schreibenAnfang_ = 0;
     schreiben_.append(data, maxSize);
     Sende();
     return maxSize;
-}
-
-bool StreamSocket::flush()
-{
-    const qint64 vorher = bytesToWrite();
-    Sende();
-    return bytesToWrite() < vorher;
 }
 
 void StreamSocket::disconnectFromHost()
@@ -224,7 +217,7 @@ void StreamSocket::abort()
 }
 
 // Sends as much as the system takes now; false when the connection has
-// broken (it has been ended then).
+// ended (it broke, or it was closing and all has gone).
 bool StreamSocket::Sende()
 {
     while (fd_ >= 0 && bytesToWrite() > 0) {
@@ -246,7 +239,7 @@ bool StreamSocket::Sende()
         schreibenAnfang_ = 0;
         if (schliessend_) {
             Beende();
-            return true;
+            return false;
         }
     }
     Beobachte();
@@ -257,6 +250,9 @@ bool StreamSocket::Sende()
 // closed the connection or it has broken.
 bool StreamSocket::Empfange()
 {
+    // What has been read goes before more is kept.
+    lesen_.remove(0, lesenAnfang_);
+    lesenAnfang_ = 0;
     qint64 gelesen = 0;
     while (fd_ >= 0 && !schliessend_ && !Voll() && gelesen < LeseStueck) {
         const qint64 platz = std::min(LeseStueck - gelesen, grenze_ > 0 ? grenze_ - Gepuffert() : LeseStueck);
@@ -297,14 +293,15 @@ void StreamSocket::Ereignis(std::uint32_t ereignisse)
     }
 }
 
-// Tells the set what to watch: arrivals while there is room and the socket
-// is not closing, the way out while bytes wait to be sent.
+// Tells the set what to watch: arrivals while there is room, the peer takes
+// what it is sent and the socket is not closing; the way out while bytes
+// wait to be sent.
 void StreamSocket::Beobachte()
 {
     if (fd_ < 0 || !set_)
         return;
     std::uint32_t soll = 0;
-    if (!schliessend_ && !Voll())
+    if (!schliessend_ && !Voll() && (grenze_ == 0 || bytesToWrite() < grenze_))
         soll |= EPOLLIN;
     if (bytesToWrite() > 0)
         soll |= EPOLLOUT;

@@ -34,7 +34,9 @@ class SocketSet;
 // arrives is read into a buffer of at most ReadBufferSize bytes (0: no
 // limit), and the socket stops reading while the buffer is full, so that a
 // peer sending ahead meets the network's flow control; what is written goes
-// to the system at once, the rest when the peer takes it. readyRead is
+// to the system at once, the rest when the peer takes it, and while that
+// rest is ReadBufferSize or more nothing more is read either: a peer that
+// sends requests and never reads the answers is held back. readyRead is
 // emitted when bytes have arrived, disconnected once when the connection has
 // ended (the peer closed or reset it, disconnectFromHost has sent the last
 // byte, or abort). The descriptor is closed then, or when the socket is
@@ -50,9 +52,6 @@ public:
     void setReadBufferSize(qint64 size);
     bool IsConnected() const { return fd_ >= 0; }
 
-    // Hands what is still to be written to the system as far as it takes it
-    // now; true when some bytes went.
-    bool flush();
     // Reads nothing more, sends what is still to be written, then closes.
     void disconnectFromHost();
     // Closes at once; what is still to be written is dropped.

@@ -209,8 +209,12 @@ void HTTPConnection::SetzeFrist()
 
 void HTTPConnection::PruefeFrist()
 {
-    if (!geschlossen_ && !wartet_ && !bedient_ && frist_.hasExpired())
+    if (!frist_.hasExpired())
+        return;
+    if (!geschlossen_ && !wartet_ && !bedient_)
         Schliessen();
+    else if (geschlossen_ && socket_->IsConnected())
+        socket_->abort(); // the refusal was not taken in time
 }
 
 void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)
@@ -303,6 +307,8 @@ void HTTPConnection::Abweisen()
     // peer still sends is not read.
     Verwerfen();
     Schreibe(Antwortbytes(QByteArray(Synchronisieren::Fehler)));
+    // A peer that takes nothing would keep the connection forever.
+    frist_.setRemainingTime(KopfFristMs);
     socket_->disconnectFromHost();
 }
 

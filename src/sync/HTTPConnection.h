@@ -36,7 +36,10 @@ class StreamSocket;
 // byte, however slowly it trickles in; its body must follow within
 // KopfFristMs more and the time its declared length takes at MindestRate
 // bytes a second. A request waiting for the database, or being served, runs
-// no clock: the wait is the program's.
+// no clock: the wait is the program's. A peer that sends requests and does
+// not read the answers is read no further (the socket holds back) and meets
+// these limits too; a refusal that its peer does not take within KopfFristMs
+// is cut off.
 //
 // The bytes of all requests held (being received, waiting, being served) are
 // counted together; a connection whose next bytes would pass GesamtGrenze is

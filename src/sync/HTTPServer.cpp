@@ -123,6 +123,7 @@ bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
 
 void HTTPServer::incomingConnection(qintptr descriptor)
 {
+    annahmeGestoert_ = false;
     // Decided before a socket is made: refusing a flood of connections must
     // cost little.
     const QHostAddress adresse = fw::PeerAddress(descriptor);
@@ -186,7 +187,9 @@ void HTTPServer::AnnahmeFehler()
 {
     // Qt has stopped accepting. Mostly the descriptors have run out: the
     // held ones go first, and the pending connections get another try soon.
-    Debug::SchreibeDebug(QStringLiteral("Synchronisation: accepting a connection failed: %1").arg(errorString()));
+    if (!annahmeGestoert_)
+        Debug::SchreibeDebug(QStringLiteral("Synchronisation: accepting a connection failed: %1").arg(errorString()));
+    annahmeGestoert_ = true;
     LasseLos(true);
     QTimer::singleShot(WiederAnnehmenMs, this, [this] {
         if (isListening())

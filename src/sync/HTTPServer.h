@@ -77,6 +77,7 @@ private:
     void Abweisen(qintptr descriptor);
     void LasseLos(bool alle);
     void AnnahmeFehler();
+    bool annahmeGestoert_ = false; // accepting failed; said once in the log
     void Wartet(HTTPConnection* connection);
     void BedieneWartende();
     void Entfernt(HTTPConnection* connection, const QHostAddress& peer);

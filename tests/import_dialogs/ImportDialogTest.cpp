@@ -283,6 +283,21 @@ TEST(ImportBase, UpdateRebuildsThePreviewUnderItsProgressTextWithThePopupsGuarde
     EXPECT_FALSE(dialog.Loeschen()->isEnabled());
 }
 
+TEST(ImportBase, TheSetUpAndTheSourceButtonCountTheSourceFieldsOnce)
+{
+    // Counting the fields reads the source (the first line of a text file):
+    // each rebuild fills the popups once, inside the preview.
+    testsupport::ProgramScope programm;
+    TestDialog dialog;
+    const QStringList eineVorschau = {"ErstelleVorschau", "QuellFelder+", "LeseQuelle+ Preview", "Ende"};
+    dialog.SetzeProjekte(dialog.Liste());
+    EXPECT_EQ(dialog.schritte, eineVorschau);
+    dialog.schritte.clear();
+    dialog.Quelle()->click();
+    EXPECT_EQ(dialog.schritte, eineVorschau);
+    EXPECT_FALSE(dialog.ButtonAenderung);
+}
+
 TEST(ImportBase, EveryClosePathRunsTheCloseHandlerOnce)
 {
     testsupport::ProgramScope programm;

@@ -109,9 +109,12 @@ TEST(ListBox, CellMarksAreKeptPerCellBesideTheTags)
     list.SetColumnCount(3);
     list.AddRow({"a", "b", "c"});
     list.AddRow(QStringList{"d"});
-    const int spalten[] = {0, 2, 63, 64, 70};
+    const int spalten[] = {0, 2, 63};
     for (const int c : spalten)
         list.SetCellMark(1, c, true);
+    // Past the marked columns nothing is kept.
+    list.SetCellMark(1, fw::ListBox::MarkColumns, true);
+    list.SetCellMark(1, 70, true);
     list.SetCellTag(1, 2, "tag");
     for (int c = -1; c < 72; ++c) {
         EXPECT_FALSE(list.CellMark(0, c)) << c;
@@ -121,12 +124,11 @@ TEST(ListBox, CellMarksAreKeptPerCellBesideTheTags)
     list.SetCellMark(1, 70, false);
     EXPECT_FALSE(list.CellMark(1, 2));
     EXPECT_FALSE(list.CellMark(1, 70));
-    EXPECT_TRUE(list.CellMark(1, 64));
+    EXPECT_TRUE(list.CellMark(1, 63));
     EXPECT_EQ(list.CellTag(1, 2), QVariant("tag"));
     EXPECT_FALSE(list.CellMark(5, 0)); // no such row
 
-    // Clearing takes every mark of every row, those from column 64 on too,
-    // and nothing else.
+    // Clearing takes every mark of every row and nothing else.
     list.SetCellMark(0, 1, true);
     list.ClearCellMarks();
     for (int r = 0; r < 2; ++r)

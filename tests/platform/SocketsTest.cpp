@@ -1,6 +1,8 @@
-// Stream sockets watched through one descriptor: what is written arrives
-// whole and before the close, reading stops at the buffer's limit and goes
-// on when the buffer is read, and a peer that has gone ends the socket.
+// Stream sockets watched through one descriptor, over a TCP connection on
+// 127.0.0.1 as the sync server uses them: what is written arrives whole and
+// before the close, reading stops at the buffer's limit and while the peer
+// does not take what it is sent, and goes on when that changes, and a reset
+// ends the socket.
 #include "platform/Sockets.h"
 #include "support/Werkzeuge.h"
 
@@ -8,6 +10,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,12 +31,22 @@ class SocketsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        int paar[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, paar), 0);
-        socket_ = set_.Add(paar[0]);
+        const int lauscher = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t laenge = sizeof adresse;
+        ASSERT_EQ(bind(lauscher, reinterpret_cast<sockaddr*>(&adresse), laenge), 0);
+        ASSERT_EQ(listen(lauscher, 1), 0);
+        ASSERT_EQ(getsockname(lauscher, reinterpret_cast<sockaddr*>(&adresse), &laenge), 0);
+        peer_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(connect(peer_, reinterpret_cast<sockaddr*>(&adresse), laenge), 0);
+        const int angenommen = accept4(lauscher, nullptr, nullptr, SOCK_CLOEXEC);
+        close(lauscher);
+        fcntl(peer_, F_SETFL, O_NONBLOCK);
+        socket_ = set_.Add(angenommen);
         ASSERT_NE(socket_, nullptr);
         QObject::connect(socket_, &fw::StreamSocket::disconnected, [this] { ++beendet_; });
-        peer_ = paar[1];
     }
     void TearDown() override
     {
@@ -118,17 +132,41 @@ TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)
     EXPECT_EQ(beendet_, 1);
 }
 
-TEST_F(SocketsTest, APeerThatHasGoneEndsTheSocketAlsoWithAFullBuffer)
+TEST_F(SocketsTest, AResetEndsTheSocketAlsoWithAFullBuffer)
 {
     socket_->setReadBufferSize(1024);
     qsizetype gesendet = 0;
     PeerSchreibt(Muster(256 * 1024), gesendet);
     Warte([&] { return socket_->bytesAvailable() == 1024; }, 1000);
     ASSERT_EQ(socket_->bytesAvailable(), 1024);
+    const linger sofort{1, 0};
+    setsockopt(peer_, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
     close(peer_);
     peer_ = -1;
     EXPECT_TRUE(Warte([&] { return beendet_ > 0; }, 2000));
     EXPECT_EQ(beendet_, 1);
+}
+
+TEST_F(SocketsTest, ReadingWaitsWhileThePeerDoesNotTakeWhatItIsSent)
+{
+    constexpr qint64 Grenze = 64 * 1024;
+    socket_->setReadBufferSize(Grenze);
+    // Written until the system holds no more: the rest waits here.
+    const QByteArray antwort = Muster(1024 * 1024);
+    while (socket_->bytesToWrite() < Grenze)
+        socket_->write(antwort);
+    qsizetype gesendet = 0;
+    const QByteArray anfrage = Muster(1000);
+    PeerSchreibt(anfrage, gesendet);
+    Warte([&] { return false; }, 200);
+    EXPECT_EQ(socket_->bytesAvailable(), 0);
+
+    // Once the peer takes what it is sent, what it sent is read.
+    QByteArray empfangen;
+    EXPECT_TRUE(Warte([&] {
+        PeerLiest(empfangen);
+        return socket_->bytesAvailable() == anfrage.size();
+    }));
 }
 
 TEST_F(SocketsTest, AbortDropsWhatIsStillToBeWritten)

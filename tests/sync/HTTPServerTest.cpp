@@ -25,7 +25,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,10 +47,13 @@ QByteArray Umschlag(const QByteArray& befehl, const QByteArray& parameter = {})
 }
 
 // A raw connection to the server from an address of 127.0.0.0/8; the
-// system completes it without the server's help, so nothing waits here.
-int Verbinde(quint16 port, const char* von)
+// system completes it without the server's help, so nothing waits here. A
+// receive buffer given makes a peer that reads nothing fill up soon.
+int Verbinde(quint16 port, const char* von, int empfangsPuffer = 0)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && empfangsPuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &empfangsPuffer, sizeof empfangsPuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     inet_pton(AF_INET, von, &a.sin_addr);
@@ -102,6 +104,7 @@ protected:
         HTTPServer::GroessteZahl = 1024;
         HTTPServer::GroessteZahlProPeer = 16;
         HTTPServer::HalteMs = 1000;
+        HTTPServer::GroessteZahlGehalten = 1024;
         SyncTest::TearDown();
     }
 
@@ -425,7 +428,7 @@ TEST_P(HTTPServerTest, SlowRequestsAreClosedAtTheirDeadline)
 }
 
 // One peer cannot take every place: beyond its own cap a connection is
-// closed at once, while another peer is served as the first one's
+// refused, while another peer is served as the first one's
 // connections trickle in their headers; a place given up is free again.
 TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
 {
@@ -454,10 +457,6 @@ TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
     EXPECT_EQ(d.Lies(antwort.size()), antwort);
 }
 
-// While a request waits for the database, its connection reads no more than
-// the header of the request behind it: one that breaks the header cap
-// closes the connection with nothing written and nothing done, and a large
-// body behind a waiting request stays unread until the answer is written.
 TEST_P(HTTPServerTest, APeerThatReconnectsAtOnceCannotKeepTheServerBusyRefusingIt)
 {
     HTTPServer::GroessteZahlProPeer = 1;
@@ -522,30 +521,117 @@ TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
 
     // Every descriptor this process may have is taken: the server cannot
     // accept the connection, and Qt stops accepting.
-    rlimit alt{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &alt), 0);
+    struct Belegt {
+        rlimit alt{};
+        std::vector<int> fds;
+        explicit Belegt(int frei)
+        {
+            getrlimit(RLIMIT_NOFILE, &alt);
+            rlimit eng = alt;
+            eng.rlim_cur = rlim_t(frei + 64);
+            setrlimit(RLIMIT_NOFILE, &eng);
+            for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                fds.push_back(fd);
+        }
+        ~Belegt() { Frei(); }
+        void Frei()
+        {
+            for (int fd : fds)
+                close(fd);
+            fds.clear();
+            setrlimit(RLIMIT_NOFILE, &alt);
+        }
+    };
     const int frei = fcntl(klient, F_DUPFD_CLOEXEC, 0); // the lowest free one
     close(frei);
-    rlimit eng = alt;
-    eng.rlim_cur = rlim_t(frei + 64);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &eng), 0);
-    std::vector<int> belegt;
-    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-        belegt.push_back(fd);
+    Belegt belegt(frei);
+    ASSERT_EQ(errno, EMFILE);
     ASSERT_EQ(send(klient, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
     Laufe(300);
     QByteArray empfangen;
     EXPECT_TRUE(Empfange(klient, empfangen));
     EXPECT_TRUE(empfangen.isEmpty());
 
-    for (int fd : belegt)
-        close(fd);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &alt), 0);
+    belegt.Frei();
     EXPECT_TRUE(Warte([&] { return Empfange(klient, empfangen) && empfangen.size() >= antwort.size(); }, 5000));
     EXPECT_EQ(empfangen, antwort);
     close(klient);
 }
 
+// Held refusals let go: all at once when the server stops listening, and
+// one beyond the cap on held refusals at once.
+TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
+{
+    HTTPServer::GroessteZahlProPeer = 1;
+    HTTPServer::HalteMs = 5000;
+    Starte();
+    const QHostAddress anderer(QStringLiteral("127.0.0.2"));
+    Klient platz(port_, anderer);
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+
+    HTTPServer::GroessteZahlGehalten = 1;
+    Klient gehalten(port_, anderer);
+    Laufe(200);
+    Klient darueber(port_, anderer);
+    QElapsedTimer uhr;
+    uhr.start();
+    EXPECT_TRUE(darueber.WarteAufEnde(2000));
+    EXPECT_TRUE(gehalten.Verbunden());
+
+    iPhoneServer->StopListening();
+    EXPECT_TRUE(gehalten.WarteAufEnde(2000));
+    EXPECT_LT(uhr.elapsed(), 4000);
+}
+
+// A peer that sends requests and never reads the answers is read no further
+// and meets the limits: it cannot make the server hold its answers without
+// end, nor keep open a refusal that it does not take.
+TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
+{
+    HTTPConnection::LeerlaufMs = 500;
+    HTTPConnection::KopfFristMs = 500;
+    Starte();
+    QByteArray gets;
+    for (int i = 0; i < 2000; ++i)
+        gets += "GET / HTTP/1.1\r\n\r\n";
+    struct Fall {
+        const char* why;
+        QByteArray danach; // sent once after the requests; none: requests without end
+    };
+    const Fall faelle[] = {
+        {"requests without end", {}},
+        {"requests, then a header past its cap",
+         "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAnfragen::KopfGrenze, 'p')},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        const int fd = Verbinde(port_, "127.0.0.1", 1024);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+        QByteArray rest = gets + f.danach;
+        QElapsedTimer uhr;
+        uhr.start();
+        // Sends as long as the system takes the bytes; never reads.
+        Warte(
+            [&] {
+                if (rest.isEmpty() && f.danach.isEmpty())
+                    rest = gets;
+                const ssize_t n = send(fd, rest.constData(), size_t(rest.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    rest.remove(0, n);
+                return iPhoneServer->ActiveConnections() == 0;
+            },
+            5000);
+        EXPECT_EQ(iPhoneServer->ActiveConnections(), 0);
+        EXPECT_LT(uhr.elapsed(), 5000);
+        close(fd);
+    }
+}
+
+// While a request waits for the database, its connection reads no more than
+// the header of the request behind it: one that breaks the header cap
+// closes the connection with nothing written and nothing done, and a large
+// body behind a waiting request stays unread until the answer is written.
 TEST_P(HTTPServerTest, AWaitingConnectionHoldsToTheCaps)
 {
     Starte();
