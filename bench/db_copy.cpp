@@ -10,12 +10,14 @@
 //
 // Needs the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
 // _PASSWORD, _DATABASE); ZOLVO_BENCH_ROWS changes the number of entries.
+#include "Eintraege.h"
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
 
 #include "db/DBSchema.h"
 #include "db_admin/TabellenKopie.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -62,21 +64,12 @@ struct Fixture {
             std::exit(1);
         fw::SQLiteConnection c(file);
         c.Connect();
-        c.Begin();
+        fw::Transaction t(c);
         const QDateTime d(QDate(2024, 5, 17), QTime(0, 0));
-        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
         const int rows = Rows();
-        for (int i = 0; i < rows; ++i) {
-            c.SQLExecute(QStringLiteral("insert into Projekte (ID, Art, Eingearbeitet, Ersteller, Erstellt, "
-                                        "Implementiert, Dokumentiert, Freigegeben, Geaendert, Getestet, Kategorie1, "
-                                        "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, TextStyled, "
-                                        "Titel) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                         {QString::number(3800000000LL + i), 1 + i % 2, none, QStringLiteral("3600000001"), d, none,
-                          none, none, d, none, QStringLiteral("10"), QStringLiteral("11"), QString(), QString(),
-                          QString(), QStringLiteral("Plain text of the entry number %1").arg(i), Styled(i),
-                          QStringLiteral("Title %1").arg(i)});
-        }
-        c.Commit();
+        for (int i = 0; i < rows; ++i)
+            testzeilen::Schreibe(c, eintraege::Kurz(i, d, Styled(i)));
+        t.Commit();
 
         server = PgMaintenanceParams();
         server.database = QStringLiteral("zolvo_bench_copy_%1").arg(getpid());

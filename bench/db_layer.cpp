@@ -1,7 +1,10 @@
 // Selecting 100,000 rows shaped like the entries table: through the
 // framework's connection and row set, and through a plain sqlite3 prepared
 // statement loop over the same file, in one run.
+#include "Eintraege.h"
+
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 
 #include <QTemporaryDir>
 
@@ -26,17 +29,11 @@ struct Fixture {
             "Implementiert Date, Dokumentiert Date, Freigegeben Date, Geaendert Date, Getestet Date, Kategorie1 "
             "VarChar, Kategorie2 VarChar, Kategorie3 VarChar, Kategorie4 VarChar, Kategorie5 VarChar, Textfeld "
             "VarChar, TextStyled VarChar, Titel VarChar, PRIMARY KEY (ID))"));
-        c.Begin();
+        fw::Transaction t(c);
         const QDateTime d(QDate(2024, 5, 17), QTime(10, 0));
-        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
-        for (int i = 0; i < Rows; ++i) {
-            c.SQLExecute(QStringLiteral("insert into Projekte values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                         {QString::number(3800000000LL + i), 1 + i % 2, none, QStringLiteral("3600000001"), d, none,
-                          none, none, d, none, QStringLiteral("10"), QStringLiteral("11"), QString(), QString(),
-                          QString(), QStringLiteral("Plain text of the entry number %1").arg(i),
-                          QStringLiteral("{\\rtf1 text}"), QStringLiteral("Title %1").arg(i)});
-        }
-        c.Commit();
+        for (int i = 0; i < Rows; ++i)
+            testzeilen::Schreibe(c, eintraege::Kurz(i, d, QStringLiteral("{\\rtf1 text}")));
+        t.Commit();
     }
 };
 

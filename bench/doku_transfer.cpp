@@ -8,6 +8,8 @@
 #include "documents/DokuPfade.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
+#include "support/TestZeilen.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,24 +45,23 @@ struct Fixture {
         DBSchema::DBAnlegen(vorlage, DBSchema::TypLokal);
         fw::SQLiteConnection c(vorlage);
         c.Connect();
-        c.Begin();
+        fw::Transaction t(c);
         // Ten documents per entry.
         for (int i = 0; i < Rows; ++i) {
             const QString pfad = Pfad(i);
             qualifying += i % 10 == 0;
-            fw::DatabaseRecord r;
-            r.SetText(QStringLiteral("ID"), QString::number(3900000000LL + i));
-            r.SetInteger(QStringLiteral("Art"), 2);
-            r.SetText(QStringLiteral("MotherID"), QString::number(3800000000LL + i / 10));
-            r.SetText(QStringLiteral("Titel"), QStringLiteral("report %1.pdf").arg(i));
-            r.SetText(QStringLiteral("URL"), QString());
-            r.SetText(QStringLiteral("DateiPfadAbs"), pfad);
-            r.SetText(QStringLiteral("DateiPfadShell"), QString(pfad).replace(QLatin1Char(' '), QLatin1String("\\ ")));
-            r.SetText(QStringLiteral("Textfeld"), pfad);
-            r.SetText(QStringLiteral("TextStyled"), QString());
-            c.InsertRecord(QStringLiteral("Dokumente"), r);
+            testzeilen::Schreibe(
+                c, testzeilen::Dokument{.id = QString::number(3900000000LL + i),
+                                        .art = 2,
+                                        .motherID = QString::number(3800000000LL + i / 10),
+                                        .titel = QStringLiteral("report %1.pdf").arg(i),
+                                        .url = QString(),
+                                        .dateiPfadAbs = pfad,
+                                        .dateiPfadShell = QString(pfad).replace(QLatin1Char(' '), QLatin1String("\\ ")),
+                                        .textfeld = pfad,
+                                        .textStyled = QString()});
         }
-        c.Commit();
+        t.Commit();
     }
 
     // A fresh copy for one run: each run changes the rows.

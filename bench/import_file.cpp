@@ -34,6 +34,7 @@
 #include "platform/ListBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/UserSeam.h"
+#include "support/TestZeilen.h"
 
 #include <QFile>
 #include <QProcess>
@@ -70,11 +71,17 @@ public:
 // The categories and the creator the file names.
 void Stammdaten(fw::Connection& c)
 {
-    c.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Anna')"));
-    c.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
-                                "values ('k1', 'k1', 'Top', 1, 'Printing')"));
-    c.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) "
-                                "values ('k2', 'k2', 'k1', 2, 'Preview')"));
+    testzeilen::Schreibe(c, testzeilen::Ersteller{.id = QStringLiteral("c1"), .name = QStringLiteral("Anna")});
+    testzeilen::Schreibe(c, testzeilen::Kategorie{.id = QStringLiteral("k1"),
+                                                  .nummer = QStringLiteral("k1"),
+                                                  .motherNummer = QStringLiteral("Top"),
+                                                  .ebene = 1,
+                                                  .wert = QStringLiteral("Printing")});
+    testzeilen::Schreibe(c, testzeilen::Kategorie{.id = QStringLiteral("k2"),
+                                                  .nummer = QStringLiteral("k2"),
+                                                  .motherNummer = QStringLiteral("k1"),
+                                                  .ebene = 2,
+                                                  .wert = QStringLiteral("Preview")});
 }
 
 struct Daten {

@@ -29,7 +29,9 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "support/TestZeilen.h"
 #include "support/VorschauImport.h"
 
 #include <QApplication>
@@ -89,24 +91,30 @@ void Stammdaten(fw::Connection& db)
     db.SQLExecute(QStringLiteral("delete from Kategorien"));
     db.SQLExecute(QStringLiteral("delete from Ersteller"));
     db.SQLExecute(QStringLiteral("delete from Projekte"));
-    const QString insert =
-        QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values (?, ?, ?, ?, ?)");
-    db.Begin();
+    // A category's record ID is its number.
+    const auto kategorie = [&db](const QString& nummer, const QString& mutter, int ebene, const QString& wert) {
+        testzeilen::Schreibe(db,
+                             testzeilen::Kategorie{
+                                 .id = nummer, .nummer = nummer, .motherNummer = mutter, .ebene = ebene, .wert = wert});
+    };
+    const auto ersteller = [&db](const QString& id, const QString& name) {
+        testzeilen::Schreibe(db, testzeilen::Ersteller{.id = id, .name = name});
+    };
+    fw::Transaction t(db);
     for (int a = 0; a < Oben; ++a) {
-        db.SQLExecute(insert, {Nummer(a), Nummer(a), QStringLiteral("Top"), 1, QStringLiteral("Area %1").arg(a)});
+        kategorie(Nummer(a), QStringLiteral("Top"), 1, QStringLiteral("Area %1").arg(a));
         for (int b = 0; b < Mitte; ++b) {
-            db.SQLExecute(insert, {Nummer(a, b), Nummer(a, b), Nummer(a), 2, QStringLiteral("Part %1").arg(b)});
+            kategorie(Nummer(a, b), Nummer(a), 2, QStringLiteral("Part %1").arg(b));
             for (int c = 0; c < Unten; ++c)
-                db.SQLExecute(insert,
-                              {Nummer(a, b, c), Nummer(a, b, c), Nummer(a, b), 3, QStringLiteral("Item %1").arg(c)});
+                kategorie(Nummer(a, b, c), Nummer(a, b), 3, QStringLiteral("Item %1").arg(c));
         }
     }
     for (int p = 0; p < Personen; ++p)
-        db.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
-                      {QStringLiteral("P%1").arg(p), QStringLiteral("Person %1").arg(p)});
+        ersteller(QStringLiteral("P%1").arg(p), QStringLiteral("Person %1").arg(p));
     // One name two creators share: valid, stored with no creator.
-    db.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values ('S1', 'Shared'), ('S2', 'Shared')"));
-    db.Commit();
+    ersteller(QStringLiteral("S1"), QStringLiteral("Shared"));
+    ersteller(QStringLiteral("S2"), QStringLiteral("Shared"));
+    t.Commit();
 }
 
 // Row i of the preview, and the same row as it is stored, as the tab-separated

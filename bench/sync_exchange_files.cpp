@@ -21,6 +21,7 @@
 //
 //   build/bench_sync_exchange_files --benchmark_repetitions=3
 //   ZOLVO_BENCH_ROWS=1000 build/bench_sync_exchange_files   (a quick look)
+#include "Eintraege.h"
 #include "HeapZaehler.h"
 #include "SqliteDatei.h"
 #include "Umgebung.h"
@@ -31,6 +32,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 #include "sync/Synchronisieren.h"
 
@@ -92,28 +94,16 @@ struct Fixture {
         GlobaleDaten::VorEin = vorEin.get();
         c.SQLExecute(QStringLiteral("delete from Ersteller"));
         c.SQLExecute(QStringLiteral("delete from Kategorien"));
-        c.Begin();
-        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
-        const QString text =
-            QStringLiteral("A plain text line of an entry, with umlauts äöü and a <tag>. ").repeated(14);
+        fw::Transaction t(c);
         for (int i = 0; i < Rows(); ++i) {
             // Forty entries a day between 8:00 and 18:30: no time of day that
             // a change to summer time skips, so that the plain loop's dates
             // are the program's in any time zone.
             const QDateTime erstellt =
                 QDateTime(QDate(2020, 1, 1).addDays(i / 40), QTime(8, 0)).addSecs(qint64(i % 40) * 937);
-            const QDateTime spaeter = erstellt.addDays(3);
-            c.SQLExecute(QStringLiteral("insert into Projekte (ID, Art, Eingearbeitet, Ersteller, Erstellt, "
-                                        "Implementiert, Dokumentiert, Freigegeben, Geaendert, Getestet, Kategorie1, "
-                                        "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, TextStyled, Titel) "
-                                        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                         {QString::number(3800000000LL + i), 1 + i % 2, none, QStringLiteral("3600000001"), erstellt,
-                          i % 3 ? spaeter : none, none, none, spaeter, i % 5 ? none : spaeter, QStringLiteral("10000"),
-                          QStringLiteral("11000"), i % 2 ? QStringLiteral("11100") : QString(), QString(), QString(),
-                          QString::number(i) + QLatin1Char(' ') + text, QString(),
-                          QStringLiteral("Title of entry number %1").arg(i)});
+            testzeilen::Schreibe(c, eintraege::Austausch(i, erstellt, QString()));
         }
-        c.Commit();
+        t.Commit();
         auto s = std::make_unique<Seam>();
         seam = s.get();
         fw::SetSeam(std::move(s));

@@ -5,9 +5,12 @@
 //
 //   build/bench_sync_get_projekte --benchmark_repetitions=5
 //   /usr/bin/time -v build/bench_sync_get_projekte --benchmark_filter=GetProjekte   (peak memory)
+#include "Eintraege.h"
+
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 #include "sync/Synchronisieren.h"
 
 #include <QTemporaryDir>
@@ -32,24 +35,12 @@ struct Fixture {
         fw::SQLiteConnection c(path);
         c.Connect();
         c.SQLExecute(DBSchema::CreateTable(DBSchema::TabelleNamens(QStringLiteral("Projekte")), DBSchema::TypLokal));
-        c.Begin();
-        const QDateTime none(QDate(1715, 1, 1), QTime(0, 0));
-        const QString text =
-            QStringLiteral("A plain text line of an entry, with umlauts äöü and a <tag>. ").repeated(14);
+        fw::Transaction t(c);
         for (int i = 0; i < Rows; ++i) {
             const QDateTime erstellt = QDateTime(QDate(2020, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 937);
-            const QDateTime spaeter = erstellt.addDays(3);
-            c.SQLExecute(QStringLiteral("insert into Projekte (ID, Art, Eingearbeitet, Ersteller, Erstellt, "
-                                        "Implementiert, Dokumentiert, Freigegeben, Geaendert, Getestet, Kategorie1, "
-                                        "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, TextStyled, Titel) "
-                                        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                         {QString::number(3800000000LL + i), 1 + i % 2, none, QStringLiteral("3600000001"), erstellt,
-                          i % 3 ? spaeter : none, none, none, spaeter, i % 5 ? none : spaeter, QStringLiteral("10000"),
-                          QStringLiteral("11000"), i % 2 ? QStringLiteral("11100") : QString(), QString(), QString(),
-                          QString::number(i) + QLatin1Char(' ') + text, QStringLiteral("{\\rtf1 styled}"),
-                          QStringLiteral("Title of entry number %1").arg(i)});
+            testzeilen::Schreibe(c, eintraege::Austausch(i, erstellt, QStringLiteral("{\\rtf1 styled}")));
         }
-        c.Commit();
+        t.Commit();
     }
 };
 
