@@ -25,6 +25,7 @@
 #include "exchange/Export.h"
 #include "exchange/Skripte.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
 #include "foundation/ZeitUtils.h"
 #include "import_dialogs/ImportDialogClipboard.h"
 #include "import_dialogs/ImportDialogDatei.h"
@@ -71,12 +72,6 @@ namespace Screenshots {
 namespace {
 
 const char* const Option = "--screenshots";
-
-// A sample date as the entries store it.
-QString Text(const QDateTime& datum)
-{
-    return fw::Connection::DateTimeText(datum);
-}
 
 // Lets the window system show the window and the window draw itself.
 void WaitUntilShown(QWidget& window)
@@ -243,7 +238,7 @@ void BeispielEintraege()
     Beispieldatenbank();
     if (!GlobaleDaten::Datenbank)
         return;
-    const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
+    const QDateTime keinDatum = Hilfsroutinen::GetDatumUngueltig();
     const QDateTime anfang = fw::Now().addYears(-2).addMonths(-1);
     fw::Transaction transaktion(*GlobaleDaten::Datenbank);
     for (int i = 0; i < 240; ++i) {
@@ -252,10 +247,11 @@ void BeispielEintraege()
         DBInterface::NeuesProjekt p;
         p.id = QStringLiteral("S%1").arg(i);
         p.art = 1 + i % 2;
-        p.daten = {Text(erstellt), Text(i % 3 ? erstellt.addDays(10 + i % 20) : keinDatum),
-                   Text(i % 5 ? erstellt.addDays(30 + i % 15) : keinDatum),
-                   Text(i % 4 ? erstellt.addDays(20 + i % 25) : keinDatum),
-                   Text(i % 6 ? erstellt.addDays(40 + i % 30) : keinDatum)};
+        p.daten = {fw::Connection::DateTimeText(erstellt),
+                   fw::Connection::DateTimeText(i % 3 ? erstellt.addDays(10 + i % 20) : keinDatum),
+                   fw::Connection::DateTimeText(i % 5 ? erstellt.addDays(30 + i % 15) : keinDatum),
+                   fw::Connection::DateTimeText(i % 4 ? erstellt.addDays(20 + i % 25) : keinDatum),
+                   fw::Connection::DateTimeText(i % 6 ? erstellt.addDays(40 + i % 30) : keinDatum)};
         p.titel = QStringLiteral("Sample entry %1").arg(i);
         DBInterface::DBInsProjekt(p);
     }
@@ -294,17 +290,18 @@ QWidget* Editor(bool aendern, bool dunkel, bool dokumentSeite = false)
     GlobaleDaten::HellGrau = QColor(200, 200, 200);
     GlobaleDaten::Schwarz = QColor(0, 0, 0);
     Beispieldatenbank();
-    const QDateTime keinDatum(QDate(1715, 1, 1), QTime(0, 0));
+    const QDateTime keinDatum = Hilfsroutinen::GetDatumUngueltig();
     for (const auto& [id, name] : {std::pair{"1001", "Anna"}, std::pair{"1002", "Bert"}})
         DBInterface::DBInsErsteller({QString::fromLatin1(id), QString::fromLatin1(name), keinDatum, keinDatum});
     DBInterface::NeuesProjekt eintrag;
     eintrag.id = QStringLiteral("2001");
     eintrag.art = 2;
     eintrag.ersteller = QStringLiteral("1002");
-    eintrag.daten = {Text(QDateTime(QDate(2024, 12, 2), QTime(0, 0))), Text(QDateTime(QDate(2024, 12, 9), QTime(0, 0))),
-                     Text(keinDatum), Text(keinDatum), Text(keinDatum)};
-    eintrag.geaendert = Text(keinDatum);
-    eintrag.eingearbeitet = Text(keinDatum);
+    const QString kein = fw::Connection::DateTimeText(keinDatum);
+    eintrag.daten = {fw::Connection::DateTimeText(QDateTime(QDate(2024, 12, 2), QTime(0, 0))),
+                     fw::Connection::DateTimeText(QDateTime(QDate(2024, 12, 9), QTime(0, 0))), kein, kein, kein};
+    eintrag.geaendert = kein;
+    eintrag.eingearbeitet = kein;
     eintrag.titel = QStringLiteral("Export of the monthly report");
     eintrag.textfeld = QStringLiteral("The report should also be written as a PDF file.");
     eintrag.textStyled =
@@ -360,7 +357,7 @@ void HauptfensterEintraege()
                            "Crash when the printer is offline",  "Sort the list by the release date",
                            "Dark mode for the chart windows",    "Copy an entry with its documents",
                            "Find next starts at the top again",  "Import of a delimited text file"};
-    const QDateTime kein(QDate(1715, 1, 1), QTime(0, 0));
+    const QDateTime kein = Hilfsroutinen::GetDatumUngueltig();
     for (int i = 0; i < 8; ++i) {
         DBInterface::NeuesProjekt p;
         const QDateTime erstellt(QDate(2024, 1 + i, 3 + 2 * i), QTime(9, 0));
@@ -372,11 +369,12 @@ void HauptfensterEintraege()
         p.kategorien[0] = kategorien.IsEOF() ? QString() : kategorien.Text(QStringLiteral("Nummer"));
         ersteller.MoveFirst();
         p.ersteller = ersteller.IsEOF() ? QString() : ersteller.Text(QStringLiteral("ID"));
-        p.daten = {Text(erstellt), Text(i % 3 ? erstellt.addDays(5) : kein),
-                   Text(i % 3 == 2 ? erstellt.addDays(8) : kein), Text(i % 4 == 2 ? erstellt.addDays(9) : kein),
-                   Text(kein)};
-        p.geaendert = Text(erstellt);
-        p.eingearbeitet = Text(kein);
+        p.daten = {
+            fw::Connection::DateTimeText(erstellt), fw::Connection::DateTimeText(i % 3 ? erstellt.addDays(5) : kein),
+            fw::Connection::DateTimeText(i % 3 == 2 ? erstellt.addDays(8) : kein),
+            fw::Connection::DateTimeText(i % 4 == 2 ? erstellt.addDays(9) : kein), fw::Connection::DateTimeText(kein)};
+        p.geaendert = fw::Connection::DateTimeText(erstellt);
+        p.eingearbeitet = fw::Connection::DateTimeText(kein);
         p.titel = QString::fromUtf8(titel[i]);
         p.textfeld = QStringLiteral("Steps to reproduce, expected and actual result.");
         DBInterface::DBInsProjekt(p);

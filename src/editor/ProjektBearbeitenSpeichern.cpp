@@ -106,8 +106,8 @@ void ProjektBearbeiten::Kaskade(int feld)
     for (int i = 0; i < StatusDaten::Anzahl; ++i)
         texte[std::size_t(i)] = DatumFeld(i)->text();
     StatusDaten::Kaskade(texte, feld);
-    for (int i = std::min(feld, StatusDaten::Anzahl - 1) - 1; i >= 0; --i) {
-        if (DatumFeld(i)->text().isEmpty())
+    for (int i = StatusDaten::Anzahl - 1; i >= 0; --i) {
+        if (DatumFeld(i)->text() != texte[std::size_t(i)])
             DatumFeld(i)->setText(texte[std::size_t(i)]);
     }
 }

@@ -203,10 +203,7 @@ void StreamSocket::disconnectFromHost()
     if (fd_ < 0)
         return;
     schliessend_ = true;
-    if (bytesToWrite() == 0)
-        Beende();
-    else
-        Beobachte();
+    Sende(); // ends it at once when nothing is left to send
 }
 
 void StreamSocket::abort()

@@ -82,11 +82,6 @@ QString DateiPfad()
     return QDir(GlobaleDaten::PrefOrdner).filePath(StringUtils::ErsetzeText(QStringLiteral("^P (CUPS)")));
 }
 
-bool Bestaetigt(const Befehl& befehl)
-{
-    return Bestaetigt(befehl, Lese());
-}
-
 bool Bestaetige(const Befehl& befehl)
 {
     QList<QByteArray> hashes = Lese();

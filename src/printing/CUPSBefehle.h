@@ -27,8 +27,6 @@ struct Befehl {
     bool operator==(const Befehl&) const = default;
 };
 
-// Whether the template may run without asking.
-bool Bestaetigt(const Befehl& befehl);
 // Notes the template as confirmed by this user. False when the note could not
 // be kept (no preferences folder, a write that failed): it then holds for the
 // running print job only.

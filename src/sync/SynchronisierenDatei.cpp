@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <array>
+#include <iterator>
 #include <optional>
 
 namespace Synchronisieren {
@@ -85,13 +87,18 @@ void SchreibeAbschnitt(QSaveFile& datei, const char* name, const QString& zeilen
     datei.write("</" + QByteArray(name) + ">");
 }
 
+// The four tables of an exchange file, in the order they are imported.
+constexpr const char* Tabellen[] = {Ersteller, Kategorien, Projekte, Geloescht};
+using Abschnitte = std::array<intern::Abschnitt, std::size(Tabellen)>;
+
 // Why a file cannot be imported, judged before anything is changed: each
-// table that begins must end, and at least one must be there.
-std::optional<QString> Pruefe(QByteArrayView text)
+// table that begins must end, and at least one must be there. Gives the
+// tables' sections for the import.
+std::optional<QString> Pruefe(QByteArrayView text, Abschnitte& abschnitte)
 {
     int gefunden = 0;
-    for (const char* name : {Ersteller, Kategorien, Projekte, Geloescht}) {
-        const intern::Abschnitt abschnitt = intern::GetTeilInhalt(text, name);
+    for (std::size_t i = 0; i < std::size(Tabellen); ++i) {
+        const intern::Abschnitt& abschnitt = abschnitte[i] = intern::GetTeilInhalt(text, Tabellen[i]);
         if (!abschnitt.beginnt)
             continue;
         // The table is read up to the first closing tag of the whole text.
@@ -184,6 +191,7 @@ void SyncImport(const QString& pfad)
     // bytes are all that is held: the sections are applied from them.
     const fw::FileContent datei = fw::ReadPlainFile(pfad, GroessteNachricht);
     const QByteArrayView text = datei.bytes;
+    Abschnitte abschnitte;
     std::optional<QString> grund;
     QString protokoll = datei.reason;
     switch (datei.refusal) {
@@ -191,7 +199,7 @@ void SyncImport(const QString& pfad)
         if (!text.isValidUtf8()) {
             grund = ResImportKeinUTF8();
             protokoll = QStringLiteral("not UTF-8");
-        } else if ((grund = Pruefe(text))) {
+        } else if ((grund = Pruefe(text, abschnitte))) {
             protokoll = QStringLiteral("no exchange file");
         }
         break;
@@ -233,13 +241,13 @@ void SyncImport(const QString& pfad)
                 DBInterface::DBDelProjekteAll();
                 DBInterface::DBDelGeloeschtAll();
             }
-            intern::SetErsteller(intern::GetTeilInhalt(text, Ersteller).inhalt);
+            intern::SetErsteller(abschnitte[0].inhalt);
             anzeige.Bewege();
-            intern::SetKategorien(intern::GetTeilInhalt(text, Kategorien).inhalt);
+            intern::SetKategorien(abschnitte[1].inhalt);
             anzeige.Bewege();
-            intern::SetProjekte(intern::GetTeilInhalt(text, Projekte).inhalt);
+            intern::SetProjekte(abschnitte[2].inhalt);
             anzeige.Bewege();
-            intern::SetGeloescht(intern::GetTeilInhalt(text, Geloescht).inhalt);
+            intern::SetGeloescht(abschnitte[3].inhalt);
             anzeige.Bewege();
             // Changed category texts show at once.
             GlobaleDaten::KategorienPuffer.clear();

@@ -2,8 +2,6 @@
 
 #include "platform/Window.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -15,10 +13,9 @@ struct Eintrag {
     quint64 nummer = 0;
     Anlass anlass = Anlass::Eintraege;
     std::function<void()> empfaenger;
-    // A window's subscription: the window, and its widget to tell whether
-    // it still exists.
+    // A window's subscription: the window (the subscription ends when its
+    // widget is destroyed).
     fw::AnyWindow* fenster = nullptr;
-    QPointer<QWidget> widget;
 };
 
 // Never destroyed: a subscription may end after the program's statics are
@@ -33,10 +30,7 @@ quint64 g_letzte = 0;
 
 quint64 Trage(Anlass anlass, std::function<void()> empfaenger, fw::AnyWindow* fenster)
 {
-    Eintrag eintrag{++g_letzte, anlass, std::move(empfaenger), fenster, nullptr};
-    if (fenster)
-        eintrag.widget = &fenster->Widget();
-    Tabelle().push_back(std::move(eintrag));
+    Tabelle().push_back({++g_letzte, anlass, std::move(empfaenger), fenster});
     return g_letzte;
 }
 
@@ -91,7 +85,7 @@ void Melde(Anlass anlass)
             std::find_if(tabelle.begin(), tabelle.end(), [nummer](const Eintrag& e) { return e.nummer == nummer; });
         if (eintrag == tabelle.end())
             continue;
-        if (eintrag->fenster && (!eintrag->widget || eintrag->fenster->IsClosed())) {
+        if (eintrag->fenster && eintrag->fenster->IsClosed()) {
             // A closed window is done with; the next use makes a new one.
             tabelle.erase(eintrag);
             continue;
