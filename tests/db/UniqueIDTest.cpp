@@ -75,11 +75,13 @@ TEST_P(UniqueIDTest, TableMaximaInTextOrder)
         {"not a number is ignored", "Projekte", {"7777777777", "x1"}, Seed},
         {"categories", "Kategorien", {"6666666666"}, 6666666666.0},
         {"creators", "Ersteller", {"5555555555"}, 5555555555.0},
+        {"documents", "Dokumente", {"4444444444"}, 4444444444.0},
+        {"incorporation log", "Eingearbeitet", {"4333333333"}, 4333333333.0},
         {"empty tables", "Projekte", {}, Seed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* t : {"Projekte", "Geloescht", "Kategorien", "Ersteller"})
+        for (const char* t : {"Projekte", "Geloescht", "Kategorien", "Ersteller", "Dokumente", "Eingearbeitet"})
             Db().SQLExecute(QStringLiteral("Delete from ") + QString::fromLatin1(t));
         for (const QString& id : c.ids)
             Schluessel(QString::fromLatin1(c.tabelle), id);

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testsupport::Laufe;
 using testsupport::Warte;
 
 QByteArray Muster(qsizetype n)
@@ -56,17 +57,7 @@ protected:
     }
 
     // Takes what the peer end has received; false once it has seen the end.
-    bool PeerLiest(QByteArray& empfangen)
-    {
-        char puffer[65536];
-        for (;;) {
-            const ssize_t n = recv(peer_, puffer, sizeof puffer, 0);
-            if (n > 0)
-                empfangen.append(puffer, n);
-            else
-                return n < 0 && errno == EAGAIN;
-        }
-    }
+    bool PeerLiest(QByteArray& empfangen) { return testsupport::Empfange(peer_, empfangen); }
     // Sends from the peer end as much as the system takes now.
     void PeerSchreibt(const QByteArray& daten, qsizetype& gesendet)
     {
@@ -109,7 +100,7 @@ TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)
     ASSERT_LT(gesendet, daten.size()); // the system's buffers are full
     int meldungen = 0;
     QObject::connect(socket_, &QIODevice::readyRead, [&] { ++meldungen; });
-    Warte([&] { return false; }, 200);
+    Laufe(200);
     EXPECT_EQ(socket_->bytesAvailable(), Grenze);
     EXPECT_GE(meldungen, 1);
 
@@ -158,7 +149,7 @@ TEST_F(SocketsTest, ReadingWaitsWhileThePeerDoesNotTakeWhatItIsSent)
     qsizetype gesendet = 0;
     const QByteArray anfrage = Muster(1000);
     PeerSchreibt(anfrage, gesendet);
-    Warte([&] { return false; }, 200);
+    Laufe(200);
     EXPECT_EQ(socket_->bytesAvailable(), 0);
 
     // Once the peer takes what it is sent, what it sent is read.

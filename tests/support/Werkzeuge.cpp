@@ -10,9 +10,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +85,23 @@ bool Warte(const std::function<bool()>& bedingung, int ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     return true;
+}
+
+void Laufe(int ms)
+{
+    Warte([] { return false; }, ms);
+}
+
+bool Empfange(int fd, QByteArray& empfangen)
+{
+    char puffer[65536];
+    for (;;) {
+        const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
+        if (n > 0)
+            empfangen.append(puffer, n);
+        else
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
 }
 
 quint16 FreierPort()

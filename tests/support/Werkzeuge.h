@@ -38,6 +38,11 @@ ToolResult RunTool(const QString& program, const QStringList& arguments);
 // Runs the event loop until the condition holds or the time is up; gives the
 // condition's last value.
 bool Warte(const std::function<bool()>& bedingung, int ms = 10000);
+// Runs the event loop for the time given (for "nothing happens meanwhile").
+void Laufe(int ms);
+// Takes what has come on a non-blocking socket so far; false once the other
+// end has closed it.
+bool Empfange(int fd, QByteArray& empfangen);
 
 // A TCP port that nothing listens on now, for a server a test starts. It is
 // taken below the system's range of ports for outgoing connections, so that

@@ -10,11 +10,6 @@
 
 namespace synctest {
 
-void Laufe(int ms)
-{
-    Warte([] { return false; }, ms);
-}
-
 quint16 FreierPort()
 {
     return testsupport::FreierPort();

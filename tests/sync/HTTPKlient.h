@@ -16,9 +16,8 @@
 
 namespace synctest {
 
+using testsupport::Laufe;
 using testsupport::Warte;
-// Runs the event loop for the time given (for "nothing happens meanwhile").
-void Laufe(int ms);
 
 // A port nobody listens on now.
 quint16 FreierPort();

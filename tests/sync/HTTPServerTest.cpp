@@ -69,19 +69,7 @@ int Verbinde(quint16 port, const char* von, int empfangsPuffer = 0)
     return -1;
 }
 
-// What has come on a raw connection so far; false once the server has
-// closed it.
-bool Empfange(int fd, QByteArray& empfangen)
-{
-    char puffer[4096];
-    for (;;) {
-        const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
-        if (n > 0)
-            empfangen.append(puffer, n);
-        else
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-}
+using testsupport::Empfange;
 
 // One deletion the peer reports, of a table the program does not delete
 // from: the deletion log gains one row per dispatch and nothing else changes.
