@@ -350,7 +350,8 @@ bool GleicheDokumente()
         return false;
     }
     U().WholeExport();
-    if (Inhalt(U().Ziel("export.pdf")) != allein) {
+    U().Schreibe(U().Ziel("writer.pdf"));
+    if (Inhalt(U().Ziel("export.pdf")) != allein || Inhalt(U().Ziel("writer.pdf")) != allein) {
         std::fprintf(stderr, "the whole export and the writer alone wrote different files\n");
         return false;
     }

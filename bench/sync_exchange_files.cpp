@@ -26,6 +26,7 @@
 #include "SqliteDatei.h"
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
+#include "Zerlegen.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -210,15 +211,6 @@ int Ziffern(QByteArrayView t, qsizetype von, qsizetype laenge)
     return wert;
 }
 
-// Calls teil for each piece of text between the separators.
-template <typename Teil> void Zerlege(QByteArrayView text, QByteArrayView trenner, Teil&& teil)
-{
-    qsizetype von = 0;
-    for (qsizetype bei; (bei = text.indexOf(trenner, von)) >= 0; von = bei + trenner.size())
-        teil(text.sliced(von, bei - von));
-    teil(text.sliced(von));
-}
-
 // An exchange date "yyyy-MM-dd HH:mm:ss +0000" as the database keeps it,
 // checked field by field as the import checks it; the no-date text
 // "1970-01-01 ..." is the no-date value.
@@ -250,8 +242,8 @@ void ImportPlain()
     if (!QByteArrayView(text).isValidUtf8())
         Fail(QStringLiteral("the exchange file is no UTF-8"));
     const QByteArrayView auf = "<ProjekteTabelle>";
-    const qsizetype a = text.indexOf(auf) + auf.size();
-    const QByteArrayView rows = QByteArrayView(text).sliced(a, text.indexOf("</ProjekteTabelle>") - a);
+    const qsizetype a = zerlegen::Finde(text, auf, 0) + auf.size();
+    const QByteArrayView rows = QByteArrayView(text).sliced(a, zerlegen::Finde(text, "</ProjekteTabelle>", 0) - a);
     const QByteArray stempel = fw::Connection::DateTimeText(fw::Now()).toUtf8();
 
     Sqlite db = Oeffne(Data().plainDb);
@@ -273,10 +265,10 @@ void ImportPlain()
                        "Geaendert = ?16, Eingearbeitet = ?17, TextStyled = ?18 where ID = ?1",
                        -1, &aendern, nullptr);
     QByteArray daten[16]; // the dates as the database keeps them
-    Zerlege(rows, "<Zeile>", [&](QByteArrayView row) {
+    zerlegen::Zerlege(rows, "<Zeile>", [&](QByteArrayView row) {
         int n = 0;
         QByteArrayView spalten[16];
-        Zerlege(row, "<Spalte>", [&](QByteArrayView col) {
+        zerlegen::Zerlege(row, "<Spalte>", [&](QByteArrayView col) {
             if (n < 16)
                 spalten[n] = col;
             ++n;

@@ -27,6 +27,7 @@
 // base, in MB), GET /held (the heap held above it now, in MB) and GET /stored
 // (the length of the large request's stored name, -1 for none).
 #include "HeapZaehler.h"
+#include "Zerlegen.h"
 
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
@@ -158,19 +159,6 @@ struct PlainDatenbank {
     }
 };
 
-// The pieces of a text between separators.
-std::vector<QByteArrayView> Teile(QByteArrayView text, QByteArrayView trenner)
-{
-    std::vector<QByteArrayView> teile;
-    qsizetype anfang = 0;
-    for (qsizetype pos = text.indexOf(trenner); pos >= 0; pos = text.indexOf(trenner, anfang)) {
-        teile.push_back(text.sliced(anfang, pos - anfang));
-        anfang = pos + trenner.size();
-    }
-    teile.push_back(text.sliced(anfang));
-    return teile;
-}
-
 class PlainServer {
 public:
     // What it answers GetErsteller now.
@@ -207,7 +195,7 @@ private:
                 return;
             qint64 laenge = 0;
             const QByteArrayView kopf = QByteArrayView(puffer).first(ende);
-            for (const QByteArrayView zeile : Teile(kopf, "\r\n")) {
+            for (const QByteArrayView zeile : zerlegen::Teile(kopf, "\r\n", Qt::CaseSensitive)) {
                 const qsizetype doppelpunkt = zeile.indexOf(':');
                 if (doppelpunkt > 0 &&
                     zeile.first(doppelpunkt).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
@@ -229,11 +217,14 @@ private:
 
     QByteArray Bearbeite(QByteArrayView body)
     {
-        const qsizetype anfang = body.indexOf("<ZVX>");
-        const qsizetype ende = body.indexOf("</ZVX>");
+        const qsizetype anfang = zerlegen::Finde(body, "<ZVX>", 0);
+        const qsizetype ende = zerlegen::Finde(body, "</ZVX>", 0);
         if (anfang < 0 || ende < anfang + 5)
             return QByteArrayLiteral("<Fehler>");
+        // Checked to be UTF-8 as the program checks a command.
         const QByteArrayView befehl = body.sliced(anfang + 5, ende - anfang - 5);
+        if (!befehl.isValidUtf8())
+            return QByteArrayLiteral("<Fehler>");
         const qsizetype zu = befehl.indexOf('>');
         if (!befehl.startsWith('<') || zu < 0)
             return QByteArrayLiteral("<Fehler>");
@@ -247,8 +238,14 @@ private:
         const QByteArrayView zeilen = befehl.sliced(zu + 1, befehl.size() - 2 * (zu + 1) - 1);
         const QByteArray stempel = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss").toUtf8();
         sqlite3_exec(db_.db, "begin", nullptr, nullptr, nullptr);
-        for (const QByteArrayView zeile : Teile(zeilen, "<Zeile>")) {
-            const std::vector<QByteArrayView> spalten = Teile(zeile, "<Spalte>");
+        for (const QByteArrayView zeile : zerlegen::Teile(zeilen, "<Zeile>")) {
+            const std::vector<QByteArrayView> spalten = zerlegen::Teile(zeile, "<Spalte>");
+            // Looked through for character references as the program does;
+            // the plain server takes none.
+            if (std::any_of(spalten.begin(), spalten.end(), [](QByteArrayView s) { return s.contains("&#"); })) {
+                sqlite3_exec(db_.db, "rollback", nullptr, nullptr, nullptr);
+                return QByteArrayLiteral("<Fehler>");
+            }
             if (spalten.size() == 3 && !spalten[0].isEmpty())
                 db_.Speichere(spalten[0], spalten[1], spalten[2], stempel);
         }
