@@ -10,6 +10,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
 #include "platform/Quit.h"
+#include "platform/Transaction.h"
 #include "platform/Window.h"
 #include "ui_common/Aktualisierung.h"
 
@@ -199,6 +200,30 @@ TEST_F(AppTest, ABusyDatabaseEndsTheProgramAsTheBusyCheckSaysWithoutTheErrorMess
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::Datenbank->IsConnected());
     EXPECT_EQ(protokoll_.count(QStringLiteral("semaphore: schreibe")), 1);
+}
+
+// A settings write that joins a caller's transaction leaves the busy error
+// to the caller: the user is told once, by whoever ends the operation.
+TEST_F(AppTest, ABusySettingsWriteInsideATransactionTellsOfTheSecondCopyOnce)
+{
+    ASSERT_TRUE(StarteGanz());
+    auto andere = ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("delete from Ersteller"));
+
+    QObject ziel;
+    QTimer::singleShot(0, &ziel, [] {
+        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+        GlobaleDaten::VorEin->SetPort(QStringLiteral("4321"));
+        transaktion.Commit();
+    });
+    QCoreApplication::processEvents();
+    andere->Rollback();
+
+    EXPECT_EQ(Seam().messages, QStringList{"Another instance of Mac-Zolvo is running\r\rMaybe you started Mac-Zolvo "
+                                           "twice. The second instance of Mac-Zolvo will quit now."});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_FALSE(GlobaleDaten::Datenbank->IsConnected());
 }
 
 // ---- the window registry
