@@ -204,11 +204,18 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             db.InsertRecord(QStringLiteral("Voreinstellung"), row);
         }
     } catch (const fw::DatabaseError& fehler) {
+        // Inside a caller's transaction the error is the caller's, and
+        // whoever ends the caller's operation tells the user: told here as
+        // well, a busy file would tell of a second instance twice.
+        if (imAufrufer) {
+            Debug::SchreibeDebug(fehler.Message());
+            throw;
+        }
         // The setting stays unwritten (the write's own transaction is gone);
         // the error is logged, and the busy code tells of a second instance.
         Debug::DBErrorDebug(fehler, db.GetEngine());
         // A damaged file is the user's to hear about, never a lost setting.
-        if (imAufrufer || fehler.IsDamage())
+        if (fehler.IsDamage())
             throw;
         return;
     }

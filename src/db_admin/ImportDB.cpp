@@ -8,6 +8,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "platform/FileReplacement.h"
 #include "platform/PlainFile.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
@@ -18,10 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ImportDB {
@@ -47,56 +47,47 @@ bool LoescheBegleiter(const QString& pfad)
     return ok;
 }
 
-// A new content for a path, written to a temporary file beside it and put
+// A new content for a path, written to a file of its own beside it and put
 // in place by a rename: the path holds its old content or the whole new one,
-// never a part. The temporary file goes however the object is left.
+// never a part. The file being written goes however the object is left.
 class DateiErsatz {
 public:
-    explicit DateiErsatz(const QString& nach)
-        : nach_(QFileInfo(nach).absoluteFilePath()), temp_(QFileInfo(nach_).absolutePath() + QStringLiteral("/.") +
-                                                           QFileInfo(nach_).fileName() + QStringLiteral(".XXXXXX"))
-    {
-    }
+    explicit DateiErsatz(const QString& nach) : ersatz_(nach) {}
 
-    // The content of quelle, a plain file opened for reading, with the
-    // rights of the file it replaces or, for a new one, those of muster. It
-    // is read to the size it had when it was opened and not a byte further:
-    // a file that grows meanwhile is not copied.
+    // The content of quelle, a plain file opened for reading. It is read to
+    // the size it had when it was opened and not a byte further: a file that
+    // grows meanwhile is not copied. Where nothing is replaced, the new file
+    // gets the rights of muster.
     bool Schreibe(QFile& quelle, const QString& muster, const std::function<void(qint64, qint64)>& nachBlock = {})
     {
-        if (!temp_.open())
+        struct stat st {};
+        neuModus_ = ::stat(QFile::encodeName(muster).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                            : fw::FileReplacement::NewFileMode(0644);
+        if (!ersatz_.Create())
             return false;
+        QFile& temp = ersatz_.File();
         const qint64 gesamt = quelle.size();
         qint64 geschrieben = 0;
         while (geschrieben <= gesamt) {
             const QByteArray block = quelle.read(std::min(Block, gesamt + 1 - geschrieben));
             if (block.isEmpty())
                 break;
-            if (temp_.write(block) != block.size())
+            if (temp.write(block) != block.size())
                 return false;
             geschrieben += block.size();
             if (nachBlock)
                 nachBlock(geschrieben, gesamt);
         }
-        if (geschrieben != gesamt || !temp_.flush() || ::fsync(temp_.handle()) != 0)
-            return false;
-        // The file keeps the rights of the one it replaces (a database must
-        // stay writeable), a new one those of its source.
-        return temp_.setPermissions(QFileInfo(QFileInfo::exists(nach_) ? nach_ : muster).permissions());
+        return geschrieben == gesamt && temp.flush() && ::fsync(temp.handle()) == 0;
     }
 
-    bool Einsetzen()
-    {
-        temp_.close();
-        if (std::rename(QFile::encodeName(temp_.fileName()).constData(), QFile::encodeName(nach_).constData()) != 0)
-            return false;
-        temp_.setAutoRemove(false);
-        return true;
-    }
+    // The file keeps the rights of the one it replaces (a database must stay
+    // writeable), a new one those of its source.
+    bool Einsetzen() { return ersatz_.Commit(neuModus_); }
 
 private:
-    QString nach_;
-    QTemporaryFile temp_;
+    fw::FileReplacement ersatz_;
+    mode_t neuModus_ = 0;
 };
 
 // Puts the backup back over the database path on every way out of the

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -650,50 +651,137 @@ void MarkiereJedeTabelle(fw::Connection& conn)
     oeffnentest::Zeile(conn, "Voreinstellung", {{"Feld", marke}, {"Nummer", 1}, {"Wert", marke}});
 }
 
-TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
+// The hidden files beside the databases: what a build of a new file leaves
+// when it does not end (the file being built and its journal).
+QStringList Versteckte(const QString& ordner)
+{
+    return QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
+}
+
+// How a copy into a new database ends without completing.
+enum class Ende {
+    Getoetet,            // the program killed after some tables
+    KeineQuelle,         // the source cannot be reached
+    FehlerDannAbbrechen, // an error midway, then Cancel if the window is still open
+    PlatteVoll,          // no room for the target's file after some tables
+};
+
+TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfFull)
 {
     struct Fall {
         const char* name;
-        Engine offen;     // the database open before: the source of the copy
-        int getoetetNach; // tables copied when the program is killed
+        Engine offen; // the database open before: the source of the copy
+        Ende ende;
+        int nachTabellen; // tables copied when the program is killed or the disk is full
     };
     const Fall faelle[] = {
-        {"server to a new file, between the first two tables", Engine::PostgreSQL, 1},
-        {"server to a new file, after the last table", Engine::PostgreSQL, 7},
-        {"file to a new server, between the first two tables", Engine::SQLite, 1},
-        {"file to a new server, after the last table", Engine::SQLite, 7},
+        {"server to a file, killed between the first two tables", Engine::PostgreSQL, Ende::Getoetet, 1},
+        {"server to a file, killed after the last table", Engine::PostgreSQL, Ende::Getoetet, 7},
+        {"server to a file, the server unreachable", Engine::PostgreSQL, Ende::KeineQuelle, 0},
+        {"server to a file, an error midway, then Cancel", Engine::PostgreSQL, Ende::FehlerDannAbbrechen, 0},
+        {"server to a file, the disk full after the first table", Engine::PostgreSQL, Ende::PlatteVoll, 1},
+        {"file to a new server, killed between the first two tables", Engine::SQLite, Ende::Getoetet, 1},
+        {"file to a new server, killed after the last table", Engine::SQLite, Ende::Getoetet, 7},
+        {"file to a new server, an error midway, then Cancel", Engine::SQLite, Ende::FehlerDannAbbrechen, 0},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         Umgebung u(f.offen);
         MarkiereJedeTabelle(*GlobaleDaten::Datenbank);
         const bool inDatei = f.offen == Engine::PostgreSQL;
-        // A file at the new file's place: the copy must not take it before
-        // it is complete.
+        // A file at the new file's place, for its owner alone: the copy must
+        // not take it before it is complete.
         const QString datei = inDatei ? u.ProgrammDatei(QStringLiteral("Neu.rsd")) : QString();
+        if (inDatei) {
+            ASSERT_TRUE(QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner));
+        }
         const QByteArray dateiVorher = inDatei ? Bytes(datei) : QByteArray();
         const fw::ServerParams server = inDatei ? fw::ServerParams() : u.Server().Params();
+        switch (f.ende) {
+        case Ende::KeineQuelle:
+            GlobaleDaten::DatenbankPort = 1;
+            break;
+        case Ende::FehlerDannAbbrechen:
+            // A table the new database lacks: its delete fails once the
+            // seven tables listed before it are copied.
+            GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("Create Table Zusatz (ID VarChar)"));
+            break;
+        case Ende::PlatteVoll:
+            // An entry that needs more room than the target has left.
+            oeffnentest::Zeile(*GlobaleDaten::Datenbank, "Projekte",
+                               {{"ID", "AltGross"}, {"Textfeld", QString(300000, QLatin1Char('x'))}});
+            break;
+        case Ende::Getoetet:
+            break;
+        }
 
-        EXPECT_TRUE(testsupport::GetoetetDurch([&] {
-            // The parent's connection stays the parent's.
-            (void)GlobaleDaten::Datenbank.release();
-            GlobaleDaten::Datenbank = u.EigeneVerbindung();
+        bool fehlerEntkommen = false;
+        const auto kopiere = [&] {
             int kopiert = 0;
-            TabellenKopie::SetzeNachTabelle([&](const QString&) {
-                if (++kopiert == f.getoetetNach)
+            TabellenKopie::SetzeNachTabelle([&](const QString&, fw::Connection& ziel) {
+                if (++kopiert != f.nachTabellen)
+                    return;
+                if (f.ende == Ende::Getoetet)
                     testsupport::Toete();
+                // Not a page more than the file has now. A pragma takes no
+                // bound value; the number is the file's own.
+                const qint64 seiten =
+                    ziel.SQLSelect(QStringLiteral("PRAGMA page_count")).Integer(QStringLiteral("page_count"));
+                ziel.SQLExecute(QStringLiteral("PRAGMA max_page_count = %1").arg(seiten));
             });
+            const auto druecke = [&](KopiereDBFenster& k) {
+                try {
+                    k.OK()->click();
+                } catch (const fw::DatabaseError&) {
+                    fehlerEntkommen = true;
+                }
+                if (k.isVisible())
+                    k.Abbrechen()->click();
+            };
             ModalScript script;
             if (inDatei) {
                 u.Seam().fileAnswers << datei;
-                script.On<KopiereDBLokal>("KopiereDBLokal", [](KopiereDBLokal& k) { k.OK()->click(); });
+                script.On<KopiereDBLokal>("KopiereDBLokal", druecke);
                 u.App()._LokalNeu_Action();
             } else {
                 ServerDialog(script, server);
-                script.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.OK()->click(); });
+                script.On<KopiereDBServer>("KopiereDBServer", druecke);
                 u.App()._PostgreSQLNeu_Action();
             }
-        }));
+            TabellenKopie::SetzeNachTabelle({});
+        };
+
+        if (f.ende == Ende::Getoetet) {
+            EXPECT_TRUE(testsupport::GetoetetDurch([&] {
+                // The parent's connection stays the parent's.
+                (void)GlobaleDaten::Datenbank.release();
+                GlobaleDaten::Datenbank = u.EigeneVerbindung();
+                kopiere();
+            }));
+        } else {
+            kopiere();
+            // The program goes on, having said why the copy did not end.
+            EXPECT_FALSE(fehlerEntkommen) << "the copy's error left the copy window";
+            EXPECT_FALSE(fw::QuitRequested());
+            EXPECT_EQ(u.Seam().messages.size(), 1) << u.Seam().messages.join('\n').toStdString();
+            const QString meldung = u.Seam().messages.value(0);
+            switch (f.ende) {
+            case Ende::KeineQuelle:
+                EXPECT_EQ(meldung, KopiereDBLokal::ResKeinServer());
+                break;
+            case Ende::FehlerDannAbbrechen:
+                EXPECT_TRUE(
+                    meldung.startsWith(StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())))
+                    << meldung.toStdString();
+                EXPECT_TRUE(meldung.contains(QLatin1String("zusatz"), Qt::CaseInsensitive)) << meldung.toStdString();
+                break;
+            default:
+                // SQLite's words, and the system's.
+                EXPECT_TRUE(meldung.contains(QLatin1String("database or disk is full"))) << meldung.toStdString();
+                EXPECT_TRUE(meldung.contains(QLatin1String("No space left on device"))) << meldung.toStdString();
+                break;
+            }
+        }
 
         if (inDatei) {
             // The file there before stays, whole; the new one never took its
@@ -701,6 +789,27 @@ TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
             EXPECT_TRUE(Bytes(datei) == dateiVorher) << "the file at the new file's place was replaced";
             EXPECT_EQ(QDir(u.Pfad(QString())).entryList({QStringLiteral("*.rsd")}, QDir::Files),
                       QStringList({QStringLiteral("Neu.rsd")}));
+            if (f.ende != Ende::Getoetet) {
+                // The program stays on the database it had, and nothing of
+                // the build is left.
+                EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
+                EXPECT_EQ(GlobaleDaten::DatenbankTyp, DBSchema::TypServer);
+                EXPECT_TRUE(Versteckte(u.Pfad(QString())).isEmpty())
+                    << Versteckte(u.Pfad(QString())).join(' ').toStdString();
+                continue;
+            }
+            // A kill leaves the file being built and its journal, readable
+            // by their owner alone ...
+            const QStringList reste = Versteckte(u.Pfad(QString()));
+            EXPECT_FALSE(reste.isEmpty());
+            for (const QString& rest : reste)
+                EXPECT_EQ(testsupport::Modus(u.Pfad(rest)), 0600u) << rest.toStdString();
+            // ... until the next build of that file starts; the file built
+            // then keeps the mode of the one it replaces.
+            ASSERT_TRUE(DBSchema::DBAnlegen(datei, DBSchema::TypLokal));
+            EXPECT_TRUE(Versteckte(u.Pfad(QString())).isEmpty())
+                << Versteckte(u.Pfad(QString())).join(' ').toStdString();
+            EXPECT_EQ(testsupport::Modus(datei), 0600u);
         } else {
             // The new server database holds what its creation gave it, and
             // nothing of the source.
@@ -708,6 +817,11 @@ TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
             EXPECT_TRUE(Inhalt(*ziel).filter(QStringLiteral("AltMarke")).isEmpty());
             EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Kategorien")), 426);
             EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Ersteller")), 2);
+            // The program goes on with it, as after Cancel.
+            if (f.ende != Ende::Getoetet) {
+                EXPECT_EQ(GlobaleDaten::Datenbank->GetEngine(), fw::Connection::Engine::PostgreSQL);
+                EXPECT_EQ(GlobaleDaten::DatenbankTyp, DBSchema::TypServer);
+            }
         }
     }
 }
