@@ -21,12 +21,14 @@
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/WaehleDB.h"
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/Aktualisierung.h"
@@ -222,5 +224,20 @@ void app::_AblageReorg_Action()
     if (!GlobaleDaten::Datenbank || !GlobaleDaten::Datenbank->IsConnected())
         return;
     DatenbankBeschaeftigt beschaeftigt;
-    Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
+    try {
+        Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
+    } catch (const fw::DatabaseError& fehler) {
+        // A full disk, say: the rebuild's transaction has rolled back and a
+        // failed compaction leaves the file as it was, so the program goes
+        // on with the database as it stands.
+        if (Debug::ProgrammweitBehandelt(fehler))
+            throw;
+        Debug::SchreibeDebug(fehler.Message());
+        fw::Seam().MessageBox(fw::WithCause(ResReorgFehler(), fw::Cause(fehler)));
+    }
+}
+
+QString app::ResReorgFehler()
+{
+    return fw::Localized("app.ResReorgFehler", QStringLiteral("The database could not be reorganized."));
 }

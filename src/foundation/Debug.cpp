@@ -116,4 +116,10 @@ bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
     return true;
 }
 
+bool ProgrammweitBehandelt(const fw::DatabaseError& error)
+{
+    // The server's errors carry their SQLSTATE; SQLite's busy code is SQLite's.
+    return error.IsDamage() || (error.Code() == fw::SQLiteBusyCode && error.SqlState().isEmpty());
+}
+
 } // namespace Debug

@@ -23,6 +23,12 @@ void SchreibeDebug(const QString& message);
 // flag), then returns normally. Always true.
 bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine);
 
+// Whether the error has the program's own handling wherever it arises: a
+// damaged file is named to the user, and a file another running copy of the
+// program holds ends this one. An operation that catches database errors to
+// go on lets these pass.
+bool ProgrammweitBehandelt(const fw::DatabaseError& error);
+
 QString LogDateiName();
 QString TitelZeile();
 QString ResDBLocked();
