@@ -28,7 +28,6 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
-#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/Aktualisierung.h"
@@ -230,10 +229,7 @@ void app::_AblageReorg_Action()
         // A full disk, say: the rebuild's transaction has rolled back and a
         // failed compaction leaves the file as it was, so the program goes
         // on with the database as it stands.
-        if (Debug::ProgrammweitBehandelt(fehler))
-            throw;
-        Debug::SchreibeDebug(fehler.Message());
-        fw::Seam().MessageBox(fw::WithCause(ResReorgFehler(), fw::Cause(fehler)));
+        Debug::MeldeAbgelehnt(ResReorgFehler(), fehler);
     }
 }
 

@@ -9,7 +9,6 @@
 #include "foundation/StatusDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/SystemCause.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 #include "ui_common/Aktualisierung.h"
@@ -53,10 +52,7 @@ bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
         // failed commit), the save's transaction has rolled back as the
         // error left it: nothing of the entry or its documents is stored.
         // The user learns why, and the window keeps what was typed.
-        if (Debug::ProgrammweitBehandelt(fehler))
-            throw;
-        Debug::SchreibeDebug(fehler.Message());
-        fw::Seam().MessageBox(fw::WithCause(ResNichtGespeichert(), fw::Cause(fehler)));
+        Debug::MeldeAbgelehnt(ResNichtGespeichert(), fehler);
         return false;
     }
 }

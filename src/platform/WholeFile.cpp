@@ -86,9 +86,9 @@ FileWritten WholeFileWriter::Open()
             Fail(errno);
             return Result();
         }
-        rights = int(st.st_mode & 07777);
+        rights = int(st.st_mode & 0777);
     } else if (!model_.isEmpty() && ::stat(Native(model_).constData(), &st) == 0) {
-        rights = int(st.st_mode & 07777);
+        rights = int(st.st_mode & 0777);
     }
     if (access_ == FileAccess::OwnerOnly)
         rights = S_IRUSR | S_IWUSR;
