@@ -21,6 +21,7 @@
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/WaehleDB.h"
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
@@ -222,5 +223,17 @@ void app::_AblageReorg_Action()
     if (!GlobaleDaten::Datenbank || !GlobaleDaten::Datenbank->IsConnected())
         return;
     DatenbankBeschaeftigt beschaeftigt;
-    Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
+    try {
+        Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
+    } catch (const fw::DatabaseError& fehler) {
+        // A full disk, say: the rebuild's transaction has rolled back and a
+        // failed compaction leaves the file as it was, so the program goes
+        // on with the database as it stands.
+        Debug::MeldeAbgelehnt(ResReorgFehler(), fehler);
+    }
+}
+
+QString app::ResReorgFehler()
+{
+    return fw::Localized("app.ResReorgFehler", QStringLiteral("The database could not be reorganized."));
 }

@@ -9,6 +9,7 @@
 #include "foundation/WertText.h"
 #include "platform/Database.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
@@ -173,9 +174,10 @@ void Ablehnen(const QString& text, const QString& textOhneEnde)
 
 void UpdateFehler(const fw::DatabaseError& fehler, fw::Connection::Engine engine)
 {
-    // The connection has rolled the whole transaction back already.
+    // The connection has rolled the whole transaction back already. A full
+    // disk is no fault to report to the maker: the message says so.
     Debug::DBErrorDebug(fehler, engine);
-    Ablehnen(ResFehlerUpdateDB());
+    Ablehnen(fw::WithCause(ResFehlerUpdateDB(), fw::NoRoomCause(fehler)));
 }
 
 // ---------------------------------------------------------------- file properties

@@ -8,9 +8,11 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Database.h"
 #include "platform/PrivateFile.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,6 +284,10 @@ void Voreinstellungen::Speichern()
     }
 
     // The file holds the server password: only its owner may read it, and
-    // a failed write leaves the previous file whole.
-    fw::WriteOwnerOnlyFile(pfad, bytes);
+    // a failed write leaves the previous file whole. No message: the next
+    // start uses the previous file; the log says why this one is not there.
+    const fw::FileWritten geschrieben = fw::WriteFileWhole(pfad, bytes, fw::FileAccess::OwnerOnly);
+    if (!geschrieben)
+        Debug::SchreibeDebug(QStringLiteral("Preference file not written: %1: %2")
+                                 .arg(QDir::toNativeSeparators(pfad), fw::SystemWords(geschrieben.error)));
 }

@@ -8,7 +8,6 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "platform/FileReplacement.h"
 #include "platform/PlainFile.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
@@ -21,8 +20,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ImportDB {
 
@@ -47,47 +44,48 @@ bool LoescheBegleiter(const QString& pfad)
     return ok;
 }
 
-// A new content for a path, written to a file of its own beside it and put
-// in place by a rename: the path holds its old content or the whole new one,
-// never a part. The file being written goes however the object is left.
+// A new content for a path, written whole beside it now and put in place by
+// a rename later: the path holds its old content or the whole new one, never
+// a part. The temporary file goes however the object is left.
 class DateiErsatz {
 public:
-    explicit DateiErsatz(const QString& nach) : ersatz_(nach) {}
+    explicit DateiErsatz(const QString& nach) : datei_(nach) {}
 
-    // The content of quelle, a plain file opened for reading. It is read to
-    // the size it had when it was opened and not a byte further: a file that
-    // grows meanwhile is not copied. Where nothing is replaced, the new file
-    // gets the rights of muster.
-    bool Schreibe(QFile& quelle, const QString& muster, const std::function<void(qint64, qint64)>& nachBlock = {})
+    // The content of quelle, a plain file opened for reading, with the
+    // rights of the file it replaces or, for a new one, those of muster. It
+    // is read to the size it had when it was opened and not a byte further:
+    // a file that grows meanwhile is not copied.
+    fw::FileWritten Schreibe(QFile& quelle, const QString& muster,
+                             const std::function<void(qint64, qint64)>& nachBlock = {})
     {
-        struct stat st {};
-        neuModus_ = ::stat(QFile::encodeName(muster).constData(), &st) == 0 ? st.st_mode & 07777
-                                                                            : fw::FileReplacement::NewFileMode(0644);
-        if (!ersatz_.Create())
-            return false;
-        QFile& temp = ersatz_.File();
+        // The file keeps the rights of the one it replaces (a database must
+        // stay writeable), a new one those of its source.
+        datei_.SetRightsOf(muster);
+        if (!datei_.Open())
+            return datei_.Result();
         const qint64 gesamt = quelle.size();
         qint64 geschrieben = 0;
         while (geschrieben <= gesamt) {
             const QByteArray block = quelle.read(std::min(Block, gesamt + 1 - geschrieben));
             if (block.isEmpty())
                 break;
-            if (temp.write(block) != block.size())
-                return false;
+            if (datei_.write(block) != block.size())
+                return datei_.Result();
             geschrieben += block.size();
             if (nachBlock)
                 nachBlock(geschrieben, gesamt);
         }
-        return geschrieben == gesamt && temp.flush() && ::fsync(temp.handle()) == 0;
+        if (geschrieben != gesamt) {
+            datei_.Cancel();
+            return datei_.Result();
+        }
+        return datei_.Complete();
     }
 
-    // The file keeps the rights of the one it replaces (a database must stay
-    // writeable), a new one those of its source.
-    bool Einsetzen() { return ersatz_.Commit(neuModus_); }
+    fw::FileWritten Einsetzen() { return datei_.Commit(); }
 
 private:
-    fw::FileReplacement ersatz_;
-    mode_t neuModus_ = 0;
+    fw::WholeFileWriter datei_;
 };
 
 // Puts the backup back over the database path on every way out of the
@@ -158,13 +156,14 @@ QString BackupPfad(const QString& datenbankPfad)
     return QDir::toNativeSeparators(QDir(datei.absolutePath()).filePath(name + QStringLiteral(".rba")));
 }
 
-bool KopiereDatei(const QString& von, const QString& nach)
+fw::FileWritten KopiereDatei(const QString& von, const QString& nach)
 {
     QFile quelle;
     if (fw::OpenPlainFile(von, quelle) != fw::FileRefusal::None)
-        return false;
+        return {};
     DateiErsatz ersatz(nach);
-    return ersatz.Schreibe(quelle, von) && ersatz.Einsetzen();
+    const fw::FileWritten geschrieben = ersatz.Schreibe(quelle, von);
+    return geschrieben ? ersatz.Einsetzen() : geschrieben;
 }
 
 void Importieren()

@@ -168,6 +168,9 @@ public:
     static ZOLVO_TEXT(ProjektBearbeiten, ResProjektGeloescht,
                       "This project has been deleted in the meantime, perhaps by another user.\r\r"
                       "Your changes could not be saved.");
+    // The database refused the save; the cause follows the text.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResNichtGespeichert,
+                      "The project could not be saved.\r\rYour changes are still in the window.");
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -195,6 +198,10 @@ private:
 
     // ---- saving (ProjektBearbeitenSpeichern.cpp)
     void OK_Action();
+    // Runs a save; its result, or false when the database refused a
+    // statement or the commit: the message with the cause is shown, the
+    // transaction is rolled back and the window keeps what was typed.
+    bool Gesichert(const std::function<bool()>& speichern);
     void DBEinfuegen();
     // False when the entry is no longer stored: nothing was written.
     bool DBAenderung();
@@ -219,6 +226,9 @@ private:
     bool DialogBlaettern(const QString& taste);
     void AenderungenSichern();
     void DokumenteSichern();
+    // Both before a step; false when the database refused them (Gesichert):
+    // the step does not happen and the window keeps what was typed.
+    bool SchrittSichern();
     void ZeigeZeile(qint64 zeile);
 
     // ---- categories and creator (ProjektBearbeitenKategorien.cpp)

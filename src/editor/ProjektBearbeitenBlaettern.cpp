@@ -109,7 +109,8 @@ bool ProjektBearbeiten::DialogBlaettern(const QString& taste)
 }
 
 // Saves a changed entry, with AutoSpeichern at once, else when the user
-// agrees; "Cancel" drops the edits. Either way the step goes on.
+// agrees; "Cancel" drops the edits. Either way the step goes on, unless the
+// database refused the save (SchrittSichern).
 void ProjektBearbeiten::AenderungenSichern()
 {
     if (!IsGeaendert())
@@ -129,22 +130,27 @@ void ProjektBearbeiten::DokumenteSichern()
     transaktion.Commit();
 }
 
+bool ProjektBearbeiten::SchrittSichern()
+{
+    return Gesichert([this] {
+        AenderungenSichern();
+        DokumenteSichern();
+        return true;
+    });
+}
+
 void ProjektBearbeiten::WechselZurueck()
 {
-    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this))
+    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this) || !SchrittSichern())
         return;
-    AenderungenSichern();
-    DokumenteSichern();
     ZeigeZeile(selectedRowIndex_ - 1);
 }
 
 void ProjektBearbeiten::WechselVor()
 {
     const int vorher = ListAnzahl();
-    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this))
+    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this) || !SchrittSichern())
         return;
-    AenderungenSichern();
-    DokumenteSichern();
     // A save that took the entry out of the list's filters shortened the
     // list: the entry that followed it now stands in its row.
     ZeigeZeile(ListAnzahl() >= vorher ? selectedRowIndex_ + 1 : selectedRowIndex_);

@@ -9,6 +9,7 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 
@@ -322,6 +323,9 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
         // keeps the error, and a database file another copy of the program
         // holds ends this one, as after every failed write.
         Debug::DBErrorDebug(e, db.GetEngine());
+        // A full disk is no fault of the row it met: no row is named.
+        if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty())
+            return Fehlschlag{-1, platz};
         return Fehlschlag{r, e.Message()};
     }
     return std::nullopt;

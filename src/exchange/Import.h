@@ -60,7 +60,7 @@ Pruefung Pruefe(const Zeilen& zeilen);
 // Why an import stored nothing.
 struct Fehlschlag {
     // The row that could not be stored; -1 when every row was written and
-    // the commit failed.
+    // the commit failed, or the disk was full: no row is to blame.
     int zeile = -1;
     QString meldung; // the database's words
 

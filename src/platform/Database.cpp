@@ -10,9 +10,9 @@
 namespace fw {
 
 DatabaseError::DatabaseError(int code, const QString& message, const QString& statement, const QString& sqlState,
-                             const QString& file)
+                             const QString& file, int systemError)
     : std::runtime_error(message.toStdString()), code_(code), message_(message), statement_(statement),
-      sqlState_(sqlState), file_(file)
+      sqlState_(sqlState), file_(file), systemError_(systemError)
 {
 }
 

@@ -6,8 +6,8 @@
 #include "foundation/StringUtils.h"
 #include "platform/Hash.h"
 #include "platform/PlainFile.h"
-#include "platform/PrivateFile.h"
 #include "platform/Texts.h"
+#include "platform/WholeFile.h"
 #include "printing/DruckCUPS.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
@@ -128,7 +128,7 @@ bool Bestaetige(const Befehl& befehl)
         return false;
     hashes << Hash(befehl);
     // Only the user may read or change which commands run in the user's name.
-    return fw::WriteOwnerOnlyFile(pfad, hashes.join('\n') + '\n');
+    return bool(fw::WriteFileWhole(pfad, hashes.join('\n') + '\n', fw::FileAccess::OwnerOnly));
 }
 
 bool Frage(const QList<Befehl>& befehle)

@@ -15,12 +15,15 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "support/Databases.h"
+#include "support/DateiGrenze.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/ServerDialog.h"
 #include "support/Werkzeuge.h"
+#include "ui_common/Fortschritt.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -634,6 +638,33 @@ TEST_P(AppDatenbankTest, ExportImportAndReorganisationHandTheirWorkToTheirServic
     EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
     EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
     EXPECT_TRUE(u.Seam().messages.isEmpty());
+}
+
+// No room while the indexes are rebuilt (the journal cannot grow):
+// the user learns why, the database stays as it was, and the program goes
+// on; with room again the reorganisation runs through.
+TEST_P(AppDatenbankTest, AReorganisationWithoutRoomIsReportedAndTheProgramGoesOn)
+{
+    if (GetParam() == Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    Umgebung u(GetParam());
+    {
+        // No file may grow: SQLite hears the system's "too large" on its
+        // first write.
+        testsupport::DateiGrenze grenze(1);
+        u.App()._AblageReorg_Action();
+    }
+    EXPECT_EQ(u.Seam().messages, QStringList{fw::WithCause(app::ResReorgFehler(), fw::SystemWords(EFBIG))});
+    EXPECT_FALSE(fw::QuitRequested());
+    EXPECT_FALSE(Fortschritt::IfOpen());
+    ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
+    EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
+
+    u.Seam().messages.clear();
+    u.App()._AblageReorg_Action();
+    EXPECT_TRUE(u.Seam().messages.isEmpty());
+    EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
 }
 
 // ---- a copy into a new database, killed on its way

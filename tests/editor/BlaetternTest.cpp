@@ -268,7 +268,9 @@ TEST_P(Blaettern, AFailingDocumentWriteEndsTheStepAndStoresNoneOfThem)
     HaengeDateiAn(e, QStringLiteral("/b/Bericht.txt"));
     QTest::keyClick(e.Titel(), Qt::Key_PageDown);
     fw::Application::SetUnhandledErrorHandler(nullptr);
-    EXPECT_EQ(fehler.size(), 1);
+    EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+    ASSERT_EQ(Seam().messages.size(), 1);
+    EXPECT_TRUE(Seam().messages[0].startsWith(ProjektBearbeiten::ResNichtGespeichert()));
     EXPECT_EQ(GespeicherteDokumente(), QStringList());
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));

@@ -8,6 +8,8 @@
 
 #include "db/DBInterface.h"
 #include "platform/Application.h"
+#include "platform/Quit.h"
+#include "platform/SystemCause.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -218,16 +220,76 @@ TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
         // The first document is written, the second one fails.
         HaengeDateiAn(e, QStringLiteral("/a/Bericht.txt"));
         HaengeDateiAn(e, QStringLiteral("/b/Bericht.txt"));
-        fehler.clear();
+        Seam().messages.clear();
         QTest::mouseClick(e.OK(), Qt::LeftButton);
-        EXPECT_EQ(fehler.size(), 1);
+        EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+        ASSERT_EQ(Seam().messages.size(), 1);
+        EXPECT_TRUE(Seam().messages[0].startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
+            << Seam().messages[0].toStdString();
         EXPECT_FALSE(Db().InTransaction());
         EXPECT_EQ(Zeile(id, {"Titel"}), aendern ? QStringLiteral("Zweiter") : QStringLiteral("(none)"));
         EXPECT_EQ(GespeicherteDokumente(), QStringList());
         EXPECT_EQ(aktualisiert_, 0) << "no refresh after a failed save";
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        EXPECT_EQ(e.Titel()->text(), QStringLiteral("nie gespeichert"));
+        EXPECT_EQ(e.Dokumente()->HauptListe()->ListCount(), 2);
         Schliesse();
     }
     fw::Application::SetUnhandledErrorHandler(nullptr);
+}
+
+// The disk full (the file may not grow by a page): the save of a new entry,
+// of a change and of a change before a step is rolled back whole, the user
+// learns the cause, the editor keeps what was typed, and with room again the
+// same save goes through.
+TEST_P(Speichern, OnAFullDiskTheSaveIsReportedAndTheEditorKeepsItsText)
+{
+    if (IstServer())
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    Programm().VorEin().SetAutoSpeichern(true);
+    enum class Weg { Einfuegen, Aendern, Blaettern };
+    for (const Weg weg : {Weg::Einfuegen, Weg::Aendern, Weg::Blaettern}) {
+        // Longer each time: the text saved before leaves no room it fits in.
+        const QString text = QStringLiteral("Eine lange Zeile des Textes, ").repeated(5000 * (int(weg) + 1));
+        SCOPED_TRACE(weg == Weg::Einfuegen ? "new entry" : weg == Weg::Aendern ? "change" : "change before a step");
+        ProjektBearbeiten& e = weg == Weg::Einfuegen ? Einfuegen() : Aendern(QStringLiteral("P1"));
+        const QString id = e.ProjektID();
+        const QString gespeichert = Zeile(id, {"Titel"});
+        const QString titel = QStringLiteral("Getippt %1").arg(int(weg));
+        e.Titel()->setText(titel);
+        e.TextFeld()->setPlainText(text);
+        HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
+        const auto speichere = [&] {
+            if (weg == Weg::Blaettern)
+                e.VorButton()->click();
+            else
+                e.OK()->click();
+        };
+        Seam().messages.clear();
+        Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1")); // no page more than it has
+        speichere();
+        Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+
+        EXPECT_EQ(Seam().messages, QStringList{fw::WithCause(ProjektBearbeiten::ResNichtGespeichert(),
+                                                             QStringLiteral("database or disk is full"))});
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        EXPECT_EQ(e.ProjektID(), id);
+        EXPECT_EQ(e.Titel()->text(), titel);
+        EXPECT_TRUE(e.TextFeld()->toPlainText() == text);
+        EXPECT_EQ(Zeile(id, {"Titel"}), weg == Weg::Einfuegen ? QStringLiteral("(none)") : gespeichert);
+        EXPECT_EQ(GespeicherteDokumente(), QStringList());
+        EXPECT_FALSE(Db().InTransaction());
+        EXPECT_FALSE(fw::QuitRequested());
+
+        speichere();
+        EXPECT_EQ(Seam().messages.size(), 1) << "nothing more to say";
+        EXPECT_EQ(Zeile(id, {"Titel"}), titel);
+        EXPECT_EQ(Zeile(id, {"Textfeld"}).size(), text.size());
+        EXPECT_EQ(GespeicherteDokumente(), QStringList{id + QStringLiteral(":Bericht.txt")});
+        if (ProjektBearbeiten::IfOpen())
+            Schliesse();
+        Db().SQLExecute(QStringLiteral("delete from Dokumente"));
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Speichern);

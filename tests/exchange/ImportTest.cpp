@@ -225,6 +225,25 @@ TEST_P(ImportTest, AFailedRowWriteIsLoggedAndABusyFileEndsTheProgram)
     EXPECT_EQ(Eintraege(), 0);
 }
 
+// A full disk is no fault of the row it meets: the failure names no row
+// (the user is not asked to correct one) and gives the cause.
+TEST_P(ImportTest, AFullDiskBlamesNoRow)
+{
+    if (IstServer())
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    std::vector<QStringList> zeilen;
+    for (int r = 0; r < 50; ++r)
+        zeilen.push_back(Gueltig(QString(2000, QLatin1Char('a' + r % 26))));
+    Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1")); // no page more than it has
+    const std::optional<Import::Fehlschlag> f = Import::Importiere(Zeilen(zeilen));
+    Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->zeile, -1);
+    EXPECT_EQ(f->meldung, QStringLiteral("database or disk is full"));
+    EXPECT_EQ(Eintraege(), 0);
+    EXPECT_FALSE(fw::QuitRequested());
+}
+
 ZOLVO_BEIDE_DATENBANKEN(ImportTest);
 
 TEST(ImportBase, ARowsSourceTakesItsNumberWhereThePatternSaysSo)
