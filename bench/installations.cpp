@@ -18,6 +18,7 @@
 //   build/bench_installations --benchmark_repetitions=3
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
+#include "support/Installationen.h"
 
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
@@ -83,89 +84,17 @@ fw::ServerParams Server()
 
 // ---- the installations: processes started together
 
-// A child that runs arbeit once the parent says go, and hands its lines
-// (IDs, a time) back through a pipe.
-struct Kind {
-    pid_t pid = -1;
-    int los = -1;    // the parent writes one byte: go
-    int bereit = -1; // the child writes one byte when ready, then its lines
-};
+using testsupport::Installation;
 
-Kind Starte(const std::function<void(std::string& aus)>& vorbereiten,
-            const std::function<void(std::string& aus)>& arbeit)
+// Starts the installations together once each is ready, and gives the wall
+// time until the last has ended, with each one's lines.
+double Laufe(std::vector<std::unique_ptr<Installation>>& alle, std::vector<std::string>& ausgaben)
 {
-    int losRohr[2], ausRohr[2];
-    if (pipe(losRohr) != 0 || pipe(ausRohr) != 0)
-        Fail(QStringLiteral("pipe failed"));
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        Fail(QStringLiteral("fork failed"));
-    if (pid == 0) {
-        close(losRohr[1]);
-        close(ausRohr[0]);
-        std::string aus;
-        int code = 0;
-        try {
-            vorbereiten(aus);
-            char c = 'r';
-            if (write(ausRohr[1], &c, 1) != 1 || read(losRohr[0], &c, 1) != 1)
-                std::_Exit(3);
-            arbeit(aus);
-        } catch (const std::exception& e) {
-            aus = std::string("error: ") + e.what() + "\n";
-            code = 2;
-        }
-        for (size_t pos = 0; pos < aus.size();) {
-            const ssize_t n = write(ausRohr[1], aus.data() + pos, aus.size() - pos);
-            if (n <= 0)
-                break;
-            pos += size_t(n);
-        }
-        std::_Exit(code);
-    }
-    close(losRohr[0]);
-    close(ausRohr[1]);
-    return {pid, losRohr[1], ausRohr[0]};
-}
-
-std::string LiesAlles(int fd)
-{
-    std::string text;
-    char puffer[4096];
-    ssize_t n;
-    while ((n = read(fd, puffer, sizeof puffer)) > 0)
-        text.append(puffer, size_t(n));
-    return text;
-}
-
-// Waits until every child is ready, says go to all, and gives the wall time
-// until the last has ended with each child's lines.
-double Laufe(std::vector<Kind>& kinder, std::vector<std::string>& ausgaben)
-{
-    for (Kind& k : kinder) {
-        char c = 0;
-        if (read(k.bereit, &c, 1) != 1)
-            Fail(QStringLiteral("an installation ended before it was ready: ") +
-                 QString::fromStdString(LiesAlles(k.bereit)));
-    }
+    if (!testsupport::AlleBereit(alle))
+        Fail(QStringLiteral("an installation ended before it was ready"));
     const Uhr::time_point start = Uhr::now();
-    for (Kind& k : kinder) {
-        const char c = 'g';
-        if (write(k.los, &c, 1) != 1)
-            Fail(QStringLiteral("go could not be said"));
-    }
-    ausgaben.clear();
-    for (Kind& k : kinder)
-        ausgaben.push_back(LiesAlles(k.bereit));
-    for (Kind& k : kinder) {
-        int status = 0;
-        waitpid(k.pid, &status, 0);
-        close(k.los);
-        close(k.bereit);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            Fail(QStringLiteral("an installation failed: ") + QString::fromStdString(ausgaben[&k - &kinder[0]]));
-    }
+    if (!testsupport::AlleLosBisEnde(alle, ausgaben))
+        Fail(QStringLiteral("an installation failed"));
     return Ms(Uhr::now() - start);
 }
 
@@ -192,43 +121,13 @@ void EinmalJedeID(const std::vector<std::string>& ausgaben, qsizetype erwartet)
 // its counter, loaded as at start-up.
 void ProgrammInstallation()
 {
-    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
-    auto conn = std::make_unique<fw::PostgreSQLConnection>(Server());
-    if (!conn->Connect())
-        throw std::runtime_error("no connection");
-    GlobaleDaten::Datenbank = std::move(conn);
-    GlobaleDaten::VorEin = new Voreinstellungen(Voreinstellungen::OhnePrefDatei{});
-    Hilfsroutinen::LadeUniqueID();
+    testsupport::ServerInstallation(Server());
 }
 
 void ProgrammIDs(std::string& aus)
 {
     for (int i = 0; i < IDsJeInstallation; ++i)
         aus += "id " + Hilfsroutinen::GetUniqueID().toStdString() + "\n";
-}
-
-DBInterface::NeuesProjekt Eintrag(const QString& id, const QString& titel)
-{
-    DBInterface::NeuesProjekt p;
-    p.id = id;
-    p.kategorien = {QStringLiteral("Top"), QStringLiteral("Top"), QStringLiteral("Top"), QStringLiteral("Top"),
-                    QStringLiteral("Top")};
-    p.titel = titel;
-    p.textfeld = QStringLiteral("Text von ") + titel;
-    const QString jetzt = fw::Connection::DateTimeText(QDateTime::currentDateTime());
-    p.daten = {jetzt, QString(), QString(), QString(), QString()};
-    p.geaendert = jetzt;
-    return p;
-}
-
-// The editor's save of a new entry: its ID, then the insert in a transaction.
-QString ProgrammSpeichern(int n)
-{
-    const QString id = Hilfsroutinen::GetUniqueID();
-    fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-    DBInterface::DBInsProjekt(Eintrag(id, QStringLiteral("Gespeichert %1").arg(n)));
-    transaktion.Commit();
-    return id;
 }
 
 class ImportZeilenQuelle : public Import::Zeilen {
@@ -372,21 +271,24 @@ void IDsProSekunde(benchmark::State& state, int installationen, bool programm)
 {
     ZaehlerZeile();
     for (auto _ : state) {
-        std::vector<Kind> kinder;
+        std::vector<std::unique_ptr<Installation>> alle;
         for (int i = 0; i < installationen; ++i) {
             if (programm) {
-                kinder.push_back(Starte([](std::string&) { ProgrammInstallation(); }, ProgrammIDs));
+                alle.push_back(
+                    std::make_unique<Installation>([](std::string&) { ProgrammInstallation(); }, ProgrammIDs));
             } else {
                 auto c = std::make_shared<Pg>();
-                kinder.push_back(Starte([c](std::string&) { *c = Verbinde(); },
-                                        [c](std::string& aus) {
-                                            for (int n = 0; n < IDsJeInstallation; ++n)
-                                                aus += "id " + std::to_string(SchlichteIDs(c->get(), 1)) + "\n";
-                                        }));
+                alle.push_back(std::make_unique<Installation>([c](std::string&) { *c = Verbinde(); },
+                                                              [c](std::string& aus) {
+                                                                  for (int n = 0; n < IDsJeInstallation; ++n)
+                                                                      aus += "id " +
+                                                                             std::to_string(SchlichteIDs(c->get(), 1)) +
+                                                                             "\n";
+                                                              }));
             }
         }
         std::vector<std::string> ausgaben;
-        const double ms = Laufe(kinder, ausgaben);
+        const double ms = Laufe(alle, ausgaben);
         EinmalJedeID(ausgaben, qsizetype(installationen) * IDsJeInstallation);
         state.SetIterationTime(ms / 1000.0);
         state.counters["IDs_per_s"] = double(installationen) * IDsJeInstallation / (ms / 1000.0);
@@ -400,25 +302,40 @@ void SpeichernWaehrendImport(benchmark::State& state, bool programm)
         int fertig[2];
         if (pipe(fertig) != 0)
             Fail(QStringLiteral("pipe failed"));
-        std::vector<Kind> kinder;
+        // The import says it is done by closing its end of the pipe.
+        std::vector<std::unique_ptr<Installation>> alle;
+        const Installation::Schritt sparer = [&fertig, programm](std::string& aus) {
+            close(fertig[1]);
+            if (programm) {
+                SpeichereBisImportEndet(
+                    fertig[0], [](int) { return testsupport::SpeichereEintrag().toStdString(); }, aus);
+                return;
+            }
+            const Pg b = Verbinde();
+            Vorbereiten(b.get());
+            SpeichereBisImportEndet(
+                fertig[0],
+                [&b](int n) {
+                    const std::string id = std::to_string(SchlichteIDs(b.get(), 1));
+                    Exec(b.get(), "BEGIN");
+                    SchlichtEinfuegen(b.get(), id, "Gespeichert " + std::to_string(n));
+                    Exec(b.get(), "COMMIT");
+                    return id;
+                },
+                aus);
+        };
         if (programm) {
-            kinder.push_back(Starte([](std::string&) { ProgrammInstallation(); },
-                                    [&fertig](std::string& aus) {
-                                        if (Import::Importiere(ImportZeilenQuelle(), {}))
-                                            throw std::runtime_error("the import failed");
-                                        aus += "imported\n";
-                                        close(fertig[1]);
-                                    }));
-            kinder.push_back(Starte([](std::string&) { ProgrammInstallation(); },
-                                    [&fertig](std::string& aus) {
-                                        close(fertig[1]);
-                                        SpeichereBisImportEndet(
-                                            fertig[0], [](int n) { return ProgrammSpeichern(n).toStdString(); }, aus);
-                                    }));
+            alle.push_back(std::make_unique<Installation>([](std::string&) { ProgrammInstallation(); },
+                                                          [&fertig](std::string& aus) {
+                                                              if (Import::Importiere(ImportZeilenQuelle(), {}))
+                                                                  throw std::runtime_error("the import failed");
+                                                              aus += "imported\n";
+                                                              close(fertig[1]);
+                                                          }));
+            alle.push_back(std::make_unique<Installation>([](std::string&) { ProgrammInstallation(); }, sparer));
         } else {
             auto a = std::make_shared<Pg>();
-            auto b = std::make_shared<Pg>();
-            kinder.push_back(Starte(
+            alle.push_back(std::make_unique<Installation>(
                 [a](std::string&) {
                     *a = Verbinde();
                     Vorbereiten(a->get());
@@ -433,29 +350,12 @@ void SpeichernWaehrendImport(benchmark::State& state, bool programm)
                     aus += "imported\n";
                     close(fertig[1]);
                 }));
-            kinder.push_back(Starte(
-                [b](std::string&) {
-                    *b = Verbinde();
-                    Vorbereiten(b->get());
-                },
-                [b, &fertig](std::string& aus) {
-                    close(fertig[1]);
-                    SpeichereBisImportEndet(
-                        fertig[0],
-                        [b](int n) {
-                            const std::string id = std::to_string(SchlichteIDs(b->get(), 1));
-                            Exec(b->get(), "BEGIN");
-                            SchlichtEinfuegen(b->get(), id, "Gespeichert " + std::to_string(n));
-                            Exec(b->get(), "COMMIT");
-                            return id;
-                        },
-                        aus);
-                }));
+            alle.push_back(std::make_unique<Installation>([](std::string&) {}, sparer));
         }
         close(fertig[0]);
         close(fertig[1]);
         std::vector<std::string> ausgaben;
-        Laufe(kinder, ausgaben);
+        Laufe(alle, ausgaben);
         EinmalJedeID(ausgaben, IDZeilen(ausgaben));
         const double warte = LaengsteWarte(ausgaben);
         state.SetIterationTime(warte / 1000.0);
