@@ -35,6 +35,13 @@ void Hebe(const QString& text, double& maximum)
     }
 }
 
+// Whether the counter lives on the server: a server database is open.
+bool ServerVerbindung()
+{
+    return GlobaleDaten::IstServerDB() && GlobaleDaten::Datenbank &&
+           GlobaleDaten::Datenbank->GetEngine() == fw::Connection::Engine::PostgreSQL;
+}
+
 // The innermost reserve of IDs taken ahead; none outside one.
 IDVorrat* g_vorrat = nullptr;
 
@@ -110,7 +117,7 @@ void SpeichereUniqueID()
 {
     if (!GlobaleDaten::VorEin)
         return;
-    if (!GlobaleDaten::IstServerDB() || !GlobaleDaten::Datenbank) {
+    if (!ServerVerbindung()) {
         GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
         return;
     }
@@ -143,11 +150,10 @@ QStringList GetUniqueIDs(qsizetype n)
     if (rest == 0)
         return ids;
     // Reload, raise and store as one step under the lock. Without an open
-    // database (while the program starts) it counts on in memory from the
-    // clock.
-    if (GlobaleDaten::IstServerDB() && !GlobaleDaten::Datenbank)
-        LadeUniqueID();
-    if (GlobaleDaten::IstServerDB() && GlobaleDaten::Datenbank) {
+    // server connection (while the program starts, or while a new file is
+    // made in place of a server database) it counts on in memory from what
+    // it loads.
+    if (ServerVerbindung()) {
         UnterSperre([rest](double, double geladen) -> std::optional<double> {
             GlobaleDaten::LastUniqueID = geladen + double(rest);
             return GlobaleDaten::LastUniqueID;
@@ -156,6 +162,8 @@ QStringList GetUniqueIDs(qsizetype n)
             ids << WertText::AusZahl(GlobaleDaten::LastUniqueID - double(i));
         return ids;
     }
+    if (GlobaleDaten::IstServerDB())
+        LadeUniqueID();
     for (qsizetype i = 0; i < rest; ++i) {
         GlobaleDaten::LastUniqueID += 1;
         ids << WertText::AusZahl(GlobaleDaten::LastUniqueID);

@@ -82,10 +82,10 @@ void Projekte::Kopiere()
 // the deletions are committed.
 //
 // Other installations may delete some of the same entries at the same time,
-// from a list sorted otherwise: the entries go in the order of their IDs, as
-// everywhere, so that two deletions never wait for each other crosswise. The
-// deletion log's IDs are taken before the transaction, so the lock on the
-// IDs is not held while it waits for another installation's rows.
+// from a list sorted otherwise: the entries go in the order of their IDs, so
+// that two such deletions never wait for each other crosswise. The deletion
+// log's IDs are taken before the transaction, so the lock on the IDs is not
+// held while the deletion waits for another installation's rows.
 void Projekte::Loesche()
 {
     if (!DialogHilfsroutinen::HazardLoeschen())

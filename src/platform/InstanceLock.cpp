@@ -14,11 +14,12 @@
 namespace fw {
 namespace {
 
-// The locks this process holds, by lock file.
+// The locks this process holds, by lock file. Never destroyed: a lock held
+// by a global is given up when the globals go, perhaps after this table.
 QHash<QString, std::weak_ptr<InstanceLock>>& Locks()
 {
-    static QHash<QString, std::weak_ptr<InstanceLock>> locks;
-    return locks;
+    static auto* locks = new QHash<QString, std::weak_ptr<InstanceLock>>;
+    return *locks;
 }
 
 enum class Result { Taken, HeldElsewhere, NoLock };
