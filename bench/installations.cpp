@@ -77,6 +77,9 @@ fw::ServerParams Server()
         fw::PostgreSQLConnection conn(p);
         if (!conn.Connect() || !DBSchema::DBAnlegen(conn, DBSchema::TypServer))
             Fail(QStringLiteral("the benchmark's database could not be made"));
+        // The statistics of a database in use: the server plans the reads of
+        // a new one from the sizes of its files on every statement.
+        conn.SQLExecute(QStringLiteral("ANALYZE"));
         return p;
     }();
     return server;
