@@ -344,7 +344,11 @@ TEST_P(ProjekteBefehle, ADeletionAndAnotherInstallationsChangeAndIDDoNotDeadlock
     });
     Waehle({QStringLiteral("e1"), QStringLiteral("e2")});
     Seam().cautionAnswers << fw::CautionAnswer::Action;
-    Fenster().Loeschen()->click();
+    try {
+        Fenster().Loeschen()->click();
+    } catch (const std::exception& e) {
+        fehler_ << QString::fromUtf8(e.what());
+    }
     andere.join();
     EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(fehlerZweite.isEmpty()) << fehlerZweite.toStdString();
