@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/Database.h"
+#include "platform/InstanceLock.h"
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
 #include "platform/Texts.h"
@@ -170,6 +171,22 @@ void Ablehnen(const QString& text, const QString& textOhneEnde)
     fw::Quit(true);
     // A forced quit always unwinds; this keeps the promise if it ever did not.
     throw fw::QuitUnwind{};
+}
+
+std::shared_ptr<fw::InstanceLock> SperreDatei(const QString& datei)
+{
+    if (std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei))
+        return sperre;
+    Debug::SchreibeDebug(QStringLiteral("The database file is open in another instance"));
+    fw::Seam().MessageBox(StringUtils::ErsetzeText(Debug::ResDBLocked()));
+    const bool offen = GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected() && GlobaleDaten::VorEin;
+    if (!offen) {
+        GlobaleDaten::ForceQuit = true;
+        fw::Quit(true);
+        throw fw::QuitUnwind{};
+    }
+    fw::Quit(false);
+    return nullptr;
 }
 
 void UpdateFehler(const fw::DatabaseError& fehler, fw::Connection::Engine engine)

@@ -194,12 +194,15 @@ bool DBAnlegen(qint64 typ, const Fuellung& fuellen)
     const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return false;
-    if (!DBAnlegen(datei, typ, fuellen))
+    // A file another instance has open is not replaced under it.
+    std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(datei);
+    if (!sperre || !DBAnlegen(datei, typ, fuellen))
         return false;
     auto conn = std::make_unique<fw::SQLiteConnection>(GlobaleDaten::DatenbankPfad);
     if (!conn->Connect())
         return false;
     GlobaleDaten::Datenbank = std::move(conn);
+    GlobaleDaten::DateiSperre = std::move(sperre);
     return true;
 }
 

@@ -290,13 +290,14 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
     Nachschlagen n;
     int r = -1;
     try {
+        const int anzahl = zeilen.Anzahl();
+        // One step for all IDs, before the transaction: on a server the lock
+        // on the counter is then held for that step, not for the whole
+        // import, and other installations' IDs do not wait for the import.
+        const QStringList ids = Hilfsroutinen::GetUniqueIDs(anzahl);
         fw::Transaction transaktion(db);
         const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
         Jetzt jetzt;
-        const int anzahl = zeilen.Anzahl();
-        // One step for all IDs: on a server the transaction holds the lock
-        // on the counter to its end anyway.
-        const QStringList ids = Hilfsroutinen::GetUniqueIDs(anzahl);
         for (r = 0; r < anzahl; ++r) {
             DBInterface::NeuesProjekt p;
             p.id = ids[r];

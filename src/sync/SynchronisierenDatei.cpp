@@ -2,6 +2,7 @@
 #include "sync/Synchronisieren.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
@@ -245,6 +246,9 @@ void SyncImport(const QString& pfad)
             return;
 
         try {
+            // The deletion log's IDs before the transaction, which the lock
+            // on the IDs would otherwise be held for.
+            Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
             fw::Transaction transaktion(*GlobaleDaten::Datenbank);
             if (komplett) {
                 DBInterface::DBDelErstellerAll();

@@ -11,13 +11,16 @@
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/TabellenKopie.h"
 #include "db_admin/WaehleDB.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "platform/InstanceLock.h"
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
 #include "support/Databases.h"
 #include "support/DateiGrenze.h"
+#include "support/Installationen.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
@@ -493,6 +496,39 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
             EXPECT_EQ(ausAlt + ausZiel, 0);
         else
             EXPECT_EQ(ausZiel, 1);
+    }
+}
+
+// A file another instance has open (a process of its own): opening it and
+// making a new database in its place say so and quit the normal way, with
+// the file untouched and the open database still the one in use.
+TEST_P(AppDatenbankTest, AFileAnotherInstanceHasOpenIsNeitherOpenedNorReplaced)
+{
+    Umgebung u(GetParam());
+    const QString datei = u.ProgrammDatei(QStringLiteral("Andere.rsd"));
+    testsupport::Installation andere(
+        [datei](std::string&) {
+            // Held until the process ends.
+            static std::shared_ptr<fw::InstanceLock> gehalten;
+            gehalten = fw::InstanceLock::Take(datei);
+            if (!gehalten)
+                throw std::runtime_error("the file was taken");
+        },
+        [](std::string&) {});
+    ASSERT_TRUE(andere.Bereit());
+    const QByteArray vorher = oeffnentest::Bytes(datei);
+    using Befehl = void (app::*)();
+    for (const Befehl befehl : {&app::_LokalOeffnen_Action, &app::_LokalNeu_Action}) {
+        u.Seam().fileAnswers << datei;
+        (u.App().*befehl)();
+        EXPECT_EQ(u.Seam().messages, QStringList{Text(Debug::ResDBLocked())});
+        EXPECT_TRUE(fw::QuitRequested());
+        EXPECT_FALSE(GlobaleDaten::ForceQuit) << "the open database is closed down the normal way";
+        EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
+        EXPECT_NE(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad), datei);
+        EXPECT_EQ(oeffnentest::Bytes(datei), vorher);
+        u.Seam().messages.clear();
+        fw::ResetQuitState();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 
 #include "db/Voreinstellungen.h"
+#include "support/Installationen.h"
 
 #include "db/DBInterface.h"
 #include "platform/Application.h"
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QTest>
+
+#include <optional>
 
 namespace editortest {
 namespace {
@@ -172,19 +175,43 @@ TEST_P(Speichern, AChangeKeepsIDCreatedAndEingearbeitetAndStampsTheTimeOfTheSave
     EXPECT_EQ(aktualisiert_, 1);
 }
 
+// Another installation deletes the entry before OK, or while OK's save
+// waits for the row (its deletion committed a moment later).
 TEST_P(Speichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
 {
-    ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
-    e.Titel()->setText(QStringLiteral("getippt"));
-    HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
-    DBInterface::DBDelProjekteAll();
-    e.OK()->click();
-    EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
-    EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
-    ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
-    EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
-    EXPECT_EQ(Zeile(QStringLiteral("P1"), {"ID"}), QStringLiteral("(none)"));
-    EXPECT_FALSE(Db().InTransaction());
+    const QStringList loeschen = {QStringLiteral("delete from Dokumente where MotherID = 'P1'"),
+                                  QStringLiteral("delete from Projekte where ID = 'P1'")};
+    for (const bool waehrendDesSpeicherns : {false, true}) {
+        SCOPED_TRACE(waehrendDesSpeicherns ? "while the save waits" : "before OK");
+        if (waehrendDesSpeicherns && !IstServer())
+            continue; // a file has one writer at a time
+        if (Zeile(QStringLiteral("P1"), {"ID"}) == QStringLiteral("(none)"))
+            Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel, Art) values ('P1', 'Erster', 1)"));
+        ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+        e.Titel()->setText(QStringLiteral("getippt"));
+        HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
+        Seam().messages.clear();
+        {
+            std::optional<testsupport::SpaeterCommit> andere;
+            if (waehrendDesSpeicherns) {
+                andere.emplace(Programm().ZweiteVerbindung(), loeschen);
+            } else {
+                for (const QString& sql : loeschen)
+                    Programm().ZweiteVerbindung()->SQLExecute(sql);
+            }
+            e.OK()->click();
+            if (andere) {
+                EXPECT_TRUE(andere->Warte().isEmpty());
+            }
+        }
+        EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
+        EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
+        EXPECT_EQ(Zeile(QStringLiteral("P1"), {"ID"}), QStringLiteral("(none)"));
+        EXPECT_FALSE(Db().InTransaction());
+        Schliesse();
+    }
 }
 
 TEST_P(Speichern, WithoutCreatorsTheEmptyTextIsWritten)
