@@ -720,9 +720,16 @@ void MarkiereJedeTabelle(fw::Connection& conn)
 
 // The hidden files beside the databases: what a build of a new file leaves
 // when it does not end (the file being built and its journal).
+// The hidden files of a folder but the marks of instances that had one of
+// its databases open (a killed one leaves its mark's file, unlocked): they
+// are no part of a build.
 QStringList Versteckte(const QString& ordner)
 {
-    return QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
+    QStringList namen =
+        QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
+    for (const QString& datei : QDir(ordner).entryList({QStringLiteral("*.rsd")}, QDir::Files))
+        namen.removeAll(QFileInfo(fw::InstanceLock::LockPath(QDir(ordner).filePath(datei))).fileName());
+    return namen;
 }
 
 // How a copy into a new database ends without completing.
