@@ -310,7 +310,7 @@ bool ImportDialog::PruefeVorschau()
     liste.ClearCellMarks();
     if (!Import::FuerProjekte(Tabelle))
         return false;
-    const Import::Pruefung pruefung = Import::Pruefe(VorschauZeilen(liste));
+    const Import::Pruefung pruefung = Import::Teste(VorschauZeilen(liste));
     for (const Import::Marke& marke : pruefung.marken) {
         for (int c = 0; c < Import::Spalten; ++c)
             if (marke.spalten & (std::uint32_t(1) << c))
