@@ -39,10 +39,11 @@
 
 namespace schlicht {
 
-constexpr size_t Spalten = 14;
+constexpr qsizetype Spalten = 14;
 
-// A preview row: a text per column, an empty cell a null text.
-using Texte = std::array<QString, Spalten>;
+// A preview row, as the preview's reader makes it: a list of a text per
+// column, an empty cell a null text.
+using Texte = QStringList;
 
 // The columns of the entries table in their order, as one stored row.
 using Gespeichert = std::array<QByteArray, 18>;
@@ -69,16 +70,16 @@ struct Vorschau {
 class Vorrat {
 public:
     // The text of UTF-8 bytes.
-    QString Text(size_t spalte, QByteArrayView utf8)
+    QString Text(qsizetype spalte, QByteArrayView utf8)
     {
-        return Nimm(bytes_[spalte], std::string_view(utf8.data(), size_t(utf8.size())),
+        return Nimm(bytes_[size_t(spalte)], std::string_view(utf8.data(), size_t(utf8.size())),
                     [utf8] { return QString::fromUtf8(utf8); });
     }
 
     // The text of a piece of a text.
-    QString Text(size_t spalte, QStringView text)
+    QString Text(qsizetype spalte, QStringView text)
     {
-        return Nimm(texte_[spalte],
+        return Nimm(texte_[size_t(spalte)],
                     std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
                     [text] { return text.toString(); });
     }
@@ -110,22 +111,29 @@ private:
         return text;
     }
 
-    std::array<Spalte<std::string_view>, Spalten> bytes_;
-    std::array<Spalte<std::u16string_view>, Spalten> texte_;
+    std::array<Spalte<std::string_view>, size_t(Spalten)> bytes_;
+    std::array<Spalte<std::u16string_view>, size_t(Spalten)> texte_;
 };
 
-// Cuts a line at the separator into the columns: field k into column k, a
+// A line cut at the separator into the columns: field k into column k, a
 // missing field empty, a field past the last column dropped.
-template <typename Sicht, typename Zeichen> void Felder(Sicht zeile, Zeichen trenn, Vorrat& vorrat, Texte& z)
+template <typename Sicht, typename Zeichen> Texte Felder(Sicht zeile, Zeichen trenn, Vorrat& vorrat)
 {
+    Texte z;
+    z.reserve(Spalten);
     qsizetype von = 0;
-    for (size_t k = 0; k < Spalten && von <= zeile.size(); ++k) {
+    for (qsizetype k = 0; k < Spalten; ++k) {
+        if (von > zeile.size()) {
+            z.append(QString());
+            continue;
+        }
         qsizetype bis = zeile.indexOf(trenn, von);
         if (bis < 0)
             bis = zeile.size();
-        z[k] = vorrat.Text(k, zeile.sliced(von, bis - von));
+        z.append(vorrat.Text(k, zeile.sliced(von, bis - von)));
         von = bis + 1;
     }
+    return z;
 }
 
 class Tabellen {
@@ -169,22 +177,22 @@ public:
     {
         static const QByteArray Top("Top"), KeinDatum("1715-01-01 00:00:00"), Leer("");
         const QByteArray* mutter = &Top;
-        for (size_t k = 0; k < 5; ++k) {
+        for (qsizetype k = 0; k < 5; ++k) {
             const QString& wert = z[k];
             if (wert.isEmpty()) {
                 if (g)
-                    (*g)[10 + k] = Top;
+                    (*g)[size_t(10 + k)] = Top;
                 continue;
             }
             const auto unter = kinder_.find(*mutter);
-            if (!ebenen_[k + 1].contains(wert) || unter == kinder_.end())
+            if (!ebenen_[size_t(k + 1)].contains(wert) || unter == kinder_.end())
                 return false;
             const auto kind = unter->second.find(wert);
             if (kind == unter->second.end() || kind->second.anzahl != 1)
                 return false;
             mutter = &kind->second.nummer;
             if (g)
-                (*g)[10 + k] = *mutter;
+                (*g)[size_t(10 + k)] = *mutter;
         }
         int art = 0;
         for (int i = 0; i < arten_.size() && !art; ++i)
@@ -194,7 +202,7 @@ public:
         // Created, implemented, documented, tested, released: the preview's
         // order; the table's is another.
         static const size_t Ziel[5] = {4, 5, 6, 9, 7};
-        for (size_t i = 0; i < 5; ++i) {
+        for (qsizetype i = 0; i < 5; ++i) {
             const QString& datum = z[7 + i];
             QByteArray* gespeichert = g ? &(*g)[Ziel[i]] : nullptr;
             if (!datum.isEmpty())

@@ -90,7 +90,7 @@ void PlainVorschau(schlicht::Vorschau& v)
             bis = text.size();
         if (bis == von)
             break;
-        schlicht::Felder(text.sliced(von, bis - von), u'\t', vorrat, v.zeilen.emplace_back());
+        v.zeilen.push_back(schlicht::Felder(text.sliced(von, bis - von), u'\t', vorrat));
         v.nummern.push_back(++nummer);
         von = bis + 1;
     }
@@ -133,7 +133,7 @@ void GleichesErgebnis()
                  .arg(Zeilen));
     for (int r = 0; r < Zeilen; ++r) {
         for (int c = 0; c < 14; ++c)
-            if (liste.Cell(r, c) != v.zeilen[size_t(r)][size_t(c)])
+            if (liste.Cell(r, c) != v.zeilen[size_t(r)][c])
                 Fail(QStringLiteral("row %1, column %2: the preview and the plain loop differ").arg(r).arg(c));
         if (liste.RowTag(r).toLongLong() != v.nummern[size_t(r)])
             Fail(QStringLiteral("row %1: the preview names another line").arg(r));

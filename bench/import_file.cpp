@@ -229,7 +229,7 @@ void LiesDatei(schlicht::Vorschau& v)
         const char* zeilenEnde = p;
         while (zeilenEnde < ende && *zeilenEnde != '\n' && *zeilenEnde != '\r')
             ++zeilenEnde;
-        schlicht::Felder(QByteArrayView(p, zeilenEnde - p), '\t', vorrat, v.zeilen.emplace_back());
+        v.zeilen.push_back(schlicht::Felder(QByteArrayView(p, zeilenEnde - p), '\t', vorrat));
         v.nummern.push_back(nummer);
         if (zeilenEnde == ende)
             break;
@@ -321,7 +321,7 @@ void GleichesErgebnis()
                      .arg(dialog->OK()->isEnabled()));
         for (int r = 0; r < Zeilen; ++r) {
             for (int c = 0; c < 14; ++c)
-                if (liste.Cell(r, c) != v.zeilen[size_t(r)][size_t(c)])
+                if (liste.Cell(r, c) != v.zeilen[size_t(r)][c])
                     Fail(QStringLiteral("row %1, column %2: the preview and the plain loop differ").arg(r).arg(c));
             if (ImportDialog::Herkunft(liste, r) != QStringLiteral("line %1").arg(v.nummern[size_t(r)]))
                 Fail(QStringLiteral("row %1: the preview names another line").arg(r));
@@ -349,7 +349,7 @@ void GleichesErgebnis()
     for (; sqlite3_step(s) == SQLITE_ROW; ++r) {
         for (int c = 0; c < 14; ++c) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-            if (r >= v.zeilen.size() || QString::fromUtf8(text, sqlite3_column_bytes(s, c)) != v.zeilen[r][size_t(c)])
+            if (r >= v.zeilen.size() || QString::fromUtf8(text, sqlite3_column_bytes(s, c)) != v.zeilen[r][c])
                 Fail(QStringLiteral("row %1, column %2: the shell and the plain loop differ").arg(r).arg(c));
         }
     }

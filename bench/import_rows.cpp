@@ -204,9 +204,7 @@ struct Fixture {
         for (int i = 0; i < Rows(); ++i) {
             const QStringList vorschau = Zeile(i, &zeile);
             dialog->Liste().AddRow(vorschau);
-            schlicht::Texte& texte = zeilen.emplace_back();
-            for (int c = 0; c < 14; ++c)
-                texte[size_t(c)] = vorschau[c];
+            zeilen.push_back(vorschau);
             f.write(zeile.toUtf8());
             f.write("\n");
         }
