@@ -271,6 +271,10 @@ enum class Zeitraster { Monat, Jahr };
 // for every month or year of it at once, in one statement: one row per period that
 // has entries, with the columns Jahr, Monat (0 when counted by year) and
 // Anzahl, in no particular order. A period without entries has no row.
+// It does the work of the five counts per bar, one for each dated column:
+// DBCountProjekteErstellt, DBCountProjekteImplementiert,
+// DBCountProjekteGetestet, DBCountProjekteDokumentiert and
+// DBCountProjekteFreigegeben; a bar's count is its period's row.
 fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& filter, Zeitraster raster);
 
 // ---- whole tables by name, for the copy between databases

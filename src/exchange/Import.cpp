@@ -269,7 +269,7 @@ bool FuerProjekte(const QString& tabelle)
     return tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0;
 }
 
-Pruefung Pruefe(const Zeilen& zeilen)
+Pruefung Teste(const Zeilen& zeilen)
 {
     Nachschlagen n;
     Pruefung pruefung;
