@@ -8,9 +8,10 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "platform/Database.h"
-#include "platform/FileReplacement.h"
+#include "platform/InstanceLock.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,32 +144,30 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
     return true;
 }
 
-void EntferneBeifiles(const QString& pfad)
-{
-    for (const char* endung : {"-journal", "-wal", "-shm"})
-        QFile::remove(pfad + QLatin1String(endung));
-}
-
 bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
 {
     if (datei.isEmpty())
         throw fw::DatabaseError(-1, QStringLiteral("No database file given"));
     const QFileInfo ziel(datei);
+    // A file another instance has open is not replaced under it; the mark
+    // is held until the new file is in place.
+    const std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(ziel.absoluteFilePath());
+    if (!sperre)
+        return false;
 
     // The new database is built beside the target and takes the target's
     // place only when it is complete, filled included: a failure on the way
     // leaves an existing file as it was, and the file being built goes with
-    // the object however the run is left.
-    fw::FileReplacement neu(ziel.absoluteFilePath());
-    if (!neu.Create())
+    // the writer however the run is left.
+    fw::WholeFileWriter neu(ziel.absoluteFilePath());
+    // A new file gets the rights SQLite gives the files it creates.
+    neu.SetNewFileRights(0644);
+    if (!neu.Open())
         return false;
-    // SQLite opens the file by its path. The own handle goes first: closing
-    // a second handle of a file would drop the locks SQLite holds on it.
-    neu.File().close();
 
     bool ok = false;
     {
-        fw::SQLiteConnection conn(neu.Path());
+        fw::SQLiteConnection conn(neu.TempPath());
         if (conn.Connect()) {
             ok = DBAnlegen(conn, typ);
             // A fill that was started and did not end has said why; a
@@ -181,9 +180,8 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
     if (!ok)
         return false;
 
-    EntferneBeifiles(ziel.absoluteFilePath());
-    // A new file gets the mode SQLite gives the files it creates.
-    if (!neu.Commit(fw::FileReplacement::NewFileMode(0644)))
+    fw::RemoveDatabaseCompanions(neu.Target());
+    if (!neu.Commit())
         return false;
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(ziel.absoluteFilePath());
     return true;
@@ -194,7 +192,7 @@ bool DBAnlegen(qint64 typ, const Fuellung& fuellen)
     const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return false;
-    // A file another instance has open is not replaced under it.
+    // Taken before the file is built, and kept for the file now open.
     std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(datei);
     if (!sperre || !DBAnlegen(datei, typ, fuellen))
         return false;

@@ -65,20 +65,17 @@ using Fuellung = std::function<Fuellergebnis(fw::Connection& neu)>;
 // Makes the file at the path into a new database, filled when fuellen is
 // given, and stores its path in GlobaleDaten::DatenbankPfad. The database is
 // built beside the target, readable by its owner alone, and takes the
-// target's place (and the mode of the file there) only once it is complete,
-// filling included: a run that stops on the way (a failure, a filling that
-// failed, an error, the program killed) leaves an existing file as it was,
-// and false is the result.
+// target's place (and the rights of the file there) only once it is
+// complete, filling included (fw::WholeFileWriter): a run that stops on the
+// way (a failure, a filling that failed, an error, the program killed)
+// leaves an existing file as it was, and false is the result. A file another
+// instance has open is never replaced: DBAktualisieren::SperreDatei has told
+// the user and asked the program to quit.
 bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen = {});
 
 // Asks for a new database file, builds (and fills) it and makes it the open
 // database.
 bool DBAnlegen(qint64 typ, const Fuellung& fuellen = {});
-
-// Removes what SQLite keeps beside a database file ("-journal", "-wal",
-// "-shm"). Whoever replaces a database file calls it: a journal left by the
-// replaced file would otherwise be played back into the new one.
-void EntferneBeifiles(const QString& pfad);
 
 // Localised texts of the creation.
 QString ResAnlegeFehler();

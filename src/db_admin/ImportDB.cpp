@@ -34,16 +34,6 @@ bool Entferne(const QString& pfad)
     return !QFileInfo::exists(pfad) || QFile::remove(pfad);
 }
 
-// The journal files of a closed database: none may be played into the file
-// that lies at its path next.
-bool LoescheBegleiter(const QString& pfad)
-{
-    bool ok = true;
-    for (const char* endung : {"-journal", "-wal", "-shm"})
-        ok = Entferne(pfad + QLatin1String(endung)) && ok;
-    return ok;
-}
-
 // A new content for a path, written whole beside it now and put in place by
 // a rename later: the path holds its old content or the whole new one, never
 // a part. The temporary file goes however the object is left.
@@ -107,7 +97,7 @@ public:
         try {
             // Nothing may write into the file once it is the old one again.
             GlobaleDaten::SchliesseDatenbank();
-            const bool ok = LoescheBegleiter(pfad_) && KopiereDatei(backup_, pfad_);
+            const bool ok = fw::RemoveDatabaseCompanions(pfad_) && KopiereDatei(backup_, pfad_);
             if (!ok)
                 Debug::SchreibeDebug(QStringLiteral("Import: the backup %1 could not be put back").arg(backup_));
         } catch (...) {
@@ -214,7 +204,7 @@ void Importieren()
     Wiederherstellung wiederherstellung(pfad, backup);
     try {
         GlobaleDaten::SchliesseDatenbank();
-        if (!LoescheBegleiter(pfad) || !ersatz.Einsetzen()) {
+        if (!fw::RemoveDatabaseCompanions(pfad) || !ersatz.Einsetzen()) {
             Fehlschlag(wiederherstellung);
             return;
         }

@@ -1,6 +1,5 @@
 #include "db_admin/ServerSemaphore.h"
 
-#include "db/DBSchema.h"
 #include "db/PrefDatei.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
@@ -509,7 +508,7 @@ void DBAktualisieren(const QString& serverDBOrdner)
         if (ok && neuer && !Hilfsroutinen::SelbeDatei(kopie, lokal)) {
             ok = KopiereDatei(kopie, lokal);
             if (ok) {
-                DBSchema::EntferneBeifiles(lokal);
+                fw::RemoveDatabaseCompanions(lokal);
                 Debug::SchreibeDebug(QStringLiteral("Datenbank von Server geladen"));
             }
         }

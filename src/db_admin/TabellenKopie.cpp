@@ -4,13 +4,13 @@
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 
 #include <QMap>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -230,7 +230,7 @@ QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
     const QString text = fehler.Message().trimmed();
     if (!IstVoll(fehler))
         return text;
-    return text + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(ENOSPC)) + QLatin1Char(')');
+    return text + QStringLiteral(" (") + fw::SystemWords(ENOSPC) + QLatin1Char(')');
 }
 
 QString TabellenKopie::ZeilenID(const QString& tabelle, const Wartend& zeile)

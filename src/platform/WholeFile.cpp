@@ -2,12 +2,15 @@
 
 #include "platform/SystemCause.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,15 +41,97 @@ QByteArray Native(const QString& path)
     return QFile::encodeName(path);
 }
 
-// A name beside the target that no file has yet: ".<name>.<six letters>".
+// The mark of a temporary file of this writer, after "." and the target's
+// name, and the length of the random part after it: a name nobody gives a
+// file of their own, so that what a killed write left can be told apart.
+const QString Marker = QStringLiteral(".zolvo-");
+constexpr int RandomLength = 6;
+
+// What SQLite keeps beside a database file while it writes it.
+const char* const Companions[] = {"-journal", "-wal", "-shm"};
+
+QString TempPrefix(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + Marker;
+}
+
+// A name beside the target: ".<name>.zolvo-<six letters or digits>".
 QString TempName(const QString& target)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString suffix;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < RandomLength; ++i)
         suffix += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))]);
-    const QFileInfo info(target);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + suffix;
+    return TempPrefix(target) + suffix;
+}
+
+bool IsRandomPart(QStringView part)
+{
+    if (part.size() != RandomLength)
+        return false;
+    for (const QChar c : part) {
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+bool SameFile(int fd, const QByteArray& path)
+{
+    struct stat held {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+void RemoveWithCompanions(const QString& path)
+{
+    ::unlink(Native(path).constData());
+    RemoveDatabaseCompanions(path);
+}
+
+// Removes a temporary file no writer holds: its writer was killed. The lock
+// is held while it goes, so that it is never one a writer has just made.
+void RemoveIfAbandoned(const QString& path)
+{
+    const QByteArray name = Native(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && SameFile(fd, name))
+        RemoveWithCompanions(path);
+    ::close(fd);
+}
+
+// Removes what killed writes of the target left beside it: marked temporary
+// files no writer holds, with their journal files, and journal files whose
+// temporary file is gone.
+void RemoveLeftovers(const QString& target)
+{
+    const QString prefix = TempPrefix(target);
+    const QString namePrefix = QFileInfo(prefix).fileName();
+    const QDir folder = QFileInfo(target).absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(namePrefix))
+            continue;
+        const QStringView rest = QStringView(name).mid(namePrefix.size());
+        if (!IsRandomPart(rest.left(RandomLength)))
+            continue;
+        const QStringView companion = rest.mid(RandomLength);
+        const QString main = prefix + rest.left(RandomLength).toString();
+        if (companion.isEmpty()) {
+            RemoveIfAbandoned(main);
+            continue;
+        }
+        struct stat st {};
+        const bool known = std::any_of(std::begin(Companions), std::end(Companions),
+                                       [&](const char* c) { return companion == QLatin1String(c); });
+        if (known && ::lstat(Native(main).constData(), &st) != 0 && errno == ENOENT &&
+            ::lstat(Native(folder.filePath(name)).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(Native(folder.filePath(name)).constData());
+    }
 }
 
 // A sync the file system does not offer is no failure of the write.
@@ -73,7 +158,7 @@ FileWritten WholeFileWriter::Open()
     if (isOpen() || fd_ >= 0 || error_ != 0 || complete_)
         return Result();
     const QByteArray target = Native(target_);
-    int rights = -1;
+    std::optional<mode_t> rights;
     struct stat st {};
     if (::stat(target.constData(), &st) == 0) {
         // The old file must be one the user may replace: a protected file
@@ -86,24 +171,45 @@ FileWritten WholeFileWriter::Open()
             Fail(errno);
             return Result();
         }
-        rights = int(st.st_mode & 0777);
+        rights = st.st_mode & 0777;
     } else if (!model_.isEmpty() && ::stat(Native(model_).constData(), &st) == 0) {
-        rights = int(st.st_mode & 0777);
+        rights = st.st_mode & 0777;
     }
     if (access_ == FileAccess::OwnerOnly)
         rights = S_IRUSR | S_IWUSR;
 
-    // Created for its owner alone where the file holds a secret, so that it
-    // is never readable by others, not even while it is written; otherwise
-    // with the usual rights, which the umask narrows.
-    const mode_t creation = access_ == FileAccess::OwnerOnly ? (S_IRUSR | S_IWUSR) : 0666;
+    RemoveLeftovers(target_);
+    // Created with the rights a new file asks for, so that the system tells
+    // what they come to (the umask, a folder's own rules), unless it holds a
+    // secret; its owner's alone right after, until it is complete.
+    const mode_t creation = access_ == FileAccess::OwnerOnly ? (S_IRUSR | S_IWUSR) : newRights_;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temp_ = TempName(target_);
-        fd_ = ::open(Native(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation);
+        const QByteArray temp = Native(temp_);
+        fd_ = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation);
         if (fd_ < 0 && errno != EEXIST) {
             temp_.clear();
             Fail(errno);
             return Result();
+        }
+        if (fd_ < 0)
+            continue;
+        if (!rights && ::fstat(fd_, &st) == 0)
+            rights = st.st_mode & 0777;
+        // Where the file system keeps no rights (a FAT stick) this changes
+        // nothing, and the file is written all the same.
+        (void)::fchmod(fd_, S_IRUSR | S_IWUSR);
+        // The lock marks the file as a living writer's. Another writer's
+        // clean-up may have taken the file away between its creation and
+        // the lock: then it is made again under another name.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            if (!SameFile(fd_, temp)) {
+                ::close(fd_);
+                fd_ = -1;
+                continue;
+            }
+            // Closing the device's descriptor (Complete) keeps the lock.
+            lock_ = ::dup(fd_);
         }
     }
     if (fd_ < 0) {
@@ -111,10 +217,7 @@ FileWritten WholeFileWriter::Open()
         Fail(EEXIST);
         return Result();
     }
-    // Where the file system keeps no rights (a FAT stick) this changes
-    // nothing, and the file is written all the same.
-    if (rights >= 0)
-        (void)::fchmod(fd_, mode_t(rights));
+    rights_ = rights.value_or(S_IRUSR | S_IWUSR);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return Result();
 }
@@ -173,6 +276,9 @@ FileWritten WholeFileWriter::Complete()
     }
     if (error_ == 0 && SyncFailed(fd_))
         Fail(errno);
+    // The rights the file is to have, now that it is complete.
+    if (error_ == 0)
+        (void)::fchmod(fd_, rights_);
     if (error_ == 0 && modified_) {
         const qint64 ms = modified_->toMSecsSinceEpoch();
         const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
@@ -206,6 +312,7 @@ FileWritten WholeFileWriter::Commit()
     }
     committed_ = true;
     temp_.clear();
+    ReleaseLock();
     // The new name is on the disk only once the folder is: a crash right
     // after would otherwise bring back the old file, or none. The file is in
     // place whatever this says.
@@ -246,12 +353,30 @@ void WholeFileWriter::Discard()
         fd_ = -1;
     }
     if (!temp_.isEmpty() && !committed_)
-        ::unlink(Native(temp_).constData());
+        RemoveWithCompanions(temp_);
     temp_.clear();
+    ReleaseLock();
     buffer_.clear();
     complete_ = false;
     if (isOpen())
         QIODevice::close();
+}
+
+void WholeFileWriter::ReleaseLock()
+{
+    if (lock_ >= 0)
+        ::close(lock_);
+    lock_ = -1;
+}
+
+bool RemoveDatabaseCompanions(const QString& path)
+{
+    bool gone = true;
+    for (const char* companion : Companions) {
+        const QByteArray name = Native(path + QLatin1String(companion));
+        gone = (::unlink(name.constData()) == 0 || errno == ENOENT) && gone;
+    }
+    return gone;
 }
 
 FileWritten WriteFileWhole(const QString& path, QByteArrayView bytes, FileAccess access)

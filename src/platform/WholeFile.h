@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 namespace fw {
 
 // How writing a file whole came out: written, or not, and then the system's
@@ -42,6 +44,21 @@ enum class FileAccess {
 //     datei.write(zeilen);
 //     return datei.Commit();      // the failure of any write before, too
 //
+// A file that another writer builds through its path (SQLite a database)
+// is built at TempPath() in place of the device, and put in place the same
+// way.
+//
+// The temporary file is ".<target's name>.zolvo-" and six letters or digits,
+// and its owner's alone (0600) while it is built: it may hold what others
+// must not read before it is complete (a copy of a server's database, a
+// secret). It takes its rights just before the rename. A write that is
+// killed leaves it behind; the next write of the same target removes what
+// such writes left, the journal files SQLite keeps beside a database
+// included. Only files with that mark are removed, and only those no living
+// writer holds: the writer keeps a lock (flock) on its temporary file until
+// it is renamed or removed. Where the file system offers no locks, nothing
+// is removed.
+//
 // Rights: where the file system has none (a FAT stick), the file is written
 // all the same; the mount decides who may read it. A link at the target is
 // followed: the file it leads to is replaced, the link stays.
@@ -55,12 +72,19 @@ public:
     // A new file takes the rights of this file in place of the usual ones
     // (an existing target keeps its own).
     void SetRightsOf(const QString& model) { model_ = model; }
+    // The rights a new file asks for, narrowed by the umask as for any file
+    // the process creates: 0666 unless set (SQLite asks 0644 for a database).
+    void SetNewFileRights(mode_t rights) { newRights_ = rights; }
     // The modification time the file is to have in place of the time of the
     // write.
     void SetModificationTime(const QDateTime& time) { modified_ = time; }
 
-    // Makes the temporary file and opens the device for writing.
+    // Removes what killed writes of the target left, makes the temporary
+    // file and opens the device for writing.
     FileWritten Open();
+    // The temporary file, for a writer that builds it through its path in
+    // place of the device; empty before Open() and once it is gone.
+    const QString& TempPath() const { return temp_; }
     // Everything short of the rename: the rest of the buffer written, the
     // file synced to the disk, its rights and time set, the temporary file
     // closed. For a caller that puts the file in place later.
@@ -87,19 +111,29 @@ private:
     bool WriteOut(const char* data, qint64 len);
     void Fail(int error);
     void Discard();
+    void ReleaseLock();
 
     QString target_;
     QString temp_;
     FileAccess access_;
     QString model_;
+    mode_t newRights_ = 0666;
+    mode_t rights_ = 0600; // the rights the file takes before the rename
     std::optional<QDateTime> modified_;
     QByteArray buffer_;
     int fd_ = -1;
+    int lock_ = -1; // holds the lock on the temporary file until it is renamed or removed
     int error_ = 0;
     bool cancelled_ = false;
     bool complete_ = false;
     bool committed_ = false;
 };
+
+// Removes what SQLite keeps beside a database file while it writes it
+// ("-journal", "-wal", "-shm"). Whoever puts another file at a database's
+// path calls it first: a journal left by the replaced file would otherwise be
+// played back into the new one. False when one of them stays.
+bool RemoveDatabaseCompanions(const QString& path);
 
 // The whole file from bytes.
 FileWritten WriteFileWhole(const QString& path, QByteArrayView bytes, FileAccess access = FileAccess::Usual);

@@ -506,15 +506,7 @@ TEST_P(AppDatenbankTest, AFileAnotherInstanceHasOpenIsNeitherOpenedNorReplaced)
 {
     Umgebung u(GetParam());
     const QString datei = u.ProgrammDatei(QStringLiteral("Andere.rsd"));
-    testsupport::Installation andere(
-        [datei](std::string&) {
-            // Held until the process ends.
-            static std::shared_ptr<fw::InstanceLock> gehalten;
-            gehalten = fw::InstanceLock::Take(datei);
-            if (!gehalten)
-                throw std::runtime_error("the file was taken");
-        },
-        [](std::string&) {});
+    testsupport::Installation andere(testsupport::HaeltDatei(datei), [](std::string&) {});
     ASSERT_TRUE(andere.Bereit());
     const QByteArray vorher = oeffnentest::Bytes(datei);
     using Befehl = void (app::*)();

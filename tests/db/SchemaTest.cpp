@@ -3,17 +3,21 @@
 #include "db/DBSchema.h"
 #include "db/DBVorgabe.h"
 #include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Clock.h"
-#include "platform/FileReplacement.h"
+#include "platform/Quit.h"
 #include "platform/Texts.h"
+#include "support/Installationen.h"
 #include "support/Werkzeuge.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -147,8 +151,10 @@ TEST(DatabaseFile, ANewFileGetsTheModeOfAFileSQLiteCreates)
     ProgramScope programm;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+    const mode_t maske = ::umask(027);
     ASSERT_TRUE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
-    EXPECT_EQ(Modus(path), fw::FileReplacement::NewFileMode(0644));
+    ::umask(maske);
+    EXPECT_EQ(Modus(path), 0640u);
 }
 
 TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone)
@@ -157,6 +163,40 @@ TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone)
     GlobaleDaten::DatenbankPfad = QStringLiteral("/before");
     EXPECT_FALSE(DBSchema::DBAnlegen(QStringLiteral("/no/such/folder/Projects.rsd"), DBSchema::TypLokal));
     EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/before"));
+}
+
+// A file another instance has open (a process of its own) is not replaced
+// under it, nor made while it holds the path: the user is told, and nothing
+// is built at its place or beside it.
+TEST(DatabaseFile, AFileAnotherInstanceHasOpenIsNotReplaced)
+{
+    for (const bool vorhanden : {true, false}) {
+        SCOPED_TRACE(vorhanden ? "an existing file" : "no file yet");
+        ProgramScope programm;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+        if (vorhanden) {
+            ASSERT_TRUE(Schreibe(path, "the other instance's database"));
+        }
+        testsupport::Installation andere(testsupport::HaeltDatei(path), [](std::string&) {});
+        ASSERT_TRUE(andere.Bereit());
+        const QStringList vorher = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+        bool angelegt = true;
+        try {
+            angelegt = DBSchema::DBAnlegen(path, DBSchema::TypLokal);
+        } catch (const fw::QuitUnwind&) {
+            // With no database open the program quits after the message.
+            angelegt = false;
+        }
+        EXPECT_FALSE(angelegt);
+        EXPECT_EQ(programm.Seam().messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), vorher);
+        QFile file(path);
+        EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)"),
+                  vorhanden ? QByteArray("the other instance's database") : QByteArray("(none)"));
+        fw::ResetQuitState();
+    }
 }
 
 TEST(DatabaseFile, SaveDialogChoosesTheNewOpenDatabase)

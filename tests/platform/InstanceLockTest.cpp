@@ -18,18 +18,7 @@ namespace {
 // Another process that takes the lock of the file and holds it until it is
 // told to go on or is killed.
 struct AndererProzess {
-    explicit AndererProzess(const QString& datei)
-        : prozess(
-              [datei](std::string&) {
-                  // Held until the process ends.
-                  static std::shared_ptr<fw::InstanceLock> gehalten;
-                  gehalten = fw::InstanceLock::Take(datei);
-                  if (!gehalten)
-                      throw std::runtime_error("the lock was not free");
-              },
-              [](std::string&) {})
-    {
-    }
+    explicit AndererProzess(const QString& datei) : prozess(testsupport::HaeltDatei(datei), [](std::string&) {}) {}
     testsupport::Installation prozess;
 };
 

@@ -264,6 +264,62 @@ bool OhneRechte()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programm, 0, 0) == 0;
 }
 
+// What killed writes of a target left beside it goes when the next write of
+// that target starts: their marked temporary files, and the journal files of
+// a database built in one. A file a living writer holds, its journal, a link
+// and every file without the mark stay. The file being written is its
+// owner's alone until it is complete.
+TEST(WholeFile, TheNextWriteRemovesWhatKilledWritesLeftAndNothingElse)
+{
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("Projects.rsd"));
+    Lege(ziel, Alt, 0644);
+    fw::WholeFileWriter lebend(ziel);
+    ASSERT_TRUE(lebend.Open());
+    const QString lebendName = QFileInfo(lebend.TempPath()).fileName();
+    EXPECT_EQ(Rechte(lebend.TempPath()), 0600u) << "readable by others before it is complete";
+
+    const QStringList reste = {
+        QStringLiteral(".Projects.rsd.zolvo-k1LLd9"),
+        QStringLiteral(".Projects.rsd.zolvo-k1LLd9-journal"),
+        QStringLiteral(".Projects.rsd.zolvo-Ab3dE5-wal"), // its database went, its journal stayed
+        QStringLiteral(".Projects.rsd.zolvo-Ab3dE5-shm"),
+    };
+    const QString fremd = ordner.filePath(QStringLiteral("fremd"));
+    Lege(fremd, "someone else's", 0600);
+    const QString link = ordner.filePath(QStringLiteral(".Projects.rsd.zolvo-Lnk123"));
+    ASSERT_EQ(::symlink(QFile::encodeName(fremd).constData(), QFile::encodeName(link).constData()), 0);
+    QStringList bleiben = {
+        QStringLiteral(".Projects.rsd.lock"),
+        QStringLiteral(".Projects.rsd.zolvo-abc"),
+        QStringLiteral(".Projects.rsd.zolvo-abcdefg"),
+        QStringLiteral(".Projects.rsd.zolvo-abcdef-backup"),
+        QStringLiteral(".Projects.rsd.zolvo-abc\u00e9ef"),
+        QStringLiteral(".Other.rsd.zolvo-abcdef"),
+        QStringLiteral("Projects.rsd.zolvo-abcdef"),
+        lebendName + QStringLiteral("-journal"),
+    };
+    for (const QString& name : reste + bleiben)
+        Lege(ordner.filePath(name), "left", 0600);
+    bleiben << lebendName << QStringLiteral(".Projects.rsd.zolvo-Lnk123") << QStringLiteral("fremd");
+
+    fw::WholeFileWriter naechster(ziel);
+    ASSERT_TRUE(naechster.Open());
+    for (const QString& name : reste)
+        EXPECT_FALSE(QFileInfo::exists(ordner.filePath(name))) << name.toStdString();
+    for (const QString& name : bleiben)
+        EXPECT_TRUE(QFileInfo(ordner.filePath(name)).exists() || QFileInfo(ordner.filePath(name)).isSymLink())
+            << name.toStdString();
+    EXPECT_EQ(Inhalt(fremd), "someone else's");
+
+    naechster.write("new");
+    ASSERT_TRUE(naechster.Commit());
+    EXPECT_EQ(Inhalt(ziel), "new");
+    EXPECT_EQ(Rechte(ziel), 0644u);
+    lebend.Cancel();
+    EXPECT_FALSE(QFileInfo::exists(ordner.filePath(lebendName)));
+}
+
 TEST(WholeFile, WhereRightsCannotBeSetASecretsFileIsWrittenAllTheSame)
 {
     QTemporaryDir ordner;

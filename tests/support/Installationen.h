@@ -24,6 +24,7 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
+#include "platform/InstanceLock.h"
 #include "platform/Transaction.h"
 
 #include <chrono>
@@ -209,6 +210,18 @@ inline QString SpeichereEintrag()
     DBInterface::DBInsProjekt(p);
     transaktion.Commit();
     return p.id;
+}
+
+// The preparation of another instance that has the database file open: it
+// takes the file's instance lock and holds it until its process ends.
+inline Installation::Schritt HaeltDatei(const QString& datei)
+{
+    return [datei](std::string&) {
+        static std::shared_ptr<fw::InstanceLock> gehalten;
+        gehalten = fw::InstanceLock::Take(datei);
+        if (!gehalten)
+            throw std::runtime_error("the file was taken");
+    };
 }
 
 // In a child: the program's globals as an installation of its own on the
