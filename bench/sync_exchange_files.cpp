@@ -9,9 +9,10 @@
 //   every row its ID looked up (an update when it is there, else an insert),
 //   the number read, every date turned from the exchange text into the stored
 //   one (the no-date text into the no-date value) after the same range
-//   checks, the category marker emptied, the texts searched for character
-//   references, the import's time stamp and the empty styled text added, all
-//   in one transaction.
+//   checks, the category marker emptied, the texts, keys and categories
+//   searched for character references and the markup's references made
+//   characters again, the import's time stamp and the empty styled text
+//   added, all in one transaction.
 // Before the timing both exports write the same bytes and both imports leave
 // the same rows (the exchanged tables compared row for row, column by column,
 // type and bytes); after it the imports' rows are compared once more.
@@ -126,9 +127,10 @@ void ExportProgramm()
     Synchronisieren::SyncExport(true);
 }
 
-// The complete file from a prepared select: stored texts as they are, a date
-// as its stored text and the fixed suffix (or the no-date text), an empty
-// category as the marker. The other tables are empty.
+// The complete file from a prepared select: stored texts as they are but for
+// their markup (a "<" that opens a tag, an "&" that opens a reference), a
+// date as its stored text and the fixed suffix (or the no-date text), an
+// empty category as the marker. The other tables are empty.
 void ExportPlain()
 {
     Sqlite db = Oeffne(Data().db);
@@ -144,6 +146,7 @@ void ExportPlain()
     QString out = QStringLiteral("<GlobalReset><ErstellerTabelle></ErstellerTabelle><KategorienTabelle></"
                                  "KategorienTabelle><ProjekteTabelle>");
     bool first = true;
+    QByteArray wert; // a text with its markup written as references
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         if (!first)
             out += QLatin1String("<Zeile>");
@@ -170,7 +173,9 @@ void ExportPlain()
                 }
                 [[fallthrough]];
             default:
-                out += QString::fromUtf8(t, n);
+                wert.clear();
+                zerlegen::Maskiere(wert, QByteArrayView(t, n));
+                out += QString::fromUtf8(wert);
             }
         }
     }
@@ -265,6 +270,7 @@ void ImportPlain()
                        "Geaendert = ?16, Eingearbeitet = ?17, TextStyled = ?18 where ID = ?1",
                        -1, &aendern, nullptr);
     QByteArray daten[16]; // the dates as the database keeps them
+    QByteArray texte[16]; // the texts whose markup came as references
     zerlegen::Zerlege(rows, "<Zeile>", [&](QByteArrayView row) {
         int n = 0;
         QByteArrayView spalten[16];
@@ -276,6 +282,8 @@ void ImportPlain()
         if (n != 16 || spalten[0].isEmpty())
             return;
         // The values are bound where they stand in the file's bytes.
+        if (!zerlegen::Demaskiere(spalten[0], texte[0]))
+            Fail(QStringLiteral("the plain import takes no other character references"));
         sqlite3_bind_text(da, 1, spalten[0].data(), int(spalten[0].size()), SQLITE_STATIC);
         const bool vorhanden = sqlite3_step(da) == SQLITE_ROW;
         sqlite3_reset(da);
@@ -295,10 +303,10 @@ void ImportPlain()
             case Form::Kategorie:
                 if (s.compare("-undefined-", Qt::CaseInsensitive) == 0)
                     s = "";
-                break;
+                [[fallthrough]];
             case Form::Text:
-                if (s.contains("&#"))
-                    Fail(QStringLiteral("the plain import takes no character references"));
+                if (!zerlegen::Demaskiere(s, texte[i]))
+                    Fail(QStringLiteral("the plain import takes no other character references"));
                 break;
             }
             sqlite3_bind_text(stmt, i + 1, s.data(), int(s.size()), SQLITE_STATIC);
