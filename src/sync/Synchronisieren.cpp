@@ -437,13 +437,13 @@ QByteArray DemaskiereText(const QByteArray& utf8)
     // The pieces between two "&#38;" are un-escaped each on its own, so the
     // "&" never joins what follows into a reference. (The table's other
     // references give characters that no reference holds.)
-    qsizetype pos = utf8.indexOf(Ampersand);
+    qsizetype pos = StringUtils::FindeReferenz(utf8, Ampersand);
     if (pos < 0)
         return StringUtils::ConvertFromXMLUtf8(utf8);
     QByteArray text;
     text.reserve(utf8.size());
     qsizetype von = 0;
-    for (; pos >= 0; von = pos + Ampersand.size(), pos = utf8.indexOf(Ampersand, von)) {
+    for (; pos >= 0; von = pos + Ampersand.size(), pos = StringUtils::FindeReferenz(utf8, Ampersand, von)) {
         text += StringUtils::ConvertFromXMLUtf8(utf8.sliced(von, pos - von));
         text += '&';
     }
@@ -453,7 +453,7 @@ QByteArray DemaskiereText(const QByteArray& utf8)
 
 QByteArray Demaskiere(const QByteArray& utf8)
 {
-    qsizetype pos = utf8.indexOf("&#");
+    qsizetype pos = StringUtils::FindeReferenz(utf8, "&#");
     if (pos < 0)
         return utf8;
     QByteArray text;
@@ -463,13 +463,13 @@ QByteArray Demaskiere(const QByteArray& utf8)
         const QByteArrayView rest = QByteArrayView(utf8).sliced(pos);
         const char zeichen = rest.startsWith(Ampersand) ? '&' : rest.startsWith("&#60;") ? '<' : '\0';
         if (!zeichen) {
-            pos = utf8.indexOf("&#", pos + 1);
+            pos = StringUtils::FindeReferenz(utf8, "&#", pos + 1);
             continue;
         }
         text += QByteArrayView(utf8).sliced(von, pos - von);
         text += zeichen;
         von = pos + Ampersand.size(); // both references are five bytes long
-        pos = utf8.indexOf("&#", von);
+        pos = StringUtils::FindeReferenz(utf8, "&#", von);
     }
     text += QByteArrayView(utf8).sliced(von);
     return text;
