@@ -1,7 +1,8 @@
 // Exchange files over 100,000 entries of about 1 KB each, side by side in one
 // run with plain sqlite3 loops doing the same work:
 // - a complete export (SyncExport) against a prepared select that builds the
-//   same file text and writes it;
+//   same file text and writes it as the program writes its files (synced to
+//   disk and renamed into place, Zieldatei.h);
 // - the import of that file (SyncImport, answered "Import") into the
 //   program's database against a plain loop into a database of its own that
 //   does what the import does: the file read as UTF-8 and cut into rows and
@@ -28,6 +29,7 @@
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
 #include "Zerlegen.h"
+#include "Zieldatei.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -181,9 +183,7 @@ void ExportPlain()
     }
     out += QLatin1String("</ProjekteTabelle>");
     sqlite3_finalize(stmt);
-    QFile f(Data().plain);
-    f.open(QIODevice::WriteOnly);
-    f.write(out.toUtf8());
+    zieldatei::Schreibe(Data().plain, [&](QIODevice& f) { f.write(out.toUtf8()); });
 }
 
 void ImportProgramm()
@@ -218,7 +218,8 @@ int Ziffern(QByteArrayView t, qsizetype von, qsizetype laenge)
 
 // An exchange date "yyyy-MM-dd HH:mm:ss +0000" as the database keeps it,
 // checked field by field as the import checks it; the no-date text
-// "1970-01-01 ..." is the no-date value.
+// "1970-01-01 ..." is the no-date value. The digits are kept as they came,
+// also for a time that the local clocks skip.
 QByteArray Datum(QByteArrayView t)
 {
     if (t.size() < 19)
@@ -404,7 +405,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv); // the progress window
     GleichesErgebnis();
     const int ergebnis = verhaeltnis::Laufe(
-        argc, argv, {{"ExportKomplett", "ExportPlainSqlite", 0}, {"ImportDatei", "ImportPlainSqlite", 2}});
+        argc, argv, {{"ExportKomplett", "ExportPlainSqlite", 2}, {"ImportDatei", "ImportPlainSqlite", 2}});
     GleicheZeilen();
     return ergebnis;
 }

@@ -101,16 +101,19 @@ QString SetAbgleichZeit(QByteArrayView parameter);
 // and categories only as far as Maskiere escaped them (Demaskiere); a date is
 // stored with the wall-clock digits it came with, also one that the local
 // clocks skip. The peer's Geaendert is kept, Eingearbeitet gets the run stamp
-// and an entry's TextStyled the empty text. SetGeloescht logs each deletion
-// under a new record ID and deletes the named row of Ersteller, Kategorien or
-// Projekte (any letter case; other names are only logged). All rows of one
-// call form one transaction, joining an enclosing one; on an error
-// (fw::DatabaseError, SyncFehler) it is rolled back and the error passes to
-// the caller. An empty text touches nothing.
+// and an entry's TextStyled the empty text. SetGeloescht deletes the named
+// row of Ersteller, Kategorien or Projekte (any letter case) and logs the
+// deletion under a new record ID when there was a row to delete (other names
+// are only logged). All rows of one call form one transaction, joining an
+// enclosing one; on an error (fw::DatabaseError, SyncFehler) it is rolled
+// back and the error passes to the caller. An empty text touches nothing.
 QString SetErsteller(QByteArrayView zeilen);
 QString SetKategorien(QByteArrayView zeilen);
 QString SetProjekte(QByteArrayView zeilen);
 QString SetGeloescht(QByteArrayView zeilen);
+// How many deletions SetGeloescht would log at most: its rows of three
+// columns.
+qsizetype GeloeschtAnzahl(QByteArrayView zeilen);
 
 // The exchange text as a local date-time, a point in time (the baseline):
 // a wall-clock time that the clocks skip is the moment after the gap. Blanks
