@@ -218,6 +218,31 @@ TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
     EXPECT_EQ(Count("Geloescht"), 5);
 }
 
+// Values that hold the dialect's markup go out with the Get commands and,
+// sent back as they came, come back exactly, every row with them. (The
+// phone's own "&#60;" and "&#62;" are read as the signs: see the rows' tests.)
+TEST_P(HTTPServerTest, ValuesHoldingTheDialectsMarkupTravelExactly)
+{
+    Starte();
+    FuelleMitWerten(MarkupWerte());
+    const QStringList vorher = Austausch();
+    const QStringList vorherLog = Loeschungen();
+    CurlPost(Umschlag("GlobalReset", "1"));
+    std::vector<std::pair<QByteArray, QByteArray>> zeilen;
+    for (const char* tabelle : {"Ersteller", "Kategorien", "Projekte", "Geloescht"}) {
+        const QByteArray antwort = CurlPost(Umschlag("Get" + QByteArray(tabelle))).ausgabe;
+        const qsizetype kopf = antwort.indexOf("\r\n\r\n") + 4;
+        ASSERT_EQ(antwort.sliced(kopf, 5), "<ZVX>");
+        ASSERT_TRUE(antwort.endsWith("</ZVX>"));
+        zeilen.emplace_back(tabelle, antwort.sliced(kopf + 5, antwort.size() - kopf - 11));
+    }
+    LeereTabellen();
+    for (const auto& [tabelle, text] : zeilen)
+        EXPECT_EQ(CurlPost(Umschlag("Set" + tabelle, text)).ausgabe, Antwort("<ZVX><Set" + tabelle + "OK></ZVX>"));
+    EXPECT_EQ(Austausch(), vorher);
+    EXPECT_EQ(Loeschungen(), vorherLog);
+}
+
 // A name corrected in its letter case only is a change of its own: it is
 // stored, not answered as a repetition of the request before.
 TEST_P(HTTPServerTest, ARequestThatDiffersInLetterCaseOnlyIsApplied)
