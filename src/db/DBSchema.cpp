@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 
 namespace DBSchema {
 
@@ -149,15 +148,12 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
 namespace {
 
 // A new file that cannot be built or put in place says why, as the exports
-// do: a protected file, a protected folder, or the system's words for a full
-// disk.
+// do: the old file or the folder is protected (or gone), with the system's
+// words for the cause.
 void NichtGeschrieben(const QFileInfo& ziel, int fehler)
 {
-    const QString meldung = ziel.exists() && !ziel.isWritable() ? Resourcen::ResSchreibschutztDatei()
-                            : fehler == EACCES || fehler == EPERM || fehler == EROFS
-                                ? Resourcen::ResSchreibschutztOrdner()
-                                : Resourcen::ResSchreibschutztDatei();
-    fw::Seam().MessageBox(fw::WithCause(meldung, fw::NoRoomCause(fehler)));
+    const QString meldung = ziel.exists() ? Resourcen::ResSchreibschutztDatei() : Resourcen::ResSchreibschutztOrdner();
+    fw::Seam().MessageBox(fw::WithCause(meldung, fehler != 0 ? fw::SystemWords(fehler) : QString()));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "support/Installationen.h"
 #include "support/Werkzeuge.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,8 +172,8 @@ TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAloneAndSaysWhy)
         QString meldung;
     };
     const Fall faelle[] = {
-        {"a protected file", true, false, Resourcen::ResSchreibschutztDatei()},
-        {"a missing folder", false, true, Resourcen::ResSchreibschutztDatei()},
+        {"a protected file", true, false, fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EACCES))},
+        {"a missing folder", false, true, fw::WithCause(Resourcen::ResSchreibschutztOrdner(), fw::SystemWords(ENOENT))},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
