@@ -354,6 +354,9 @@ int Gastgeber(int argc, char** argv)
     }
     Synchronisieren::GlobalReset = true; // GetErsteller and GetProjekte send every row
 
+    // The clients, on addresses of 127.0.0.0/8, stand for hosts of the
+    // network: wrk for a phone, the flooding ones for other hosts.
+    HTTPServer::LoopbackEinPeer = false;
     HTTPServer server;
     if (!server.Listen(0)) {
         std::fprintf(stderr, "the sync server does not listen\n");

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -46,7 +48,7 @@ namespace {
 // What one turn reads of a socket at most: the others get their turn too.
 constexpr qint64 LeseStueck = 64 * 1024;
 // The events taken from the system in one turn.
-constexpr int EreignisseJeRunde = 256;
+constexpr int EreignisseJeRunde = 64;
 
 enum class Schritt { Weiter, Spaeter, Ende };
 
@@ -170,6 +172,12 @@ void StreamSocket::setReadBufferSize(qint64 size)
     Beobachte();
 }
 
+void StreamSocket::setSystemSendQueue(int bytes)
+{
+    if (fd_ >= 0)
+        setsockopt(fd_, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes);
+}
+
 qint64 StreamSocket::readData(char* data, qint64 maxSize)
 {
     const qint64 n = std::min(maxSize, Gepuffert());
@@ -276,8 +284,14 @@ void StreamSocket::Ereignis(std::uint32_t ereignisse)
 {
     const QPointer<StreamSocket> selbst(this);
     if (ereignisse & EPOLLOUT) {
+        const qint64 vorher = bytesToWrite();
         if (!Sende())
             return;
+        if (bytesToWrite() < vorher) {
+            emit bytesWritten(vorher - bytesToWrite());
+            if (!selbst || fd_ < 0)
+                return;
+        }
     }
     if (ereignisse & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
         const qint64 vorher = Gepuffert();
