@@ -165,11 +165,16 @@ void HTTPConnection::DataAvailable()
 void HTTPConnection::Gesendet(qint64 bytes)
 {
     ZaehleUnterwegs();
-    if (geschlossen_ || phase_ != Phase::Senden)
+    if (geschlossen_)
         return;
     Fortschritt(bytes);
-    if (socket_->bytesToWrite() < SocketPuffer)
+    if (phase_ == Phase::Senden && socket_->bytesToWrite() < SocketPuffer) {
         Bediene();
+    } else if (phase_ == Phase::Leerlauf && socket_->bytesToWrite() == 0) {
+        // An answer taken slowly to its end: idle from now on.
+        frist_.setRemainingTime(LeerlaufMs);
+        NeuesFenster();
+    }
 }
 
 // Takes what the socket holds of the request being received into the
@@ -362,8 +367,11 @@ void HTTPConnection::PruefeFrist()
     }
     if (bedient_ || (halt_ != Halt::Keiner && halt_ != Halt::Senden))
         return; // the program's wait
-    const bool stillstand = (phase_ == Phase::Inhalt || phase_ == Phase::Senden) && fenster_.elapsed() >= FortschrittMs;
-    if (stillstand || (phase_ != Phase::Senden && frist_.hasExpired()))
+    // Answers still going out are no idleness: the peer must keep taking
+    // them, however long that takes.
+    const bool sendet = phase_ == Phase::Senden || (phase_ == Phase::Leerlauf && socket_->bytesToWrite() > 0);
+    const bool stillstand = (phase_ == Phase::Inhalt || sendet) && fenster_.elapsed() >= FortschrittMs;
+    if (stillstand || (!sendet && frist_.hasExpired()))
         Schliessen();
 }
 

@@ -44,16 +44,17 @@ class StreamSocket;
 //   later turn, so that the windows stay responsive.
 //
 // Time limits, which the server checks (Fristen), so that slow peers cannot
-// hold connections: a connection that begins no request for LeerlaufMs is
-// closed; a request's header must be complete KopfFristMs after its first
-// byte, however slowly it trickles in; its body must follow within
-// KopfFristMs more and the time its declared length takes at MindestRate
-// bytes a second, and must keep coming meanwhile: a body that brings less
-// than MindestFortschritt bytes (or its rest) in FortschrittMs is closed, as
-// is a connection whose peer takes less of the answers waiting for it. A
-// request held back by the program (the database, all answers, the turn), or
-// being served, runs no clock. A refusal that its peer does not take within
-// KopfFristMs is cut off.
+// hold connections: a connection that begins no request for LeerlaufMs
+// (once its answers have gone) is closed; a request's header must be
+// complete KopfFristMs after its first byte, however slowly it trickles in;
+// its body must follow within KopfFristMs more and the time its declared
+// length takes at MindestRate bytes a second, and must keep coming
+// meanwhile: a body that brings less than MindestFortschritt bytes (or its
+// rest) in FortschrittMs is closed, as is a connection whose peer takes less
+// of the answers waiting for it, however long a large answer takes. A
+// request held back by the program (the database, the answers of all
+// connections or of its peer's, the turn), or being served, runs no clock. A
+// refusal that its peer does not take within KopfFristMs is cut off.
 //
 // The bytes of all requests held (being received, waiting, being served) are
 // counted together and for each peer; a connection whose next bytes would

@@ -652,6 +652,50 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
     close(fd);
 }
 
+// A large answer that its peer takes slowly but steadily goes out whole,
+// however far past the idle time that takes; then the idle time runs.
+TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWhole)
+{
+    HTTPConnection::LeerlaufMs = 400;
+    HTTPConnection::FortschrittMs = 400;
+    Starte();
+    for (int i = 0; i < 30; ++i)
+        Ersteller(QStringLiteral("E%1").arg(i), QString(50000, QLatin1Char('n')), At(2025, 3, 1));
+    CurlPost(Umschlag("GlobalReset", "1"));
+    const QByteArray erwartet = CurlPost(Umschlag("GetErsteller")).ausgabe;
+    ASSERT_GT(erwartet.size(), 1500000);
+    const int fd = Verbinde(port_, "127.0.0.2", 64 * 1024);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+    const QByteArray anfrage = Post(Umschlag("GetErsteller"));
+    ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+    // 64 KB every 100 ms, some 2.5 s, until all has come or the connection
+    // has ended.
+    QByteArray empfangen;
+    QElapsedTimer uhr;
+    uhr.start();
+    qint64 gelesen = -100;
+    bool offen = true;
+    Warte(
+        [&] {
+            if (uhr.elapsed() - gelesen >= 100) {
+                gelesen = uhr.elapsed();
+                char puffer[64 * 1024];
+                const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
+                if (n > 0)
+                    empfangen.append(puffer, n);
+                offen = n > 0 || (n < 0 && errno == EAGAIN);
+            }
+            return empfangen.size() >= erwartet.size() || !offen;
+        },
+        15000);
+    EXPECT_EQ(empfangen.size(), erwartet.size());
+    EXPECT_TRUE(empfangen == erwartet);
+    EXPECT_GT(uhr.elapsed(), 1000);
+    EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
+    close(fd);
+}
+
 // The heap in use by this process now, as the system counts it, in bytes.
 qint64 Speicher()
 {
