@@ -837,7 +837,12 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
         1500);
     takt.stop();
     std::printf("[          ] one turn of the event loop worked %lld ms at most\n", static_cast<long long>(laengste));
+    // Checked builds (sanitizers, no optimisation) run some times slower.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    EXPECT_LT(laengste, 300);
+#else
     EXPECT_LT(laengste, 100);
+#endif
     EXPECT_EQ(k.Empfangen(), ok);
     for (int fd : flut)
         close(fd);
