@@ -108,6 +108,9 @@ QHostAddress HTTPServer::Peer(const QHostAddress& adresse)
     a.setScopeId(QString());
     bool v4 = false;
     const quint32 ip4 = a.toIPv4Address(&v4); // also an IPv4-mapped IPv6 address
+    // Not the unspecified address of IPv6, which Qt gives as 0.0.0.0: it is
+    // the peer of the IPv6 addresses of its /64.
+    v4 = v4 && a != QHostAddress(QHostAddress::AnyIPv6);
     if (v4)
         a = QHostAddress(ip4);
     if (LoopbackEinPeer && a.isLoopback())
