@@ -1,28 +1,37 @@
 #pragma once
 
 // The import of preview rows as a plain program does it, for the import
-// benchmarks' baselines: the same checks and conversions as the program's
-// (the category path under "Top", the type name without regard to case, the
-// creator by name, day.month.year dates, the lengths of title and text),
-// with the category tree, the creators and the type names read once into
-// hash tables instead of the program's cached lookups, and every row bound
-// to one prepared insert into the entries table. Rows are UTF-8, a text per
-// preview column.
+// benchmarks' baselines.
+//
+// The rows are held as the preview's list holds them: a text per column,
+// each distinct text of a column made once (decoded from the source's bytes
+// where the source is a file) and shared by every cell that holds it
+// (Vorrat). Making every cell anew would cost the baseline more than the
+// preview pays and flatter the program.
+//
+// The checks and conversions are the program's (the category path under
+// "Top", the type name without regard to case, the creator by name,
+// day.month.year dates, the lengths of title and text), with the category
+// tree, the creators and the type names read once into hash tables instead
+// of the program's cached lookups. OK's road runs the same two passes as the
+// program's: every row checked, then every row bound to one prepared insert
+// into the entries table, in one transaction.
 
 #include "foundation/GlobaleDaten.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,25 +39,115 @@
 
 namespace schlicht {
 
-using Zellen = std::array<QByteArray, 14>;
+constexpr qsizetype Spalten = 14;
+
+// A preview row, as the preview's reader makes it: a list of a text per
+// column, an empty cell a null text.
+using Texte = QStringList;
 
 // The columns of the entries table in their order, as one stored row.
 using Gespeichert = std::array<QByteArray, 18>;
 
+// The rows of a preview and each row's line in its source, counted from 1.
+struct Vorschau {
+    std::vector<Texte> zeilen;
+    std::vector<qint64> nummern;
+
+    // Emptied for the next preview, its room kept, as the preview's list
+    // keeps the room of its rows.
+    void Leere()
+    {
+        zeilen.clear();
+        nummern.clear();
+    }
+};
+
+// The texts of a preview's cells by column: a text seen before in the column
+// is the one made then. A column that has shown many different texts (titles,
+// texts) is no longer looked through: its texts hardly recur, and each is
+// made where it stands. The views the texts are looked up by point into the
+// source, which outlives the Vorrat.
+class Vorrat {
+public:
+    // The text of UTF-8 bytes.
+    QString Text(qsizetype spalte, QByteArrayView utf8)
+    {
+        return Nimm(bytes_[size_t(spalte)], std::string_view(utf8.data(), size_t(utf8.size())),
+                    [utf8] { return QString::fromUtf8(utf8); });
+    }
+
+    // The text of a piece of a text.
+    QString Text(qsizetype spalte, QStringView text)
+    {
+        return Nimm(texte_[size_t(spalte)],
+                    std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
+                    [text] { return text.toString(); });
+    }
+
+private:
+    static constexpr size_t Hoechstens = 1000;
+
+    template <typename Schluessel> struct Spalte {
+        std::unordered_map<Schluessel, QString> texte;
+        bool aus = false;
+    };
+
+    template <typename Schluessel, typename Mache>
+    static QString Nimm(Spalte<Schluessel>& spalte, Schluessel schluessel, Mache&& mache)
+    {
+        if (schluessel.empty())
+            return {};
+        if (spalte.aus)
+            return mache();
+        auto [platz, neu] = spalte.texte.try_emplace(schluessel);
+        if (!neu)
+            return platz->second;
+        QString text = mache();
+        platz->second = text;
+        if (spalte.texte.size() > Hoechstens) {
+            spalte.aus = true;
+            spalte.texte = {};
+        }
+        return text;
+    }
+
+    std::array<Spalte<std::string_view>, size_t(Spalten)> bytes_;
+    std::array<Spalte<std::u16string_view>, size_t(Spalten)> texte_;
+};
+
+// A line cut at the separator into the columns: field k into column k, a
+// missing field empty, a field past the last column dropped.
+template <typename Sicht, typename Zeichen> Texte Felder(Sicht zeile, Zeichen trenn, Vorrat& vorrat)
+{
+    Texte z;
+    z.reserve(Spalten);
+    qsizetype von = 0;
+    for (qsizetype k = 0; k < Spalten; ++k) {
+        if (von > zeile.size()) {
+            z.append(QString());
+            continue;
+        }
+        qsizetype bis = zeile.indexOf(trenn, von);
+        if (bis < 0)
+            bis = zeile.size();
+        z.append(vorrat.Text(k, zeile.sliced(von, bis - von)));
+        von = bis + 1;
+    }
+    return z;
+}
+
 class Tabellen {
 public:
     // arten: the type names, ";"-separated (GlobaleDaten::Arten).
-    Tabellen(sqlite3* db, const QString& arten)
+    Tabellen(sqlite3* db, const QString& arten) : arten_(arten.split(QLatin1Char(';')))
     {
-        for (const QString& art : arten.split(QLatin1Char(';')))
-            arten_ << art.toUtf8();
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "select Nummer, MotherNummer, Ebene, Wert from Kategorien", -1, &s, nullptr);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const std::string wert(Spalte(s, 3));
-            Kind& kind = kinder_[std::string(Spalte(s, 1))][wert];
+            const QString wert = Text(s, 3);
+            Kind& kind = kinder_[Bytes(s, 1)][wert];
             if (kind.anzahl++ == 0)
-                kind.nummer = Spalte(s, 0);
+                kind.nummer = Bytes(s, 0);
             const qint64 ebene = sqlite3_column_int64(s, 2);
             if (ebene >= 1 && ebene <= 5)
                 ebenen_[size_t(ebene)].insert(wert);
@@ -56,30 +155,36 @@ public:
         sqlite3_finalize(s);
         sqlite3_prepare_v2(db, "select ID, Name from Ersteller", -1, &s, nullptr);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            Kind& ersteller = ersteller_[std::string(Spalte(s, 1))];
+            Kind& ersteller = ersteller_[Text(s, 1)];
             if (ersteller.anzahl++ == 0)
-                ersteller.nummer = Spalte(s, 0);
+                ersteller.nummer = Bytes(s, 0);
         }
         sqlite3_finalize(s);
     }
 
-    // Whether every check passes the row, as the preview asks.
-    bool Pruefe(const Zellen& z) const { return Zeile(z, {}, {}, nullptr); }
+    // Whether every check passes every row, as the preview asks.
+    bool Pruefe(const std::vector<Texte>& zeilen) const
+    {
+        bool ok = true;
+        for (const Texte& z : zeilen)
+            ok = Zeile(z, {}, {}, nullptr) && ok;
+        return ok;
+    }
 
     // The row as stored under the ID, changed at jetzt, into g (when given);
     // false when a check refuses a cell.
-    bool Zeile(const Zellen& z, const QByteArray& id, const QByteArray& jetzt, Gespeichert* g) const
+    bool Zeile(const Texte& z, const QByteArray& id, const QByteArray& jetzt, Gespeichert* g) const
     {
         static const QByteArray Top("Top"), KeinDatum("1715-01-01 00:00:00"), Leer("");
         const QByteArray* mutter = &Top;
-        for (int k = 0; k < 5; ++k) {
-            const std::string_view wert = Sicht(z[size_t(k)]);
-            if (wert.empty()) {
+        for (qsizetype k = 0; k < 5; ++k) {
+            const QString& wert = z[k];
+            if (wert.isEmpty()) {
                 if (g)
                     (*g)[size_t(10 + k)] = Top;
                 continue;
             }
-            const auto unter = kinder_.find(Sicht(*mutter));
+            const auto unter = kinder_.find(*mutter);
             if (!ebenen_[size_t(k + 1)].contains(wert) || unter == kinder_.end())
                 return false;
             const auto kind = unter->second.find(wert);
@@ -91,21 +196,21 @@ public:
         }
         int art = 0;
         for (int i = 0; i < arten_.size() && !art; ++i)
-            art = qstricmp(arten_[i].constData(), z[5].constData()) == 0 ? i + 1 : 0;
-        const auto ersteller = ersteller_.find(Sicht(z[6]));
+            art = !z[5].isEmpty() && arten_[i].compare(z[5], Qt::CaseInsensitive) == 0 ? i + 1 : 0;
+        const auto ersteller = ersteller_.find(z[6]);
         bool ok = art > 0 && ersteller != ersteller_.end();
         // Created, implemented, documented, tested, released: the preview's
         // order; the table's is another.
-        static const int Ziel[5] = {4, 5, 6, 9, 7};
-        for (int i = 0; i < 5; ++i) {
-            const QByteArray& datum = z[size_t(7 + i)];
-            QByteArray* gespeichert = g ? &(*g)[size_t(Ziel[i])] : nullptr;
+        static const size_t Ziel[5] = {4, 5, 6, 9, 7};
+        for (qsizetype i = 0; i < 5; ++i) {
+            const QString& datum = z[7 + i];
+            QByteArray* gespeichert = g ? &(*g)[Ziel[i]] : nullptr;
             if (!datum.isEmpty())
                 ok = Datum(datum, gespeichert) && ok;
             else if (gespeichert)
                 *gespeichert = KeinDatum;
         }
-        ok = ok && Zeichen(z[12]) <= 250 && Zeichen(z[13]) <= 1000;
+        ok = ok && Passt(z[12], 250) && Passt(z[13], 1000);
         if (ok && g) {
             Gespeichert& s = *g;
             s[0] = id;
@@ -113,9 +218,9 @@ public:
             s[2] = KeinDatum;
             s[3] = ersteller->second.anzahl == 1 ? ersteller->second.nummer : Leer;
             s[8] = jetzt;
-            s[15] = z[13];
+            s[15] = z[13].toUtf8();
             s[16] = Leer;
-            s[17] = z[12];
+            s[17] = z[12].toUtf8();
         }
         return ok;
     }
@@ -126,41 +231,37 @@ private:
         QByteArray nummer;
     };
 
-    // Hash tables of texts that a lookup finds without making a key.
-    struct Streuung {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    template <typename Wert> using Tabelle = std::unordered_map<std::string, Wert, Streuung, std::equal_to<>>;
-    using Menge = std::unordered_set<std::string, Streuung, std::equal_to<>>;
-
-    static std::string_view Sicht(const QByteArray& text) { return {text.constData(), size_t(text.size())}; }
-
-    static QByteArray Spalte(sqlite3_stmt* s, int i)
+    static QByteArray Bytes(sqlite3_stmt* s, int i)
     {
         return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
     }
 
-    // Characters, not bytes: UTF-8 continuation bytes do not count.
-    static qsizetype Zeichen(const QByteArray& text)
+    static QString Text(sqlite3_stmt* s, int i) { return QString::fromUtf8(Bytes(s, i)); }
+
+    // At most so many characters; a surrogate pair is one.
+    static bool Passt(const QString& text, qsizetype maximum)
     {
-        qsizetype n = 0;
-        for (const char c : text)
-            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        return n;
+        if (text.size() <= maximum)
+            return true;
+        qsizetype n = text.size();
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
+                --n, ++i;
+        return n <= maximum;
     }
 
     // A day.month.year date, and its stored text (when asked).
-    static bool Datum(const QByteArray& text, QByteArray* gespeichert)
+    static bool Datum(const QString& text, QByteArray* gespeichert)
     {
         int teil[3] = {0, 0, 0};
         int n = 0, ziffern = 0;
-        for (const char c : text) {
-            if (c == '.' && ziffern > 0 && n < 2) {
+        for (const QChar zeichen : text) {
+            const char16_t c = zeichen.unicode();
+            if (c == u'.' && ziffern > 0 && n < 2) {
                 ++n;
                 ziffern = 0;
-            } else if (c >= '0' && c <= '9' && ziffern < 4) {
-                teil[n] = teil[n] * 10 + (c - '0');
+            } else if (c >= u'0' && c <= u'9' && ziffern < 4) {
+                teil[n] = teil[n] * 10 + (c - u'0');
                 ++ziffern;
             } else {
                 return false;
@@ -179,17 +280,19 @@ private:
         return true;
     }
 
-    QList<QByteArray> arten_;
-    Tabelle<Tabelle<Kind>> kinder_; // by mother, then value
-    std::array<Menge, 6> ebenen_;   // the values of each level
-    Tabelle<Kind> ersteller_;       // by name
+    template <typename Wert> using Tabelle = std::unordered_map<QString, Wert>;
+
+    QStringList arten_;
+    std::unordered_map<QByteArray, Tabelle<Kind>> kinder_; // by mother's Nummer, then value
+    std::array<std::unordered_set<QString>, 6> ebenen_;    // the values of each level
+    Tabelle<Kind> ersteller_;                              // by name
 };
 
 // Inserts the rows, numbered from ersteID on, into the entries table of db
 // in one transaction, with the category tree, the creators and the type
 // names read first and the program's "now" as their change date; false, with
 // nothing stored, when a check refuses a row.
-inline bool Importiere(sqlite3* db, const std::vector<Zellen>& zeilen, qint64 ersteID)
+inline bool Importiere(sqlite3* db, const std::vector<Texte>& zeilen, qint64 ersteID)
 {
     const Tabellen tabellen(db, GlobaleDaten::Arten());
     const QByteArray jetzt = fw::Connection::DateTimeText(fw::Now()).toUtf8();
@@ -208,6 +311,13 @@ inline bool Importiere(sqlite3* db, const std::vector<Zellen>& zeilen, qint64 er
     sqlite3_finalize(stmt);
     sqlite3_exec(db, ok ? "commit" : "rollback", nullptr, nullptr, nullptr);
     return ok;
+}
+
+// OK after a preview: the rows checked, then stored (Importiere); false,
+// with nothing stored, when a check refuses a row.
+inline bool PruefeUndImportiere(sqlite3* db, const std::vector<Texte>& zeilen, qint64 ersteID)
+{
+    return Tabellen(db, GlobaleDaten::Arten()).Pruefe(zeilen) && Importiere(db, zeilen, ersteID);
 }
 
 } // namespace schlicht

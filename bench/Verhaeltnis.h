@@ -27,6 +27,8 @@
 
 namespace verhaeltnis {
 
+// A side is named as it was registered, with its arguments where it has
+// any ("ListBuild/1").
 struct Paar {
     std::string programm;  // the program's side
     std::string basis;     // the plain baseline doing the same work
@@ -75,8 +77,9 @@ public:
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
             const double ms = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            zeiten[r.run_name.function_name][runde] = r.GetAdjustedRealTime() * ms;
-            cpu[r.run_name.function_name][runde] = r.GetAdjustedCPUTime() * ms;
+            const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            zeiten[name][runde] = r.GetAdjustedRealTime() * ms;
+            cpu[name][runde] = r.GetAdjustedCPUTime() * ms;
         }
         ConsoleReporter::ReportRuns(runs);
     }

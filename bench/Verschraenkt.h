@@ -18,13 +18,19 @@ inline std::vector<char*> VerschraenkteArgumente(int argc, char** argv)
     return args;
 }
 
+// Runs the benchmarks, repetitions in random order.
+inline int LaufeVerschraenkt(int argc, char** argv)
+{
+    std::vector<char*> args = VerschraenkteArgumente(argc, argv);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 #define ZOLVO_BENCHMARK_VERSCHRAENKT_MAIN()                                                                            \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        std::vector<char*> args = VerschraenkteArgumente(argc, argv);                                                  \
-        int n = int(args.size());                                                                                      \
-        benchmark::Initialize(&n, args.data());                                                                        \
-        benchmark::RunSpecifiedBenchmarks();                                                                           \
-        benchmark::Shutdown();                                                                                         \
-        return 0;                                                                                                      \
+        return LaufeVerschraenkt(argc, argv);                                                                          \
     }

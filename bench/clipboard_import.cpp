@@ -1,38 +1,40 @@
 // The clipboard import's preview of 100,000 lines of fourteen tab-separated
 // fields (categories, type, creator, five dates, title, a text of about 300
-// characters), side by side in one run with the sqlite3 shell importing the
-// same text as a file (".mode tabs", ".import") into a table of fourteen text
-// columns. The preview is the reading of the text into the preview list,
+// characters), side by side in one run with a plain loop doing the same work.
+// The preview is the reading of the clipboard's text into the preview list,
 // every column allocated, each row with its line number; the checks that
-// follow it are the engine's and not measured here.
+// follow it are the engine's and measured by the other import benchmarks.
+// The plain loop cuts the same text as the clipboard import cuts it (lines
+// at LF, fields at tabs, the data ending at the first empty line) into the
+// same rows in memory as the preview's list holds them (a text per column,
+// each distinct text of a column made once and shared, SchlichterImport.h),
+// each with its line number. Before the timing both hold the same cells and
+// line numbers.
 //
 //   build/bench_clipboard_import --benchmark_repetitions=5
+
+#include "SchlichterImport.h"
+#include "Umgebung.h"
+#include "Verhaeltnis.h"
 
 #include "import_dialogs/ImportDialogClipboard.h"
 #include "platform/ListBox.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int Zeilen = 100000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString text;
-    QString datei;
+using benchumgebung::Fail;
 
-    Fixture()
-    {
+const QString& Text()
+{
+    static const QString text = [] {
         const QString lang =
             QStringLiteral("A plain line of an entry's text, with umlauts äöü & a <tag>. ").repeated(5);
         QStringList zeilen;
@@ -57,18 +59,9 @@ struct Fixture {
                                   QString::number(i) + QLatin1Char(' ') + lang}
                           .join(QLatin1Char('\t'));
         }
-        text = zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        datei = dir.filePath(QStringLiteral("clipboard.txt"));
-        QFile f(datei);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
-            std::abort();
-    }
-};
-
-Fixture& Data()
-{
-    static Fixture f;
-    return f;
+        return zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }();
+    return text;
 }
 
 const QList<int>& JedeSpalte()
@@ -77,47 +70,75 @@ const QList<int>& JedeSpalte()
     return z;
 }
 
-int Vorschau(fw::ListBox& liste)
+void Vorschau(fw::ListBox& liste)
 {
     liste.DeleteAllRows();
-    ImportDialogClipboard::LeseText(Data().text, JedeSpalte(), liste);
-    return liste.ListCount();
+    ImportDialogClipboard::LeseText(Text(), JedeSpalte(), liste);
 }
 
-int SqliteImport()
+// The lines up to the first empty one, each ended by LF (a CR stays in its
+// line; an LF at the end starts no further line), cut at the tabs.
+void PlainVorschau(schlicht::Vorschau& v)
 {
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"),
-            {QStringLiteral(":memory:"),
-             QStringLiteral("create table t (c0 text, c1 text, c2 text, c3 text, c4 text, c5 text, c6 text, c7 text, "
-                            "c8 text, c9 text, c10 text, c11 text, c12 text, c13 text)"),
-             QStringLiteral(".mode tabs"), QStringLiteral(".import '%1' t").arg(Data().datei),
-             QStringLiteral("select count(*) from t")});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        std::abort();
+    v.Leere();
+    schlicht::Vorrat vorrat; // looks the texts up by the characters of the text
+    const QStringView text = Text();
+    qint64 nummer = 0;
+    for (qsizetype von = 0; von < text.size();) {
+        qsizetype bis = text.indexOf(u'\n', von);
+        if (bis < 0)
+            bis = text.size();
+        if (bis == von)
+            break;
+        v.zeilen.push_back(schlicht::Felder(text.sliced(von, bis - von), u'\t', vorrat));
+        v.nummern.push_back(++nummer);
+        von = bis + 1;
     }
-    return p.readAllStandardOutput().trimmed().toInt();
 }
 
 void BM_ClipboardPreview(benchmark::State& state)
 {
-    Data();
     fw::ListBox liste;
     liste.SetColumnCount(14);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Vorschau(liste));
+    for (auto _ : state) {
+        Vorschau(liste);
+        benchmark::DoNotOptimize(liste.ListCount());
+    }
 }
 
-void BM_SqliteImport(benchmark::State& state)
+void BM_PlainPreview(benchmark::State& state)
 {
-    Data();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SqliteImport());
+    schlicht::Vorschau v;
+    for (auto _ : state) {
+        PlainVorschau(v);
+        benchmark::DoNotOptimize(v.zeilen.data());
+    }
 }
 
 BENCHMARK(BM_ClipboardPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SqliteImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both sides hold the same cells and line numbers.
+void GleichesErgebnis()
+{
+    fw::ListBox liste;
+    liste.SetColumnCount(14);
+    Vorschau(liste);
+    schlicht::Vorschau v;
+    PlainVorschau(v);
+    if (liste.ListCount() != Zeilen || v.zeilen.size() != size_t(Zeilen))
+        Fail(QStringLiteral("rows read: preview %1, plain loop %2, expected %3")
+                 .arg(liste.ListCount())
+                 .arg(v.zeilen.size())
+                 .arg(Zeilen));
+    for (int r = 0; r < Zeilen; ++r) {
+        for (int c = 0; c < 14; ++c)
+            if (liste.Cell(r, c) != v.zeilen[size_t(r)][c])
+                Fail(QStringLiteral("row %1, column %2: the preview and the plain loop differ").arg(r).arg(c));
+        if (liste.RowTag(r).toLongLong() != v.nummern[size_t(r)])
+            Fail(QStringLiteral("row %1: the preview names another line").arg(r));
+    }
+}
 
 } // namespace
 
@@ -125,17 +146,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Both sides read every line, or the comparison means nothing.
-    fw::ListBox liste;
-    liste.SetColumnCount(14);
-    const int vorschau = Vorschau(liste);
-    const int sqlite = SqliteImport();
-    if (vorschau != Zeilen || sqlite != Zeilen) {
-        std::fprintf(stderr, "rows read: preview %d, sqlite3 %d, expected %d\n", vorschau, sqlite, Zeilen);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    GleichesErgebnis();
+    return verhaeltnis::Laufe(argc, argv, {{"BM_ClipboardPreview", "BM_PlainPreview", 2.0}});
 }

@@ -1,8 +1,9 @@
 // Copying the entries table (100,000 entries with a 2 KB styled text each)
 // from a file into a server database and back: through the copy driver of the
-// copy windows (TabellenKopie: one transaction, a savepoint per row, values
-// carried by type) and through a plain loop over the same rows in the same
-// run (a sqlite3 prepared select feeding a libpq prepared insert in one
+// copy windows (TabellenKopie: one transaction, the rows in groups under a
+// savepoint each - a group the target refuses is written again row by row -
+// values carried by type) and through a plain loop over the same rows in the
+// same run (a sqlite3 prepared select feeding a libpq prepared insert in one
 // transaction, and a libpq select feeding a sqlite3 prepared insert). The
 // times are wall times, what the user waits for: the server's work happens
 // in its own process. Before the clock runs, each direction is copied once

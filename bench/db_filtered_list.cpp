@@ -6,9 +6,12 @@
 // caller has read it. A baseline that converts one cell at a time and keeps
 // nothing skips the allocation of everything a caller gets back, and its
 // ratio then moves with the machine's memory load instead of with our code.
-// Each benchmark reports the peak heap of one pass (peak_MB) beside its time.
+// Before the timing both sides give the same rows, cell for cell, with and
+// without the filter. Each benchmark reports the peak heap of one pass
+// (peak_MB) beside its time.
 #include "HeapZaehler.h"
 #include "ListenDatei.h"
+#include "Umgebung.h"
 
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
@@ -42,10 +45,11 @@ DBInterface::ProjektFilter Filter(bool gefiltert)
     return f;
 }
 
-// The statements the access functions build for them.
+// The statements the access functions build for them: an unset date is the
+// no-date value or, where another program left it empty, NULL.
 const char* Spalten = "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
                       "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Titel, Textfeld";
-const char* Bedingung = " where (Art = ?) and (Implementiert <= '1715-01-01 23:59:59')";
+const char* Bedingung = " where (Art = ?) and (Implementiert <= '1715-01-01 23:59:59' or Implementiert IS NULL)";
 
 std::string Sql(const char* spalten, bool gefiltert)
 {
@@ -65,11 +69,15 @@ struct Fixture {
         fw::Transaction t(c);
         for (int i = 0; i < Rows; ++i) {
             // The main list's entry, of seven creators, on other category
-            // numbers, half of them implemented, with a shorter plain text.
+            // numbers, half of them implemented, with a shorter plain text;
+            // of the others one in eight without any implementation date
+            // (NULL, as another program may leave it).
             testzeilen::Eintrag e = listendatei::Eintrag(i);
             const bool implemented = i % 4 >= 2;
             e.ersteller = QString::number(3600000001LL + i % 7);
-            e.implementiert = implemented ? e.erstellt.toDateTime().addDays(3) : testzeilen::KeinDatum();
+            e.implementiert = implemented   ? QVariant(e.erstellt.toDateTime().addDays(3))
+                              : i % 16 == 0 ? QVariant()
+                                            : QVariant(testzeilen::KeinDatum());
             e.kategorie = testzeilen::Pfad(
                 {QStringLiteral("%10000").arg(1 + i % 2), QStringLiteral("%1%2000").arg(1 + i % 2).arg(1 + i % 4)});
             e.textfeld = QStringLiteral("Plain text of entry %1, a sentence or two long.").arg(i);
@@ -199,6 +207,39 @@ void ListSelect(benchmark::State& state)
 LISTEN_BENCHMARK(PlainList);
 LISTEN_BENCHMARK(ListSelect);
 
+// Both sides give the same rows, every cell the same value of the same type.
+void GleichesErgebnis()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    GlobaleDaten::Datenbank = std::make_unique<fw::SQLiteConnection>(Data().path);
+    GlobaleDaten::Datenbank->Connect();
+    for (const bool gefiltert : {false, true}) {
+        const Rowset plain = PlainSelect(db, Sql(Spalten, gefiltert), gefiltert);
+        fw::RowSet rs = DBInterface::DBSelProjekteListe(Filter(gefiltert));
+        if (rs.RecordCount() != plain.size() || plain.size() != Erwartet(gefiltert))
+            benchumgebung::Fail(QStringLiteral("rows: the list's select %1, the plain loop %2, expected %3")
+                                    .arg(rs.RecordCount())
+                                    .arg(plain.size())
+                                    .arg(Erwartet(gefiltert)));
+        qsizetype r = 0;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext(), ++r) {
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                const QVariant a = rs.Value(i), b = plain[r].value(i);
+                if (a.typeId() != b.typeId() || a != b)
+                    benchumgebung::Fail(
+                        QStringLiteral("row %1, column %2: the list's select and the plain loop differ").arg(r).arg(i));
+            }
+        }
+    }
+    GlobaleDaten::Datenbank.reset();
+    sqlite3_close(db);
+}
+
 } // namespace
 
-ZOLVO_BENCHMARK_VERSCHRAENKT_MAIN()
+int main(int argc, char** argv)
+{
+    GleichesErgebnis();
+    return LaufeVerschraenkt(argc, argv);
+}

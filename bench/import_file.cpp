@@ -2,23 +2,28 @@
 // - the preview (ImportDialogDatei::Datei_Action: the file chosen in the
 //   dialog, its fields counted, the popups filled, every line read into the
 //   preview list and every row checked against the database) against a plain
-//   loop that reads the same file into the same rows and fields in memory (a
-//   UTF-8 text per column, the line's number beside it) and checks every row
-//   as the preview does (SchlichterImport.h); the ratio that counts;
+//   loop that reads the same file into the same rows in memory as the
+//   preview's list holds them (a text per column, each distinct text of a
+//   column decoded once and shared, the line's number beside it) and then
+//   checks every row as the preview does (SchlichterImport.h); the ratio
+//   that counts;
 // - the whole road (a new dialog set up from the main list, the file chosen
-//   and previewed, OK, every row committed as a new entry, the main list
-//   rebuilt), for information against the sqlite3 shell's ".import" of the
-//   file into a table of fourteen text columns (its time includes starting
-//   the shell, as a user's own import would) and against the plain loop
-//   above followed by the plain insert of the same rows, converted as the
-//   program converts them, into the same indexed entries table of a second
-//   database.
+//   and previewed, OK, every row committed as a new entry, and the main list
+//   rebuilt through the refresh the application subscribes to), for
+//   information against the sqlite3 shell's ".import" of the file into a
+//   table of fourteen text columns (its time includes starting the shell, as
+//   a user's own import would) and against the plain loop above followed by
+//   the plain insert of the same rows, converted as the program converts
+//   them, into the same indexed entries table of a second database, and the
+//   plain build of the main list from it (SchlichteListe.h).
 // Before the timing the preview and the plain loop hold the same cells and
 // line numbers and find every row valid, the shell's table holds the same
-// cells, and the program and the plain insert store the same rows.
+// cells, the program and the plain insert store the same rows, and the main
+// list shows what the plain build holds.
 //
 //   build/bench_import_file --benchmark_repetitions=3
 #include "MitHauptfenster.h"
+#include "SchlichteListe.h"
 #include "SchlichterImport.h"
 #include "SqliteDatei.h"
 #include "Umgebung.h"
@@ -35,6 +40,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/UserSeam.h"
 #include "support/TestZeilen.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QFile>
 #include <QProcess>
@@ -167,17 +173,28 @@ void Preview(benchmark::State& state)
     dialog->Abbrechen()->click();
 }
 
+// The refresh after an import, as the application subscribes to it: the
+// open windows rebuild, here the main list.
+Aktualisierung::Abo Auffrischen()
+{
+    return Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [] {
+        if (Projekte* fenster = Projekte::IfOpen())
+            fenster->Aktualisiere();
+    });
+}
+
 void WholeRoad(benchmark::State& state)
 {
     D();
+    const Aktualisierung::Abo abo = Auffrischen();
     for (auto _ : state) {
         auto dialog = NeuerDialog();
         dialog->Datei()->click();
         dialog->OK()->click();
         state.PauseTiming();
         fw::RowSet n = GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select count(*) as n from Projekte"));
-        if (n.Integer(QStringLiteral("n")) != Zeilen)
-            state.SkipWithError("not every line became an entry");
+        if (n.Integer(QStringLiteral("n")) != Zeilen || Projekte::Instance().GetListAnzahl() != Zeilen)
+            state.SkipWithError("not every line became an entry of the list");
         GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from Projekte"));
         state.ResumeTiming();
     }
@@ -185,19 +202,12 @@ void WholeRoad(benchmark::State& state)
 
 // ---- the plain loop
 
-struct Vorschau {
-    std::vector<schlicht::Zellen> zeilen;
-    std::vector<qint64> nummern; // each row's line in the file, from 1
-    bool gueltig = true;
-};
-
 // The file's lines (ended by CR, LF or CR LF; a line end at the end starts no
 // further line; a leading byte-order mark dropped), cut at the tabs into the
-// fourteen columns (field k into column k, a missing field empty), each row
-// checked when a check is asked for.
-Vorschau LiesDatei(const schlicht::Tabellen* pruefen)
+// fourteen columns (field k into column k, a missing field empty), each
+// distinct text of a column decoded once.
+void LiesDatei(schlicht::Vorschau& v)
 {
-    Vorschau v;
     FILE* f = std::fopen(D().datei.toUtf8().constData(), "rb");
     if (!f)
         Fail(QStringLiteral("cannot read the file"));
@@ -207,6 +217,8 @@ Vorschau LiesDatei(const schlicht::Tabellen* pruefen)
     if (std::fread(daten.data(), 1, size_t(daten.size()), f) != size_t(daten.size()))
         Fail(QStringLiteral("cannot read the file"));
     std::fclose(f);
+    v.Leere();
+    schlicht::Vorrat vorrat; // looks the texts up by the bytes of daten
     const char* p = daten.constData();
     const char* const ende = p + daten.size();
     if (daten.startsWith("\xEF\xBB\xBF"))
@@ -217,54 +229,50 @@ Vorschau LiesDatei(const schlicht::Tabellen* pruefen)
         const char* zeilenEnde = p;
         while (zeilenEnde < ende && *zeilenEnde != '\n' && *zeilenEnde != '\r')
             ++zeilenEnde;
-        schlicht::Zellen& z = v.zeilen.emplace_back();
+        v.zeilen.push_back(schlicht::Felder(QByteArrayView(p, zeilenEnde - p), '\t', vorrat));
         v.nummern.push_back(nummer);
-        const char* feld = p;
-        for (size_t k = 0; k < z.size() && feld <= zeilenEnde; ++k) {
-            const void* tab = std::memchr(feld, '\t', size_t(zeilenEnde - feld));
-            const char* feldEnde = tab ? static_cast<const char*>(tab) : zeilenEnde;
-            z[k] = QByteArray(feld, feldEnde - feld);
-            feld = feldEnde + 1;
-        }
-        if (pruefen)
-            v.gueltig = pruefen->Pruefe(z) && v.gueltig;
         if (zeilenEnde == ende)
             break;
         p = zeilenEnde + (*zeilenEnde == '\r' && zeilenEnde + 1 < ende && zeilenEnde[1] == '\n' ? 2 : 1);
         if (p == ende)
             break;
     }
-    return v;
 }
 
-Vorschau PlainVorschau()
+// The preview: the file read, then every row checked; false when a check
+// refuses a row.
+bool PlainVorschau(schlicht::Vorschau& v)
 {
+    LiesDatei(v);
     Sqlite db = Oeffne(D().programm);
-    const schlicht::Tabellen tabellen(db.get(), GlobaleDaten::Arten());
-    return LiesDatei(&tabellen);
+    return schlicht::Tabellen(db.get(), GlobaleDaten::Arten()).Pruefe(v.zeilen);
 }
 
 void PlainPreview(benchmark::State& state)
 {
     D();
+    schlicht::Vorschau v;
     for (auto _ : state) {
-        const Vorschau v = PlainVorschau();
-        if (int(v.zeilen.size()) != Zeilen || !v.gueltig)
+        if (!PlainVorschau(v) || int(v.zeilen.size()) != Zeilen)
             state.SkipWithError("the plain loop read another file");
     }
 }
 
-void PlainImportiere(sqlite3* db)
+// The file read, its rows checked and stored, the list built from them.
+std::vector<QStringList> PlainImportiere(sqlite3* db, schlicht::Vorschau& v)
 {
-    if (!schlicht::Importiere(db, LiesDatei(nullptr).zeilen, ErsteID))
+    LiesDatei(v);
+    if (!schlicht::PruefeUndImportiere(db, v.zeilen, ErsteID))
         Fail(QStringLiteral("the plain loop refused a row: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    return schlichteliste::Zeilen(db);
 }
 
 void PlainImport(benchmark::State& state)
 {
     Sqlite db = Oeffne(D().plain);
+    schlicht::Vorschau v;
     for (auto _ : state) {
-        PlainImportiere(db.get());
+        benchmark::DoNotOptimize(PlainImportiere(db.get(), v).size());
         state.PauseTiming();
         sqlite3_exec(db.get(), "delete from Projekte", nullptr, nullptr, nullptr);
         state.ResumeTiming();
@@ -298,9 +306,11 @@ void SqliteImport(benchmark::State& state)
 
 void GleichesErgebnis()
 {
-    const Vorschau v = PlainVorschau();
-    if (int(v.zeilen.size()) != Zeilen || !v.gueltig)
-        Fail(QStringLiteral("the plain loop read %1 rows, valid: %2").arg(v.zeilen.size()).arg(v.gueltig));
+    schlicht::Vorschau v;
+    const bool gueltig = PlainVorschau(v);
+    if (int(v.zeilen.size()) != Zeilen || !gueltig)
+        Fail(QStringLiteral("the plain loop read %1 rows, valid: %2").arg(v.zeilen.size()).arg(gueltig));
+    const Aktualisierung::Abo abo = Auffrischen();
     {
         auto dialog = NeuerDialog();
         dialog->Datei()->click();
@@ -311,7 +321,7 @@ void GleichesErgebnis()
                      .arg(dialog->OK()->isEnabled()));
         for (int r = 0; r < Zeilen; ++r) {
             for (int c = 0; c < 14; ++c)
-                if (liste.Cell(r, c).toUtf8() != v.zeilen[size_t(r)][size_t(c)])
+                if (liste.Cell(r, c) != v.zeilen[size_t(r)][c])
                     Fail(QStringLiteral("row %1, column %2: the preview and the plain loop differ").arg(r).arg(c));
             if (ImportDialog::Herkunft(liste, r) != QStringLiteral("line %1").arg(v.nummern[size_t(r)]))
                 Fail(QStringLiteral("row %1: the preview names another line").arg(r));
@@ -322,7 +332,8 @@ void GleichesErgebnis()
     }
     Sqlite programm = Oeffne(D().programm);
     Sqlite plain = Oeffne(D().plain);
-    PlainImportiere(plain.get());
+    schlicht::Vorschau gelesen;
+    schlichteliste::Vergleiche(Projekte::Instance(), PlainImportiere(plain.get(), gelesen));
     qint64 n = 0;
     const QString unterschied = sqlitedatei::Unterschied(programm.get(), plain.get(), "Projekte", &n);
     if (!unterschied.isEmpty() || n != Zeilen)
@@ -338,7 +349,7 @@ void GleichesErgebnis()
     for (; sqlite3_step(s) == SQLITE_ROW; ++r) {
         for (int c = 0; c < 14; ++c) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-            if (r >= v.zeilen.size() || QByteArray(text, sqlite3_column_bytes(s, c)) != v.zeilen[r][size_t(c)])
+            if (r >= v.zeilen.size() || QString::fromUtf8(text, sqlite3_column_bytes(s, c)) != v.zeilen[r][c])
                 Fail(QStringLiteral("row %1, column %2: the shell and the plain loop differ").arg(r).arg(c));
         }
     }

@@ -1,11 +1,12 @@
 // The import of 100,000 preview rows (the checks, then OK's import of the
 // rows) side by side in one run with a plain C loop doing the same work: the
-// same rows held in memory (a UTF-8 text per preview column), the same
-// checks and conversions (SchlichterImport.h: the category path, the type
-// and creator, the dates, the text lengths; the small tables read once into
-// hash tables), bound to one prepared insert per row into the entries table
-// of a second database made by the same creation code (the same indexes),
-// in one transaction.
+// same rows held in memory (the preview's texts), the same two passes with
+// the same checks and conversions (SchlichterImport.h: every row checked,
+// then every row converted - the category path, the type and creator, the
+// dates, the texts as UTF-8 - and bound to one prepared insert per row into
+// the entries table of a second database made by the same creation code
+// (the same indexes), in one transaction; the small tables read once per
+// pass into hash tables).
 // That loop is the baseline whose ratio counts. Beside it, for information:
 // - the sqlite3 shell's ".import" of the rows as stored, from a
 //   tab-separated file (when the shell is installed), and
@@ -179,7 +180,7 @@ struct Fixture {
     QString shell; // the sqlite3 shell, when installed
     fw::ServerParams server;
     std::unique_ptr<Dialog> dialog;
-    std::vector<schlicht::Zellen> zeilen; // the preview's rows as the plain loop holds them
+    std::vector<schlicht::Texte> zeilen; // the preview's rows as the plain loop holds them
 
     Fixture()
     {
@@ -203,9 +204,7 @@ struct Fixture {
         for (int i = 0; i < Rows(); ++i) {
             const QStringList vorschau = Zeile(i, &zeile);
             dialog->Liste().AddRow(vorschau);
-            schlicht::Zellen& zellen = zeilen.emplace_back();
-            for (int c = 0; c < 14; ++c)
-                zellen[size_t(c)] = vorschau[c].toUtf8();
+            zeilen.push_back(vorschau);
             f.write(zeile.toUtf8());
             f.write("\n");
         }
@@ -333,7 +332,7 @@ void Leere(sqlite3* db, const char* seite)
 
 void ImportierePlain(sqlite3* db)
 {
-    if (!schlicht::Importiere(db, Data().zeilen, ErsteID))
+    if (!schlicht::PruefeUndImportiere(db, Data().zeilen, ErsteID))
         Fail(QStringLiteral("the plain loop refused a row: ") + QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

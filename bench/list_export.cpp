@@ -5,16 +5,22 @@
 //    through the text-file export (the save dialog answered, the progress
 //    window shown), against the sqlite3 shell writing the same join with
 //    -tabs into a file: the list's fourteen texts per entry, the dates
-//    formatted as the list shows them. The two files are compared byte for
-//    byte before the clock runs;
+//    formatted as the list shows them;
 //  - the XML file from fourteen columns of main-list texts held in memory
 //    (categories, type, creator, five dates, title, a text of about 300
-//    characters), against a plain QXmlStreamWriter loop writing the same
-//    rows as elements into a file.
+//    characters), against a plain loop writing the same bytes: the
+//    declaration and the elements as the export writes them, each cell's
+//    markup characters and Latin-1 letters as character references.
+// Both sides of each pair write their file as the program writes its
+// exports: into a temporary file beside it, synced to disk and renamed over
+// it (Zieldatei.h). The two files of each pair are compared byte for byte
+// before the clock runs.
 //
 //   build/bench_list_export --benchmark_repetitions=3
 #include "ListenDatei.h"
 #include "MitHauptfenster.h"
+#include "Umgebung.h"
+#include "Zieldatei.h"
 
 #include "db/Voreinstellungen.h"
 #include "exchange/Export.h"
@@ -28,16 +34,19 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QXmlStreamWriter>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr int Rows = 100000;
+
+using benchumgebung::Fail;
 
 // The save dialog answers with the benchmark's file; nothing else may ask.
 class Antworten : public fw::QtUserSeam {
@@ -106,12 +115,11 @@ QByteArray Inhalt(const QString& pfad)
 void SqliteTabs(const QString& ziel)
 {
     QProcess p;
-    p.setStandardOutputFile(ziel);
+    p.setStandardOutputFile(zieldatei::Entwurf(ziel));
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-tabs"), Data().datenbank, listendatei::ListenAbfrage(false)});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed\n");
-        std::abort();
-    }
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        Fail(QStringLiteral("sqlite3 failed"));
+    zieldatei::Ersetze(ziel);
 }
 
 // The list rebuilt from the database (the main window's Update), then
@@ -138,43 +146,84 @@ void BM_SqliteTabs(benchmark::State& state)
         SqliteTabs(Data().Ziel("sqlite.txt"));
 }
 
+void XMLExport()
+{
+    if (!Export::SchreibeDatei(Data().Ziel("export.xml"), [](QIODevice& d) { Export::SchreibeXML(d, Data().auszug); }))
+        Fail(QStringLiteral("the XML export failed"));
+}
+
 void BM_XMLExport(benchmark::State& state)
 {
     Data();
     for (auto _ : state)
-        if (!Export::SchreibeDatei(Data().Ziel("export.xml"),
-                                   [](QIODevice& d) { Export::SchreibeXML(d, Data().auszug); }))
-            std::abort();
+        XMLExport();
 }
 
-void BM_QXmlStreamWriter(benchmark::State& state)
+// A cell's characters as the export writes them: the markup characters and
+// the Latin-1 letters as character references, the rest of ASCII as it is.
+// The rows hold no other character.
+void Zeichen(QByteArray& out, const QString& text)
+{
+    static const std::array<QByteArray, 256> referenzen = [] {
+        std::array<QByteArray, 256> r;
+        for (int c = 0; c < 256; ++c)
+            if (c == '&' || c == '<' || c == '>' || c >= 161)
+                r[size_t(c)] = "&#" + QByteArray::number(c) + ';';
+        return r;
+    }();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 256 && !referenzen[c].isEmpty())
+            out += referenzen[c];
+        else if (c >= 32 && c < 127)
+            out += char(c);
+        else
+            Fail(QStringLiteral("the plain XML loop writes no character U+%1").arg(int(c), 4, 16, QLatin1Char('0')));
+    }
+}
+
+void PlainXML()
 {
     const Export::Auszug& a = Data().auszug;
-    QStringList namen;
-    for (const QString& u : a.ueberschriften)
-        namen << StringUtils::XMLElementName(u);
-    for (auto _ : state) {
-        QFile f(Data().Ziel("plain.xml"));
-        f.open(QIODevice::WriteOnly);
-        QXmlStreamWriter w(&f);
-        w.writeStartDocument();
-        w.writeStartElement(QStringLiteral("Mac-Zolvo"));
-        w.writeStartElement(QStringLiteral("Liste"));
-        for (const QStringList& z : a.zeilen) {
-            w.writeStartElement(QStringLiteral("Zeile"));
-            for (qsizetype j = 0; j < z.size(); ++j)
-                if (!z.at(j).isEmpty())
-                    w.writeTextElement(namen.at(j), z.at(j));
-            w.writeEndElement();
-        }
-        w.writeEndDocument();
+    // The names as the export makes them from the program's name and the
+    // headings.
+    const auto name = [](const QString& text) { return StringUtils::XMLElementName(text).toUtf8(); };
+    const QByteArray wurzel = name(StringUtils::GetProgName());
+    std::vector<QByteArray> auf, zu;
+    for (const QString& u : a.ueberschriften) {
+        auf.push_back('<' + name(u) + '>');
+        zu.push_back("</" + name(u) + '>');
     }
+    zieldatei::Schreibe(Data().Ziel("plain.xml"), [&](QIODevice& f) {
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><" + wurzel + "><Liste>");
+        QByteArray zeile;
+        for (const QStringList& z : a.zeilen) {
+            zeile = "<Zeile>";
+            for (qsizetype j = 0; j < z.size(); ++j) {
+                if (z.at(j).isEmpty())
+                    continue;
+                zeile += auf[size_t(j)];
+                Zeichen(zeile, z.at(j));
+                zeile += zu[size_t(j)];
+            }
+            zeile += "</Zeile>";
+            f.write(zeile);
+        }
+        f.write("</Liste></" + wurzel + '>');
+    });
+}
+
+void BM_PlainXML(benchmark::State& state)
+{
+    Data();
+    for (auto _ : state)
+        PlainXML();
 }
 
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteTabs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XMLExport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QXmlStreamWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainXML)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -185,14 +234,16 @@ int main(int argc, char** argv)
     FensterRoutinen::InstalliereFensterZustand();
     Fortschritt::InstalliereAnzeige();
     return LaufeMitHauptfenster(
-        argc, argv, {{"BM_TextExport", "BM_SqliteTabs", 1.5, false}, {"BM_XMLExport", "BM_QXmlStreamWriter", 2.0}}, [] {
-            // Both text files hold the same bytes, or the
-            // comparison means nothing.
+        argc, argv, {{"BM_TextExport", "BM_SqliteTabs", 1.5, false}, {"BM_XMLExport", "BM_PlainXML", 2.0}}, [] {
+            // Both files of a pair hold the same bytes, or the comparison
+            // means nothing.
             TextExport();
             SqliteTabs(Data().Ziel("sqlite.txt"));
-            if (Inhalt(Data().Ziel("export.txt")) != Inhalt(Data().Ziel("sqlite.txt"))) {
-                std::fprintf(stderr, "the text export and sqlite3 -tabs wrote different files\n");
-                std::exit(1);
-            }
+            if (Inhalt(Data().Ziel("export.txt")) != Inhalt(Data().Ziel("sqlite.txt")))
+                Fail(QStringLiteral("the text export and sqlite3 -tabs wrote different files"));
+            XMLExport();
+            PlainXML();
+            if (Inhalt(Data().Ziel("export.xml")) != Inhalt(Data().Ziel("plain.xml")))
+                Fail(QStringLiteral("the XML export and the plain loop wrote different files"));
         });
 }

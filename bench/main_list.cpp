@@ -8,14 +8,21 @@
 //   same fifteen texts per row into a vector, the dates formatted as the list
 //   shows them;
 // - a re-sort of the list by "Implemented" against std::stable_sort of the
-//   same precomputed keys;
+//   same keys, made once from the texts the list shows (the day of each
+//   date, 0 for none);
 // - find (no hit) and find next (from the top to a hit in the last row)
 //   against a plain loop over the same texts in a std::vector<QString> with
 //   QString::contains without regard to case.
+// Before the timing the list shows the plain build's texts cell for cell
+// (with and without the filter), the re-sort puts the rows in the plain
+// loop's order both ways, and find stops at the plain loop's row.
 // Each benchmark reports the peak heap of one pass (peak_MB) beside its time.
+//
+//   build/bench_main_list --benchmark_repetitions=3
 #include "HeapZaehler.h"
 #include "ListenDatei.h"
 #include "MitHauptfenster.h"
+#include "SchlichteListe.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -91,65 +98,16 @@ void ListBuild(benchmark::State& state)
     state.counters["peak_MB"] = heap::SpitzeMB(basis);
 }
 
-// The date as the list shows it in format 0, from the stored text.
-QString DatumText(const unsigned char* text)
-{
-    if (!text || std::strlen(reinterpret_cast<const char*>(text)) < 10)
-        return QString();
-    const int jahr = std::atoi(reinterpret_cast<const char*>(text));
-    if (jahr <= 1715)
-        return QString();
-    const char* t = reinterpret_cast<const char*>(text);
-    const char d[] = {t[8], t[9], '.', t[5], t[6], '.', t[0], t[1], t[2], t[3]};
-    return QString::fromLatin1(d, 10);
-}
-
 void PlainBuild(benchmark::State& state)
 {
-    const bool gefiltert = state.range(0) != 0;
-    const QStringList begriffe = Und.split(QLatin1Char(' '));
+    const QStringList begriffe = state.range(0) ? Und.split(QLatin1Char(' ')) : QStringList();
     sqlite3* db = nullptr;
     sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const char* sql = "select p.ID, p.Art, e.Name, p.Erstellt, p.Implementiert, p.Dokumentiert, p.Getestet, "
-                      "p.Freigegeben, k1.Wert, k2.Wert, k3.Wert, k4.Wert, k5.Wert, p.Titel, p.Textfeld "
-                      "from Projekte p left join Ersteller e on e.ID = p.Ersteller "
-                      "left join Kategorien k1 on k1.Nummer = p.Kategorie1 "
-                      "left join Kategorien k2 on k2.Nummer = p.Kategorie2 "
-                      "left join Kategorien k3 on k3.Nummer = p.Kategorie3 "
-                      "left join Kategorien k4 on k4.Nummer = p.Kategorie4 "
-                      "left join Kategorien k5 on k5.Nummer = p.Kategorie5 order by p.Erstellt";
-    const QStringList arten{QStringLiteral("Error"), QStringLiteral("Function")};
-    auto text = [](sqlite3_stmt* s, int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-    };
     const size_t basis = heap::aktuell;
     heap::SpitzeZuruecksetzen();
     std::size_t anzahl = 0;
     for (auto _ : state) {
-        std::vector<QStringList> zeilen;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList z;
-            z.reserve(15);
-            for (int k = 8; k <= 12; ++k)
-                z << text(stmt, k);
-            z << arten.value(sqlite3_column_int(stmt, 1) - 1) << text(stmt, 2);
-            for (int d = 3; d <= 7; ++d)
-                z << DatumText(sqlite3_column_text(stmt, d));
-            z << text(stmt, 13) << text(stmt, 14);
-            if (gefiltert) {
-                bool alle = true;
-                for (const QString& b : begriffe)
-                    alle = alle && std::any_of(z.cbegin(), z.cend(),
-                                               [&](const QString& c) { return c.contains(b, Qt::CaseInsensitive); });
-                if (!alle)
-                    continue;
-            }
-            z << text(stmt, 0);
-            zeilen.push_back(std::move(z));
-        }
-        sqlite3_finalize(stmt);
+        const std::vector<QStringList> zeilen = schlichteliste::Zeilen(db, begriffe);
         anzahl = zeilen.size();
         benchmark::DoNotOptimize(zeilen.data());
     }
@@ -162,39 +120,71 @@ void PlainBuild(benchmark::State& state)
 
 constexpr int Implementiert = 8;
 
-void ListResort(benchmark::State& state)
+// The list as it opens, sorted by "Implemented".
+fw::ListBox& Sortiert()
 {
     Projekte& fenster = Fenster(QString());
     fenster.Aktualisiere();
-    fw::ListBox* liste = fenster.Hauptliste();
-    liste->SetSortedColumn(Implementiert); // the keys are made at the first sort
+    fw::ListBox& liste = *fenster.Hauptliste();
+    liste.SetColumnSortDirection(1);
+    liste.SetSortedColumn(Implementiert); // the keys are made at the first sort
+    return liste;
+}
+
+void ListResort(benchmark::State& state)
+{
+    fw::ListBox& liste = Sortiert();
     const size_t basis = heap::aktuell;
     heap::SpitzeZuruecksetzen();
     int richtung = 1;
     for (auto _ : state) {
         richtung = -richtung;
-        liste->SetColumnSortDirection(richtung);
-        liste->Sort();
+        liste.SetColumnSortDirection(richtung);
+        liste.Sort();
     }
     state.counters["peak_MB"] = heap::SpitzeMB(basis);
+    // The other benchmarks build the list unsorted.
+    liste.SetSortedColumn(-1);
+}
+
+// The plain loop's keys, made once from the texts the list shows as the
+// list makes its keys: the day of the date, 0 for none.
+std::vector<qint64> PlainSchluessel()
+{
+    Projekte& fenster = Fenster(QString());
+    fenster.Aktualisiere();
+    const fw::ListBox& liste = *fenster.Hauptliste();
+    std::vector<qint64> schluessel(size_t(liste.ListCount()));
+    for (int r = 0; r < liste.ListCount(); ++r) {
+        const QString text = liste.Cell(r, Implementiert);
+        schluessel[size_t(r)] =
+            text.isEmpty() ? 0 : QDate::fromString(text, QStringLiteral("dd.MM.yyyy")).toJulianDay();
+    }
+    return schluessel;
+}
+
+// The rows in the order of the keys, ascending or descending, equal keys
+// in the order they had.
+void PlainSortiere(std::vector<int>& reihe, const std::vector<qint64>& schluessel, bool auf)
+{
+    std::stable_sort(reihe.begin(), reihe.end(), [&](int a, int b) {
+        return auf ? schluessel[std::size_t(a)] < schluessel[std::size_t(b)]
+                   : schluessel[std::size_t(a)] > schluessel[std::size_t(b)];
+    });
 }
 
 void PlainResort(benchmark::State& state)
 {
-    std::vector<qint64> schluessel(Rows);
-    for (int i = 0; i < Rows; ++i)
-        schluessel[std::size_t(i)] = i % 4 == 0 ? 1420099200LL + qint64(i) * 3571 : 0;
-    std::vector<int> reihe(Rows);
+    const std::vector<qint64> schluessel = PlainSchluessel();
+    std::vector<int> reihe(schluessel.size());
     std::iota(reihe.begin(), reihe.end(), 0);
+    PlainSortiere(reihe, schluessel, true);
     const size_t basis = heap::aktuell;
     heap::SpitzeZuruecksetzen();
     bool auf = true;
     for (auto _ : state) {
         auf = !auf;
-        std::stable_sort(reihe.begin(), reihe.end(), [&](int a, int b) {
-            return auf ? schluessel[std::size_t(a)] < schluessel[std::size_t(b)]
-                       : schluessel[std::size_t(a)] > schluessel[std::size_t(b)];
-        });
+        PlainSortiere(reihe, schluessel, auf);
         benchmark::DoNotOptimize(reihe.data());
     }
     state.counters["peak_MB"] = heap::SpitzeMB(basis);
@@ -204,41 +194,109 @@ void PlainResort(benchmark::State& state)
 
 const QString KeinTreffer = QStringLiteral("no such text anywhere");
 
-void ListFind(benchmark::State& state)
+// The list as it opens, and the one title of its last row, which find next
+// from the top finds.
+fw::ListBox& Liste()
 {
     Projekte& fenster = Fenster(QString());
     fenster.Aktualisiere();
-    fw::ListBox* liste = fenster.Hauptliste();
+    return *fenster.Hauptliste();
+}
+
+QString Suche(const fw::ListBox& liste, bool weiter)
+{
+    return weiter ? liste.Cell(liste.ListCount() - 1, 12) : KeinTreffer;
+}
+
+void ListFind(benchmark::State& state)
+{
+    fw::ListBox& liste = Liste();
     const bool weiter = state.range(0) != 0;
-    // Find next from the top finds the one title of the last row.
-    const QString letzter = liste->Cell(liste->ListCount() - 1, 12);
+    const QString suche = Suche(liste, weiter);
     for (auto _ : state) {
         if (weiter)
-            benchmark::DoNotOptimize(ErneutFinden::ErneutFinden(liste, QStringLiteral("0,1,-1,1,") + letzter));
+            benchmark::DoNotOptimize(ErneutFinden::ErneutFinden(&liste, QStringLiteral("0,1,-1,1,") + suche));
         else
-            benchmark::DoNotOptimize(ErneutFinden::SucheZeile(*liste, 0, 0, 1, KeinTreffer));
+            benchmark::DoNotOptimize(ErneutFinden::SucheZeile(liste, 0, 0, 1, suche));
     }
+}
+
+// The list's fourteen texts per row, held by the plain loop.
+std::vector<QString> Zellen(const fw::ListBox& liste)
+{
+    std::vector<QString> zellen;
+    zellen.reserve(std::size_t(liste.ListCount()) * 14);
+    for (int r = 0; r < liste.ListCount(); ++r)
+        for (int c = 0; c < 14; ++c)
+            zellen.push_back(liste.Cell(r, c));
+    return zellen;
+}
+
+// The row of the first cell that holds the text without regard to case; -1
+// when none does.
+int PlainTreffer(const std::vector<QString>& zellen, const QString& suche)
+{
+    for (std::size_t i = 0; i < zellen.size(); ++i)
+        if (zellen[i].contains(suche, Qt::CaseInsensitive))
+            return int(i / 14);
+    return -1;
 }
 
 void PlainFind(benchmark::State& state)
 {
-    Projekte& fenster = Fenster(QString());
-    fenster.Aktualisiere();
-    fw::ListBox* liste = fenster.Hauptliste();
-    std::vector<QString> zellen;
-    zellen.reserve(std::size_t(liste->ListCount()) * 14);
-    for (int r = 0; r < liste->ListCount(); ++r)
-        for (int c = 0; c < 14; ++c)
-            zellen.push_back(liste->Cell(r, c));
-    const QString suche = state.range(0) ? liste->Cell(liste->ListCount() - 1, 12) : KeinTreffer;
-    for (auto _ : state) {
-        std::size_t treffer = zellen.size();
-        for (std::size_t i = 0; i < zellen.size(); ++i)
-            if (zellen[i].contains(suche, Qt::CaseInsensitive)) {
-                treffer = i;
-                break;
-            }
-        benchmark::DoNotOptimize(treffer);
+    const fw::ListBox& liste = Liste();
+    const std::vector<QString> zellen = Zellen(liste);
+    const QString suche = Suche(liste, state.range(0) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainTreffer(zellen, suche));
+}
+
+// ---- the same result
+
+// The list shows what the plain build holds, without a filter and with the
+// three terms; the re-sort puts the rows in the plain loop's order; find
+// stops at the plain loop's row.
+void GleichesErgebnis()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const QString& filter : {QString(), Und}) {
+        Projekte& fenster = Fenster(filter);
+        fenster.Aktualisiere();
+        schlichteliste::Vergleiche(fenster,
+                                   schlichteliste::Zeilen(db, filter.split(QLatin1Char(' '), Qt::SkipEmptyParts)));
+    }
+    sqlite3_close(db);
+
+    const std::vector<qint64> schluessel = PlainSchluessel();
+    std::vector<int> reihe(schluessel.size());
+    std::iota(reihe.begin(), reihe.end(), 0);
+    const std::vector<QString> ids = [] {
+        Projekte& fenster = Fenster(QString());
+        fenster.Aktualisiere();
+        std::vector<QString> v;
+        for (int r = 0; r < fenster.GetListAnzahl(); ++r)
+            v.push_back(fenster.GetID(r));
+        return v;
+    }();
+    fw::ListBox& liste = Sortiert();
+    for (const bool auf : {true, false}) {
+        PlainSortiere(reihe, schluessel, auf);
+        liste.SetColumnSortDirection(auf ? 1 : -1);
+        liste.Sort();
+        for (size_t r = 0; r < reihe.size(); ++r)
+            if (Projekte::Instance().GetID(int(r)) != ids[size_t(reihe[r])])
+                benchumgebung::Fail(QStringLiteral("the re-sort and the plain loop put row %1 apart").arg(r));
+    }
+    liste.SetSortedColumn(-1);
+
+    const fw::ListBox& offen = Liste();
+    const std::vector<QString> zellen = Zellen(offen);
+    for (const bool weiter : {false, true}) {
+        const QString suche = Suche(offen, weiter);
+        const int zeile = ErneutFinden::SucheZeile(offen, 0, 0, 1, suche);
+        if (zeile != PlainTreffer(zellen, suche) || zeile != (weiter ? offen.ListCount() - 1 : -1))
+            benchumgebung::Fail(QStringLiteral("find and the plain loop stop at different rows"));
     }
 }
 
@@ -253,5 +311,11 @@ BENCHMARK(PlainFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return LaufeMitHauptfenster(argc, argv);
+    return LaufeMitHauptfenster(argc, argv,
+                                {{"ListBuild/0", "PlainBuild/0", 0},
+                                 {"ListBuild/1", "PlainBuild/1", 0},
+                                 {"ListResort", "PlainResort", 0},
+                                 {"ListFind/0", "PlainFind/0", 0},
+                                 {"ListFind/1", "PlainFind/1", 0}},
+                                GleichesErgebnis);
 }

@@ -1,7 +1,8 @@
 // Exchange files over 100,000 entries of about 1 KB each, side by side in one
 // run with plain sqlite3 loops doing the same work:
 // - a complete export (SyncExport) against a prepared select that builds the
-//   same file text and writes it;
+//   same file text and writes it as the program writes its files (synced to
+//   disk and renamed into place, Zieldatei.h);
 // - the import of that file (SyncImport, answered "Import") into the
 //   program's database against a plain loop into a database of its own that
 //   does what the import does: the file read as UTF-8 and cut into rows and
@@ -9,7 +10,9 @@
 //   every row its ID looked up (an update when it is there, else an insert),
 //   the number read, every date turned from the exchange text into the stored
 //   one (the no-date text into the no-date value) after the same range
-//   checks, the category marker emptied, the texts searched for character
+//   checks, with the time zone asked once a day whether the clocks change on
+//   it (a time of such a day must be one the clocks show), the category
+//   marker emptied, the texts searched for character
 //   references, the import's time stamp and the empty styled text added, all
 //   in one transaction.
 // Before the timing both exports write the same bytes and both imports leave
@@ -27,6 +30,7 @@
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
 #include "Zerlegen.h"
+#include "Zieldatei.h"
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
@@ -48,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -176,9 +181,7 @@ void ExportPlain()
     }
     out += QLatin1String("</ProjekteTabelle>");
     sqlite3_finalize(stmt);
-    QFile f(Data().plain);
-    f.open(QIODevice::WriteOnly);
-    f.write(out.toUtf8());
+    zieldatei::Schreibe(Data().plain, [&](QIODevice& f) { f.write(out.toUtf8()); });
 }
 
 void ImportProgramm()
@@ -211,10 +214,28 @@ int Ziffern(QByteArrayView t, qsizetype von, qsizetype laenge)
     return wert;
 }
 
+// Whether the clocks change on a day: its local midnight and the next lie
+// other than 24 hours apart. The time zone is asked once a day.
+class Umstellungen {
+public:
+    bool An(int jahr, int monat, int tag)
+    {
+        const QDate datum(jahr, monat, tag);
+        const auto [platz, neu] = tage_.try_emplace(datum.toJulianDay(), false);
+        if (neu)
+            platz->second = QDateTime(datum, QTime(0, 0)).secsTo(QDateTime(datum.addDays(1), QTime(0, 0))) != 24 * 3600;
+        return platz->second;
+    }
+
+private:
+    std::unordered_map<qint64, bool> tage_;
+};
+
 // An exchange date "yyyy-MM-dd HH:mm:ss +0000" as the database keeps it,
 // checked field by field as the import checks it; the no-date text
-// "1970-01-01 ..." is the no-date value.
-QByteArray Datum(QByteArrayView t)
+// "1970-01-01 ..." is the no-date value. On a day the clocks change the time
+// must be one they show.
+QByteArray Datum(QByteArrayView t, Umstellungen& umstellungen)
 {
     if (t.size() < 19)
         Fail(QStringLiteral("the plain import reads only whole dates"));
@@ -227,6 +248,9 @@ QByteArray Datum(QByteArrayView t)
     if (jahr < 1 || monat < 1 || monat > 12 || tag < 1 || tag > tage[monat - 1] + (monat == 2 && schaltjahr) ||
         stunde > 23 || minute > 59 || sekunde > 59)
         Fail(QStringLiteral("the file holds a date that is not valid"));
+    if (umstellungen.An(jahr, monat, tag) &&
+        !QDateTime(QDate(jahr, monat, tag), QTime(stunde, minute, sekunde)).isValid())
+        Fail(QStringLiteral("the plain import reads no time that the clocks skip"));
     char text[24];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", jahr, monat, tag, stunde, minute, sekunde);
     return QByteArray(text, 19);
@@ -265,6 +289,7 @@ void ImportPlain()
                        "Geaendert = ?16, Eingearbeitet = ?17, TextStyled = ?18 where ID = ?1",
                        -1, &aendern, nullptr);
     QByteArray daten[16]; // the dates as the database keeps them
+    Umstellungen umstellungen;
     zerlegen::Zerlege(rows, "<Zeile>", [&](QByteArrayView row) {
         int n = 0;
         QByteArrayView spalten[16];
@@ -289,7 +314,7 @@ void ImportPlain()
                                    sqlite3_int64(std::trunc(std::strtod(s.toByteArray().constData(), nullptr))));
                 continue;
             case Form::Datum:
-                daten[i] = Datum(s);
+                daten[i] = Datum(s, umstellungen);
                 s = daten[i];
                 break;
             case Form::Kategorie:
@@ -396,7 +421,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv); // the progress window
     GleichesErgebnis();
     const int ergebnis = verhaeltnis::Laufe(
-        argc, argv, {{"ExportKomplett", "ExportPlainSqlite", 0}, {"ImportDatei", "ImportPlainSqlite", 2}});
+        argc, argv, {{"ExportKomplett", "ExportPlainSqlite", 2}, {"ImportDatei", "ImportPlainSqlite", 2}});
     GleicheZeilen();
     return ergebnis;
 }

@@ -99,6 +99,8 @@ public:
     static QString ResDateiLoeschText();
     // A new database cannot be made over the open one.
     static QString ResOffeneDatenbank();
+    // Reorganize failed (the cause follows the text).
+    static QString ResReorgFehler();
 
     // The unhandled-error message for an error's message text.
     static QString UnhandledMeldung(const QString& fehlerText);

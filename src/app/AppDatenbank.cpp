@@ -21,6 +21,7 @@
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/WaehleDB.h"
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
@@ -41,13 +42,16 @@ namespace {
 using DBAktualisieren::Pruefung;
 
 // Gives up the open database for the new connection: the counter is stored
-// in the old one, the old connection closed. Type and path are the caller's.
-void Uebergib(std::unique_ptr<fw::Connection> neu)
+// in the old one, the old connection closed, and the old file's lock given up
+// for the new file's (none for a server database). Type and path are the
+// caller's.
+void Uebergib(std::unique_ptr<fw::Connection> neu, std::shared_ptr<fw::InstanceLock> sperre = nullptr)
 {
     Hilfsroutinen::SpeichereUniqueID();
     if (GlobaleDaten::Datenbank)
         GlobaleDaten::Datenbank->Close();
     GlobaleDaten::Datenbank = std::move(neu);
+    GlobaleDaten::DateiSperre = std::move(sperre);
     // The buffer holds the old database's settings, the counter among them.
     if (GlobaleDaten::VorEin)
         GlobaleDaten::VorEin->ResetPuffer();
@@ -77,6 +81,7 @@ bool IstOffeneDatei(const QString& pfad)
 struct NeueDatei {
     std::unique_ptr<fw::SQLiteConnection> conn;
     QString pfad;
+    std::shared_ptr<fw::InstanceLock> sperre;
 };
 
 NeueDatei LegeDateiAn()
@@ -90,10 +95,14 @@ NeueDatei LegeDateiAn()
         fw::Seam().MessageBox(StringUtils::ErsetzeText(app::ResOffeneDatenbank()));
         return {};
     }
+    // A file another instance has open is not replaced under it.
+    std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(datei);
+    if (!sperre)
+        return {};
     const QString pfadVorher = GlobaleDaten::DatenbankPfad;
     // The server's data may come into the new file before it takes its place.
     const bool angelegt = DBSchema::DBAnlegen(datei, DBSchema::TypLokal, KopiereDBLokal::Angebot());
-    NeueDatei neu{nullptr, GlobaleDaten::DatenbankPfad};
+    NeueDatei neu{nullptr, GlobaleDaten::DatenbankPfad, std::move(sperre)};
     GlobaleDaten::DatenbankPfad = pfadVorher;
     if (!angelegt)
         return {};
@@ -132,7 +141,7 @@ void app::_LokalNeu_Action()
     // The registry windows close first, whatever the user then does.
     FensterSchliessen();
     if (NeueDatei neu = LegeDateiAn(); neu.conn) {
-        Uebergib(std::move(neu.conn));
+        Uebergib(std::move(neu.conn), std::move(neu.sperre));
         GlobaleDaten::DatenbankPfad = neu.pfad;
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
         LadeZaehler();
@@ -150,6 +159,9 @@ void app::_LokalOeffnen_Action()
     if (datei.isEmpty())
         return;
     const QString pfad = QFileInfo(datei).absoluteFilePath();
+    std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(pfad);
+    if (!sperre)
+        return;
     const Pruefung pruefung = DBAktualisieren::VersionspruefungOhneBeenden(pfad);
     if (pruefung == Pruefung::Abgelehnt)
         return;
@@ -161,7 +173,7 @@ void app::_LokalOeffnen_Action()
     if (!Brauchbar(*conn, DBSchema::TypLokal))
         return;
     FensterSchliessen();
-    Uebergib(std::move(conn));
+    Uebergib(std::move(conn), std::move(sperre));
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
     LadeZaehler();
@@ -222,5 +234,17 @@ void app::_AblageReorg_Action()
     if (!GlobaleDaten::Datenbank || !GlobaleDaten::Datenbank->IsConnected())
         return;
     DatenbankBeschaeftigt beschaeftigt;
-    Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
+    try {
+        Hilfsroutinen::Reorganisieren(*GlobaleDaten::Datenbank, true);
+    } catch (const fw::DatabaseError& fehler) {
+        // A full disk, say: the rebuild's transaction has rolled back and a
+        // failed compaction leaves the file as it was, so the program goes
+        // on with the database as it stands.
+        Debug::MeldeAbgelehnt(ResReorgFehler(), fehler);
+    }
+}
+
+QString app::ResReorgFehler()
+{
+    return fw::Localized("app.ResReorgFehler", QStringLiteral("The database could not be reorganized."));
 }

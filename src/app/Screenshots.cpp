@@ -43,6 +43,7 @@
 #include "platform/TextField.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 #include "platform/Window.h"
 #include "prefs_window/VoreinMenue.h"
 #include "printing/DruckCUPS.h"
@@ -458,10 +459,7 @@ QWidget* DateiImport(const char* name,
     auszug.zeilenIndex.resize(zeilen);
     g_importOrdner = std::make_unique<QTemporaryDir>();
     const QString pfad = g_importOrdner->filePath(QString::fromLatin1(name));
-    QFile datei(pfad);
-    if (datei.open(QIODevice::WriteOnly))
-        schreibe(datei, auszug, {});
-    datei.close();
+    Export::SchreibeDatei(pfad, [&](QIODevice& datei) { schreibe(datei, auszug, {}); });
     auto* dialog = new Dialog;
     dialog->DeleteWhenClosed();
     dialog->SetzeProjekte(liste);
@@ -763,7 +761,8 @@ bool Take(const QStringList& arguments)
         QWidget* window = it->open();
         WaitUntilShown(*window);
         const QString path = folder.filePath(name + QStringLiteral(".png"));
-        if (fw::RenderWindow(*window).save(path)) {
+        const QImage bild = fw::RenderWindow(*window);
+        if (fw::WriteFileWhole(path, [&bild](QIODevice& datei) { return bild.save(&datei, "PNG"); })) {
             QTextStream(stdout) << path << "\n";
         } else {
             err << "cannot write " << path << "\n";

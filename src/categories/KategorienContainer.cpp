@@ -257,10 +257,13 @@ void KategorienContainer::EinfuegeKategorie(int ebene)
     const QString mutter = ebene == 1 ? Oben : GewaehlteNummer(ebene - 1);
     if (mutter.isEmpty())
         return; // no parent chosen: the button is disabled then
+    const QString vorlage = GewaehlteNummer(ebene);
+    // The new row's key and ID and two for every copied row, taken before
+    // the transaction.
+    Hilfsroutinen::IDVorrat vorrat(2 + (vorlage.isEmpty() ? 0 : 2 * DBInterface::DBZaehleUnterkategorien(vorlage)));
     fw::Transaction transaktion(DBInterface::Datenbank());
     DBInterface::NeueKategorie neu;
     neu.nummer = Hilfsroutinen::GetUniqueID();
-    const QString vorlage = GewaehlteNummer(ebene);
     if (!vorlage.isEmpty())
         DBInterface::DBKopiereUnterkategorien(vorlage, neu.nummer);
     neu.id = Hilfsroutinen::GetUniqueID();

@@ -18,8 +18,9 @@ class PopupMenu;
 
 // The base of the five status chart windows: the filters of the chart on
 // show, its bars, the stepping through its periods, the drawing of the bars,
-// the tag of a popup's row, the enabling of the print and export items, and
-// printing and the PDF export of the chart. It has no controls of its own;
+// the enabling of the print and export items, and printing and the PDF export
+// of the chart (the tag of a filter popup's row, GetRowTag, is the popup's own
+// fw::PopupMenu::SelectedTag). It has no controls of its own;
 // the chart window (StatusGraph) supplies them.
 class Graphiken : public fw::Window {
     Q_OBJECT

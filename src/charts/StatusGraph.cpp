@@ -11,7 +11,9 @@
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "platform/Rectangle.h"
+#include "platform/SystemCause.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/MenueNamen.h"
@@ -21,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -477,11 +478,12 @@ bool StatusGraph::_ExportierenDatei_Action()
     const QString datei = FileTypes::SichernDialog(QStringLiteral("Bild"), StringUtils::BereinigeDateiname(Titel()));
     if (datei.isEmpty())
         return false;
-    // PNG whatever the name ends in; through a temporary file, so that a
-    // failed write leaves nothing behind.
-    QSaveFile ziel(datei);
+    // PNG whatever the name ends in; written whole, so that a failed write
+    // leaves an earlier file as it was and nothing beside it.
     const QImage bild = ui_.Anzeige->Bild();
-    if (!ziel.open(QIODevice::WriteOnly) || !bild.save(&ziel, "PNG") || !ziel.commit())
-        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+    const fw::FileWritten ergebnis =
+        fw::WriteFileWhole(datei, [&bild](QIODevice& ziel) { return bild.save(&ziel, "PNG"); });
+    if (!ergebnis)
+        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(ergebnis.error)));
     return false;
 }

@@ -8,7 +8,9 @@
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/Database.h"
+#include "platform/InstanceLock.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
@@ -171,11 +173,28 @@ void Ablehnen(const QString& text, const QString& textOhneEnde)
     throw fw::QuitUnwind{};
 }
 
+std::shared_ptr<fw::InstanceLock> SperreDatei(const QString& datei)
+{
+    if (std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei))
+        return sperre;
+    Debug::SchreibeDebug(QStringLiteral("The database file is open in another instance"));
+    fw::Seam().MessageBox(StringUtils::ErsetzeText(Debug::ResDBLocked()));
+    const bool offen = GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected() && GlobaleDaten::VorEin;
+    if (!offen) {
+        GlobaleDaten::ForceQuit = true;
+        fw::Quit(true);
+        throw fw::QuitUnwind{};
+    }
+    fw::Quit(false);
+    return nullptr;
+}
+
 void UpdateFehler(const fw::DatabaseError& fehler, fw::Connection::Engine engine)
 {
-    // The connection has rolled the whole transaction back already.
+    // The connection has rolled the whole transaction back already. A full
+    // disk is no fault to report to the maker: the message says so.
     Debug::DBErrorDebug(fehler, engine);
-    Ablehnen(ResFehlerUpdateDB());
+    Ablehnen(fw::WithCause(ResFehlerUpdateDB(), fw::NoRoomCause(fehler)));
 }
 
 // ---------------------------------------------------------------- file properties

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace fw {
 class Connection;
-}
+class InstanceLock;
+} // namespace fw
 
 // Guards every database before the program works with it: refuses a file it
 // must not touch (write protected, locked, a dated backup copy, written by a
@@ -78,6 +81,16 @@ void TesteNeuer(int schema);
 // Refuses a file whose name carries its own modification day after the
 // first hyphen (a dated backup copy: "Name-YYMMDDHHMM.rsd").
 void TesteBackup(const QString& datei);
+
+// The mark that this instance has the local database file open
+// (fw::InstanceLock), taken before anything is read from or written to the
+// file. Null when another instance has the file open: then the user has been
+// told so (Debug::ResDBLocked) and the program quits without having touched
+// the file. With no database open yet it is a forced quit, which unwinds and
+// never returns; an instance that has another database open quits the normal
+// way (that database's counter and the preference file are stored), and the
+// caller returns at once.
+std::shared_ptr<fw::InstanceLock> SperreDatei(const QString& datei);
 
 // The properties the checks look at. Write protection is read from the mode
 // bits, so that a read-only file counts as protected for root too; locked

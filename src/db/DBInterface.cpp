@@ -19,9 +19,9 @@ fw::RowSet Select(const QString& sql, const fw::Params& params = {})
     return Datenbank().SQLSelect(sql, params);
 }
 
-void Delete(const QString& sql, const fw::Params& params = {})
+qint64 Delete(const QString& sql, const fw::Params& params = {})
 {
-    Datenbank().SQLExecute(sql, params);
+    return Datenbank().SQLExecute(sql, params);
 }
 
 bool Avail(fw::RowSet rs)
@@ -210,9 +210,9 @@ void DBUpdDokuPfade(const QString& id, const QString& dateiPfadAbs, const QStrin
 
 // ---------------------------------------------------------------- deletes
 
-void DBDelProjekteID(const QString& id)
+qint64 DBDelProjekteID(const QString& id)
 {
-    Delete(QStringLiteral("Delete From Projekte where (ID = ?)"), {id});
+    return Delete(QStringLiteral("Delete From Projekte where (ID = ?)"), {id});
 }
 
 void DBDelDokuID(const QString& id)
@@ -225,14 +225,14 @@ void DBDelDokuMotherID(const QString& motherID)
     Delete(QStringLiteral("Delete From Dokumente where (MotherID = ?)"), {motherID});
 }
 
-void DBDelErsteller(const QString& id)
+qint64 DBDelErsteller(const QString& id)
 {
-    Delete(QStringLiteral("Delete From Ersteller where (ID = ?)"), {id});
+    return Delete(QStringLiteral("Delete From Ersteller where (ID = ?)"), {id});
 }
 
-void DBDelKategorien(const QString& id)
+qint64 DBDelKategorien(const QString& id)
 {
-    Delete(QStringLiteral("Delete From Kategorien where (ID = ?)"), {id});
+    return Delete(QStringLiteral("Delete From Kategorien where (ID = ?)"), {id});
 }
 
 void DBDelProjekteAll()
@@ -274,15 +274,61 @@ QString DBMaxID(const QString& tabelle)
     return rs.Value(0).toString();
 }
 
-void DBSperreUniqueID()
+namespace {
+
+// Any constant shared by all installations: the key of the lock.
+const QString UniqueIDSperre = QString::number(0x5A6F6C766F4944LL); // "ZolvoID"
+
+// Raises a server error unless the connection is one.
+fw::Connection& Server()
 {
-    // Any constant shared by all installations: the key of the lock.
-    constexpr qint64 sperre = 0x5A6F6C766F4944; // "ZolvoID"
     fw::Connection& db = Datenbank();
-    if (!db.InTransaction())
-        throw fw::DatabaseError(-1, QStringLiteral("The record ID lock needs an open transaction"));
-    if (db.GetEngine() == fw::Connection::Engine::PostgreSQL)
-        db.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {sperre});
+    if (db.GetEngine() != fw::Connection::Engine::PostgreSQL)
+        throw fw::DatabaseError(-1, QStringLiteral("The record ID lock is a server's"));
+    return db;
+}
+
+} // namespace
+
+UniqueIDStand DBSperreUniqueID()
+{
+    fw::Connection& db = Server();
+    // The lock and the read as two statements of one text, which the server
+    // runs one after the other: the read takes its view of the tables only
+    // once the lock is held. The text holds no value, only the lock's key.
+    const QString sperre =
+        db.InTransaction() ? QStringLiteral("pg_advisory_xact_lock(") : QStringLiteral("pg_advisory_lock(");
+    fw::RowSet rs = db.SQLSelect(
+        QStringLiteral("select ") + sperre + UniqueIDSperre +
+        QStringLiteral("); select (select count(*) from Voreinstellung where Feld = 'LastUniqueID' and Nummer = 1) "
+                       "as Zeilen, (select max(Wert) from Voreinstellung where Feld = 'LastUniqueID' and Nummer = 1) "
+                       "as Wert, (select Max( ID) from Eingearbeitet) as M1, (select Max( ID) from Geloescht) as M2, "
+                       "(select Max( ID) from Projekte) as M3, (select Max( ID) from Kategorien) as M4, "
+                       "(select Max( ID) from Dokumente) as M5, (select Max( ID) from Ersteller) as M6"));
+    UniqueIDStand stand;
+    rs.MoveFirst();
+    stand.zeilen = int(rs.Integer(QStringLiteral("Zeilen")));
+    if (stand.zeilen == 1)
+        stand.wert = rs.Text(QStringLiteral("Wert"));
+    for (int i = 0; i < 6; ++i)
+        stand.maxima[std::size_t(i)] = rs.Text(QStringLiteral("M%1").arg(i + 1));
+    return stand;
+}
+
+void DBSpeichereUniqueID(const QString& wert, int zeilen)
+{
+    fw::Connection& db = Server();
+    if (zeilen == 1) {
+        db.SQLExecute(QStringLiteral("update Voreinstellung set Wert = ? where Feld = 'LastUniqueID' and Nummer = 1"),
+                      {wert});
+        return;
+    }
+    DBSetzeVoreinstellung(db, QStringLiteral("LastUniqueID"), wert);
+}
+
+void DBGibUniqueIDFrei()
+{
+    Server().SQLSelect(QStringLiteral("select pg_advisory_unlock(") + UniqueIDSperre + QStringLiteral(")"));
 }
 
 void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QString& wert)

@@ -86,20 +86,23 @@ struct NeuesProjekt {
 void DBInsProjekt(const NeuesProjekt& p);
 // The editor's change: every column of p but ID, Erstellt and Eingearbeitet,
 // written to the entry with the ID p.id. False, with nothing written, unless
-// exactly one entry has the ID.
+// exactly one entry has the ID, also when another installation's deletion of
+// it was committed while the write waited for the row. The caller's
+// transaction stays open either way.
 bool DBUpdProjekt(const NeuesProjekt& p);
 // A copy of the entry under a new record ID, with copies of its documents,
 // in a transaction of its own: its values, Geaendert now and Eingearbeitet
 // the no-date value. The new ID; empty, with nothing written and no ID taken,
 // when no entry has the ID.
 QString DBKopiereProjekt(const QString& id);
-// Deletes the entry's documents and the entry, and records the deletion in
-// the deletion log.
-void DBLoescheProjekt(const QString& id);
+// Deletes the entry and its documents, and records the deletion in the
+// deletion log. False, with nothing logged, when there was no entry to
+// delete (another installation deleted it meanwhile).
+bool DBLoescheProjekt(const QString& id);
 // Brings the entry's status dates to the stage of the main list's rule
 // (StatusDaten::ZurStufe, each "now" read as it is written) and stamps
 // Geaendert, also for a stage outside the rule. False when no entry has the
-// ID.
+// ID (also one deleted while the write waited for it).
 bool DBSetzeStatus(const QString& id, int stufe);
 
 // A category's columns. A date without a valid day is stored as no value.
@@ -120,8 +123,11 @@ void DBInsKategorie(fw::Connection& conn, const NeueKategorie& k);
 // Nummer, then its ID), Geaendert now and Eingearbeitet the no-date value. A
 // synchronised tree may lead back into itself: each row is copied once.
 void DBKopiereUnterkategorien(const QString& quelle, const QString& mutter);
+// How many rows lie below the category quelle, each counted once: what
+// DBKopiereUnterkategorien copies and DBLoescheKategorie deletes with it.
+qsizetype DBZaehleUnterkategorien(const QString& quelle);
 // The name of the first category with the Nummer, stamped with Geaendert;
-// false when there is none.
+// false when there is none (also one deleted while the write waited).
 bool DBUpdKategorieWert(const QString& nummer, const QString& wert);
 // Deletes the category with everything below it, deepest first, each row
 // with its row in the deletion log, in a transaction of its own. False, with
@@ -141,10 +147,12 @@ void DBInsErsteller(fw::Connection& conn, const NeuerErsteller& e);
 // The creator as the creators list holds it: a new row (Geaendert now,
 // Eingearbeitet the no-date value) unless exactly one creator has the ID;
 // else the new name with Geaendert now when it differs from the stored one
-// other than in letter case, and nothing when it does not.
+// other than in letter case, and nothing when it does not (nor when another
+// installation deleted it while the write waited for it).
 void DBSchreibeErsteller(const QString& id, const QString& name);
-// Deletes the creator and records the deletion in the deletion log.
-void DBLoescheErsteller(const QString& id);
+// Deletes the creator and records the deletion in the deletion log. False,
+// with nothing logged, when there was no creator to delete.
+bool DBLoescheErsteller(const QString& id);
 
 // A row of the deletion log: the deletion of row loeschID of table
 // loeschTabelle at loeschDatum, under its own record ID.
@@ -166,7 +174,8 @@ struct NeuesDokument {
 void DBInsDoku(const NeuesDokument& d);
 // The document as the documents list holds it: a new row when no document
 // has its ID; else, when the list marks it changed, its title, both texts and
-// both paths (its kind, address and entry stay).
+// both paths (its kind, address and entry stay); nothing when another
+// installation deleted it while the write waited for it.
 void DBSchreibeDoku(const NeuesDokument& d, bool geaendert);
 
 // ---- updates
@@ -174,11 +183,12 @@ void DBSchreibeDoku(const NeuesDokument& d, bool geaendert);
 void DBUpdDokuPfade(const QString& id, const QString& dateiPfadAbs, const QString& dateiPfadShell);
 
 // ---- deletes
-void DBDelProjekteID(const QString& id);
+// The deletes say how many rows went.
+qint64 DBDelProjekteID(const QString& id);
 void DBDelDokuID(const QString& id);
 void DBDelDokuMotherID(const QString& motherID);
-void DBDelErsteller(const QString& id);
-void DBDelKategorien(const QString& id);
+qint64 DBDelErsteller(const QString& id);
+qint64 DBDelKategorien(const QString& id);
 void DBDelProjekteAll();
 void DBDelKategorienAll();
 void DBDelErstellerAll();
@@ -191,10 +201,26 @@ void DBDelGeloeschtVor(const QDate& tag);
 // The largest ID of one of the program's tables in text order, as text
 // (empty for an empty table).
 QString DBMaxID(const QString& tabelle);
-// Takes the lock that serialises taking record IDs on a server until the
-// open transaction ends: a second installation waits for it. Nothing on a
-// local file, whose writer holds the file's lock anyway.
-void DBSperreUniqueID();
+// What taking record IDs on a server reads under its lock: the rows of the
+// setting "LastUniqueID" and their value (when there is one row), and the
+// largest ID (text order, empty for an empty table) of Eingearbeitet,
+// Geloescht, Projekte, Kategorien, Dokumente and Ersteller, in this order.
+struct UniqueIDStand {
+    int zeilen = 0;
+    QString wert;
+    std::array<QString, 6> maxima;
+};
+// Takes the lock that serialises taking record IDs on a server, and reads
+// what lies under it, in one round trip: the read begins once the lock is
+// held, so it sees what the installation before has stored. Inside a
+// transaction the lock is held until the transaction ends; outside one until
+// DBGibUniqueIDFrei. A server database only.
+UniqueIDStand DBSperreUniqueID();
+// Stores the counter under the lock: the setting's one row changed, or (with
+// no row or several, as the stand said) the setting written anew.
+void DBSpeichereUniqueID(const QString& wert, int zeilen);
+// Gives up the lock taken outside a transaction.
+void DBGibUniqueIDFrei();
 
 // ---- settings rows of a database other than through the settings object
 // Sets the setting (feld, Nummer 1) on the connection's database: the
@@ -245,6 +271,10 @@ enum class Zeitraster { Monat, Jahr };
 // for every month or year of it at once, in one statement: one row per period that
 // has entries, with the columns Jahr, Monat (0 when counted by year) and
 // Anzahl, in no particular order. A period without entries has no row.
+// It does the work of the five counts per bar, one for each dated column:
+// DBCountProjekteErstellt, DBCountProjekteImplementiert,
+// DBCountProjekteGetestet, DBCountProjekteDokumentiert and
+// DBCountProjekteFreigegeben; a bar's count is its period's row.
 fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& filter, Zeitraster raster);
 
 // ---- whole tables by name, for the copy between databases

@@ -78,8 +78,8 @@ bool DBUpdProjekt(const NeuesProjekt& p)
     rs.SetValue(Spalte("Textfeld"), p.textfeld);
     rs.SetValue(Spalte("TextStyled"), p.textStyled);
     rs.SetValue(Spalte("Geaendert"), Datum(p.geaendert));
-    rs.Update();
-    return true;
+    // Deleted by another installation while the write waited for it.
+    return rs.UpdateExisting();
 }
 
 QString DBKopiereProjekt(const QString& id)
@@ -89,6 +89,8 @@ QString DBKopiereProjekt(const QString& id)
     if (quelle.RecordCount() == 0)
         return QString();
     quelle.MoveFirst();
+    // The IDs of the copy and of its documents before the transaction.
+    Hilfsroutinen::IDVorrat vorrat(1 + DBSelDokuMotherID(id).RecordCount());
     fw::Transaction transaktion(Datenbank());
     NeuesProjekt kopie;
     kopie.id = Hilfsroutinen::GetUniqueID();
@@ -110,11 +112,16 @@ QString DBKopiereProjekt(const QString& id)
     return kopie.id;
 }
 
-void DBLoescheProjekt(const QString& id)
+bool DBLoescheProjekt(const QString& id)
 {
+    // The entry before its documents, as a save writes them: a save and a
+    // deletion of one entry never wait for each other crosswise.
+    const bool geloescht = DBDelProjekteID(id) > 0;
     DBDelDokuMotherID(id);
-    DBDelProjekteID(id);
-    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), id);
+    // Deleted by another installation meanwhile: that one has logged it.
+    if (geloescht)
+        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), id);
+    return geloescht;
 }
 
 bool DBSetzeStatus(const QString& id, int stufe)
@@ -142,8 +149,7 @@ bool DBSetzeStatus(const QString& id, int stufe)
         }
     }
     rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
-    rs.Update();
-    return true;
+    return rs.UpdateExisting();
 }
 
 // ---------------------------------------------------------------- categories
@@ -189,6 +195,14 @@ void SammleUnterkategorien(const QString& quelle, std::optional<std::size_t> mut
     }
 }
 
+// Deletes the one category row and logs its deletion, unless another
+// installation deleted it meanwhile (and logged it).
+void LoescheKategorieZeile(const QString& id)
+{
+    if (DBDelKategorien(id) > 0)
+        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+}
+
 // Deletes everything below the category, deepest first, each with its row in
 // the deletion log. Each row is gone into once, so a tree that leads back
 // into itself ends too.
@@ -200,12 +214,19 @@ void LoescheUnterkategorien(const QString& nummer, QSet<QString>& geloescht)
         if (!Erstmals(geloescht, id))
             continue;
         LoescheUnterkategorien(kinder.Text(Spalte("Nummer")), geloescht);
-        DBDelKategorien(id);
-        Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+        LoescheKategorieZeile(id);
     }
 }
 
 } // namespace
+
+qsizetype DBZaehleUnterkategorien(const QString& quelle)
+{
+    std::vector<Unterkategorie> gefunden;
+    QSet<QString> gesehen;
+    SammleUnterkategorien(quelle, std::nullopt, gesehen, gefunden);
+    return qsizetype(gefunden.size());
+}
 
 void DBKopiereUnterkategorien(const QString& quelle, const QString& mutter)
 {
@@ -238,23 +259,25 @@ bool DBUpdKategorieWert(const QString& nummer, const QString& wert)
     rs.Edit();
     rs.SetValue(Spalte("Wert"), wert);
     rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
-    rs.Update();
-    return true;
+    return rs.UpdateExisting();
 }
 
 bool DBLoescheKategorie(const QString& nummer)
 {
     // Deleting by a key that no row or several rows carry would leave rows
     // behind or log the deletion of nothing.
-    fw::Transaction transaktion(Datenbank());
     fw::RowSet rs = DBSelKategorienNummer(nummer);
     const QString id = rs.RecordCount() == 1 ? rs.Text(Spalte("ID")) : QString();
     if (id.isEmpty())
         return false;
+    // The deletion log's IDs are taken before the transaction, for the rows
+    // as they stand now: the lock on the IDs is not held while the rows are
+    // deleted.
+    Hilfsroutinen::IDVorrat vorrat(1 + DBZaehleUnterkategorien(nummer));
+    fw::Transaction transaktion(Datenbank());
     QSet<QString> geloescht{id};
     LoescheUnterkategorien(nummer, geloescht);
-    DBDelKategorien(id);
-    Hilfsroutinen::SetzeGeloescht(QStringLiteral("Kategorien"), id);
+    LoescheKategorieZeile(id);
     transaktion.Commit();
     return true;
 }
@@ -284,17 +307,20 @@ void DBSchreibeErsteller(const QString& id, const QString& name)
             rs.Edit();
             rs.SetValue(Spalte("Name"), name);
             rs.SetValue(Spalte("Geaendert"), Hilfsroutinen::GetDatumHeute());
-            rs.Update();
+            // Deleted by another installation meanwhile: it stays deleted.
+            rs.UpdateExisting();
         }
         return;
     }
     DBInsErsteller({id, name, Hilfsroutinen::GetDatumHeute(), Hilfsroutinen::GetDatumUngueltig()});
 }
 
-void DBLoescheErsteller(const QString& id)
+bool DBLoescheErsteller(const QString& id)
 {
-    DBDelErsteller(id);
+    if (DBDelErsteller(id) == 0)
+        return false;
     Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), id);
+    return true;
 }
 
 // ---------------------------------------------------------------- deletion log
@@ -343,7 +369,9 @@ void DBSchreibeDoku(const NeuesDokument& d, bool geaendert)
     rs.SetValue(Spalte("TextStyled"), d.textStyled);
     rs.SetValue(Spalte("DateiPfadAbs"), d.dateiPfadAbs);
     rs.SetValue(Spalte("DateiPfadShell"), d.dateiPfadShell);
-    rs.Update();
+    // Deleted by another installation meanwhile (with its entry, as a rule):
+    // it stays deleted.
+    rs.UpdateExisting();
 }
 
 } // namespace DBInterface

@@ -8,15 +8,13 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "platform/Database.h"
+#include "platform/FileReplacement.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace DBSchema {
 
@@ -157,45 +155,36 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
         throw fw::DatabaseError(-1, QStringLiteral("No database file given"));
     const QFileInfo ziel(datei);
 
-    // The new database is built beside the target under a name of its own and
-    // takes the target's place only when it is complete: a failure on the way
-    // leaves an existing file as it was.
-    QString neu;
-    {
-        QTemporaryFile platz(ziel.absolutePath() + QStringLiteral("/.") + ziel.fileName() + QStringLiteral(".XXXXXX"));
-        if (!platz.open())
-            return false;
-        neu = platz.fileName();
-    } // the placeholder is removed again; only its unique name is used
-    if (!fw::SQLiteConnection::CreateDatabaseFile(neu))
+    // The new database is built beside the target and takes the target's
+    // place only when it is complete, filled included: a failure on the way
+    // leaves an existing file as it was, and the file being built goes with
+    // the object however the run is left.
+    fw::FileReplacement neu(ziel.absoluteFilePath());
+    if (!neu.Create())
         return false;
+    // SQLite opens the file by its path. The own handle goes first: closing
+    // a second handle of a file would drop the locks SQLite holds on it.
+    neu.File().close();
 
     bool ok = false;
-    try {
-        fw::SQLiteConnection conn(neu);
+    {
+        fw::SQLiteConnection conn(neu.Path());
         if (conn.Connect()) {
             ok = DBAnlegen(conn, typ);
+            // A fill that was started and did not end has said why; a
+            // declined one leaves the new database as it was built.
             if (ok && fuellen)
-                fuellen(conn);
+                ok = fuellen(conn) != Fuellergebnis::Gescheitert;
             conn.Close();
         }
-    } catch (...) {
-        QFile::remove(neu);
-        EntferneBeifiles(neu);
-        throw;
     }
-    if (!ok) {
-        QFile::remove(neu);
-        EntferneBeifiles(neu);
+    if (!ok)
         return false;
-    }
 
-    // rename() puts the new file in the old one's place in one step.
     EntferneBeifiles(ziel.absoluteFilePath());
-    if (std::rename(QFile::encodeName(neu).constData(), QFile::encodeName(ziel.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(neu);
+    // A new file gets the mode SQLite gives the files it creates.
+    if (!neu.Commit(fw::FileReplacement::NewFileMode(0644)))
         return false;
-    }
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(ziel.absoluteFilePath());
     return true;
 }
@@ -205,12 +194,15 @@ bool DBAnlegen(qint64 typ, const Fuellung& fuellen)
     const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return false;
-    if (!DBAnlegen(datei, typ, fuellen))
+    // A file another instance has open is not replaced under it.
+    std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(datei);
+    if (!sperre || !DBAnlegen(datei, typ, fuellen))
         return false;
     auto conn = std::make_unique<fw::SQLiteConnection>(GlobaleDaten::DatenbankPfad);
     if (!conn->Connect())
         return false;
     GlobaleDaten::Datenbank = std::move(conn);
+    GlobaleDaten::DateiSperre = std::move(sperre);
     return true;
 }
 

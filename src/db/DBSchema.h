@@ -50,16 +50,25 @@ void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabel
 // message ResAnlegeFehler is shown, and the result is false.
 bool DBAnlegen(fw::Connection& conn, qint64 typ);
 
+// How the filling of a new database file ended.
+enum class Fuellergebnis {
+    Gefuellt,    // complete
+    Abgelehnt,   // not started (the user declined): the file keeps what its creation gave it
+    Gescheitert, // started and not complete; the filling has said why
+};
+
 // What fills a new database file after its creation, before it takes its
 // place: the copy of another database into it (the connection to the new
 // file). Empty: nothing.
-using Fuellung = std::function<void(fw::Connection& neu)>;
+using Fuellung = std::function<Fuellergebnis(fw::Connection& neu)>;
 
 // Makes the file at the path into a new database, filled when fuellen is
 // given, and stores its path in GlobaleDaten::DatenbankPfad. The database is
-// built beside the target and takes the target's place only once it is
-// complete, filling included: a run that stops on the way (a failure, an
-// error, the program killed) leaves an existing file as it was.
+// built beside the target, readable by its owner alone, and takes the
+// target's place (and the mode of the file there) only once it is complete,
+// filling included: a run that stops on the way (a failure, a filling that
+// failed, an error, the program killed) leaves an existing file as it was,
+// and false is the result.
 bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen = {});
 
 // Asks for a new database file, builds (and fills) it and makes it the open

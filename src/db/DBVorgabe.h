@@ -21,6 +21,9 @@ void VorgabeInit(fw::Connection& conn);
 
 // The category tree, depth first: every level's list combined in full under
 // each entry of the level above; rows still without their record IDs.
+// VorgabeInit writes them, each with DBInterface::DBInsKategorie
+// (SchreibeKategorieWert): the two together initialise the tree
+// (KategorienInit).
 std::vector<DBInterface::NeueKategorie> KategorienVorgabe();
 
 // The level lists, entries separated by ";".

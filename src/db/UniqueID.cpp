@@ -7,9 +7,9 @@
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/Database.h"
-#include "platform/Transaction.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace Hilfsroutinen {
@@ -19,30 +19,15 @@ namespace {
 // always been seeded on this scale.
 constexpr double SeedVersatz = 2082848400.0;
 
-// Opens the transaction in which the counter of a server database is read
-// and stored, holding the lock that keeps a second installation waiting until
-// it (or the caller's transaction, which it joins) has committed. None
-// without an open database.
-void BeginneZaehlerTransaktion(std::optional<fw::Transaction>& transaktion)
+double Seed()
 {
-    if (!GlobaleDaten::Datenbank)
-        return;
-    transaktion.emplace(*GlobaleDaten::Datenbank);
-    DBInterface::DBSperreUniqueID();
+    return std::round(double(GetDatumHeute().toMSecsSinceEpoch()) / 1000.0) + SeedVersatz;
 }
 
-void Speichere()
-{
-    if (GlobaleDaten::VorEin)
-        GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
-}
-
-} // namespace
-
-void GetMaxID(const QString& tabelle, double& maximum)
+// Raises maximum to the key when the key is a number.
+void Hebe(const QString& text, double& maximum)
 {
     // The database compares the text column: "99" is above "100".
-    const QString text = DBInterface::DBMaxID(tabelle);
     if (StringUtils::IstZahl(text)) {
         const double wert = WertText::Zahl(text);
         if (wert > maximum)
@@ -50,9 +35,71 @@ void GetMaxID(const QString& tabelle, double& maximum)
     }
 }
 
+// Whether the counter lives on the server: a server database is open.
+bool ServerVerbindung()
+{
+    return GlobaleDaten::IstServerDB() && GlobaleDaten::Datenbank &&
+           GlobaleDaten::Datenbank->GetEngine() == fw::Connection::Engine::PostgreSQL;
+}
+
+// The innermost reserve of IDs taken ahead; none outside one.
+IDVorrat* g_vorrat = nullptr;
+
+// One step on the counter of a server database, under its lock: the stored
+// counter is read with the largest keys of the six tables, neu says what to
+// store (nothing: store nothing) from the stored value and from the counter
+// reloaded as LadeUniqueID would, and the lock is given up once the store
+// is committed. Three round trips; inside a caller's transaction two, and
+// the lock (with the stored counter) stays with that transaction to its end,
+// or another installation could count on from a value it cannot see yet.
+void UnterSperre(const std::function<std::optional<double>(double gespeichert, double geladen)>& neu)
+{
+    fw::Connection& db = DBInterface::Datenbank();
+    const bool eigene = !db.InTransaction();
+    const DBInterface::UniqueIDStand stand = DBInterface::DBSperreUniqueID();
+    try {
+        // A stored "_Leer_" is no number, and several rows count as none.
+        const double gespeichert = WertText::Zahl(stand.wert);
+        double geladen = GlobaleDaten::VorEin ? gespeichert : GlobaleDaten::LastUniqueID;
+        geladen = std::max(geladen, Seed());
+        for (const QString& maximum : stand.maxima)
+            Hebe(maximum, geladen);
+        if (const std::optional<double> wert = neu(gespeichert, geladen); wert && GlobaleDaten::VorEin)
+            DBInterface::DBSpeichereUniqueID(WertText::AusZahl(*wert), stand.zeilen);
+    } catch (...) {
+        if (eigene) {
+            try {
+                DBInterface::DBGibUniqueIDFrei();
+            } catch (const fw::DatabaseError&) {
+                // A connection that is gone has given the lock up with it.
+            }
+        }
+        throw;
+    }
+    if (eigene)
+        DBInterface::DBGibUniqueIDFrei();
+}
+
+} // namespace
+
+IDVorrat::IDVorrat(qsizetype anzahl) : ids_(GetUniqueIDs(anzahl)), vorher_(g_vorrat)
+{
+    g_vorrat = this;
+}
+
+IDVorrat::~IDVorrat()
+{
+    g_vorrat = vorher_;
+}
+
+void GetMaxID(const QString& tabelle, double& maximum)
+{
+    Hebe(DBInterface::DBMaxID(tabelle), maximum);
+}
+
 void LadeUniqueID()
 {
-    const double seed = std::round(double(GetDatumHeute().toMSecsSinceEpoch()) / 1000.0) + SeedVersatz;
+    const double seed = Seed();
     if (GlobaleDaten::VorEin)
         GlobaleDaten::LastUniqueID = GlobaleDaten::VorEin->GetLastUniqueID();
     if (seed > GlobaleDaten::LastUniqueID)
@@ -70,37 +117,23 @@ void SpeichereUniqueID()
 {
     if (!GlobaleDaten::VorEin)
         return;
-    if (!GlobaleDaten::IstServerDB()) {
-        Speichere();
+    if (!ServerVerbindung()) {
+        GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
         return;
     }
     // Other installations may have counted on since this one took its last
     // ID: the stored counter only ever rises, or they would be handed IDs
     // that are taken already.
-    std::optional<fw::Transaction> transaktion;
-    BeginneZaehlerTransaktion(transaktion);
-    if (GlobaleDaten::VorEin->GetLastUniqueID() < GlobaleDaten::LastUniqueID)
-        Speichere();
-    if (transaktion)
-        transaktion->Commit();
+    UnterSperre([](double gespeichert, double) -> std::optional<double> {
+        if (gespeichert < GlobaleDaten::LastUniqueID)
+            return GlobaleDaten::LastUniqueID;
+        return std::nullopt;
+    });
 }
 
 QString GetUniqueID()
 {
-    if (!GlobaleDaten::IstServerDB()) {
-        GlobaleDaten::LastUniqueID += 1;
-        return WertText::AusZahl(GlobaleDaten::LastUniqueID);
-    }
-    // Reload, raise and store as one step under the lock. Without an open
-    // database (while the program starts) it counts on in memory.
-    std::optional<fw::Transaction> transaktion;
-    BeginneZaehlerTransaktion(transaktion);
-    LadeUniqueID();
-    GlobaleDaten::LastUniqueID += 1;
-    Speichere();
-    if (transaktion)
-        transaktion->Commit();
-    return WertText::AusZahl(GlobaleDaten::LastUniqueID);
+    return GetUniqueIDs(1).constFirst();
 }
 
 QStringList GetUniqueIDs(qsizetype n)
@@ -109,20 +142,31 @@ QStringList GetUniqueIDs(qsizetype n)
     if (n <= 0)
         return ids;
     ids.reserve(n);
-    const bool server = GlobaleDaten::IstServerDB();
-    std::optional<fw::Transaction> transaktion;
-    if (server) {
-        BeginneZaehlerTransaktion(transaktion);
-        LadeUniqueID();
+    for (IDVorrat* vorrat = g_vorrat; vorrat && ids.size() < n; vorrat = vorrat->vorher_) {
+        while (ids.size() < n && vorrat->naechste_ < vorrat->ids_.size())
+            ids << vorrat->ids_[vorrat->naechste_++];
     }
-    for (qsizetype i = 0; i < n; ++i) {
+    const qsizetype rest = n - ids.size();
+    if (rest == 0)
+        return ids;
+    // Reload, raise and store as one step under the lock. Without an open
+    // server connection (while the program starts, or while a new file is
+    // made in place of a server database) it counts on in memory from what
+    // it loads.
+    if (ServerVerbindung()) {
+        UnterSperre([rest](double, double geladen) -> std::optional<double> {
+            GlobaleDaten::LastUniqueID = geladen + double(rest);
+            return GlobaleDaten::LastUniqueID;
+        });
+        for (qsizetype i = rest - 1; i >= 0; --i)
+            ids << WertText::AusZahl(GlobaleDaten::LastUniqueID - double(i));
+        return ids;
+    }
+    if (GlobaleDaten::IstServerDB())
+        LadeUniqueID();
+    for (qsizetype i = 0; i < rest; ++i) {
         GlobaleDaten::LastUniqueID += 1;
         ids << WertText::AusZahl(GlobaleDaten::LastUniqueID);
-    }
-    if (server) {
-        Speichere();
-        if (transaktion)
-            transaktion->Commit();
     }
     return ids;
 }

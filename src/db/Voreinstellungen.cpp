@@ -8,9 +8,11 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Database.h"
 #include "platform/PrivateFile.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,11 +206,18 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             db.InsertRecord(QStringLiteral("Voreinstellung"), row);
         }
     } catch (const fw::DatabaseError& fehler) {
+        // Inside a caller's transaction the error is the caller's, and
+        // whoever ends the caller's operation tells the user: told here as
+        // well, a busy file would tell of a second instance twice.
+        if (imAufrufer) {
+            Debug::SchreibeDebug(fehler.Message());
+            throw;
+        }
         // The setting stays unwritten (the write's own transaction is gone);
         // the error is logged, and the busy code tells of a second instance.
         Debug::DBErrorDebug(fehler, db.GetEngine());
         // A damaged file is the user's to hear about, never a lost setting.
-        if (imAufrufer || fehler.IsDamage())
+        if (fehler.IsDamage())
             throw;
         return;
     }
@@ -275,6 +284,10 @@ void Voreinstellungen::Speichern()
     }
 
     // The file holds the server password: only its owner may read it, and
-    // a failed write leaves the previous file whole.
-    fw::WriteOwnerOnlyFile(pfad, bytes);
+    // a failed write leaves the previous file whole. No message: the next
+    // start uses the previous file; the log says why this one is not there.
+    const fw::FileWritten geschrieben = fw::WriteFileWhole(pfad, bytes, fw::FileAccess::OwnerOnly);
+    if (!geschrieben)
+        Debug::SchreibeDebug(QStringLiteral("Preference file not written: %1: %2")
+                                 .arg(QDir::toNativeSeparators(pfad), fw::SystemWords(geschrieben.error)));
 }

@@ -45,8 +45,12 @@ void Voreinstellungen::OeffneDBLokal()
     std::unique_ptr<fw::SQLiteConnection> conn;
     bool geoeffnet = false;
     if (!GlobaleDaten::DatenbankPfad.isEmpty()) {
-        Hilfsroutinen::LoescheJournalDatei();
         const QFileInfo datei(GlobaleDaten::DatenbankPfad);
+        // A file that another instance has open is not touched, its
+        // journal not even looked at: this instance ends here.
+        if (datei.isFile())
+            GlobaleDaten::DateiSperre = DBAktualisieren::SperreDatei(datei.absoluteFilePath());
+        Hilfsroutinen::LoescheJournalDatei();
         if (datei.isFile()) {
             // A file that is no database of the program, or a damaged one,
             // is not connected: it goes the way of a file that does not
@@ -61,10 +65,12 @@ void Voreinstellungen::OeffneDBLokal()
         }
     }
     GlobaleDaten::Datenbank = std::move(conn);
-    if (geoeffnet)
+    if (geoeffnet) {
         Speichern();
-    else
+    } else {
+        GlobaleDaten::DateiSperre.reset();
         DBWahl::WaehleDBOderBeende();
+    }
 }
 
 void Voreinstellungen::OeffneDBPostgres()
@@ -103,6 +109,7 @@ void Voreinstellungen::OeffneDBStore()
     GlobaleDaten::DatenbankUserName.clear();
     GlobaleDaten::DatenbankPassword.clear();
 
+    GlobaleDaten::DateiSperre = DBAktualisieren::SperreDatei(pfad);
     Hilfsroutinen::LoescheJournalDatei();
     bool brauchbar = true;
     if (QFileInfo::exists(pfad))

@@ -18,11 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstdio>
-#include <unistd.h>
 
 namespace ImportDB {
 
@@ -47,56 +44,48 @@ bool LoescheBegleiter(const QString& pfad)
     return ok;
 }
 
-// A new content for a path, written to a temporary file beside it and put
-// in place by a rename: the path holds its old content or the whole new one,
-// never a part. The temporary file goes however the object is left.
+// A new content for a path, written whole beside it now and put in place by
+// a rename later: the path holds its old content or the whole new one, never
+// a part. The temporary file goes however the object is left.
 class DateiErsatz {
 public:
-    explicit DateiErsatz(const QString& nach)
-        : nach_(QFileInfo(nach).absoluteFilePath()), temp_(QFileInfo(nach_).absolutePath() + QStringLiteral("/.") +
-                                                           QFileInfo(nach_).fileName() + QStringLiteral(".XXXXXX"))
-    {
-    }
+    explicit DateiErsatz(const QString& nach) : datei_(nach) {}
 
     // The content of quelle, a plain file opened for reading, with the
     // rights of the file it replaces or, for a new one, those of muster. It
     // is read to the size it had when it was opened and not a byte further:
     // a file that grows meanwhile is not copied.
-    bool Schreibe(QFile& quelle, const QString& muster, const std::function<void(qint64, qint64)>& nachBlock = {})
+    fw::FileWritten Schreibe(QFile& quelle, const QString& muster,
+                             const std::function<void(qint64, qint64)>& nachBlock = {})
     {
-        if (!temp_.open())
-            return false;
+        // The file keeps the rights of the one it replaces (a database must
+        // stay writeable), a new one those of its source.
+        datei_.SetRightsOf(muster);
+        if (!datei_.Open())
+            return datei_.Result();
         const qint64 gesamt = quelle.size();
         qint64 geschrieben = 0;
         while (geschrieben <= gesamt) {
             const QByteArray block = quelle.read(std::min(Block, gesamt + 1 - geschrieben));
             if (block.isEmpty())
                 break;
-            if (temp_.write(block) != block.size())
-                return false;
+            if (datei_.write(block) != block.size())
+                return datei_.Result();
             geschrieben += block.size();
             if (nachBlock)
                 nachBlock(geschrieben, gesamt);
         }
-        if (geschrieben != gesamt || !temp_.flush() || ::fsync(temp_.handle()) != 0)
-            return false;
-        // The file keeps the rights of the one it replaces (a database must
-        // stay writeable), a new one those of its source.
-        return temp_.setPermissions(QFileInfo(QFileInfo::exists(nach_) ? nach_ : muster).permissions());
+        if (geschrieben != gesamt) {
+            datei_.Cancel();
+            return datei_.Result();
+        }
+        return datei_.Complete();
     }
 
-    bool Einsetzen()
-    {
-        temp_.close();
-        if (std::rename(QFile::encodeName(temp_.fileName()).constData(), QFile::encodeName(nach_).constData()) != 0)
-            return false;
-        temp_.setAutoRemove(false);
-        return true;
-    }
+    fw::FileWritten Einsetzen() { return datei_.Commit(); }
 
 private:
-    QString nach_;
-    QTemporaryFile temp_;
+    fw::WholeFileWriter datei_;
 };
 
 // Puts the backup back over the database path on every way out of the
@@ -167,13 +156,14 @@ QString BackupPfad(const QString& datenbankPfad)
     return QDir::toNativeSeparators(QDir(datei.absolutePath()).filePath(name + QStringLiteral(".rba")));
 }
 
-bool KopiereDatei(const QString& von, const QString& nach)
+fw::FileWritten KopiereDatei(const QString& von, const QString& nach)
 {
     QFile quelle;
     if (fw::OpenPlainFile(von, quelle) != fw::FileRefusal::None)
-        return false;
+        return {};
     DateiErsatz ersatz(nach);
-    return ersatz.Schreibe(quelle, von) && ersatz.Einsetzen();
+    const fw::FileWritten geschrieben = ersatz.Schreibe(quelle, von);
+    return geschrieben ? ersatz.Einsetzen() : geschrieben;
 }
 
 void Importieren()

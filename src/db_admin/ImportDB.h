@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WholeFile.h"
+
 #include <QString>
 
 #include <functional>
@@ -47,11 +49,10 @@ void Abschluss(bool pufferZuerst = false);
 // the file itself, never a file in another folder.
 QString BackupPfad(const QString& datenbankPfad);
 
-// Copies the file to the path through a temporary file beside it that is
-// renamed over the path at the end: the path holds either its old content
-// or the whole copy. False when the copy failed or the source is no plain
-// file (the path is unchanged).
-bool KopiereDatei(const QString& von, const QString& nach);
+// Copies the file to the path, written whole (fw::WholeFileWriter): the
+// path holds either its old content or the whole copy. Not written when the
+// copy failed or the source is no plain file (the path is unchanged).
+fw::FileWritten KopiereDatei(const QString& von, const QString& nach);
 
 // Runs after each block the copy of the chosen file has written (tests cut
 // the copy off by throwing from it).

@@ -1,11 +1,15 @@
 #include "db_admin/KopiereDBFenster.h"
 
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
 #include "platform/Canvas.h"
 #include "platform/MenuModel.h"
 #include "platform/Progress.h"
+#include "platform/Quit.h"
+#include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
@@ -61,35 +65,73 @@ void KopiereDBFenster::reject()
 
 void KopiereDBFenster::OK_Action()
 {
-    KopiereDB();
-    Schliesse(true);
+    // A run that leaves by a forced quit never reaches its end here.
+    Schliesse(KopiereDB() ? DBSchema::Fuellergebnis::Gefuellt : DBSchema::Fuellergebnis::Gescheitert);
 }
 
 void KopiereDBFenster::Abbrechen_Action()
 {
-    Schliesse(false);
+    Schliesse(DBSchema::Fuellergebnis::Abgelehnt);
 }
 
-void KopiereDBFenster::Schliesse(bool ok)
+namespace {
+
+// The result codes of the modal run: QDialog's two, and one for a copy that
+// did not complete.
+constexpr int Gescheitert = QDialog::Accepted + 1;
+
+} // namespace
+
+void KopiereDBFenster::Schliesse(DBSchema::Fuellergebnis ergebnis)
 {
     hide();
     fw::UpdateMenuEnabling();
-    done(ok ? Accepted : Rejected);
+    switch (ergebnis) {
+    case DBSchema::Fuellergebnis::Gefuellt:
+        done(Accepted);
+        break;
+    case DBSchema::Fuellergebnis::Abgelehnt:
+        done(Rejected);
+        break;
+    case DBSchema::Fuellergebnis::Gescheitert:
+        done(Gescheitert);
+        break;
+    }
 }
 
-void KopiereDBFenster::KopiereDB()
+DBSchema::Fuellergebnis KopiereDBFenster::Ergebnis(int modalesErgebnis)
+{
+    // A run that the program's quit ended has copied nothing that may be
+    // kept.
+    if (fw::QuitRequested() || modalesErgebnis == Gescheitert)
+        return DBSchema::Fuellergebnis::Gescheitert;
+    return modalesErgebnis == Accepted ? DBSchema::Fuellergebnis::Gefuellt : DBSchema::Fuellergebnis::Abgelehnt;
+}
+
+bool KopiereDBFenster::KopiereDB()
 {
     DatenbankBeschaeftigt beschaeftigt;
-    QString zusammenfassung;
+    QString meldung;
+    bool kopiert = false;
     {
         fw::ProgressScope fortschritt(Fortschrittstext());
         const std::unique_ptr<fw::Connection> quelle = OeffneQuelle();
         if (!quelle)
-            return;
+            return false;
         TabellenKopie kopie(*quelle, ziel_ ? *ziel_ : *GlobaleDaten::Datenbank, Filter());
-        kopie.KopiereAlle();
-        zusammenfassung = kopie.Zusammenfassung();
+        try {
+            kopie.KopiereAlle();
+            meldung = kopie.Zusammenfassung();
+            kopiert = true;
+        } catch (const fw::DatabaseError& fehler) {
+            // The copy is one transaction: what it wrote is gone again.
+            Debug::SchreibeDebug(fehler.Message());
+            meldung = StringUtils::ErsetzeText(ResKopierFehler(), TabellenKopie::MitUrsache(fehler));
+        }
     }
-    if (!zusammenfassung.isEmpty())
-        fw::Seam().MessageBox(zusammenfassung);
+    if (!meldung.isEmpty())
+        fw::Seam().MessageBox(meldung);
+    return kopiert;
 }
+
+ZOLVO_CLASS_TEXT(KopiereDBFenster, ResKopierFehler, "The copy stopped on an error; nothing was copied.\r\r^1")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DBSchema.h"
 #include "db_admin/TabellenKopie.h"
 #include "platform/Window.h"
 
@@ -24,13 +25,17 @@ class Connection;
 // The copy runs with the progress window shown and the "database busy" flag
 // set, both for its whole run and taken down on every way out; the source
 // connection is the run's own and is closed on every way out too. Rows the
-// target refuses are named afterwards in one message (TabellenKopie).
-// Errors of the table list, of a column listing, delete or select are not
-// caught: they end in the unhandled-error handler. A forced quit raised by
-// a check of the source unwinds the run and copies nothing.
+// target refuses are named afterwards in one message (TabellenKopie). A
+// copy that stops on a database error (the table list, a column listing,
+// delete or select, a full disk) has taken back all it wrote; the message
+// ResKopierFehler names the error, with the system's cause where it is
+// known, and the program goes on. A forced quit raised by a check of the
+// source unwinds the run and copies nothing.
 //
-// The windows read globals and change none: the callers set the database
-// type afterwards, whatever the user chose.
+// The modal run gives back how the window ended (Ergebnis): Cancel, a copy
+// that completed, or one that was started and did not complete (its message
+// has been shown). The windows read globals and change none: the callers
+// set the database type afterwards, whatever the user chose.
 class KopiereDBFenster : public fw::ModalWindow {
     Q_OBJECT
 public:
@@ -38,6 +43,8 @@ public:
     QLabel* MeldungsText() const { return ui_.MeldungsText; }
     QPushButton* Abbrechen() const { return ui_.Abbrechen; }
     QPushButton* OK() const { return ui_.OK; }
+
+    static QString ResKopierFehler();
 
 protected:
     struct Ui {
@@ -60,8 +67,12 @@ protected:
     // The database the copy goes into, when it is not the open one.
     void SetzeZiel(fw::Connection& ziel) { ziel_ = &ziel; }
 
-    // The copy driver of the window: progress, busy flag, source, every table.
-    void KopiereDB();
+    // The copy driver of the window: progress, busy flag, source, every
+    // table. True when every table was copied.
+    bool KopiereDB();
+
+    // How a modal run of the window ended, from the result of fw::ExecModal.
+    static DBSchema::Fuellergebnis Ergebnis(int modalesErgebnis);
 
 private:
     void Event_Open() override;
@@ -69,7 +80,7 @@ private:
     void reject() override;
     void OK_Action();
     void Abbrechen_Action();
-    void Schliesse(bool ok);
+    void Schliesse(DBSchema::Fuellergebnis ergebnis);
 
     Ui ui_;
     fw::Connection* ziel_ = nullptr;

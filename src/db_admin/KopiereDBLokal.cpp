@@ -11,11 +11,11 @@ const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBLokal::Layout =
 
 KopiereDBLokal::KopiereDBLokal() : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung()) {}
 
-void KopiereDBLokal::Zeige(fw::Connection& ziel)
+DBSchema::Fuellergebnis KopiereDBLokal::Zeige(fw::Connection& ziel)
 {
     KopiereDBLokal& fenster = Instance();
     fenster.SetzeZiel(ziel);
-    fw::ExecModal(fenster);
+    return Ergebnis(fw::ExecModal(fenster));
 }
 
 DBSchema::Fuellung KopiereDBLokal::Angebot()
@@ -23,7 +23,7 @@ DBSchema::Fuellung KopiereDBLokal::Angebot()
     if (GlobaleDaten::DatenbankTyp != DBSchema::TypServer || GlobaleDaten::DatenbankHost.isEmpty() ||
         GlobaleDaten::DatenbankName.isEmpty())
         return {};
-    return [](fw::Connection& neu) { Zeige(neu); };
+    return [](fw::Connection& neu) { return Zeige(neu); };
 }
 
 std::unique_ptr<fw::Connection> KopiereDBLokal::OeffneQuelle()

@@ -15,14 +15,14 @@
 //     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal; // whatever the user chose
 //
 // Every row of every table is copied; nothing is filtered. A copy that does
-// not end (the program killed, an error) never reaches the file's place: the
-// file there before stays.
+// not complete (the server unreachable, an error, the program killed) never
+// reaches the file's place: the file there before stays.
 class KopiereDBLokal : public KopiereDBFenster, public fw::ImplicitInstance<KopiereDBLokal> {
     Q_OBJECT
 public:
     // Shows the window modally through its implicit instance, copying into
-    // the given database; returns once it has closed.
-    static void Zeige(fw::Connection& ziel);
+    // the given database; returns once it has closed, with how it ended.
+    static DBSchema::Fuellergebnis Zeige(fw::Connection& ziel);
     // What a new local database file is filled with: the window, when the
     // database open before is a server; nothing otherwise.
     static DBSchema::Fuellung Angebot();

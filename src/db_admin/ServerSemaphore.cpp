@@ -9,10 +9,10 @@
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
-#include "platform/PrivateFile.h"
 #include "platform/Progress.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QBuffer>
@@ -22,7 +22,6 @@
 #include <QLocale>
 #include <QNetworkInterface>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <cmath>
@@ -141,8 +140,9 @@ double LenienteZahl(const QString& text)
 // one clock: the semaphore file's line 1 and the copies' modification times.
 bool SchreibeAtomar(const QString& ziel, QIODevice& quelle, qint64 stueck)
 {
-    QSaveFile out(ziel);
-    if (!out.open(QIODevice::WriteOnly))
+    fw::WholeFileWriter out(ziel);
+    out.SetModificationTime(fw::Now());
+    if (!out.Open())
         return false;
     qint64 geschrieben = 0;
     while (!quelle.atEnd()) {
@@ -155,9 +155,7 @@ bool SchreibeAtomar(const QString& ziel, QIODevice& quelle, qint64 stueck)
         if (g_unterbrechung && g_unterbrechung(ziel, geschrieben))
             return false;
     }
-    if (!out.flush() || !out.setFileTime(fw::Now(), QFileDevice::FileModificationTime))
-        return false;
-    return out.commit();
+    return bool(out.Commit());
 }
 
 bool KopiereDatei(const QString& quelle, const QString& ziel)
@@ -327,8 +325,12 @@ bool SchreibeSemaDatei(const Einstellungen& werte)
     const QByteArray bytes = KodiereEinstellungen(werte);
     if (pfad.isEmpty() || bytes.isEmpty())
         return false;
-    return fw::WriteOwnerOnlyFile(pfad, bytes,
-                                  [&] { return !(g_unterbrechung && g_unterbrechung(pfad, bytes.size())); });
+    return bool(fw::WriteFileWhole(
+        pfad,
+        [&](QIODevice& datei) {
+            return datei.write(bytes) == bytes.size() && !(g_unterbrechung && g_unterbrechung(pfad, bytes.size()));
+        },
+        fw::FileAccess::OwnerOnly));
 }
 
 bool LeseSemaPref(QString& semaOrdner, QString& serverDBOrdner, QString& mountBefehl, QString& ejectBefehl,

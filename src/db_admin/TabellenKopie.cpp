@@ -9,6 +9,8 @@
 
 #include <QMap>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -43,6 +45,18 @@ QString DatumsText(const QString& t)
     return t;
 }
 
+// SQLite's codes for a database whose file cannot grow (a full disk) and
+// for a failed read or write of its file, and PostgreSQL's state for a full
+// disk.
+constexpr int SQLiteVoll = 13;
+constexpr int SQLiteEinAusgabe = 10;
+const QString PostgreSQLVoll = QStringLiteral("53100");
+
+bool IstVoll(const fw::DatabaseError& fehler)
+{
+    return fehler.SqlState().isEmpty() ? fehler.Code() == SQLiteVoll : fehler.SqlState() == PostgreSQLVoll;
+}
+
 TabellenKopie::NachTabelle& NachTabelleHaken()
 {
     static TabellenKopie::NachTabelle haken;
@@ -67,7 +81,7 @@ void TabellenKopie::KopiereAlle()
     for (const QString& tabelle : quelle_.TableNames()) {
         KopiereTabelle(tabelle);
         if (NachTabelleHaken())
-            NachTabelleHaken()(tabelle);
+            NachTabelleHaken()(tabelle, ziel_);
     }
     transaktion.Commit();
 }
@@ -187,18 +201,36 @@ void TabellenKopie::SchreibeGruppe(const QString& tabelle, std::vector<Wartend>&
         for (const Wartend& w : gruppe)
             ziel_.InsertRecord(tabelle, w.zeile);
         ganz.Release();
-    } catch (const fw::DatabaseError&) {
+    } catch (const fw::DatabaseError& fehler) {
+        if (Endgueltig(fehler))
+            throw;
         for (const Wartend& w : gruppe) {
             try {
                 fw::Savepoint einzeln(ziel_);
                 ziel_.InsertRecord(tabelle, w.zeile);
                 einzeln.Release();
             } catch (const fw::DatabaseError& fehler) {
+                if (Endgueltig(fehler))
+                    throw;
                 Ablehnen(tabelle, w, fehler);
             }
         }
     }
     gruppe.clear();
+}
+
+bool TabellenKopie::Endgueltig(const fw::DatabaseError& fehler) const
+{
+    const bool speicher = IstVoll(fehler) || (fehler.SqlState().isEmpty() && fehler.Code() == SQLiteEinAusgabe);
+    return speicher || !ziel_.InTransaction();
+}
+
+QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
+{
+    const QString text = fehler.Message().trimmed();
+    if (!IstVoll(fehler))
+        return text;
+    return text + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(ENOSPC)) + QLatin1Char(')');
 }
 
 QString TabellenKopie::ZeilenID(const QString& tabelle, const Wartend& zeile)

@@ -28,7 +28,9 @@
 // back alone, written to the debug log with its ID and the database's
 // reason, kept for the summary, and the copy goes on with the next row. Any
 // other error (the column listing, the delete, the select) rolls the whole
-// copy back and propagates.
+// copy back and propagates; so does a row write that fails for the target's
+// storage (a full disk, a failed write of the file) or whose failure ended
+// the whole transaction: no later row could fare better.
 //
 // Names come from the source's own lists, so a chosen file decides them: a
 // table or column whose name is no plain identifier is not copied, no
@@ -53,10 +55,10 @@ public:
     // a transaction of its own unless the caller has one open.
     void KopiereTabelle(const QString& tabelle);
 
-    // Called after each table of KopiereAlle with its name, inside the open
-    // transaction (tests: the program killed between two tables). Empty
-    // removes it.
-    using NachTabelle = std::function<void(const QString& tabelle)>;
+    // Called after each table of KopiereAlle with its name and the target,
+    // inside the open transaction (tests: the program killed between two
+    // tables, the target's disk full). Empty removes it.
+    using NachTabelle = std::function<void(const QString& tabelle, fw::Connection& ziel)>;
     static void SetzeNachTabelle(NachTabelle haken);
 
     const QList<AbgelehnteZeile>& Abgelehnt() const { return abgelehnt_; }
@@ -75,6 +77,11 @@ public:
     // integer column of a file) goes unchanged, for the target to take or
     // refuse, rather than as a made-up 0 or no date.
     static QVariant Wert(const QVariant& quelle, int typ);
+
+    // The database's words for an error that ended a copy and, where the
+    // error tells the system's cause (a full disk), that cause in the
+    // system's words: "database or disk is full (No space left on device)".
+    static QString MitUrsache(const fw::DatabaseError& fehler);
 
     static QString ResZeilenAbgelehnt();
     static QString ResTabelleAbgelehnt();
@@ -96,6 +103,8 @@ private:
     void SchreibeGruppe(const QString& tabelle, std::vector<Wartend>& gruppe);
     QString ZeilenID(const QString& tabelle, const Wartend& zeile);
     void Ablehnen(const QString& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler);
+    // Whether a failed row write ends the copy rather than refusing the row.
+    bool Endgueltig(const fw::DatabaseError& fehler) const;
 
     fw::Connection& quelle_;
     fw::Connection& ziel_;

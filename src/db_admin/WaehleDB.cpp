@@ -132,6 +132,7 @@ void WaehleDB::NeuServer()
         return;
     ServerEingabe::Uebernehmen(conn->Server());
     GlobaleDaten::Datenbank = std::move(conn);
+    GlobaleDaten::DateiSperre.reset();
     // A schema that cannot be built has shown its own message; the server
     // was reached, so the connection message would mislead.
     if (!DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, DBSchema::TypServer))
@@ -147,6 +148,9 @@ void WaehleDB::OeffneLokal()
     if (datei.isEmpty())
         return;
     const QString pfad = QFileInfo(datei).absoluteFilePath();
+    std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(pfad);
+    if (!sperre)
+        return;
     // A file that is no database of the program, or a damaged one, is left
     // as it is, and the user may choose another.
     const bool brauchbar = DBAktualisieren::Versionspruefung(pfad);
@@ -157,6 +161,7 @@ void WaehleDB::OeffneLokal()
     }
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);
     GlobaleDaten::Datenbank = std::move(conn);
+    GlobaleDaten::DateiSperre = std::move(sperre);
     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
     accept();
 }
@@ -175,6 +180,7 @@ void WaehleDB::OeffneServer()
     }
     ServerEingabe::Uebernehmen(conn->Server());
     GlobaleDaten::Datenbank = std::move(conn);
+    GlobaleDaten::DateiSperre.reset();
     GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
     // A newer schema is accepted here and left as it is.
     DBAktualisieren::AktualisiereDB(*GlobaleDaten::Datenbank, DBSchema::TypServer);

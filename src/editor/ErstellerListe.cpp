@@ -158,6 +158,8 @@ void ErstellerListe::OK_Action()
 
 bool ErstellerListe::Schreibe()
 {
+    // The deletion log's IDs before the transaction.
+    Hilfsroutinen::IDVorrat vorrat(loeschListe_.size());
     fw::Transaction transaktion(*GlobaleDaten::Datenbank);
     // Another installation may have given an entry one of these creators
     // since Delete was pressed: then nothing is written.

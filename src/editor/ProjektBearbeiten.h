@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class StilLeiste;
@@ -148,7 +149,9 @@ public:
     // The previous and the next row of the main list, after saving the
     // shown entry's changes (at once with AutoSpeichern, else when the user
     // agrees) and writing its documents; nothing while the button is
-    // disabled or hidden.
+    // disabled or hidden. An entry that another installation has deleted
+    // meanwhile is not left: the user is told so, as by OK, and the editor
+    // keeps what was typed.
     void WechselZurueck();
     void WechselVor();
     // Whether the controls differ from the stored entry (letter case aside);
@@ -168,6 +171,9 @@ public:
     static ZOLVO_TEXT(ProjektBearbeiten, ResProjektGeloescht,
                       "This project has been deleted in the meantime, perhaps by another user.\r\r"
                       "Your changes could not be saved.");
+    // The database refused the save; the cause follows the text.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResNichtGespeichert,
+                      "The project could not be saved.\r\rYour changes are still in the window.");
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -195,6 +201,10 @@ private:
 
     // ---- saving (ProjektBearbeitenSpeichern.cpp)
     void OK_Action();
+    // Runs a save; its result, or false when the database refused a
+    // statement or the commit: the message with the cause is shown, the
+    // transaction is rolled back and the window keeps what was typed.
+    bool Gesichert(const std::function<bool()>& speichern);
     void DBEinfuegen();
     // False when the entry is no longer stored: nothing was written.
     bool DBAenderung();
@@ -217,8 +227,14 @@ private:
     bool IsGeaendertDatum(const fw::RowSet& rs, const QString& spalte, const QLineEdit* feld) const;
     // Page Up and Page Down browse (and are consumed); other keys are not.
     bool DialogBlaettern(const QString& taste);
-    void AenderungenSichern();
+    // IsGeaendert, and none when no entry is stored under the ID.
+    std::optional<bool> Vergleiche();
+    // False when the entry is gone (the user has been told): the step stays.
+    bool AenderungenSichern();
     void DokumenteSichern();
+    // Both before a step; false when the database refused them (Gesichert):
+    // the step does not happen and the window keeps what was typed.
+    bool SchrittSichern();
     void ZeigeZeile(qint64 zeile);
 
     // ---- categories and creator (ProjektBearbeitenKategorien.cpp)

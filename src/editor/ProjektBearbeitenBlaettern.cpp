@@ -12,6 +12,7 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Transaction.h"
+#include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <cstring>
@@ -45,10 +46,15 @@ bool TextAnders(const QString& text, const QString& gespeichert)
 
 bool ProjektBearbeiten::IsGeaendert()
 {
-    fw::RowSet rs = DBInterface::DBSelProjekteID(projektID_);
     // No stored row (the entry was deleted meanwhile) counts as unchanged.
+    return Vergleiche().value_or(false);
+}
+
+std::optional<bool> ProjektBearbeiten::Vergleiche()
+{
+    fw::RowSet rs = DBInterface::DBSelProjekteID(projektID_);
     if (rs.RecordCount() == 0)
-        return false;
+        return std::nullopt;
     for (int ebene = 1; ebene <= 5; ++ebene) {
         if (Anders(ui_.Kategorie[std::size_t(ebene)]->SelectedTag(), rs.Text(QStringLiteral("Kategorie%1").arg(ebene))))
             return true;
@@ -109,14 +115,24 @@ bool ProjektBearbeiten::DialogBlaettern(const QString& taste)
 }
 
 // Saves a changed entry, with AutoSpeichern at once, else when the user
-// agrees; "Cancel" drops the edits. Either way the step goes on.
-void ProjektBearbeiten::AenderungenSichern()
+// agrees; "Cancel" drops the edits. Either way the step goes on, unless the
+// entry is gone (deleted by another installation before the step or while
+// its save waited for the row) or the database refused the save
+// (SchrittSichern). Then nothing is written, the user hears it as after OK,
+// and the editor stays with what was typed.
+bool ProjektBearbeiten::AenderungenSichern()
 {
-    if (!IsGeaendert())
-        return;
+    const std::optional<bool> geaendert = Vergleiche();
+    if (!geaendert) {
+        fw::Seam().MessageBox(ResProjektGeloescht());
+        return false;
+    }
+    if (!*geaendert)
+        return true;
     if (GlobaleDaten::VorEin->GetAutoSpeichern() ||
         DialogHilfsroutinen::HazardCaution(ResGeandertHazardText(), Resourcen::ResAendern(), Resourcen::ResAbbrechen()))
-        DBAenderung();
+        return DBAenderung();
+    return true;
 }
 
 // The documents go with every step, but never under an entry that is gone;
@@ -129,22 +145,28 @@ void ProjektBearbeiten::DokumenteSichern()
     transaktion.Commit();
 }
 
+bool ProjektBearbeiten::SchrittSichern()
+{
+    return Gesichert([this] {
+        if (!AenderungenSichern())
+            return false;
+        DokumenteSichern();
+        return true;
+    });
+}
+
 void ProjektBearbeiten::WechselZurueck()
 {
-    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this))
+    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this) || !SchrittSichern())
         return;
-    AenderungenSichern();
-    DokumenteSichern();
     ZeigeZeile(selectedRowIndex_ - 1);
 }
 
 void ProjektBearbeiten::WechselVor()
 {
     const int vorher = ListAnzahl();
-    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this))
+    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this) || !SchrittSichern())
         return;
-    AenderungenSichern();
-    DokumenteSichern();
     // A save that took the entry out of the list's filters shortened the
     // list: the entry that followed it now stands in its row.
     ZeigeZeile(ListAnzahl() >= vorher ? selectedRowIndex_ + 1 : selectedRowIndex_);

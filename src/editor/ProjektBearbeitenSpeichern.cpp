@@ -32,12 +32,29 @@ QString Datum(const QLineEdit* feld)
 void ProjektBearbeiten::OK_Action()
 {
     if (!aendern_) {
-        DBEinfuegen();
+        Gesichert([this] {
+            DBEinfuegen();
+            return true;
+        });
         return;
     }
     // The entry being gone, the typed values stay for the user to keep.
-    if (DBAenderung())
+    if (Gesichert([this] { return DBAenderung(); }))
         close();
+}
+
+bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
+{
+    try {
+        return speichern();
+    } catch (const fw::DatabaseError& fehler) {
+        // Whatever the database refused (a full disk, a lost connection, a
+        // failed commit), the save's transaction has rolled back as the
+        // error left it: nothing of the entry or its documents is stored.
+        // The user learns why, and the window keeps what was typed.
+        Debug::MeldeAbgelehnt(ResNichtGespeichert(), fehler);
+        return false;
+    }
 }
 
 void ProjektBearbeiten::DBEinfuegen()

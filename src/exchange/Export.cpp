@@ -12,6 +12,7 @@
 #include "platform/ListBox.h"
 #include "platform/Progress.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <optional>
@@ -67,43 +67,6 @@ void Schritt()
         f->Bewege();
 }
 
-// Writes into a file opened unbuffered, in blocks, and remembers for good
-// whether any block did not go out whole. QSaveFile's own buffer would hide
-// such a failure: a write that fails while the buffer is flushed (a full
-// disk, a file size limit) leaves commit() to put a cut file in place, and
-// QFileDevice::flush() clears the error a failed direct write has left.
-class GeprueftesSchreiben : public QIODevice {
-public:
-    explicit GeprueftesSchreiben(QFileDevice& ziel) : ziel_(ziel) { open(QIODevice::WriteOnly); }
-    ~GeprueftesSchreiben() override { Leere(); }
-
-    bool Fehler() const { return fehler_; }
-    void Leere()
-    {
-        if (puffer_.isEmpty())
-            return;
-        if (ziel_.write(puffer_) != puffer_.size())
-            fehler_ = true;
-        puffer_.clear();
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override
-    {
-        puffer_.append(data, len);
-        if (puffer_.size() >= Block)
-            Leere();
-        return len;
-    }
-
-private:
-    static constexpr qsizetype Block = 64 * 1024;
-    QFileDevice& ziel_;
-    QByteArray puffer_;
-    bool fehler_ = false;
-};
-
 void ExportiereInDatei(const fw::ListBox& liste, const QString& vorschlag, const QString& typ, qint64 refreshRate,
                        const QString& meldung, const std::function<void(QIODevice&, const Auszug&)>& schreibe)
 {
@@ -115,13 +78,13 @@ void ExportiereInDatei(const fw::ListBox& liste, const QString& vorschlag, const
         return;
     const Auszug auszug = Lese(liste, wahl);
     std::optional<Fortschrittsanzeige> anzeige;
-    const bool ok = SchreibeDatei(pfad, [&](QIODevice& datei) {
+    const fw::FileWritten geschrieben = SchreibeDatei(pfad, [&](QIODevice& datei) {
         anzeige.emplace(refreshRate);
         schreibe(datei, auszug);
     });
     anzeige.reset();
-    if (!ok)
-        fw::Seam().MessageBox(meldung);
+    if (!geschrieben)
+        fw::Seam().MessageBox(fw::WithCause(meldung, fw::NoRoomCause(geschrieben.error)));
 }
 
 QString Vorschlag(const QString& name, const char* endung)
@@ -131,19 +94,12 @@ QString Vorschlag(const QString& name, const char* endung)
 
 } // namespace
 
-bool SchreibeDatei(const QString& pfad, const std::function<void(QIODevice&)>& schreibe)
+fw::FileWritten SchreibeDatei(const QString& pfad, const std::function<void(QIODevice&)>& schreibe)
 {
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    GeprueftesSchreiben geprueft(datei);
-    schreibe(geprueft);
-    geprueft.Leere();
-    if (geprueft.Fehler() || datei.error() != QFileDevice::NoError) {
-        datei.cancelWriting();
-        return false;
-    }
-    return datei.commit();
+    return fw::WriteFileWhole(pfad, [&](QIODevice& datei) {
+        schreibe(datei);
+        return true;
+    });
 }
 
 int TesteMarkiert(const fw::ListBox& liste)
@@ -429,13 +385,13 @@ void ExportiereDB()
 
     // The counter goes into the file before it is copied, so the copy hands
     // out no ID the original has handed out already.
-    bool kopiert = false;
+    fw::FileWritten kopiert;
     try {
         Hilfsroutinen::SpeichereUniqueID();
         GlobaleDaten::SchliesseDatenbank();
         kopiert = ImportDB::KopiereDatei(pfad, gewaehlt);
     } catch (const fw::DatabaseError&) {
-        kopiert = false;
+        kopiert = {};
     }
 
     // The same file again, whatever became of the copy.
@@ -449,7 +405,7 @@ void ExportiereDB()
         GlobaleDaten::Datenbank = std::move(conn);
     }
     if (!kopiert)
-        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(kopiert.error)));
 }
 
 } // namespace Export

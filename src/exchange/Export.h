@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/WholeFile.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <vector>
 
-class QIODevice;
 class QTextStream;
 
 namespace fw {
@@ -77,10 +78,10 @@ void ExportiereDB();
 QString SetzeStartTag(const QString& text);
 QString SetzeEndeTag(const QString& text);
 
-// Writes a file through a temporary file beside it that replaces the old one
-// only when `schreibe` has written it whole; false when it could not be made,
-// written or put in place (the old file then stays as it was).
-bool SchreibeDatei(const QString& pfad, const std::function<void(QIODevice&)>& schreibe);
+// Writes the file whole with what `schreibe` puts on the device
+// (fw::WriteFileWhole): a file that could not be made, written or put in
+// place leaves the old one as it was.
+fw::FileWritten SchreibeDatei(const QString& pfad, const std::function<void(QIODevice&)>& schreibe);
 
 // The formats, written to a device or stream; `schritt` runs after each row.
 // Used by the exports above, and alone by the tests and the benchmark.

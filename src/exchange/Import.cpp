@@ -9,6 +9,7 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 
@@ -268,7 +269,7 @@ bool FuerProjekte(const QString& tabelle)
     return tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0;
 }
 
-Pruefung Pruefe(const Zeilen& zeilen)
+Pruefung Teste(const Zeilen& zeilen)
 {
     Nachschlagen n;
     Pruefung pruefung;
@@ -289,13 +290,14 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
     Nachschlagen n;
     int r = -1;
     try {
+        const int anzahl = zeilen.Anzahl();
+        // One step for all IDs, before the transaction: on a server the lock
+        // on the counter is then held for that step, not for the whole
+        // import, and other installations' IDs do not wait for the import.
+        const QStringList ids = Hilfsroutinen::GetUniqueIDs(anzahl);
         fw::Transaction transaktion(db);
         const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
         Jetzt jetzt;
-        const int anzahl = zeilen.Anzahl();
-        // One step for all IDs: on a server the transaction holds the lock
-        // on the counter to its end anyway.
-        const QStringList ids = Hilfsroutinen::GetUniqueIDs(anzahl);
         for (r = 0; r < anzahl; ++r) {
             DBInterface::NeuesProjekt p;
             p.id = ids[r];
@@ -322,6 +324,9 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
         // keeps the error, and a database file another copy of the program
         // holds ends this one, as after every failed write.
         Debug::DBErrorDebug(e, db.GetEngine());
+        // A full disk is no fault of the row it met: no row is named.
+        if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty())
+            return Fehlschlag{-1, platz};
         return Fehlschlag{r, e.Message()};
     }
     return std::nullopt;

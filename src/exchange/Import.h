@@ -15,7 +15,7 @@
 //   0..4 category values of levels 1..5   5 type name   6 creator name
 //   7..11 created, implemented, documented, tested, released   12 title   13 text
 //
-//   const Import::Pruefung pruefung = Import::Pruefe(zeilen);
+//   const Import::Pruefung pruefung = Import::Teste(zeilen);
 //   ... mark pruefung.marken, enable OK when pruefung.Gueltig() ...
 //   if (std::optional<Import::Fehlschlag> f = Import::Importiere(zeilen, bewege))
 //       ... tell the user f->Text(where row f->zeile came from) ...
@@ -55,12 +55,12 @@ bool FuerProjekte(const QString& tabelle);
 // creator, the five dates and the lengths of title and text. Every check of
 // a row runs, so that each invalid cell is marked; the category walk stops
 // at its first invalid level. Each distinct lookup asks the database once.
-Pruefung Pruefe(const Zeilen& zeilen);
+Pruefung Teste(const Zeilen& zeilen);
 
 // Why an import stored nothing.
 struct Fehlschlag {
     // The row that could not be stored; -1 when every row was written and
-    // the commit failed.
+    // the commit failed, or the disk was full: no row is to blame.
     int zeile = -1;
     QString meldung; // the database's words
 

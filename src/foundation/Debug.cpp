@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 
@@ -114,6 +115,15 @@ bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
         fw::Quit(false);
     }
     return true;
+}
+
+void MeldeAbgelehnt(const QString& text, const fw::DatabaseError& error)
+{
+    // The server's errors carry their SQLSTATE; SQLite's busy code is SQLite's.
+    if (error.IsDamage() || (error.Code() == fw::SQLiteBusyCode && error.SqlState().isEmpty()))
+        throw;
+    SchreibeDebug(error.Message());
+    fw::Seam().MessageBox(fw::WithCause(text, fw::Cause(error)));
 }
 
 } // namespace Debug

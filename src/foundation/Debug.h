@@ -23,6 +23,13 @@ void SchreibeDebug(const QString& message);
 // flag), then returns normally. Always true.
 bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine);
 
+// For an operation that goes on after the database refused it (a full disk,
+// a lost connection): tells the user, the text with the error's cause below
+// it, and logs the error. Called in the handler that caught the error. A
+// damaged file and a file another running copy of the program holds are not
+// told here: their error is thrown on to the program's own handling.
+void MeldeAbgelehnt(const QString& text, const fw::DatabaseError& error);
+
 QString LogDateiName();
 QString TitelZeile();
 QString ResDBLocked();

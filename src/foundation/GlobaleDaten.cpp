@@ -14,6 +14,7 @@ QString DatenbankHost;
 qint64 DatenbankPort;
 QString DatenbankUserName;
 QString DatenbankPassword;
+std::shared_ptr<fw::InstanceLock> DateiSperre;
 
 Voreinstellungen* VorEin;
 
@@ -52,6 +53,7 @@ void Zuruecksetzen()
     DatenbankPort = 0;
     DatenbankUserName.clear();
     DatenbankPassword.clear();
+    DateiSperre.reset();
     VorEin = nullptr;
     PrefOrdner.clear();
     LastUniqueID = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/InstanceLock.h"
 
 #include <QColor>
 #include <QHash>
@@ -29,6 +30,12 @@ extern QString DatenbankHost;
 extern qint64 DatenbankPort;
 extern QString DatenbankUserName;
 extern QString DatenbankPassword; // never shown, logged or printed
+// The mark that this instance has the local database file open, held from
+// before anything is written to the file until another database takes its
+// place (or the program ends): a second instance that finds it refuses the
+// file. Kept over a close and reopening of the same file. Null with a server
+// database.
+extern std::shared_ptr<fw::InstanceLock> DateiSperre;
 
 // The single settings object, created by the application object after its
 // constructor has opened the database and owned by the application object.

@@ -17,7 +17,9 @@ constexpr int Anzahl = 4;
 // date below it down to the first, an empty text takes the next later one's
 // text as it stands (a date, refused input or nothing), so a date runs down
 // into every empty earlier field until it meets one that holds text. Dates are
-// never compared.
+// never compared. Its steps, latest first: SetzeDatumGetestet (Getestet from
+// Freigegeben), SetzeDatumDokumentiert (Dokumentiert from Getestet) and
+// SetzeDatumImplementiert (Implementiert from Dokumentiert).
 void Kaskade(std::array<QString, Anzahl>& texte, int feld);
 
 // Whether a stored date counts as set: it shows as a date, which a missing

@@ -310,7 +310,7 @@ bool ImportDialog::PruefeVorschau()
     liste.ClearCellMarks();
     if (!Import::FuerProjekte(Tabelle))
         return false;
-    const Import::Pruefung pruefung = Import::Pruefe(VorschauZeilen(liste));
+    const Import::Pruefung pruefung = Import::Teste(VorschauZeilen(liste));
     for (const Import::Marke& marke : pruefung.marken) {
         for (int c = 0; c < Import::Spalten; ++c)
             if (marke.spalten & (std::uint32_t(1) << c))
@@ -434,12 +434,12 @@ void ImportDialog::RichteEin(const fw::ListBox& liste)
     DimOK();
 }
 
-qint64 ImportDialog::QuellFelder()
+qint64 ImportDialog::GetSpaltenAnzahl()
 {
     return FeldAnzahl;
 }
 
-void ImportDialog::FuellePopups(qint64 n)
+void ImportDialog::ErstellePopUp(qint64 n)
 {
     if (!ui_.SpaltenBox)
         return;
@@ -487,7 +487,7 @@ void ImportDialog::ErstelleVorschau()
         fortschritt.show();
         fortschritt.SetzeStart(gestalt_.vorschau(), 0);
     }
-    FuellePopups(QuellFelder());
+    ErstellePopUp(GetSpaltenAnzahl());
     LeseQuelle();
     ui_.Hinweis->hide();
     // The check of the rows is the caller's next step (DimOK): every rebuild

@@ -205,11 +205,11 @@ protected:
     virtual void RichteEin(const fw::ListBox& liste);
     // How many source fields each allocation popup offers: as many as there
     // are target columns, unless the dialog counts its source's fields.
-    virtual qint64 QuellFelder();
+    virtual qint64 GetSpaltenAnzahl();
     // Fills popups 1 to FeldAnzahl with an empty row and n source rows; a
     // selection the popup had survives, a first fill takes the stored
     // allocation or else row i.
-    void FuellePopups(qint64 n);
+    void ErstellePopUp(qint64 n);
     // The frame of every preview: list emptied, progress window, popups,
     // the source read (LeseQuelle), hint hidden and DimLoeschen. The rows
     // are not checked here: every caller runs DimOK next, so that a rebuild

@@ -131,7 +131,7 @@ void ImportDialogDatei::RichteEin(const fw::ListBox& liste)
     ButtonAenderung = true;
 }
 
-QString ImportDialogDatei::Trennzeichen(int zeile)
+QString ImportDialogDatei::GetTrennzeichen(int zeile)
 {
     switch (zeile) {
     case 0:
@@ -147,11 +147,11 @@ QString ImportDialogDatei::Trennzeichen(int zeile)
     }
 }
 
-qint64 ImportDialogDatei::QuellFelder()
+qint64 ImportDialogDatei::GetSpaltenAnzahl()
 {
     if (importDatei_.isEmpty())
         return 0;
-    return ImportLeser::ZaehleFelder(ErsteZeile(importDatei_), Trennzeichen(ui_.ImportTrenn->ListIndex()));
+    return ImportLeser::ZaehleFelder(ErsteZeile(importDatei_), GetTrennzeichen(ui_.ImportTrenn->ListIndex()));
 }
 
 void ImportDialogDatei::LeseQuelle()
@@ -173,7 +173,7 @@ void ImportDialogDatei::LeseQuelle()
     if (GlobaleDaten::VorEin)
         liste.setFont(DialogHilfsroutinen::ListenSchrift());
     SetzeHerkunftMuster(ResZeile());
-    LeseText(text, ImportLeser::Textform::Datei(Trennzeichen(ui_.ImportTrenn->ListIndex())), Zuordnungen(), liste,
+    LeseText(text, ImportLeser::Textform::Datei(GetTrennzeichen(ui_.ImportTrenn->ListIndex())), Zuordnungen(), liste,
              anzahl);
 }
 

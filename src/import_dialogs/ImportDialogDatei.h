@@ -49,7 +49,7 @@ public:
     // The field separator for a row of the separator popup ("Semicolon",
     // "Comma", "Tabulator", "Blank"): ";", ",", the tab, one blank; the
     // empty text for no row or another one.
-    static QString Trennzeichen(int zeile);
+    static QString GetTrennzeichen(int zeile);
 
     // ---- handlers
     void Datei_Action();
@@ -60,7 +60,7 @@ protected:
     void RichteEin(const fw::ListBox& liste) override;
     // The fields of the chosen file's first line at the separator; 0
     // without a file.
-    qint64 QuellFelder() override;
+    qint64 GetSpaltenAnzahl() override;
     void LeseQuelle() override;
     void Event_Close() override;
 

@@ -6,6 +6,7 @@
 #include "main_list/Projekte.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
@@ -79,17 +80,28 @@ void Projekte::Kopiere()
 // The question comes before the transaction: nothing that the event loop
 // serves meanwhile can join or end it. The windows are refreshed only once
 // the deletions are committed.
+//
+// Other installations may delete some of the same entries at the same time,
+// from a list sorted otherwise: the entries go in the order of their IDs, so
+// that two such deletions never wait for each other crosswise. The deletion
+// log's IDs are taken before the transaction, so the lock on the IDs is not
+// held while the deletion waits for another installation's rows.
 void Projekte::Loesche()
 {
     if (!DialogHilfsroutinen::HazardLoeschen())
         return;
     fw::ListBox* liste = ui_.Hauptliste;
+    QStringList ids;
+    for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
+        if (liste->Selected(zeile))
+            ids << GetID(zeile);
+    }
+    ids.sort();
     {
+        Hilfsroutinen::IDVorrat vorrat(ids.size());
         fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-        for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
-            if (liste->Selected(zeile))
-                DBInterface::DBLoescheProjekt(GetID(zeile));
-        }
+        for (const QString& id : ids)
+            DBInterface::DBLoescheProjekt(id);
         transaktion.Commit();
     }
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);

@@ -5,10 +5,11 @@
 #include "foundation/Resourcen.h"
 #include "pdf/FontWidths.h"
 #include "pdf/zlib.h"
+#include "platform/SystemCause.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -481,15 +482,11 @@ void fpdf::Output(const QString& name, const QString& dest)
         Error(QStringLiteral("Incorrect output destination: ") + dest);
         return;
     }
-    // Written beside the target and renamed over it only when complete: a
-    // failed write leaves the earlier file of that name untouched.
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    written = written && file.write(buffer) == buffer.size();
-    written = written && file.commit();
+    // Written whole: a failed write leaves the earlier file of that name
+    // untouched.
+    const fw::FileWritten written = fw::WriteFileWhole(path, buffer);
     if (!written) {
-        file.cancelWriting();
-        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(written.error)));
         return;
     }
     fw::Seam().OpenDocument(QFileInfo(path).absoluteFilePath());

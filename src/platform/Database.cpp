@@ -10,9 +10,9 @@
 namespace fw {
 
 DatabaseError::DatabaseError(int code, const QString& message, const QString& statement, const QString& sqlState,
-                             const QString& file)
+                             const QString& file, int systemError)
     : std::runtime_error(message.toStdString()), code_(code), message_(message), statement_(statement),
-      sqlState_(sqlState), file_(file)
+      sqlState_(sqlState), file_(file), systemError_(systemError)
 {
 }
 
@@ -279,13 +279,28 @@ void RowSet::SetValue(const QString& column, const QVariant& value)
 
 void RowSet::Update()
 {
+    UpdateExisting(false);
+}
+
+bool RowSet::UpdateExisting()
+{
+    return UpdateExisting(true);
+}
+
+bool RowSet::UpdateExisting(bool vanishedIsFine)
+{
     if (!editing_)
         throw DatabaseError(-1, QStringLiteral("Row set is not being edited"), sql_);
-    conn_->UpdateRow(*this);
+    if (!conn_->UpdateRow(*this, vanishedIsFine)) {
+        changes_.clear();
+        editing_ = false;
+        return false;
+    }
     for (auto it = changes_.constBegin(); it != changes_.constEnd(); ++it)
         rows_[pos_][it.key()] = it.value();
     changes_.clear();
     editing_ = false;
+    return true;
 }
 
 // ---------------------------------------------------------------- connection
@@ -377,9 +392,9 @@ bool Connection::ChangesSchema(const QString& sql)
     return changesSchema_;
 }
 
-void Connection::SQLExecute(const QString& sql, const Params& params)
+qint64 Connection::SQLExecute(const QString& sql, const Params& params)
 {
-    Exec(sql, params);
+    return Exec(sql, params).changed;
 }
 
 RowSet Connection::SQLSelect(const QString& sql, const Params& params)
@@ -454,10 +469,10 @@ void Connection::InsertRecord(const QString& table, const DatabaseRecord& record
     Exec(insertSql_, record.Values());
 }
 
-void Connection::UpdateRow(RowSet& rs)
+bool Connection::UpdateRow(RowSet& rs, bool vanishedIsFine)
 {
     if (rs.changes_.isEmpty())
-        return;
+        return true;
     auto pk = primaryKeys_.constFind(rs.table_.toLower());
     if (pk == primaryKeys_.constEnd())
         pk = primaryKeys_.insert(rs.table_.toLower(), PrimaryKey(rs.table_));
@@ -503,8 +518,9 @@ void Connection::UpdateRow(RowSet& rs)
                           params);
     // The row was deleted or its key changed since it was read: nothing was
     // written, and that must not pass for a saved row.
-    if (r.changed == 0)
+    if (r.changed == 0 && !vanishedIsFine)
         Fail(-1, QStringLiteral("The row to write back no longer exists"), QString());
+    return r.changed > 0;
 }
 
 RowSet Connection::FieldSchema(const QString& table)

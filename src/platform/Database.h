@@ -135,6 +135,11 @@ public:
     void Edit();
     void SetValue(const QString& column, const QVariant& value);
     void Update();
+    // The same for a row that another connection may have deleted since it
+    // was read (its delete committed while this write waited for the row):
+    // false then, with nothing written and the transaction still open, where
+    // Update() fails.
+    bool UpdateExisting();
     bool Editing() const { return editing_; }
 
     void Close()
@@ -145,6 +150,7 @@ public:
 
 private:
     friend class Connection;
+    bool UpdateExisting(bool vanishedIsFine);
     int IndexOf(const QString& column) const;
     const QVector<QVariant>& Row() const;
     // A cell of the current row, a long text decoded in place on first read.
@@ -175,7 +181,8 @@ public:
     virtual void Close() = 0;
     virtual bool IsConnected() const = 0;
 
-    void SQLExecute(const QString& sql, const Params& params = {});
+    // The number of rows the statement inserted, changed or deleted.
+    qint64 SQLExecute(const QString& sql, const Params& params = {});
     RowSet SQLSelect(const QString& sql, const Params& params = {});
     // Runs a select and hands its rows to fn one at a time, in order, without
     // keeping them all: for reading a large table once. The row set fn gets
@@ -264,7 +271,8 @@ protected:
 
 private:
     friend class RowSet;
-    void UpdateRow(RowSet& rs);
+    // False when no row matched; a failure then unless vanishedIsFine.
+    bool UpdateRow(RowSet& rs, bool vanishedIsFine);
     void RollbackAfterError();
     // MayChangeSchema of the statement, kept for the last text.
     bool ChangesSchema(const QString& sql);
@@ -384,6 +392,12 @@ public:
     QStringList PrimaryKey(const QString& table) override;
 
     const ServerParams& Server() const { return params_; }
+
+    // Sets what the program relies on in every session: UTF-8 texts, ISO
+    // dates, and read committed as the level of its transactions. Run after
+    // every connect, and again after a connection was made anew; false, with
+    // the error kept, when the server refused it.
+    bool ApplySessionSettings();
 
 protected:
     Result Run(const QString& sql, const Params& params) override;

@@ -10,6 +10,9 @@ namespace fw {
 // one) and for a file that is no database at all.
 constexpr int SQLiteCorruptCode = 11;
 constexpr int SQLiteNotADatabaseCode = 26;
+// SQLite's code for a write that found no room: the disk is full, or the
+// file may not grow further.
+constexpr int SQLiteFullCode = 13;
 
 // The one error type of the database layer: a failed statement, row write or
 // commit. It carries the engine's code and message and the statement's text,
@@ -17,7 +20,7 @@ constexpr int SQLiteNotADatabaseCode = 26;
 class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(int code, const QString& message, const QString& statement = QString(),
-                  const QString& sqlState = QString(), const QString& file = QString());
+                  const QString& sqlState = QString(), const QString& file = QString(), int systemError = 0);
 
     // Whether a SQLite code says the file is damaged or no database.
     static bool IsDamageCode(int code) { return code == SQLiteCorruptCode || code == SQLiteNotADatabaseCode; }
@@ -29,6 +32,9 @@ public:
     const QString& SqlState() const { return sqlState_; }
     // The database file of a SQLite error; empty for the server.
     const QString& File() const { return file_; }
+    // The system's error number behind a SQLite error (ENOSPC behind a full
+    // disk), 0 when the system reported none.
+    int SystemError() const { return systemError_; }
     // The file itself is damaged or no database: no statement can mend that,
     // the user has to check the file (or take a backup).
     bool IsDamage() const { return !file_.isEmpty() && IsDamageCode(code_); }
@@ -39,6 +45,7 @@ private:
     QString statement_;
     QString sqlState_;
     QString file_;
+    int systemError_;
 };
 
 } // namespace fw

@@ -38,7 +38,8 @@ public:
     QVariant RowTag(int index) const;
     void SetRowTag(int index, const QVariant& tag);
     // The selected row's tag as text: the ID or number a row stands for.
-    // Empty when no row is selected or the row carries no tag.
+    // Empty when no row is selected or the row carries no tag. The chart
+    // windows' filters (GetRowTag), the editor's and the main list's read it.
     QString SelectedTag() const;
     bool IsSeparator(int index) const;
 

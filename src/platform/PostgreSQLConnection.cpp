@@ -126,11 +126,10 @@ bool PostgreSQLConnection::Connect()
     Close();
     const QByteArray host = params_.host.toUtf8(), port = QByteArray::number(params_.port),
                      db = params_.database.toUtf8(), user = params_.user.toUtf8(), password = params_.password.toUtf8();
-    const char* keys[] = {"host",    "port", "dbname", "user", "password", "connect_timeout", "client_encoding",
-                          "options", nullptr};
-    const char* values[] = {host.constData(), port.constData(),       db.constData(),
-                            user.constData(), password.constData(),   "10",
-                            "UTF8",           "-c DateStyle=ISO,YMD", nullptr};
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", nullptr};
+    const char* values[] = {
+        host.constData(), port.constData(), db.constData(), user.constData(), password.constData(), "10",
+        "UTF8",           nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         SetError(PgErrorCode,
@@ -141,8 +140,29 @@ bool PostgreSQLConnection::Connect()
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     conn_ = conn;
+    if (!ApplySessionSettings()) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    }
     ClearError();
     return true;
+}
+
+bool PostgreSQLConnection::ApplySessionSettings()
+{
+    // Dates are read and written as "yyyy-MM-dd HH:mm:ss". The program's
+    // transactions are written for read committed: a server whose default
+    // is repeatable read or serializable would refuse a save that meets
+    // another installation's change ("could not serialize access") where
+    // read committed waits for it and goes on.
+    PgResult res(PQexec(conn_, "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
+                               "SET default_transaction_isolation TO 'read committed'"));
+    if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
+        return true;
+    SetError(PgErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
+                              : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    return false;
 }
 
 void PostgreSQLConnection::Close()

@@ -39,6 +39,15 @@ void Harden(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
+// The error of a failed statement. SQLite keeps the system's error number
+// of the last failed read, write or open only, and keeps it after: it
+// belongs to this error when the error is such a failure.
+DatabaseError Failure(sqlite3* db, int rc, const QString& sql, const QString& path)
+{
+    const int system = rc == SQLITE_IOERR || rc == SQLITE_CANTOPEN ? sqlite3_system_errno(db) : 0;
+    return DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db)), sql, QString(), path, system);
+}
+
 QVariant Column(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -336,7 +345,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         if (rc != SQLITE_OK) {
             if (rc == SQLITE_SCHEMA)
                 ClearCache();
-            throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);
+            throw Failure(db_, rc, sql, path_);
         }
         if (!raw)
             break; // only white space or a comment was left
@@ -384,7 +393,7 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
         // SQLite gave up preparing it again: no kept statement is trusted.
         if (rc == SQLITE_SCHEMA)
             ClearCache();
-        throw DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql, QString(), path_);
+        throw Failure(db_, rc, sql, path_);
     }
     result.changed = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes64(db_);
 }

@@ -7,6 +7,9 @@ namespace fw {
 // A transaction as a scope: the constructor begins it, Commit() commits it,
 // and leaving the scope without a commit (an error, a forced quit's unwind,
 // an early return) rolls it back, so half-done work is never committed.
+// Its constructor and Commit() are the database's begin and commit
+// (DBTransactionBegin, DBTransactionCommit), on the open database or any
+// other connection alike.
 //
 //     fw::Transaction transaktion(db);
 //     db.InsertRecord(...);

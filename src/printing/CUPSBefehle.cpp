@@ -6,8 +6,8 @@
 #include "foundation/StringUtils.h"
 #include "platform/Hash.h"
 #include "platform/PlainFile.h"
-#include "platform/PrivateFile.h"
 #include "platform/Texts.h"
+#include "platform/WholeFile.h"
 #include "printing/DruckCUPS.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
@@ -68,6 +68,42 @@ bool Bestaetigt(const Befehl& befehl, const QList<QByteArray>& hashes)
     return hashes.contains(Hash(befehl));
 }
 
+// The template as the question shows it: every control and format character
+// as a visible mark ("\n", "\r", "\t", "U+202E"). A line break is a second
+// command for the shell, and a format character can hide text or turn what
+// follows it around on the screen: the user must read what /bin/sh runs.
+QString Sichtbar(const QString& vorlage)
+{
+    QString gezeigt;
+    for (const char32_t zeichen : vorlage.toUcs4()) {
+        switch (zeichen) {
+        case U'\n':
+            gezeigt += QStringLiteral("\\n");
+            continue;
+        case U'\r':
+            gezeigt += QStringLiteral("\\r");
+            continue;
+        case U'\t':
+            gezeigt += QStringLiteral("\\t");
+            continue;
+        default:
+            break;
+        }
+        switch (QChar::category(zeichen)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            gezeigt += QStringLiteral("U+%1").arg(uint(zeichen), 4, 16, QLatin1Char('0')).toUpper();
+            break;
+        default:
+            gezeigt += QString::fromUcs4(&zeichen, 1);
+            break;
+        }
+    }
+    return gezeigt;
+}
+
 QString Bezeichnung(const QString& feld)
 {
     return feld == QLatin1String("CUPSLoeschen") ? DruckCUPS::ResLoeschenDP() : DruckCUPS::ResDruckenDP();
@@ -92,7 +128,7 @@ bool Bestaetige(const Befehl& befehl)
         return false;
     hashes << Hash(befehl);
     // Only the user may read or change which commands run in the user's name.
-    return fw::WriteOwnerOnlyFile(pfad, hashes.join('\n') + '\n');
+    return bool(fw::WriteFileWhole(pfad, hashes.join('\n') + '\n', fw::FileAccess::OwnerOnly));
 }
 
 bool Frage(const QList<Befehl>& befehle)
@@ -104,12 +140,13 @@ bool Frage(const QList<Befehl>& befehle)
         if (Bestaetigt(befehl, hashes) || offen.contains(befehl))
             continue;
         offen << befehl;
-        zeilen << Bezeichnung(befehl.feld) + QLatin1Char(' ') + befehl.vorlage;
+        zeilen << Bezeichnung(befehl.feld) + QLatin1Char(' ') + Sichtbar(befehl.vorlage);
     }
     if (offen.isEmpty())
         return true;
-    // The commands are shown as stored, character for character: nothing in
-    // them is taken for a placeholder of this text.
+    // The commands are shown as stored, character for character, the
+    // invisible ones as marks: nothing in them is taken for a placeholder of
+    // this text.
     const QString frage =
         StringUtils::ErsetzeText(ResBestaetigen()).replace(QStringLiteral("^1"), zeilen.join(QLatin1Char('\r')));
     if (!DialogHilfsroutinen::HazardCaution(frage, ResBestaetigenErklaerung(), ResAusfuehren(),

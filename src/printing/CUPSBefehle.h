@@ -12,7 +12,8 @@
 // when this user has confirmed exactly its text on this computer:
 //   - the program's own standard commands and an empty template need nothing;
 //   - a command the user types into the Print dialog is confirmed by its OK;
-//   - any other is shown whole before the first page, and runs only when the
+//   - any other is shown whole before the first page, its control and format
+//     characters as visible marks ("\n", "U+202E"), and runs only when the
 //     user confirms it there (Cancel prints nothing).
 // The confirmations are kept in the user's preferences folder, in the file
 // "^P (CUPS)", one SHA-256 hash of setting name and template per line, which

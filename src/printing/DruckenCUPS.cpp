@@ -9,8 +9,10 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 #include "printing/DruckCUPS.h"
 #include "printing/SeitenGrafik.h"
 
@@ -88,12 +90,19 @@ bool SchreibeJPEG(const QImage& bild, const QString& pfad, QString& fehler)
         QPainter maler(&rgb);
         maler.drawImage(0, 0, bild);
     }
-    QImageWriter schreiber(pfad, "jpg");
-    if (!schreiber.write(rgb.isNull() ? bild : rgb)) {
-        fehler = schreiber.errorString();
+    QString bildFehler;
+    const fw::FileWritten ergebnis = fw::WriteFileWhole(pfad, [&](QIODevice& datei) {
+        QImageWriter schreiber(&datei, "jpg");
+        if (schreiber.write(rgb.isNull() ? bild : rgb))
+            return true;
+        bildFehler = schreiber.errorString();
         return false;
-    }
-    return true;
+    });
+    if (ergebnis)
+        return true;
+    // The system's words where the file failed, else the encoder's.
+    fehler = ergebnis.error != 0 ? fw::SystemWords(ergebnis.error) : bildFehler;
+    return false;
 }
 
 } // namespace

@@ -80,15 +80,18 @@ QString SetAbgleichZeit(QByteArrayView parameter);
 // empty ID are skipped. Text columns are un-escaped
 // (StringUtils::ConvertFromXML), the peer's Geaendert is kept, Eingearbeitet
 // gets the run stamp and an entry's TextStyled the empty text. SetGeloescht
-// logs each deletion under a new record ID and deletes the named row of
-// Ersteller, Kategorien or Projekte (any letter case; other names are only
-// logged). All rows of one call form one transaction, joining an enclosing
+// deletes the named row of Ersteller, Kategorien or Projekte (any letter
+// case) and logs the deletion under a new record ID when there was a row to
+// delete (other names are only logged). All rows of one call form one transaction, joining an enclosing
 // one; on an error (fw::DatabaseError, SyncFehler) it is rolled back and the
 // error passes to the caller. An empty text touches nothing.
 QString SetErsteller(QByteArrayView zeilen);
 QString SetKategorien(QByteArrayView zeilen);
 QString SetProjekte(QByteArrayView zeilen);
 QString SetGeloescht(QByteArrayView zeilen);
+// How many deletions SetGeloescht would log at most: its rows of three
+// columns.
+qsizetype GeloeschtAnzahl(QByteArrayView zeilen);
 
 // The exchange text as a local date-time. Blanks around it are ignored (as
 // QString::trimmed ignores them); a text beginning "1970-01-01" is no date

@@ -2,6 +2,7 @@
 #include "sync/Synchronisieren.h"
 
 #include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
@@ -11,9 +12,11 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/PlainFile.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
@@ -21,7 +24,6 @@
 #include "sync/SyncIntern.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <array>
 #include <iterator>
@@ -80,7 +82,7 @@ public:
 
 // A table's section: its tags around the rows, written piece by piece (the
 // rows of every entry are one large text, not to be copied again).
-void SchreibeAbschnitt(QSaveFile& datei, const char* name, const QString& zeilen)
+void SchreibeAbschnitt(QIODevice& datei, const char* name, const QString& zeilen)
 {
     datei.write("<" + QByteArray(name) + ">");
     datei.write(zeilen.toUtf8());
@@ -133,12 +135,15 @@ void SyncExport(bool komplett)
 
     DatenbankBeschaeftigt beschaeftigt;
     Anzeige anzeige(Resourcen::ResExportiere());
-    // Written beside the target and renamed over it at the end: a failure
-    // leaves no half file and the old file as it was.
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly)) {
+    // Written whole: a failure (a full stick) leaves the old file as it was,
+    // and nothing of the export counts as done.
+    fw::WholeFileWriter datei(pfad);
+    const auto scheitert = [&anzeige](const fw::FileWritten& ergebnis) {
         anzeige.Schliesse();
-        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(ergebnis.error)));
+    };
+    if (!datei.Open()) {
+        scheitert(datei.Result());
         return;
     }
 
@@ -146,6 +151,9 @@ void SyncExport(bool komplett)
     // next export. (A second reading after the tables were read would lose
     // what changed in between.)
     const QDateTime start = Hilfsroutinen::GetDatumHeute();
+    const bool vorherReset = GlobalReset;
+    const QDateTime vorherEingearbeitet = EingearbeitetDatum;
+    const QDateTime vorherAbgleich = LetztAbgleich;
     GlobalReset = komplett;
     EingearbeitetDatum = start;
     LetztAbgleich = GlobaleDaten::VorEin->GetLetztExportZeit();
@@ -163,9 +171,13 @@ void SyncExport(bool komplett)
         SchreibeAbschnitt(datei, Geloescht, GetGeloescht(false));
         anzeige.Bewege();
     }
-    if (!datei.commit()) {
-        anzeige.Schliesse();
-        fw::Seam().MessageBox(Resourcen::ResSchreibschutztDatei());
+    if (const fw::FileWritten ergebnis = datei.Commit(); !ergebnis) {
+        // The next export sends the same again: the time of the last one,
+        // the deletion log and the direct synchronisation's state stay.
+        GlobalReset = vorherReset;
+        EingearbeitetDatum = vorherEingearbeitet;
+        LetztAbgleich = vorherAbgleich;
+        scheitert(ergebnis);
         return;
     }
 
@@ -234,6 +246,9 @@ void SyncImport(const QString& pfad)
             return;
 
         try {
+            // The deletion log's IDs before the transaction, which the lock
+            // on the IDs would otherwise be held for.
+            Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
             fw::Transaction transaktion(*GlobaleDaten::Datenbank);
             if (komplett) {
                 DBInterface::DBDelErstellerAll();

@@ -373,11 +373,23 @@ QString intern::SetProjekte(QByteArrayView zeilen)
     return Wende(Projekte, zeilen);
 }
 
+qsizetype intern::GeloeschtAnzahl(QByteArrayView zeilen)
+{
+    qsizetype anzahl = 0;
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner))
+        anzahl += Teile(zeile, SpaltenTrenner).size() == 3 ? 1 : 0;
+    return anzahl;
+}
+
 QString intern::SetGeloescht(QByteArrayView zeilen)
 {
     const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
     if (zeilen.isEmpty())
         return antwort;
+    // The deletion log's IDs before the transaction: the lock on the IDs is
+    // not held while the rows are deleted. Inside an import of an exchange
+    // file they come from the import's own reserve.
+    Hilfsroutinen::IDVorrat vorrat(GeloeschtAnzahl(zeilen));
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
     fw::Transaction transaktion(intern::Datenbank());
@@ -388,13 +400,18 @@ QString intern::SetGeloescht(QByteArrayView zeilen)
         const QDateTime datum = SQLDate2Date(spalten[0]);
         const QString id = StringUtils::ConvertFromXML(AlsText(spalten[1]));
         const QString tabelle = StringUtils::ConvertFromXML(AlsText(spalten[2]));
-        Hilfsroutinen::SetzeGeloescht(tabelle, id, datum);
+        // A row deleted here meanwhile (by this installation or another one)
+        // has its row in the log already; the deletion of a table the
+        // program does not know is logged as it came.
+        qint64 geloescht = 1;
         if (tabelle.compare(QLatin1String("Ersteller"), Qt::CaseInsensitive) == 0)
-            DBInterface::DBDelErsteller(id);
+            geloescht = DBInterface::DBDelErsteller(id);
         else if (tabelle.compare(QLatin1String("Kategorien"), Qt::CaseInsensitive) == 0)
-            DBInterface::DBDelKategorien(id);
+            geloescht = DBInterface::DBDelKategorien(id);
         else if (tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0)
-            DBInterface::DBDelProjekteID(id);
+            geloescht = DBInterface::DBDelProjekteID(id);
+        if (geloescht > 0)
+            Hilfsroutinen::SetzeGeloescht(tabelle, id, datum);
     }
     transaktion.Commit();
     return antwort;

@@ -11,16 +11,22 @@
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/TabellenKopie.h"
 #include "db_admin/WaehleDB.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "platform/InstanceLock.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "support/Databases.h"
+#include "support/DateiGrenze.h"
+#include "support/Installationen.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/ServerDialog.h"
 #include "support/Werkzeuge.h"
+#include "ui_common/Fortschritt.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,11 +34,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -491,6 +499,39 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
     }
 }
 
+// A file another instance has open (a process of its own): opening it and
+// making a new database in its place say so and quit the normal way, with
+// the file untouched and the open database still the one in use.
+TEST_P(AppDatenbankTest, AFileAnotherInstanceHasOpenIsNeitherOpenedNorReplaced)
+{
+    Umgebung u(GetParam());
+    const QString datei = u.ProgrammDatei(QStringLiteral("Andere.rsd"));
+    testsupport::Installation andere(
+        [datei](std::string&) {
+            // Held until the process ends.
+            static std::shared_ptr<fw::InstanceLock> gehalten;
+            gehalten = fw::InstanceLock::Take(datei);
+            if (!gehalten)
+                throw std::runtime_error("the file was taken");
+        },
+        [](std::string&) {});
+    ASSERT_TRUE(andere.Bereit());
+    const QByteArray vorher = oeffnentest::Bytes(datei);
+    using Befehl = void (app::*)();
+    for (const Befehl befehl : {&app::_LokalOeffnen_Action, &app::_LokalNeu_Action}) {
+        u.Seam().fileAnswers << datei;
+        (u.App().*befehl)();
+        EXPECT_EQ(u.Seam().messages, QStringList{Text(Debug::ResDBLocked())});
+        EXPECT_TRUE(fw::QuitRequested());
+        EXPECT_FALSE(GlobaleDaten::ForceQuit) << "the open database is closed down the normal way";
+        EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
+        EXPECT_NE(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad), datei);
+        EXPECT_EQ(oeffnentest::Bytes(datei), vorher);
+        u.Seam().messages.clear();
+        fw::ResetQuitState();
+    }
+}
+
 TEST_P(AppDatenbankTest, TheCounterNeverHandsOutAnIdTwiceAcrossSwitches)
 {
     Umgebung u(GetParam());
@@ -635,6 +676,33 @@ TEST_P(AppDatenbankTest, ExportImportAndReorganisationHandTheirWorkToTheirServic
     EXPECT_TRUE(u.Seam().messages.isEmpty());
 }
 
+// No room while the indexes are rebuilt (the journal cannot grow):
+// the user learns why, the database stays as it was, and the program goes
+// on; with room again the reorganisation runs through.
+TEST_P(AppDatenbankTest, AReorganisationWithoutRoomIsReportedAndTheProgramGoesOn)
+{
+    if (GetParam() == Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    Umgebung u(GetParam());
+    {
+        // No file may grow: SQLite hears the system's "too large" on its
+        // first write.
+        testsupport::DateiGrenze grenze(1);
+        u.App()._AblageReorg_Action();
+    }
+    EXPECT_EQ(u.Seam().messages, QStringList{fw::WithCause(app::ResReorgFehler(), fw::SystemWords(EFBIG))});
+    EXPECT_FALSE(fw::QuitRequested());
+    EXPECT_FALSE(Fortschritt::IfOpen());
+    ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
+    EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
+
+    u.Seam().messages.clear();
+    u.App()._AblageReorg_Action();
+    EXPECT_TRUE(u.Seam().messages.isEmpty());
+    EXPECT_EQ(Inhalt(*GlobaleDaten::Datenbank), u.altInhalt);
+}
+
 // ---- a copy into a new database, killed on its way
 
 // A row in each of the seven tables that tells the source's data apart.
@@ -650,50 +718,144 @@ void MarkiereJedeTabelle(fw::Connection& conn)
     oeffnentest::Zeile(conn, "Voreinstellung", {{"Feld", marke}, {"Nummer", 1}, {"Wert", marke}});
 }
 
-TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
+// The hidden files beside the databases: what a build of a new file leaves
+// when it does not end (the file being built and its journal).
+// The hidden files of a folder but the marks of instances that had one of
+// its databases open (a killed one leaves its mark's file, unlocked): they
+// are no part of a build.
+QStringList Versteckte(const QString& ordner)
+{
+    QStringList namen =
+        QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
+    for (const QString& datei : QDir(ordner).entryList({QStringLiteral("*.rsd")}, QDir::Files))
+        namen.removeAll(QFileInfo(fw::InstanceLock::LockPath(QDir(ordner).filePath(datei))).fileName());
+    return namen;
+}
+
+// How a copy into a new database ends without completing.
+enum class Ende {
+    Getoetet,            // the program killed after some tables
+    KeineQuelle,         // the source cannot be reached
+    FehlerDannAbbrechen, // an error midway, then Cancel if the window is still open
+    PlatteVoll,          // no room for the target's file after some tables
+};
+
+TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfFull)
 {
     struct Fall {
         const char* name;
-        Engine offen;     // the database open before: the source of the copy
-        int getoetetNach; // tables copied when the program is killed
+        Engine offen; // the database open before: the source of the copy
+        Ende ende;
+        int nachTabellen; // tables copied when the program is killed or the disk is full
     };
     const Fall faelle[] = {
-        {"server to a new file, between the first two tables", Engine::PostgreSQL, 1},
-        {"server to a new file, after the last table", Engine::PostgreSQL, 7},
-        {"file to a new server, between the first two tables", Engine::SQLite, 1},
-        {"file to a new server, after the last table", Engine::SQLite, 7},
+        {"server to a file, killed between the first two tables", Engine::PostgreSQL, Ende::Getoetet, 1},
+        {"server to a file, killed after the last table", Engine::PostgreSQL, Ende::Getoetet, 7},
+        {"server to a file, the server unreachable", Engine::PostgreSQL, Ende::KeineQuelle, 0},
+        {"server to a file, an error midway, then Cancel", Engine::PostgreSQL, Ende::FehlerDannAbbrechen, 0},
+        {"server to a file, the disk full after the first table", Engine::PostgreSQL, Ende::PlatteVoll, 1},
+        {"file to a new server, killed between the first two tables", Engine::SQLite, Ende::Getoetet, 1},
+        {"file to a new server, killed after the last table", Engine::SQLite, Ende::Getoetet, 7},
+        {"file to a new server, an error midway, then Cancel", Engine::SQLite, Ende::FehlerDannAbbrechen, 0},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         Umgebung u(f.offen);
         MarkiereJedeTabelle(*GlobaleDaten::Datenbank);
         const bool inDatei = f.offen == Engine::PostgreSQL;
-        // A file at the new file's place: the copy must not take it before
-        // it is complete.
+        // A file at the new file's place, for its owner alone: the copy must
+        // not take it before it is complete.
         const QString datei = inDatei ? u.ProgrammDatei(QStringLiteral("Neu.rsd")) : QString();
+        if (inDatei) {
+            ASSERT_TRUE(QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner));
+        }
         const QByteArray dateiVorher = inDatei ? Bytes(datei) : QByteArray();
         const fw::ServerParams server = inDatei ? fw::ServerParams() : u.Server().Params();
+        switch (f.ende) {
+        case Ende::KeineQuelle:
+            GlobaleDaten::DatenbankPort = 1;
+            break;
+        case Ende::FehlerDannAbbrechen:
+            // A table the new database lacks: its delete fails once the
+            // seven tables listed before it are copied.
+            GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("Create Table Zusatz (ID VarChar)"));
+            break;
+        case Ende::PlatteVoll:
+            // An entry that needs more room than the target has left.
+            oeffnentest::Zeile(*GlobaleDaten::Datenbank, "Projekte",
+                               {{"ID", "AltGross"}, {"Textfeld", QString(300000, QLatin1Char('x'))}});
+            break;
+        case Ende::Getoetet:
+            break;
+        }
 
-        EXPECT_TRUE(testsupport::GetoetetDurch([&] {
-            // The parent's connection stays the parent's.
-            (void)GlobaleDaten::Datenbank.release();
-            GlobaleDaten::Datenbank = u.EigeneVerbindung();
+        bool fehlerEntkommen = false;
+        const auto kopiere = [&] {
             int kopiert = 0;
-            TabellenKopie::SetzeNachTabelle([&](const QString&) {
-                if (++kopiert == f.getoetetNach)
+            TabellenKopie::SetzeNachTabelle([&](const QString&, fw::Connection& ziel) {
+                if (++kopiert != f.nachTabellen)
+                    return;
+                if (f.ende == Ende::Getoetet)
                     testsupport::Toete();
+                // Not a page more than the file has now. A pragma takes no
+                // bound value; the number is the file's own.
+                const qint64 seiten =
+                    ziel.SQLSelect(QStringLiteral("PRAGMA page_count")).Integer(QStringLiteral("page_count"));
+                ziel.SQLExecute(QStringLiteral("PRAGMA max_page_count = %1").arg(seiten));
             });
+            const auto druecke = [&](KopiereDBFenster& k) {
+                try {
+                    k.OK()->click();
+                } catch (const fw::DatabaseError&) {
+                    fehlerEntkommen = true;
+                }
+                if (k.isVisible())
+                    k.Abbrechen()->click();
+            };
             ModalScript script;
             if (inDatei) {
                 u.Seam().fileAnswers << datei;
-                script.On<KopiereDBLokal>("KopiereDBLokal", [](KopiereDBLokal& k) { k.OK()->click(); });
+                script.On<KopiereDBLokal>("KopiereDBLokal", druecke);
                 u.App()._LokalNeu_Action();
             } else {
                 ServerDialog(script, server);
-                script.On<KopiereDBServer>("KopiereDBServer", [](KopiereDBServer& k) { k.OK()->click(); });
+                script.On<KopiereDBServer>("KopiereDBServer", druecke);
                 u.App()._PostgreSQLNeu_Action();
             }
-        }));
+            TabellenKopie::SetzeNachTabelle({});
+        };
+
+        if (f.ende == Ende::Getoetet) {
+            EXPECT_TRUE(testsupport::GetoetetDurch([&] {
+                // The parent's connection stays the parent's.
+                (void)GlobaleDaten::Datenbank.release();
+                GlobaleDaten::Datenbank = u.EigeneVerbindung();
+                kopiere();
+            }));
+        } else {
+            kopiere();
+            // The program goes on, having said why the copy did not end.
+            EXPECT_FALSE(fehlerEntkommen) << "the copy's error left the copy window";
+            EXPECT_FALSE(fw::QuitRequested());
+            EXPECT_EQ(u.Seam().messages.size(), 1) << u.Seam().messages.join('\n').toStdString();
+            const QString meldung = u.Seam().messages.value(0);
+            switch (f.ende) {
+            case Ende::KeineQuelle:
+                EXPECT_EQ(meldung, KopiereDBLokal::ResKeinServer());
+                break;
+            case Ende::FehlerDannAbbrechen:
+                EXPECT_TRUE(
+                    meldung.startsWith(StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())))
+                    << meldung.toStdString();
+                EXPECT_TRUE(meldung.contains(QLatin1String("zusatz"), Qt::CaseInsensitive)) << meldung.toStdString();
+                break;
+            default:
+                // SQLite's words, and the system's.
+                EXPECT_TRUE(meldung.contains(QLatin1String("database or disk is full"))) << meldung.toStdString();
+                EXPECT_TRUE(meldung.contains(QLatin1String("No space left on device"))) << meldung.toStdString();
+                break;
+            }
+        }
 
         if (inDatei) {
             // The file there before stays, whole; the new one never took its
@@ -701,6 +863,27 @@ TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
             EXPECT_TRUE(Bytes(datei) == dateiVorher) << "the file at the new file's place was replaced";
             EXPECT_EQ(QDir(u.Pfad(QString())).entryList({QStringLiteral("*.rsd")}, QDir::Files),
                       QStringList({QStringLiteral("Neu.rsd")}));
+            if (f.ende != Ende::Getoetet) {
+                // The program stays on the database it had, and nothing of
+                // the build is left.
+                EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
+                EXPECT_EQ(GlobaleDaten::DatenbankTyp, DBSchema::TypServer);
+                EXPECT_TRUE(Versteckte(u.Pfad(QString())).isEmpty())
+                    << Versteckte(u.Pfad(QString())).join(' ').toStdString();
+                continue;
+            }
+            // A kill leaves the file being built and its journal, readable
+            // by their owner alone ...
+            const QStringList reste = Versteckte(u.Pfad(QString()));
+            EXPECT_FALSE(reste.isEmpty());
+            for (const QString& rest : reste)
+                EXPECT_EQ(testsupport::Modus(u.Pfad(rest)), 0600u) << rest.toStdString();
+            // ... until the next build of that file starts; the file built
+            // then keeps the mode of the one it replaces.
+            ASSERT_TRUE(DBSchema::DBAnlegen(datei, DBSchema::TypLokal));
+            EXPECT_TRUE(Versteckte(u.Pfad(QString())).isEmpty())
+                << Versteckte(u.Pfad(QString())).join(' ').toStdString();
+            EXPECT_EQ(testsupport::Modus(datei), 0600u);
         } else {
             // The new server database holds what its creation gave it, and
             // nothing of the source.
@@ -708,6 +891,11 @@ TEST(AppDatenbankKill, ACopyKilledOnItsWayLeavesItsTargetAsItWasNeverHalfFull)
             EXPECT_TRUE(Inhalt(*ziel).filter(QStringLiteral("AltMarke")).isEmpty());
             EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Kategorien")), 426);
             EXPECT_EQ(Anzahl(*ziel, QStringLiteral("Ersteller")), 2);
+            // The program goes on with it, as after Cancel.
+            if (f.ende != Ende::Getoetet) {
+                EXPECT_EQ(GlobaleDaten::Datenbank->GetEngine(), fw::Connection::Engine::PostgreSQL);
+                EXPECT_EQ(GlobaleDaten::DatenbankTyp, DBSchema::TypServer);
+            }
         }
     }
 }

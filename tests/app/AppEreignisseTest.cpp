@@ -10,6 +10,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
 #include "platform/Quit.h"
+#include "platform/Transaction.h"
 #include "platform/Window.h"
 #include "ui_common/Aktualisierung.h"
 
@@ -182,7 +183,17 @@ TEST_P(AppEngineTest, AForcedQuitLeavesEverythingAsItIs)
 INSTANTIATE_TEST_SUITE_P(Engines, AppEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          testsupport::EngineName);
 
-TEST_F(AppTest, ABusyDatabaseEndsTheProgramAsTheBusyCheckSaysWithoutTheErrorMessage)
+// A write to a file that another copy of the program holds ends the
+// program as the busy check says, told once: also when it is a setting that
+// joined a caller's transaction, whose error is the caller's.
+struct BeschaeftigtFall {
+    const char* name;
+    void (*schreibe)();
+};
+
+class AppBeschaeftigtTest : public AppTest, public ::testing::WithParamInterface<BeschaeftigtFall> {};
+
+TEST_P(AppBeschaeftigtTest, ABusyDatabaseEndsTheProgramAsTheBusyCheckSaysOnceWithoutTheErrorMessage)
 {
     ASSERT_TRUE(StarteGanz());
     auto andere = ZweiteVerbindung();
@@ -190,7 +201,7 @@ TEST_F(AppTest, ABusyDatabaseEndsTheProgramAsTheBusyCheckSaysWithoutTheErrorMess
     andere->SQLExecute(QStringLiteral("delete from Ersteller"));
 
     QObject ziel;
-    QTimer::singleShot(0, &ziel, [] { DBInterface::DBDelProjekteID(QStringLiteral("1")); });
+    QTimer::singleShot(0, &ziel, GetParam().schreibe);
     QCoreApplication::processEvents();
     andere->Rollback();
 
@@ -200,6 +211,17 @@ TEST_F(AppTest, ABusyDatabaseEndsTheProgramAsTheBusyCheckSaysWithoutTheErrorMess
     EXPECT_FALSE(GlobaleDaten::Datenbank->IsConnected());
     EXPECT_EQ(protokoll_.count(QStringLiteral("semaphore: schreibe")), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Schreiben, AppBeschaeftigtTest,
+    ::testing::Values(BeschaeftigtFall{"ARowDelete", [] { DBInterface::DBDelProjekteID(QStringLiteral("1")); }},
+                      BeschaeftigtFall{"ASettingInsideACallersTransaction",
+                                       [] {
+                                           fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+                                           GlobaleDaten::VorEin->SetPort(QStringLiteral("4321"));
+                                           transaktion.Commit();
+                                       }}),
+    [](const ::testing::TestParamInfo<BeschaeftigtFall>& info) { return std::string(info.param.name); });
 
 // ---- the window registry
 

@@ -12,8 +12,11 @@
 #include "charts/ImplementiertGraph.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/FileTypes.h"
+#include "foundation/Resourcen.h"
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
+#include "platform/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "support/ScriptedSeam.h"
 #include "ui_common/MenueNamen.h"
 
@@ -28,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -193,6 +198,27 @@ TEST_P(ChartMenu, ACancelledOrFailedPictureWritesNoFile)
     ASSERT_EQ(Programm().Seam().messages.size(), 1);
     EXPECT_TRUE(Programm().Seam().messages[0].startsWith(QStringLiteral("Write protected")));
     EXPECT_EQ(QDir(ordner_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Sperre")});
+}
+
+// A write that fails midway (the disk full after 1000 bytes) keeps the
+// picture that was there and says why.
+TEST_P(ChartMenu, AFailedPictureKeepsTheExistingFile)
+{
+    Vorn();
+    QFile alt(Pfad(QStringLiteral("Created.png")));
+    ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+    alt.write("old picture");
+    alt.close();
+    Programm().Seam().fileAnswers.enqueue(alt.fileName());
+    {
+        testsupport::DateiGrenze grenze(1000);
+        Waehle(MenueNamen::ExportierenDatei);
+    }
+    ASSERT_TRUE(alt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(alt.readAll(), QByteArray("old picture"));
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EFBIG))});
+    EXPECT_EQ(QDir(ordner_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Created.png")});
 }
 
 // With each chart in front, File > Close closes that chart alone; every item

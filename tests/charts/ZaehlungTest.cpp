@@ -197,6 +197,38 @@ TEST_P(GroupedCount, EachEntryLandsInTheBarOfItsDate)
     EXPECT_EQ(freigegeben[size_t((2024 - 2023) * 12 + 9 - 3)].Anzahl, 0);
 }
 
+// The single count the bars are compared with shares its filter clause with
+// the charts: here it is held against a count written out in the test.
+TEST_P(GroupedCount, TheSingleCountAgreesWithACountWrittenHere)
+{
+    struct Case {
+        const char* name;
+        Filter filter;
+        const char* bedingung;
+        QVariant wert;
+    };
+    const Case cases[] = {
+        {"type", Filter().Art(1), "Art = ?", qint64(1)},
+        {"creator", Filter().Von("c'1"), "Ersteller = ?", QStringLiteral("c'1")},
+        {"category level 2", Filter().Kat(2, "11000"), "Kategorie2 = ?", QStringLiteral("11000")},
+    };
+    const QDateTime von(QDate(2023, 1, 1), QTime(0, 0));
+    const QDateTime bis(QDate(2025, 3, 31), QTime(0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjektFilter f = c.filter;
+        f.von = von;
+        f.bis = bis;
+        const qint64 geschrieben =
+            Db().SQLSelect(QStringLiteral("select count(*) as n from Projekte where ") + QLatin1String(c.bedingung) +
+                               QStringLiteral(" and Erstellt >= ? and Erstellt < ?"),
+                           {c.wert, von, bis.addDays(1)})
+                .Integer(QStringLiteral("n"));
+        EXPECT_GT(geschrieben, 0);
+        EXPECT_EQ(testsupport::Anzahl(DatumSpalte::Erstellt, f), geschrieben);
+    }
+}
+
 TEST_P(GroupedCount, NoPeriodsCountNothing)
 {
     const std::vector<Zeitraum> keine;

@@ -9,6 +9,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
+#include "platform/SystemCause.h"
 #include "support/Databases.h"
 
 #include <QSet>
@@ -131,6 +132,25 @@ TEST_P(DBAktualisierenUpgrade, DuplicateIdsEndTheUpgradeAndLeaveTheDatabaseAsItW
     auto frisch = db_->Connect();
     EXPECT_EQ(Inhalt(*frisch), vorher);
     EXPECT_EQ(Form(*frisch, GetParam() == Engine::PostgreSQL), formVorher);
+    EXPECT_EQ(DBAktualisieren::GetDBSchema(*frisch), 9);
+}
+
+// A full disk is no fault to report to the maker: the message names it.
+TEST_P(DBAktualisierenUpgrade, AFullDiskEndsTheUpgradeWithItsCauseAndLeavesTheDatabaseAsItWas)
+{
+    if (GetParam() == Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    Schema9Anlegen(*conn_);
+    const QStringList vorher = Inhalt(*conn_);
+    conn_->SQLExecute(QStringLiteral("PRAGMA max_page_count = 1")); // no page more than it has
+
+    EXPECT_THROW(DBAktualisieren::AktualisiereDB(*conn_, Typ()), fw::QuitUnwind);
+
+    EXPECT_EQ(seam_.messages, QStringList{fw::WithCause(DBAktualisieren::ResFehlerUpdateDB(),
+                                                        QStringLiteral("database or disk is full"))});
+    EXPECT_FALSE(conn_->InTransaction());
+    auto frisch = db_->Connect();
+    EXPECT_EQ(Inhalt(*frisch), vorher);
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*frisch), 9);
 }
 

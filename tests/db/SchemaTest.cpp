@@ -7,6 +7,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Clock.h"
+#include "platform/FileReplacement.h"
 #include "platform/Texts.h"
 #include "support/Werkzeuge.h"
 
@@ -17,6 +18,12 @@
 using namespace testsupport;
 
 namespace {
+
+bool Schreibe(const QString& pfad, const QByteArray& bytes)
+{
+    QFile datei(pfad);
+    return datei.open(QIODevice::WriteOnly) && datei.write(bytes) == bytes.size();
+}
 
 // -------------------------------------------------------------- the file form, read back from sqlite_master
 
@@ -69,17 +76,9 @@ TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase)
     ProgramScope programm;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("not a database");
-    }
+    ASSERT_TRUE(Schreibe(path, "not a database"));
     // A journal of the replaced file must not be played into the new one.
-    {
-        QFile journal(path + QStringLiteral("-journal"));
-        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-        journal.write("stale");
-    }
+    ASSERT_TRUE(Schreibe(path + QStringLiteral("-journal"), "stale"));
     ASSERT_TRUE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
     fw::SQLiteConnection conn(path);
@@ -87,6 +86,69 @@ TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase)
     EXPECT_EQ(conn.TableNames().size(), 7);
     // Nothing of the build is left beside the file.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The filling decides whether the new database takes the file's place: a
+// fill that was started and did not complete, or an error, leaves the file
+// there as it was; a declined one gives the new database. The file built
+// takes the mode of the one it replaces, and nothing of the build is left.
+TEST(DatabaseFile, OnlyACompleteOrDeclinedFillTakesTheFilesPlace)
+{
+    using DBSchema::Fuellergebnis;
+    struct Fall {
+        const char* name;
+        std::function<Fuellergebnis(fw::Connection&)> fuellen;
+        bool ersetzt;
+    };
+    const auto markiere = [](fw::Connection& neu) {
+        neu.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values (?, ?)"),
+                       {QStringLiteral("9"), QStringLiteral("gefuellt")});
+    };
+    const Fall faelle[] = {
+        {"filled",
+         [&](fw::Connection& neu) {
+             markiere(neu);
+             return Fuellergebnis::Gefuellt;
+         },
+         true},
+        {"declined", [](fw::Connection&) { return Fuellergebnis::Abgelehnt; }, true},
+        {"started and failed",
+         [&](fw::Connection& neu) {
+             markiere(neu);
+             return Fuellergebnis::Gescheitert;
+         },
+         false},
+        {"an error", [](fw::Connection&) -> Fuellergebnis { throw fw::DatabaseError(13, QStringLiteral("disk full")); },
+         false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ProgramScope programm;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+        ASSERT_TRUE(Schreibe(path, "the file there before"));
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        bool ok = false;
+        try {
+            ok = DBSchema::DBAnlegen(path, DBSchema::TypLokal, f.fuellen);
+        } catch (const fw::DatabaseError&) {
+        }
+        EXPECT_EQ(ok, f.ersetzt);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Projects.rsd")});
+        EXPECT_EQ(Modus(path), 0640u);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll() == "the file there before", !f.ersetzt);
+    }
+}
+
+TEST(DatabaseFile, ANewFileGetsTheModeOfAFileSQLiteCreates)
+{
+    ProgramScope programm;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+    ASSERT_TRUE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
+    EXPECT_EQ(Modus(path), fw::FileReplacement::NewFileMode(0644));
 }
 
 TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone)

@@ -7,6 +7,8 @@
 
 #include "db/DBInterface.h"
 #include "foundation/GlobaleDaten.h"
+#include "platform/Transaction.h"
+#include "support/Installationen.h"
 
 #include <functional>
 
@@ -154,6 +156,58 @@ TEST_P(Schreiben, EveryDeleteLogsItsRowAndOnlyIt)
                                                 "order by LoeschTabelle")),
                   "x"),
               (QStringList{"Ersteller:e2", "Kategorien:k1", "Projekte:p1"}));
+}
+
+// Another installation deletes the row in a transaction it commits a moment
+// later, while the write waits for the row: nothing is written, no error,
+// and the caller's transaction goes on.
+TEST_P(Schreiben, AWriteToARowDeletedWhileItWaitsWritesNothing)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "a second installation at the same moment needs a server";
+    const struct {
+        const char* name;
+        const char* loeschen;
+        const char* zaehle;
+        std::function<bool()> schreibe;
+    } faelle[] = {
+        {"change", "delete from Projekte where ID = 'p1'", "Projekte",
+         [] { return DBUpdProjekt(Werte(QStringLiteral("p1"))); }},
+        {"status", "delete from Projekte where ID = 'p1'", "Projekte",
+         [] { return DBSetzeStatus(QStringLiteral("p1"), 4); }},
+        {"document", "delete from Dokumente where ID = 'd1'", "Dokumente",
+         [] {
+             NeuesDokument d;
+             d.id = QStringLiteral("d1");
+             d.motherID = QStringLiteral("p1");
+             d.titel = QStringLiteral("x");
+             DBSchreibeDoku(d, true);
+             return false;
+         }},
+        {"category name", "delete from Kategorien where ID = 'k1'", "Kategorien",
+         [] { return DBUpdKategorieWert(QStringLiteral("100"), QStringLiteral("x")); }},
+        {"creator name", "delete from Ersteller where ID = 'e1'", "Ersteller",
+         [] {
+             DBSchreibeErsteller(QStringLiteral("e1"), QStringLiteral("Berta"));
+             return false;
+         }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        for (const char* tabelle : {"Projekte", "Dokumente", "Kategorien", "Ersteller"})
+            Db().SQLExecute(QStringLiteral("Delete From ") + QLatin1String(tabelle));
+        DBInsProjekt(Werte(QStringLiteral("p1")));
+        Document(QStringLiteral("d1"), QStringLiteral("p1"), 1, QStringLiteral("eins"));
+        Creator(QStringLiteral("e1"), QStringLiteral("Anna"));
+        Category(QStringLiteral("k1"), QStringLiteral("100"), QStringLiteral("Top"), 1, QStringLiteral("eins"));
+        fw::Transaction aufrufer(Db());
+        testsupport::SpaeterCommit andere(Programm().ZweiteVerbindung(), {QLatin1String(f.loeschen)});
+        EXPECT_FALSE(f.schreibe());
+        EXPECT_TRUE(andere.Warte().isEmpty());
+        EXPECT_TRUE(Db().InTransaction());
+        aufrufer.Commit();
+        EXPECT_EQ(Count(QLatin1String(f.zaehle)), 0) << "the deleted row came back";
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Schreiben);

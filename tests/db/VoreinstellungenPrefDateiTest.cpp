@@ -3,6 +3,8 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
+#include "platform/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "support/ProgramScope.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -296,9 +299,37 @@ TEST_F(VoreinstellungenPrefDateiTest, UnwritableFolderWritesNothingAndSaysNothin
     testsupport::SeamScope seam;
     GlobaleDaten::PrefOrdner = ordner_.filePath(QStringLiteral("missing/folder"));
     Setze(3, QStringLiteral("/x"), {}, {}, 0, {}, {});
+    programm_.LeereLog();
     vorEin_.Speichern();
     EXPECT_TRUE(seam->shown.isEmpty());
     EXPECT_FALSE(QFile::exists(GlobaleDaten::PrefOrdner));
+    EXPECT_EQ(programm_.LogLines(),
+              QStringList{QStringLiteral("Preference file not written: %1: %2")
+                              .arg(QDir::toNativeSeparators(
+                                       QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Mac-Zolvo (Pref.)"))),
+                                   fw::SystemWords(ENOENT))});
+}
+
+// The disk fills up while the file is written: the previous file stays
+// byte for byte and keeps naming the database; the log says why.
+TEST_F(VoreinstellungenPrefDateiTest, AFullDiskKeepsThePreviousFileAndLogsIt)
+{
+    Setze(3, QStringLiteral("/home/a/Projects.rsd"), {}, {}, 0, {}, {});
+    vorEin_.Speichern();
+    const QByteArray vorher = Bytes();
+    Setze(5, QStringLiteral("/home/a/Projects.rsd"), QStringLiteral("zolvo"), QStringLiteral("db.example"), 5432,
+          QStringLiteral("anna"), QStringLiteral("geheim"));
+    programm_.LeereLog();
+    {
+        testsupport::DateiGrenze grenze(vorher.size() + 4);
+        vorEin_.Speichern();
+    }
+    EXPECT_EQ(Bytes(), vorher);
+    EXPECT_EQ(programm_.LogLines(), QStringList{QStringLiteral("Preference file not written: %1: %2")
+                                                    .arg(QDir::toNativeSeparators(Datei()), fw::SystemWords(EFBIG))});
+    EXPECT_EQ(QDir(ordner_.path()).entryList({QStringLiteral("*Pref*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Mac-Zolvo (Pref.)")})
+        << "no temporary file stays";
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "platform/Application.h"
+#include "support/Installationen.h"
 
 #include <QTest>
+
+#include <optional>
 
 namespace editortest {
 namespace {
@@ -197,6 +200,59 @@ TEST_P(Blaettern, AnUneditedEntryIsLeftWithoutAQuestionFromEveryField)
     EXPECT_EQ(Gespeichert(QStringLiteral("P2"), {"Geaendert"}).left(4), QStringLiteral("1715"));
 }
 
+// The arrows on an entry another installation has deleted (before the step,
+// or while the step's save waits for the row): the message of OK, nothing
+// written, and the editor stays on what was typed, with AutoSpeichern on
+// and off.
+TEST_P(Blaettern, TheArrowsStayOnAnEntryDeletedMeanwhileAndSaySo)
+{
+    struct Fall {
+        const char* name;
+        bool autoSpeichern;
+        bool vor;
+        bool waehrendDesSpeicherns;
+    };
+    const Fall faelle[] = {
+        {"next, saved at once", true, true, false},
+        {"previous, after asking", false, false, false},
+        {"next, after asking, deleted while the save waits", false, true, true},
+        {"previous, saved at once, deleted while the save waits", true, false, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (f.waehrendDesSpeicherns && !IstServer())
+            continue; // a file has one writer at a time
+        Db().SQLExecute(QStringLiteral("delete from Projekte where ID = 'P2'"));
+        Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel, Art) values ('P2', 'Zweiter', 1)"));
+        Programm().VorEin().SetAutoSpeichern(f.autoSpeichern);
+        ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+        e.Titel()->setText(QStringLiteral("getippt"));
+        Seam().messages.clear();
+        if (!f.autoSpeichern && f.waehrendDesSpeicherns)
+            Seam().cautionAnswers.enqueue(fw::CautionAnswer::Action);
+        const QString loeschen = QStringLiteral("delete from Projekte where ID = 'P2'");
+        {
+            std::optional<testsupport::SpaeterCommit> andere;
+            if (f.waehrendDesSpeicherns) {
+                andere.emplace(Programm().ZweiteVerbindung(), QStringList{loeschen});
+            } else {
+                Programm().ZweiteVerbindung()->SQLExecute(loeschen);
+            }
+            (f.vor ? e.VorButton() : e.RueckButton())->click();
+            if (andere) {
+                EXPECT_TRUE(andere->Warte().isEmpty());
+            }
+        }
+        EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
+        EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
+        EXPECT_EQ(e.SelectedRowIndex(), 1);
+        EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
+        EXPECT_EQ(Gespeichert(QStringLiteral("P2"), {"Titel"}), QStringLiteral("(none)"));
+        EXPECT_FALSE(Db().InTransaction());
+        Schliesse();
+    }
+}
+
 TEST_P(Blaettern, InsertModeAndAnUnacceptedDateConsumeThePageKeys)
 {
     ProjektBearbeiten& neu = Einfuegen();
@@ -254,7 +310,8 @@ TEST_P(Blaettern, AShortenedListOrADeletedEntryStopTheStepSafely)
     Db().SQLExecute(QStringLiteral("delete from Projekte where ID = 'P4'"));
     e.VorButton()->click();
     EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
-    EXPECT_EQ(e.ProjektID(), QStringLiteral("P5"));
+    EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P4")) << "the step stays on the deleted entry";
 }
 
 TEST_P(Blaettern, AFailingDocumentWriteEndsTheStepAndStoresNoneOfThem)
@@ -268,7 +325,9 @@ TEST_P(Blaettern, AFailingDocumentWriteEndsTheStepAndStoresNoneOfThem)
     HaengeDateiAn(e, QStringLiteral("/b/Bericht.txt"));
     QTest::keyClick(e.Titel(), Qt::Key_PageDown);
     fw::Application::SetUnhandledErrorHandler(nullptr);
-    EXPECT_EQ(fehler.size(), 1);
+    EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+    ASSERT_EQ(Seam().messages.size(), 1);
+    EXPECT_TRUE(Seam().messages[0].startsWith(ProjektBearbeiten::ResNichtGespeichert()));
     EXPECT_EQ(GespeicherteDokumente(), QStringList());
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));

@@ -216,7 +216,8 @@ TEST_P(ErstellerFenster, InsertedThenDeletedVanishedAndStillEditedRows)
                                                "E-C=Carl@2024-06-15 10:30,E-D=Dora@1715-01-01 00:00")));
     EXPECT_EQ(DBInterface::DBSelErstellerID(QStringLiteral("E-C")).DateTime(QStringLiteral("Eingearbeitet")),
               KeinDatum);
-    EXPECT_EQ(Geloescht(), QStringLiteral("Ersteller:") + neueID);
+    EXPECT_EQ(Geloescht(), QString()) << "the new creator was never stored, so no deletion of it is logged";
+    EXPECT_FALSE(neueID.isEmpty());
 }
 
 TEST_P(ErstellerFenster, ACreatorTakenIntoUseBeforeOKIsNotDeletedAndTheWindowStaysOpen)

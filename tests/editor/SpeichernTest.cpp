@@ -5,12 +5,17 @@
 #include "EditorFixture.h"
 
 #include "db/Voreinstellungen.h"
+#include "support/Installationen.h"
 
 #include "db/DBInterface.h"
 #include "platform/Application.h"
+#include "platform/Quit.h"
+#include "platform/SystemCause.h"
 
 #include <QCoreApplication>
 #include <QTest>
+
+#include <optional>
 
 namespace editortest {
 namespace {
@@ -170,19 +175,43 @@ TEST_P(Speichern, AChangeKeepsIDCreatedAndEingearbeitetAndStampsTheTimeOfTheSave
     EXPECT_EQ(aktualisiert_, 1);
 }
 
+// Another installation deletes the entry before OK, or while OK's save
+// waits for the row (its deletion committed a moment later).
 TEST_P(Speichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
 {
-    ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
-    e.Titel()->setText(QStringLiteral("getippt"));
-    HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
-    DBInterface::DBDelProjekteAll();
-    e.OK()->click();
-    EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
-    EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
-    ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
-    EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
-    EXPECT_EQ(Zeile(QStringLiteral("P1"), {"ID"}), QStringLiteral("(none)"));
-    EXPECT_FALSE(Db().InTransaction());
+    const QStringList loeschen = {QStringLiteral("delete from Dokumente where MotherID = 'P1'"),
+                                  QStringLiteral("delete from Projekte where ID = 'P1'")};
+    for (const bool waehrendDesSpeicherns : {false, true}) {
+        SCOPED_TRACE(waehrendDesSpeicherns ? "while the save waits" : "before OK");
+        if (waehrendDesSpeicherns && !IstServer())
+            continue; // a file has one writer at a time
+        if (Zeile(QStringLiteral("P1"), {"ID"}) == QStringLiteral("(none)"))
+            Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel, Art) values ('P1', 'Erster', 1)"));
+        ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+        e.Titel()->setText(QStringLiteral("getippt"));
+        HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
+        Seam().messages.clear();
+        {
+            std::optional<testsupport::SpaeterCommit> andere;
+            if (waehrendDesSpeicherns) {
+                andere.emplace(Programm().ZweiteVerbindung(), loeschen);
+            } else {
+                for (const QString& sql : loeschen)
+                    Programm().ZweiteVerbindung()->SQLExecute(sql);
+            }
+            e.OK()->click();
+            if (andere) {
+                EXPECT_TRUE(andere->Warte().isEmpty());
+            }
+        }
+        EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
+        EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
+        EXPECT_EQ(Zeile(QStringLiteral("P1"), {"ID"}), QStringLiteral("(none)"));
+        EXPECT_FALSE(Db().InTransaction());
+        Schliesse();
+    }
 }
 
 TEST_P(Speichern, WithoutCreatorsTheEmptyTextIsWritten)
@@ -218,16 +247,76 @@ TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
         // The first document is written, the second one fails.
         HaengeDateiAn(e, QStringLiteral("/a/Bericht.txt"));
         HaengeDateiAn(e, QStringLiteral("/b/Bericht.txt"));
-        fehler.clear();
+        Seam().messages.clear();
         QTest::mouseClick(e.OK(), Qt::LeftButton);
-        EXPECT_EQ(fehler.size(), 1);
+        EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+        ASSERT_EQ(Seam().messages.size(), 1);
+        EXPECT_TRUE(Seam().messages[0].startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
+            << Seam().messages[0].toStdString();
         EXPECT_FALSE(Db().InTransaction());
         EXPECT_EQ(Zeile(id, {"Titel"}), aendern ? QStringLiteral("Zweiter") : QStringLiteral("(none)"));
         EXPECT_EQ(GespeicherteDokumente(), QStringList());
         EXPECT_EQ(aktualisiert_, 0) << "no refresh after a failed save";
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        EXPECT_EQ(e.Titel()->text(), QStringLiteral("nie gespeichert"));
+        EXPECT_EQ(e.Dokumente()->HauptListe()->ListCount(), 2);
         Schliesse();
     }
     fw::Application::SetUnhandledErrorHandler(nullptr);
+}
+
+// The disk full (the file may not grow by a page): the save of a new entry,
+// of a change and of a change before a step is rolled back whole, the user
+// learns the cause, the editor keeps what was typed, and with room again the
+// same save goes through.
+TEST_P(Speichern, OnAFullDiskTheSaveIsReportedAndTheEditorKeepsItsText)
+{
+    if (IstServer())
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    Programm().VorEin().SetAutoSpeichern(true);
+    enum class Weg { Einfuegen, Aendern, Blaettern };
+    for (const Weg weg : {Weg::Einfuegen, Weg::Aendern, Weg::Blaettern}) {
+        // Longer each time: the text saved before leaves no room it fits in.
+        const QString text = QStringLiteral("Eine lange Zeile des Textes, ").repeated(5000 * (int(weg) + 1));
+        SCOPED_TRACE(weg == Weg::Einfuegen ? "new entry" : weg == Weg::Aendern ? "change" : "change before a step");
+        ProjektBearbeiten& e = weg == Weg::Einfuegen ? Einfuegen() : Aendern(QStringLiteral("P1"));
+        const QString id = e.ProjektID();
+        const QString gespeichert = Zeile(id, {"Titel"});
+        const QString titel = QStringLiteral("Getippt %1").arg(int(weg));
+        e.Titel()->setText(titel);
+        e.TextFeld()->setPlainText(text);
+        HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
+        const auto speichere = [&] {
+            if (weg == Weg::Blaettern)
+                e.VorButton()->click();
+            else
+                e.OK()->click();
+        };
+        Seam().messages.clear();
+        Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1")); // no page more than it has
+        speichere();
+        Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+
+        EXPECT_EQ(Seam().messages, QStringList{fw::WithCause(ProjektBearbeiten::ResNichtGespeichert(),
+                                                             QStringLiteral("database or disk is full"))});
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        EXPECT_EQ(e.ProjektID(), id);
+        EXPECT_EQ(e.Titel()->text(), titel);
+        EXPECT_TRUE(e.TextFeld()->toPlainText() == text);
+        EXPECT_EQ(Zeile(id, {"Titel"}), weg == Weg::Einfuegen ? QStringLiteral("(none)") : gespeichert);
+        EXPECT_EQ(GespeicherteDokumente(), QStringList());
+        EXPECT_FALSE(Db().InTransaction());
+        EXPECT_FALSE(fw::QuitRequested());
+
+        speichere();
+        EXPECT_EQ(Seam().messages.size(), 1) << "nothing more to say";
+        EXPECT_EQ(Zeile(id, {"Titel"}), titel);
+        EXPECT_EQ(Zeile(id, {"Textfeld"}).size(), text.size());
+        EXPECT_EQ(GespeicherteDokumente(), QStringList{id + QStringLiteral(":Bericht.txt")});
+        if (ProjektBearbeiten::IfOpen())
+            Schliesse();
+        Db().SQLExecute(QStringLiteral("delete from Dokumente"));
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Speichern);

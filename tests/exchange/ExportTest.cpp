@@ -10,6 +10,8 @@
 #include "foundation/StringUtils.h"
 #include "platform/ListBox.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 
@@ -19,10 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
 #include <map>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -244,23 +245,22 @@ TEST_F(ListenExport, AFailedWriteLeavesTheOldFileAndSaysSo)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old content");
     }
-    // The device fills up after 1000 bytes.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit alt{};
-    getrlimit(RLIMIT_FSIZE, &alt);
-    rlimit klein = alt;
-    klein.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &klein), 0);
-    Seam().fileAnswers << Ziel("alt.txt") << Ziel("alt.xml") << Ziel("alt.html");
-    Export::ExportiereDatei(liste, QStringLiteral("Projects"));
-    Export::ExportiereXML(liste, QStringLiteral("Projects"));
-    Export::ExportiereHTML(liste, QStringLiteral("Projects"));
-    setrlimit(RLIMIT_FSIZE, &alt);
+    {
+        // The device fills up after 1000 bytes.
+        testsupport::DateiGrenze grenze(1000);
+        Seam().fileAnswers << Ziel("alt.txt") << Ziel("alt.xml") << Ziel("alt.html");
+        Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+        Export::ExportiereXML(liste, QStringLiteral("Projects"));
+        Export::ExportiereHTML(liste, QStringLiteral("Projects"));
+    }
 
     for (const char* name : {"alt.txt", "alt.xml", "alt.html"})
         EXPECT_EQ(Inhalt(Ziel(name)), QByteArray("old content")) << name;
-    EXPECT_EQ(Seam().messages, QStringList({Resourcen::ResSchreibschutztDatei(), Resourcen::ResSchreibschutztOrdner(),
-                                            Resourcen::ResSchreibschutztOrdner()}));
+    // The message names the cause in the system's words.
+    const QString ursache = fw::SystemWords(EFBIG);
+    EXPECT_EQ(Seam().messages, QStringList({fw::WithCause(Resourcen::ResSchreibschutztDatei(), ursache),
+                                            fw::WithCause(Resourcen::ResSchreibschutztOrdner(), ursache),
+                                            fw::WithCause(Resourcen::ResSchreibschutztOrdner(), ursache)}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file stays";
 
     // A folder that does not exist: the file cannot be made.

@@ -117,7 +117,7 @@ TEST_P(ImportTest, ChecksMarkEveryInvalidCellOfARow)
         SCOPED_TRACE(c.name);
         QStringList z = Gueltig();
         c.setze(z);
-        const Import::Pruefung p = Import::Pruefe(Zeilen({z}));
+        const Import::Pruefung p = Import::Teste(Zeilen({z}));
         EXPECT_EQ(p.Gueltig(), c.marken.isEmpty());
         EXPECT_EQ(p.ErsteUngueltige(), 0);
         EXPECT_EQ(MarkierteSpalten(p, 0), c.marken);
@@ -133,7 +133,7 @@ TEST_P(ImportTest, ChecksGiveTheInvalidRowsInOrderAndTheFirstOfThem)
     zeilen[8][6] = QStringLiteral("Nobody");
     zeilen[9][0] = QStringLiteral("Q");
     zeilen[9][7] = QStringLiteral("x");
-    const Import::Pruefung p = Import::Pruefe(Zeilen(zeilen));
+    const Import::Pruefung p = Import::Teste(Zeilen(zeilen));
     EXPECT_FALSE(p.Gueltig());
     EXPECT_EQ(p.ErsteUngueltige(), 3);
     ASSERT_EQ(p.marken.size(), 3u);
@@ -141,7 +141,7 @@ TEST_P(ImportTest, ChecksGiveTheInvalidRowsInOrderAndTheFirstOfThem)
     EXPECT_EQ(MarkierteSpalten(p, 8), QStringList{"6"});
     EXPECT_EQ(MarkierteSpalten(p, 9), (QStringList{"0", "7"}));
     // No rows: valid, and the first row is where a preview starts.
-    const Import::Pruefung leer = Import::Pruefe(Zeilen({}));
+    const Import::Pruefung leer = Import::Teste(Zeilen({}));
     EXPECT_TRUE(leer.Gueltig());
     EXPECT_EQ(leer.ErsteUngueltige(), 0);
 }
@@ -159,7 +159,7 @@ TEST_P(ImportTest, ReadersRowsAreStoredInTheirOrderWithoutAWindow)
     QStringList zwei = Gueltig(QStringLiteral("zwei"));
     zwei[0] = "A", zwei[1] = "B", zwei[5] = "function", zwei[6] = "Sam", zwei[7] = "05.06.2024";
     const Zeilen zeilen({Gueltig(QStringLiteral("eins")), zwei});
-    ASSERT_TRUE(Import::Pruefe(zeilen).Gueltig());
+    ASSERT_TRUE(Import::Teste(zeilen).Gueltig());
     int schritte = 0;
     bool beschaeftigt = false;
     EXPECT_EQ(Import::Importiere(zeilen,
@@ -223,6 +223,25 @@ TEST_P(ImportTest, AFailedRowWriteIsLoggedAndABusyFileEndsTheProgram)
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::ForceQuit);
     EXPECT_EQ(Eintraege(), 0);
+}
+
+// A full disk is no fault of the row it meets: the failure names no row
+// (the user is not asked to correct one) and gives the cause.
+TEST_P(ImportTest, AFullDiskBlamesNoRow)
+{
+    if (IstServer())
+        GTEST_SKIP() << "the server's disk is not the test's to fill";
+    std::vector<QStringList> zeilen;
+    for (int r = 0; r < 50; ++r)
+        zeilen.push_back(Gueltig(QString(2000, QLatin1Char('a' + r % 26))));
+    Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1")); // no page more than it has
+    const std::optional<Import::Fehlschlag> f = Import::Importiere(Zeilen(zeilen));
+    Db().SQLExecute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->zeile, -1);
+    EXPECT_EQ(f->meldung, QStringLiteral("database or disk is full"));
+    EXPECT_EQ(Eintraege(), 0);
+    EXPECT_FALSE(fw::QuitRequested());
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ImportTest);

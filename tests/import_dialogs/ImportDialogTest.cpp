@@ -53,9 +53,9 @@ public:
     void Event_Close() override { ++geschlossen; }
 
 protected:
-    qint64 QuellFelder() override
+    qint64 GetSpaltenAnzahl() override
     {
-        schritte << QStringLiteral("QuellFelder") + (ButtonAenderung ? "+" : "-");
+        schritte << QStringLiteral("GetSpaltenAnzahl") + (ButtonAenderung ? "+" : "-");
         return 0;
     }
     void ErstelleVorschau() override
@@ -274,7 +274,7 @@ TEST(ImportBase, UpdateRebuildsThePreviewUnderItsProgressTextWithThePopupsGuarde
     TestDialog dialog;
     dialog.AktualisiereVorschau();
     EXPECT_EQ(dialog.schritte,
-              (QStringList{"ErstelleVorschau", "QuellFelder+", "LeseQuelle+ Create Preview...", "Ende"}));
+              (QStringList{"ErstelleVorschau", "GetSpaltenAnzahl+", "LeseQuelle+ Create Preview...", "Ende"}));
     EXPECT_FALSE(dialog.ButtonAenderung);
     EXPECT_EQ(Fortschritt::IfOpen(), nullptr);
     EXPECT_TRUE(dialog.Hinweis()->isHidden());
@@ -289,7 +289,7 @@ TEST(ImportBase, TheSetUpAndTheSourceButtonCountTheSourceFieldsOnce)
     // each rebuild fills the popups once, inside the preview.
     testsupport::ProgramScope programm;
     TestDialog dialog;
-    const QStringList eineVorschau = {"ErstelleVorschau", "QuellFelder+", "LeseQuelle+ Preview", "Ende"};
+    const QStringList eineVorschau = {"ErstelleVorschau", "GetSpaltenAnzahl+", "LeseQuelle+ Preview", "Ende"};
     dialog.SetzeProjekte(dialog.Liste());
     EXPECT_EQ(dialog.schritte, eineVorschau);
     dialog.schritte.clear();
@@ -360,9 +360,9 @@ TEST(ImportBase, SeparatorAndErrorColour)
     // "Comma", "Tabulator", "Blank"; none selected, or one it lacks.
     const QString erwartet[] = {";", ",", "\t", " "};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(ImportDialogDatei::Trennzeichen(i), erwartet[i]);
-    EXPECT_EQ(ImportDialogDatei::Trennzeichen(-1), QString());
-    EXPECT_EQ(ImportDialogDatei::Trennzeichen(4), QString());
+        EXPECT_EQ(ImportDialogDatei::GetTrennzeichen(i), erwartet[i]);
+    EXPECT_EQ(ImportDialogDatei::GetTrennzeichen(-1), QString());
+    EXPECT_EQ(ImportDialogDatei::GetTrennzeichen(4), QString());
     GlobaleDaten::HellRot = QColor(255, 220, 200); // as the application sets them
     GlobaleDaten::DunkelRot = QColor(148, 17, 0);
     EXPECT_EQ(dialog.GetHintergrundFehlerFarbe(), fw::IsDarkMode() ? QColor(148, 17, 0) : QColor(255, 220, 200));

@@ -9,9 +9,13 @@
 #include "platform/Application.h"
 #include "platform/ContextClick.h"
 #include "platform/UserSeam.h"
+#include "support/Installationen.h"
 
 #include <QMenu>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 namespace projektetest {
 namespace {
@@ -278,6 +282,99 @@ TEST_P(ProjekteBefehle, KeysAndMouseOfTheList)
             angeboten << eintrag.text;
     EXPECT_EQ(angeboten, (QStringList{"Insert...", "Change...", "Delete...", "Copy..."}));
     EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 3);
+}
+
+// An entry deleted meanwhile by another installation is passed over; only
+// the entries deleted here are logged, each once.
+TEST_P(ProjekteBefehle, AnEntryDeletedByAnotherInstallationIsNeitherDeletedNorLoggedAgain)
+{
+    for (int i = 0; i < 3; ++i)
+        Neu({.id = QStringLiteral("e%1").arg(i), .erstellt = Am(2020, 1, 1 + i)});
+    Waehle({QStringLiteral("e0"), QStringLiteral("e1"), QStringLiteral("e2")});
+    Programm().ZweiteVerbindung()->SQLExecute(QStringLiteral("delete from Projekte where ID = 'e1'"));
+    Seam().cautionAnswers << fw::CautionAnswer::Action;
+    Fenster().Loeschen()->click();
+    EXPECT_TRUE(fehler_.isEmpty());
+    EXPECT_TRUE(Ids().isEmpty());
+    fw::RowSet log = Db().SQLSelect(QStringLiteral("select LoeschID from Geloescht order by LoeschID"));
+    QStringList geloggt;
+    for (; !log.IsEOF(); log.MoveNext())
+        geloggt << log.Text(QStringLiteral("LoeschID"));
+    EXPECT_EQ(geloggt, (QStringList{"e0", "e2"}));
+}
+
+// Another installation holds a row lock on an entry (it changes it) and then
+// asks for a record ID, while this one deletes that entry and another in one
+// transaction: neither waits for the other crosswise, both finish.
+TEST_P(ProjekteBefehle, ADeletionAndAnotherInstallationsChangeAndIDDoNotDeadlock)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a second installation at the same moment needs a server";
+    // In the list e2 stands above e1: deleted from the bottom up or in the
+    // order of the IDs, e1 comes first and e2 second.
+    Neu({.id = QStringLiteral("e1"), .erstellt = Am(2020, 1, 2)});
+    Neu({.id = QStringLiteral("e2"), .erstellt = Am(2020, 1, 1)});
+    Dokument(QStringLiteral("d1"), QStringLiteral("e1"), QStringLiteral("Doc"));
+    Dokument(QStringLiteral("d2"), QStringLiteral("e2"), QStringLiteral("Doc"));
+    Fenster().Aktualisiere();
+    std::unique_ptr<fw::Connection> zweite = Programm().ZweiteVerbindung();
+    zweite->Begin();
+    zweite->SQLExecute(QStringLiteral("update Projekte set Titel = 'anders' where ID = 'e2'"));
+
+    const qint64 programm = Db().SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong();
+    QString fehlerZweite;
+    std::thread andere([&] {
+        try {
+            // Once this installation waits for e2, the other asks for the
+            // lock the program takes its record IDs under.
+            std::unique_ptr<fw::Connection> beobachter = Programm().ZweiteVerbindung();
+            const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (beobachter
+                           ->SQLSelect(QStringLiteral("select count(*) from pg_locks where not granted and pid = ?"),
+                                       {programm})
+                           .Value(0)
+                           .toLongLong() == 0 &&
+                   std::chrono::steady_clock::now() < frist)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            zweite->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(0x5A6F6C766F4944LL)});
+            zweite->Commit();
+        } catch (const fw::DatabaseError& e) {
+            fehlerZweite = e.Message();
+        }
+    });
+    Waehle({QStringLiteral("e1"), QStringLiteral("e2")});
+    Seam().cautionAnswers << fw::CautionAnswer::Action;
+    try {
+        Fenster().Loeschen()->click();
+    } catch (const std::exception& e) {
+        fehler_ << QString::fromUtf8(e.what());
+    }
+    andere.join();
+    EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fehlerZweite.isEmpty()) << fehlerZweite.toStdString();
+    EXPECT_TRUE(Ids().isEmpty());
+    EXPECT_EQ(Anzahl(QStringLiteral("Dokumente")), 0);
+    EXPECT_EQ(Anzahl(QStringLiteral("Geloescht")), 2);
+}
+
+// Another installation deletes an entry in a transaction it commits a while
+// later, while Set status runs on it and another entry: the status of the
+// other entry is set, the deleted one is passed over, no error.
+TEST_P(ProjekteBefehle, SetStatusPassesOverAnEntryDeletedWhileItWaitedForIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a second installation at the same moment needs a server";
+    Neu({.id = QStringLiteral("a"), .erstellt = Am(2020, 1, 1)});
+    Neu({.id = QStringLiteral("b"), .erstellt = Am(2020, 1, 2)});
+    Fenster().Aktualisiere();
+    Waehle({QStringLiteral("a"), QStringLiteral("b")});
+    testsupport::SpaeterCommit loeschen(Programm().ZweiteVerbindung(),
+                                        {QStringLiteral("delete from Projekte where ID = 'a'")});
+    Fenster().DatumSetzen()->ChooseMenuRow(4);
+    EXPECT_TRUE(loeschen.Warte().isEmpty());
+    EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Anzahl(QStringLiteral("Projekte"), QStringLiteral("ID = 'a'")), 0);
+    EXPECT_EQ(Datum(QStringLiteral("b"), "Freigegeben"), Tag(Jetzt));
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ProjekteBefehle);

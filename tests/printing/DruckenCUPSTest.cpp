@@ -7,6 +7,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/BevelButton.h"
+#include "platform/Hash.h"
 #include "platform/UserSeam.h"
 #include "printing/CUPSBefehle.h"
 #include "printing/DruckCUPS.h"
@@ -349,6 +350,52 @@ TEST_P(CUPSBestaetigungTest, ACommandFromTheDatabaseRunsOnlyOnceConfirmedHereAnd
     // The delete command, confirmed before, is not asked for again.
     EXPECT_FALSE(Programm().Seam().cautions[2].message.contains(loesch));
     EXPECT_EQ(Befehle().size(), 4);
+}
+
+// A line break is a second command for the shell, and a format character
+// can turn what follows it around on the screen: the question shows every
+// control and format character as a visible mark, and the confirmation
+// holds the text as stored, which is what runs.
+TEST_P(CUPSBestaetigungTest, TheQuestionShowsControlAndFormatCharactersAsTheyRun)
+{
+    struct Fall {
+        const char* name;
+        QString vorlage;
+        QString gezeigt;
+    };
+    const Fall faelle[] = {
+        {"a line break", QStringLiteral("lpr ^2\nid > /tmp/zolvo-fremd"),
+         QStringLiteral("lpr ^2\\nid > /tmp/zolvo-fremd")},
+        {"a carriage return", QStringLiteral("lpr ^2 \r# harmless"), QStringLiteral("lpr ^2 \\r# harmless")},
+        {"a tab and a bell", QStringLiteral("lpr\t^2\a"), QStringLiteral("lpr\\t^2U+0007")},
+        {"right-to-left override", QStringLiteral("lpr ^2 #\u202Etxt.fdp; id"),
+         QStringLiteral("lpr ^2 #U+202Etxt.fdp; id")},
+        {"zero width space and a line separator", QStringLiteral("lp\u200B ^2\u2028id"),
+         QStringLiteral("lpU+200B ^2U+2028id")},
+        {"a format character beyond 16 bits", QStringLiteral("lpr ^2 ") + QString::fromUcs4(U"\U000E0041"),
+         QStringLiteral("lpr ^2 U+E0041")},
+        {"plain text and letters beyond ASCII", QStringLiteral("lpr -T \"Grüße\" ^2"),
+         QStringLiteral("lpr -T \"Grüße\" ^2")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        VonAussen("CUPSDrucken", f.vorlage);
+        Programm().Seam().cautions.clear();
+        Programm().Seam().shown.clear();
+        Programm().Seam().cautionAnswers << fw::CautionAnswer::Action;
+        BefehleLaufen(2);
+        EXPECT_TRUE(DruckeSeite());
+        ASSERT_EQ(Programm().Seam().cautions.size(), 1);
+        const QString frage = Programm().Seam().cautions[0].message;
+        EXPECT_TRUE(frage.endsWith("Print: " + f.gezeigt)) << frage.toStdString();
+        // What runs is the text as stored, and that text is what is noted.
+        ASSERT_FALSE(Befehle().isEmpty());
+        EXPECT_TRUE(Befehle()[0].contains(f.vorlage.left(f.vorlage.indexOf(QLatin1String("^2")))))
+            << Befehle()[0].toStdString();
+        QFile bestaetigt(CUPSBefehle::DateiPfad());
+        ASSERT_TRUE(bestaetigt.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(bestaetigt.readAll().contains(fw::Sha256(("CUPSDrucken\n" + f.vorlage).toUtf8()).toHex()));
+    }
 }
 
 TEST_P(CUPSBestaetigungTest, ThePrintDialogConfirmsWhatTheUserTypedButNotWhatTheDatabaseGave)

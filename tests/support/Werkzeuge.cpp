@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,13 +35,29 @@ ToolResult RunTool(const QString& program, const QStringList& arguments)
     return result;
 }
 
-::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt)
+namespace {
+
+// Swallows every paint of the process it is installed in.
+class KeinMalen : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        return e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose;
+    }
+};
+
+} // namespace
+
+::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt, std::chrono::milliseconds grenze)
 {
     std::fflush(nullptr);
     const pid_t kind = ::fork();
     if (kind < 0)
         return ::testing::AssertionFailure() << "fork failed";
     if (kind == 0) {
+        KeinMalen keinMalen;
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(&keinMalen);
         try {
             schritt();
         } catch (...) {
@@ -47,9 +65,22 @@ ToolResult RunTool(const QString& program, const QStringList& arguments)
         }
         std::_Exit(0);
     }
+    const auto ende = std::chrono::steady_clock::now() + grenze;
     int status = 0;
-    if (::waitpid(kind, &status, 0) != kind)
-        return ::testing::AssertionFailure() << "waitpid failed";
+    for (;;) {
+        const pid_t fertig = ::waitpid(kind, &status, WNOHANG);
+        if (fertig == kind)
+            break;
+        if (fertig < 0 && errno != EINTR)
+            return ::testing::AssertionFailure() << "waitpid failed";
+        if (std::chrono::steady_clock::now() > ende) {
+            ::kill(kind, SIGKILL);
+            ::waitpid(kind, &status, 0);
+            return ::testing::AssertionFailure()
+                   << "the step did not end within " << grenze.count() << " ms; its process was killed";
+        }
+        ::usleep(10000);
+    }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         return ::testing::AssertionSuccess();
     if (WIFEXITED(status))
@@ -62,6 +93,14 @@ void Toete()
 {
     ::kill(::getpid(), SIGKILL);
     std::abort();
+}
+
+unsigned Modus(const QString& pfad)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return ~0u;
+    return st.st_mode & 07777;
 }
 
 ::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace testsupport {
@@ -24,10 +25,19 @@ ToolResult RunTool(const QString& program, const QStringList& arguments);
 // the program: nothing of its own clean-up runs, no destructor, no rollback.
 // The child starts with the parent's open connections, whose sockets and
 // files it shares: the step replaces every one it would use by one of its
-// own and never closes them. Success when the child died of SIGKILL.
-::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt);
+// own and never closes them. The child paints no window: it has none of the
+// parent's threads, and a paint would wait for Qt's drawing threads that the
+// parent had running. Success when the child died of SIGKILL; a child still
+// running after the limit is killed, and that is a failure, not a hang of
+// the whole run.
+::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt,
+                                         std::chrono::milliseconds grenze = std::chrono::seconds(60));
 // Ends the running process as a kill does: the hook a step installs.
 [[noreturn]] void Toete();
+
+// The permission bits of a file (0600 for its owner alone), or ~0u when it
+// cannot be read.
+unsigned Modus(const QString& pfad);
 
 // Makes the lines ("key\ttext\n", "\\r" for a carriage return) the table of
 // the program's language, as a translation file of the resources would. The

@@ -3,7 +3,8 @@
 // The count of the entries whose date in the column lies in the filter's
 // period, as one number: the chart's grouped count summed over its years.
 // Tests compare a chart's bars, each counted alone through it, with what the
-// chart shows.
+// chart shows. Its filter clause is the charts' own; ZaehlungTest holds it
+// against counts written out in the test.
 
 #include "db/DBInterface.h"
 #include "platform/Database.h"

@@ -96,7 +96,7 @@ TEST_P(Deletions, AnIDIsOnlyEverItself)
     EXPECT_EQ(Count("Ersteller"), 1);
     EXPECT_EQ(Count("Kategorien"), 1);
     EXPECT_EQ(Count("Projekte"), 1);
-    EXPECT_EQ(Count("Geloescht"), 3);
+    EXPECT_EQ(Count("Geloescht"), 0) << "a deletion that deleted no row is not logged";
 
     // Applied as a row, it is a new creator under exactly that ID.
     ASSERT_EQ(Befehl("SetErsteller", boese + "<Spalte>Evil<Spalte>2025-03-01 00:00:00 +0000"),
@@ -108,6 +108,7 @@ TEST_P(Deletions, AnIDIsOnlyEverItself)
               "<ZVX><SetGeloeschtOK></ZVX>");
     EXPECT_EQ(Count("Ersteller"), 1);
     EXPECT_EQ(Row("Ersteller", "e1").Text("Name"), "Creator");
+    EXPECT_EQ(Count("Geloescht"), 1);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "platform/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "support/KeineDateien.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
@@ -15,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 namespace synctest {
 namespace {
@@ -191,6 +195,48 @@ TEST_P(SyncDatei, AFolderThatCannotBeWrittenChangesNothing)
     EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), At(2024, 1, 4, 15, 0, 0));
     EXPECT_EQ(Count("Geloescht"), 1);
     EXPECT_FALSE(Fortschritt::IfOpen());
+}
+
+// The stick fills up midway (a file size limit): the old file stays byte
+// for byte, and the export counts as not done: the next one sends the same.
+TEST_P(SyncDatei, AWriteThatFailsMidwayKeepsTheOldFileAndChangesNothing)
+{
+    Fuelle();
+    Eintrag gross;
+    gross.id = QStringLiteral("P3");
+    gross.textfeld = QString(20000, QLatin1Char('t'));
+    gross.geaendert = At(2023, 12, 22);
+    Projekt(gross);
+    const QDateTime letzte = At(2023, 6, 1, 15, 0, 0);
+    for (const bool komplett : {true, false}) {
+        SCOPED_TRACE(komplett ? "complete" : "changed");
+        Programm().VorEin().SetLetztExportZeit(letzte);
+        Schreibe(QStringLiteral("out.zvx"), "the old exchange file");
+        Programm().Seam().messages.clear();
+        const bool reset = GlobalReset;
+        const QDateTime eingearbeitet = EingearbeitetDatum;
+        const QDateTime abgleich = LetztAbgleich;
+        {
+            testsupport::DateiGrenze grenze(4096);
+            Exportiere(komplett);
+        }
+        QFile f(Pfad(QStringLiteral("out.zvx")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the old exchange file"));
+        EXPECT_EQ(Programm().Seam().messages,
+                  QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EFBIG))});
+        EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), letzte);
+        EXPECT_EQ(Count("Geloescht"), 1) << "the deletion log is not purged";
+        EXPECT_EQ(GlobalReset, reset);
+        EXPECT_EQ(EingearbeitetDatum, eingearbeitet);
+        EXPECT_EQ(LetztAbgleich, abgleich);
+        EXPECT_FALSE(Fortschritt::IfOpen());
+        EXPECT_EQ(QDir(ordner_).entryList({QStringLiteral("*.zvx*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("out.zvx")});
+    }
+    // With room again the same export goes out whole, the large entry too.
+    EXPECT_TRUE(Exportiere(false).contains(QString(20000, QLatin1Char('t')).toUtf8()));
+    EXPECT_GT(Programm().VorEin().GetLetztExportZeit(), letzte);
 }
 
 TEST_P(SyncDatei, RoundTripThroughACompleteFile)

@@ -1,0 +1,62 @@
+#include "platform/SystemCause.h"
+
+#include "platform/DatabaseError.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace fw {
+
+namespace {
+
+// SQLite's code of a failed read or write of the file itself.
+constexpr int SQLiteIoErrorCode = 10;
+// The server's SQLSTATE for a disk without room.
+const QString PgDiskFull = QStringLiteral("53100");
+
+bool NoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+} // namespace
+
+QString SystemWords(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+QString NoRoomCause(int error)
+{
+    return NoRoom(error) ? SystemWords(error) : QString();
+}
+
+QString NoRoomCause(const DatabaseError& error)
+{
+    // SQLite says "full" for a full disk and for a file at its largest
+    // size; a quota or a size limit of the system reaches it as a failed
+    // write, with the system's number.
+    if (error.SqlState().isEmpty() && error.Code() == SQLiteFullCode)
+        return error.Message();
+    if (error.SqlState() == PgDiskFull)
+        return error.Message();
+    if (error.SqlState().isEmpty() && error.Code() == SQLiteIoErrorCode)
+        return NoRoomCause(error.SystemError());
+    return QString();
+}
+
+QString Cause(const DatabaseError& error)
+{
+    if (error.SystemError() != 0)
+        return SystemWords(error.SystemError());
+    return error.Message();
+}
+
+QString WithCause(const QString& message, const QString& cause)
+{
+    if (cause.isEmpty())
+        return message;
+    return message + QStringLiteral("\n\n") + cause;
+}
+
+} // namespace fw

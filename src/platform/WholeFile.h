@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace fw {
+
+// How writing a file whole came out: written, or not, and then the system's
+// error number when the system refused something (0 when the content could
+// not be made, or the writer was cancelled).
+struct FileWritten {
+    bool ok = false;
+    int error = 0;
+
+    explicit operator bool() const { return ok; }
+};
+
+// Who may read the file written.
+enum class FileAccess {
+    Usual,     // an existing file keeps its rights; a new one gets the usual ones (the umask's)
+    OwnerOnly, // its owner alone (0600), whatever rights the file had: it holds a secret
+};
+
+// Every file the program writes is written whole, through this one writer:
+// the content goes to a temporary file beside the target, block by block,
+// every block checked, and only once it is complete, flushed and synced to
+// the disk is it renamed over the target, after which the folder is synced.
+// Until then the target stays as it was, byte for byte; on any failure (a
+// full disk, a file size limit, a folder that cannot be written) or without
+// Commit() the temporary file is removed and the target is untouched.
+//
+//     fw::WholeFileWriter datei(pfad);
+//     if (!datei.Open())
+//         return datei.Result();
+//     datei.write(kopf);          // or a QTextStream, QImage::save ... on it
+//     datei.write(zeilen);
+//     return datei.Commit();      // the failure of any write before, too
+//
+// Rights: where the file system has none (a FAT stick), the file is written
+// all the same; the mount decides who may read it. A link at the target is
+// followed: the file it leads to is replaced, the link stays.
+class WholeFileWriter final : public QIODevice {
+public:
+    explicit WholeFileWriter(const QString& path, FileAccess access = FileAccess::Usual);
+    ~WholeFileWriter() override;
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    // A new file takes the rights of this file in place of the usual ones
+    // (an existing target keeps its own).
+    void SetRightsOf(const QString& model) { model_ = model; }
+    // The modification time the file is to have in place of the time of the
+    // write.
+    void SetModificationTime(const QDateTime& time) { modified_ = time; }
+
+    // Makes the temporary file and opens the device for writing.
+    FileWritten Open();
+    // Everything short of the rename: the rest of the buffer written, the
+    // file synced to the disk, its rights and time set, the temporary file
+    // closed. For a caller that puts the file in place later.
+    FileWritten Complete();
+    // Complete(), then the file takes the target's place. The failure of any
+    // write before it is this result too.
+    FileWritten Commit();
+    // Drops the temporary file; the target stays as it was.
+    void Cancel();
+
+    // The outcome so far: the first failure, or ok while nothing failed.
+    FileWritten Result() const { return {error_ == 0 && !cancelled_, error_}; }
+    // The path the file is written to (a link at the target followed).
+    const QString& Target() const { return target_; }
+
+    bool isSequential() const override { return true; }
+    void close() override;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    bool WriteOut(const char* data, qint64 len);
+    void Fail(int error);
+    void Discard();
+
+    QString target_;
+    QString temp_;
+    FileAccess access_;
+    QString model_;
+    std::optional<QDateTime> modified_;
+    QByteArray buffer_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool cancelled_ = false;
+    bool complete_ = false;
+    bool committed_ = false;
+};
+
+// The whole file from bytes.
+FileWritten WriteFileWhole(const QString& path, QByteArrayView bytes, FileAccess access = FileAccess::Usual);
+// The whole file from what write puts on the device; write returns false when
+// it cannot make the content (or is to stop), and nothing is replaced.
+FileWritten WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write,
+                           FileAccess access = FileAccess::Usual);
+
+} // namespace fw

@@ -1,0 +1,173 @@
+// A team's installations on one server database, each a process of its own
+// running the program's code: the isolation level the program works with,
+// new IDs while another installation imports, and no ID handed out twice.
+
+#include "support/Installationen.h"
+#include "support/Databases.h"
+#include "support/ProgramScope.h"
+
+#include "db/DBInterface.h"
+#include "db/DBSchema.h"
+#include "db/UniqueID.h"
+#include "exchange/Import.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/Transaction.h"
+
+#include <QSet>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+
+QStringList Zeilen(const std::string& text)
+{
+    return QString::fromStdString(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Saves as many new entries, one after another, and names their IDs.
+testsupport::Installation::Schritt Speichere(int anzahl)
+{
+    return [anzahl](std::string& aus) {
+        for (int n = 0; n < anzahl; ++n)
+            aus += testsupport::SpeichereEintrag().toStdString() + "\n";
+    };
+}
+
+// Runs them together; all the IDs they named.
+QStringList Zusammen(std::vector<std::unique_ptr<testsupport::Installation>>& alle)
+{
+    std::vector<std::string> ausgaben;
+    EXPECT_TRUE(testsupport::AlleBereit(alle));
+    EXPECT_TRUE(testsupport::AlleLosBisEnde(alle, ausgaben));
+    QStringList ids;
+    for (const std::string& aus : ausgaben)
+        ids << Zeilen(aus);
+    return ids;
+}
+
+// Rows of the import: a title and a text each, the rest empty.
+class ImportZeilen : public Import::Zeilen {
+public:
+    explicit ImportZeilen(int anzahl) : anzahl_(anzahl) {}
+    int Anzahl() const override { return anzahl_; }
+    QString Zelle(int zeile, int spalte) const override
+    {
+        if (spalte == 12)
+            return QStringLiteral("Importiert %1").arg(zeile);
+        return spalte == 13 ? QStringLiteral("Text") : QString();
+    }
+
+private:
+    int anzahl_;
+};
+
+// The import of 2,000 rows, stopping halfway when asked (the transaction
+// open), that names the IDs it gave.
+testsupport::Installation::Schritt Importiere(bool anhalten)
+{
+    return [anhalten](std::string& aus) {
+        int zeile = 0;
+        if (Import::Importiere(ImportZeilen(2000), [&] {
+                if (++zeile == 1000 && anhalten)
+                    testsupport::Installation::Halt();
+            }))
+            throw std::runtime_error("the import failed");
+        fw::RowSet rs =
+            GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select ID from Projekte where Textfeld = 'Text'"));
+        for (; !rs.IsEOF(); rs.MoveNext())
+            aus += rs.Text(QStringLiteral("ID")).toStdString() + "\n";
+    };
+}
+
+class Installationen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto conn = server_.Connect();
+        ASSERT_TRUE(DBSchema::DBAnlegen(*conn, DBSchema::TypServer));
+    }
+
+    testsupport::Installation::Schritt Start() const
+    {
+        const fw::ServerParams server = server_.Params();
+        return [server](std::string&) { testsupport::ServerInstallation(server); };
+    }
+
+    testsupport::ProgramScope programm_;
+    testsupport::PgTestDatabase server_;
+};
+
+TEST_F(Installationen, ADatabaseThatDefaultsToRepeatableReadRunsTheProgramsTransactionsReadCommitted)
+{
+    {
+        auto conn = server_.Connect();
+        conn->SQLExecute(QStringLiteral("ALTER DATABASE ") + server_.Params().database +
+                         QStringLiteral(" SET default_transaction_isolation = 'repeatable read'"));
+    }
+    auto conn = server_.Connect();
+    fw::Transaction transaktion(*conn);
+    EXPECT_EQ(conn->SQLSelect(QStringLiteral("show transaction_isolation")).Value(0).toString(),
+              QStringLiteral("read committed"));
+    transaktion.Commit();
+
+    // Two installations saving at the same time meet at the stored counter.
+    std::vector<std::unique_ptr<testsupport::Installation>> beide;
+    for (int i = 0; i < 2; ++i)
+        beide.push_back(std::make_unique<testsupport::Installation>(Start(), Speichere(150)));
+    const QStringList ids = Zusammen(beide);
+    EXPECT_EQ(ids.size(), 300);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+}
+
+TEST_F(Installationen, ANewIDDoesNotWaitForAnotherInstallationsImport)
+{
+    testsupport::Installation import(Start(), Importiere(true));
+    ASSERT_TRUE(import.Bereit());
+    import.Los();
+    ASSERT_TRUE(import.Bereit()) << "the import did not get halfway";
+
+    // This installation asks for an ID while the import's transaction is
+    // open. Should it wait for the import, the import goes on after a while,
+    // and the wait shows.
+    testsupport::ServerInstallation(server_.Params());
+    std::atomic<bool> weiter{false};
+    std::thread aufpasser([&] {
+        for (int i = 0; i < 300 && !weiter; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!weiter.exchange(true))
+            import.Weiter();
+    });
+    const Uhr::time_point start = Uhr::now();
+    const QString id = Hilfsroutinen::GetUniqueID();
+    const auto dauer = std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - start);
+    if (!weiter.exchange(true))
+        import.Weiter();
+    aufpasser.join();
+    EXPECT_LT(dauer.count(), 100) << "the ID waited for the import";
+
+    std::string zeilen;
+    ASSERT_TRUE(import.Ende(zeilen)) << zeilen;
+    const QStringList importiert = Zeilen(zeilen);
+    EXPECT_EQ(importiert.size(), 2000);
+    EXPECT_FALSE(importiert.contains(id)) << "the import holds the same ID";
+}
+
+TEST_F(Installationen, FourSavingWhileAFifthImportsNeverShareAnID)
+{
+    std::vector<std::unique_ptr<testsupport::Installation>> alle;
+    for (int i = 0; i < 4; ++i)
+        alle.push_back(std::make_unique<testsupport::Installation>(Start(), Speichere(500)));
+    alle.push_back(std::make_unique<testsupport::Installation>(Start(), Importiere(false)));
+    const QStringList ids = Zusammen(alle);
+    EXPECT_EQ(ids.size(), 4 * 500 + 2000);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << "an ID handed out twice";
+    auto conn = server_.Connect();
+    EXPECT_EQ(conn->SQLSelect(QStringLiteral("select count(*) from Projekte")).Value(0).toLongLong(), ids.size());
+}
+
+} // namespace

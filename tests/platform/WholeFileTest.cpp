@@ -1,0 +1,298 @@
+// The one writer of whole files: a write that fails at any point (a block,
+// the flush of the last one) leaves the old file byte for byte and nothing
+// beside it; a complete one takes the old file's place with its rights.
+#include "platform/WholeFile.h"
+
+#include "platform/SystemCause.h"
+#include "support/DateiGrenze.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <functional>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <optional>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Alt = "old content\n";
+
+QByteArray Inhalt(const QString& pfad)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+void Lege(const QString& pfad, const QByteArray& bytes, mode_t rechte = 0644)
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(pfad).constData(), rechte), 0);
+}
+
+mode_t Rechte(const QString& pfad)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(pfad).constData(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+QStringList Dateien(const QTemporaryDir& ordner)
+{
+    return QDir(ordner.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The ways a writer of the program puts its content on the device.
+using Schreiben = std::function<bool(QIODevice&)>;
+
+Schreiben InStuecken(qsizetype groesse, qsizetype stueck)
+{
+    return [=](QIODevice& d) {
+        const QByteArray teil(stueck, 'x');
+        for (qsizetype n = 0; n < groesse; n += stueck)
+            d.write(teil);
+        return true;
+    };
+}
+
+TEST(WholeFile, AWriteThatFailsMidwayLeavesTheOldFileAndNothingBeside)
+{
+    struct Fall {
+        const char* was;
+        rlim_t grenze;
+        Schreiben schreiben;
+    };
+    const Fall faelle[] = {
+        {"one large block", 100000, [](QIODevice& d) { return d.write(QByteArray(1 << 20, 'x')) == 1 << 20; }},
+        {"many small writes, a block fails", 100000, InStuecken(1 << 20, 100)},
+        {"the last block fails when it is flushed", 70000, InStuecken(80000, 100)},
+        {"all of it still in the buffer at the flush", 1000, InStuecken(5000, 10)},
+        {"a text stream", 100000,
+         [](QIODevice& d) {
+             QTextStream s(&d);
+             for (int i = 0; i < 100000; ++i)
+                 s << "line " << i << '\n';
+             return true;
+         }},
+    };
+    for (const Fall& f : faelle) {
+        for (const bool altDa : {true, false}) {
+            SCOPED_TRACE(std::string(f.was) + (altDa ? ", over an old file" : ", a new file"));
+            QTemporaryDir ordner;
+            const QString ziel = ordner.filePath(QStringLiteral("ziel.txt"));
+            if (altDa)
+                Lege(ziel, Alt);
+            fw::FileWritten ergebnis;
+            {
+                testsupport::DateiGrenze grenze(f.grenze);
+                ergebnis = fw::WriteFileWhole(ziel, f.schreiben);
+            }
+            EXPECT_FALSE(ergebnis);
+            EXPECT_EQ(ergebnis.error, EFBIG);
+            EXPECT_EQ(Inhalt(ziel), altDa ? Alt : QByteArray("(none)"));
+            EXPECT_EQ(Dateien(ordner), altDa ? QStringList{QStringLiteral("ziel.txt")} : QStringList());
+        }
+    }
+}
+
+TEST(WholeFile, AWholeFileTakesTheOldOnesPlaceWithItsRights)
+{
+    const mode_t maske = ::umask(022);
+    ::umask(maske);
+    struct Fall {
+        const char* was;
+        std::optional<mode_t> alt; // the old file's rights; none: no old file
+        fw::FileAccess zugriff;
+        std::optional<mode_t> muster; // the rights of a model for a new file
+        mode_t erwartet;
+    };
+    const Fall faelle[] = {
+        {"an old file keeps its rights", 0640, fw::FileAccess::Usual, {}, 0640},
+        {"a new file gets the usual rights", {}, fw::FileAccess::Usual, {}, mode_t(0666 & ~maske)},
+        {"a new file takes the model's rights", {}, fw::FileAccess::Usual, 0604, 0604},
+        {"an old file keeps its own, not the model's", 0660, fw::FileAccess::Usual, 0604, 0660},
+        {"a secret's file is its owner's alone", 0644, fw::FileAccess::OwnerOnly, {}, 0600},
+        {"a new secret's file too", {}, fw::FileAccess::OwnerOnly, 0644, 0600},
+    };
+    const QDateTime zeit = QDateTime::fromSecsSinceEpoch(1700000000);
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        QTemporaryDir ordner;
+        const QString ziel = ordner.filePath(QStringLiteral("ziel.txt"));
+        if (f.alt)
+            Lege(ziel, Alt, *f.alt);
+        fw::WholeFileWriter datei(ziel, f.zugriff);
+        if (f.muster) {
+            const QString muster = ordner.filePath(QStringLiteral("muster"));
+            Lege(muster, "m", *f.muster);
+            datei.SetRightsOf(muster);
+        }
+        datei.SetModificationTime(zeit);
+        ASSERT_TRUE(datei.Open());
+        datei.write("new ");
+        datei.write(QByteArray(200000, 'n'));
+        EXPECT_EQ(Inhalt(ziel), f.alt ? Alt : QByteArray("(none)")) << "untouched until the commit";
+        EXPECT_TRUE(datei.Commit());
+        EXPECT_EQ(Inhalt(ziel), "new " + QByteArray(200000, 'n'));
+        EXPECT_EQ(Rechte(ziel), f.erwartet);
+        EXPECT_EQ(QFileInfo(ziel).lastModified(), zeit);
+        EXPECT_EQ(Dateien(ordner).filter(QStringLiteral("ziel")), QStringList{QStringLiteral("ziel.txt")});
+    }
+}
+
+TEST(WholeFile, ALinkStaysAndTheFileItLeadsToIsReplaced)
+{
+    QTemporaryDir ordner;
+    const QString echt = ordner.filePath(QStringLiteral("echt.txt"));
+    const QString link = ordner.filePath(QStringLiteral("link.txt"));
+    Lege(echt, Alt);
+    ASSERT_TRUE(QFile::link(echt, link));
+    EXPECT_TRUE(fw::WriteFileWhole(link, QByteArrayView("neu")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Inhalt(echt), "neu");
+    EXPECT_EQ(Dateien(ordner), (QStringList{QStringLiteral("echt.txt"), QStringLiteral("link.txt")}));
+}
+
+TEST(WholeFile, NothingIsReplacedWhenTheFileCannotBeMadeOrItsWriterGivesUp)
+{
+    struct Fall {
+        const char* was;
+        const char* ziel;
+        std::function<fw::FileWritten(const QString&)> schreibe;
+        int fehler;
+    };
+    const auto bytes = [](const QString& ziel) { return fw::WriteFileWhole(ziel, QByteArrayView("neu")); };
+    const Fall faelle[] = {
+        {"a folder that is not there", "fehlt/ziel.txt", bytes, ENOENT},
+        {"a folder in the file's place", "ordner", bytes, EISDIR},
+        {"the content cannot be made", "ziel.txt",
+         [](const QString& ziel) {
+             return fw::WriteFileWhole(ziel, [](QIODevice& d) {
+                 d.write("neu");
+                 return false;
+             });
+         },
+         0},
+        {"cancelled", "ziel.txt",
+         [](const QString& ziel) {
+             fw::WholeFileWriter datei(ziel);
+             datei.Open();
+             datei.write("neu");
+             datei.Cancel();
+             return datei.Commit();
+         },
+         0},
+        {"complete, but left before it is put in place", "ziel.txt",
+         [](const QString& ziel) {
+             fw::WholeFileWriter datei(ziel);
+             datei.Open();
+             datei.write("neu");
+             return datei.Complete() ? fw::FileWritten{} : fw::FileWritten{false, -1};
+         },
+         0},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        QTemporaryDir ordner;
+        ASSERT_TRUE(QDir(ordner.path()).mkdir(QStringLiteral("ordner")));
+        const QString ziel = ordner.filePath(QStringLiteral("ziel.txt"));
+        Lege(ziel, Alt);
+        const fw::FileWritten ergebnis = f.schreibe(ordner.filePath(QString::fromLatin1(f.ziel)));
+        EXPECT_FALSE(ergebnis);
+        EXPECT_EQ(ergebnis.error, f.fehler) << fw::SystemWords(ergebnis.error).toStdString();
+        EXPECT_EQ(Inhalt(ziel), Alt);
+        EXPECT_EQ(Dateien(ordner), (QStringList{QStringLiteral("ordner"), QStringLiteral("ziel.txt")}));
+        EXPECT_TRUE(QDir(ordner.filePath(QStringLiteral("ordner"))).isEmpty());
+    }
+}
+
+// ---------------------------------------------------------------- no rights
+
+// From here on every change of a file's rights fails, as on a file system
+// that keeps none (a FAT stick): chmod and its kin answer EPERM.
+bool OhneRechte()
+{
+#if defined(__x86_64__)
+    constexpr __u32 arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr __u32 arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    constexpr __u32 eperm = SECCOMP_RET_ERRNO | EPERM;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_chmod
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_chmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, eperm),
+#endif
+#ifdef __NR_fchmodat2
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, eperm),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, eperm),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, eperm),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog programm{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programm, 0, 0) == 0;
+}
+
+TEST(WholeFile, WhereRightsCannotBeSetASecretsFileIsWrittenAllTheSame)
+{
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("geheim"));
+    Lege(ziel, Alt, 0600);
+    // In a child of its own: the filter cannot be taken back.
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (!OhneRechte() || ::chmod(QFile::encodeName(ziel).constData(), 0600) == 0)
+            ::_exit(2);
+        ::_exit(fw::WriteFileWhole(ziel, QByteArrayView("neu"), fw::FileAccess::OwnerOnly) ? 0 : 1);
+    }
+    int status = 0;
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(kind, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > ende) {
+            ::kill(kind, SIGKILL);
+            ::waitpid(kind, &status, 0);
+            FAIL() << "the child did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "this system cannot refuse the change of rights";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Inhalt(ziel), "neu");
+    EXPECT_EQ(Dateien(ordner), QStringList{QStringLiteral("geheim")});
+}
+
+} // namespace
