@@ -91,7 +91,7 @@ void SchreibeAbschnitt(QIODevice& datei, const char* name, const QString& zeilen
 }
 
 // The four tables of an exchange file, in the order they are imported.
-constexpr const char* Tabellen[] = {Ersteller, Kategorien, Projekte, Geloescht};
+const char* const Tabellen[] = {Ersteller, Kategorien, Projekte, Geloescht};
 using Abschnitte = std::array<intern::Abschnitt, std::size(Tabellen)>;
 
 // Why a file cannot be imported, judged before anything is changed: each
