@@ -1,9 +1,11 @@
 #pragma once
 
 // The plain loops' reading of the exchange dialect in UTF-8 bytes: finding a
-// tag (letter case ignored, as the program looks for the dialect's tags) and
-// cutting a text at its separators.
+// tag (letter case ignored, as the program looks for the dialect's tags),
+// cutting a text at its separators, and a value's markup written as
+// references and read back.
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <cstring>
@@ -46,6 +48,52 @@ inline std::vector<QByteArrayView> Teile(QByteArrayView text, QByteArrayView tre
     Zerlege(
         text, trenner, [&](QByteArrayView teil) { teile.push_back(teil); }, fall);
     return teile;
+}
+
+// Appends the value as the dialect writes it: "&#60;" for a "<" before an
+// ASCII letter, "/", the long s or the Kelvin sign (a tag's beginning, letter
+// case ignored), "&#38;" for an "&" before "#"; every other byte as it is.
+inline void Maskiere(QByteArray& ziel, QByteArrayView wert)
+{
+    qsizetype von = 0;
+    for (qsizetype i = 0; i + 1 < wert.size(); ++i) {
+        const char c = wert[i];
+        if (c != '<' && c != '&')
+            continue;
+        const QByteArrayView rest = wert.sliced(i + 1);
+        const char n = char(rest[0] | 0x20);
+        const bool marke = c == '&' ? rest[0] == '#'
+                                    : (n >= 'a' && n <= 'z') || rest[0] == '/' || rest.startsWith("\xC5\xBF") ||
+                                          rest.startsWith("\xE2\x84\xAA");
+        if (!marke)
+            continue;
+        ziel += wert.sliced(von, i - von);
+        ziel += c == '<' ? "&#60;" : "&#38;";
+        von = i + 1;
+    }
+    ziel += wert.sliced(von);
+}
+
+// The value with the two references Maskiere writes made characters again,
+// in puffer when there is one; false when it holds any other reference.
+inline bool Demaskiere(QByteArrayView& wert, QByteArray& puffer)
+{
+    qsizetype i = wert.indexOf("&#");
+    if (i < 0)
+        return true;
+    puffer.clear();
+    qsizetype von = 0;
+    for (; i >= 0; i = wert.indexOf("&#", von)) {
+        const QByteArrayView rest = wert.sliced(i);
+        if (!rest.startsWith("&#38;") && !rest.startsWith("&#60;"))
+            return false;
+        puffer += wert.sliced(von, i - von);
+        puffer += rest[2] == '3' ? '&' : '<';
+        von = i + 5;
+    }
+    puffer += wert.sliced(von);
+    wert = puffer;
+    return true;
 }
 
 } // namespace zerlegen

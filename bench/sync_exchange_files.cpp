@@ -10,11 +10,10 @@
 //   every row its ID looked up (an update when it is there, else an insert),
 //   the number read, every date turned from the exchange text into the stored
 //   one (the no-date text into the no-date value) after the same range
-//   checks, with the time zone asked once a day whether the clocks change on
-//   it (a time of such a day must be one the clocks show), the category
-//   marker emptied, the texts searched for character
-//   references, the import's time stamp and the empty styled text added, all
-//   in one transaction.
+//   checks, the category marker emptied, the texts, keys and categories
+//   searched for character references and the markup's references made
+//   characters again, the import's time stamp and the empty styled text
+//   added, all in one transaction.
 // Before the timing both exports write the same bytes and both imports leave
 // the same rows (the exchanged tables compared row for row, column by column,
 // type and bytes); after it the imports' rows are compared once more.
@@ -52,7 +51,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -131,9 +129,10 @@ void ExportProgramm()
     Synchronisieren::SyncExport(true);
 }
 
-// The complete file from a prepared select: stored texts as they are, a date
-// as its stored text and the fixed suffix (or the no-date text), an empty
-// category as the marker. The other tables are empty.
+// The complete file from a prepared select: stored texts as they are but for
+// their markup (a "<" that opens a tag, an "&" that opens a reference), a
+// date as its stored text and the fixed suffix (or the no-date text), an
+// empty category as the marker. The other tables are empty.
 void ExportPlain()
 {
     Sqlite db = Oeffne(Data().db);
@@ -149,6 +148,7 @@ void ExportPlain()
     QString out = QStringLiteral("<GlobalReset><ErstellerTabelle></ErstellerTabelle><KategorienTabelle></"
                                  "KategorienTabelle><ProjekteTabelle>");
     bool first = true;
+    QByteArray wert; // a text with its markup written as references
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         if (!first)
             out += QLatin1String("<Zeile>");
@@ -175,7 +175,9 @@ void ExportPlain()
                 }
                 [[fallthrough]];
             default:
-                out += QString::fromUtf8(t, n);
+                wert.clear();
+                zerlegen::Maskiere(wert, QByteArrayView(t, n));
+                out += QString::fromUtf8(wert);
             }
         }
     }
@@ -214,28 +216,11 @@ int Ziffern(QByteArrayView t, qsizetype von, qsizetype laenge)
     return wert;
 }
 
-// Whether the clocks change on a day: its local midnight and the next lie
-// other than 24 hours apart. The time zone is asked once a day.
-class Umstellungen {
-public:
-    bool An(int jahr, int monat, int tag)
-    {
-        const QDate datum(jahr, monat, tag);
-        const auto [platz, neu] = tage_.try_emplace(datum.toJulianDay(), false);
-        if (neu)
-            platz->second = QDateTime(datum, QTime(0, 0)).secsTo(QDateTime(datum.addDays(1), QTime(0, 0))) != 24 * 3600;
-        return platz->second;
-    }
-
-private:
-    std::unordered_map<qint64, bool> tage_;
-};
-
 // An exchange date "yyyy-MM-dd HH:mm:ss +0000" as the database keeps it,
 // checked field by field as the import checks it; the no-date text
-// "1970-01-01 ..." is the no-date value. On a day the clocks change the time
-// must be one they show.
-QByteArray Datum(QByteArrayView t, Umstellungen& umstellungen)
+// "1970-01-01 ..." is the no-date value. The digits are kept as they came,
+// also for a time that the local clocks skip.
+QByteArray Datum(QByteArrayView t)
 {
     if (t.size() < 19)
         Fail(QStringLiteral("the plain import reads only whole dates"));
@@ -248,9 +233,6 @@ QByteArray Datum(QByteArrayView t, Umstellungen& umstellungen)
     if (jahr < 1 || monat < 1 || monat > 12 || tag < 1 || tag > tage[monat - 1] + (monat == 2 && schaltjahr) ||
         stunde > 23 || minute > 59 || sekunde > 59)
         Fail(QStringLiteral("the file holds a date that is not valid"));
-    if (umstellungen.An(jahr, monat, tag) &&
-        !QDateTime(QDate(jahr, monat, tag), QTime(stunde, minute, sekunde)).isValid())
-        Fail(QStringLiteral("the plain import reads no time that the clocks skip"));
     char text[24];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", jahr, monat, tag, stunde, minute, sekunde);
     return QByteArray(text, 19);
@@ -289,7 +271,7 @@ void ImportPlain()
                        "Geaendert = ?16, Eingearbeitet = ?17, TextStyled = ?18 where ID = ?1",
                        -1, &aendern, nullptr);
     QByteArray daten[16]; // the dates as the database keeps them
-    Umstellungen umstellungen;
+    QByteArray texte[16]; // the texts whose markup came as references
     zerlegen::Zerlege(rows, "<Zeile>", [&](QByteArrayView row) {
         int n = 0;
         QByteArrayView spalten[16];
@@ -301,6 +283,8 @@ void ImportPlain()
         if (n != 16 || spalten[0].isEmpty())
             return;
         // The values are bound where they stand in the file's bytes.
+        if (!zerlegen::Demaskiere(spalten[0], texte[0]))
+            Fail(QStringLiteral("the plain import takes no other character references"));
         sqlite3_bind_text(da, 1, spalten[0].data(), int(spalten[0].size()), SQLITE_STATIC);
         const bool vorhanden = sqlite3_step(da) == SQLITE_ROW;
         sqlite3_reset(da);
@@ -314,16 +298,16 @@ void ImportPlain()
                                    sqlite3_int64(std::trunc(std::strtod(s.toByteArray().constData(), nullptr))));
                 continue;
             case Form::Datum:
-                daten[i] = Datum(s, umstellungen);
+                daten[i] = Datum(s);
                 s = daten[i];
                 break;
             case Form::Kategorie:
                 if (s.compare("-undefined-", Qt::CaseInsensitive) == 0)
                     s = "";
-                break;
+                [[fallthrough]];
             case Form::Text:
-                if (s.contains("&#"))
-                    Fail(QStringLiteral("the plain import takes no character references"));
+                if (!zerlegen::Demaskiere(s, texte[i]))
+                    Fail(QStringLiteral("the plain import takes no other character references"));
                 break;
             }
             sqlite3_bind_text(stmt, i + 1, s.data(), int(s.size()), SQLITE_STATIC);

@@ -6,6 +6,7 @@
 //   build/bench_sync_get_projekte --benchmark_repetitions=5
 //   /usr/bin/time -v build/bench_sync_get_projekte --benchmark_filter=GetProjekte   (peak memory)
 #include "Eintraege.h"
+#include "Zerlegen.h"
 
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
@@ -61,9 +62,10 @@ QString Program()
     return Synchronisieren::GetProjekte(true);
 }
 
-// The same text from a prepared statement: stored texts as they are, a date
-// as its stored text and the fixed suffix (or the no-date text), an empty
-// category as the marker.
+// The same text from a prepared statement: stored texts as they are but for
+// their markup (a "<" that opens a tag, an "&" that opens a reference), a
+// date as its stored text and the fixed suffix (or the no-date text), an
+// empty category as the marker.
 QString Plain()
 {
     sqlite3* db = nullptr;
@@ -79,6 +81,7 @@ QString Plain()
                                  Kategorie, Kategorie, Kategorie, Kategorie, Kategorie, Text,  Text,  Datum};
     QString out = QStringLiteral("<ZVX>");
     bool first = true;
+    QByteArray wert; // a text with its markup written as references
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         if (!first)
             out += QLatin1String("<Zeile>");
@@ -105,7 +108,9 @@ QString Plain()
                 }
                 [[fallthrough]];
             default:
-                out += QString::fromUtf8(t, n);
+                wert.clear();
+                zerlegen::Maskiere(wert, QByteArrayView(t, n));
+                out += QString::fromUtf8(wert);
             }
         }
     }

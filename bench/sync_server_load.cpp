@@ -6,11 +6,18 @@
 //     a plain server doing the same work by hand, and a control port; each
 //     on a free port. Prints "ports <server> <plain> <control>" and runs
 //     until it is terminated.
-//   bench_sync_server_load --slow PORT COUNT PER_ADDRESS
-//     Holds COUNT slow connections to 127.0.0.1:PORT open, PER_ADDRESS from
-//     each of 127.0.0.2, 127.0.0.3, ...: each sends one byte of a request
-//     header a second and is opened again when the server closes it. Prints
-//     "ready" once all are open and runs until it is terminated.
+//   bench_sync_server_load --slow|--stall|--pipeline PORT COUNT PER_ADDRESS
+//     Holds COUNT connections to 127.0.0.1:PORT open, PER_ADDRESS from each
+//     of 127.0.0.2, 127.0.0.3, ..., each opened again as soon as the server
+//     closes it. Prints "ready" once all are open and runs until it is
+//     terminated. What each connection does:
+//       --slow      sends one byte of a request header a second;
+//       --stall     sends a header announcing a body of 256 MB, then nothing;
+//       --pipeline  sends GetProjekte requests one after the other as fast as
+//                   the system takes them, and never reads an answer.
+//
+// The database holds the program's initial rows and 3,000 short entries, so
+// that GetProjekte has an answer of about 1 MB.
 //
 // The plain server reads what the program reads and answers what it answers:
 // it cuts the stream at each header's end and its Content-Length, takes the
@@ -19,13 +26,16 @@
 // sqlite3 select for every request and written in the exchange form (the
 // same bytes as the program's: compared before the clients start), and
 // stores the rows of "SetErsteller" with one plain sqlite3 insert or update
-// each, the values bound where they stand in the request.
+// each, the values bound where they stand in the request. It runs on the
+// program's own socket layer (fw::SocketSet), as the program's server does,
+// so that the two differ in their serving only.
 //
 // The control port answers GET /reset (deletes the creators the large
 // request stores, empties the program's repeat cache and takes the heap in
 // use as the base of the next peak), GET /peak (the heap's peak above that
 // base, in MB), GET /held (the heap held above it now, in MB) and GET /stored
 // (the length of the large request's stored name, -1 for none).
+#include "Eintraege.h"
 #include "HeapZaehler.h"
 #include "Zerlegen.h"
 
@@ -33,6 +43,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "platform/Database.h"
 #include "platform/Sockets.h"
+#include "platform/Transaction.h"
 #include "sync/HTTPServer.h"
 #include "sync/Synchronisieren.h"
 
@@ -54,6 +65,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -159,6 +171,23 @@ struct PlainDatenbank {
     }
 };
 
+// Accepts every connection onto the program's socket layer, as the
+// program's server does, and hands it on.
+class PlainListener : public QTcpServer {
+public:
+    std::function<void(fw::StreamSocket*)> neu;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (fw::StreamSocket* socket = sockets_.Add(descriptor, this))
+            neu(socket);
+    }
+
+private:
+    fw::SocketSet sockets_;
+};
+
 class PlainServer {
 public:
     // What it answers GetErsteller now.
@@ -167,26 +196,24 @@ public:
     explicit PlainServer(const QString& pfad) : db_(pfad)
     {
         server_.setListenBacklogSize(128);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                // As the program's: a peer that sends ahead meets flow
-                // control, not a buffer that takes in everything.
-                socket->setReadBufferSize(64 * 1024);
-                auto* puffer = new QByteArray;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket, puffer] { Lies(socket, *puffer); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, puffer] {
-                    delete puffer;
-                    socket->deleteLater();
-                });
-            }
-        });
+        server_.neu = [this](fw::StreamSocket* socket) {
+            // As the program's: a peer that sends ahead meets flow control,
+            // not a buffer that takes in everything.
+            socket->setReadBufferSize(64 * 1024);
+            auto* puffer = new QByteArray;
+            QObject::connect(socket, &fw::StreamSocket::readyRead, socket,
+                             [this, socket, puffer] { Lies(socket, *puffer); });
+            QObject::connect(socket, &fw::StreamSocket::disconnected, socket, [socket, puffer] {
+                delete puffer;
+                socket->deleteLater();
+            });
+        };
     }
     bool Listen() { return server_.listen(QHostAddress::Any, 0); }
     quint16 Port() const { return server_.serverPort(); }
 
 private:
-    void Lies(QTcpSocket* socket, QByteArray& puffer)
+    void Lies(fw::StreamSocket* socket, QByteArray& puffer)
     {
         puffer += socket->readAll();
         for (;;) {
@@ -253,7 +280,7 @@ private:
         return QByteArrayLiteral("<ZVX><SetErstellerOK></ZVX>");
     }
 
-    QTcpServer server_;
+    PlainListener server_;
     PlainDatenbank db_;
 };
 
@@ -318,8 +345,18 @@ int Gastgeber(int argc, char** argv)
     GlobaleDaten::Datenbank->Connect();
     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
     DBSchema::DBAnlegen(*GlobaleDaten::Datenbank, DBSchema::TypLokal); // with its initial creators
-    Synchronisieren::GlobalReset = true;                               // GetErsteller sends every creator
+    {
+        fw::Transaction t(*GlobaleDaten::Datenbank);
+        const QDateTime datum(QDate(2024, 1, 10), QTime(12, 0));
+        for (int i = 0; i < 3000; ++i)
+            testzeilen::Schreibe(*GlobaleDaten::Datenbank, eintraege::Kurz(i, datum, QString()));
+        t.Commit();
+    }
+    Synchronisieren::GlobalReset = true; // GetErsteller and GetProjekte send every row
 
+    // The clients, on addresses of 127.0.0.0/8, stand for hosts of the
+    // network: wrk for a phone, the flooding ones for other hosts.
+    HTTPServer::LoopbackEinPeer = false;
     HTTPServer server;
     if (!server.Listen(0)) {
         std::fprintf(stderr, "the sync server does not listen\n");
@@ -340,17 +377,23 @@ int Gastgeber(int argc, char** argv)
     return app.exec();
 }
 
-// ---------------------------------------------------------------- slow clients
+// ---------------------------------------------------------------- flooding clients
 
-struct Langsam {
+enum class Flut { Langsam, Stau, Pipeline };
+
+struct Verbindung {
     int fd = -1;
     in_addr_t von = 0;
     size_t gesendet = 0;
 };
 
 const char LangsamerKopf[] = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+// A header announcing the largest body the program takes, and no byte of it.
+const char StauKopf[] = "POST / HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n";
+// 63 bytes with an answer of about 1 MB.
+const char GetProjekte[] = "POST / HTTP/1.1\r\nContent-Length: 24\r\n\r\n<ZVX><GetProjekte></ZVX>";
 
-bool Oeffne(Langsam& l, quint16 port)
+bool Oeffne(Verbindung& l, quint16 port)
 {
     l.fd = socket(AF_INET, SOCK_STREAM, 0);
     if (l.fd < 0)
@@ -375,15 +418,58 @@ bool Oeffne(Langsam& l, quint16 port)
     return true;
 }
 
-int Langsame(quint16 port, int anzahl, int proAdresse)
+void Schliesse(Verbindung& l)
 {
-    std::vector<Langsam> alle(static_cast<size_t>(anzahl));
+    close(l.fd);
+    l.fd = -1;
+}
+
+// One turn of a connection: what its kind sends now. False when the server
+// has closed it.
+bool Sende(Flut art, Verbindung& l)
+{
+    switch (art) {
+    case Flut::Langsam: {
+        const char byte = LangsamerKopf[l.gesendet % (sizeof LangsamerKopf - 1)];
+        if (send(l.fd, &byte, 1, MSG_NOSIGNAL) == 1)
+            ++l.gesendet;
+        return true;
+    }
+    case Flut::Stau: {
+        const size_t laenge = sizeof StauKopf - 1;
+        if (l.gesendet < laenge) {
+            const ssize_t n = send(l.fd, StauKopf + l.gesendet, laenge - l.gesendet, MSG_NOSIGNAL);
+            if (n > 0)
+                l.gesendet += size_t(n);
+        }
+        return true;
+    }
+    case Flut::Pipeline: {
+        static const QByteArray viele = QByteArray(GetProjekte).repeated(1000);
+        for (;;) {
+            const size_t anfang = l.gesendet % size_t(viele.size());
+            const ssize_t n =
+                send(l.fd, viele.constData() + anfang, size_t(viele.size()) - anfang, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                l.gesendet += size_t(n);
+                continue;
+            }
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN);
+        }
+    }
+    }
+    return true;
+}
+
+int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
+{
+    std::vector<Verbindung> alle(static_cast<size_t>(anzahl));
     for (int i = 0; i < anzahl; ++i)
         alle[size_t(i)].von = htonl(INADDR_LOOPBACK + 1 + quint32(i / proAdresse));
     std::vector<pollfd> warten(alle.size());
-    for (Langsam& l : alle)
+    for (Verbindung& l : alle)
         if (!Oeffne(l, port)) {
-            std::perror("slow client: connect");
+            std::perror("flooding client: connect");
             return 1;
         }
     // Ready once every connection has been made (or ten seconds have gone).
@@ -397,29 +483,32 @@ int Langsame(quint16 port, int anzahl, int proAdresse)
     std::printf("ready\n");
     std::fflush(stdout);
     // Each connection has its turn once a second, the turns spread over the
-    // second: it sends one byte, or, when the server has closed it (or
-    // refused it), it is opened again.
+    // second (a pipelining one whenever the system takes more): it sends, or,
+    // when the server has closed it (or refused it), it is opened again.
     for (long takt = 0;; ++takt) {
-        const size_t anfang = size_t(takt % 20) * alle.size() / 20;
-        const size_t ende = size_t(takt % 20 + 1) * alle.size() / 20;
+        const size_t anfang = art == Flut::Pipeline ? 0 : size_t(takt % 20) * alle.size() / 20;
+        const size_t ende = art == Flut::Pipeline ? alle.size() : size_t(takt % 20 + 1) * alle.size() / 20;
         for (size_t i = anfang; i < ende; ++i) {
-            Langsam& l = alle[i];
+            Verbindung& l = alle[i];
             if (l.fd < 0 && !Oeffne(l, port))
                 continue;
-            const char byte = LangsamerKopf[l.gesendet % (sizeof LangsamerKopf - 1)];
-            if (send(l.fd, &byte, 1, MSG_NOSIGNAL) == 1)
-                ++l.gesendet;
+            if (!Sende(art, l))
+                Schliesse(l);
         }
+        // A pipelining connection never reads: that the server has closed it
+        // shows as a hang-up or an error.
+        const short ereignis = art == Flut::Pipeline ? POLLOUT : POLLIN;
         for (size_t i = 0; i < alle.size(); ++i)
-            warten[i] = {alle[i].fd, POLLIN, 0};
+            warten[i] = {alle[i].fd, ereignis, 0};
         poll(warten.data(), warten.size(), 50);
         for (size_t i = 0; i < alle.size(); ++i) {
-            Langsam& l = alle[i];
+            Verbindung& l = alle[i];
+            if (l.fd < 0 || !warten[i].revents)
+                continue;
             char muell[256];
-            if (l.fd >= 0 && warten[i].revents && recv(l.fd, muell, sizeof muell, 0) <= 0) {
-                close(l.fd);
-                l.fd = -1;
-            }
+            if (art == Flut::Pipeline ? (warten[i].revents & (POLLERR | POLLHUP)) != 0
+                                      : recv(l.fd, muell, sizeof muell, 0) <= 0)
+                Schliesse(l);
         }
     }
 }
@@ -430,10 +519,13 @@ int main(int argc, char** argv)
 {
     // A thousand slow connections on one side, as many held on the other.
     fw::EnsureDescriptorLimit(4096);
-    if (argc == 5 && std::strcmp(argv[1], "--slow") == 0)
-        return Langsame(quint16(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]));
+    const std::pair<const char*, Flut> arten[] = {
+        {"--slow", Flut::Langsam}, {"--stall", Flut::Stau}, {"--pipeline", Flut::Pipeline}};
+    for (const auto& [name, art] : arten)
+        if (argc == 5 && std::strcmp(argv[1], name) == 0)
+            return Fluten(art, quint16(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER | --slow PORT COUNT PER_ADDRESS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER | --slow|--stall|--pipeline PORT COUNT PER_ADDRESS\n", argv[0]);
         return 2;
     }
     return Gastgeber(argc, argv);

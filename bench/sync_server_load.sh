@@ -11,13 +11,19 @@
 # 2. the program's rate while 1,000 slow connections are open (each sending
 #    one header byte a second), from one peer and from 63 (16 from each of
 #    127.0.0.2 on), against its rate without them in the round before;
-# 3. the largest request: one SetErsteller whose body is the size the program
+# 3. the same while 16 connections of one peer pipeline GetProjekte (an
+#    answer of about 1 MB each) and never read, with the program's peak heap
+#    meanwhile, and while 1,024 connections from 64 peers announce a body of
+#    256 MB and send none of it (the clients stand for hosts of the network:
+#    the program counts every address of 127.0.0.0/8 as a peer of its own);
+# 4. the largest request: one SetErsteller whose body is the size the program
 #    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), time and peak
 #    heap, plain against program; both must store the same row.
-# Fails on an error reply, a socket error (a client locked out) or a row not
-# stored; with ZOLVO_LOAD_STRICT=1 (a measuring run) also on the program
+# Fails on an error reply, a socket error (a client locked out), a row not
+# stored, or a peak heap above 256 MB while answers wait for pipelining
+# clients; with ZOLVO_LOAD_STRICT=1 (a measuring run) also on the program
 # serving below half the plain server's rate, or below half its own rate while
-# the slow connections are open.
+# the slow, pipelining or stalling connections are open.
 #   bench/sync_server_load.sh build/bench_sync_server_load
 #   ZOLVO_LOAD_STRICT=1 bench/sync_server_load.sh build/bench_sync_server_load
 set -euo pipefail
@@ -30,9 +36,9 @@ strict=${ZOLVO_LOAD_STRICT:-0}
 # A measuring run takes five pairs of two-second rounds, uncapped: the
 # machine is shared.
 if [[ $strict == 1 ]]; then
-  pairs=5 seconds=2 cap=0 large_mb=256 large_pairs=3
+  pairs=5 flood_pairs=5 seconds=2 cap=0 large_mb=256 large_pairs=3
 else
-  pairs=3 seconds=1 cap=12500 large_mb=16 large_pairs=1
+  pairs=3 flood_pairs=1 seconds=1 cap=12500 large_mb=16 large_pairs=1
 fi
 
 work=$(mktemp -d /tmp/zolvo-load.XXXXXX)
@@ -81,37 +87,52 @@ done
 rate_ratio=$(median <<<"$ratios")
 echo "rate: plain / server ${rate_ratio}x (median of $pairs pairs)"
 
-# 2. The program's rate while 1,000 slow connections are open, against its
-#    rate without them in the round before: from one peer (the server serves
-#    16 of them and refuses the rest, holding each unread for a second before
-#    it closes it; the client opens it again at once), and from 63 peers (the
-#    server serves them all).
-slow_rounds() { # per_address label -> the median ratio
-  local ratios="" without with r
-  for round in $(seq 1 $pairs); do
+# 2. and 3. The program's rate while flooding connections are open, against
+#    its rate without them in the round before. The flooding clients open
+#    again at once what the server closes.
+flood_rounds() { # mode count per_address label pairs -> the median ratio; peaks in $work/peaks
+  local ratios="" without with r peak
+  : >"$work/peaks"
+  for round in $(seq 1 "$5"); do
     without=$(rate "$server")
-    "$host" --slow "$server" 1000 "$1" >"$work/slow" &
+    control reset >/dev/null
+    "$host" "--$1" "$server" "$2" "$3" >"$work/flood" &
     slow_pid=$!
     for _ in $(seq 1 300); do
-      grep -q '^ready' "$work/slow" && break
+      grep -q '^ready' "$work/flood" && break
       sleep 0.1
     done
-    grep -q '^ready' "$work/slow" || fail "the slow connections did not open"
-    sleep 1 # each has sent a byte or two
+    grep -q '^ready' "$work/flood" || fail "the $1 connections did not open"
+    sleep 1 # each has sent a byte or two, or its requests
     with=$(rate "$server")
     kill "$slow_pid"; wait "$slow_pid" 2>/dev/null || true; slow_pid=""
+    peak=$(control peak)
+    echo "$peak" >>"$work/peaks"
     r=$(ratio "$with" "$without")
-    echo "pair $round: without $without requests/s, with 1000 slow connections from $2 $with requests/s, with / without $r" >&2
+    echo "pair $round: without $without requests/s, with $2 $1 connections from $4 $with requests/s," \
+         "with / without $r, peak heap meanwhile $peak MB" >&2
     ratios="$ratios $r"
   done
   median <<<"$ratios"
 }
-one_ratio=$(slow_rounds 1000 "one peer")
+# The program serves 16 connections of one peer and refuses the rest,
+# holding each unread for a second before it closes it; it serves all of 63.
+one_ratio=$(flood_rounds slow 1000 1000 "one peer" $pairs)
 echo "rate with 1000 slow connections from one peer: ${one_ratio} of the rate without (median of $pairs pairs)"
-many_ratio=$(slow_rounds 16 "63 peers")
+many_ratio=$(flood_rounds slow 1000 16 "63 peers" $pairs)
 echo "rate with 1000 slow connections from 63 peers: ${many_ratio} of the rate without (median of $pairs pairs)"
+pipe_ratio=$(flood_rounds pipeline 16 16 "one peer" $flood_pairs)
+pipe_peak=$(sort -g "$work/peaks" | tail -n 1)
+echo "rate with 16 connections pipelining GetProjekte, never reading: ${pipe_ratio} of the rate without" \
+     "(median of $flood_pairs pairs), peak heap meanwhile ${pipe_peak} MB at most"
+stall_ratio=$(flood_rounds stall 1024 16 "64 peers" $flood_pairs)
+echo "rate with 1024 connections stalling their bodies from 64 peers: ${stall_ratio} of the rate without" \
+     "(median of $flood_pairs pairs)"
+if awk -v p="$pipe_peak" 'BEGIN {exit !(p > 256)}'; then
+  fail "the answers waiting for clients that do not read took more than 256 MB"
+fi
 
-# 3. The largest request: one creator whose name fills the body to the size.
+# 4. The largest request: one creator whose name fills the body to the size.
 size=$((large_mb * 1024 * 1024))
 head='<ZVX><SetErsteller>GROSS<Spalte>'
 tail='<Spalte>2025-01-01 10:00:00 +0000</SetErsteller></ZVX>'
@@ -146,9 +167,9 @@ if awk -v r="$rate_ratio" 'BEGIN {exit !(r > 2)}'; then
   echo "the server is more than 2x slower than the plain server" >&2
   [[ $strict == 1 ]] && status=1
 fi
-for r in "$one_ratio" "$many_ratio"; do
+for r in "$one_ratio" "$many_ratio" "$pipe_ratio" "$stall_ratio"; do
   if awk -v r="$r" 'BEGIN {exit !(r < 0.5)}'; then
-    echo "the server serves less than half its rate while slow connections are open" >&2
+    echo "the server serves less than half its rate while flooding connections are open" >&2
     [[ $strict == 1 ]] && status=1
   fi
 done

@@ -3,7 +3,9 @@
 // schema in memory (a file on /dev/shm where there is one). Besides not
 // crashing, leaking or hanging, every reply must be one the dialect knows:
 // "<Fehler>", an acknowledgement, or rows in the envelope; and no command may
-// leave a transaction open.
+// leave a transaction open. The input is then a value too: written into every
+// text column of the four tables, sent by the Get commands and given back to
+// the Set commands as it came, it must come back exactly.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON -DZOLVO_TESTS=OFF -DZOLVO_BENCH=OFF
 //   cmake --build build-fuzz --target fuzz_sync_dispatcher
@@ -49,6 +51,35 @@ bool KnownReply(const QString& reply)
     return rows.isEmpty() || !rows.startsWith(QLatin1String("<Zeile>"));
 }
 
+QString Befehl(const QString& name, const QByteArray& parameter = QByteArray())
+{
+    return Synchronisieren::intern::Synchronisiere("<" + name.toUtf8() + ">" + parameter + "</" + name.toUtf8() + ">");
+}
+
+// The value out through the Get commands and back through the Set commands.
+void Rundreise(const QByteArray& command)
+{
+    syncfuzz::SchreibeWert(syncfuzz::Wert(command));
+    const QList<QStringList> vorher = syncfuzz::Austausch();
+    Befehl(QStringLiteral("GlobalReset"), "1");
+    QByteArray zeilen[std::size(syncfuzz::Tabellen)];
+    for (std::size_t i = 0; i < std::size(syncfuzz::Tabellen); ++i) {
+        const QString reply = Befehl(QStringLiteral("Get") + QLatin1String(syncfuzz::Tabellen[i]));
+        if (!KnownReply(reply) || reply == QLatin1String("<Fehler>"))
+            Fail("rows not sent", reply);
+        zeilen[i] = reply.mid(5, reply.size() - 11).toUtf8();
+    }
+    syncfuzz::LeereTabellen();
+    for (std::size_t i = 0; i < std::size(syncfuzz::Tabellen); ++i) {
+        const QString name = QStringLiteral("Set") + QLatin1String(syncfuzz::Tabellen[i]);
+        const QString reply = Befehl(name, zeilen[i]);
+        if (reply != QStringLiteral("<ZVX><%1OK></ZVX>").arg(name))
+            Fail("rows not applied", reply);
+    }
+    if (syncfuzz::Austausch() != vorher)
+        Fail("a value changed on its way out and back", syncfuzz::Wert(command));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -73,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("transaction left open", reply);
     // Every input starts from the same state: the four tables' rows and the
     // run state at start.
+    syncfuzz::SetzeZurueck();
+    Rundreise(command);
     syncfuzz::SetzeZurueck();
     return 0;
 }

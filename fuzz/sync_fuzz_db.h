@@ -3,14 +3,19 @@
 // The database of the synchronisation's fuzz targets: the program's own
 // schema in a file in memory (FuzzProgramm.h), a few rows of each
 // exchanged table, and a copy of them, so that every input starts from the
-// same rows.
+// same rows; and the rows of a value written and read back.
 
 #include "FuzzProgramm.h"
 
+#include "platform/Characters.h"
+#include "support/TestZeilen.h"
 #include "sync/Synchronisieren.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <ctime>
 
 namespace syncfuzz {
 
@@ -18,6 +23,9 @@ inline const char* const Tabellen[] = {"Ersteller", "Kategorien", "Projekte", "G
 
 inline void LegeDatenbankAn(const char* ziel)
 {
+    // The clocks skip an hour here: the rows below hold a time of it.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
     fw::Connection& db = fuzzprogramm::NeueDatenbank(ziel);
     for (const char* table : Tabellen)
         db.SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
@@ -64,6 +72,98 @@ inline QStringList Inhalt()
         }
     }
     rows.sort();
+    return rows;
+}
+
+// ---- a value written and read back
+// Every column of the exchange that carries text brings any value back as it
+// went, the dialect's markup, references and line ends included. The
+// dialect's own changes are left out of the value: a text column reads "≠",
+// "…", the typographic single quotes and the ligatures fi and fl as plain
+// characters, and a category "-undefined-" is the empty one.
+
+// The value of a target's input.
+inline QString Wert(const QByteArray& bytes)
+{
+    QString wert = QString::fromUtf8(fw::ValidUtf8(bytes));
+    for (const char16_t c : {u'\u2260', u'\u2026', u'\u2018', u'\u2019', u'\uFB01', u'\uFB02'})
+        wert.remove(QChar(c));
+    return wert;
+}
+
+inline void LeereTabellen()
+{
+    for (const char* table : Tabellen)
+        GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+}
+
+// The four tables hold one row each, with the value in every text column (a
+// key after a digit, so that it is never empty) and dates at a time the
+// clocks skip and one they repeat. The deletion is of a document: nothing
+// is deleted where it is applied.
+inline void SchreibeWert(const QString& wert)
+{
+    LeereTabellen();
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    const QDateTime luecke(QDate(2024, 3, 31), QTime(2, 30));
+    const QDateTime doppelt(QDate(2024, 10, 27), QTime(2, 30));
+    const QDateTime keins = testzeilen::KeinDatum();
+    const QString kategorie = wert.toUtf8().compare("-undefined-", Qt::CaseInsensitive) == 0 ? QString() : wert;
+    testzeilen::Schreibe(
+        db, testzeilen::Ersteller{
+                .id = QStringLiteral("1") + wert, .name = wert, .geaendert = luecke, .eingearbeitet = keins});
+    testzeilen::Schreibe(db, testzeilen::Kategorie{.id = QStringLiteral("2") + wert,
+                                                   .nummer = wert,
+                                                   .motherNummer = wert,
+                                                   .ebene = 1,
+                                                   .wert = wert,
+                                                   .geaendert = luecke,
+                                                   .eingearbeitet = keins});
+    testzeilen::Schreibe(db, testzeilen::Eintrag{.id = QStringLiteral("3") + wert,
+                                                 .art = 2,
+                                                 .ersteller = wert,
+                                                 .erstellt = luecke,
+                                                 .implementiert = keins,
+                                                 .dokumentiert = doppelt,
+                                                 .getestet = keins,
+                                                 .freigegeben = keins,
+                                                 .kategorie = {kategorie, kategorie, QString(), kategorie, kategorie},
+                                                 .titel = wert,
+                                                 .textfeld = wert,
+                                                 .textStyled = QString(),
+                                                 .geaendert = luecke,
+                                                 .eingearbeitet = keins});
+    testzeilen::Schreibe(db, testzeilen::Geloescht{.id = QStringLiteral("4"),
+                                                   .loeschDatum = luecke,
+                                                   .loeschID = wert,
+                                                   .loeschTabelle = QStringLiteral("Dokumente")});
+}
+
+// The columns that travel, of every row of the four tables, sorted; without
+// the deletions when asked.
+inline QList<QStringList> Austausch(bool mitLoeschungen = true)
+{
+    const std::pair<const char*, const char*> tabellen[] = {
+        {"Ersteller", "ID, Name, Geaendert"},
+        {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
+        {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Kategorie1, "
+                     "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
+        {"Geloescht", "LoeschDatum, LoeschID, LoeschTabelle"},
+    };
+    QList<QStringList> rows;
+    for (const auto& [table, spalten] : tabellen) {
+        if (!mitLoeschungen && QLatin1String(table) == QLatin1String("Geloescht"))
+            continue;
+        fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
+            QStringLiteral("select %1 from %2").arg(QLatin1String(spalten), QLatin1String(table)));
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+            QStringList cells{QLatin1String(table)};
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                cells << rs.Value(i).toString();
+            rows << cells;
+        }
+    }
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 

@@ -5,6 +5,10 @@
 // one that reports none was given valid UTF-8 and has applied the whole file,
 // so that its tables equal those of the same sections, found in the decoded
 // text, applied one by one to the same start; no transaction stays open.
+// The input is then a value too: written into every text column of the four
+// tables, exported in a changed and in a complete file and imported into the
+// emptied tables, it must come back exactly, with the overwrite question
+// asked for the complete file alone.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_import
@@ -13,6 +17,7 @@
 #include "sync_fuzz_db.h"
 
 #include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
 #include "platform/Clock.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
@@ -23,16 +28,28 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
-// Answers the overwrite question with "Import" and counts the messages.
+// Answers the overwrite question with "Import", gives the export its file,
+// and counts the messages and the questions.
 class Seam : public fw::QtUserSeam {
 public:
     int meldungen = 0;
+    int fragen = 0;
+    QString exportDatei;
     void MessageBox(const QString&, const QString&) override { ++meldungen; }
-    fw::CautionAnswer Caution(const fw::CautionRequest&) override { return fw::CautionAnswer::Action; }
+    fw::CautionAnswer Caution(const fw::CautionRequest&) override
+    {
+        ++fragen;
+        return fw::CautionAnswer::Action;
+    }
+    QString SaveFileDialog(const QString&, const QString&, const QList<fw::FileFilter>&) override
+    {
+        return exportDatei;
+    }
 };
 
 Seam* g_seam = nullptr;
@@ -57,13 +74,28 @@ QByteArray Abschnitt(const QString& text, const char* name)
     return text.mid(a + auf.size(), b - a - auf.size()).toUtf8();
 }
 
+// Whether the file is a complete one: the marker stands before its first
+// table, letter case ignored.
+bool Komplett(const QString& text)
+{
+    qsizetype erste = text.size();
+    for (const char* name : syncfuzz::Tabellen) {
+        const qsizetype a =
+            text.indexOf(QStringLiteral("<%1Tabelle>").arg(QLatin1String(name)), 0, Qt::CaseInsensitive);
+        if (a >= 0)
+            erste = std::min(erste, a);
+    }
+    const qsizetype marke = text.indexOf(QLatin1String("<GlobalReset>"), 0, Qt::CaseInsensitive);
+    return marke >= 0 && marke < erste;
+}
+
 // The file's sections applied one by one, as the import means to apply them.
 bool Referenz(const QString& text)
 {
     using namespace Synchronisieren;
     try {
         fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-        if (text.contains(QLatin1String("<GlobalReset>"), Qt::CaseInsensitive)) {
+        if (Komplett(text)) {
             DBInterface::DBDelErstellerAll();
             DBInterface::DBDelKategorienAll();
             DBInterface::DBDelProjekteAll();
@@ -80,6 +112,31 @@ bool Referenz(const QString& text)
     }
 }
 
+// The value out through a changed and a complete file and back in.
+void Rundreise(const QByteArray& bytes)
+{
+    syncfuzz::SchreibeWert(syncfuzz::Wert(bytes));
+    const QList<QStringList> vorher = syncfuzz::Austausch();
+    // A complete file carries no deletions: its import leaves the log empty.
+    QList<QStringList> ohneLoeschungen = vorher;
+    ohneLoeschungen.removeIf([](const QStringList& zeile) { return zeile[0] == QLatin1String("Geloescht"); });
+    for (const bool komplett : {false, true}) {
+        // Every row changed since the last export, the deletion included.
+        GlobaleDaten::VorEin->SetLetztExportZeit(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        const int meldungen = g_seam->meldungen;
+        Synchronisieren::SyncExport(komplett);
+        syncfuzz::LeereTabellen();
+        const int fragen = g_seam->fragen;
+        Synchronisieren::SyncImport(g_seam->exportDatei);
+        if (g_seam->meldungen != meldungen)
+            Fail("a value could not be exported or imported");
+        if (g_seam->fragen - fragen != (komplett ? 1 : 0))
+            Fail("a changed file was taken for a complete one, or the other way round");
+        if (syncfuzz::Austausch() != (komplett ? ohneLoeschungen : vorher))
+            Fail("a value changed on its way through a file");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -87,7 +144,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzprogramm::StarteFenster("sync_import"); // the progress window
     syncfuzz::LegeDatenbankAn("sync_import");
     g_datei = fuzzprogramm::Ordner() + QStringLiteral("/import.zvx");
+    static Voreinstellungen vorEin{Voreinstellungen::OhnePrefDatei{}}; // the export's time
+    GlobaleDaten::VorEin = &vorEin;
     auto seam = std::make_unique<Seam>();
+    seam->exportDatei = fuzzprogramm::Ordner() + QStringLiteral("/export.zvx");
     g_seam = seam.get();
     fw::SetSeam(std::move(seam));
     return 0;
@@ -126,6 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (syncfuzz::Inhalt() != nachher)
             Fail("the import applied the file in part");
     }
+    syncfuzz::SetzeZurueck();
+    Rundreise(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     fw::SetFixedNow(QDateTime());
     syncfuzz::SetzeZurueck();
     return 0;

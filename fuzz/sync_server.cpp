@@ -8,7 +8,10 @@
 // than a header and a body's cap. And what the server reads in a request's
 // bytes is what reading its decoded text gives: where the dialect's tags
 // stand, and the date at its start (its blanks trimmed as a QString trims
-// them).
+// them). The input's first 16 bytes after the first, as an IPv6 address and
+// their first 4 as an IPv4 address, go to the server's grouping of addresses
+// into peers: a peer's address stands for itself, and an address of the
+// local network never shares its peer with one from outside.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_server
@@ -19,6 +22,7 @@
 #include "platform/Characters.h"
 #include "sync/HTTPAnfragen.h"
 #include "sync/HTTPConnection.h"
+#include "sync/HTTPServer.h"
 #include "sync/SyncIntern.h"
 
 #include <QCoreApplication>
@@ -84,6 +88,15 @@ void PruefeUtf8Lesen(const QByteArray& bytes)
         Fail("a date read otherwise from the bytes", anfang);
 }
 
+void PruefePeer(const QHostAddress& adresse)
+{
+    const QHostAddress peer = HTTPServer::Peer(adresse);
+    if (HTTPServer::Peer(peer) != peer)
+        Fail("a peer's address stands for another peer", adresse.toString().toUtf8());
+    if (HTTPServer::PeerErlaubt(peer) != HTTPServer::PeerErlaubt(adresse))
+        Fail("a peer joins the local network and the outside", adresse.toString().toUtf8());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -104,6 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t stueck = data[0] % 65;
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const size_t n = size - 1;
+    if (n >= 16) {
+        Q_IPV6ADDR ip6;
+        std::memcpy(ip6.c, bytes, 16);
+        PruefePeer(QHostAddress(ip6));
+        quint32 ip4 = 0;
+        std::memcpy(&ip4, bytes, 4);
+        PruefePeer(QHostAddress(ip4));
+    }
 
     HTTPAnfragen leser;
     for (size_t pos = 0; pos < n || pos == 0;) {

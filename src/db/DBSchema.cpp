@@ -9,6 +9,7 @@
 #include "foundation/Resourcen.h"
 #include "platform/Database.h"
 #include "platform/InstanceLock.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "platform/WholeFile.h"
@@ -144,6 +145,19 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
     return true;
 }
 
+namespace {
+
+// A new file that cannot be built or put in place says why, as the exports
+// do: the old file or the folder is protected (or gone), with the system's
+// words for the cause.
+void NichtGeschrieben(const QFileInfo& ziel, int fehler)
+{
+    const QString meldung = ziel.exists() ? Resourcen::ResSchreibschutztDatei() : Resourcen::ResSchreibschutztOrdner();
+    fw::Seam().MessageBox(fw::WithCause(meldung, fehler != 0 ? fw::SystemWords(fehler) : QString()));
+}
+
+} // namespace
+
 bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
 {
     if (datei.isEmpty())
@@ -162,8 +176,10 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
     fw::WholeFileWriter neu(ziel.absoluteFilePath());
     // A new file gets the rights SQLite gives the files it creates.
     neu.SetNewFileRights(0644);
-    if (!neu.Open())
+    if (!neu.Open()) {
+        NichtGeschrieben(ziel, neu.Result().error);
         return false;
+    }
 
     bool ok = false;
     {
@@ -181,8 +197,11 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
         return false;
 
     fw::RemoveDatabaseCompanions(neu.Target());
-    if (!neu.Commit())
+    const fw::FileWritten fertig = neu.Commit();
+    if (!fertig) {
+        NichtGeschrieben(ziel, fertig.error);
         return false;
+    }
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(ziel.absoluteFilePath());
     return true;
 }

@@ -68,7 +68,9 @@ using Fuellung = std::function<Fuellergebnis(fw::Connection& neu)>;
 // target's place (and the rights of the file there) only once it is
 // complete, filling included (fw::WholeFileWriter): a run that stops on the
 // way (a failure, a filling that failed, an error, the program killed)
-// leaves an existing file as it was, and false is the result. A file another
+// leaves an existing file as it was, and false is the result. A file or
+// folder that cannot be written, or a full disk, is told to the user as the
+// exports tell it. A file another
 // instance has open is never replaced: DBAktualisieren::SperreDatei has told
 // the user and asked the program to quit.
 bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen = {});

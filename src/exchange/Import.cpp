@@ -75,10 +75,12 @@ public:
         return it->second;
     }
 
-    // The Nummer of the one category with this value under the mother; none
-    // when there is no such category or more than one. first: the Nummer of
-    // the first row whatever the count (the import's reading).
-    std::optional<QString> Kind(const QString& wert, const QString& mother, QString* first = nullptr)
+    // The Nummer of the one category with this value under the mother;
+    // nullptr when there is no such category or more than one. The Nummer
+    // stays in the lookup's tables for the whole run, so that the checks walk
+    // every row's path without copying it at each level. first: the Nummer
+    // of the first row whatever the count (the import's reading).
+    const QString* Kind(const QString& wert, const QString& mother, QString* first = nullptr)
     {
         Tabelle<Antwort>& kinder = kinder_[mother];
         auto it = kinder.find(wert);
@@ -93,8 +95,8 @@ public:
         if (first)
             *first = it->second.erste;
         if (it->second.anzahl != 1)
-            return std::nullopt;
-        return it->second.erste;
+            return nullptr;
+        return &it->second.erste;
     }
 
     bool ErstellerDa(const QString& name)
@@ -175,19 +177,17 @@ std::uint32_t Bit(int spalte)
 }
 
 // The invalid level's bit, or 0 when the path leads down the tree.
-std::uint32_t PruefeKategorie(const Import::Zeilen& zeilen, int r, Nachschlagen& n)
+std::uint32_t PruefeKategorie(const Import::Zeilen& zeilen, int r, Nachschlagen& n, QString& ablage)
 {
-    QString mother = Top;
+    const QString* mother = &Top;
     for (int k = 1; k <= Ebenen; ++k) {
-        const QString v = zeilen.Zelle(r, k - 1);
+        const QString& v = zeilen.Lies(r, k - 1, ablage);
         if (v.isEmpty())
             continue;
-        std::optional<QString> kind;
-        if (n.WertAufEbene(v, k))
-            kind = n.Kind(v, mother);
+        const QString* kind = n.WertAufEbene(v, k) ? n.Kind(v, *mother) : nullptr;
         if (!kind)
             return Bit(k - 1);
-        mother = *kind;
+        mother = kind;
     }
     return 0;
 }
@@ -213,18 +213,20 @@ bool TextPasst(const QString& zelle, qsizetype maximum)
 // The invalid cells of a row; every check runs, so that each of them is found.
 std::uint32_t PruefeZeile(const Import::Zeilen& zeilen, int r, Nachschlagen& n)
 {
-    std::uint32_t marken = PruefeKategorie(zeilen, r, n);
-    if (n.ArtNummer(zeilen.Zelle(r, TypSpalte)) == 0)
+    // Each cell is done with before the next is read.
+    QString ablage;
+    std::uint32_t marken = PruefeKategorie(zeilen, r, n, ablage);
+    if (n.ArtNummer(zeilen.Lies(r, TypSpalte, ablage)) == 0)
         marken |= Bit(TypSpalte);
-    if (!n.ErstellerDa(zeilen.Zelle(r, ErstellerSpalte)))
+    if (!n.ErstellerDa(zeilen.Lies(r, ErstellerSpalte, ablage)))
         marken |= Bit(ErstellerSpalte);
     for (int c = ErsteDatumSpalte; c < ErsteDatumSpalte + 5; ++c) {
-        if (!DatumGueltig(zeilen.Zelle(r, c), n))
+        if (!DatumGueltig(zeilen.Lies(r, c, ablage), n))
             marken |= Bit(c);
     }
-    if (!TextPasst(zeilen.Zelle(r, TitelSpalte), 250))
+    if (!TextPasst(zeilen.Lies(r, TitelSpalte, ablage), 250))
         marken |= Bit(TitelSpalte);
-    if (!TextPasst(zeilen.Zelle(r, TextSpalte), 1000))
+    if (!TextPasst(zeilen.Lies(r, TextSpalte, ablage), 1000))
         marken |= Bit(TextSpalte);
     return marken;
 }

@@ -30,6 +30,14 @@ public:
     virtual int Anzahl() const = 0;
     // The text of a cell, column 0 to Spalten - 1.
     virtual QString Zelle(int zeile, int spalte) const = 0;
+    // The same, for the checks that read every cell of a long preview: rows
+    // that keep their texts hand out their own, uncopied, valid while the
+    // rows stay as they are; others put the text into ablage.
+    virtual const QString& Lies(int zeile, int spalte, QString& ablage) const
+    {
+        ablage = Zelle(zeile, spalte);
+        return ablage;
+    }
 };
 
 // The invalid cells of one row: bit c for column c.

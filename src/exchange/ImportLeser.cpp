@@ -4,6 +4,9 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace ImportLeser {
 
 // ---------------------------------------------------------------- text file
@@ -22,23 +25,33 @@ QString Dekodiere(const QByteArray& daten)
 namespace {
 
 // Calls zeile(start, length) for every line of the text, as the form cuts
-// it (see Textform), until it returns false.
+// it (see Textform), until it returns false. The line ends are searched for
+// over the characters in bulk, as the lines of a long file are long; the
+// next LF is kept, so that a text whose lines end at CR alone is not
+// searched to its end for each line.
 template <typename F> void JedeZeile(QStringView text, const Textform& form, F&& zeile)
 {
     const qsizetype n = text.size();
     qsizetype start = 0;
-    qsizetype i = 0;
+    qsizetype lf = -1; // the next LF from start on, n for none; -1 before the search
     const auto weiter = [&](qsizetype laenge) { return (laenge > 0 || !form.bisLeereZeile) && zeile(start, laenge); };
-    while (i < n) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\n' && (c != u'\r' || form.nurLF)) {
-            ++i;
-            continue;
+    while (start < n) {
+        if (lf < start) {
+            lf = text.indexOf(u'\n', start);
+            if (lf < 0)
+                lf = n;
         }
+        qsizetype i = lf;
+        if (!form.nurLF) {
+            const qsizetype cr = text.sliced(start, lf - start).indexOf(u'\r');
+            if (cr >= 0)
+                i = start + cr;
+        }
+        if (i == n)
+            break;
         if (!weiter(i - start))
             return;
-        i += (c == u'\r' && i + 1 < n && text[i + 1].unicode() == u'\n') ? 2 : 1;
-        start = i;
+        start = i + ((text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1);
     }
     // The last line, unless the text ended with a line end; an empty text is
     // one empty line.
@@ -59,12 +72,13 @@ public:
         Spalte& s = spalten_[static_cast<size_t>(spalte)];
         if (feld.isEmpty() || s.aus)
             return feld.toString();
-        for (const QString& wert : s.werte)
-            if (wert.size() == feld.size() && QStringView(wert) == feld)
-                return wert;
+        const auto gefunden = s.werte.find(Schluessel(feld));
+        if (gefunden != s.werte.end())
+            return gefunden->second;
         QString neu = feld.toString();
         if (s.werte.size() < Hoechstens)
-            s.werte.push_back(neu);
+            // The key views the kept text, which is never changed.
+            s.werte.emplace(Schluessel(neu), neu);
         else
             s.aus = true;
         return neu;
@@ -72,8 +86,12 @@ public:
 
 private:
     static constexpr size_t Hoechstens = 32;
+    static std::u16string_view Schluessel(QStringView text)
+    {
+        return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+    }
     struct Spalte {
-        std::vector<QString> werte;
+        std::unordered_map<std::u16string_view, QString> werte;
         bool aus = false;
     };
     std::vector<Spalte> spalten_;
@@ -146,17 +164,26 @@ void TextVorschau(QStringView text, const Textform& form, const QList<int>& zuor
             felder.clear();
             if (trenn.isEmpty()) {
                 felder.push_back(inhalt);
+            } else if (trenn.size() == 1) {
+                // The usual separator, one character: searched for as such.
+                const QChar zeichen = trenn.front();
+                qsizetype von = 0;
+                for (qsizetype bei; (bei = inhalt.indexOf(zeichen, von)) >= 0; von = bei + 1)
+                    felder.push_back(inhalt.sliced(von, bei - von));
+                felder.push_back(inhalt.sliced(von));
             } else {
                 for (const QStringView feld : inhalt.tokenize(trenn))
                     felder.push_back(feld);
             }
-            // Built cell by cell: a copy of an empty row would be copied
-            // once more at its first change.
-            zeile.zellen.reserve(spalten);
+            // A row of its own, filled in place: a copy of an empty row would
+            // be copied once more at its first change, and an append per cell
+            // costs more than the cell.
+            zeile.zellen = QStringList(spalten);
+            QString* zelle = zeile.zellen.data();
             for (qsizetype k = 0; k < spalten; ++k) {
                 const int c = zuordnung.at(k);
-                const bool feld = c > 0 && static_cast<size_t>(c) <= felder.size();
-                zeile.zellen << (feld ? wiederkehrend.Text(k, felder[static_cast<size_t>(c) - 1]) : QString());
+                if (c > 0 && static_cast<size_t>(c) <= felder.size())
+                    zelle[k] = wiederkehrend.Text(k, felder[static_cast<size_t>(c) - 1]);
             }
         }
         neu(zeile);

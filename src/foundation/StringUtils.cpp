@@ -390,13 +390,54 @@ template <> struct Form<QByteArray> {
     static bool HatNaeherung(const QByteArray& text) { return text.contains('\xE2') || text.contains('\xEF'); }
 };
 
-// Replaces only where the pattern stands: a text that holds it nowhere stays
-// untouched, not copied (the bytes may be a request's, held in place).
+// The text as a view of its characters or bytes.
+QStringView Sicht(const QString& text)
+{
+    return text;
+}
+QByteArrayView Sicht(const QByteArray& text)
+{
+    return text;
+}
+QByteArrayView Sicht(QByteArrayView text)
+{
+    return text;
+}
+
+// Where the pattern stands from `ab` on, -1 when nowhere. Every pattern
+// begins with a character that texts hold rarely ("&", or the first byte of
+// a typographic character): it is found from one of those to the next, by
+// the fast search for a single character, several times faster than a
+// search for the whole pattern.
+template <typename Text, typename Muster> qsizetype FindeMuster(const Text& text, const Muster& muster, qsizetype ab)
+{
+    const auto sicht = Sicht(text);
+    for (qsizetype pos = sicht.indexOf(muster.front(), ab); pos >= 0; pos = sicht.indexOf(muster.front(), pos + 1))
+        if (sicht.sliced(pos).startsWith(muster))
+            return pos;
+    return -1;
+}
+
+// Replaces where the pattern stands, from left to right: a text that holds
+// it nowhere stays untouched, not copied (the bytes may be a request's, held
+// in place).
 template <typename Text, typename Muster, typename Ersatz>
 void Ersetze(Text& text, const Muster& muster, const Ersatz& ersatz)
 {
-    if (text.contains(muster))
-        text.replace(muster, ersatz);
+    qsizetype pos = FindeMuster(text, muster, 0);
+    if (pos < 0)
+        return;
+    const auto sicht = Sicht(text);
+    Text neu;
+    neu.reserve(text.size());
+    qsizetype von = 0;
+    for (; pos >= 0; pos = FindeMuster(text, muster, von)) {
+        neu += sicht.sliced(von, pos - von);
+        neu += ersatz;
+        von = pos + muster.size();
+    }
+    neu += sicht.sliced(von);
+    text = std::move(neu);
 }
 
 template <typename Text> void ErsetzeReferenz(Text& text, const Referenz& r)
@@ -404,14 +445,10 @@ template <typename Text> void ErsetzeReferenz(Text& text, const Referenz& r)
     Ersetze(text, Form<Text>::Ascii(r.referenz), Form<Text>::Zeichen(r.zeichen));
 }
 
-// Whether "&#" stands in the text: found from one "&" to the next, which is
-// several times faster than a search for the pair.
+// Whether "&#" stands in the text.
 template <typename Text> bool HatReferenz(const Text& text)
 {
-    for (qsizetype pos = text.indexOf('&'); pos >= 0 && pos + 1 < text.size(); pos = text.indexOf('&', pos + 1))
-        if (text[pos + 1] == '#')
-            return true;
-    return false;
+    return FindeMuster(text, Form<Text>::Ascii("&#"), 0) >= 0;
 }
 
 template <typename Text> Text Entschluessele(Text out)
@@ -447,6 +484,11 @@ QString ConvertFromXML(const QString& text)
 QByteArray ConvertFromXMLUtf8(const QByteArray& utf8)
 {
     return Entschluessele(utf8);
+}
+
+qsizetype FindeReferenz(QByteArrayView text, QByteArrayView referenz, qsizetype ab)
+{
+    return FindeMuster(text, referenz, ab);
 }
 
 // The writer's steps (markup, table, approximations, line ends, filter) each

@@ -98,6 +98,10 @@ QString ConvertFromXML(const QString& text);
 // anything to replace comes back as it was given, not copied (also when it is
 // QByteArray::fromRawData over a request's bytes).
 QByteArray ConvertFromXMLUtf8(const QByteArray& utf8);
+// Where a reference ("&#38;", or any text that begins with "&") first stands
+// in the text from `ab` on, -1 when nowhere; several times faster than
+// QByteArray::indexOf, as texts hold "&" rarely.
+qsizetype FindeReferenz(QByteArrayView text, QByteArrayView referenz, qsizetype ab = 0);
 
 // Escapes a text for the content of an XML or HTML element of the exchange
 // formats: "&", "<", ">" and the characters of the table above become their

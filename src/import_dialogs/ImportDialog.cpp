@@ -71,6 +71,7 @@ public:
     explicit VorschauZeilen(const fw::ListBox& liste) : liste_(liste) {}
     int Anzahl() const override { return liste_.ListCount(); }
     QString Zelle(int zeile, int spalte) const override { return liste_.Cell(zeile, spalte); }
+    const QString& Lies(int zeile, int spalte, QString&) const override { return liste_.CellText(zeile, spalte); }
 
 private:
     const fw::ListBox& liste_;
@@ -249,7 +250,7 @@ void ImportDialog::LeseText(QStringView text, const ImportLeser::Textform& form,
     // line: the preview holds its cells once and no text per row for where
     // it came from.
     ImportLeser::TextVorschau(text, form, zuordnung, [&liste](ImportLeser::Zeile& zeile) {
-        liste.AddRow(zeile.zellen);
+        liste.AddRow(std::move(zeile.zellen));
         SetzeHerkunft(liste, liste.LastIndex(), zeile.nummer);
     });
 }

@@ -71,7 +71,9 @@ private:
 class RowTexts {
 public:
     RowTexts() = default;
-    explicit RowTexts(const QStringList& cells)
+    // A list that is the caller's alone gives its texts up, so that they
+    // are not counted up here and down again when the caller's list goes.
+    explicit RowTexts(QStringList cells)
     {
         std::uint64_t filled = 0;
         for (qsizetype c = 0; c < cells.size(); ++c) {
@@ -86,21 +88,34 @@ public:
         }
         filled_ = filled;
         if (std::popcount(filled) == cells.size()) {
-            texts_ = cells; // every cell holds a text: the list is shared as it is
+            texts_ = std::move(cells); // every cell holds a text: the list is shared as it is
             return;
         }
-        texts_.reserve(std::popcount(filled));
-        for (const QString& text : cells)
-            if (!text.isEmpty())
-                texts_.append(text);
+        // Filled in place: an append per cell costs more than the copy.
+        QStringList kept(std::popcount(filled));
+        QString* to = kept.data();
+        if (cells.isDetached()) {
+            for (QString& text : cells)
+                if (!text.isEmpty())
+                    *to++ = std::move(text);
+        } else {
+            for (const QString& text : std::as_const(cells))
+                if (!text.isEmpty())
+                    *to++ = text;
+        }
+        texts_ = std::move(kept);
     }
 
-    QString Value(int column) const
+    QString Value(int column) const { return Text(column); }
+
+    // The text as the row holds it; an empty cell's is a null text.
+    const QString& Text(int column) const
     {
+        static const QString None;
         if (filled_ == Dense)
-            return texts_.value(column);
+            return column >= 0 && column < texts_.size() ? texts_.at(column) : None;
         if (column < 0 || column >= Bits || !(filled_ & Bit(column)))
-            return QString();
+            return None;
         return texts_.at(Position(column));
     }
 
@@ -291,11 +306,11 @@ public:
         tags_[std::size_t(row)] = tag;
     }
 
-    void Insert(int at, const QStringList& cells)
+    void Insert(int at, QStringList cells)
     {
         ForgetKeys();
         Row row;
-        row.cells = RowTexts(cells);
+        row.cells = RowTexts(std::move(cells));
         if (at >= Count()) {
             rows_.push_back(std::move(row));
             if (!tags_.empty())
@@ -330,7 +345,8 @@ public:
             beginRemoveRows(QModelIndex(), 0, committed_ - 1);
         const bool announced = committed_ > 0;
         rows_.clear();
-        tags_ = {};
+        // The room of the tags stays with the room of the rows.
+        tags_.clear();
         committed_ = 0;
         editRow_ = -1;
         if (announced)
@@ -664,12 +680,22 @@ void ListBox::AddRow(const QStringList& cells)
     InsertRow(model_->Count(), cells);
 }
 
+void ListBox::AddRow(QStringList&& cells)
+{
+    InsertRow(model_->Count(), std::move(cells));
+}
+
 void ListBox::InsertRow(int row, const QStringList& cells)
+{
+    InsertRow(row, QStringList(cells));
+}
+
+void ListBox::InsertRow(int row, QStringList&& cells)
 {
     row = std::clamp(row, 0, model_->Count());
     {
         Nesting quiet(programmatic_);
-        model_->Insert(row, cells);
+        model_->Insert(row, std::move(cells));
     }
     lastIndex_ = row;
     // The next paint takes the new rows to the view; one request for a run.
@@ -696,8 +722,14 @@ void ListBox::DeleteAllRows()
 
 QString ListBox::Cell(int row, int column) const
 {
+    return CellText(row, column);
+}
+
+const QString& ListBox::CellText(int row, int column) const
+{
+    static const QString None;
     const Model::Row* r = model_->Find(row);
-    return r && column >= 0 ? r->cells.Value(column) : QString();
+    return r && column >= 0 ? r->cells.Text(column) : None;
 }
 
 void ListBox::SetCell(int row, int column, const QString& text)

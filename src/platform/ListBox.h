@@ -56,8 +56,11 @@ public:
     int ListCount() const;
     int LastIndex() const { return lastIndex_; } // row of the last AddRow/InsertRow
     void AddRow(const QStringList& cells = QStringList());
+    // The same with a list the caller is done with: its texts move into the row.
+    void AddRow(QStringList&& cells);
     void AddRow(const QString& firstCell) { AddRow(QStringList{firstCell}); }
     void InsertRow(int row, const QStringList& cells = QStringList());
+    void InsertRow(int row, QStringList&& cells);
     // Room for this many rows, so that a long run of AddRow never moves the
     // rows already there.
     void ReserveRows(int rows);
@@ -66,6 +69,9 @@ public:
 
     // Cells; column may be at or beyond ColumnCount() (hidden cells).
     QString Cell(int row, int column) const;
+    // The same as the list holds it, for reading many cells without copying
+    // each: valid until the list changes.
+    const QString& CellText(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
     QVariant CellTag(int row, int column) const;
     void SetCellTag(int row, int column, const QVariant& tag);

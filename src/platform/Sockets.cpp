@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -46,18 +48,18 @@ namespace {
 // What one turn reads of a socket at most: the others get their turn too.
 constexpr qint64 LeseStueck = 64 * 1024;
 // The events taken from the system in one turn.
-constexpr int EreignisseJeRunde = 256;
+constexpr int EreignisseJeRunde = 64;
 
 enum class Schritt { Weiter, Spaeter, Ende };
 
-// What a send or receive that gave n means for the loop around it: go on,
-// wait for the system, or the connection has ended (0 from a receive: the
-// peer has closed).
-Schritt Nach(ssize_t n)
+// What a send or receive that gave n, with the errno it left, means for the
+// loop around it: go on, wait for the system, or the connection has ended (0
+// from a receive: the peer has closed).
+Schritt Nach(ssize_t n, int fehler)
 {
-    if (n > 0 || (n < 0 && errno == EINTR))
+    if (n > 0 || (n < 0 && fehler == EINTR))
         return Schritt::Weiter;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    if (n < 0 && (fehler == EAGAIN || fehler == EWOULDBLOCK))
         return Schritt::Spaeter;
     return Schritt::Ende;
 }
@@ -170,6 +172,12 @@ void StreamSocket::setReadBufferSize(qint64 size)
     Beobachte();
 }
 
+void StreamSocket::setSystemSendQueue(int bytes)
+{
+    if (fd_ >= 0)
+        setsockopt(fd_, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes);
+}
+
 qint64 StreamSocket::readData(char* data, qint64 maxSize)
 {
     const qint64 n = std::min(maxSize, Gepuffert());
@@ -219,9 +227,9 @@ bool StreamSocket::Sende()
 {
     while (fd_ >= 0 && bytesToWrite() > 0) {
         const ssize_t n = ::send(fd_, schreiben_.constData() + schreibenAnfang_, size_t(bytesToWrite()), MSG_NOSIGNAL);
+        const Schritt schritt = Nach(n, errno);
         if (n > 0)
             schreibenAnfang_ += n;
-        const Schritt schritt = Nach(n);
         if (schritt == Schritt::Spaeter)
             break;
         if (schritt == Schritt::Ende) {
@@ -250,16 +258,20 @@ bool StreamSocket::Empfange()
     // What has been read goes before more is kept.
     lesen_.remove(0, lesenAnfang_);
     lesenAnfang_ = 0;
+    // Received here and kept at its size: a buffer made room for the most
+    // that may come, and freed again once it has been read, would take and
+    // give back 64 KB of the heap for every small request, which the system
+    // makes costly.
+    char stueck[LeseStueck];
     qint64 gelesen = 0;
     while (fd_ >= 0 && !schliessend_ && !Voll() && gelesen < LeseStueck) {
         const qint64 platz = std::min(LeseStueck - gelesen, grenze_ > 0 ? grenze_ - Gepuffert() : LeseStueck);
-        const qsizetype vorher = lesen_.size();
-        lesen_.resize(vorher + platz);
-        const ssize_t n = ::recv(fd_, lesen_.data() + vorher, size_t(platz), 0);
-        lesen_.resize(vorher + std::max<qsizetype>(0, n));
-        if (n > 0)
+        const ssize_t n = ::recv(fd_, stueck, size_t(platz), 0);
+        const Schritt schritt = Nach(n, errno);
+        if (n > 0) {
+            lesen_.append(stueck, qsizetype(n));
             gelesen += n;
-        const Schritt schritt = Nach(n);
+        }
         if (schritt == Schritt::Spaeter)
             break;
         if (schritt == Schritt::Ende)
@@ -272,8 +284,14 @@ void StreamSocket::Ereignis(std::uint32_t ereignisse)
 {
     const QPointer<StreamSocket> selbst(this);
     if (ereignisse & EPOLLOUT) {
+        const qint64 vorher = bytesToWrite();
         if (!Sende())
             return;
+        if (bytesToWrite() < vorher) {
+            emit bytesWritten(vorher - bytesToWrite());
+            if (!selbst || fd_ < 0)
+                return;
+        }
     }
     if (ereignisse & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
         const qint64 vorher = Gepuffert();

@@ -39,8 +39,9 @@ class SocketSet;
 // sends requests and never reads the answers is held back. readyRead is
 // emitted when bytes have arrived, disconnected once when the connection has
 // ended (the peer closed or reset it, disconnectFromHost has sent the last
-// byte, or abort). The descriptor is closed then, or when the socket is
-// deleted.
+// byte, or abort), bytesWritten when bytes that had to wait have gone to the
+// system (not for what a write hands over at once). The descriptor is closed
+// then, or when the socket is deleted.
 class StreamSocket : public QIODevice {
     Q_OBJECT
 public:
@@ -50,6 +51,11 @@ public:
     qint64 bytesAvailable() const override;
     qint64 bytesToWrite() const override;
     void setReadBufferSize(qint64 size);
+    // Has the system keep at most about this many bytes that it has not sent
+    // yet (TCP); the rest waits in bytesToWrite(), so that what the peer does
+    // not take shows there instead of in the system's buffers, which grow to
+    // megabytes for a fast connection.
+    void setSystemSendQueue(int bytes);
     bool IsConnected() const { return fd_ >= 0; }
 
     // Reads nothing more, sends what is still to be written, then closes.

@@ -16,13 +16,31 @@ namespace {
 // A request being served: another one must wait until it is answered.
 bool g_bedient = false;
 
+// Marks a request as being served, for the program and for its connection,
+// until it has been answered or serving it has thrown.
 struct BedienScope {
-    BedienScope() { g_bedient = true; }
-    ~BedienScope() { g_bedient = false; }
+    bool& eigen;
+    explicit BedienScope(bool& bedient) : eigen(bedient)
+    {
+        g_bedient = true;
+        eigen = true;
+    }
+    ~BedienScope()
+    {
+        g_bedient = false;
+        eigen = false;
+    }
+    BedienScope(const BedienScope&) = delete;
+    BedienScope& operator=(const BedienScope&) = delete;
 };
 
-// The bytes of requests that all connections hold.
+// The bytes of requests, and of answers not taken yet, that all connections
+// hold.
 qint64 g_gehalten = 0;
+qint64 g_unterwegs = 0;
+
+// This turn of the event loop's serving: since when, if it has begun.
+QElapsedTimer g_runde;
 
 const QByteArray Weiter = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
 
@@ -31,7 +49,10 @@ const QByteArray Weiter = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
 int HTTPConnection::LeerlaufMs = 30000;
 int HTTPConnection::KopfFristMs = 10000;
 qint64 HTTPConnection::MindestRate = 64 * 1024;
+int HTTPConnection::FortschrittMs = 5000;
 qint64 HTTPConnection::GesamtGrenze = qint64(512) * 1024 * 1024;
+qint64 HTTPConnection::AntwortGrenze = qint64(64) * 1024 * 1024;
+std::function<void()> HTTPConnection::BeimBedienen;
 
 ZOLVO_TEXT(HTTPConnection, FehlerSeite_,
            "Wenn Sie diese Seite sehen, haben Sie versucht mit einem Browser auf den Server von ^P zuzugreifen. "
@@ -42,14 +63,18 @@ QString HTTPConnection::FehlerSeite()
     return FehlerSeite_();
 }
 
-HTTPConnection::HTTPConnection(fw::StreamSocket* socket, QObject* parent) : QObject(parent), socket_(socket)
+HTTPConnection::HTTPConnection(fw::StreamSocket* socket, std::shared_ptr<PeerKonto> konto, QObject* parent)
+    : QObject(parent), socket_(socket), konto_(konto ? std::move(konto) : std::make_shared<PeerKonto>())
 {
     socket_->setParent(this);
     socket_->setReadBufferSize(SocketPuffer);
+    socket_->setSystemSendQueue(int(SocketPuffer));
     connect(socket_, &fw::StreamSocket::readyRead, this, &HTTPConnection::DataAvailable);
+    connect(socket_, &fw::StreamSocket::bytesWritten, this, &HTTPConnection::Gesendet);
     connect(socket_, &fw::StreamSocket::disconnected, this, [this] {
         geschlossen_ = true;
-        deleteLater();
+        ZaehleUnterwegs();
+        Loesche();
     });
     SetzeFrist();
 }
@@ -57,11 +82,19 @@ HTTPConnection::HTTPConnection(fw::StreamSocket* socket, QObject* parent) : QObj
 HTTPConnection::~HTTPConnection()
 {
     g_gehalten -= gehalten_;
+    konto_->gehalten -= gehalten_;
+    g_unterwegs -= unterwegs_;
+    konto_->unterwegs -= unterwegs_;
 }
 
 qint64 HTTPConnection::Gehalten()
 {
     return g_gehalten;
+}
+
+qint64 HTTPConnection::Unterwegs()
+{
+    return g_unterwegs;
 }
 
 bool HTTPConnection::DarfBedienen()
@@ -72,11 +105,29 @@ bool HTTPConnection::DarfBedienen()
     return !(db && db->InTransaction());
 }
 
+void HTTPConnection::NeueRunde()
+{
+    g_runde.invalidate();
+}
+
+bool HTTPConnection::RundeVorbei()
+{
+    // The turn's clock starts with its first request.
+    if (!g_runde.isValid()) {
+        g_runde.start();
+        return false;
+    }
+    return g_runde.elapsed() >= RundeMs;
+}
+
 bool HTTPConnection::Belege(qint64 bytes)
 {
-    if (g_gehalten + bytes > GesamtGrenze)
+    // Half the total for one peer, and a header: a peer's largest request
+    // fits, and another peer still finds room.
+    if (g_gehalten + bytes > GesamtGrenze || konto_->gehalten + bytes > GesamtGrenze / 2 + HTTPAnfragen::KopfGrenze)
         return false;
     g_gehalten += bytes;
+    konto_->gehalten += bytes;
     gehalten_ += bytes;
     return true;
 }
@@ -84,16 +135,26 @@ bool HTTPConnection::Belege(qint64 bytes)
 void HTTPConnection::Freigeben(qint64 bytes)
 {
     g_gehalten -= bytes;
+    konto_->gehalten -= bytes;
     gehalten_ -= bytes;
+}
+
+// Brings the count of answers not taken yet up to date with the socket.
+void HTTPConnection::ZaehleUnterwegs()
+{
+    const qint64 jetzt = socket_->bytesToWrite();
+    g_unterwegs += jetzt - unterwegs_;
+    konto_->unterwegs += jetzt - unterwegs_;
+    unterwegs_ = jetzt;
 }
 
 void HTTPConnection::DataAvailable()
 {
     if (geschlossen_)
         return;
-    // While a request of this connection waits or is being served, the
+    // While a request of this connection is held back or being served, the
     // requests behind it stay unread.
-    if (wartet_ || bedient_) {
+    if (offen_ || bedient_) {
         Vorausschau();
         return;
     }
@@ -101,10 +162,25 @@ void HTTPConnection::DataAvailable()
         Bediene();
 }
 
+void HTTPConnection::Gesendet(qint64 bytes)
+{
+    ZaehleUnterwegs();
+    if (geschlossen_)
+        return;
+    Fortschritt(bytes);
+    if (phase_ == Phase::Senden && socket_->bytesToWrite() < SocketPuffer) {
+        Bediene();
+    } else if (phase_ == Phase::Leerlauf && socket_->bytesToWrite() == 0) {
+        // An answer taken slowly to its end: idle from now on.
+        frist_.setRemainingTime(LeerlaufMs);
+        NeuesFenster();
+    }
+}
+
 // Takes what the socket holds of the request being received into the
-// reader, within the cap on all requests held; false when the connection has
-// been refused for it. The requests behind it stay in the socket until it
-// has been answered.
+// reader, within the caps on the requests held; false when the connection
+// has been refused for it. The requests behind it stay in the socket until
+// it has been answered.
 bool HTTPConnection::Lies()
 {
     const qint64 n = std::min(socket_->bytesAvailable(), leser_.Fehlend());
@@ -115,13 +191,14 @@ bool HTTPConnection::Lies()
         return false;
     }
     leser_.Lies(*socket_, n);
+    Fortschritt(n);
     return true;
 }
 
-// Reads the header of the request that follows a waiting one, and no more:
-// the cap on headers holds also meanwhile. What cannot become a request
-// closes the connection without a word, since the waiting request's answer
-// would have to come first.
+// Reads the header of the request that follows a held one, and no more: the
+// cap on headers holds also meanwhile. What cannot become a request closes
+// the connection without a word, since the held request's answer would have
+// to come first.
 void HTTPConnection::Vorausschau()
 {
     while (!geschlossen_) {
@@ -143,8 +220,10 @@ void HTTPConnection::Vorausschau()
 
 void HTTPConnection::Bediene()
 {
+    halt_ = Halt::Keiner;
+    int bedient = 0;
     while (!geschlossen_) {
-        if (!wartet_) {
+        if (!offen_) {
             HTTPAnfragen::Anfrage anfrage;
             switch (leser_.Naechste(anfrage)) {
             case HTTPAnfragen::Stand::Warten:
@@ -169,20 +248,77 @@ void HTTPConnection::Bediene()
             }
         }
         phase_ = Phase::Neu; // the next request's clock starts when it is looked at
-        if (!DarfBedienen()) {
-            // The request stays; the server calls again once the database
-            // is free.
-            wartet_ = true;
-            emit WartetAufDatenbank(this);
-            Vorausschau();
+        if (const Halt halt = Hindernis(bedient); halt != Halt::Keiner) {
+            Halte(halt);
             return;
         }
-        wartet_ = false;
-        const HTTPAnfragen::Anfrage anfrage = std::move(offen_);
-        offen_ = {};
+        const HTTPAnfragen::Anfrage anfrage = std::move(*offen_);
+        offen_.reset();
+        ++bedient;
+        // Also when serving throws: the connection keeps to its limits.
+        struct Nachher {
+            HTTPConnection& connection;
+            qint64 bytes;
+            ~Nachher() { connection.NachDemBedienen(bytes); }
+        } nachher{*this, anfrage.text.size()};
         ProcessHeaders(anfrage);
-        Freigeben(anfrage.text.size());
     }
+}
+
+HTTPConnection::Halt HTTPConnection::Hindernis(int bedient) const
+{
+    if (socket_->bytesToWrite() >= SocketPuffer)
+        return Halt::Senden;
+    if (g_unterwegs >= AntwortGrenze || konto_->unterwegs >= AntwortGrenze / 2)
+        return Halt::Antworten;
+    if (!DarfBedienen())
+        return Halt::Datenbank;
+    if (bedient >= AnfragenJeRunde || RundeVorbei())
+        return Halt::Runde;
+    return Halt::Keiner;
+}
+
+void HTTPConnection::Halte(Halt halt)
+{
+    halt_ = halt;
+    switch (halt) {
+    case Halt::Senden:
+        // Goes on when the peer has taken enough (Gesendet); meanwhile it
+        // must keep taking.
+        phase_ = Phase::Senden;
+        NeuesFenster();
+        break;
+    case Halt::Antworten:
+    case Halt::Datenbank:
+        emit MussWarten(this);
+        break;
+    case Halt::Runde:
+        emit NaechsteRunde(this);
+        break;
+    case Halt::Keiner:
+        return;
+    }
+    Vorausschau();
+}
+
+// After a request has been served, or serving it has thrown: its bytes are
+// let go, the next request's clock starts, and what came meanwhile (the
+// connection ended, or was to end) is carried out now.
+void HTTPConnection::NachDemBedienen(qint64 bytes)
+{
+    Freigeben(bytes);
+    ZaehleUnterwegs();
+    if (loeschen_) {
+        deleteLater();
+        return;
+    }
+    if (beenden_) {
+        beenden_ = false;
+        Beende();
+        return;
+    }
+    if (!geschlossen_)
+        SetzeFrist();
 }
 
 void HTTPConnection::SetzeFrist()
@@ -192,6 +328,7 @@ void HTTPConnection::SetzeFrist()
     if (phase == phase_)
         return;
     phase_ = phase;
+    NeuesFenster();
     switch (phase) {
     case Phase::Leerlauf:
         frist_.setRemainingTime(LeerlaufMs);
@@ -203,30 +340,58 @@ void HTTPConnection::SetzeFrist()
         frist_.setRemainingTime(KopfFristMs + leser_.InhaltLaenge() * 1000 / MindestRate);
         break;
     case Phase::Neu:
+    case Phase::Senden:
         break;
     }
 }
 
+void HTTPConnection::Fortschritt(qint64 bytes)
+{
+    fensterBytes_ += bytes;
+    if (fensterBytes_ >= MindestFortschritt)
+        NeuesFenster();
+}
+
+void HTTPConnection::NeuesFenster()
+{
+    fenster_.start();
+    fensterBytes_ = 0;
+}
+
 void HTTPConnection::PruefeFrist()
 {
-    if (!frist_.hasExpired())
+    if (geschlossen_) {
+        if (frist_.hasExpired() && socket_->IsConnected())
+            socket_->abort(); // what was left to send was not taken in time
         return;
-    if (!geschlossen_ && !wartet_ && !bedient_)
+    }
+    if (bedient_ || (halt_ != Halt::Keiner && halt_ != Halt::Senden))
+        return; // the program's wait
+    // Answers still going out are no idleness: the peer must keep taking
+    // them, however long that takes.
+    const bool sendet = phase_ == Phase::Senden || (phase_ == Phase::Leerlauf && socket_->bytesToWrite() > 0);
+    const bool stillstand = (phase_ == Phase::Inhalt || sendet) && fenster_.elapsed() >= FortschrittMs;
+    if (stillstand || (!sendet && frist_.hasExpired()))
         Schliessen();
-    else if (geschlossen_ && socket_->IsConnected())
-        socket_->abort(); // the refusal was not taken in time
+}
+
+qint64 HTTPConnection::Stillstand() const
+{
+    if (geschlossen_ || bedient_ || (halt_ != Halt::Keiner && halt_ != Halt::Senden))
+        return -1;
+    return fenster_.elapsed();
 }
 
 void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)
 {
     std::optional<QByteArray> antwort;
     {
-        BedienScope bedient;
-        bedient_ = true;
+        BedienScope bedient(bedient_);
+        if (BeimBedienen)
+            BeimBedienen();
         antwort = Antwort(anfrage);
-        bedient_ = false;
     }
-    if (antwort)
+    if (antwort && !geschlossen_)
         Schreibe(*antwort);
 }
 
@@ -291,13 +456,26 @@ void HTTPConnection::Schreibe(const QByteArray& bytes)
     // Handed to the system at once; what it does not take yet goes when the
     // peer has taken the rest.
     socket_->write(bytes);
+    ZaehleUnterwegs();
 }
 
 void HTTPConnection::Schliessen()
 {
     Verwerfen();
     socket_->abort();
-    deleteLater();
+    Loesche();
+}
+
+void HTTPConnection::Beende()
+{
+    if (geschlossen_)
+        return;
+    if (bedient_) {
+        beenden_ = true;
+        return;
+    }
+    Verwerfen();
+    SchliesseNachSenden();
 }
 
 void HTTPConnection::Abweisen()
@@ -307,6 +485,11 @@ void HTTPConnection::Abweisen()
     // peer still sends is not read.
     Verwerfen();
     Schreibe(Antwortbytes(QByteArray(Synchronisieren::Fehler)));
+    SchliesseNachSenden();
+}
+
+void HTTPConnection::SchliesseNachSenden()
+{
     // A peer that takes nothing would keep the connection forever.
     frist_.setRemainingTime(KopfFristMs);
     socket_->disconnectFromHost();
@@ -314,10 +497,20 @@ void HTTPConnection::Abweisen()
 
 void HTTPConnection::Verwerfen()
 {
-    // The request being served, if any, is let go by Bediene.
+    // The request being served, if any, is let go once it is answered.
     geschlossen_ = true;
-    Freigeben(leser_.Gepuffert() + offen_.text.size());
+    Freigeben(leser_.Gepuffert() + (offen_ ? offen_->text.size() : 0));
     leser_ = HTTPAnfragen();
-    offen_ = {};
-    wartet_ = false;
+    offen_.reset();
+    halt_ = Halt::Keiner;
+}
+
+void HTTPConnection::Loesche()
+{
+    // Not under the feet of a request being served: whatever it runs (an
+    // event loop) may end the connection.
+    if (bedient_)
+        loeschen_ = true;
+    else
+        deleteLater();
 }

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace fw {
@@ -23,42 +26,71 @@ class StreamSocket;
 // and the body; nothing else (the mobile app reads exactly this).
 //
 // A POST sent by a browser (an Origin or Sec-Fetch-* header: a web page
-// reaching the server, perhaps by DNS rebinding) is refused unread. A request
-// that arrives while the database is busy (a long operation holds a
-// transaction open and runs the event loop) waits and is served once the
-// operation has ended; meanwhile the connection reads no more than the next
-// request's header, and closes without a word when that breaks the header
-// cap or cannot be read.
+// reaching the server, perhaps by DNS rebinding) is refused unread.
+//
+// A complete request is served only when nothing holds it back, and waits
+// meanwhile; the connection then reads no more than the next request's
+// header, and closes without a word when that breaks the header cap or
+// cannot be read. What holds a request back:
+// - the database is busy (a long operation holds a transaction open and runs
+//   the event loop), or another request is being served;
+// - answers wait unsent: SocketPuffer bytes or more of this connection's
+//   (the peer goes on once it has taken them), half of AntwortGrenze of its
+//   peer's connections, or AntwortGrenze of all connections; so a peer that
+//   sends requests and does not read the answers has no more than one
+//   answer built for each of its connections;
+// - this turn of the event loop has served requests for RundeMs, or this
+//   connection has served AnfragenJeRunde in a row: the rest are served in a
+//   later turn, so that the windows stay responsive.
 //
 // Time limits, which the server checks (Fristen), so that slow peers cannot
-// hold connections: a connection that begins no request for LeerlaufMs is
-// closed; a request's header must be complete KopfFristMs after its first
-// byte, however slowly it trickles in; its body must follow within
-// KopfFristMs more and the time its declared length takes at MindestRate
-// bytes a second. A request waiting for the database, or being served, runs
-// no clock: the wait is the program's. A peer that sends requests and does
-// not read the answers is read no further (the socket holds back) and meets
-// these limits too; a refusal that its peer does not take within KopfFristMs
-// is cut off.
+// hold connections: a connection that begins no request for LeerlaufMs
+// (once its answers have gone) is closed; a request's header must be
+// complete KopfFristMs after its first byte, however slowly it trickles in;
+// its body must follow within KopfFristMs more and the time its declared
+// length takes at MindestRate bytes a second, and must keep coming
+// meanwhile: a body that brings less than MindestFortschritt bytes (or its
+// rest) in FortschrittMs is closed, as is a connection whose peer takes less
+// of the answers waiting for it, however long a large answer takes. A
+// request held back by the program (the database, the answers of all
+// connections or of its peer's, the turn), or being served, runs no clock. A
+// refusal that its peer does not take within KopfFristMs is cut off.
 //
 // The bytes of all requests held (being received, waiting, being served) are
-// counted together; a connection whose next bytes would pass GesamtGrenze is
-// answered "<Fehler>" and closed.
+// counted together and for each peer; a connection whose next bytes would
+// pass GesamtGrenze, or half of it (and a header) for its peer, is answered
+// "<Fehler>" and closed.
 class HTTPConnection : public QObject {
     Q_OBJECT
 public:
+    // What the connections of one peer hold together; the server gives each
+    // connection the one of its peer.
+    struct PeerKonto {
+        int verbindungen = 0; // counted by the server
+        qint64 gehalten = 0;  // bytes of requests
+        qint64 unterwegs = 0; // bytes of answers not taken yet
+    };
+
     // Takes the socket over (it becomes a child of the connection). The
-    // connection deletes itself when the socket is disconnected.
-    explicit HTTPConnection(fw::StreamSocket* socket, QObject* parent = nullptr);
+    // connection deletes itself when the socket is disconnected, once no
+    // request of it is being served.
+    explicit HTTPConnection(fw::StreamSocket* socket, std::shared_ptr<PeerKonto> konto = {}, QObject* parent = nullptr);
     ~HTTPConnection() override;
 
-    // Whether a complete request waits for the database to be free.
-    bool Wartet() const { return wartet_; }
-
-    // Serves what is complete in the buffer, unless the database is busy.
+    // Serves what is complete in the buffer, as far as nothing holds it back.
     void Bediene();
     // Closes the connection when its time is up.
     void PruefeFrist();
+    // How long the connection has made no progress: idle, or less than
+    // MindestFortschritt bytes in or out since then; none (-1) while its
+    // request is being served or held back by the program, or once it is
+    // closing.
+    qint64 Stillstand() const;
+    // Gives way at once to a new connection.
+    void Schliessen();
+    // Ends the connection once its answers have gone: the request being
+    // served, if any, is answered first; requests not yet served are not.
+    void Beende();
 
     // The reply on the wire to a complete request, or none (a method other
     // than GET and POST). Used by the connection and by the fuzz target.
@@ -78,44 +110,80 @@ public:
     // lets the event loop run would otherwise serve another in its middle).
     static bool DarfBedienen();
 
-    // The bytes of requests held by all connections now.
+    // The bytes of requests held, and of answers not taken yet, by all
+    // connections now.
     static qint64 Gehalten();
+    static qint64 Unterwegs();
+
+    // The turn of the event loop: the server begins a new one before it
+    // serves the requests left from the last; whether this one has served
+    // its time.
+    static void NeueRunde();
+    static bool RundeVorbei();
 
     // The limits above; tests shorten them.
     static int LeerlaufMs;
     static int KopfFristMs;
     static qint64 MindestRate;
+    static int FortschrittMs;
     static qint64 GesamtGrenze;
+    static qint64 AntwortGrenze;
+    static constexpr qint64 MindestFortschritt = 16 * 1024;
+    static constexpr int RundeMs = 5;
+    static constexpr int AnfragenJeRunde = 16;
     // What the socket takes in before the connection has read it: a peer
-    // that sends ahead of the program meets the network's flow control.
+    // that sends ahead of the program meets the network's flow control. As
+    // much again may wait unsent in the system.
     static constexpr qint64 SocketPuffer = 64 * 1024;
+    // Called while each request is being served; for tests.
+    static std::function<void()> BeimBedienen;
 
 signals:
-    // A complete request has to wait for the database (Wartet() is true).
-    void WartetAufDatenbank(HTTPConnection* connection);
+    // A complete request waits for the database, or for answers of others
+    // to be taken: the server calls Bediene again a little later.
+    void MussWarten(HTTPConnection* connection);
+    // A complete request waits for the next turn of the event loop.
+    void NaechsteRunde(HTTPConnection* connection);
 
 private:
-    enum class Phase { Neu, Leerlauf, Kopf, Inhalt };
+    enum class Phase { Neu, Leerlauf, Kopf, Inhalt, Senden };
+    // What holds the complete request back (see above).
+    enum class Halt { Keiner, Datenbank, Antworten, Runde, Senden };
 
     void DataAvailable();
+    void Gesendet(qint64 bytes);
     bool Lies();
     void Vorausschau();
+    Halt Hindernis(int bedient) const;
+    void Halte(Halt halt);
     void ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage);
+    void NachDemBedienen(qint64 bytes);
     void Schreibe(const QByteArray& bytes);
     bool Belege(qint64 bytes);
     void Freigeben(qint64 bytes);
+    void ZaehleUnterwegs();
+    void Fortschritt(qint64 bytes);
+    void NeuesFenster();
     void SetzeFrist();
     void Abweisen();
-    void Schliessen();
+    void SchliesseNachSenden();
     void Verwerfen();
+    void Loesche();
 
     fw::StreamSocket* socket_;
+    std::shared_ptr<PeerKonto> konto_;
     HTTPAnfragen leser_;
-    HTTPAnfragen::Anfrage offen_; // the complete request waiting for the database
-    bool wartet_ = false;
-    bool bedient_ = false; // a request of this connection is being served
+    std::optional<HTTPAnfragen::Anfrage> offen_; // the complete request held back
+    Halt halt_ = Halt::Keiner;
+    bool bedient_ = false;  // a request of this connection is being served
+    bool loeschen_ = false; // deleted once the request being served is answered
+    bool beenden_ = false;  // ended once the request being served is answered
     bool geschlossen_ = false;
-    qint64 gehalten_ = 0; // this connection's part of Gehalten()
+    qint64 gehalten_ = 0;  // this connection's part of Gehalten()
+    qint64 unterwegs_ = 0; // its part of Unterwegs()
     Phase phase_ = Phase::Neu;
     QDeadlineTimer frist_;
+    // Since when the bytes of the current window have come or gone.
+    QElapsedTimer fenster_;
+    qint64 fensterBytes_ = 0;
 };

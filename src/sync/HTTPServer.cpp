@@ -14,6 +14,8 @@ int HTTPServer::GroessteZahl = 1024;
 int HTTPServer::GroessteZahlProPeer = 16;
 int HTTPServer::GroessteZahlGehalten = 1024;
 int HTTPServer::HalteMs = 1000;
+int HTTPServer::StillstandMs = 1000;
+bool HTTPServer::LoopbackEinPeer = true;
 
 ZOLVO_TEXT(HTTPServer, ResFehler_, "Beim Starten des Servers ist der Fehler ^1 aufgetreten.")
 ZOLVO_TEXT(HTTPServer, ResPortUngueltig_,
@@ -37,6 +39,9 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent), sockets_(new fw::S
     setListenBacklogSize(128);
     warten_.setInterval(WarteIntervallMs);
     connect(&warten_, &QTimer::timeout, this, &HTTPServer::BedieneWartende);
+    // Once the events that came meanwhile have been handled.
+    runde_.setInterval(0);
+    connect(&runde_, &QTimer::timeout, this, &HTTPServer::NaechsteRunde);
     connect(&fristen_, &QTimer::timeout, this, &HTTPServer::PruefeFristen);
     loslassen_.setSingleShot(true);
     connect(&loslassen_, &QTimer::timeout, this, [this] { LasseLos(false); });
@@ -64,6 +69,8 @@ void HTTPServer::StopListening()
 {
     close();
     LasseLos(true);
+    for (HTTPConnection* connection : verbindungen_)
+        connection->Beende();
 }
 
 void HTTPServer::Error(int code)
@@ -101,7 +108,18 @@ QHostAddress HTTPServer::Peer(const QHostAddress& adresse)
     a.setScopeId(QString());
     bool v4 = false;
     const quint32 ip4 = a.toIPv4Address(&v4); // also an IPv4-mapped IPv6 address
-    return v4 ? QHostAddress(ip4) : a;
+    // Not the unspecified address of IPv6, which Qt gives as 0.0.0.0: it is
+    // the peer of the IPv6 addresses of its /64.
+    v4 = v4 && a != QHostAddress(QHostAddress::AnyIPv6);
+    if (v4)
+        a = QHostAddress(ip4);
+    if (LoopbackEinPeer && a.isLoopback())
+        return QHostAddress(QHostAddress::LocalHost);
+    if (v4 || a.protocol() != QAbstractSocket::IPv6Protocol)
+        return a;
+    Q_IPV6ADDR netz = a.toIPv6Address();
+    std::fill(std::begin(netz.c) + 8, std::end(netz.c), quint8(0));
+    return QHostAddress(netz);
 }
 
 bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
@@ -136,9 +154,19 @@ void HTTPServer::incomingConnection(qintptr descriptor)
         return;
     }
     const QHostAddress peer = Peer(adresse);
-    if (ActiveConnections() >= GroessteZahl || proPeer_.value(peer) >= GroessteZahlProPeer) {
+    std::shared_ptr<HTTPConnection::PeerKonto> konto = peers_.value(peer);
+    if (konto && konto->verbindungen >= GroessteZahlProPeer) {
         Abweisen(descriptor);
         return;
+    }
+    if (ActiveConnections() >= GroessteZahl) {
+        HTTPConnection* opfer = Stillste();
+        if (!opfer) {
+            Abweisen(descriptor);
+            return;
+        }
+        // Its place is free once it is gone.
+        opfer->Schliessen();
     }
     // Not one of Qt's sockets: each of those is a descriptor that every turn
     // of the event loop looks at, which with a thousand idle connections
@@ -146,14 +174,21 @@ void HTTPServer::incomingConnection(qintptr descriptor)
     fw::StreamSocket* socket = sockets_->Add(descriptor);
     if (!socket)
         return;
-    ++proPeer_[peer];
-    auto* connection = new HTTPConnection(socket, this);
+    if (!konto) {
+        konto = std::make_shared<HTTPConnection::PeerKonto>();
+        peers_.insert(peer, konto);
+    }
+    ++konto->verbindungen;
+    auto* connection = new HTTPConnection(socket, konto, this);
     verbindungen_.push_back(connection);
     connect(connection, &QObject::destroyed, this, [this, connection, peer] { Entfernt(connection, peer); });
-    connect(connection, &HTTPConnection::WartetAufDatenbank, this, &HTTPServer::Wartet);
+    connect(connection, &HTTPConnection::MussWarten, this, &HTTPServer::Wartet);
+    connect(connection, &HTTPConnection::NaechsteRunde, this, &HTTPServer::Einreihen);
     if (!fristen_.isActive()) {
         // Often enough that a limit is kept to a small part of itself.
-        fristen_.start(std::clamp(std::min(HTTPConnection::KopfFristMs, HTTPConnection::LeerlaufMs) / 4, 10, 250));
+        const int kuerzeste =
+            std::min({HTTPConnection::KopfFristMs, HTTPConnection::LeerlaufMs, HTTPConnection::FortschrittMs});
+        fristen_.start(std::clamp(kuerzeste / 4, 10, 250));
     }
 }
 
@@ -200,10 +235,25 @@ void HTTPServer::AnnahmeFehler()
 void HTTPServer::Entfernt(HTTPConnection* connection, const QHostAddress& peer)
 {
     verbindungen_.erase(std::find(verbindungen_.begin(), verbindungen_.end(), connection));
-    if (--proPeer_[peer] <= 0)
-        proPeer_.remove(peer);
+    const auto konto = peers_.find(peer);
+    if (konto != peers_.end() && --(*konto)->verbindungen <= 0)
+        peers_.erase(konto);
     if (verbindungen_.empty())
         fristen_.stop();
+}
+
+HTTPConnection* HTTPServer::Stillste() const
+{
+    HTTPConnection* stillste = nullptr;
+    qint64 laengste = StillstandMs - 1;
+    for (HTTPConnection* connection : verbindungen_) {
+        const qint64 stillstand = connection->Stillstand();
+        if (stillstand > laengste) {
+            laengste = stillstand;
+            stillste = connection;
+        }
+    }
+    return stillste;
 }
 
 void HTTPServer::PruefeFristen()
@@ -221,17 +271,45 @@ void HTTPServer::Wartet(HTTPConnection* connection)
         warten_.start();
 }
 
+namespace {
+
+// Serves the connections of a list in their order while the condition
+// holds; one that must wait again puts itself back at the end. They are
+// taken from the list one by one: when serving one throws, the others are
+// still there.
+template <typename Bedingung> void BedieneDerReihe(std::deque<QPointer<HTTPConnection>>& liste, Bedingung weiter)
+{
+    for (size_t n = liste.size(); n > 0 && !liste.empty() && weiter(); --n) {
+        const QPointer<HTTPConnection> connection = liste.front();
+        liste.pop_front();
+        if (connection)
+            connection->Bediene();
+    }
+}
+
+} // namespace
+
 void HTTPServer::BedieneWartende()
 {
     if (!HTTPConnection::DarfBedienen())
         return;
-    // In the order they began to wait; one that must wait again puts itself
-    // back at the end.
-    std::vector<QPointer<HTTPConnection>> liste;
-    liste.swap(wartende_);
-    for (const QPointer<HTTPConnection>& connection : liste)
-        if (connection)
-            connection->Bediene();
+    BedieneDerReihe(wartende_, [] { return true; });
     if (wartende_.empty())
         warten_.stop();
+}
+
+void HTTPServer::Einreihen(HTTPConnection* connection)
+{
+    reihe_.emplace_back(connection);
+    if (!runde_.isActive())
+        runde_.start();
+}
+
+void HTTPServer::NaechsteRunde()
+{
+    // Those left from the last turn first, as long as this turn lasts.
+    HTTPConnection::NeueRunde();
+    BedieneDerReihe(reihe_, [] { return !HTTPConnection::RundeVorbei(); });
+    if (reihe_.empty())
+        runde_.stop();
 }

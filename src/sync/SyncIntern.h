@@ -31,8 +31,28 @@ struct Abschnitt {
     bool beginnt = false;      // "<name>" stands in the text
     bool vollstaendig = false; // and the first "</name>" after it
     QByteArrayView inhalt;     // empty unless complete
+    qsizetype anfang = -1;     // where "<name>" stands, -1 when nowhere
 };
 Abschnitt GetTeilInhalt(QByteArrayView text, QByteArrayView name);
+
+// ---- values as the dialect carries them
+// A value goes out as it is stored, but for the two things a reader would
+// take for something else: a "<" that opens a tag (followed by a letter or
+// "/", the letters FindeMarke takes for ASCII ones included) goes out as
+// "&#60;", and an "&" that opens a character reference ("&#") as "&#38;".
+// So no value can end a section, split a row or turn a file into a complete
+// one, and a value comes back as it went.
+
+// Appends the value to the text, escaped as above.
+void Maskiere(QString& text, QStringView wert);
+// A text column as it arrives: StringUtils::ConvertFromXML, except that an
+// "&" written as "&#38;" stays an "&" (it never starts a reference with what
+// follows it). Valid UTF-8 in and out; nothing copied when nothing changes.
+QByteArray DemaskiereText(const QByteArray& utf8);
+// A key or category column as it arrives: only the two references Maskiere
+// writes ("&#38;", "&#60;") become their characters; everything else stays
+// exactly as it came.
+QByteArray Demaskiere(const QByteArray& utf8);
 
 // ---- the commands on UTF-8 text
 // The server hands a request's command over as the bytes that came (made
@@ -77,14 +97,16 @@ QString SetAbgleichZeit(QByteArrayView parameter);
 // Apply the peer's rows (the columns of the Get functions of
 // Synchronisieren.h) and give the acknowledgement. Each row is inserted, or
 // replaces the stored row with its ID; rows with another column count or an
-// empty ID are skipped. Text columns are un-escaped
-// (StringUtils::ConvertFromXML), the peer's Geaendert is kept, Eingearbeitet
-// gets the run stamp and an entry's TextStyled the empty text. SetGeloescht
-// deletes the named row of Ersteller, Kategorien or Projekte (any letter
-// case) and logs the deletion under a new record ID when there was a row to
-// delete (other names are only logged). All rows of one call form one transaction, joining an enclosing
-// one; on an error (fw::DatabaseError, SyncFehler) it is rolled back and the
-// error passes to the caller. An empty text touches nothing.
+// empty ID are skipped. Text columns are un-escaped (DemaskiereText), keys
+// and categories only as far as Maskiere escaped them (Demaskiere); a date is
+// stored with the wall-clock digits it came with, also one that the local
+// clocks skip. The peer's Geaendert is kept, Eingearbeitet gets the run stamp
+// and an entry's TextStyled the empty text. SetGeloescht deletes the named
+// row of Ersteller, Kategorien or Projekte (any letter case) and logs the
+// deletion under a new record ID when there was a row to delete (other names
+// are only logged). All rows of one call form one transaction, joining an
+// enclosing one; on an error (fw::DatabaseError, SyncFehler) it is rolled
+// back and the error passes to the caller. An empty text touches nothing.
 QString SetErsteller(QByteArrayView zeilen);
 QString SetKategorien(QByteArrayView zeilen);
 QString SetProjekte(QByteArrayView zeilen);
@@ -93,12 +115,13 @@ QString SetGeloescht(QByteArrayView zeilen);
 // columns.
 qsizetype GeloeschtAnzahl(QByteArrayView zeilen);
 
-// The exchange text as a local date-time. Blanks around it are ignored (as
-// QString::trimmed ignores them); a text beginning "1970-01-01" is no date
-// (1715-01-01); otherwise the six fields are read by position, each as its
-// leading number. Throws SyncFehler when they make no date-time. Reads only
-// the first characters of the trimmed text, the date's own: a long text is
-// not decoded whole.
+// The exchange text as a local date-time, a point in time (the baseline):
+// a wall-clock time that the clocks skip is the moment after the gap. Blanks
+// around it are ignored (as QString::trimmed ignores them); a text beginning
+// "1970-01-01" is no date (1715-01-01); otherwise the six fields are read by
+// position, each as its leading number. Throws SyncFehler when they make no
+// date-time. Reads only the first characters of the trimmed text, the date's
+// own: a long text is not decoded whole.
 QDateTime SQLDate2Date(QByteArrayView text);
 
 // Date2SQLDate of a wall-clock date and time.

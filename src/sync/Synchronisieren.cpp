@@ -3,6 +3,7 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/Characters.h"
 #include "platform/Database.h"
@@ -181,6 +182,7 @@ intern::Abschnitt intern::GetTeilInhalt(QByteArrayView text, QByteArrayView name
     if (a.pos < 0)
         return abschnitt;
     abschnitt.beginnt = true;
+    abschnitt.anfang = a.pos;
     const qsizetype anfang = a.pos + a.laenge;
     const qsizetype ende = FindeMarke(text, zu).pos;
     if (ende >= anfang) {
@@ -393,6 +395,84 @@ Fund FindeMarke(QByteArrayView text, QByteArrayView marke, qsizetype ab)
             return {pos, i - pos};
     }
     return {};
+}
+
+namespace {
+
+// Whether a tag could begin with this character after a "<": every tag of
+// the dialect begins with a letter or "/", and FindeMarke takes the long s
+// and the Kelvin sign for an s and a k.
+bool BeginntMarke(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'/' || c == u'\u017F' || c == u'\u212A';
+}
+
+const QByteArray Ampersand = QByteArrayLiteral("&#38;");
+
+} // namespace
+
+void Maskiere(QString& text, QStringView wert)
+{
+    // Most values hold neither character: found by the fast single-character
+    // search, and appended whole.
+    qsizetype kleiner = wert.indexOf(u'<');
+    qsizetype und = wert.indexOf(u'&');
+    qsizetype kopiert = 0;
+    while (kleiner >= 0 || und >= 0) {
+        const bool istKleiner = und < 0 || (kleiner >= 0 && kleiner < und);
+        const qsizetype pos = istKleiner ? kleiner : und;
+        const char16_t folgt = pos + 1 < wert.size() ? wert[pos + 1].unicode() : u'\0';
+        if (istKleiner ? BeginntMarke(folgt) : folgt == u'#') {
+            text += wert.sliced(kopiert, pos - kopiert);
+            text += istKleiner ? QLatin1String("&#60;") : QLatin1String(Ampersand);
+            kopiert = pos + 1;
+        }
+        (istKleiner ? kleiner : und) = wert.indexOf(istKleiner ? u'<' : u'&', pos + 1);
+    }
+    text += wert.sliced(kopiert);
+}
+
+QByteArray DemaskiereText(const QByteArray& utf8)
+{
+    // The pieces between two "&#38;" are un-escaped each on its own, so the
+    // "&" never joins what follows into a reference. (The table's other
+    // references give characters that no reference holds.)
+    qsizetype pos = StringUtils::FindeReferenz(utf8, Ampersand);
+    if (pos < 0)
+        return StringUtils::ConvertFromXMLUtf8(utf8);
+    QByteArray text;
+    text.reserve(utf8.size());
+    qsizetype von = 0;
+    for (; pos >= 0; von = pos + Ampersand.size(), pos = StringUtils::FindeReferenz(utf8, Ampersand, von)) {
+        text += StringUtils::ConvertFromXMLUtf8(utf8.sliced(von, pos - von));
+        text += '&';
+    }
+    text += StringUtils::ConvertFromXMLUtf8(utf8.sliced(von));
+    return text;
+}
+
+QByteArray Demaskiere(const QByteArray& utf8)
+{
+    qsizetype pos = StringUtils::FindeReferenz(utf8, "&#");
+    if (pos < 0)
+        return utf8;
+    QByteArray text;
+    text.reserve(utf8.size());
+    qsizetype von = 0;
+    while (pos >= 0) {
+        const QByteArrayView rest = QByteArrayView(utf8).sliced(pos);
+        const char zeichen = rest.startsWith(Ampersand) ? '&' : rest.startsWith("&#60;") ? '<' : '\0';
+        if (!zeichen) {
+            pos = StringUtils::FindeReferenz(utf8, "&#", pos + 1);
+            continue;
+        }
+        text += QByteArrayView(utf8).sliced(von, pos - von);
+        text += zeichen;
+        von = pos + Ampersand.size(); // both references are five bytes long
+        pos = StringUtils::FindeReferenz(utf8, "&#", von);
+    }
+    text += QByteArrayView(utf8).sliced(von);
+    return text;
 }
 
 QDateTime LokaleZeit(const QDate& tag, const QTime& zeit)

@@ -25,6 +25,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -47,11 +48,11 @@ ZOLVO_TEXT(Synchronisieren, ResImportUnvollstaendig, "it ends in the middle of a
 ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid.")
 ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
 
-const char* const Komplett = "<GlobalReset>";
-const char* const Ersteller = "ErstellerTabelle";
-const char* const Kategorien = "KategorienTabelle";
-const char* const Projekte = "ProjekteTabelle";
-const char* const Geloescht = "GeloeschtTabelle";
+constexpr const char* Komplett = "<GlobalReset>";
+constexpr const char* Ersteller = "ErstellerTabelle";
+constexpr const char* Kategorien = "KategorienTabelle";
+constexpr const char* Projekte = "ProjekteTabelle";
+constexpr const char* Geloescht = "GeloeschtTabelle";
 
 // The progress window for the length of an export or import. Its steps let
 // the event loop run: the "database busy" flag that the callers hold keeps a
@@ -90,7 +91,7 @@ void SchreibeAbschnitt(QIODevice& datei, const char* name, const QString& zeilen
 }
 
 // The four tables of an exchange file, in the order they are imported.
-constexpr const char* Tabellen[] = {Ersteller, Kategorien, Projekte, Geloescht};
+const char* const Tabellen[] = {Ersteller, Kategorien, Projekte, Geloescht};
 using Abschnitte = std::array<intern::Abschnitt, std::size(Tabellen)>;
 
 // Why a file cannot be imported, judged before anything is changed: each
@@ -111,6 +112,18 @@ std::optional<QString> Pruefe(QByteArrayView text, Abschnitte& abschnitte)
     if (gefunden == 0)
         return ResImportKeineTabelle();
     return std::nullopt;
+}
+
+// Whether the file is a complete one: "<GlobalReset>" stands before its
+// first table, where the export writes it (letter case ignored). A value
+// inside a table never makes a file complete.
+bool IstKomplett(QByteArrayView text, const Abschnitte& abschnitte)
+{
+    qsizetype erste = text.size();
+    for (const intern::Abschnitt& abschnitt : abschnitte)
+        if (abschnitt.beginnt)
+            erste = std::min(erste, abschnitt.anfang);
+    return intern::FindeMarke(text.first(erste), Komplett).pos >= 0;
 }
 
 void MeldeImportFehler(const QString& pfad, const QString& grund, const QString& protokoll)
@@ -238,7 +251,7 @@ void SyncImport(const QString& pfad)
         Anzeige anzeige(Resourcen::Resimportiere());
         EingearbeitetDatum = Hilfsroutinen::GetDatumHeute();
 
-        const bool komplett = intern::FindeMarke(text, Komplett).pos >= 0;
+        const bool komplett = IstKomplett(text, abschnitte);
         // Asked before the transaction begins: the question runs the event
         // loop, and nothing is held open while the user thinks.
         if (komplett && !DialogHilfsroutinen::HazardCaution(StringUtils::ErsetzeText(ResGesamtText()), ResImportieren(),

@@ -7,15 +7,12 @@
 #include "db/UniqueID.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
-#include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Transaction.h"
 
 #include "sync/SyncIntern.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +23,8 @@ namespace {
 
 // How a column travels.
 enum class Form {
-    Schluessel, // the ID: as it is, both ways
-    Text,       // as stored out, un-escaped in
+    Schluessel, // the ID: as it is, but for the markup (intern::Maskiere), both ways
+    Text,       // as stored out (but for the markup), un-escaped in
     Zahl,       // decimal digits out, the leading number (cut to a whole one) in
     Datum,      // the exchange date text
     Kategorie,  // "-undefined-" for the empty category
@@ -146,7 +143,7 @@ void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
     switch (spalte.form) {
     case Form::Schluessel:
     case Form::Text:
-        text += rs.Text(name);
+        intern::Maskiere(text, rs.Text(name));
         break;
     case Form::Zahl:
         text += QString::number(rs.Integer(name));
@@ -159,7 +156,7 @@ void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
         break;
     }
     case Form::Kategorie:
-        text += Kategorie2SQLKategorie(rs.Text(name));
+        intern::Maskiere(text, Kategorie2SQLKategorie(rs.Text(name)));
         break;
     }
 }
@@ -219,51 +216,41 @@ QString AlsText(QByteArrayView utf8)
     return QString::fromUtf8(utf8);
 }
 
-// The dates of one run of rows as the values they are stored from, those
-// of SQLDate2Date. Making a local time costs a look at the time zone (its
-// file, on Linux); a date on a day the clocks do not change is stored as it
-// is written, so the zone is asked once a day instead of once a date. (No
-// zone changes its clocks twice within a day, forth and back again.)
+// The bytes where they stand, not copied.
+QByteArray Roh(QByteArrayView utf8)
+{
+    return QByteArray::fromRawData(utf8.data(), utf8.size());
+}
+
+// The dates of one run of rows as the values they are stored from: the
+// wall-clock digits that came, as the database keeps them
+// (fw::Connection::DateTimeText), also for a time that the local clocks skip
+// or repeat: it names the same time of day wherever it was written. No local
+// date-time is made of them.
 class Datumswerte {
 public:
     QVariant Wert(QByteArrayView text)
     {
         QDate tag;
         QTime zeit;
-        if (!intern::Wanduhr(text, tag, zeit)) {
-            if (!keinDatum_.isValid())
-                keinDatum_ = Hilfsroutinen::GetDatumUngueltig();
-            return keinDatum_;
-        }
-        if (OhneUmstellung(tag))
+        if (intern::Wanduhr(text, tag, zeit))
             return fw::Connection::DateTimeText(tag, zeit);
-        return intern::LokaleZeit(tag, zeit);
+        if (!keinDatum_.isValid())
+            keinDatum_ = Hilfsroutinen::GetDatumUngueltig();
+        return keinDatum_;
     }
 
 private:
-    // Whether the day's local midnight and the next lie 24 hours apart.
-    bool OhneUmstellung(const QDate& tag)
-    {
-        const auto bekannt = tage_.constFind(tag.toJulianDay());
-        if (bekannt != tage_.cend())
-            return *bekannt;
-        const QDateTime anfang(tag, QTime(0, 0)), ende(tag.addDays(1), QTime(0, 0));
-        const bool ohne = anfang.isValid() && ende.isValid() && anfang.secsTo(ende) == 24 * 3600;
-        tage_.insert(tag.toJulianDay(), ohne);
-        return ohne;
-    }
-
     QVariant keinDatum_;
-    QHash<qint64, bool> tage_;
 };
 
 QVariant Wert(Form form, QByteArrayView text, Datumswerte& daten)
 {
     switch (form) {
     case Form::Schluessel:
-        return AlsText(text);
+        return AlsText(intern::Demaskiere(Roh(text)));
     case Form::Text:
-        return fw::Utf8TextValue(StringUtils::ConvertFromXMLUtf8(QByteArray::fromRawData(text.data(), text.size())));
+        return fw::Utf8TextValue(intern::DemaskiereText(Roh(text)));
     case Form::Zahl: {
         // Reading stops at the first character that no number holds: what
         // follows it is not decoded.
@@ -278,7 +265,7 @@ QVariant Wert(Form form, QByteArrayView text, Datumswerte& daten)
         // The marker holds no letter that a character beyond ASCII matches.
         if (text.compare(KeineKategorie, Qt::CaseInsensitive) == 0)
             return QString();
-        return fw::Utf8TextValue(QByteArray::fromRawData(text.data(), text.size()));
+        return fw::Utf8TextValue(intern::Demaskiere(Roh(text)));
     }
     return QVariant();
 }
@@ -296,7 +283,7 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
         const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != anzahl || spalten[0].isEmpty())
             continue;
-        const QString id = AlsText(spalten[0]);
+        const QString id = AlsText(intern::Demaskiere(Roh(spalten[0])));
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
@@ -397,9 +384,13 @@ QString intern::SetGeloescht(QByteArrayView zeilen)
         const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != 3)
             continue;
-        const QDateTime datum = SQLDate2Date(spalten[0]);
-        const QString id = StringUtils::ConvertFromXML(AlsText(spalten[1]));
-        const QString tabelle = StringUtils::ConvertFromXML(AlsText(spalten[2]));
+        // The deletion's wall-clock digits, as an entry's dates keep theirs.
+        QDate tag;
+        QTime zeit;
+        const QDateTime datum =
+            intern::Wanduhr(spalten[0], tag, zeit) ? QDateTime(tag, zeit) : Hilfsroutinen::GetDatumUngueltig();
+        const QString id = AlsText(intern::DemaskiereText(Roh(spalten[1])));
+        const QString tabelle = AlsText(intern::DemaskiereText(Roh(spalten[2])));
         // A row deleted here meanwhile (by this installation or another one)
         // has its row in the log already; the deletion of a table the
         // program does not know is logged as it came.

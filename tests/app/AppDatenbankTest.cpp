@@ -14,6 +14,7 @@
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/InstanceLock.h"
 #include "platform/Quit.h"
@@ -305,7 +306,7 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
              u.Seam().fileAnswers << u.Pfad(QStringLiteral("fehlt/Neu.rsd"));
              return Ziel{};
          },
-         keine},
+         [] { return QStringList{fw::WithCause(Resourcen::ResSchreibschutztOrdner(), fw::SystemWords(ENOENT))}; }},
         {"new local: over the open file", neuLokal,
          [](Umgebung& u, ModalScript&) {
              u.Seam().fileAnswers << QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad);

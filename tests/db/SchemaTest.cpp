@@ -6,9 +6,11 @@
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "support/Installationen.h"
 #include "support/Werkzeuge.h"
@@ -17,7 +19,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -157,12 +161,46 @@ TEST(DatabaseFile, ANewFileGetsTheModeOfAFileSQLiteCreates)
     EXPECT_EQ(Modus(path), 0640u);
 }
 
-TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAlone)
+// A file that cannot be built or cannot take the place of the old one says
+// why, and leaves the path and any file there as they were.
+TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAloneAndSaysWhy)
 {
-    ProgramScope programm;
-    GlobaleDaten::DatenbankPfad = QStringLiteral("/before");
-    EXPECT_FALSE(DBSchema::DBAnlegen(QStringLiteral("/no/such/folder/Projects.rsd"), DBSchema::TypLokal));
-    EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/before"));
+    struct Fall {
+        const char* name;
+        bool geschuetzteDatei;
+        bool fehlenderOrdner;
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"a protected file", true, false, fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EACCES))},
+        {"a missing folder", false, true, fw::WithCause(Resourcen::ResSchreibschutztOrdner(), fw::SystemWords(ENOENT))},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        // The superuser may write a protected file.
+        if (fall.geschuetzteDatei && ::geteuid() == 0)
+            continue;
+        ProgramScope programm;
+        QTemporaryDir dir;
+        const QString path = fall.fehlenderOrdner ? dir.filePath(QStringLiteral("no/such/Projects.rsd"))
+                                                  : dir.filePath(QStringLiteral("Projects.rsd"));
+        if (fall.geschuetzteDatei) {
+            ASSERT_TRUE(Schreibe(path, "the user's old database"));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        }
+        GlobaleDaten::DatenbankPfad = QStringLiteral("/before");
+        EXPECT_FALSE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
+        EXPECT_EQ(GlobaleDaten::DatenbankPfad, QStringLiteral("/before"));
+        EXPECT_EQ(programm.Seam().messages, QStringList{fall.meldung});
+        if (fall.geschuetzteDatei) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("the user's old database"));
+            QStringList dateien = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            dateien.removeAll(QStringLiteral(".Projects.rsd.lock")); // the instance's mark
+            EXPECT_EQ(dateien, QStringList{QStringLiteral("Projects.rsd")});
+        }
+    }
 }
 
 // A file another instance has open (a process of its own) is not replaced

@@ -46,6 +46,7 @@ TEST(ImportLeserText, LinesEndAtCrLfAndCrLf)
         {"only a line end", "\n", {""}},
         {"two CRs", "\r\r", {"", ""}},
         {"last line without end", "a\nb", {"a", "b"}},
+        {"CR lines before a later LF", "a\rb\rc\nd\r\ne\rf", {"a", "b", "c", "d", "e", "f"}},
     };
     for (const ZeilenFall& f : faelle) {
         EXPECT_EQ(ImportLeser::TeileZeilen(f.text), f.zeilen) << f.name;

@@ -384,6 +384,24 @@ TEST(ListBox, ScrollPositionAndRemoval)
     EXPECT_EQ(list.LastIndex(), -1);
 }
 
+TEST(ListBox, RowsAddedAfterDeleteAllRowsKeepNoTagsOfTheRowsBefore)
+{
+    fw::ListBox list;
+    for (int i = 0; i < 3; ++i) {
+        list.AddRow(QString::number(i));
+        list.SetRowTag(i, i + 10);
+    }
+    list.DeleteAllRows();
+    list.AddRow(QStringList{"a"});
+    list.AddRow(QStringList{"b"});
+    list.SetRowTag(1, 7);
+    EXPECT_EQ(list.RowTag(0), QVariant());
+    EXPECT_EQ(list.RowTag(1), QVariant(7));
+    EXPECT_EQ(list.CellText(1, 0), QString("b"));
+    EXPECT_TRUE(list.CellText(1, 1).isNull());
+    EXPECT_TRUE(list.CellText(2, 0).isNull());
+}
+
 TEST(ListBox, CellBackgroundPaintGetsEveryShownCellOfARow)
 {
     List l;

@@ -94,6 +94,9 @@ TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)
 {
     constexpr qint64 Grenze = 64 * 1024;
     socket_->setReadBufferSize(Grenze);
+    // A send buffer of fixed size: grown by the system, it may take all.
+    const int sendepuffer = 256 * 1024;
+    setsockopt(peer_, SOL_SOCKET, SO_SNDBUF, &sendepuffer, sizeof sendepuffer);
     const QByteArray daten = Muster(4 * 1024 * 1024);
     qsizetype gesendet = 0;
     PeerSchreibt(daten, gesendet);

@@ -1,7 +1,8 @@
-// The dialect without a database: cutting commands, finding sections, and the
-// date and category codecs.
+// The dialect without a database: cutting commands, finding sections, the
+// escaping of values, and the date and category codecs.
 #include "SyncFixture.h"
 
+#include "foundation/StringUtils.h"
 #include "support/TimeZoneScope.h"
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
@@ -80,6 +81,79 @@ TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
         EXPECT_EQ(abschnitt.vollstaendig, f.vollstaendig);
         EXPECT_EQ(abschnitt.inhalt, f.inhalt);
     }
+}
+
+QByteArray Maskiert(const char* wert)
+{
+    QString text = QStringLiteral("before:");
+    intern::Maskiere(text, QString::fromUtf8(wert));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("before:")));
+    return text.sliced(7).toUtf8();
+}
+
+// A value goes out as it is, but for a "<" that opens a tag and an "&" that
+// opens a reference; every column reads it back as it was.
+TEST(Werte, MarkupGoesOutAsAReferenceAndComesBackAsItWas)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"plain text, \u00E4\u00DF \U0001F600\r\nline two", "plain text, \u00E4\u00DF \U0001F600\r\nline two"},
+        {"</ProjekteTabelle>", "&#60;/ProjekteTabelle>"},
+        {"x</ErstellerTabelle>y", "x&#60;/ErstellerTabelle>y"},
+        {"a<Zeile>b<spalte>c", "a&#60;Zeile>b&#60;spalte>c"},
+        {"<GlobalReset>", "&#60;GlobalReset>"},
+        {"</ZVX>", "&#60;/ZVX>"},
+        // The letters that a tag search takes for an s and a k.
+        {"<\u017Fpalte> <\u212Aategorien", "&#60;\u017Fpalte> &#60;\u212Aategorien"},
+        {"&#38;", "&#38;#38;"},
+        {"&#60;3 &#145;", "&#38;#60;3 &#38;#145;"},
+        {"&#38;#60;", "&#38;#38;#60;"},
+        // No tag and no reference begins here: as it is.
+        {"&amp; & &x x&", "&amp; & &x x&"},
+        {"< > <3 a<=b <\u00E4 <<", "< > <3 a<=b <\u00E4 <<"},
+        {"]]>", "]]>"},
+        {"", ""},
+    };
+    for (const auto& [wert, geschrieben] : faelle) {
+        SCOPED_TRACE(wert);
+        EXPECT_EQ(Maskiert(wert), QByteArray(geschrieben));
+        EXPECT_EQ(intern::DemaskiereText(geschrieben), QByteArray(wert));
+        EXPECT_EQ(intern::Demaskiere(geschrieben), QByteArray(wert));
+    }
+}
+
+// What the peer sends reads as it always did: a text column as
+// StringUtils::ConvertFromXML reads it, a key or category as it came, but
+// for the two references the program writes.
+TEST(Werte, WhatThePeerSendsReadsAsBefore)
+{
+    for (const char* text : {"T&#60;i&#62;tle", "Tom &#38; Jerry &#60;3&#62;", "&#145;x&#146; &#228;&#223;&#8730;",
+                             "a \u2260 b\u2026 \uFB01", "&#x41;&amp;&#65;&#60", "&#38;#38;", "&#38;", "plain"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(intern::DemaskiereText(text), StringUtils::ConvertFromXMLUtf8(text));
+    }
+    // The one difference: an "&" written as a reference no longer joins what
+    // follows it into another.
+    EXPECT_EQ(StringUtils::ConvertFromXMLUtf8("&#38;#60;"), "<");
+    EXPECT_EQ(intern::DemaskiereText("&#38;#60; &#38;#228;"), "&#60; &#228;");
+
+    const std::pair<const char*, const char*> schluessel[] = {
+        {"11&#60;00", "11<00"},
+        {"a&#38;b", "a&b"},
+        {"&#62;&#228;&#145;\u2260&#x26;&amp;&#60", "&#62;&#228;&#145;\u2260&#x26;&amp;&#60"},
+        {"3800000001", "3800000001"},
+    };
+    for (const auto& [text, wert] : schluessel)
+        EXPECT_EQ(intern::Demaskiere(text), QByteArray(wert)) << text;
+}
+
+// A text read from a request is held where it stands: one with nothing to
+// undo is not copied.
+TEST(Werte, NothingToUndoIsNotCopied)
+{
+    const QByteArray request = "<Spalte>plain value &amp; <3<Spalte>";
+    const QByteArray wert = QByteArray::fromRawData(request.constData() + 8, request.size() - 16);
+    EXPECT_EQ(intern::DemaskiereText(wert).constData(), wert.constData());
+    EXPECT_EQ(intern::Demaskiere(wert).constData(), wert.constData());
 }
 
 QDateTime Lokal(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)

@@ -46,7 +46,10 @@ Klient::Klient(quint16 port, const QHostAddress& von)
 {
     if (!von.isNull())
         socket_.bind(von);
-    socket_.connectToHost(QHostAddress::LocalHost, port);
+    // An IPv6 client reaches the server at its own address (the server
+    // listens on all of them).
+    socket_.connectToHost(von.protocol() == QAbstractSocket::IPv6Protocol ? von : QHostAddress(QHostAddress::LocalHost),
+                          port);
     Warte([this] {
         return socket_.state() == QAbstractSocket::ConnectedState ||
                socket_.state() == QAbstractSocket::UnconnectedState;

@@ -35,8 +35,8 @@ QByteArray Antwort(const QByteArray& body);
 
 class Klient {
 public:
-    // From the address given (another of 127.0.0.0/8 is another peer), else
-    // from the one the system picks.
+    // From the address given (another of 127.0.0.0/8 is another peer for
+    // the tests), else from the one the system picks.
     explicit Klient(quint16 port, const QHostAddress& von = QHostAddress());
     bool Verbunden() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     void Sende(const QByteArray& bytes);

@@ -7,6 +7,7 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/StringUtils.h"
+#include "platform/Application.h"
 #include "platform/Transaction.h"
 #include "sync/HTTPConnection.h"
 #include "sync/HTTPServer.h"
@@ -15,10 +16,19 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -82,17 +92,25 @@ protected:
         SyncTest::SetUp();
         port_ = FreierPort();
         Programm().VorEin().SetPort(QString::number(port_));
+        // The clients come from addresses of 127.0.0.0/8, each standing for
+        // a host of the network.
+        HTTPServer::LoopbackEinPeer = false;
     }
     void TearDown() override
     {
         HTTPConnection::LeerlaufMs = 30000;
         HTTPConnection::KopfFristMs = 10000;
         HTTPConnection::MindestRate = 64 * 1024;
+        HTTPConnection::FortschrittMs = 5000;
         HTTPConnection::GesamtGrenze = qint64(512) * 1024 * 1024;
+        HTTPConnection::AntwortGrenze = qint64(64) * 1024 * 1024;
+        HTTPConnection::BeimBedienen = nullptr;
         HTTPServer::GroessteZahl = 1024;
         HTTPServer::GroessteZahlProPeer = 16;
         HTTPServer::HalteMs = 1000;
         HTTPServer::GroessteZahlGehalten = 1024;
+        HTTPServer::StillstandMs = 1000;
+        HTTPServer::LoopbackEinPeer = true;
         SyncTest::TearDown();
     }
 
@@ -216,6 +234,31 @@ TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
     Synchronisieren::SyncServerRestart(true);
     CurlPost(Loeschung);
     EXPECT_EQ(Count("Geloescht"), 5);
+}
+
+// Values that hold the dialect's markup go out with the Get commands and,
+// sent back as they came, come back exactly, every row with them. (The
+// phone's own "&#60;" and "&#62;" are read as the signs: see the rows' tests.)
+TEST_P(HTTPServerTest, ValuesHoldingTheDialectsMarkupTravelExactly)
+{
+    Starte();
+    FuelleMitWerten(MarkupWerte());
+    const QStringList vorher = Austausch();
+    const QStringList vorherLog = Loeschungen();
+    CurlPost(Umschlag("GlobalReset", "1"));
+    std::vector<std::pair<QByteArray, QByteArray>> zeilen;
+    for (const char* tabelle : {"Ersteller", "Kategorien", "Projekte", "Geloescht"}) {
+        const QByteArray antwort = CurlPost(Umschlag("Get" + QByteArray(tabelle))).ausgabe;
+        const qsizetype kopf = antwort.indexOf("\r\n\r\n") + 4;
+        ASSERT_EQ(antwort.sliced(kopf, 5), "<ZVX>");
+        ASSERT_TRUE(antwort.endsWith("</ZVX>"));
+        zeilen.emplace_back(tabelle, antwort.sliced(kopf + 5, antwort.size() - kopf - 11));
+    }
+    LeereTabellen();
+    for (const auto& [tabelle, text] : zeilen)
+        EXPECT_EQ(CurlPost(Umschlag("Set" + tabelle, text)).ausgabe, Antwort("<ZVX><Set" + tabelle + "OK></ZVX>"));
+    EXPECT_EQ(Austausch(), vorher);
+    EXPECT_EQ(Loeschungen(), vorherLog);
 }
 
 // A name corrected in its letter case only is a change of its own: it is
@@ -572,48 +615,504 @@ TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
 }
 
 // A peer that sends requests and never reads the answers is read no further
-// and meets the limits: it cannot make the server hold its answers without
-// end, nor keep open a refusal that it does not take.
+// and is closed once it takes nothing for the progress time; a refusal that
+// waits behind answers it does not take is cut off.
 TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 {
-    HTTPConnection::LeerlaufMs = 500;
+    HTTPConnection::FortschrittMs = 500;
     HTTPConnection::KopfFristMs = 500;
     Starte();
-    QByteArray gets;
-    for (int i = 0; i < 2000; ++i)
-        gets += "GET / HTTP/1.1\r\n\r\n";
-    struct Fall {
-        const char* why;
-        QByteArray danach; // sent once after the requests; none: requests without end
+    const QByteArray gets = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(16);
+    auto sende = [](int fd, QByteArray& rest) {
+        const ssize_t n = send(fd, rest.constData(), size_t(rest.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            rest.remove(0, n);
     };
-    const Fall faelle[] = {
-        {"requests without end", {}},
-        {"requests, then a header past its cap",
-         "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAnfragen::KopfGrenze, 'p')},
-    };
-    for (const Fall& f : faelle) {
-        SCOPED_TRACE(f.why);
-        const int fd = Verbinde(port_, "127.0.0.1", 1024);
+
+    // Requests without end, sent as long as the system takes them.
+    {
+        const int fd = Verbinde(port_, "127.0.0.2", 1024);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
-        QByteArray rest = gets + f.danach;
+        QByteArray rest;
         QElapsedTimer uhr;
         uhr.start();
-        // Sends as long as the system takes the bytes; never reads.
-        Warte(
+        EXPECT_TRUE(Warte(
             [&] {
-                if (rest.isEmpty() && f.danach.isEmpty())
+                if (rest.isEmpty())
                     rest = gets;
-                const ssize_t n = send(fd, rest.constData(), size_t(rest.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n > 0)
-                    rest.remove(0, n);
+                sende(fd, rest);
                 return iPhoneServer->ActiveConnections() == 0;
             },
-            5000);
-        EXPECT_EQ(iPhoneServer->ActiveConnections(), 0);
+            5000));
         EXPECT_LT(uhr.elapsed(), 5000);
         close(fd);
     }
+
+    // Requests until their answers wait in the program (the peer's small
+    // buffer and the system's are full), then a header past its cap: the
+    // refusal waits behind the answers, and is cut off after the header time.
+    const int fd = Verbinde(port_, "127.0.0.2", 1024);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+    ASSERT_TRUE(Warte([&] {
+        QByteArray rest = gets;
+        while (!rest.isEmpty())
+            sende(fd, rest);
+        Laufe(20);
+        return HTTPConnection::Unterwegs() > 0;
+    }));
+    EXPECT_LT(HTTPConnection::Unterwegs(), HTTPConnection::SocketPuffer);
+    QByteArray rest = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAnfragen::KopfGrenze, 'p');
+    QElapsedTimer uhr;
+    uhr.start();
+    EXPECT_TRUE(Warte(
+        [&] {
+            sende(fd, rest);
+            return iPhoneServer->ActiveConnections() == 0;
+        },
+        5000));
+    EXPECT_GE(uhr.elapsed(), 400);
+    EXPECT_EQ(HTTPConnection::Unterwegs(), 0);
+    close(fd);
+}
+
+// A large answer that its peer takes slowly but steadily goes out whole,
+// however far past the idle time that takes; then the idle time runs.
+TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWhole)
+{
+    HTTPConnection::LeerlaufMs = 400;
+    HTTPConnection::FortschrittMs = 400;
+    Starte();
+    for (int i = 0; i < 30; ++i)
+        Ersteller(QStringLiteral("E%1").arg(i), QString(50000, QLatin1Char('n')), At(2025, 3, 1));
+    CurlPost(Umschlag("GlobalReset", "1"));
+    const QByteArray erwartet = CurlPost(Umschlag("GetErsteller")).ausgabe;
+    ASSERT_GT(erwartet.size(), 1500000);
+    const int fd = Verbinde(port_, "127.0.0.2", 64 * 1024);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+    const QByteArray anfrage = Post(Umschlag("GetErsteller"));
+    ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+    // 64 KB every 100 ms, some 2.5 s, until all has come or the connection
+    // has ended.
+    QByteArray empfangen;
+    QElapsedTimer uhr;
+    uhr.start();
+    qint64 gelesen = -100;
+    bool offen = true;
+    Warte(
+        [&] {
+            if (uhr.elapsed() - gelesen >= 100) {
+                gelesen = uhr.elapsed();
+                char puffer[64 * 1024];
+                const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
+                if (n > 0)
+                    empfangen.append(puffer, n);
+                offen = n > 0 || (n < 0 && errno == EAGAIN);
+            }
+            return empfangen.size() >= erwartet.size() || !offen;
+        },
+        15000);
+    EXPECT_EQ(empfangen.size(), erwartet.size());
+    EXPECT_TRUE(empfangen == erwartet);
+    EXPECT_GT(uhr.elapsed(), 1000);
+    EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
+    close(fd);
+}
+
+// The heap in use by this process now, as the system counts it, in bytes.
+qint64 Speicher()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& zeile : status.readAll().split('\n'))
+        if (zeile.startsWith("VmRSS:"))
+            return zeile.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// Connections that pipeline requests with large answers and never read them
+// get no more answers built than they may hold: each at most its socket's
+// bound and one answer, one peer's together at most half the cap on all
+// answers and one answer. Another peer is served meanwhile, and they are
+// closed when they take nothing for the progress time.
+TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
+{
+    HTTPConnection::FortschrittMs = 600;
+    Starte();
+    // An answer of some 100 KB, and a request for it of 90 bytes.
+    Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
+    CurlPost(Umschlag("GlobalReset", "1"));
+    const QByteArray anfrage = Post(Umschlag("GetErsteller"));
+    const qint64 antwort = CurlPost(Umschlag("GetErsteller")).ausgabe.size();
+    ASSERT_GT(antwort, 100000);
+    const QByteArray anfragen = anfrage.repeated(300); // 30 MB of answers
+    constexpr int Verbindungen = 6;
+
+    struct Fall {
+        const char* why;
+        qint64 antwortGrenze;
+        qint64 hoechstens; // answers held unsent at most
+    };
+    const Fall faelle[] = {
+        {"each connection's bound", HTTPConnection::AntwortGrenze,
+         Verbindungen * (HTTPConnection::SocketPuffer + antwort)},
+        {"the peer's half of all answers", 4 * antwort, 2 * antwort + antwort},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        HTTPConnection::AntwortGrenze = f.antwortGrenze;
+        const qint64 vorher = Speicher();
+        std::vector<int> flut;
+        for (int i = 0; i < Verbindungen; ++i) {
+            flut.push_back(Verbinde(port_, "127.0.0.2", 4096));
+            ASSERT_GE(flut.back(), 0);
+        }
+        ASSERT_TRUE(Warte([&] { return iPhoneServer->ActiveConnections() == Verbindungen; }));
+        for (int fd : flut)
+            ASSERT_EQ(send(fd, anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
+        qint64 unterwegs = 0;
+        qint64 speicher = 0;
+        auto miss = [&] {
+            unterwegs = std::max(unterwegs, HTTPConnection::Unterwegs());
+            speicher = std::max(speicher, Speicher() - vorher);
+        };
+        Warte(
+            [&] {
+                miss();
+                return HTTPConnection::Unterwegs() > 0;
+            },
+            2000);
+        Klient k(port_, QHostAddress(QStringLiteral("127.0.0.3")));
+        k.Sende(Post(Umschlag("TesteVerbindung")));
+        const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+        EXPECT_TRUE(Warte([&] {
+            miss();
+            return k.Empfangen().size() >= ok.size();
+        }));
+        EXPECT_EQ(k.Empfangen(), ok);
+        EXPECT_TRUE(Warte(
+            [&] {
+                miss();
+                return iPhoneServer->ActiveConnections() == 1;
+            },
+            10000));
+        std::printf("[          ] %s: answers held unsent at most %.1f MB (of %.1f MB asked for), the process "
+                    "grew by %.1f MB at most\n",
+                    f.why, double(unterwegs) / 1e6,
+                    double(Verbindungen) * double(anfragen.size()) / double(anfrage.size()) * double(antwort) / 1e6,
+                    double(speicher) / 1e6);
+        EXPECT_GT(unterwegs, 0);
+        EXPECT_LE(unterwegs, f.hoechstens);
+        EXPECT_LT(speicher, 64 * 1024 * 1024);
+        for (int fd : flut)
+            close(fd);
+    }
+}
+
+// The processor time this thread has used, in milliseconds: unlike the
+// clock, it does not run while other programs of a busy machine run.
+qint64 RechenzeitMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// However many requests are waiting, one turn of the event loop serves them
+// for a few milliseconds only, so that the windows stay responsive; a normal
+// client is served meanwhile.
+TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
+{
+    Starte();
+    const QByteArray gets = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(3600); // 64 KB each
+    std::vector<int> flut;
+    std::vector<QByteArray> rest;
+    for (int i = 0; i < 32; ++i) {
+        flut.push_back(Verbinde(port_, i % 2 ? "127.0.0.2" : "127.0.0.3"));
+        ASSERT_GE(flut.back(), 0);
+        rest.push_back(gets);
+    }
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 32; }));
+
+    // The longest time the loop worked without running this timer.
+    qint64 letzter = RechenzeitMs();
+    qint64 laengste = 0;
+    QTimer takt;
+    QObject::connect(&takt, &QTimer::timeout, [&] {
+        laengste = std::max(laengste, RechenzeitMs() - letzter);
+        letzter = RechenzeitMs();
+    });
+    takt.start(1);
+    Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    k.Sende(Post(Umschlag("TesteVerbindung")));
+    // Sent as the system takes it; the answers are never read.
+    Warte(
+        [&] {
+            for (size_t i = 0; i < flut.size(); ++i) {
+                const ssize_t n = send(flut[i], rest[i].constData(), size_t(rest[i].size()), MSG_NOSIGNAL);
+                if (n > 0)
+                    rest[i].remove(0, n);
+            }
+            return false;
+        },
+        1500);
+    takt.stop();
+    std::printf("[          ] one turn of the event loop worked %lld ms at most\n", static_cast<long long>(laengste));
+    // Checked builds (sanitizers, no optimisation) run some times slower.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    EXPECT_LT(laengste, 300);
+#else
+    EXPECT_LT(laengste, 100);
+#endif
+    EXPECT_EQ(k.Empfangen(), ok);
+    for (int fd : flut)
+        close(fd);
+}
+
+// A body that stops coming loses its place and its bytes at the progress
+// deadline, long before the deadline of its declared length; one that keeps
+// coming is served.
+TEST_P(HTTPServerTest, StalledBodiesAreClosedAtTheProgressDeadline)
+{
+    HTTPConnection::FortschrittMs = 500;
+    Starte();
+    const QByteArray anfang = "POST / HTTP/1.1\r\nContent-Length: ";
+    const QByteArray teil = Umschlag("TesteVerbindung", QByteArray(40000, 'x')).left(40000);
+    const QByteArray faelle[] = {
+        anfang + "268435456\r\n\r\n",      // announces 256 MB and sends nothing
+        anfang + "1000000\r\n\r\n" + teil, // stalls after 40 KB
+    };
+    for (const QByteArray& anfrage : faelle) {
+        SCOPED_TRACE(anfrage.left(50).toStdString());
+        Klient k(port_);
+        QElapsedTimer uhr;
+        uhr.start();
+        k.Sende(anfrage);
+        ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == anfrage.size(); }));
+        EXPECT_TRUE(k.WarteAufEnde(5000));
+        EXPECT_GE(uhr.elapsed(), 400);
+        EXPECT_LT(uhr.elapsed(), 3000);
+        EXPECT_EQ(HTTPConnection::Gehalten(), 0);
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+    // A body that brings enough in each window is served, however long it takes.
+    const QByteArray body = Umschlag("TesteVerbindung", QByteArray(200000, 'x'));
+    const QByteArray anfrage = Post(body);
+    Klient k(port_);
+    for (qsizetype i = 0; i < anfrage.size(); i += HTTPConnection::MindestFortschritt + 1000) {
+        k.Sende(anfrage.mid(i, HTTPConnection::MindestFortschritt + 1000));
+        Laufe(150);
+    }
+    EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
+}
+
+// All of loopback is one peer, and so is every IPv6 address of one /64: one
+// host cannot take more places by using more of its addresses.
+TEST_P(HTTPServerTest, AddressesOfOneHostShareOnePeersCap)
+{
+    HTTPServer::LoopbackEinPeer = true;
+    HTTPServer::GroessteZahlProPeer = 2;
+    HTTPServer::HalteMs = 200;
+    Starte();
+    // Two places taken from the first two addresses, a third refused from
+    // each of the others.
+    auto pruefe = [&](const QList<QHostAddress>& adressen) {
+        std::optional<Klient> a(std::in_place, port_, adressen[0]);
+        std::optional<Klient> b(std::in_place, port_, adressen[1]);
+        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 2; }));
+        for (const QHostAddress& von : adressen) {
+            SCOPED_TRACE(von.toString().toStdString());
+            Klient k(port_, von);
+            k.Sende(Post(Umschlag("TesteVerbindung")));
+            EXPECT_TRUE(k.WarteAufEnde(3000));
+            EXPECT_TRUE(k.Empfangen().isEmpty());
+            EXPECT_EQ(iPhoneServer->ActiveConnections(), 2);
+        }
+        a.reset();
+        b.reset();
+        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
+    };
+    pruefe({QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3")),
+            QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("::1"))});
+
+    // Two addresses of one /64 of the local network, where the machine has them.
+    const QList<QHostAddress> alle = QNetworkInterface::allAddresses();
+    for (const QHostAddress& x : alle)
+        for (const QHostAddress& y : alle)
+            if (x != y && x.protocol() == QAbstractSocket::IPv6Protocol && !x.isLoopback() && x.scopeId().isEmpty() &&
+                y.scopeId().isEmpty() && HTTPServer::PeerErlaubt(x) && HTTPServer::Peer(x) == HTTPServer::Peer(y)) {
+                pruefe({x, y});
+                return;
+            }
+    std::printf("[          ] this machine has no two IPv6 addresses of one /64 in the local network: that part "
+                "is left out\n");
+}
+
+// One peer holds at most half of the cap on all requests (and a header):
+// while its unfinished bodies take that, another peer is still served.
+TEST_P(HTTPServerTest, OnePeerHoldsNoMoreThanItsShareOfAllRequests)
+{
+    HTTPConnection::GesamtGrenze = 160 * 1024; // one peer: 80 KB and a header
+    Starte();
+    const QByteArray teil =
+        "POST / HTTP/1.1\r\nContent-Length: 50000\r\n\r\n" + QByteArray(40 * 1024, 'x'); // of 50,000 bytes
+    std::vector<std::unique_ptr<Klient>> flut;
+    for (int i = 0; i < 2; ++i) {
+        flut.push_back(std::make_unique<Klient>(port_, QHostAddress(QStringLiteral("127.0.0.2"))));
+        flut.back()->Sende(teil);
+        ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == (i + 1) * teil.size(); }));
+    }
+    // A third would pass the peer's share: refused.
+    Klient dritte(port_, QHostAddress(QStringLiteral("127.0.0.2")));
+    dritte.Sende(teil);
+    EXPECT_TRUE(dritte.WarteAufEnde());
+    EXPECT_EQ(dritte.Empfangen(), Antwort("<Fehler>"));
+    // Another peer's request of 50 KB finds room.
+    Klient k(port_, QHostAddress(QStringLiteral("127.0.0.3")));
+    k.Sende(Post(Umschlag("TesteVerbindung", QByteArray(50000, 'x'))));
+    EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
+    for (const auto& f : flut)
+        EXPECT_TRUE(f->Verbunden());
+}
+
+// When every place is taken by connections that make no progress (silent,
+// or stalling in a header), the one stalled longest gives way to a new
+// client; while they make progress, the new one is refused.
+TEST_P(HTTPServerTest, ANewClientFindsAPlaceAmongStalledOnes)
+{
+    HTTPServer::GroessteZahl = 4;
+    HTTPServer::StillstandMs = 300;
+    HTTPServer::HalteMs = 200;
+    Starte();
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    std::vector<std::unique_ptr<Klient>> stumm;
+    for (const char* von : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        stumm.push_back(std::make_unique<Klient>(port_, QHostAddress(QLatin1String(von))));
+        if (stumm.size() % 2)
+            stumm.back()->Sende("POST / HTTP/1.1\r\n"); // a header that stalls
+    }
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 4; }));
+    // Not stalled long enough yet: refused, unanswered.
+    {
+        Klient k(port_, QHostAddress(QStringLiteral("127.0.0.6")));
+        k.Sende(Post(Umschlag("TesteVerbindung")));
+        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+    Laufe(400);
+    std::vector<std::unique_ptr<Klient>> neu;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        neu.push_back(std::make_unique<Klient>(port_, QHostAddress(QStringLiteral("127.0.0.6"))));
+        neu.back()->Sende(Post(Umschlag("TesteVerbindung")));
+        EXPECT_EQ(neu.back()->Lies(ok.size(), 3000), ok);
+    }
+    const auto offen = std::count_if(stumm.begin(), stumm.end(), [](const auto& k) {
+        k->Empfangen();
+        return k->Verbunden();
+    });
+    EXPECT_EQ(offen, 1);
+}
+
+// Serving a request that throws, or that runs the event loop while its
+// connection ends: the connection is left in order, meets its deadline and
+// goes, and the next client is served.
+TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrder)
+{
+    HTTPConnection::LeerlaufMs = 400;
+    Starte();
+    QStringList fehler;
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    struct Fall {
+        const char* why;
+        std::function<void(int fd)> beimBedienen;
+        int fehler;
+    };
+    const Fall faelle[] = {
+        {"an exception", [](int) { throw std::runtime_error("while serving"); }, 1},
+        {"the event loop runs while the client goes",
+         [](int fd) {
+             close(fd);
+             Laufe(200);
+         },
+         0},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        fehler.clear();
+        const int fd = Verbinde(port_, "127.0.0.2");
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+        bool einmal = true;
+        HTTPConnection::BeimBedienen = [&] {
+            if (std::exchange(einmal, false))
+                f.beimBedienen(fd);
+        };
+        const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
+        ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+        QElapsedTimer uhr;
+        uhr.start();
+        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }, 3000));
+        EXPECT_LT(uhr.elapsed(), 2500);
+        EXPECT_EQ(fehler.size(), f.fehler);
+        EXPECT_EQ(HTTPConnection::Gehalten(), 0);
+        if (f.fehler == 0)
+            EXPECT_GE(uhr.elapsed(), 200);
+        else
+            close(fd);
+        Klient k(port_);
+        k.Sende(Post(Umschlag("TesteVerbindung")));
+        EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
+    }
+    fw::Application::SetUnhandledErrorHandler(nullptr);
+}
+
+// Switching direct synchronisation off ends the connections: an open one
+// serves no further request, one whose request is being served answers it
+// first, and one whose request waits for the database answers nothing.
+TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
+{
+    Starte();
+    const QByteArray ok = Antwort("<ZVX><SetGeloeschtOK></ZVX>");
+    // Open, its first request answered.
+    {
+        Klient k(port_);
+        k.Sende(Post(Loeschung));
+        EXPECT_EQ(k.Lies(ok.size()), ok);
+        Synchronisieren::SyncServerRestart(false);
+        k.Sende(Post(Umschlag("TesteVerbindung")));
+        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_EQ(k.Empfangen(), ok);
+    }
+    // Its request being served as the server stops.
+    Starte();
+    Synchronisieren::LetztSyncParameter.clear();
+    {
+        HTTPConnection::BeimBedienen = [] { Synchronisieren::SyncServerRestart(false); };
+        Klient k(port_);
+        k.Sende(Post(Loeschung) + Post(Umschlag("TesteVerbindung")));
+        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_EQ(k.Empfangen(), ok);
+        HTTPConnection::BeimBedienen = nullptr;
+    }
+    // Its request waiting for the database.
+    Starte();
+    Synchronisieren::LetztSyncParameter.clear();
+    {
+        Klient k(port_);
+        DatenbankBeschaeftigt beschaeftigt;
+        k.Sende(Post(Loeschung));
+        Laufe(100);
+        Synchronisieren::SyncServerRestart(false);
+        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.Empfangen().isEmpty());
+    }
+    Laufe(100);
+    EXPECT_EQ(Count("Geloescht"), 2);
 }
 
 // While a request waits for the database, its connection reads no more than
@@ -780,6 +1279,38 @@ TEST(HTTPServerPeers, OnlyTheLocalNetwork)
     };
     for (const auto& [text, erlaubt] : faelle)
         EXPECT_EQ(HTTPServer::PeerErlaubt(QHostAddress(QLatin1String(text))), erlaubt) << text;
+}
+
+// The peer an address counts for: one for all of loopback, one for each
+// /64 of IPv6, an IPv4 address for itself; each address of loopback for
+// itself where the tests turn that off.
+TEST(HTTPServerPeers, OneHostIsOnePeer)
+{
+    const std::tuple<const char*, const char*, bool> faelle[] = {
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.2", "127.0.0.1", true},
+        {"127.255.255.254", "127.0.0.1", true},
+        {"::1", "127.0.0.1", true},
+        {"::ffff:127.0.0.9", "127.0.0.1", true},
+        {"127.0.0.2", "127.0.0.2", false},
+        {"::ffff:127.0.0.9", "127.0.0.9", false},
+        {"fd00::2", "fd00::", true},
+        {"fd00::ffff:1:2:3", "fd00::", true},
+        {"fd00:0:0:1::2", "fd00:0:0:1::", true},
+        {"fe80::fc:ff:fe00:1%eth0", "fe80::", true},
+        {"fe80::1", "fe80::", true},
+        {"::3d00:0:0:0", "::", true},
+        {"::", "::", true},
+        {"192.168.1.2", "192.168.1.2", true},
+        {"::ffff:192.168.1.2", "192.168.1.2", true},
+        {"10.0.0.1", "10.0.0.1", false},
+    };
+    for (const auto& [adresse, peer, loopbackEinPeer] : faelle) {
+        SCOPED_TRACE(adresse);
+        HTTPServer::LoopbackEinPeer = loopbackEinPeer;
+        EXPECT_EQ(HTTPServer::Peer(QHostAddress(QLatin1String(adresse))), QHostAddress(QLatin1String(peer)));
+    }
+    HTTPServer::LoopbackEinPeer = true;
 }
 
 } // namespace

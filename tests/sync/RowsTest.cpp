@@ -130,7 +130,7 @@ TEST_P(Rows, AnEntryGoesOutInSixteenColumns)
                                  "1970-01-01 00:00:00 +0000<Spalte>2024-03-06 00:00:00 +0000<Spalte>"
                                  "2024-03-07 00:00:00 +0000<Spalte>2024-03-08 00:00:00 +0000<Spalte>"
                                  "10000<Spalte>11000<Spalte>-undefined-<Spalte>11110<Spalte>11111<Spalte>"
-                                 "line 1\r\nline 2 & <b><Spalte>A<B<Spalte>2024-03-09 00:00:00 +0000</ZVX>");
+                                 "line 1\r\nline 2 & &#60;b><Spalte>A&#60;B<Spalte>2024-03-09 00:00:00 +0000</ZVX>");
 }
 
 TEST_P(Rows, ADateThatIsNullGoesOutAsNoDate)
@@ -281,16 +281,18 @@ TEST_P(Rows, SetProjekteInsertsAndReplacesByID)
     EXPECT_EQ(Row("Projekte", " ").Text("Titel"), "blank id");
 }
 
-TEST_P(Rows, SetProjekteStoresEachDateAsTheTimeZoneReadsIt)
+TEST_P(Rows, SetProjekteStoresEachDateWithItsWallClockDigits)
 {
     // A day without a change of the clocks, the day they skip 2:00 to 3:00
-    // (a time before the gap comes first) and the day they go back.
+    // (a time before the gap comes first) and the day they go back: the time
+    // of day that came is stored, also one the local clocks skip (it was
+    // written where they do not).
     testsupport::TimeZoneScope berlin("Europe/Berlin");
     const std::pair<const char*, QDateTime> faelle[] = {
         {"2024-03-30 02:30:00 +0000", At(2024, 3, 30, 2, 30)},
         {"2024-03-31 01:59:59 +0000", At(2024, 3, 31, 1, 59, 59)},
-        {"2024-03-31 02:30:00 +0000", At(2024, 3, 31, 3, 0)},
-        {"2024-03-31 02:30:00 +0000", At(2024, 3, 31, 3, 0)},
+        {"2024-03-31 02:30:00 +0000", At(2024, 3, 31, 2, 30)},
+        {"2024-03-31 02:00:00 +0000", At(2024, 3, 31, 2, 0)},
         {"2024-10-27 02:30:00 +0000", At(2024, 10, 27, 2, 30)},
         {"1970-01-01 12:00:00 +0000", NoDate()},
         {"2024-03-30 23:59:59 +0000", At(2024, 3, 30, 23, 59, 59)},
@@ -322,11 +324,11 @@ TEST_P(Rows, SetProjekteStoresEachDateAsTheTimeZoneReadsIt)
 
 TEST_P(Rows, ACategoryValueIsStoredAsItCame)
 {
-    // Only the marker is translated; the ID and the category numbers are not
-    // un-escaped.
-    intern::SetProjekte(ProjektZeile("a&#38;b", "1", "t", "11&#60;00").toUtf8());
-    fw::RowSet r = Row("Projekte", "a&#38;b");
-    EXPECT_EQ(r.Text("Kategorie3"), "11&#60;00");
+    // Besides the marker, the ID and the category numbers take only the two
+    // references a value's markup goes out as; any other stays as it came.
+    intern::SetProjekte(ProjektZeile("a&#38;b&#62;", "1", "t", "11&#60;00&#228;").toUtf8());
+    fw::RowSet r = Row("Projekte", "a&b&#62;");
+    EXPECT_EQ(r.Text("Kategorie3"), "11<00&#228;");
 }
 
 TEST_P(Rows, WhatASetAppliedComesBackTheSame)

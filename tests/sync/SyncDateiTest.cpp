@@ -11,6 +11,7 @@
 #include "platform/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/KeineDateien.h"
+#include "support/TimeZoneScope.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/Fortschritt.h"
@@ -89,29 +90,6 @@ protected:
         e.kategorien = {QStringLiteral("10000"), QString(), QString(), QString(), QString()};
         Projekt(e);
         Geloescht(QStringLiteral("G1"), At(2023, 12, 30), QStringLiteral("P0"), QStringLiteral("Projekte"));
-    }
-
-    // The travelling columns of creators, categories and entries.
-    QStringList Austausch()
-    {
-        QStringList zeilen;
-        const std::pair<const char*, const char*> tabellen[] = {
-            {"Ersteller", "ID, Name, Geaendert"},
-            {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
-            {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
-                         "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
-        };
-        for (const auto& [tabelle, spalten] : tabellen) {
-            fw::RowSet rs = Db().SQLSelect(
-                QStringLiteral("select %1 from %2 order by ID").arg(QLatin1String(spalten), QLatin1String(tabelle)));
-            for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-                QStringList zellen{QLatin1String(tabelle)};
-                for (int i = 0; i < rs.FieldCount(); ++i)
-                    zellen << rs.Value(i).toString();
-                zeilen << zellen.join(QLatin1Char('|'));
-            }
-        }
-        return zeilen;
     }
 
     QString ordner_;
@@ -245,8 +223,7 @@ TEST_P(SyncDatei, RoundTripThroughACompleteFile)
     const QStringList vorher = Austausch();
     const QByteArray datei = Exportiere(true);
     ASSERT_TRUE(datei.startsWith("<GlobalReset><ErstellerTabelle>"));
-    for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht"})
-        Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+    LeereTabellen();
 
     Importiere(QStringLiteral("out.zvx"));
     EXPECT_EQ(Programm().Seam().cautions.size(), 1);
@@ -255,15 +232,116 @@ TEST_P(SyncDatei, RoundTripThroughACompleteFile)
     EXPECT_EQ(Programm().Seam().cautions[0].cancelCaption, Resourcen::ResAbbrechen());
     EXPECT_TRUE(Programm().Seam().messages.isEmpty());
 
-    // The stored reference comes back as its character, as the Set
-    // operations un-escape what they receive.
-    QStringList erwartet = vorher;
-    erwartet.replaceInStrings(QStringLiteral("&#38;"), QStringLiteral("&"));
-    EXPECT_EQ(Austausch(), erwartet);
+    // The stored reference comes back as it was: its "&" went out as one.
+    EXPECT_EQ(Austausch(), vorher);
     EXPECT_EQ(Row("Projekte", QStringLiteral("P1")).Text(QStringLiteral("TextStyled")), QString());
     EXPECT_EQ(Count("Geloescht"), 0); // a complete file carries no deletions
     EXPECT_EQ(neuAufgebaut_, 1);
     EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+}
+
+// Values that hold the dialect's markup go through a changed and a complete
+// file and come back exactly: no section is cut, no row dropped, and only
+// the complete file asks to overwrite everything.
+TEST_P(SyncDatei, ValuesHoldingTheDialectsMarkupTravelExactly)
+{
+    Programm().VorEin().SetLetztExportZeit(At(2023, 6, 1));
+    FuelleMitWerten(MarkupWerte());
+    const QStringList vorher = Austausch();
+    const QStringList vorherLog = Loeschungen();
+    ASSERT_EQ(vorher.size(), 3 * MarkupWerte().size());
+
+    const QByteArray geaendert = Exportiere(false, QStringLiteral("changed.zvx"));
+    const QByteArray komplett = Exportiere(true, QStringLiteral("complete.zvx"));
+    ASSERT_FALSE(geaendert.contains("<GlobalReset>"));
+    struct Fall {
+        const char* datei;
+        bool frage;
+        QStringList log; // the deletions the file carries
+    };
+    for (const Fall& f : {Fall{"complete.zvx", true, {}}, Fall{"changed.zvx", false, vorherLog}}) {
+        SCOPED_TRACE(f.datei);
+        LeereTabellen();
+        Programm().Seam().cautions.clear();
+        Importiere(QLatin1String(f.datei), f.frage ? std::optional(fw::CautionAnswer::Action) : std::nullopt);
+        EXPECT_EQ(Programm().Seam().cautions.size(), f.frage ? 1 : 0);
+        EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+        EXPECT_EQ(Austausch(), vorher);
+        EXPECT_EQ(Loeschungen(), f.log);
+    }
+    // Written again, the file is the same.
+    EXPECT_EQ(Exportiere(true, QStringLiteral("again.zvx")), komplett);
+}
+
+// "<GlobalReset>" makes a file complete where the export writes it: before
+// the first table. Written inside a value by an older export, it is the
+// value's.
+TEST_P(SyncDatei, OnlyTheMarkerBeforeTheTablesAsksToOverwrite)
+{
+    const QByteArray ersteller = "<ErstellerTabelle>E9<Spalte>x <GlobalReset> y<Spalte>2024-01-01 00:00:00 "
+                                 "+0000</ErstellerTabelle>";
+    const QByteArray kategorien = "<KategorienTabelle></KategorienTabelle>";
+    const std::pair<QByteArray, bool> faelle[] = {
+        {"<GlobalReset>" + ersteller, true},
+        {"<gLoBaLrEsEt>" + kategorien + ersteller, true},
+        {ersteller, false},
+        {kategorien + "<GlobalReset>" + ersteller, false},
+        {ersteller + "<GlobalReset>", false},
+    };
+    for (const auto& [inhalt, frage] : faelle) {
+        SCOPED_TRACE(inhalt.toStdString());
+        Fuelle();
+        Programm().Seam().cautions.clear();
+        Schreibe(QStringLiteral("in.zvx"), inhalt);
+        Importiere(QStringLiteral("in.zvx"), frage ? std::optional(fw::CautionAnswer::Action) : std::nullopt);
+        EXPECT_EQ(Programm().Seam().cautions.size(), frage ? 1 : 0);
+        EXPECT_EQ(Count("Ersteller"), frage ? 1 : 3);
+        EXPECT_EQ(Row("Ersteller", QStringLiteral("E9")).Text(QStringLiteral("Name")), "x <GlobalReset> y");
+        LeereTabellen();
+    }
+}
+
+// A time of day that the local clocks skip (it was written where they do
+// not) goes out and comes back with its digits, through a file and through
+// the commands; a server database keeps the day.
+TEST_P(SyncDatei, ATimeTheClocksSkipKeepsItsDigits)
+{
+    testsupport::TimeZoneScope berlin("Europe/Berlin");
+    const QDateTime luecke = At(2024, 3, 31, 2, 30);
+    Ersteller(QStringLiteral("E1"), QStringLiteral("Anna"), luecke);
+    Eintrag e;
+    e.id = QStringLiteral("P1");
+    e.erstellt = luecke;
+    e.getestet = luecke;
+    e.geaendert = luecke;
+    Projekt(e);
+    Geloescht(QStringLiteral("G1"), luecke, QStringLiteral("D1"), QStringLiteral("Dokumente"));
+    const QStringList vorher = Austausch() + Loeschungen();
+    const QString text = QStringLiteral("2024-03-31 %1:00 +0000").arg(IsServer() ? "00:00" : "02:30");
+    auto erstellt = [&] {
+        return Row(QStringLiteral("Projekte"), QStringLiteral("P1")).Text(QStringLiteral("Erstellt"));
+    };
+    const QString gespeichert = IsServer() ? QStringLiteral("2024-03-31") : QStringLiteral("2024-03-31 02:30:00");
+    ASSERT_EQ(erstellt(), gespeichert);
+
+    Programm().VorEin().SetLetztExportZeit(At(2023, 6, 1));
+    const QByteArray datei = Exportiere(false);
+    EXPECT_EQ(datei.count(text.toUtf8()), 5);
+    LeereTabellen();
+    Importiere(QStringLiteral("out.zvx"), std::nullopt);
+    EXPECT_EQ(erstellt(), gespeichert);
+    EXPECT_EQ(Austausch() + Loeschungen(), vorher);
+
+    Befehl(QStringLiteral("GlobalReset"), QStringLiteral("1"));
+    const QString projekte = GetProjekte(false);
+    const QString loeschungen = GetGeloescht(false);
+    EXPECT_EQ(projekte.count(text), 3);
+    for (const char* table : {"Projekte", "Geloescht"})
+        Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+    Befehl(QStringLiteral("SetProjekte"), projekte);
+    Befehl(QStringLiteral("SetGeloescht"), loeschungen);
+    EXPECT_EQ(erstellt(), gespeichert);
+    EXPECT_EQ(Austausch() + Loeschungen(), vorher);
 }
 
 TEST_P(SyncDatei, TheOverwriteQuestionCancelledChangesNothing)
@@ -271,7 +349,7 @@ TEST_P(SyncDatei, TheOverwriteQuestionCancelledChangesNothing)
     Fuelle();
     GlobaleDaten::KategorienPuffer.insert(QStringLiteral("10000"), QStringLiteral("Main"));
     const QStringList vorher = Inhalt();
-    Schreibe(QStringLiteral("in.zvx"), "<ErstellerTabelle>E9<Spalte>x <globalreset> y<Spalte>2024-01-01 00:00:00 "
+    Schreibe(QStringLiteral("in.zvx"), "<globalreset><ErstellerTabelle>E9<Spalte>x<Spalte>2024-01-01 00:00:00 "
                                        "+0000</ErstellerTabelle>");
     Importiere(QStringLiteral("in.zvx"), fw::CautionAnswer::Cancel);
     EXPECT_EQ(Programm().Seam().cautions.size(), 1);

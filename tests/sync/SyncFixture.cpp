@@ -9,9 +9,14 @@ void SyncTest::SetUp()
 {
     ProgrammTest::SetUp();
     Programm().SetzeJetzt(Jetzt());
+    LeereTabellen();
+    Programm().LeereLog();
+}
+
+void SyncTest::LeereTabellen()
+{
     for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht"})
         Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
-    Programm().LeereLog();
 }
 
 QString SyncTest::Befehl(const QString& name, const QString& parameter)
@@ -83,17 +88,84 @@ fw::RowSet SyncTest::Row(const QString& table, const QString& id)
 QStringList SyncTest::Inhalt()
 {
     QStringList rows;
-    for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht", "Dokumente"}) {
-        fw::RowSet rs =
-            Db().SQLSelect(QStringLiteral("select * from ") + QLatin1String(table) + QStringLiteral(" order by ID"));
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-            QStringList cells{QLatin1String(table)};
-            for (int i = 0; i < rs.FieldCount(); ++i)
-                cells << rs.Value(i).toString();
-            rows << cells.join(QLatin1Char('|'));
-        }
-    }
+    for (const char* table : {"Ersteller", "Kategorien", "Projekte", "Geloescht", "Dokumente"})
+        rows << Spalten(table, "*", "ID");
     return rows;
+}
+
+QStringList SyncTest::Austausch()
+{
+    QStringList zeilen;
+    const std::pair<const char*, const char*> tabellen[] = {
+        {"Ersteller", "ID, Name, Geaendert"},
+        {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
+        {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
+                     "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
+    };
+    for (const auto& [tabelle, spalten] : tabellen)
+        zeilen << Spalten(tabelle, spalten, "ID");
+    return zeilen;
+}
+
+QStringList SyncTest::Loeschungen()
+{
+    const char* spalten = "LoeschID, LoeschDatum, LoeschTabelle";
+    return Spalten("Geloescht", spalten, spalten);
+}
+
+QStringList SyncTest::MarkupWerte()
+{
+    return {
+        QStringLiteral("</ProjekteTabelle>"),
+        QStringLiteral("</ErstellerTabelle>"),
+        QStringLiteral("</KategorienTabelle> and </GeloeschtTabelle>"),
+        QStringLiteral("a<Zeile>b"),
+        QStringLiteral("<Spalte>"),
+        QStringLiteral("<GlobalReset>"),
+        QStringLiteral("&#38;"),
+        QStringLiteral("&#60;b&#62; &#38;#60;"),
+        QStringLiteral("&amp;"),
+        QStringLiteral("<"),
+        QStringLiteral(">"),
+        QStringLiteral("]]>"),
+        QStringLiteral("</ZVX>"),
+        QStringLiteral("<\u017Fpalte>"), // the long s: an s to the tag search
+        QStringLiteral("x < y & z <3 \u00E4\r\nline<"),
+    };
+}
+
+void SyncTest::FuelleMitWerten(const QStringList& werte)
+{
+    const QDateTime geaendert = At(2023, 12, 1);
+    for (qsizetype i = 0; i < werte.size(); ++i) {
+        const QString& wert = werte[i];
+        const QString n = QString::number(i);
+        Ersteller(n + wert, wert, geaendert);
+        Kategorie(n + wert, wert + n, wert, int(i), wert, geaendert);
+        Eintrag e;
+        e.id = n + wert;
+        e.ersteller = wert;
+        e.kategorien = QStringList({wert, wert + n, QString(), wert, wert});
+        e.textfeld = wert + QStringLiteral("\r\n") + wert;
+        e.titel = wert;
+        e.geaendert = geaendert;
+        Projekt(e);
+        Geloescht(QStringLiteral("G") + n, geaendert, wert, QStringLiteral("Dokumente"));
+    }
+}
+
+QStringList SyncTest::Spalten(const char* tabelle, const char* spalten, const char* ordnung)
+{
+    QStringList zeilen;
+    fw::RowSet rs = Db().SQLSelect(QStringLiteral("select %1 from %2 order by %3")
+                                       .arg(QLatin1String(spalten), QLatin1String(tabelle), QLatin1String(ordnung)));
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        QStringList zellen{QLatin1String(tabelle)};
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            zellen << rs.Value(i).toString();
+        zeilen << zellen.join(QLatin1Char('|'));
+    }
+    return zeilen;
 }
 
 } // namespace synctest

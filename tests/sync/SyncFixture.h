@@ -55,11 +55,27 @@ protected:
     void Dokument(const QString& id, const QString& mother);
     void Geloescht(const QString& id, const QDateTime& datum, const QString& loeschID, const QString& tabelle);
 
+    // Empties the four exchanged tables.
+    void LeereTabellen();
     int Count(const QString& table);
     // The one row of a table with that ID (fails the test when there is none).
     fw::RowSet Row(const QString& table, const QString& id);
     // Every row of the four exchanged tables, as text, to see that nothing changed.
     QStringList Inhalt();
+    // The travelling columns of creators, categories and entries, by ID.
+    QStringList Austausch();
+    // The travelling columns of the deletion log (the log's own IDs are new
+    // where a deletion is applied).
+    QStringList Loeschungen();
+
+    // Values that hold the dialect's own markup (section tags, separators,
+    // the complete-file marker, character references) and characters that
+    // stand beside it.
+    static QStringList MarkupWerte();
+    // A creator, a category, an entry and a deletion (of a document: nothing
+    // is deleted where it is applied) for each value, the value in every text
+    // column, IDs and category levels included; changed on 1 December 2023.
+    void FuelleMitWerten(const QStringList& werte);
 
     static QDateTime NoDate() { return testzeilen::KeinDatum(); }
     static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0)
@@ -71,6 +87,10 @@ protected:
 
     // What the debug log received since the set-up.
     const QStringList& Log() { return Programm().LogLines(); }
+
+private:
+    // The columns of every row of the table, as text, in the order given.
+    QStringList Spalten(const char* tabelle, const char* spalten, const char* ordnung);
 };
 
 } // namespace synctest
