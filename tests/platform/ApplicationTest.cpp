@@ -222,8 +222,10 @@ TEST(UserSeam, ATimedOutShellCommandLeavesNothingRunning)
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
     fw::QtUserSeam real;
-    const fw::ShellResult r = real.RunShell(
-        QStringLiteral("sleep 30 & echo $! > ") + fw::ShellQuote(pidFile) + QStringLiteral("; wait"), 300);
+    const fw::ShellResult r =
+        real.RunShell(QStringLiteral("sleep 30 & echo $! > ") + fw::ShellQuote(pidFile) + QStringLiteral("; wait"),
+                      // Time enough for a loaded machine's shell to write its pid.
+                      3000);
     EXPECT_TRUE(r.timedOut);
     QFile f(pidFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
