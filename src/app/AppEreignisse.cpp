@@ -5,6 +5,7 @@
 
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
+#include "editor/ProjektBearbeiten.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
@@ -74,7 +75,12 @@ bool app::Event_UnhandledException(const std::exception* error, const QString& m
         }
         db.Close();
     }
-    fw::Seam().MessageBox(UnhandledMeldung(message));
+    // An editor's typed text would go with the program: it is kept in a file
+    // the message names.
+    QString meldung = UnhandledMeldung(message);
+    if (const QString bewahrt = ProjektBearbeiten::BewahreGetipptes(); !bewahrt.isEmpty())
+        meldung += QStringLiteral("\n\n") + ProjektBearbeiten::ResBewahrt().replace(QStringLiteral("^1"), bewahrt);
+    fw::Seam().MessageBox(meldung);
     fw::Quit(false);
     return false;
 }

@@ -1,8 +1,8 @@
 #include "db/DBWahl.h"
 
 #include "db/DBAktualisieren.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
-#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
 #include "platform/Quit.h"
@@ -59,9 +59,7 @@ void ServerInGlobale(const fw::ServerParams& server)
 
 void ZeigeServerFehler(const fw::ServerParams& server)
 {
-    fw::Seam().MessageBox(StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), server.database, server.host,
-                                                   QString::number(server.port), server.user,
-                                                   StringUtils::Maskiert(server.password)));
+    fw::Seam().MessageBox(Debug::ServerFehler(server));
 }
 
 } // namespace DBWahl

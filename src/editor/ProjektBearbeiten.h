@@ -157,6 +157,12 @@ public:
     // Whether the controls differ from the stored entry (letter case aside);
     // false when no entry is stored under the ID.
     bool IsGeaendert();
+    // When the program has to end without a save (an error it cannot go on
+    // after, a server that went away): what the user typed into the open
+    // editor's title and text, if either was changed, is kept in a text file
+    // in the preferences folder. The file's path; empty when no editor is
+    // open, nothing was typed, or the file could not be written.
+    static QString BewahreGetipptes();
 
     // ---- texts
     static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project");
@@ -174,6 +180,11 @@ public:
     // The database refused the save; the cause follows the text.
     static ZOLVO_TEXT(ProjektBearbeiten, ResNichtGespeichert,
                       "The project could not be saved.\r\rYour changes are still in the window.");
+    // The file BewahreGetipptes writes; ^1 the date and time.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResBewahrtDatei, "Unsaved project ^1.txt");
+    // Told when the program ends with the typed text kept; ^1 the file.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResBewahrt,
+                      "The project being edited could not be saved. Its title and text are kept in the file\r^1");
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

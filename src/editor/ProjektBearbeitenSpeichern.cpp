@@ -11,7 +11,10 @@
 #include "foundation/ZeitUtils.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
+#include "platform/WholeFile.h"
 #include "ui_common/Aktualisierung.h"
+
+#include <QDir>
 
 namespace {
 
@@ -90,6 +93,25 @@ bool ProjektBearbeiten::DBAenderung()
     if (!geschrieben)
         fw::Seam().MessageBox(ResProjektGeloescht());
     return geschrieben;
+}
+
+QString ProjektBearbeiten::BewahreGetipptes()
+{
+    const ProjektBearbeiten* e = IfOpen();
+    if (!e || GlobaleDaten::PrefOrdner.isEmpty() ||
+        (!e->ui_.Titel->isModified() && !e->ui_.TextFeld->document()->isModified()))
+        return QString();
+    // The name holds no text of the entry: only the program's own words
+    // and the time decide where the file goes.
+    const QString pfad =
+        QDir(GlobaleDaten::PrefOrdner)
+            .filePath(StringUtils::ErsetzeText(
+                ResBewahrtDatei(), Hilfsroutinen::GetDatumHeute().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))));
+    fw::WholeFileWriter datei(pfad);
+    if (!datei.Open())
+        return QString();
+    datei.write((e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8());
+    return datei.Commit() ? pfad : QString();
 }
 
 // The entry as the controls hold it. A change leaves the stored ID, created

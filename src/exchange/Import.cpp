@@ -251,6 +251,24 @@ void ImportiereKategorie(DBInterface::NeuesProjekt& p, const Import::Zeilen& zei
     }
 }
 
+using Stand = Import::Fehlschlag::Stand;
+
+// After a commit whose answer never came: whether the server stored the
+// import, by the rows with its IDs (IDs no other row can carry). A
+// transaction stores all of them or none.
+Stand NachCommit(const QStringList& ids)
+{
+    try {
+        const qsizetype da = DBInterface::DBAnzahlProjekteIDs(ids);
+        if (da == ids.size())
+            return Stand::Gespeichert;
+        return da == 0 ? Stand::Rueckgaengig : Stand::Unbekannt;
+    } catch (const fw::DatabaseError& e) {
+        Debug::SchreibeDebug(e.Message());
+        return Stand::Unbekannt;
+    }
+}
+
 } // namespace
 
 namespace Import {
@@ -265,6 +283,15 @@ ZOLVO_TEXT(Import, ResImportFehlerAlle,
            "The import was undone\r\r"
            "The rows of the preview could not be stored, so no row was imported. "
            "Please try again or cancel the import.\r\r^1")
+ZOLVO_TEXT(Import, ResImportGespeichert,
+           "The import is stored\r\r"
+           "The connection to the server broke while the import was being completed, but the server had stored "
+           "it: all ^1 rows of the preview are imported. Do not import them again.\r\r^2")
+ZOLVO_TEXT(Import, ResImportUnbekannt,
+           "The import may be stored\r\r"
+           "The connection to the server broke while the import was being completed, and the server could not be "
+           "asked afterwards whether it had stored the ^1 rows of the preview. Before you import them again, "
+           "look in the main list whether they are there once the server can be reached.\r\r^2")
 
 bool FuerProjekte(const QString& tabelle)
 {
@@ -291,12 +318,13 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
     fw::Connection& db = DBInterface::Datenbank();
     Nachschlagen n;
     int r = -1;
+    QStringList ids;
     try {
         const int anzahl = zeilen.Anzahl();
         // One step for all IDs, before the transaction: on a server the lock
         // on the counter is then held for that step, not for the whole
         // import, and other installations' IDs do not wait for the import.
-        const QStringList ids = Hilfsroutinen::GetUniqueIDs(anzahl);
+        ids = Hilfsroutinen::GetUniqueIDs(anzahl);
         fw::Transaction transaktion(db);
         const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
         Jetzt jetzt;
@@ -326,7 +354,15 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
         // keeps the error, and a database file another copy of the program
         // holds ends this one, as after every failed write.
         Debug::DBErrorDebug(e, db.GetEngine());
-        // A full disk is no fault of the row it met: no row is named.
+        // Neither a broken connection nor a full disk is a fault of the row
+        // it met: no row is named.
+        if (e.ConnectionLost()) {
+            // Stored, the server was reached again: the system's words say
+            // what broke. Otherwise the connection is named with them.
+            const Stand stand = e.CommitOutcomeUnknown() ? NachCommit(ids) : Stand::Rueckgaengig;
+            return Fehlschlag{-1, stand == Stand::Gespeichert ? fw::LostConnectionCause(e) : Debug::Ursache(e), stand,
+                              ids.size()};
+        }
         if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty())
             return Fehlschlag{-1, platz};
         return Fehlschlag{r, e.Message()};
@@ -336,6 +372,10 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
 
 QString Fehlschlag::Text(const QString& herkunft) const
 {
+    if (stand != Stand::Rueckgaengig) {
+        const QString text = stand == Stand::Gespeichert ? ResImportGespeichert() : ResImportUnbekannt();
+        return StringUtils::ErsetzeText(text, QString::number(zeilen)).replace(QStringLiteral("^2"), meldung);
+    }
     if (zeile < 0) {
         // Every row was written and the commit failed: no row is to blame.
         QString text = ResImportFehlerAlle();

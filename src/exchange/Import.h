@@ -65,12 +65,24 @@ bool FuerProjekte(const QString& tabelle);
 // at its first invalid level. Each distinct lookup asks the database once.
 Pruefung Teste(const Zeilen& zeilen);
 
-// Why an import stored nothing.
+// Why an import failed, and what became of its rows.
 struct Fehlschlag {
+    // The rows after the failure. The connection to the server can break
+    // while the commit is under way: the server may have stored the rows
+    // then, which the import looks up once it can.
+    enum class Stand {
+        Rueckgaengig, // none is stored
+        Gespeichert,  // all are stored: the import is done
+        Unbekannt,    // the server could not be asked
+    };
+
     // The row that could not be stored; -1 when every row was written and
-    // the commit failed, or the disk was full: no row is to blame.
+    // the commit failed, the disk was full or the connection broke: no row
+    // is to blame.
     int zeile = -1;
-    QString meldung; // the database's words
+    QString meldung; // the cause: the database's words, or the connection's
+    Stand stand = Stand::Rueckgaengig;
+    qsizetype zeilen = 0; // the number of rows of the import
 
     // The message for the user; herkunft names where the row came from
     // ("line 12").
@@ -80,7 +92,9 @@ struct Fehlschlag {
 // Stores every row as a new entry, in row order, in one transaction: all of
 // them, or none and the reason. nachZeile runs after each row (the progress
 // window's step, which lets the event loop run); the database counts as busy
-// meanwhile. The rows are taken as checked: nothing is checked again.
+// meanwhile. The rows are taken as checked: nothing is checked again. When
+// the connection broke during the commit, the rows may be stored all the
+// same: Fehlschlag::stand tells.
 std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<void()>& nachZeile = {});
 
 // The source text of numbered rows from a text with "^1" for the number

@@ -2,6 +2,7 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
 #include "platform/Quit.h"
@@ -123,7 +124,21 @@ void MeldeAbgelehnt(const QString& text, const fw::DatabaseError& error)
     if (error.IsDamage() || (error.Code() == fw::SQLiteBusyCode && error.SqlState().isEmpty()))
         throw;
     SchreibeDebug(error.Message());
-    fw::Seam().MessageBox(fw::WithCause(text, fw::Cause(error)));
+    fw::Seam().MessageBox(fw::WithCause(text, Ursache(error)));
+}
+
+QString Ursache(const fw::DatabaseError& error)
+{
+    if (!error.ConnectionLost())
+        return fw::Cause(error);
+    const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());
+    return fw::WithCause(ServerFehler(server ? server->Server() : fw::ServerParams{}), fw::LostConnectionCause(error));
+}
+
+QString ServerFehler(const fw::ServerParams& server)
+{
+    return StringUtils::ErsetzeText(Resourcen::ResFehlerDBServer(), server.database, server.host,
+                                    QString::number(server.port), server.user, StringUtils::Maskiert(server.password));
 }
 
 } // namespace Debug

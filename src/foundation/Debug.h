@@ -23,9 +23,18 @@ void SchreibeDebug(const QString& message);
 // flag), then returns normally. Always true.
 bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine);
 
+// The cause of a database error as the user is told it: for a connection to
+// the server that broke, the connection named (Resourcen.ResFehlerDBServer
+// with the server's data, the password masked) with the system's words
+// below it; for every other error fw::Cause.
+QString Ursache(const fw::DatabaseError& error);
+// Resourcen.ResFehlerDBServer filled with the connection's data, the
+// password masked.
+QString ServerFehler(const fw::ServerParams& server);
+
 // For an operation that goes on after the database refused it (a full disk,
 // a lost connection): tells the user, the text with the error's cause below
-// it, and logs the error. Called in the handler that caught the error. A
+// it (Ursache), and logs the error. Called in the handler that caught the error. A
 // damaged file and a file another running copy of the program holds are not
 // told here: their error is thrown on to the program's own handling.
 void MeldeAbgelehnt(const QString& text, const fw::DatabaseError& error);

@@ -342,9 +342,13 @@ void ImportDialog::ImportiereVorschau()
     if (fehlschlag) {
         fw::Seam().MessageBox(
             fehlschlag->Text(fehlschlag->zeile < 0 ? QString() : Herkunft(*ui_.Hauptliste, fehlschlag->zeile)));
-        // The dialog comes back with its preview as it was.
-        erneutZeigen_ = true;
-        return;
+        // Stored after all: the import is done, and its dialog offers no
+        // second one. Otherwise the dialog comes back with its preview as
+        // it was.
+        if (fehlschlag->stand != Import::Fehlschlag::Stand::Gespeichert) {
+            erneutZeigen_ = true;
+            return;
+        }
     }
     Schliesse();
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);

@@ -322,7 +322,14 @@ void Connection::Closed()
 {
     depth_ = 0;
     savepoints_ = 0;
+    lostSerial_ = 0;
     primaryKeys_.clear();
+}
+
+void Connection::TransactionLeft(quint64 serial)
+{
+    if (lostSerial_ == serial)
+        lostSerial_ = 0;
 }
 
 void Connection::RollbackAfterError()
@@ -350,6 +357,30 @@ void Connection::RollbackAfterError()
     }
 }
 
+void Connection::Failed(const DatabaseError& error, bool duringCommit)
+{
+    DatabaseError fehler = error;
+    if (Lost()) {
+        fehler.MarkConnectionLost(duringCommit);
+        if (depth_ > 0)
+            lostSerial_ = serial_;
+    }
+    SetError(fehler.Code(), fehler.Message());
+    // Nothing half-done may be committed later: the whole outermost
+    // transaction goes before the error reaches anyone.
+    RollbackAfterError();
+    throw fehler;
+}
+
+void Connection::MakeAnew(const QString& sql)
+{
+    if (Reconnect())
+        return;
+    DatabaseError fehler(ErrorCode(), ErrorMessage(), sql);
+    fehler.MarkConnectionLost(false);
+    throw fehler;
+}
+
 void Connection::Fail(int code, const QString& message, const QString& sql)
 {
     SetError(code, message);
@@ -366,16 +397,27 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params)
     if (!primaryKeys_.isEmpty() && ChangesSchema(sql))
         primaryKeys_.clear();
     ++statements_;
-    try {
-        Result r = Run(sql, params);
-        ClearError();
-        return r;
-    } catch (const DatabaseError& e) {
-        SetError(e.Code(), e.Message());
-        // Nothing half-done may be committed later: the whole outermost
-        // transaction goes before the error reaches anyone.
-        RollbackAfterError();
-        throw;
+    // A statement that changes nothing may find the connection broken and
+    // run again on a new one, once, where no transaction of the program is
+    // open or lost.
+    bool nochmal = depth_ == 0 && lostSerial_ == 0 && ChangesNothing(sql);
+    if (nochmal && Lost()) {
+        nochmal = false;
+        MakeAnew(sql);
+    }
+    for (;;) {
+        try {
+            Result r = Run(sql, params);
+            ClearError();
+            return r;
+        } catch (const DatabaseError& e) {
+            if (nochmal && Lost()) {
+                nochmal = false;
+                MakeAnew(sql);
+                continue;
+            }
+            Failed(e, false);
+        }
     }
 }
 
@@ -561,9 +603,7 @@ bool Connection::Commit()
         savepoints_ = 0;
         ClearError();
     } catch (const DatabaseError& e) {
-        SetError(e.Code(), e.Message());
-        RollbackAfterError();
-        throw;
+        Failed(e, true);
     }
     return true;
 }
@@ -774,6 +814,16 @@ bool BindsAsNull(const QVariant& value)
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values)
 {
     return QStringLiteral("The statement has %1 placeholders but %2 values were given").arg(placeholders).arg(values);
+}
+
+bool ChangesNothing(QStringView sql)
+{
+    const QStringView text = sql.trimmed();
+    const auto beginnt = [&text](QLatin1String wort) {
+        return text.size() >= wort.size() && text.left(wort.size()).compare(wort, Qt::CaseInsensitive) == 0 &&
+               (text.size() == wort.size() || !text[wort.size()].isLetterOrNumber());
+    };
+    return beginnt(QLatin1String("select")) || beginnt(QLatin1String("begin"));
 }
 
 bool MayChangeSchema(QStringView sql)

@@ -170,6 +170,16 @@ private:
 // One open database: a local SQLite file or a PostgreSQL server database.
 // Every failed statement, row write or commit throws DatabaseError and also
 // leaves its code and message as the connection's last error.
+//
+// A server connection that broke (the server restarted, the network went
+// away) is made anew once by the next statement that changes nothing (a
+// select, the begin of a transaction) while no transaction is open, and that
+// statement runs on it; its failure is the lost connection then. Any other
+// statement fails on a broken connection, marked ConnectionLost: it may have
+// run before the connection broke, or count on the session that went with
+// it. A transaction is lost with the connection: its statements fail, and no
+// statement reconnects until the scope of its outermost fw::Transaction has
+// ended, so nothing of the broken work is done outside it.
 class Connection {
 public:
     enum class Engine { SQLite, PostgreSQL };
@@ -244,6 +254,12 @@ public:
     static bool ParseDateTimeParts(const QString& text, QDate& date, QTime& time);
 
 protected:
+    // Whether the engine's connection has been found broken.
+    virtual bool Lost() const { return false; }
+    // Makes the broken connection anew, with the settings of the session;
+    // false, with the error kept, when the server cannot be reached.
+    virtual bool Reconnect() { return false; }
+
     struct Result {
         QStringList names;
         QVector<QVector<QVariant>> rows;
@@ -271,9 +287,18 @@ protected:
 
 private:
     friend class RowSet;
+    friend class Transaction;
     // False when no row matched; a failure then unless vanishedIsFine.
     bool UpdateRow(RowSet& rs, bool vanishedIsFine);
     void RollbackAfterError();
+    // The failed statement's error as it leaves the connection: kept as the
+    // last error, marked when the connection broke, and the transaction
+    // rolled back.
+    [[noreturn]] void Failed(const DatabaseError& error, bool duringCommit);
+    // Reconnect(), or the lost connection's error for the statement.
+    void MakeAnew(const QString& sql);
+    // The outermost fw::Transaction of that serial has left its scope.
+    void TransactionLeft(quint64 serial);
     // MayChangeSchema of the statement, kept for the last text.
     bool ChangesSchema(const QString& sql);
 
@@ -290,6 +315,9 @@ private:
     int depth_ = 0;
     int savepoints_ = 0;
     quint64 serial_ = 0;
+    // The serial of the transaction the broken connection took with it,
+    // while its scope lasts; 0 for none.
+    quint64 lostSerial_ = 0;
     quint64 statements_ = 0;
     int errorCode_ = 0;
     QString errorMessage_;
@@ -307,6 +335,11 @@ bool BindsAsNull(const QVariant& value);
 
 // Message of a statement whose bound values do not match its placeholders.
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values);
+
+// Whether a statement changes nothing, whatever it reads: a select or the
+// begin of a transaction, by its first word. Run on a new session it does
+// what it would have done on the broken one.
+bool ChangesNothing(QStringView sql);
 
 // Whether a statement's text holds one of the words create, drop, alter or
 // rollback: it may change a table's columns or keys then.
@@ -379,6 +412,20 @@ struct ServerParams {
     QString password; // never logged or shown
 };
 
+// How long a server connection waits before it counts as broken. A path
+// that went dead fails a statement within about half a minute: TCP
+// keepalives while the connection waits for an answer, and a limit on data
+// the server does not acknowledge. A statement itself has no time limit:
+// long work on a server that answers is never cut. A keepalive or user
+// time-out of 0 leaves the system's default (hours on Linux).
+struct ServerTimeouts {
+    int connectSeconds = 10;
+    int keepalivesIdleSeconds = 10;
+    int keepalivesIntervalSeconds = 5;
+    int keepalivesCount = 3;
+    int userTimeoutMilliseconds = 30000;
+};
+
 class PostgreSQLConnection : public Connection {
 public:
     explicit PostgreSQLConnection(const ServerParams& params);
@@ -393,6 +440,10 @@ public:
 
     const ServerParams& Server() const { return params_; }
 
+    // The time-outs of connections made from now on; tests change them.
+    static const ServerTimeouts& Timeouts();
+    static void SetTimeouts(const ServerTimeouts& timeouts);
+
     // Sets what the program relies on in every session: UTF-8 texts, ISO
     // dates, and read committed as the level of its transactions. Run after
     // every connect, and again after a connection was made anew; false, with
@@ -400,6 +451,8 @@ public:
     bool ApplySessionSettings();
 
 protected:
+    bool Lost() const override;
+    bool Reconnect() override;
     Result Run(const QString& sql, const Params& params) override;
     QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
     QString NullSafeEquals() const override { return QStringLiteral("IS NOT DISTINCT FROM"); }
@@ -419,6 +472,9 @@ private:
     static constexpr int VorbereitetAnzahl = 32;
     QHash<QByteArray, QByteArray> vorbereitet_;
     quint64 vorbereitetNummer_ = 0;
+    // A reset reached the server but the session's settings failed: the
+    // session is not one the program can work on, and counts as broken.
+    bool ohneEinstellungen_ = false;
 };
 
 } // namespace fw

@@ -39,13 +39,23 @@ public:
     // the user has to check the file (or take a backup).
     bool IsDamage() const { return !file_.isEmpty() && IsDamageCode(code_); }
 
+    // The connection to the server broke (the server went away, or the path
+    // to it): the statement's transaction, if one was open, is lost.
+    bool ConnectionLost() const { return lost_ != Lost::No; }
+    // It broke while a commit was under way: the server may have committed
+    // the work or not. Whoever needs to know has to look.
+    bool CommitOutcomeUnknown() const { return lost_ == Lost::DuringCommit; }
+    void MarkConnectionLost(bool duringCommit) { lost_ = duringCommit ? Lost::DuringCommit : Lost::Connection; }
+
 private:
+    enum class Lost { No, Connection, DuringCommit };
     int code_;
     QString message_;
     QString statement_;
     QString sqlState_;
     QString file_;
     int systemError_;
+    Lost lost_ = Lost::No;
 };
 
 } // namespace fw

@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -112,9 +114,21 @@ QVariant Cell(PGresult* r, int row, int col)
     }
 }
 
+ServerTimeouts g_timeouts;
+
 } // namespace
 
 PostgreSQLConnection::PostgreSQLConnection(const ServerParams& params) : params_(params) {}
+
+const ServerTimeouts& PostgreSQLConnection::Timeouts()
+{
+    return g_timeouts;
+}
+
+void PostgreSQLConnection::SetTimeouts(const ServerTimeouts& timeouts)
+{
+    g_timeouts = timeouts;
+}
 
 PostgreSQLConnection::~PostgreSQLConnection()
 {
@@ -126,11 +140,33 @@ bool PostgreSQLConnection::Connect()
     Close();
     const QByteArray host = params_.host.toUtf8(), port = QByteArray::number(params_.port),
                      db = params_.database.toUtf8(), user = params_.user.toUtf8(), password = params_.password.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "client_encoding", nullptr};
-    const char* values[] = {
-        host.constData(), port.constData(), db.constData(), user.constData(), password.constData(), "10",
-        "UTF8",           nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    // A reset (PQreset) connects again with the same values. A time-out of
+    // 0 is left to the system's default.
+    const ServerTimeouts& t = g_timeouts;
+    std::vector<std::pair<const char*, QByteArray>> werte = {{"host", host},
+                                                             {"port", port},
+                                                             {"dbname", db},
+                                                             {"user", user},
+                                                             {"password", password},
+                                                             {"connect_timeout", QByteArray::number(t.connectSeconds)},
+                                                             {"client_encoding", "UTF8"},
+                                                             {"keepalives", "1"}};
+    const std::pair<const char*, int> zeiten[] = {{"keepalives_idle", t.keepalivesIdleSeconds},
+                                                  {"keepalives_interval", t.keepalivesIntervalSeconds},
+                                                  {"keepalives_count", t.keepalivesCount},
+                                                  {"tcp_user_timeout", t.userTimeoutMilliseconds}};
+    for (const auto& [name, wert] : zeiten) {
+        if (wert > 0)
+            werte.emplace_back(name, QByteArray::number(wert));
+    }
+    std::vector<const char*> keys, values;
+    for (const auto& [name, wert] : werte) {
+        keys.push_back(name);
+        values.push_back(wert.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         SetError(PgErrorCode,
                  conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory"));
@@ -172,6 +208,7 @@ void PostgreSQLConnection::Close()
         conn_ = nullptr;
     }
     vorbereitet_.clear();
+    ohneEinstellungen_ = false;
     Closed();
 }
 
@@ -195,6 +232,25 @@ QByteArray PostgreSQLConnection::Vorbereitet(const QByteArray& text, int count, 
 bool PostgreSQLConnection::IsConnected() const
 {
     return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool PostgreSQLConnection::Lost() const
+{
+    return conn_ && (ohneEinstellungen_ || PQstatus(conn_) == CONNECTION_BAD);
+}
+
+bool PostgreSQLConnection::Reconnect()
+{
+    // The server's prepared statements went with the session. A reset
+    // connects with the values of the first connect, time-outs included.
+    vorbereitet_.clear();
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        SetError(PgErrorCode, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return false;
+    }
+    ohneEinstellungen_ = !ApplySessionSettings();
+    return !ohneEinstellungen_;
 }
 
 Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& params)

@@ -2,6 +2,8 @@
 
 #include "platform/DatabaseError.h"
 
+#include <QStringList>
+
 #include <cerrno>
 #include <system_error>
 
@@ -45,8 +47,23 @@ QString NoRoomCause(const DatabaseError& error)
     return QString();
 }
 
+QString LostConnectionCause(const DatabaseError& error)
+{
+    if (!error.ConnectionLost())
+        return QString();
+    // The client library indents its hints with tabs.
+    QStringList zeilen;
+    for (const QString& zeile : error.Message().split(QLatin1Char('\n'))) {
+        if (!zeile.trimmed().isEmpty())
+            zeilen << zeile.simplified();
+    }
+    return zeilen.join(QLatin1Char('\n'));
+}
+
 QString Cause(const DatabaseError& error)
 {
+    if (error.ConnectionLost())
+        return LostConnectionCause(error);
     if (error.SystemError() != 0)
         return SystemWords(error.SystemError());
     return error.Message();

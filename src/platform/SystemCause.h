@@ -19,6 +19,10 @@ QString NoRoomCause(int error);
 // disk_full. The system's words when SQLite heard them from the system,
 // else the engine's.
 QString NoRoomCause(const DatabaseError& error);
+// The cause of a database error that broke the connection to the server,
+// in the words of the system and of the server, one line each. Empty for
+// every other error.
+QString LostConnectionCause(const DatabaseError& error);
 // The cause of any database error, for a message that has none of its own
 // to give: the system's words where it named one, else the engine's.
 QString Cause(const DatabaseError& error);

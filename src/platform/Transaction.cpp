@@ -2,7 +2,7 @@
 
 namespace fw {
 
-Transaction::Transaction(Connection& conn) : conn_(conn)
+Transaction::Transaction(Connection& conn) : conn_(conn), outermost_(!conn.InTransaction())
 {
     conn_.Begin();
     serial_ = conn_.TransactionSerial();
@@ -10,6 +10,10 @@ Transaction::Transaction(Connection& conn) : conn_(conn)
 
 Transaction::~Transaction()
 {
+    // A connection that broke inside the work reconnects for what follows
+    // the work, not for the rest of it.
+    if (outermost_)
+        conn_.TransactionLeft(serial_);
     if (done_ || !StillOpen())
         return;
     try {

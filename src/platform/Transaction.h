@@ -36,6 +36,7 @@ private:
 
     Connection& conn_;
     quint64 serial_;
+    bool outermost_;
     bool done_ = false;
 };
 

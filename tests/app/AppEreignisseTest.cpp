@@ -7,15 +7,19 @@
 #include "db/DBSchema.h"
 #include "db/PrefDatei.h"
 #include "db/Voreinstellungen.h"
+#include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
 #include "platform/Quit.h"
 #include "platform/Transaction.h"
 #include "platform/Window.h"
+#include "support/PgProxy.h"
 #include "ui_common/Aktualisierung.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -105,6 +109,59 @@ TEST_P(AppEngineTest, AnUnhandledErrorTakesBackTheOpenTransactionStoresTheCounte
         auto zweite = ZweiteVerbindung();
         EXPECT_EQ(Anzahl(*zweite, QStringLiteral("Ersteller"), QStringLiteral("halb")), 0);
         EXPECT_EQ(Einstellung(*zweite, QStringLiteral("LastUniqueID")).toDouble(), zaehler);
+    }
+}
+
+// The server went away and an error nothing caught ends the program (as the
+// main list's refresh does then): an open editor's typed title and text are
+// kept in a file the message names; with nothing typed no file is written.
+TEST_P(AppEngineTest, WhenTheProgramMustEndTheEditorsTypedTextIsKeptInAFileTheMessageNames)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "a server that goes away is a server's";
+    for (const bool getippt : {true, false}) {
+        SCOPED_TRACE(getippt ? "typed" : "nothing typed");
+        TearDown();
+        SetUp();
+        StarteMitDatenbank();
+        testsupport::ProgrammUeberRelais relais;
+        ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
+        ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+        ASSERT_TRUE(e);
+        if (getippt) {
+            QTest::keyClicks(e->Titel(), QStringLiteral("Getippt"));
+            e->Titel()->insert(QStringLiteral(" €"));
+            QTest::keyClicks(e->TextFeld(), QStringLiteral("Zeile eins"));
+        }
+        relais.Relais().Sperre(true);
+        relais.Relais().Trenne();
+        QObject ziel;
+        QTimer::singleShot(0, &ziel,
+                           [] { GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("select count(*) from Projekte")); });
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(fw::QuitRequested());
+        ASSERT_EQ(Seam().messages.size(), 1);
+        const QString& meldung = Seam().messages.first();
+        EXPECT_TRUE(meldung.startsWith(QStringLiteral("Mac-Zolvo must be terminated"))) << meldung.toStdString();
+        const QStringList dateien =
+            QDir(GlobaleDaten::PrefOrdner).entryList({QStringLiteral("Unsaved project *.txt")}, QDir::Files);
+        if (!getippt) {
+            EXPECT_EQ(dateien, QStringList());
+            EXPECT_FALSE(meldung.contains(QStringLiteral("kept in the file")));
+        } else {
+            ASSERT_EQ(dateien.size(), 1);
+            const QString pfad = QDir(GlobaleDaten::PrefOrdner).filePath(dateien.first());
+            EXPECT_TRUE(meldung.endsWith(QStringLiteral("\n\nThe project being edited could not be saved. Its title "
+                                                        "and text are kept in the file\r") +
+                                         pfad))
+                << meldung.toStdString();
+            QFile datei(pfad);
+            ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(datei.readAll()), QStringLiteral("Getippt €\n\nZeile eins"));
+        }
+        e->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

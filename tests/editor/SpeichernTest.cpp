@@ -6,6 +6,8 @@
 
 #include "db/Voreinstellungen.h"
 #include "support/Installationen.h"
+#include "support/PgProxy.h"
+#include "support/PgServer.h"
 
 #include "db/DBInterface.h"
 #include "platform/Application.h"
@@ -13,8 +15,10 @@
 #include "platform/SystemCause.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <iostream>
 #include <optional>
 
 namespace editortest {
@@ -317,6 +321,94 @@ TEST_P(Speichern, OnAFullDiskTheSaveIsReportedAndTheEditorKeepsItsText)
             Schliesse();
         Db().SQLExecute(QStringLiteral("delete from Dokumente"));
     }
+}
+
+// The server's session ended (a restart, an administrator): the save of a
+// new entry and of a change goes through in the same run, on a new session.
+TEST_P(Speichern, AfterTheServersSessionEndedTheSaveGoesThroughInTheSameRun)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a session that ends is a server's";
+    QStringList fehler;
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    for (const bool aendern : {false, true}) {
+        SCOPED_TRACE(aendern ? "change" : "insert");
+        ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P2")) : Einfuegen();
+        const QString id = e.ProjektID();
+        e.Titel()->setText(QStringLiteral("nach dem Neustart"));
+        HaengeDateiAn(e, QStringLiteral("/home/me/Bericht.txt"));
+        testsupport::BeendeSitzung(Db());
+        Seam().messages.clear();
+        QTest::mouseClick(e.OK(), Qt::LeftButton);
+        EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+        EXPECT_EQ(Seam().messages, QStringList());
+        EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+        EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("nach dem Neustart"));
+        EXPECT_TRUE(GespeicherteDokumente().contains(id + QStringLiteral(":Bericht.txt")));
+        EXPECT_FALSE(fw::QuitRequested());
+    }
+    fw::Application::SetUnhandledErrorHandler(nullptr);
+}
+
+// The server cannot be reached (it is down, or the path to it): the save is
+// reported with the connection and the system's cause, the editor stays
+// open with what was typed and the program goes on; once the server is back
+// the same OK stores it. A path that went dead without a word fails the
+// save within the connection's time-outs, not after the system's hours.
+TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeepsItsText)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a server that cannot be reached is a server's";
+    enum class Weg { Getrennt, Tot };
+    QStringList fehler;
+    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    for (const Weg weg : {Weg::Getrennt, Weg::Tot}) {
+        SCOPED_TRACE(weg == Weg::Getrennt ? "refused" : "dead path");
+        testsupport::ProgrammUeberRelais relais;
+        ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+        const QString gespeichert = Zeile(QStringLiteral("P1"), {"Titel"});
+        const QString text = QStringLiteral("Getippt, während der Server fehlt.");
+        e.Titel()->setText(QStringLiteral("getippt"));
+        e.TextFeld()->setPlainText(text);
+        // New connections meet no server; the open one is reset, or its path
+        // goes dead: nothing arrives, nothing is acknowledged.
+        relais.Relais().Sperre(true);
+        if (weg == Weg::Getrennt)
+            relais.Relais().Trenne();
+        else
+            relais.Relais().Halte();
+        Seam().messages.clear();
+        QElapsedTimer uhr;
+        uhr.start();
+        e.OK()->click();
+        const qint64 dauer = uhr.elapsed();
+        if (weg == Weg::Tot) {
+            std::cout << "a dead path failed the save after " << dauer << " ms" << std::endl;
+            EXPECT_LT(dauer, 55000);
+        }
+        EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+        EXPECT_FALSE(fw::QuitRequested());
+        ASSERT_EQ(Seam().messages.size(), 1);
+        const QString& meldung = Seam().messages.first();
+        EXPECT_TRUE(meldung.startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
+            << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(QStringLiteral("It is not possible to connect to the server")))
+            << meldung.toStdString();
+        EXPECT_FALSE(meldung.contains(testsupport::PgMaintenanceParams().password)) << "the password is masked";
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
+        EXPECT_EQ(e.TextFeld()->toPlainText(), text);
+        EXPECT_FALSE(Db().InTransaction());
+
+        relais.Relais().Sperre(false);
+        e.OK()->click();
+        EXPECT_EQ(Seam().messages.size(), 1) << "nothing more to say";
+        EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+        EXPECT_EQ(Zeile(QStringLiteral("P1"), {"Titel"}), QStringLiteral("getippt"));
+        EXPECT_EQ(Zeile(QStringLiteral("P1"), {"Textfeld"}), text);
+        Db().SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID = 'P1'"), {gespeichert});
+    }
+    fw::Application::SetUnhandledErrorHandler(nullptr);
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Speichern);

@@ -16,6 +16,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "support/ImportStamm.h"
+#include "support/PgProxy.h"
 #include "support/ProgramScope.h"
 #include "support/VorschauImport.h"
 #include "ui_common/Aktualisierung.h"
@@ -254,6 +255,70 @@ TEST_P(ImportDialogTest, AFailedCommitUndoesTheImportAndBlamesNoRow)
     EXPECT_TRUE(D().ErneutZeigen());
     EXPECT_EQ(L().ListCount(), 3);
     EXPECT_EQ(aktualisiert_, 0);
+}
+
+// The connection to the server breaks during the import. At a middle row:
+// nothing is stored, and the message names the connection, not the row.
+// Just after the server committed it: the rows are stored, the message says
+// so and the dialog closes, so that no second import doubles them; when the
+// server cannot be asked afterwards, the message says the rows may be
+// stored, not that they were undone.
+TEST_P(ImportDialogTest, AConnectionBrokenDuringTheImportIsToldAsItEnded)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    constexpr int Anzahl = 1200;
+    enum class Stand { Rueckgaengig, Unbekannt, Gespeichert };
+    struct Fall {
+        const char* name;
+        QByteArray falle; // the statement after whose answer the connection breaks
+        bool gesperrt;    // no new connection reaches the server
+        Stand stand;
+        const char* anfang;
+    };
+    // The dialog comes back after each but the last with its preview as it was.
+    const Fall faelle[] = {
+        {"at a middle row", "row 600", false, Stand::Rueckgaengig, "The import was undone\r\r"},
+        {"after the commit, the server gone", "COMMIT", true, Stand::Unbekannt, "The import may be stored\r\r"},
+        {"after the commit", "COMMIT", false, Stand::Gespeichert, "The import is stored\r\r"},
+    };
+    for (int r = 1; r <= Anzahl; ++r)
+        D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r));
+    ASSERT_TRUE(D().PruefeVorschau());
+    int erwartet = Eintraege();
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Programm().Seam().messages.clear();
+        {
+            testsupport::ProgrammUeberRelais relais;
+            relais.Relais().TrenneNachAntwort(fall.falle);
+            relais.Relais().Sperre(fall.gesperrt);
+            D().ImportiereVorschau();
+        }
+        if (fall.stand != Stand::Rueckgaengig)
+            erwartet += Anzahl;
+        EXPECT_EQ(Eintraege(), erwartet);
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        const QString meldung = Programm().Seam().messages.first();
+        EXPECT_TRUE(meldung.startsWith(QString::fromUtf8(fall.anfang))) << meldung.toStdString();
+        EXPECT_FALSE(meldung.contains(QStringLiteral("Row "))) << meldung.toStdString();
+        EXPECT_FALSE(meldung.contains(QStringLiteral("correct"))) << meldung.toStdString();
+        if (fall.stand == Stand::Gespeichert) {
+            EXPECT_TRUE(meldung.contains(QStringLiteral("all 1200 rows"))) << meldung.toStdString();
+            EXPECT_FALSE(D().ErneutZeigen());
+            EXPECT_TRUE(D().IsClosed());
+            EXPECT_EQ(aktualisiert_, 1);
+        } else {
+            const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(&Db());
+            ASSERT_TRUE(server);
+            EXPECT_TRUE(meldung.contains(QStringLiteral("It is not possible to connect to the server")))
+                << meldung.toStdString();
+            EXPECT_TRUE(meldung.contains(QStringLiteral("DatabaseName: ") + server->Server().database));
+            EXPECT_TRUE(D().ErneutZeigen());
+            EXPECT_FALSE(D().IsClosed());
+            EXPECT_EQ(aktualisiert_, 0);
+        }
+    }
 }
 
 TEST_P(ImportDialogTest, AnotherTableStoresNothingYetClosesAndRefreshes)

@@ -6,6 +6,7 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Transaction.h"
+#include "support/PgServer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -222,6 +223,24 @@ TEST_P(ProjekteListe, SortRulesAndTheOrderAfterAnUpdate)
         Fenster().Aktualisieren()->click();
         EXPECT_EQ(Ids(), ids) << "the same order after an update";
     }
+}
+
+// The server's session ended (a restart): the next Update rebuilds the list
+// in the same run, on a new session, with what another installation stored
+// meanwhile.
+TEST_P(ProjekteListe, AfterTheServersSessionEndedTheUpdateRebuildsTheList)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a session that ends is a server's";
+    Neu({.id = QStringLiteral("a"), .titel = QStringLiteral("vorher")});
+    Baue();
+    ASSERT_EQ(Spalte(12), QStringList{QStringLiteral("vorher")});
+    testsupport::BeendeSitzung(Db());
+    Programm().ZweiteVerbindung()->SQLExecute(QStringLiteral("update Projekte set Titel = 'nachher' where ID = 'a'"));
+    Fenster().Aktualisieren()->setEnabled(true);
+    Fenster().Aktualisieren()->click();
+    EXPECT_EQ(Seam().messages, QStringList());
+    EXPECT_EQ(Spalte(12), QStringList{QStringLiteral("nachher")});
 }
 
 TEST_P(ProjekteListe, ASelectionKeepsItsPositionAcrossARebuild)

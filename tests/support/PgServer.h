@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <chrono>
+#include <thread>
+
 namespace testsupport {
 
 inline bool PgAvailable()
@@ -25,6 +28,29 @@ inline fw::ServerParams PgMaintenanceParams()
     p.password = qEnvironmentVariable("ZOLVO_PG_PASSWORD");
     p.database = qEnvironmentVariable("ZOLVO_PG_DATABASE", QStringLiteral("postgres"));
     return p;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+// Ends the server session of a connection from another one, as the
+// server's administrator (or a restart) does, and waits until it is gone.
+// The connection learns of it with its next statement.
+inline void BeendeSitzung(fw::Connection& conn)
+{
+    const qint64 pid = conn.SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong();
+    fw::PostgreSQLConnection admin(PgMaintenanceParams());
+    if (!admin.Connect())
+        throw fw::DatabaseError(admin.ErrorCode(), admin.ErrorMessage());
+    admin.SQLSelect(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+    for (int i = 0; i < 1000; ++i) {
+        if (admin.SQLSelect(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
+                .Value(0)
+                .toLongLong() == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace testsupport

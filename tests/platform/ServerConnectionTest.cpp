@@ -1,0 +1,226 @@
+// The connection to the server when the server or the path to it goes away:
+// made anew once where no transaction is open, never behind a transaction's
+// back, with the session's settings again, and a commit whose answer never
+// came marked as such.
+
+#include "platform/Database.h"
+#include "platform/SystemCause.h"
+#include "platform/Transaction.h"
+#include "support/Databases.h"
+#include "support/PgProxy.h"
+#include "support/PgServer.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <iostream>
+#include <optional>
+
+using namespace testsupport;
+
+namespace {
+
+class ServerConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PgAvailable())
+            GTEST_SKIP() << "no test server";
+        datenbank_.emplace();
+        conn_ = datenbank_->Connect();
+        conn_->SQLExecute(QStringLiteral("create table T (ID varchar(20) primary key, Wert integer)"));
+    }
+
+    qint64 Pid() { return conn_->SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong(); }
+    qint64 Anzahl()
+    {
+        return datenbank_->Connect()->SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong();
+    }
+    QString Einstellung(const QString& name)
+    {
+        return conn_->SQLSelect(QStringLiteral("select current_setting(?)"), {name}).Value(0).toString();
+    }
+
+    // Runs the work and hands back the error it threw, if any.
+    static std::optional<fw::DatabaseError> Fehler(const std::function<void()>& arbeit)
+    {
+        try {
+            arbeit();
+        } catch (const fw::DatabaseError& e) {
+            return e;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<PgTestDatabase> datenbank_;
+    std::unique_ptr<fw::PostgreSQLConnection> conn_;
+};
+
+// The session was ended on the server (as by a restart): the next read or
+// transaction runs on a new session with the settings the program relies
+// on, once per break.
+TEST_F(ServerConnection, AReadOrATransactionAfterTheSessionEndedRunsOnANewSession)
+{
+    struct Fall {
+        const char* name;
+        std::function<void(fw::Connection&)> arbeit;
+    };
+    const Fall faelle[] = {
+        {"read", [](fw::Connection& c) { c.SQLSelect(QStringLiteral("select count(*) from T")); }},
+        {"transaction",
+         [](fw::Connection& c) {
+             fw::Transaction t(c);
+             c.SQLExecute(QStringLiteral("insert into T values ('t', 1)"));
+             t.Commit();
+         }},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const qint64 vorher = Pid();
+        // Other settings than the program's, which the session had.
+        conn_->SQLExecute(QStringLiteral("set DateStyle to 'German, DMY'"));
+        conn_->SQLExecute(QStringLiteral("set default_transaction_isolation to 'serializable'"));
+        BeendeSitzung(*conn_);
+        EXPECT_FALSE(Fehler([&] { fall.arbeit(*conn_); }).has_value());
+        EXPECT_NE(Pid(), vorher);
+        EXPECT_EQ(Einstellung(QStringLiteral("DateStyle")), QStringLiteral("ISO, YMD"));
+        EXPECT_EQ(Einstellung(QStringLiteral("default_transaction_isolation")), QStringLiteral("read committed"));
+        EXPECT_TRUE(conn_->IsConnected());
+    }
+    EXPECT_EQ(Anzahl(), 1);
+}
+
+// A write outside a transaction may have run before the connection broke:
+// it is not run again on a new session. It fails as a lost connection, and
+// the next read reconnects.
+TEST_F(ServerConnection, AWriteThatMetABrokenConnectionFailsAndTheNextReadReconnects)
+{
+    BeendeSitzung(*conn_);
+    const auto fehler = Fehler([&] { conn_->SQLExecute(QStringLiteral("insert into T values ('w', 1)")); });
+    ASSERT_TRUE(fehler.has_value());
+    EXPECT_TRUE(fehler->ConnectionLost());
+    EXPECT_FALSE(fehler->CommitOutcomeUnknown());
+    EXPECT_EQ(Anzahl(), 0);
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 0);
+}
+
+// Inside a transaction the work is lost with the connection: each of its
+// further statements fails, none reconnects (the rest of the work would run
+// without its beginning), and after the transaction's scope the next read
+// reconnects.
+TEST_F(ServerConnection, ATransactionIsLostWithTheConnectionAndNothingOfItRunsOnANewOne)
+{
+    {
+        fw::Transaction t(*conn_);
+        conn_->SQLExecute(QStringLiteral("insert into T values ('a', 1)"));
+        BeendeSitzung(*conn_);
+        for (const char* sql : {"insert into T values ('b', 2)", "select count(*) from T", "begin"}) {
+            SCOPED_TRACE(sql);
+            const auto fehler = Fehler([&] { conn_->SQLExecute(QString::fromLatin1(sql)); });
+            ASSERT_TRUE(fehler.has_value());
+            EXPECT_TRUE(fehler->ConnectionLost());
+            EXPECT_FALSE(conn_->InTransaction());
+        }
+        const auto commit = Fehler([&] { t.Commit(); });
+        EXPECT_TRUE(commit.has_value());
+    }
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 0);
+    EXPECT_EQ(Anzahl(), 0);
+}
+
+// The server cannot be reached: each statement tries once and fails as a
+// lost connection with the system's words; once it is back the same
+// connection works again.
+TEST_F(ServerConnection, WhileTheServerCannotBeReachedStatementsFailAndOnceBackTheyRun)
+{
+    PgProxy proxy(PgMaintenanceParams());
+    fw::PostgreSQLConnection conn(proxy.Ueber(datenbank_->Params()));
+    ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+    proxy.Sperre(true);
+    proxy.Trenne();
+    for (int versuch = 0; versuch < 2; ++versuch) {
+        const auto fehler = Fehler([&] { conn.SQLSelect(QStringLiteral("select count(*) from T")); });
+        ASSERT_TRUE(fehler.has_value());
+        EXPECT_TRUE(fehler->ConnectionLost());
+        EXPECT_FALSE(fw::Cause(*fehler).isEmpty());
+    }
+    const int verbindungen = proxy.Verbindungen();
+    proxy.Sperre(false);
+    EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 0);
+    EXPECT_EQ(proxy.Verbindungen(), verbindungen + 1) << "one new connection";
+    fw::Transaction t(conn);
+    conn.SQLExecute(QStringLiteral("insert into T values ('z', 1)"));
+    t.Commit();
+    EXPECT_EQ(Anzahl(), 1);
+}
+
+// The connection breaks after the server committed, before its answer
+// arrived: the error says the outcome is unknown, not that the work was
+// rolled back; a break before the commit says nothing of the kind.
+TEST_F(ServerConnection, ACommitWhoseAnswerNeverCameIsMarkedAsUnknown)
+{
+    PgProxy proxy(PgMaintenanceParams());
+    fw::PostgreSQLConnection conn(proxy.Ueber(datenbank_->Params()));
+    ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+    proxy.TrenneNachAntwort("COMMIT");
+    const auto fehler = Fehler([&] {
+        fw::Transaction t(conn);
+        conn.SQLExecute(QStringLiteral("insert into T values ('c', 1)"));
+        t.Commit();
+    });
+    ASSERT_TRUE(fehler.has_value());
+    EXPECT_TRUE(fehler->ConnectionLost());
+    EXPECT_TRUE(fehler->CommitOutcomeUnknown());
+    EXPECT_EQ(Anzahl(), 1) << "the server has it";
+    EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 1);
+}
+
+// How long a statement on a path that went dead takes to fail; -1 when it
+// still waits after limitSeconds (the relay then resets it).
+double SekundenBisFehler(const fw::ServerParams& server, int limitSeconds)
+{
+    PgProxy proxy(PgMaintenanceParams());
+    fw::PostgreSQLConnection conn(proxy.Ueber(server));
+    EXPECT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+    proxy.Halte();
+    QElapsedTimer uhr;
+    uhr.start();
+    auto laeuft = std::async(std::launch::async, [&conn] {
+        try {
+            conn.SQLSelect(QStringLiteral("select 1"));
+        } catch (const fw::DatabaseError& e) {
+            return e.Message();
+        }
+        return QString();
+    });
+    if (laeuft.wait_for(std::chrono::seconds(limitSeconds)) == std::future_status::timeout) {
+        proxy.Trenne();
+        laeuft.wait();
+        return -1;
+    }
+    const double sekunden = double(uhr.elapsed()) / 1000.0;
+    std::cout << "failed after " << sekunden << " s: " << laeuft.get().toStdString() << std::endl;
+    return sekunden;
+}
+
+// The time a dead path took to fail with the system's defaults (no
+// keepalive or user time-out of the connection's own), bounded: run by
+// hand with --gtest_also_run_disabled_tests.
+TEST_F(ServerConnection, DISABLED_WithTheSystemDefaultsADeadPathBlocks)
+{
+    const fw::ServerTimeouts vorher = fw::PostgreSQLConnection::Timeouts();
+    fw::PostgreSQLConnection::SetTimeouts({.connectSeconds = 10,
+                                           .keepalivesIdleSeconds = 0,
+                                           .keepalivesIntervalSeconds = 0,
+                                           .keepalivesCount = 0,
+                                           .userTimeoutMilliseconds = 0});
+    const double sekunden = SekundenBisFehler(datenbank_->Params(), 120);
+    fw::PostgreSQLConnection::SetTimeouts(vorher);
+    std::cout << (sekunden < 0 ? std::string("still blocked after 120 s") : std::to_string(sekunden) + " s")
+              << std::endl;
+}
+
+} // namespace

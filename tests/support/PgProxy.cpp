@@ -1,0 +1,256 @@
+#include "support/PgProxy.h"
+
+#include "foundation/GlobaleDaten.h"
+#include "support/PgServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+enum Auftrag { Keiner = 0, AlleTrennen = 1, AlleHalten = 2, Ende = 3 };
+
+// Closes with a TCP reset instead of the orderly end.
+void Zuruecksetzen(int fd)
+{
+    if (fd < 0)
+        return;
+    linger l{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    close(fd);
+}
+
+// From now on the system drops every packet that arrives for the socket
+// before TCP sees it: nothing is acknowledged or answered.
+void LassFallen(int fd)
+{
+    static sock_filter nichts[] = {{BPF_RET | BPF_K, 0, 0, 0}};
+    sock_fprog programm{1, nichts};
+    setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &programm, sizeof programm);
+}
+
+bool SchreibeAlles(int fd, const char* daten, ssize_t n)
+{
+    while (n > 0) {
+        const ssize_t w = send(fd, daten, size_t(n), MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        daten += w;
+        n -= w;
+    }
+    return true;
+}
+
+sockaddr_in Adresse(const char* host, int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, host, &a.sin_addr);
+    return a;
+}
+
+} // namespace
+
+struct PgProxy::Paar {
+    int programm = -1;
+    int server = -1;
+    bool gehalten = false;
+    bool scharf = false; // reset at the server's next answer
+
+    void Trenne()
+    {
+        Zuruecksetzen(programm);
+        Zuruecksetzen(server);
+        programm = server = -1;
+    }
+    bool Offen() const { return programm >= 0; }
+};
+
+PgProxy::PgProxy(const fw::ServerParams& server) : serverPort_(server.port)
+{
+    if (server.host != QLatin1String("127.0.0.1"))
+        throw std::runtime_error("the relay serves a test server on 127.0.0.1");
+    lauscher_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = Adresse("127.0.0.1", 0);
+    socklen_t laenge = sizeof a;
+    int fds[2];
+    if (lauscher_ < 0 || bind(lauscher_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(lauscher_, 16) != 0 || getsockname(lauscher_, reinterpret_cast<sockaddr*>(&a), &laenge) != 0 ||
+        pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("the relay cannot listen");
+    port_ = ntohs(a.sin_port);
+    weckRaus_ = fds[0];
+    weckRein_ = fds[1];
+    faden_ = std::thread([this] { Laufe(); });
+}
+
+PgProxy::~PgProxy()
+{
+    Auftrag(Ende);
+    faden_.join();
+    for (auto& p : paare_)
+        p->Trenne();
+    close(lauscher_);
+    close(weckRaus_);
+    close(weckRein_);
+}
+
+fw::ServerParams PgProxy::Ueber(fw::ServerParams params) const
+{
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = port_;
+    return params;
+}
+
+void PgProxy::Weck()
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(weckRein_, &c, 1);
+}
+
+void PgProxy::Auftrag(int art)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    auftrag_ = art;
+    Weck();
+    erledigt_.wait(lock, [this] { return auftrag_ == Keiner; });
+}
+
+void PgProxy::Trenne()
+{
+    Auftrag(AlleTrennen);
+}
+
+void PgProxy::Halte()
+{
+    Auftrag(AlleHalten);
+}
+
+void PgProxy::Sperre(bool an)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    sperre_ = an;
+}
+
+void PgProxy::TrenneNachAntwort(const QByteArray& text)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    falle_ = text;
+}
+
+void PgProxy::Laufe()
+{
+    char puffer[65536];
+    for (;;) {
+        std::vector<pollfd> fds{{weckRaus_, POLLIN, 0}, {lauscher_, POLLIN, 0}};
+        std::vector<std::pair<Paar*, bool>> wer; // the pair and whether it is its program side
+        for (auto& p : paare_) {
+            if (!p->Offen() || p->gehalten)
+                continue;
+            fds.push_back({p->programm, POLLIN, 0});
+            wer.emplace_back(p.get(), true);
+            fds.push_back({p->server, POLLIN, 0});
+            wer.emplace_back(p.get(), false);
+        }
+        poll(fds.data(), nfds_t(fds.size()), -1);
+
+        if (fds[0].revents) {
+            char c;
+            [[maybe_unused]] const ssize_t n = read(weckRaus_, &c, 1);
+            std::lock_guard<std::mutex> lock(mutex_);
+            const int art = auftrag_;
+            for (auto& p : paare_) {
+                if (art == AlleTrennen && p->Offen())
+                    p->Trenne();
+                if (art == AlleHalten && p->Offen()) {
+                    LassFallen(p->programm);
+                    p->gehalten = true;
+                }
+            }
+            auftrag_ = Keiner;
+            erledigt_.notify_all();
+            if (art == Ende)
+                return;
+            continue;
+        }
+        if (fds[1].revents & POLLIN) {
+            const int programm = accept4(lauscher_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (programm >= 0) {
+                ++verbindungen_;
+                bool gesperrt;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    gesperrt = sperre_;
+                }
+                const int server = gesperrt ? -1 : socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const sockaddr_in a = Adresse("127.0.0.1", serverPort_);
+                if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+                    Zuruecksetzen(programm);
+                    if (server >= 0)
+                        close(server);
+                } else {
+                    auto p = std::make_unique<Paar>();
+                    p->programm = programm;
+                    p->server = server;
+                    paare_.push_back(std::move(p));
+                }
+            }
+        }
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (!fds[i].revents)
+                continue;
+            Paar& p = *wer[i - 2].first;
+            const bool vomProgramm = wer[i - 2].second;
+            if (!p.Offen())
+                continue;
+            const ssize_t n = recv(fds[i].fd, puffer, sizeof puffer, 0);
+            if (n <= 0) {
+                p.Trenne();
+                continue;
+            }
+            if (vomProgramm) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_)) {
+                    p.scharf = true;
+                    falle_.clear();
+                }
+            } else if (p.scharf) {
+                // The server has done the statement and answered: the
+                // program never hears of it.
+                p.Trenne();
+                continue;
+            }
+            if (!SchreibeAlles(vomProgramm ? p.server : p.programm, puffer, n))
+                p.Trenne();
+        }
+    }
+}
+
+ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
+{
+    const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());
+    if (!server)
+        throw std::runtime_error("the program has no server database open");
+    auto neu = std::make_unique<fw::PostgreSQLConnection>(relais_.Ueber(server->Server()));
+    if (!neu->Connect())
+        throw std::runtime_error(neu->ErrorMessage().toStdString());
+    vorher_ = std::move(GlobaleDaten::Datenbank);
+    GlobaleDaten::Datenbank = std::move(neu);
+}
+
+ProgrammUeberRelais::~ProgrammUeberRelais()
+{
+    GlobaleDaten::Datenbank = std::move(vorher_);
+}
+
+} // namespace testsupport

@@ -1,0 +1,96 @@
+#pragma once
+
+// A relay between the program and the test server on 127.0.0.1, on a thread
+// of its own, that does to the program's connections what a network or a
+// server does on a bad day: it resets them, lets the path go dead, turns new
+// connections away, or resets a connection just after the server answered a
+// statement (a COMMIT the server committed and the program never heard of).
+//
+//     testsupport::PgProxy proxy(testsupport::PgMaintenanceParams());
+//     fw::ServerParams p = datenbank.Params();
+//     p.host = QStringLiteral("127.0.0.1");
+//     p.port = proxy.Port();
+//     ... connect with p, work ...
+//     proxy.Trenne();   // every open connection is reset, now
+//
+// Every call takes effect before it returns.
+
+#include "platform/Database.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class PgProxy {
+public:
+    explicit PgProxy(const fw::ServerParams& server);
+    ~PgProxy();
+    PgProxy(const PgProxy&) = delete;
+    PgProxy& operator=(const PgProxy&) = delete;
+
+    int Port() const { return port_; }
+    // The server's parameters with the host and port of the relay.
+    fw::ServerParams Ueber(fw::ServerParams params) const;
+
+    // Resets every open connection (the program's side gets a TCP reset).
+    void Trenne();
+    // The path of every open connection goes dead: nothing is relayed any
+    // more, and what the program's side sends is dropped before its system
+    // sees it, acknowledgements and keepalive answers included, as on a
+    // cable that was pulled.
+    void Halte();
+    // While on, a new connection is reset as soon as it arrives: no server
+    // can be reached.
+    void Sperre(bool an);
+    // The next statement whose text holds this text goes to the server as
+    // usual; once the server answers it, the answer is dropped and the
+    // connection reset.
+    void TrenneNachAntwort(const QByteArray& text);
+    // How many connections the relay has accepted.
+    int Verbindungen() const { return verbindungen_; }
+
+private:
+    struct Paar;
+    void Laufe();
+    void Auftrag(int art);
+    void Weck();
+
+    int lauscher_ = -1;
+    int port_ = 0;
+    int weckRein_ = -1, weckRaus_ = -1;
+    int serverPort_ = 0;
+    std::thread faden_;
+    std::mutex mutex_;
+    std::condition_variable erledigt_;
+    int auftrag_ = 0; // 0: none, 1: reset all, 2: stall all, 3: stop
+    bool sperre_ = false;
+    QByteArray falle_;
+    std::atomic<int> verbindungen_{0};
+    std::vector<std::unique_ptr<Paar>> paare_;
+};
+
+// For its scope the program's open server database (GlobaleDaten::Datenbank)
+// is a connection to the same database through a relay; the former
+// connection comes back at its end.
+class ProgrammUeberRelais {
+public:
+    ProgrammUeberRelais();
+    ~ProgrammUeberRelais();
+    ProgrammUeberRelais(const ProgrammUeberRelais&) = delete;
+    ProgrammUeberRelais& operator=(const ProgrammUeberRelais&) = delete;
+
+    PgProxy& Relais() { return relais_; }
+
+private:
+    PgProxy relais_;
+    std::unique_ptr<fw::Connection> vorher_;
+};
+
+} // namespace testsupport
