@@ -107,7 +107,8 @@ QString ProjektBearbeiten::BewahreGetipptes()
         QDir(GlobaleDaten::PrefOrdner)
             .filePath(StringUtils::ErsetzeText(
                 ResBewahrtDatei(), Hilfsroutinen::GetDatumHeute().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))));
-    fw::WholeFileWriter datei(pfad);
+    // What was typed is the user's alone, as the preference file is.
+    fw::WholeFileWriter datei(pfad, fw::FileAccess::OwnerOnly);
     if (!datei.Open())
         return QString();
     datei.write((e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8());

@@ -159,6 +159,8 @@ TEST_P(AppEngineTest, WhenTheProgramMustEndTheEditorsTypedTextIsKeptInAFileTheMe
             QFile datei(pfad);
             ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
             EXPECT_EQ(QString::fromUtf8(datei.readAll()), QStringLiteral("Getippt €\n\nZeile eins"));
+            // The entry's text is the user's alone.
+            EXPECT_EQ(datei.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         }
         e->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
