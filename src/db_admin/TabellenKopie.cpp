@@ -45,16 +45,15 @@ QString DatumsText(const QString& t)
     return t;
 }
 
-// SQLite's codes for a database whose file cannot grow (a full disk) and
-// for a failed read or write of its file, and PostgreSQL's state for a full
-// disk.
-constexpr int SQLiteVoll = 13;
+// SQLite's code for a failed read or write of its file, and PostgreSQL's
+// state for a full disk.
 constexpr int SQLiteEinAusgabe = 10;
 const QString PostgreSQLVoll = QStringLiteral("53100");
 
+// A database whose file cannot grow (a full disk), on either engine.
 bool IstVoll(const fw::DatabaseError& fehler)
 {
-    return fehler.SqlState().isEmpty() ? fehler.Code() == SQLiteVoll : fehler.SqlState() == PostgreSQLVoll;
+    return fehler.SqlState().isEmpty() ? fehler.Code() == fw::SQLiteFullCode : fehler.SqlState() == PostgreSQLVoll;
 }
 
 TabellenKopie::NachTabelle& NachTabelleHaken()

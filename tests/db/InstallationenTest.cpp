@@ -132,12 +132,14 @@ TEST_F(Installationen, ANewIDDoesNotWaitForAnotherInstallationsImport)
     ASSERT_TRUE(import.Bereit()) << "the import did not get halfway";
 
     // This installation asks for an ID while the import's transaction is
-    // open. Should it wait for the import, the import goes on after a while,
-    // and the wait shows.
+    // open. Should it wait for the import, the import goes on after a while
+    // (Geduld), and the wait shows; a step that did not wait takes a small
+    // part of that even on a loaded machine.
     testsupport::ServerInstallation(server_.Params());
+    constexpr std::chrono::milliseconds Geduld(3000);
     std::atomic<bool> weiter{false};
     std::thread aufpasser([&] {
-        for (int i = 0; i < 300 && !weiter; ++i)
+        for (int i = 0; i < Geduld / std::chrono::milliseconds(10) && !weiter; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!weiter.exchange(true))
             import.Weiter();
@@ -148,7 +150,7 @@ TEST_F(Installationen, ANewIDDoesNotWaitForAnotherInstallationsImport)
     if (!weiter.exchange(true))
         import.Weiter();
     aufpasser.join();
-    EXPECT_LT(dauer.count(), 100) << "the ID waited for the import";
+    EXPECT_LT(dauer.count(), (Geduld / 3).count()) << "the ID waited for the import";
 
     std::string zeilen;
     ASSERT_TRUE(import.Ende(zeilen)) << zeilen;

@@ -162,6 +162,41 @@ TEST(UniqueIDText, TheCounterIsWrittenAsItsWholeNumber)
     }
 }
 
+// IDs taken ahead are handed out before any other, the innermost reserve's
+// first; what goes beyond them counts on, and what a reserve leaves over is
+// never handed out. Inside a transaction an ID from a reserve takes no lock
+// on the server.
+TEST_P(UniqueIDTest, IDsTakenAheadComeFirstAndTheirRestIsAGap)
+{
+    Hilfsroutinen::LadeUniqueID();
+    const auto nr = [](int n) { return QString::number(qint64(Seed) + n); };
+    const auto sperren = [this] {
+        return Db()
+            .SQLSelect(QStringLiteral("select count(*) as n from pg_locks where locktype = 'advisory' and pid = "
+                                      "pg_backend_pid()"))
+            .Integer(QStringLiteral("n"));
+    };
+    {
+        Hilfsroutinen::IDVorrat aussen(3);
+        fw::Transaction aufrufer(Db());
+        Hilfsroutinen::IDVorrat innen(1);
+        EXPECT_EQ(Hilfsroutinen::GetUniqueIDs(3), (QStringList{nr(1), nr(2), nr(3)}));
+        if (Server()) {
+            EXPECT_EQ(sperren(), 0) << "an ID from the reserve took the lock";
+        }
+        EXPECT_EQ(Hilfsroutinen::GetUniqueID(), nr(4));
+        if (Server()) {
+            EXPECT_EQ(sperren(), 1) << "an ID beyond the reserve takes the lock to the transaction's end";
+        }
+        aufrufer.Commit();
+    }
+    {
+        Hilfsroutinen::IDVorrat rest(2);
+        EXPECT_EQ(Hilfsroutinen::GetUniqueID(), nr(5));
+    }
+    EXPECT_EQ(Hilfsroutinen::GetUniqueID(), nr(7));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UniqueIDTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          testsupport::EngineName);
 

@@ -8,9 +8,9 @@
 #include "support/Installationen.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
+#include "support/Werkzeuge.h"
 
 #include "db/DBInterface.h"
-#include "platform/Application.h"
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
 
@@ -241,8 +241,7 @@ TEST_P(Speichern, TheCreatedDayIsTheOneShownNotTheLabelReadInAnotherFormat)
 TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
 {
     Db().SQLExecute(QStringLiteral("create unique index DokuTitelEinmal on Dokumente (Titel)"));
-    QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    testsupport::UnbehandelteFehler fehler;
     for (const bool aendern : {false, true}) {
         SCOPED_TRACE(aendern ? "change" : "insert");
         ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P2")) : Einfuegen();
@@ -253,7 +252,7 @@ TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
         HaengeDateiAn(e, QStringLiteral("/b/Bericht.txt"));
         Seam().messages.clear();
         QTest::mouseClick(e.OK(), Qt::LeftButton);
-        EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+        EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
         ASSERT_EQ(Seam().messages.size(), 1);
         EXPECT_TRUE(Seam().messages[0].startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
             << Seam().messages[0].toStdString();
@@ -266,7 +265,6 @@ TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
         EXPECT_EQ(e.Dokumente()->HauptListe()->ListCount(), 2);
         Schliesse();
     }
-    fw::Application::SetUnhandledErrorHandler(nullptr);
 }
 
 // The disk full (the file may not grow by a page): the save of a new entry,
@@ -329,8 +327,7 @@ TEST_P(Speichern, AfterTheServersSessionEndedTheSaveGoesThroughInTheSameRun)
 {
     if (!IstServer())
         GTEST_SKIP() << "a session that ends is a server's";
-    QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    testsupport::UnbehandelteFehler fehler;
     for (const bool aendern : {false, true}) {
         SCOPED_TRACE(aendern ? "change" : "insert");
         ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P2")) : Einfuegen();
@@ -340,14 +337,13 @@ TEST_P(Speichern, AfterTheServersSessionEndedTheSaveGoesThroughInTheSameRun)
         testsupport::BeendeSitzung(Db());
         Seam().messages.clear();
         QTest::mouseClick(e.OK(), Qt::LeftButton);
-        EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+        EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
         EXPECT_EQ(Seam().messages, QStringList());
         EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
         EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("nach dem Neustart"));
         EXPECT_TRUE(GespeicherteDokumente().contains(id + QStringLiteral(":Bericht.txt")));
         EXPECT_FALSE(fw::QuitRequested());
     }
-    fw::Application::SetUnhandledErrorHandler(nullptr);
 }
 
 // The server cannot be reached (it is down, or the path to it): the save is
@@ -360,8 +356,7 @@ TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeep
     if (!IstServer())
         GTEST_SKIP() << "a server that cannot be reached is a server's";
     enum class Weg { Getrennt, Tot };
-    QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    testsupport::UnbehandelteFehler fehler;
     for (const Weg weg : {Weg::Getrennt, Weg::Tot}) {
         SCOPED_TRACE(weg == Weg::Getrennt ? "refused" : "dead path");
         testsupport::ProgrammUeberRelais relais;
@@ -386,7 +381,7 @@ TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeep
             std::cout << "a dead path failed the save after " << dauer << " ms" << std::endl;
             EXPECT_LT(dauer, 55000);
         }
-        EXPECT_EQ(fehler, QStringList()) << "the program goes on";
+        EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
         EXPECT_FALSE(fw::QuitRequested());
         ASSERT_EQ(Seam().messages.size(), 1);
         const QString& meldung = Seam().messages.first();
@@ -408,7 +403,6 @@ TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeep
         EXPECT_EQ(Zeile(QStringLiteral("P1"), {"Textfeld"}), text);
         Db().SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID = 'P1'"), {gespeichert});
     }
-    fw::Application::SetUnhandledErrorHandler(nullptr);
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Speichern);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,5 +62,22 @@ bool Empfange(int fd, QByteArray& empfangen);
 // between this probe and the server's listen; tests in other processes start
 // at other numbers.
 quint16 FreierPort();
+
+// Collects the messages of errors that reach the program's last handler
+// (fw::Application::SetUnhandledErrorHandler) while it lives, and gives the
+// handler back when it ends, also when an assertion leaves the test early.
+class UnbehandelteFehler {
+public:
+    UnbehandelteFehler()
+    {
+        fw::Application::SetUnhandledErrorHandler(
+            [this](const std::exception*, const QString& meldung) { meldungen << meldung; });
+    }
+    ~UnbehandelteFehler() { fw::Application::SetUnhandledErrorHandler(nullptr); }
+    UnbehandelteFehler(const UnbehandelteFehler&) = delete;
+    UnbehandelteFehler& operator=(const UnbehandelteFehler&) = delete;
+
+    QStringList meldungen;
+};
 
 } // namespace testsupport
