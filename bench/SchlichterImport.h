@@ -63,10 +63,11 @@ struct Vorschau {
 };
 
 // The texts of a preview's cells by column: a text seen before in the column
-// is the one made then. A column that has shown many different texts (titles,
-// texts) is no longer looked through: its texts hardly recur, and each is
-// made where it stands. The views the texts are looked up by point into the
-// source, which outlives the Vorrat.
+// is the one made then. A column that has shown more different texts than the
+// preview's reader keeps (titles, texts, dates of many days) is no longer
+// looked through: each of its texts is made where it stands, as the preview
+// makes it. The views the texts are looked up by point into the source, which
+// outlives the Vorrat.
 class Vorrat {
 public:
     // The text of UTF-8 bytes.
@@ -85,7 +86,9 @@ public:
     }
 
 private:
-    static constexpr size_t Hoechstens = 1000;
+    // The preview's reader keeps as many per column; a baseline that kept
+    // more would share texts the preview makes anew.
+    static constexpr size_t Hoechstens = 32;
 
     template <typename Schluessel> struct Spalte {
         std::unordered_map<Schluessel, QString> texte;

@@ -162,19 +162,15 @@ void TextVorschau(QStringView text, const Textform& form, const QList<int>& zuor
         } else {
             const QStringView inhalt = text.sliced(start, laenge);
             felder.clear();
-            if (trenn.isEmpty()) {
-                felder.push_back(inhalt);
-            } else if (trenn.size() == 1) {
-                // The usual separator, one character: searched for as such.
-                const QChar zeichen = trenn.front();
-                qsizetype von = 0;
-                for (qsizetype bei; (bei = inhalt.indexOf(zeichen, von)) >= 0; von = bei + 1)
+            // Cut at every separator, empty fields kept; no separator leaves
+            // the line whole. A separator of one character is searched for
+            // as a character.
+            qsizetype von = 0;
+            if (!trenn.isEmpty()) {
+                for (qsizetype bei; (bei = inhalt.indexOf(trenn, von)) >= 0; von = bei + trenn.size())
                     felder.push_back(inhalt.sliced(von, bei - von));
-                felder.push_back(inhalt.sliced(von));
-            } else {
-                for (const QStringView feld : inhalt.tokenize(trenn))
-                    felder.push_back(feld);
             }
+            felder.push_back(inhalt.sliced(von));
             // A row of its own, filled in place: a copy of an empty row would
             // be copied once more at its first change, and an append per cell
             // costs more than the cell.

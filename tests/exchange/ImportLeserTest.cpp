@@ -131,6 +131,17 @@ TEST(ImportLeserText, SwappedAllocationAndEmptySeparator)
     EXPECT_EQ(zeilen[0].zellen, (QStringList{"a;b", ""}));
 }
 
+// The preview cuts as TeileFelder does, also at a separator of more than one
+// character.
+TEST(ImportLeserText, PreviewCutsAtASeparatorOfSeveralCharacters)
+{
+    const std::vector<Zeile> zeilen = TextVorschau(u"a::b:c::\n::", Datei("::"), {1, 2, 3});
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_EQ(zeilen[0].zellen, (QStringList{"a", "b:c", ""}));
+    EXPECT_EQ(zeilen[0].zellen, ImportLeser::TeileFelder(QStringLiteral("a::b:c::"), QStringLiteral("::")));
+    EXPECT_EQ(zeilen[1].zellen, (QStringList{"", "", ""}));
+}
+
 // Recurring values are shared between rows; each cell must still be its own
 // line's field, also in a column with more different values than are shared,
 // in two columns that take the same field, and after a cell is changed.
