@@ -1,5 +1,7 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fw {
@@ -41,10 +42,7 @@ Result Lock(const QString& path, int& fd)
             fd = -1;
             return error == EWOULDBLOCK ? Result::HeldElsewhere : Result::NoLock;
         }
-        struct stat held {
-        }, named{};
-        if (::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
+        if (SameFile(fd, name))
             return Result::Taken;
         ::close(fd);
         fd = -1;

@@ -77,14 +77,6 @@ bool IsRandomPart(QStringView part)
     return true;
 }
 
-bool SameFile(int fd, const QByteArray& path)
-{
-    struct stat held {
-    }, named{};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 void RemoveWithCompanions(const QString& path)
 {
     ::unlink(Native(path).constData());
@@ -367,6 +359,14 @@ void WholeFileWriter::ReleaseLock()
     if (lock_ >= 0)
         ::close(lock_);
     lock_ = -1;
+}
+
+bool SameFile(int fd, const QByteArray& path)
+{
+    struct stat held {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 bool RemoveDatabaseCompanions(const QString& path)

@@ -129,6 +129,11 @@ private:
     bool committed_ = false;
 };
 
+// Whether the open descriptor is the file that stands at the path now (a
+// link there not followed): a file locked after it was opened may have been
+// removed or replaced meanwhile.
+bool SameFile(int fd, const QByteArray& path);
+
 // Removes what SQLite keeps beside a database file while it writes it
 // ("-journal", "-wal", "-shm"). Whoever puts another file at a database's
 // path calls it first: a journal left by the replaced file would otherwise be

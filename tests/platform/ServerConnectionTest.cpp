@@ -178,13 +178,17 @@ TEST_F(ServerConnection, ACommitWhoseAnswerNeverCameIsMarkedAsUnknown)
     EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 1);
 }
 
-// How long a statement on a path that went dead takes to fail; -1 when it
-// still waits after limitSeconds (the relay then resets it).
-double SekundenBisFehler(const fw::ServerParams& server, int limitSeconds)
+// How long a statement on a path that went dead takes to fail, on a
+// connection made with these time-outs; -1 when it still waits after
+// limitSeconds (the relay then resets it).
+double SekundenBisFehler(const fw::ServerParams& server, const fw::ServerTimeouts& zeiten, int limitSeconds)
 {
     PgProxy proxy(PgMaintenanceParams());
     fw::PostgreSQLConnection conn(proxy.Ueber(server));
+    const fw::ServerTimeouts vorher = fw::PostgreSQLConnection::Timeouts();
+    fw::PostgreSQLConnection::SetTimeouts(zeiten);
     EXPECT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+    fw::PostgreSQLConnection::SetTimeouts(vorher);
     proxy.Halte();
     QElapsedTimer uhr;
     uhr.start();
@@ -206,19 +210,34 @@ double SekundenBisFehler(const fw::ServerParams& server, int limitSeconds)
     return sekunden;
 }
 
+// A path that went dead fails the statement waiting on it within the
+// connection's own time-outs, not the system's hours; short ones here, so
+// that the test is quick.
+TEST_F(ServerConnection, AStatementOnADeadPathFailsWithinTheConnectionsTimeouts)
+{
+    const double sekunden = SekundenBisFehler(datenbank_->Params(),
+                                              {.connectSeconds = 10,
+                                               .keepalivesIdleSeconds = 1,
+                                               .keepalivesIntervalSeconds = 1,
+                                               .keepalivesCount = 2,
+                                               .userTimeoutMilliseconds = 2000},
+                                              60);
+    EXPECT_GE(sekunden, 0) << "still waiting after 60 s";
+    EXPECT_LT(sekunden, 30);
+}
+
 // The time a dead path took to fail with the system's defaults (no
 // keepalive or user time-out of the connection's own), bounded: run by
 // hand with --gtest_also_run_disabled_tests.
 TEST_F(ServerConnection, DISABLED_WithTheSystemDefaultsADeadPathBlocks)
 {
-    const fw::ServerTimeouts vorher = fw::PostgreSQLConnection::Timeouts();
-    fw::PostgreSQLConnection::SetTimeouts({.connectSeconds = 10,
-                                           .keepalivesIdleSeconds = 0,
-                                           .keepalivesIntervalSeconds = 0,
-                                           .keepalivesCount = 0,
-                                           .userTimeoutMilliseconds = 0});
-    const double sekunden = SekundenBisFehler(datenbank_->Params(), 120);
-    fw::PostgreSQLConnection::SetTimeouts(vorher);
+    const double sekunden = SekundenBisFehler(datenbank_->Params(),
+                                              {.connectSeconds = 10,
+                                               .keepalivesIdleSeconds = 0,
+                                               .keepalivesIntervalSeconds = 0,
+                                               .keepalivesCount = 0,
+                                               .userTimeoutMilliseconds = 0},
+                                              120);
     std::cout << (sekunden < 0 ? std::string("still blocked after 120 s") : std::to_string(sekunden) + " s")
               << std::endl;
 }

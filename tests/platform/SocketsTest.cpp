@@ -90,6 +90,27 @@ TEST_F(SocketsTest, WhatIsWrittenArrivesWholeAndTheCloseComesAfterIt)
     EXPECT_FALSE(socket_->IsConnected());
 }
 
+// What had to wait for the peer is told as it leaves, to the byte: the
+// sync server paces its answers by it.
+TEST_F(SocketsTest, BytesThatWaitedAreToldAsTheyGo)
+{
+    qint64 gemeldet = 0;
+    QObject::connect(socket_, &fw::StreamSocket::bytesWritten, [&gemeldet](qint64 n) { gemeldet += n; });
+    const QByteArray daten = Muster(8 * 1024 * 1024);
+    EXPECT_EQ(socket_->write(daten), daten.size());
+    const qint64 wartend = socket_->bytesToWrite();
+    EXPECT_GT(wartend, 0); // the system took a part only
+    EXPECT_EQ(gemeldet, 0) << "what a write hands over at once is not told";
+    QByteArray empfangen;
+    EXPECT_TRUE(Warte([&] {
+        PeerLiest(empfangen);
+        return empfangen.size() == daten.size();
+    }));
+    EXPECT_TRUE(Warte([&] { return gemeldet == wartend; })) << gemeldet << " of " << wartend;
+    EXPECT_EQ(socket_->bytesToWrite(), 0);
+    EXPECT_TRUE(socket_->IsConnected());
+}
+
 TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)
 {
     constexpr qint64 Grenze = 64 * 1024;

@@ -5,6 +5,7 @@
 
 #include "platform/SystemCause.h"
 #include "support/DateiGrenze.h"
+#include "support/Werkzeuge.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,8 @@
 
 namespace {
 
+using testsupport::Modus;
+
 const QByteArray Alt = "old content\n";
 
 QByteArray Inhalt(const QString& pfad)
@@ -48,13 +51,6 @@ void Lege(const QString& pfad, const QByteArray& bytes, mode_t rechte = 0644)
     f.write(bytes);
     f.close();
     ASSERT_EQ(::chmod(QFile::encodeName(pfad).constData(), rechte), 0);
-}
-
-mode_t Rechte(const QString& pfad)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(QFile::encodeName(pfad).constData(), &st), 0);
-    return st.st_mode & 07777;
 }
 
 QStringList Dateien(const QTemporaryDir& ordner)
@@ -154,7 +150,7 @@ TEST(WholeFile, AWholeFileTakesTheOldOnesPlaceWithItsRights)
         EXPECT_EQ(Inhalt(ziel), f.alt ? Alt : QByteArray("(none)")) << "untouched until the commit";
         EXPECT_TRUE(datei.Commit());
         EXPECT_EQ(Inhalt(ziel), "new " + QByteArray(200000, 'n'));
-        EXPECT_EQ(Rechte(ziel), f.erwartet);
+        EXPECT_EQ(Modus(ziel), f.erwartet);
         EXPECT_EQ(QFileInfo(ziel).lastModified(), zeit);
         EXPECT_EQ(Dateien(ordner).filter(QStringLiteral("ziel")), QStringList{QStringLiteral("ziel.txt")});
     }
@@ -277,7 +273,7 @@ TEST(WholeFile, TheNextWriteRemovesWhatKilledWritesLeftAndNothingElse)
     fw::WholeFileWriter lebend(ziel);
     ASSERT_TRUE(lebend.Open());
     const QString lebendName = QFileInfo(lebend.TempPath()).fileName();
-    EXPECT_EQ(Rechte(lebend.TempPath()), 0600u) << "readable by others before it is complete";
+    EXPECT_EQ(Modus(lebend.TempPath()), 0600u) << "readable by others before it is complete";
 
     const QStringList reste = {
         QStringLiteral(".Projects.rsd.zolvo-k1LLd9"),
@@ -315,7 +311,7 @@ TEST(WholeFile, TheNextWriteRemovesWhatKilledWritesLeftAndNothingElse)
     naechster.write("new");
     ASSERT_TRUE(naechster.Commit());
     EXPECT_EQ(Inhalt(ziel), "new");
-    EXPECT_EQ(Rechte(ziel), 0644u);
+    EXPECT_EQ(Modus(ziel), 0644u);
     lebend.Cancel();
     EXPECT_FALSE(QFileInfo::exists(ordner.filePath(lebendName)));
 }

@@ -174,8 +174,7 @@ private:
     bool geendet_ = false;
 };
 
-// Readies all, then starts them together and waits for each one's end:
-// false, with its lines, when one failed or was not ready.
+// Waits until all are ready for Los(); false when one is not.
 inline bool AlleBereit(std::vector<std::unique_ptr<Installation>>& alle)
 {
     for (auto& i : alle)
@@ -184,6 +183,8 @@ inline bool AlleBereit(std::vector<std::unique_ptr<Installation>>& alle)
     return true;
 }
 
+// Starts all together and waits for each one's end: false when one failed;
+// the lines of each, in order, in ausgaben.
 inline bool AlleLosBisEnde(std::vector<std::unique_ptr<Installation>>& alle, std::vector<std::string>& ausgaben)
 {
     for (auto& i : alle)
