@@ -141,15 +141,8 @@ inline void SchreibeWert(const QString& wert)
 // The columns that travel, of every row of the four tables, sorted.
 inline QList<QStringList> Austausch()
 {
-    const std::pair<const char*, const char*> tabellen[] = {
-        {"Ersteller", "ID, Name, Geaendert"},
-        {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
-        {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Kategorie1, "
-                     "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
-        {"Geloescht", "LoeschDatum, LoeschID, LoeschTabelle"},
-    };
     QList<QStringList> rows;
-    for (const auto& [table, spalten] : tabellen) {
+    for (const auto& [table, spalten] : testzeilen::AustauschSpalten) {
         fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
             QStringLiteral("select %1 from %2").arg(QLatin1String(spalten), QLatin1String(table)));
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
