@@ -21,14 +21,20 @@ namespace syncfuzz {
 
 inline const char* const Tabellen[] = {"Ersteller", "Kategorien", "Projekte", "Geloescht"};
 
+// Empties the four tables of the program's open database.
+inline void LeereTabellen()
+{
+    for (const char* table : Tabellen)
+        GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+}
+
 inline void LegeDatenbankAn(const char* ziel)
 {
     // The clocks skip an hour here: the rows below hold a time of it.
     qputenv("TZ", "Europe/Berlin");
     tzset();
     fw::Connection& db = fuzzprogramm::NeueDatenbank(ziel);
-    for (const char* table : Tabellen)
-        db.SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+    LeereTabellen();
     db.SQLExecute(QStringLiteral("insert into Ersteller (ID, Name, Geaendert) values ('1', 'A<B', '2024-03-05 "
                                  "10:00:00'), ('2', '', NULL)"));
     db.SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert, Geaendert) values "
@@ -48,11 +54,10 @@ inline void LegeDatenbankAn(const char* ziel)
 inline void SetzeZurueck()
 {
     Synchronisieren::Zuruecksetzen();
-    for (const char* table : Tabellen) {
-        GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
+    LeereTabellen();
+    for (const char* table : Tabellen)
         GlobaleDaten::Datenbank->SQLExecute(
             QStringLiteral("insert into %1 select * from Kopie%1").arg(QLatin1String(table)));
-    }
 }
 
 // Every row of the four tables, as text, sorted. The deletion log's own IDs
@@ -89,12 +94,6 @@ inline QString Wert(const QByteArray& bytes)
     for (const char16_t c : {u'\u2260', u'\u2026', u'\u2018', u'\u2019', u'\uFB01', u'\uFB02'})
         wert.remove(QChar(c));
     return wert;
-}
-
-inline void LeereTabellen()
-{
-    for (const char* table : Tabellen)
-        GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from ") + QLatin1String(table));
 }
 
 // The four tables hold one row each, with the value in every text column (a
@@ -139,21 +138,11 @@ inline void SchreibeWert(const QString& wert)
                                                    .loeschTabelle = QStringLiteral("Dokumente")});
 }
 
-// The columns that travel, of every row of the four tables, sorted; without
-// the deletions when asked.
-inline QList<QStringList> Austausch(bool mitLoeschungen = true)
+// The columns that travel, of every row of the four tables, sorted.
+inline QList<QStringList> Austausch()
 {
-    const std::pair<const char*, const char*> tabellen[] = {
-        {"Ersteller", "ID, Name, Geaendert"},
-        {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
-        {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Kategorie1, "
-                     "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
-        {"Geloescht", "LoeschDatum, LoeschID, LoeschTabelle"},
-    };
     QList<QStringList> rows;
-    for (const auto& [table, spalten] : tabellen) {
-        if (!mitLoeschungen && QLatin1String(table) == QLatin1String("Geloescht"))
-            continue;
+    for (const auto& [table, spalten] : testzeilen::AustauschSpalten) {
         fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
             QStringLiteral("select %1 from %2").arg(QLatin1String(spalten), QLatin1String(table)));
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {

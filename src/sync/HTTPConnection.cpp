@@ -365,8 +365,8 @@ void HTTPConnection::PruefeFrist()
             socket_->abort(); // what was left to send was not taken in time
         return;
     }
-    if (bedient_ || (halt_ != Halt::Keiner && halt_ != Halt::Senden))
-        return; // the program's wait
+    if (ProgrammHaelt())
+        return;
     // Answers still going out are no idleness: the peer must keep taking
     // them, however long that takes.
     const bool sendet = phase_ == Phase::Senden || (phase_ == Phase::Leerlauf && socket_->bytesToWrite() > 0);
@@ -377,9 +377,15 @@ void HTTPConnection::PruefeFrist()
 
 qint64 HTTPConnection::Stillstand() const
 {
-    if (geschlossen_ || bedient_ || (halt_ != Halt::Keiner && halt_ != Halt::Senden))
+    if (geschlossen_ || ProgrammHaelt())
         return -1;
     return fenster_.elapsed();
+}
+
+bool HTTPConnection::ProgrammHaelt() const
+{
+    // Held back by a full socket, the peer is the one to go on.
+    return bedient_ || (halt_ != Halt::Keiner && halt_ != Halt::Senden);
 }
 
 void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)

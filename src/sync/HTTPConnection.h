@@ -155,6 +155,9 @@ private:
     bool Lies();
     void Vorausschau();
     Halt Hindernis(int bedient) const;
+    // Whether the request is being served, or held back by the program: the
+    // wait is the program's, and runs no clock.
+    bool ProgrammHaelt() const;
     void Halte(Halt halt);
     void ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage);
     void NachDemBedienen(qint64 bytes);

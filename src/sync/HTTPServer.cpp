@@ -113,8 +113,10 @@ QHostAddress HTTPServer::Peer(const QHostAddress& adresse)
     v4 = v4 && a != QHostAddress(QHostAddress::AnyIPv6);
     if (v4)
         a = QHostAddress(ip4);
-    if (LoopbackEinPeer && a.isLoopback())
-        return QHostAddress(QHostAddress::LocalHost);
+    // Loopback stands for itself when it is not one peer: ::1 is no address
+    // of a /64 of the network.
+    if (a.isLoopback())
+        return LoopbackEinPeer ? QHostAddress(QHostAddress::LocalHost) : a;
     if (v4 || a.protocol() != QAbstractSocket::IPv6Protocol)
         return a;
     Q_IPV6ADDR netz = a.toIPv6Address();

@@ -68,9 +68,9 @@ public:
     // Whether a client at this address may connect.
     static bool PeerErlaubt(const QHostAddress& adresse);
     // The peer of an address, as one address that stands for it: loopback
-    // as 127.0.0.1 (while LoopbackEinPeer), an IPv6 address as its /64
-    // prefix, an IPv4-mapped IPv6 address as its IPv4 address; the scope is
-    // left out.
+    // as 127.0.0.1 (while LoopbackEinPeer, else as itself), any other IPv6
+    // address as its /64 prefix, an IPv4-mapped IPv6 address as its IPv4
+    // address; the scope is left out.
     static QHostAddress Peer(const QHostAddress& adresse);
 
     static QString ResFehler();

@@ -140,4 +140,18 @@ inline void Schreibe(fw::Connection& db, const Geloescht& g)
                       {"LoeschTabelle", &g.loeschTabelle}});
 }
 
+// The columns the exchange carries, of each of its tables (the deletion log
+// last): what a row brings back when it has gone out and come in again.
+struct AustauschTabelle {
+    const char* name;
+    const char* spalten;
+};
+inline constexpr AustauschTabelle AustauschSpalten[] = {
+    {"Ersteller", "ID, Name, Geaendert"},
+    {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
+    {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, Kategorie1, "
+                 "Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
+    {"Geloescht", "LoeschDatum, LoeschID, LoeschTabelle"},
+};
+
 } // namespace testzeilen

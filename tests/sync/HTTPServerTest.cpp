@@ -1294,6 +1294,7 @@ TEST(HTTPServerPeers, OneHostIsOnePeer)
         {"::ffff:127.0.0.9", "127.0.0.1", true},
         {"127.0.0.2", "127.0.0.2", false},
         {"::ffff:127.0.0.9", "127.0.0.9", false},
+        {"::1", "::1", false},
         {"fd00::2", "fd00::", true},
         {"fd00::ffff:1:2:3", "fd00::", true},
         {"fd00:0:0:1::2", "fd00:0:0:1::", true},

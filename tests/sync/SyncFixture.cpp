@@ -3,6 +3,8 @@
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 
+#include <span>
+
 namespace synctest {
 
 void SyncTest::SetUp()
@@ -95,21 +97,17 @@ QStringList SyncTest::Inhalt()
 
 QStringList SyncTest::Austausch()
 {
+    // The tables before the deletion log, each by ID.
+    const std::span tabellen(testzeilen::AustauschSpalten);
     QStringList zeilen;
-    const std::pair<const char*, const char*> tabellen[] = {
-        {"Ersteller", "ID, Name, Geaendert"},
-        {"Kategorien", "ID, Nummer, MotherNummer, Ebene, Wert, Geaendert"},
-        {"Projekte", "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
-                     "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert"},
-    };
-    for (const auto& [tabelle, spalten] : tabellen)
+    for (const auto& [tabelle, spalten] : tabellen.first(tabellen.size() - 1))
         zeilen << Spalten(tabelle, spalten, "ID");
     return zeilen;
 }
 
 QStringList SyncTest::Loeschungen()
 {
-    const char* spalten = "LoeschID, LoeschDatum, LoeschTabelle";
+    const char* spalten = std::span(testzeilen::AustauschSpalten).back().spalten;
     return Spalten("Geloescht", spalten, spalten);
 }
 
