@@ -115,9 +115,9 @@ public:
     static qint64 Gehalten();
     static qint64 Unterwegs();
 
-    // The turn of the event loop: the server begins a new one before it
-    // serves the requests left from the last; whether this one has served
-    // its time.
+    // The turn of the event loop: a new one begins when the loop waits for
+    // events, and when the server serves the requests left from the last;
+    // whether this one has served its time.
     static void NeueRunde();
     static bool RundeVorbei();
 

@@ -7,6 +7,8 @@
 #include "platform/UserSeam.h"
 #include "sync/HTTPConnection.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <algorithm>
 #include <utility>
 
@@ -37,6 +39,11 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent), sockets_(new fw::S
     // The phone opens a few connections at once; a load of clients should
     // meet a queue, not refused connects.
     setListenBacklogSize(128);
+    // A turn of the event loop ends when the loop has nothing left to do
+    // and waits; under a flood it never waits, and the turn the queue's
+    // timer begins ends it (NaechsteRunde).
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(thread()))
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [] { HTTPConnection::NeueRunde(); });
     warten_.setInterval(WarteIntervallMs);
     connect(&warten_, &QTimer::timeout, this, &HTTPServer::BedieneWartende);
     // Once the events that came meanwhile have been handled.

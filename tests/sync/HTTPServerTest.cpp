@@ -15,10 +15,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -1261,6 +1263,24 @@ TEST(HTTPServerPorts, LeadingNumberOfTheSetting)
     };
     for (const auto& [text, port] : faelle)
         EXPECT_EQ(HTTPServer::PortAusText(QLatin1String(text)), port) << text;
+}
+
+// A turn of the event loop ends when the loop waits: a request that comes
+// after a quiet spell is served at once, not held for a later turn because
+// the clock of a turn long past still runs.
+TEST(HTTPServerTurn, EndsWhenTheEventLoopWaits)
+{
+    HTTPServer server;
+    HTTPConnection::NeueRunde();
+    EXPECT_FALSE(HTTPConnection::RundeVorbei()); // the turn's first request starts its clock
+    QThread::msleep(HTTPConnection::RundeMs + 5);
+    ASSERT_TRUE(HTTPConnection::RundeVorbei());
+
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec(); // waits for the timer
+    EXPECT_FALSE(HTTPConnection::RundeVorbei());
+    HTTPConnection::NeueRunde();
 }
 
 TEST(HTTPServerPeers, OnlyTheLocalNetwork)
