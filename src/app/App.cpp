@@ -172,6 +172,7 @@ void app::Initialise()
     const Schritt schritte[] = {
         {"GetStoreVersion", [this] { GetStoreVersion(); }},
         {"GetPrefOrdner", [this] { GetPrefOrdner(); }},
+        {"DateiSperren", [this] { DateiSperren(); }},
         {"DatenbankLoeschen", [this] { DatenbankLoeschen(); }},
         {"ErstelleDebug", [] { Debug::ErstelleDebug(); }},
         {"TesteSemaphore",

@@ -195,6 +195,7 @@ private:
     // Edition, preferences folder and the store edition's reset (AppUmgebung.cpp).
     void GetStoreVersion();
     void GetPrefOrdner();
+    void DateiSperren();
     void DatenbankLoeschen();
     void ResetFensterOffen();
     void DokumenteAbarbeiten();

@@ -28,6 +28,7 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
+#include "platform/FileIdentity.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/Aktualisierung.h"
@@ -71,7 +72,7 @@ bool IstOffeneDatei(const QString& pfad)
 {
     if (!GlobaleDaten::Datenbank || GlobaleDaten::IstServerDB() || GlobaleDaten::DatenbankPfad.isEmpty())
         return false;
-    return Hilfsroutinen::SelbeDatei(GlobaleDaten::DatenbankPfad, pfad);
+    return fw::SameFile(GlobaleDaten::DatenbankPfad, pfad);
 }
 
 // The new local database file the user names, made (with the server's data
@@ -95,14 +96,11 @@ NeueDatei LegeDateiAn()
         fw::Seam().MessageBox(StringUtils::ErsetzeText(app::ResOffeneDatenbank()));
         return {};
     }
-    // A file another instance has open is not replaced under it.
-    std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(datei);
-    if (!sperre)
-        return {};
     const QString pfadVorher = GlobaleDaten::DatenbankPfad;
     // The server's data may come into the new file before it takes its place.
-    const bool angelegt = DBSchema::DBAnlegen(datei, DBSchema::TypLokal, KopiereDBLokal::Angebot());
-    NeueDatei neu{nullptr, GlobaleDaten::DatenbankPfad, std::move(sperre)};
+    NeueDatei neu;
+    const bool angelegt = DBSchema::DBAnlegen(datei, DBSchema::TypLokal, KopiereDBLokal::Angebot(), &neu.sperre);
+    neu.pfad = GlobaleDaten::DatenbankPfad;
     GlobaleDaten::DatenbankPfad = pfadVorher;
     if (!angelegt)
         return {};
@@ -209,6 +207,8 @@ void app::_PostgreSQLNeu_Action()
     }
     // The registry windows stay open; the main list is rebuilt in place.
     const fw::ServerParams server = conn->Server();
+    // The file open before stays this instance's while the copy reads it.
+    const std::shared_ptr<fw::InstanceLock> vorher = GlobaleDaten::DateiSperre;
     Uebergib(std::move(conn));
     ServerEingabe::Uebernehmen(server);
     // The copy window finds the local file through the type still local.

@@ -4,6 +4,8 @@
 
 #include "app/App.h"
 
+#include "db/DBAktualisieren.h"
+#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
@@ -86,6 +88,16 @@ void app::GetPrefOrdner()
     fw::Seam().MessageBox(StringUtils::ErsetzeText(ResFehlerPrefSchreibgeschuetzt()));
     GlobaleDaten::ForceQuit = true;
     fw::Quit(true);
+}
+
+void app::DateiSperren()
+{
+    // The local database file that this start opens, fetches anew or deletes
+    // is this instance's before anything touches it: a file another instance
+    // has open stays as it is, with its journal, and this start ends here.
+    const QString datei = Voreinstellungen::StartDatei();
+    if (!datei.isEmpty())
+        GlobaleDaten::DateiSperre = DBAktualisieren::SperreDatei(datei);
 }
 
 void app::DatenbankLoeschen()

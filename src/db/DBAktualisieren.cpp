@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/Database.h"
+#include "platform/FileIdentity.h"
 #include "platform/InstanceLock.h"
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
@@ -15,6 +16,8 @@
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -26,6 +29,7 @@
 #include <linux/fs.h>
 #endif
 
+#include <optional>
 #include <vector>
 
 namespace DBAktualisieren {
@@ -158,6 +162,57 @@ ZOLVO_TEXT(DBAktualisieren, ResFehlerUpdateDB,
            "Error while updating the database file\n\nAn error occurred while updating the database file. Please "
            "contact Kestrane GbR to correct the problem.")
 
+ZOLVO_TEXT(DBAktualisieren, ResOrdnerSchreibgeschuetzt,
+           "The folder ^1 is write protected.\r\r^P keeps the journal of the database in it and cannot use the "
+           "database therefore. Please remove the write protection and start ^P again.")
+
+ZOLVO_TEXT(DBAktualisieren, ResOrdnerSchreibgeschuetztOhneEnde,
+           "The folder ^1 is write protected.\r\r^P keeps the journal of the database in it and cannot use the "
+           "database therefore. Please remove the write protection and open it again.")
+
+ZOLVO_TEXT(DBAktualisieren, ResKeineSperre,
+           "The database ^1 cannot be locked against a second instance of ^P.\r\r^P cannot use it therefore and "
+           "will quit now.")
+
+ZOLVO_TEXT(DBAktualisieren, ResKeineSperreOhneEnde,
+           "The database ^1 cannot be locked against a second instance of ^P.\r\r^P cannot use it therefore.")
+
+namespace {
+
+// A refusal's two texts: at start, where the program ends, and in a command
+// of the File menu, where it goes on with the database it has open.
+struct Ablehnungstext {
+    QString text;
+    QString textOhneEnde;
+};
+
+QString Name(const QString& pfad)
+{
+    return QDir::toNativeSeparators(QFileInfo(pfad).absoluteFilePath());
+}
+
+// Why the file cannot be written, with its name or its folder's; nothing
+// when it can. SQLite writes its journal beside the file the name leads to.
+std::optional<Ablehnungstext> Schreibschutz(const QString& datei)
+{
+    if (DateiSchreibgeschuetzt(datei))
+        return Ablehnungstext{fw::WithCause(StringUtils::ErsetzeText(ResSchreibGeschuetzt()), Name(datei)),
+                              fw::WithCause(StringUtils::ErsetzeText(ResSchreibGeschuetztOhneEnde()), Name(datei))};
+    if (DateiGesperrt(datei))
+        return Ablehnungstext{fw::WithCause(StringUtils::ErsetzeText(ResSchreibGesperrt()), Name(datei)),
+                              fw::WithCause(StringUtils::ErsetzeText(ResSchreibGesperrtOhneEnde()), Name(datei))};
+    const QString ordner = QFileInfo(fw::ResolvedPath(datei)).absolutePath();
+    if (access(QFile::encodeName(ordner).constData(), W_OK) != 0) {
+        const QString cause = fw::SystemWords(errno);
+        return Ablehnungstext{
+            fw::WithCause(StringUtils::ErsetzeText(ResOrdnerSchreibgeschuetzt(), Name(ordner)), cause),
+            fw::WithCause(StringUtils::ErsetzeText(ResOrdnerSchreibgeschuetztOhneEnde(), Name(ordner)), cause)};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- refusal
 
 void Ablehnen(const QString& text, const QString& textOhneEnde)
@@ -175,17 +230,31 @@ void Ablehnen(const QString& text, const QString& textOhneEnde)
 
 std::shared_ptr<fw::InstanceLock> SperreDatei(const QString& datei)
 {
-    if (std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei))
-        return sperre;
-    Debug::SchreibeDebug(QStringLiteral("The database file is open in another instance"));
-    fw::Seam().MessageBox(StringUtils::ErsetzeText(Debug::ResDBLocked()));
+    const fw::InstanceLock::Attempt versuch = fw::InstanceLock::Take(datei);
+    if (versuch.lock)
+        return versuch.lock;
     const bool offen = GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected() && GlobaleDaten::VorEin;
-    if (!offen) {
-        GlobaleDaten::ForceQuit = true;
-        fw::Quit(true);
-        throw fw::QuitUnwind{};
+    if (versuch.heldElsewhere) {
+        Debug::SchreibeDebug(QStringLiteral("The database file is open in another instance"));
+        const QString text = StringUtils::ErsetzeText(Debug::ResDBLocked());
+        if (!offen)
+            Ablehnen(text);
+        // The message announces the end: the open database is closed down
+        // the normal way.
+        fw::Seam().MessageBox(text);
+        fw::Quit(false);
+        return nullptr;
     }
-    fw::Quit(false);
+    // A lock that cannot be asked is no lock: the file is not opened. A file
+    // that cannot be written is named as such, whatever else failed.
+    const QString ursache = fw::SystemWords(versuch.error);
+    Debug::SchreibeDebug(QStringLiteral("The database file cannot be locked: ") + ursache);
+    const Ablehnungstext ablehnung = Schreibschutz(datei).value_or(
+        Ablehnungstext{fw::WithCause(StringUtils::ErsetzeText(ResKeineSperre(), Name(datei)), ursache),
+                       fw::WithCause(StringUtils::ErsetzeText(ResKeineSperreOhneEnde(), Name(datei)), ursache)});
+    if (!offen)
+        Ablehnen(ablehnung.text);
+    fw::Seam().MessageBox(ablehnung.textOhneEnde);
     return nullptr;
 }
 
@@ -298,12 +367,8 @@ bool Versionspruefung(const QString& datei, Schaden schaden)
 {
     if (datei.isEmpty())
         return false;
-    if (DateiSchreibgeschuetzt(datei))
-        Ablehnen(StringUtils::ErsetzeText(ResSchreibGeschuetzt()),
-                 StringUtils::ErsetzeText(ResSchreibGeschuetztOhneEnde()));
-    if (DateiGesperrt(datei))
-        Ablehnen(StringUtils::ErsetzeText(ResSchreibGesperrt()),
-                 StringUtils::ErsetzeText(ResSchreibGesperrtOhneEnde()));
+    if (const std::optional<Ablehnungstext> ablehnung = Schreibschutz(datei))
+        Ablehnen(ablehnung->text, ablehnung->textOhneEnde);
     Befund ergebnis = Befund::Nichts;
     try {
         ergebnis = PruefeDatei(datei);

@@ -36,7 +36,9 @@ enum class Schaden { Melden, Schweigen };
 // holds another version. True when the file may be connected; false, with
 // the file untouched, for an empty path, a file that does not connect or is
 // no database of the program (the caller goes on as for a missing file),
-// and a damaged file (reported as schaden says).
+// and a damaged file (reported as schaden says). A file that cannot be
+// written, a locked one and one in a folder that cannot be written are
+// refused with their name.
 bool Versionspruefung(const QString& datei, Schaden schaden = Schaden::Schweigen);
 // Check of a connected server database: refuses a newer schema only. False
 // when it is no database of the program.
@@ -83,18 +85,22 @@ void TesteNeuer(int schema);
 void TesteBackup(const QString& datei);
 
 // The mark that this instance has the local database file open
-// (fw::InstanceLock), taken before anything is read from or written to the
-// file. Null when another instance has the file open: then the user has been
-// told so (Debug::ResDBLocked) and the program quits without having touched
-// the file. With no database open yet it is a forced quit, which unwinds and
-// never returns; an instance that has another database open quits the normal
-// way (that database's counter and the preference file are stored), and the
-// caller returns at once.
+// (fw::InstanceLock), taken before anything reads, copies, replaces or
+// deletes the file, under whatever name the file is reached. Null when the
+// file is refused, untouched: another instance has it open
+// (Debug::ResDBLocked), or the lock cannot be asked (the file or its folder
+// cannot be written, named as Versionspruefung names them; else
+// ResKeineSperre with the system's cause). The refusal is Ablehnen's: with
+// no database open it is a forced quit, which unwinds and never returns;
+// with one open the program goes on with it, and the caller returns at once,
+// but after ResDBLocked, whose text announces the end, the program quits the
+// normal way (the open database's counter and preference file are stored).
 std::shared_ptr<fw::InstanceLock> SperreDatei(const QString& datei);
 
 // The properties the checks look at. Write protection is read from the mode
 // bits, so that a read-only file counts as protected for root too; locked
-// means the immutable or append-only attribute.
+// means the immutable or append-only attribute. (A folder in which the
+// journal cannot be made refuses the file as well: ResOrdnerSchreibgeschuetzt.)
 bool DateiSchreibgeschuetzt(const QString& datei);
 bool DateiGesperrt(const QString& datei);
 
@@ -131,5 +137,12 @@ QString ResFehlerUpdateDB();
 QString ResSchreibGeschuetztOhneEnde();
 QString ResSchreibGesperrtOhneEnde();
 QString ResFehlerNeuerOhneEnde();
+// The database's folder cannot be written (^1 the folder), and the lock that
+// keeps a second instance away cannot be asked (^1 the file); the system's
+// cause follows below.
+QString ResOrdnerSchreibgeschuetzt();
+QString ResOrdnerSchreibgeschuetztOhneEnde();
+QString ResKeineSperre();
+QString ResKeineSperreOhneEnde();
 
 } // namespace DBAktualisieren

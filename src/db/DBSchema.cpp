@@ -158,13 +158,12 @@ void NichtGeschrieben(const QFileInfo& ziel, int fehler)
 
 } // namespace
 
-bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
+bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen, std::shared_ptr<fw::InstanceLock>* behalten)
 {
     if (datei.isEmpty())
         throw fw::DatabaseError(-1, QStringLiteral("No database file given"));
     const QFileInfo ziel(datei);
-    // A file another instance has open is not replaced under it; the mark
-    // is held until the new file is in place.
+    // A file another instance has open is not replaced under it.
     const std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(ziel.absoluteFilePath());
     if (!sperre)
         return false;
@@ -176,6 +175,7 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
     fw::WholeFileWriter neu(ziel.absoluteFilePath());
     // A new file gets the rights SQLite gives the files it creates.
     neu.SetNewFileRights(0644);
+    neu.SetDatabase();
     if (!neu.Open()) {
         NichtGeschrieben(ziel, neu.Result().error);
         return false;
@@ -196,13 +196,14 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
     if (!ok)
         return false;
 
-    fw::RemoveDatabaseCompanions(neu.Target());
     const fw::FileWritten fertig = neu.Commit();
     if (!fertig) {
         NichtGeschrieben(ziel, fertig.error);
         return false;
     }
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(ziel.absoluteFilePath());
+    if (behalten)
+        *behalten = sperre;
     return true;
 }
 
@@ -211,9 +212,8 @@ bool DBAnlegen(qint64 typ, const Fuellung& fuellen)
     const QString datei = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (datei.isEmpty())
         return false;
-    // Taken before the file is built, and kept for the file now open.
-    std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(datei);
-    if (!sperre || !DBAnlegen(datei, typ, fuellen))
+    std::shared_ptr<fw::InstanceLock> sperre;
+    if (!DBAnlegen(datei, typ, fuellen, &sperre))
         return false;
     auto conn = std::make_unique<fw::SQLiteConnection>(GlobaleDaten::DatenbankPfad);
     if (!conn->Connect())

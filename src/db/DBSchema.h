@@ -5,10 +5,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace fw {
 class Connection;
-}
+class InstanceLock;
+} // namespace fw
 
 // The seven tables of the program's database in their two forms: the local
 // SQLite file (keys in the CREATE TABLE) and the PostgreSQL server (keys
@@ -70,10 +72,14 @@ using Fuellung = std::function<Fuellergebnis(fw::Connection& neu)>;
 // way (a failure, a filling that failed, an error, the program killed)
 // leaves an existing file as it was, and false is the result. A file or
 // folder that cannot be written, or a full disk, is told to the user as the
-// exports tell it. A file another
-// instance has open is never replaced: DBAktualisieren::SperreDatei has told
-// the user and asked the program to quit.
-bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen = {});
+// exports tell it. The file's instance lock is taken before anything touches
+// the path (DBAktualisieren::SperreDatei: a file another instance has open is
+// refused, untouched) and passes to the new file as it takes the place; the
+// journals of an old file go aside with it and come back when the new file
+// cannot take its place. behalten, when given, keeps the lock for a caller
+// that opens the new file; otherwise it is given up on return.
+bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen = {},
+               std::shared_ptr<fw::InstanceLock>* behalten = nullptr);
 
 // Asks for a new database file, builds (and fills) it and makes it the open
 // database.

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 #include <optional>
@@ -231,6 +232,27 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)
 
 // ---------------------------------------------------------------------------
 // Preference file
+
+QString Voreinstellungen::StartDatei()
+{
+    // A path that names no file leads to the making or the choice of a
+    // database, which asks the lock itself.
+    const auto nurDatei = [](const QString& pfad) {
+        const QFileInfo datei(pfad);
+        return datei.isFile() ? datei.absoluteFilePath() : QString();
+    };
+    if (GlobaleDaten::StoreVersion)
+        return nurDatei(StoreDatei());
+    const QString pfad = PrefDateiPfad();
+    QFile datei(pfad);
+    if (pfad.isEmpty() || !datei.open(QIODevice::ReadOnly))
+        return QString();
+    const PrefDatei::Gelesen gelesen = PrefDatei::Dekodiere(datei.readAll());
+    // Read as OeffnePrefDatei and OeffneDB read it: no type, the type as it was.
+    if (gelesen.typ.value_or(GlobaleDaten::DatenbankTyp) > 3)
+        return QString();
+    return nurDatei(gelesen.pfad.value_or(QString()));
+}
 
 void Voreinstellungen::OeffnePrefDatei()
 {

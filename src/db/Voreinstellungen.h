@@ -28,6 +28,12 @@ public:
     // Preference file: written from the connection globals.
     void Speichern();
 
+    // The local database file the start-up opens: the store edition's own,
+    // or the file the preference file names when it names a local database;
+    // empty otherwise. Read ahead of the opening, so that the start can lock
+    // the file before anything touches it.
+    static QString StartDatei();
+
     // Window state (rectangles per screen size, open flags, window values).
     void SetFensterInfo(const QString& name, qint64 left, qint64 top, qint64 width, qint64 height);
     bool GetFensterInfo(const QString& name, qint64& left, qint64& top, qint64& width, qint64& height);
@@ -106,6 +112,9 @@ private:
     void OeffneDBLokal();
     void OeffneDBPostgres();
     void OeffneDBStore();
+    // The store edition's database file in the documents folder; empty when
+    // there is no such folder.
+    static QString StoreDatei();
 
     // The settings store. LadeFeld is true and sets the value when the
     // setting is present; false leaves the value empty.

@@ -93,13 +93,18 @@ void Voreinstellungen::OeffneDBPostgres()
     DBWahl::WaehleDBOderBeende();
 }
 
-void Voreinstellungen::OeffneDBStore()
+QString Voreinstellungen::StoreDatei()
 {
     const QString ordner = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (ordner.isEmpty())
+    return ordner.isEmpty() ? QString() : QDir(ordner).absoluteFilePath(Resourcen::ResDBName());
+}
+
+void Voreinstellungen::OeffneDBStore()
+{
+    const QString pfad = StoreDatei();
+    if (pfad.isEmpty())
         OhneDatenbankBeenden();
-    QDir().mkpath(ordner);
-    const QString pfad = QDir(ordner).absoluteFilePath(Resourcen::ResDBName());
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
 
     GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
     GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(pfad);

@@ -6,8 +6,8 @@
 #include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
-#include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
+#include "platform/FileIdentity.h"
 #include "platform/PlainFile.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
@@ -167,7 +167,7 @@ void Importieren()
     // The open file by any spelling or link is the open file; names that
     // differ in letter case only are two files here.
     const QString pfad = QFileInfo(GlobaleDaten::DatenbankPfad).absoluteFilePath();
-    if (Hilfsroutinen::SelbeDatei(pfad, gewaehlt)) {
+    if (fw::SameFile(pfad, gewaehlt)) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResGleichDatei()));
         return;
     }

@@ -5,6 +5,7 @@
 #include "db/HilfsroutinenWartung.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "platform/InstanceLock.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
@@ -13,11 +14,14 @@
 
 namespace {
 
-// The version check of the file, then a connection to it; none when the
-// file is no database of the program, is damaged or does not connect.
-std::unique_ptr<fw::Connection> Verbinde(const QString& datei)
+// The file's lock, its version check, then a connection to it; none when
+// another instance has the file open (the user has been told), or it is no
+// database of the program, is damaged or does not connect. The lock is kept
+// in sperre while the copy reads the file.
+std::unique_ptr<fw::Connection> Verbinde(const QString& datei, std::shared_ptr<fw::InstanceLock>& sperre)
 {
-    if (!DBAktualisieren::Versionspruefung(datei))
+    sperre = DBAktualisieren::SperreDatei(datei);
+    if (!sperre || !DBAktualisieren::Versionspruefung(datei))
         return nullptr;
     auto conn = std::make_unique<fw::SQLiteConnection>(datei);
     if (!conn->Connect())
@@ -44,17 +48,20 @@ std::unique_ptr<fw::Connection> KopiereDBServer::OeffneQuelle()
         Hilfsroutinen::LoescheJournalDatei();
         const QFileInfo datei(GlobaleDaten::DatenbankPfad);
         if (datei.isFile()) {
-            if (auto conn = Verbinde(datei.absoluteFilePath()))
+            if (auto conn = Verbinde(datei.absoluteFilePath(), quellSperre_))
                 return conn;
         }
     }
+    // Refused and quitting: nothing more to ask.
+    if (fw::QuitRequested())
+        return nullptr;
     // Otherwise the user names one, once.
     fw::Seam().MessageBox(ResLokaleDBWaehlen());
     const QString gewaehlt = FileTypes::OeffnenDialog(QStringLiteral("Datenbank"));
     std::unique_ptr<fw::Connection> conn;
     if (!gewaehlt.isEmpty())
-        conn = Verbinde(gewaehlt);
-    if (!conn)
+        conn = Verbinde(gewaehlt, quellSperre_);
+    if (!conn && !fw::QuitRequested())
         fw::Seam().MessageBox(ResKeineLokaleDB());
     return conn;
 }

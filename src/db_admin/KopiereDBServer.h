@@ -2,6 +2,12 @@
 
 #include "db_admin/KopiereDBFenster.h"
 
+#include <memory>
+
+namespace fw {
+class InstanceLock;
+}
+
 // "Copy database": asks whether the local database file is to be copied into
 // the new server database. The callers open it right after a new server
 // database was connected, made GlobaleDaten::Datenbank and given its schema
@@ -41,4 +47,6 @@ private:
     TabellenKopie::Filter Filter() const override { return &RecordEinfuegen; }
 
     static const fw::WindowLayout<Ui> Layout;
+    // The source file's instance lock, held while the window is open.
+    std::shared_ptr<fw::InstanceLock> quellSperre_;
 };

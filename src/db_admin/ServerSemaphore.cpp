@@ -1,5 +1,6 @@
 #include "db_admin/ServerSemaphore.h"
 
+#include "db/DBAktualisieren.h"
 #include "db/PrefDatei.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
@@ -8,6 +9,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/FileIdentity.h"
 #include "platform/Progress.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
@@ -505,7 +507,7 @@ void DBAktualisieren(const QString& serverDBOrdner)
         ok = !ordner.isEmpty() && !lokal.isEmpty() && QFileInfo(ordner).isDir() && QFileInfo(kopie).isFile();
         // A local file that is missing has nothing to lose: the copy is fetched.
         const bool neuer = !QFileInfo(lokal).isFile() || ZeitMs(kopie) > ZeitMs(lokal) + NeuerMs;
-        if (ok && neuer && !Hilfsroutinen::SelbeDatei(kopie, lokal)) {
+        if (ok && neuer && !fw::SameFile(kopie, lokal)) {
             ok = KopiereDatei(kopie, lokal);
             if (ok) {
                 fw::RemoveDatabaseCompanions(lokal);
@@ -529,7 +531,7 @@ void DBSichern(const QString& serverDBOrdner)
         const QString kopie = QDir(ordner).filePath(QFileInfo(lokal).fileName());
         // Without a local file there is nothing to store, and the shared copy stays.
         ok = !ordner.isEmpty() && QFileInfo(lokal).isFile();
-        if (ok && !Hilfsroutinen::SelbeDatei(lokal, kopie)) {
+        if (ok && !fw::SameFile(lokal, kopie)) {
             ok = KopiereDatei(lokal, kopie);
             if (ok)
                 Debug::SchreibeDebug(QStringLiteral("Datenbank auf Server geladen"));
@@ -544,6 +546,12 @@ void TesteSemaphore()
     const std::optional<Einstellungen> w = Teilen();
     if (!w)
         return;
+    // The local file this start may fetch anew is this instance's before
+    // anything is mounted, copied, written or ejected: when another instance
+    // has it open, the start ends here with the file, the semaphore and the
+    // share as they were.
+    if (const QString lokal = GetDBItem(); !lokal.isEmpty() && !QFileInfo(lokal).isDir())
+        GlobaleDaten::DateiSperre = ::DBAktualisieren::SperreDatei(lokal);
     const QString ordner = Einhaengen(*w);
     QString semaDatei;
     if (!ordner.isEmpty()) {

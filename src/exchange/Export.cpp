@@ -1,5 +1,6 @@
 #include "exchange/Export.h"
 
+#include "db/DBAktualisieren.h"
 #include "db/UniqueID.h"
 #include "db_admin/ImportDB.h"
 #include "exchange/Skripte.h"
@@ -9,6 +10,8 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
+#include "platform/FileIdentity.h"
+#include "platform/InstanceLock.h"
 #include "platform/ListBox.h"
 #include "platform/Progress.h"
 #include "platform/Quit.h"
@@ -378,10 +381,15 @@ void ExportiereDB()
     const QString gewaehlt = FileTypes::SichernDialog(QStringLiteral("Datenbank"), Resourcen::ResDBName());
     if (gewaehlt.isEmpty())
         return;
-    if (Hilfsroutinen::SelbeDatei(pfad, gewaehlt)) {
+    if (fw::SameFile(pfad, gewaehlt)) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResGleichDatei()));
         return;
     }
+    // A database another instance has open is not replaced under it; the
+    // lock passes to the copy and is given up once it is written.
+    const std::shared_ptr<fw::InstanceLock> sperre = DBAktualisieren::SperreDatei(gewaehlt);
+    if (!sperre)
+        return;
 
     // The counter goes into the file before it is copied, so the copy hands
     // out no ID the original has handed out already.

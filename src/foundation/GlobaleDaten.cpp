@@ -5,7 +5,10 @@
 namespace GlobaleDaten {
 
 // The start values are those Zuruecksetzen() sets; it runs once when the
-// program is loaded, before anything reads them.
+// program is loaded, before anything reads them. The lock comes before the
+// connection, so that at the end the connection goes first: closing the
+// lock's descriptor would drop SQLite's locks on the file.
+std::shared_ptr<fw::InstanceLock> DateiSperre;
 std::unique_ptr<fw::Connection> Datenbank;
 qint64 DatenbankTyp;
 QString DatenbankPfad;
@@ -14,7 +17,6 @@ QString DatenbankHost;
 qint64 DatenbankPort;
 QString DatenbankUserName;
 QString DatenbankPassword;
-std::shared_ptr<fw::InstanceLock> DateiSperre;
 
 Voreinstellungen* VorEin;
 

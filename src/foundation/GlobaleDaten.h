@@ -33,8 +33,10 @@ extern QString DatenbankPassword; // never shown, logged or printed
 // The mark that this instance has the local database file open, held from
 // before anything is written to the file until another database takes its
 // place (or the program ends): a second instance that finds it refuses the
-// file. Kept over a close and reopening of the same file. Null with a server
-// database.
+// file. Kept over a close and reopening of the same file, and over its
+// replacement by a new file (fw::WholeFileWriter hands it on). Null with a
+// server database, unless the start fetches the shared database file into
+// the local file (the lock is then that file's).
 extern std::shared_ptr<fw::InstanceLock> DateiSperre;
 
 // The single settings object, created by the application object after its

@@ -53,10 +53,4 @@ bool GetDokuAvailable()
     return QFileInfo::exists(QDir(fw::ResourcesFolder()).filePath(GlobaleDaten::DokuDatei()));
 }
 
-bool SelbeDatei(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 } // namespace Hilfsroutinen

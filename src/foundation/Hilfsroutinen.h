@@ -24,8 +24,5 @@ void StarteBrowser(const QString& adresse);
 int GetTargetOS();
 // Whether the user guide lies in the resources folder beside the program.
 bool GetDokuAvailable();
-// Whether two paths name one file, by any spelling or link ("." and ".."
-// followed). A file that does not exist is no other's.
-bool SelbeDatei(const QString& a, const QString& b);
 
 } // namespace Hilfsroutinen

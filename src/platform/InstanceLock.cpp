@@ -1,101 +1,138 @@
 #include "platform/InstanceLock.h"
 
-#include "platform/WholeFile.h"
-
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace fw {
 namespace {
 
-// The locks this process holds, by lock file. Never destroyed: a lock held
-// by a global is given up when the globals go, perhaps after this table.
+// The byte locked: beyond the largest file SQLite writes (2^48 bytes) and
+// beyond the bytes it locks itself, so that no read, write or lock of
+// SQLite's ever meets it.
+constexpr off_t LockByte = off_t(1) << 62;
+
+// Where a name leads changes at most this often while the lock is taken
+// (another process replacing the file each time) before it is given up.
+constexpr int Attempts = 20;
+
+// The locks this process holds: by file ("i:" device and inode) and, while
+// no file is there, by place ("p:" resolved path). Never destroyed: a lock
+// held by a global is given up when the globals go, perhaps after this table.
 QHash<QString, std::weak_ptr<InstanceLock>>& Locks()
 {
     static auto* locks = new QHash<QString, std::weak_ptr<InstanceLock>>;
     return *locks;
 }
 
-enum class Result { Taken, HeldElsewhere, NoLock };
-
-// Opens and locks the lock file. Another process that gives the lock up
-// removes its file while it holds the lock: a file locked here that is no
-// longer the one under its name was given up meanwhile, and is tried again.
-Result Lock(const QString& path, int& fd)
+QString FileKey(const FileId& id)
 {
-    const QByteArray name = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        // A link put there by someone else is not followed.
-        fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0)
-            return Result::NoLock;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            fd = -1;
-            return error == EWOULDBLOCK ? Result::HeldElsewhere : Result::NoLock;
-        }
-        if (SameFile(fd, name))
-            return Result::Taken;
-        ::close(fd);
-        fd = -1;
-    }
-    return Result::NoLock;
+    return QStringLiteral("i:%1:%2").arg(quint64(id.device)).arg(quint64(id.inode));
+}
+
+QString PlaceKey(const QString& resolvedPath)
+{
+    return QStringLiteral("p:") + resolvedPath;
+}
+
+std::shared_ptr<InstanceLock> Held(const QString& key)
+{
+    return Locks().value(key).lock();
 }
 
 } // namespace
 
-QString InstanceLock::LockPath(const QString& databasePath)
+int TryLock(int fd)
 {
-    const QFileInfo database(databasePath);
-    // One folder by any spelling of its path, so that two spellings of one
-    // file meet at one lock.
-    QString folder = QFileInfo(database.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty())
-        folder = database.absolutePath();
-    return QDir(folder).filePath(QLatin1Char('.') + database.fileName() + QStringLiteral(".lock"));
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = LockByte;
+    range.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0 ? 0 : errno;
 }
 
-std::shared_ptr<InstanceLock> InstanceLock::Take(const QString& databasePath)
+bool HeldByAnother(int error)
 {
-    const QString key = LockPath(databasePath);
-    if (std::shared_ptr<InstanceLock> held = Locks().value(key).lock())
-        return held;
-    int fd = -1;
-    std::shared_ptr<InstanceLock> lock;
-    switch (Lock(key, fd)) {
-    case Result::HeldElsewhere:
-        return nullptr;
-    case Result::Taken:
-        lock.reset(new InstanceLock(key, fd));
-        break;
-    case Result::NoLock:
-        lock.reset(new InstanceLock(key, -1));
-        break;
+    return error == EAGAIN || error == EACCES;
+}
+
+InstanceLock::Attempt InstanceLock::Take(const QString& databasePath)
+{
+    const QByteArray name = QFile::encodeName(databasePath);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        // The process's own lock, by whatever name it was taken: no new
+        // descriptor of a file that SQLite may have open here.
+        if (const std::optional<FileId> id = IdOf(databasePath)) {
+            if (std::shared_ptr<InstanceLock> held = Held(FileKey(*id)))
+                return {held};
+        }
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error != ENOENT)
+                return {nullptr, false, error};
+            const QString key = PlaceKey(ResolvedPath(databasePath));
+            if (std::shared_ptr<InstanceLock> held = Held(key))
+                return {held};
+            std::shared_ptr<InstanceLock> lock(new InstanceLock(key, -1));
+            Locks().insert(key, lock);
+            return {lock};
+        }
+        const std::optional<FileId> id = IdOf(fd);
+        if (!id) {
+            const int error = errno;
+            ::close(fd);
+            return {nullptr, false, error};
+        }
+        if (std::shared_ptr<InstanceLock> held = Held(FileKey(*id))) {
+            // Reached under this name only now: the descriptor stays open
+            // as long as the lock, since closing it would drop SQLite's locks.
+            held->more_.push_back(fd);
+            return {held};
+        }
+        const int error = TryLock(fd);
+        if (error != 0) {
+            ::close(fd);
+            return {nullptr, HeldByAnother(error), HeldByAnother(error) ? 0 : error};
+        }
+        // The holder of a file may replace it and give up the old one: a
+        // lock on a file no longer at the name is no lock on the name's.
+        if (!IsFileAt(fd, name, Links::Follow)) {
+            ::close(fd);
+            continue;
+        }
+        std::shared_ptr<InstanceLock> lock(new InstanceLock(FileKey(*id), fd));
+        Locks().insert(lock->key_, lock);
+        return {lock};
     }
-    Locks().insert(key, lock);
-    return lock;
+    return {nullptr, false, EBUSY};
 }
 
-bool InstanceLock::HeldElsewhere(const QString& databasePath)
+std::shared_ptr<InstanceLock> InstanceLock::HeldFor(const QString& resolvedPath)
 {
-    const QString key = LockPath(databasePath);
-    if (Locks().value(key).lock())
-        return false;
-    // Asked without leaving a file behind: a missing lock file is no lock.
-    const int fd = ::open(QFile::encodeName(key).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    if (std::shared_ptr<InstanceLock> held = Held(PlaceKey(resolvedPath)))
+        return held;
+    if (const std::optional<FileId> id = IdOf(resolvedPath))
+        return Held(FileKey(*id));
+    return nullptr;
+}
+
+void InstanceLock::MoveTo(int fd)
+{
+    const std::weak_ptr<InstanceLock> self = Locks().take(key_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    for (const int other : more_)
+        ::close(other);
+    more_.clear();
+    fd_ = fd;
+    const std::optional<FileId> id = IdOf(fd);
+    key_ = id ? FileKey(*id) : PlaceKey(QString());
+    Locks().insert(key_, self);
 }
 
 InstanceLock::~InstanceLock()
@@ -103,12 +140,10 @@ InstanceLock::~InstanceLock()
     const auto it = Locks().constFind(key_);
     if (it != Locks().constEnd() && it->expired())
         Locks().erase(it);
-    if (fd_ < 0)
-        return;
-    // Removed while still locked: whoever opened it meanwhile finds it gone
-    // once it has the lock, and makes a new one.
-    ::unlink(QFile::encodeName(key_).constData());
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    for (const int other : more_)
+        ::close(other);
 }
 
 } // namespace fw

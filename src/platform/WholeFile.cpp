@@ -1,5 +1,7 @@
 #include "platform/WholeFile.h"
 
+#include "platform/FileIdentity.h"
+#include "platform/InstanceLock.h"
 #include "platform/SystemCause.h"
 
 #include <QDir>
@@ -9,10 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fw {
 
@@ -20,21 +23,6 @@ namespace {
 
 // What is gathered before it goes to the file in one write.
 constexpr qsizetype Block = 64 * 1024;
-// Links followed at most to the file a target's link leads to (the system's
-// own limit for a path).
-constexpr int MaxLinks = 40;
-
-QString ResolveLinks(const QString& path)
-{
-    QString resolved = QFileInfo(path).absoluteFilePath();
-    for (int i = 0; i < MaxLinks; ++i) {
-        const QFileInfo info(resolved);
-        if (!info.isSymLink() || info.symLinkTarget().isEmpty())
-            break;
-        resolved = info.symLinkTarget();
-    }
-    return resolved;
-}
 
 QByteArray Native(const QString& path)
 {
@@ -88,11 +76,11 @@ void RemoveWithCompanions(const QString& path)
 void RemoveIfAbandoned(const QString& path)
 {
     const QByteArray name = Native(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return;
     struct stat st {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && SameFile(fd, name))
+    if (TryLock(fd) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && IsFileAt(fd, name, Links::Keep))
         RemoveWithCompanions(path);
     ::close(fd);
 }
@@ -134,9 +122,112 @@ bool SyncFailed(int fd)
     return errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS;
 }
 
+bool Exists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+// Renames without replacing: 0, EEXIST when a file stands at the new name,
+// or the system's error.
+int RenameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray a = Native(from), b = Native(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return errno;
+    // A file system that cannot (some network shares): a second name, which
+    // is never made over a file, then the first one gone.
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // Nor links (a FAT stick): the rename, while the name is free.
+    if (Exists(to))
+        return EEXIST;
+    return ::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
+}
+
+// A database and what SQLite keeps beside it, moved aside together while a
+// new file takes the database's place: a journal left beside the new file
+// would be played back into it, and one removed before the new file is in
+// place would be lost with its rollback when the new file cannot take the
+// place. The set is ".<name>.zolvo-old" and its journals, names the clean-up
+// of killed writes leaves alone. A database without journals stays where it
+// is: the rename replaces it in one step.
+class DatabaseAside {
+public:
+    explicit DatabaseAside(const QString& target) : target_(target), aside_(TempPrefix(target) + QStringLiteral("old"))
+    {
+    }
+
+    // 0, or the system's error, and then nothing is moved.
+    int Move()
+    {
+        for (const char* companion : Companions) {
+            if (Exists(target_ + QLatin1String(companion)))
+                companions_.push_back(companion);
+        }
+        if (companions_.empty())
+            return 0;
+        for (const char* companion : Companions)
+            ::unlink(Native(aside_ + QLatin1String(companion)).constData());
+        if (Exists(target_)) {
+            if (::rename(Native(target_).constData(), Native(aside_).constData()) != 0)
+                return errno;
+            file_ = true;
+        }
+        for (const char* companion : companions_) {
+            if (::rename(Native(target_ + QLatin1String(companion)).constData(),
+                         Native(aside_ + QLatin1String(companion)).constData()) != 0) {
+                const int error = errno;
+                PutBack();
+                return error;
+            }
+            moved_.push_back(companion);
+        }
+        return 0;
+    }
+    // Whether the database itself went aside: its place is free now.
+    bool FileMoved() const { return file_; }
+
+    void PutBack()
+    {
+        // The journals only with their database: beside another file they
+        // would be played back into it.
+        if (file_ && RenameNoReplace(aside_, target_) != 0)
+            return;
+        file_ = false;
+        for (const char* companion : moved_)
+            ::rename(Native(aside_ + QLatin1String(companion)).constData(),
+                     Native(target_ + QLatin1String(companion)).constData());
+        moved_.clear();
+    }
+
+    void Remove()
+    {
+        if (file_)
+            ::unlink(Native(aside_).constData());
+        for (const char* companion : moved_)
+            ::unlink(Native(aside_ + QLatin1String(companion)).constData());
+        file_ = false;
+        moved_.clear();
+    }
+
+private:
+    QString target_;
+    QString aside_;
+    std::vector<const char*> companions_;
+    std::vector<const char*> moved_;
+    bool file_ = false;
+};
+
 } // namespace
 
-WholeFileWriter::WholeFileWriter(const QString& path, FileAccess access) : target_(ResolveLinks(path)), access_(access)
+WholeFileWriter::WholeFileWriter(const QString& path, FileAccess access) : target_(ResolvedPath(path)), access_(access)
 {
 }
 
@@ -191,17 +282,22 @@ FileWritten WholeFileWriter::Open()
         // Where the file system keeps no rights (a FAT stick) this changes
         // nothing, and the file is written all the same.
         (void)::fchmod(fd_, S_IRUSR | S_IWUSR);
-        // The lock marks the file as a living writer's. Another writer's
-        // clean-up may have taken the file away between its creation and
-        // the lock: then it is made again under another name.
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            if (!SameFile(fd_, temp)) {
+        // The lock marks the file as a living writer's; it is the instance
+        // lock's kind, so that a lock the process holds on the target can
+        // pass to the new file (Commit). Another writer's clean-up may have
+        // taken the file away between its creation and the lock: then it is
+        // made again under another name.
+        lockError_ = TryLock(fd_);
+        if (lockError_ == 0) {
+            if (!IsFileAt(fd_, temp, Links::Keep)) {
                 ::close(fd_);
                 fd_ = -1;
                 continue;
             }
             // Closing the device's descriptor (Complete) keeps the lock.
-            lock_ = ::dup(fd_);
+            lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+            if (lock_ < 0)
+                lockError_ = errno;
         }
     }
     if (fd_ < 0) {
@@ -297,13 +393,45 @@ FileWritten WholeFileWriter::Commit()
     const FileWritten done = Complete();
     if (!done)
         return done;
-    if (::rename(Native(temp_).constData(), Native(target_).constData()) != 0) {
-        Fail(errno);
+    // A file this process holds as an instance's (its open database, or one
+    // it makes) stays held: the new file carries the lock already when it
+    // takes the place. One made where there was none takes no place that
+    // another has taken meanwhile.
+    const std::shared_ptr<InstanceLock> held = InstanceLock::HeldFor(target_);
+    if (held && lock_ < 0) {
+        Fail(lockError_ != 0 ? lockError_ : ENOLCK);
         Discard();
         return Result();
     }
+    std::optional<DatabaseAside> aside;
+    if (database_) {
+        aside.emplace(target_);
+        if (const int error = aside->Move()) {
+            Fail(error);
+            Discard();
+            return Result();
+        }
+    }
+    int error = 0;
+    if ((held && !held->HasFile()) || (aside && aside->FileMoved()))
+        error = RenameNoReplace(temp_, target_);
+    else if (::rename(Native(temp_).constData(), Native(target_).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        if (aside)
+            aside->PutBack();
+        Fail(error);
+        Discard();
+        return Result();
+    }
+    if (aside)
+        aside->Remove();
     committed_ = true;
     temp_.clear();
+    if (held) {
+        held->MoveTo(lock_);
+        lock_ = -1;
+    }
     ReleaseLock();
     // The new name is on the disk only once the folder is: a crash right
     // after would otherwise bring back the old file, or none. The file is in
@@ -327,7 +455,10 @@ void WholeFileWriter::Cancel()
 
 void WholeFileWriter::close()
 {
-    Cancel();
+    // Closing the device ends no write: what was written stays for Commit(),
+    // or goes with Cancel() or the writer.
+    if (isOpen())
+        QIODevice::close();
 }
 
 void WholeFileWriter::Fail(int error)
@@ -361,14 +492,6 @@ void WholeFileWriter::ReleaseLock()
     lock_ = -1;
 }
 
-bool SameFile(int fd, const QByteArray& path)
-{
-    struct stat held {
-    }, named{};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
-}
-
 bool RemoveDatabaseCompanions(const QString& path)
 {
     bool gone = true;
@@ -391,8 +514,11 @@ FileWritten WriteFileWhole(const QString& path, const std::function<bool(QIODevi
     if (!file.Open())
         return file.Result();
     if (!write(file)) {
+        // A write the system refused says why; otherwise the content could
+        // not be made, and its maker knows the cause.
+        const FileWritten bisher = file.Result();
         file.Cancel();
-        return file.Result();
+        return bisher.error != 0 ? bisher : FileWritten{};
     }
     return file.Commit();
 }

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -14,8 +15,9 @@
 namespace fw {
 
 // How writing a file whole came out: written, or not, and then the system's
-// error number when the system refused something (0 when the content could
-// not be made, or the writer was cancelled).
+// error number when the system refused something, ECANCELED when the writer
+// was cancelled, and 0 only when WriteFileWhole's content could not be made
+// (its maker knows why).
 struct FileWritten {
     bool ok = false;
     int error = 0;
@@ -57,7 +59,10 @@ enum class FileAccess {
 // included. Only files with that mark are removed, and only those no living
 // writer holds: the writer keeps a lock (flock) on its temporary file until
 // it is renamed or removed. Where the file system offers no locks, nothing
-// is removed.
+// is removed. The lock is the instance lock's kind (fw::InstanceLock): when
+// the process holds the instance lock of the target, the new file takes it
+// over as it takes the target's place, and a target that did not exist when
+// the lock was taken is made only where no file has appeared meanwhile.
 //
 // Rights: where the file system has none (a FAT stick), the file is written
 // all the same; the mount decides who may read it. A link at the target is
@@ -78,6 +83,12 @@ public:
     // The modification time the file is to have in place of the time of the
     // write.
     void SetModificationTime(const QDateTime& time) { modified_ = time; }
+    // The target is a database: the journals SQLite keeps beside it go
+    // aside with the old file while the new one takes its place, come back
+    // with it when the new file cannot take the place, and go with it when
+    // it has. Without this a database's journal would stay beside the new
+    // file, to be played back into it.
+    void SetDatabase() { database_ = true; }
 
     // Removes what killed writes of the target left, makes the temporary
     // file and opens the device for writing.
@@ -92,11 +103,15 @@ public:
     // Complete(), then the file takes the target's place. The failure of any
     // write before it is this result too.
     FileWritten Commit();
-    // Drops the temporary file; the target stays as it was.
+    // Drops the temporary file; the target stays as it was. (close(), the
+    // device's, only closes the device: what was written stays for Commit.)
     void Cancel();
 
     // The outcome so far: the first failure, or ok while nothing failed.
-    FileWritten Result() const { return {error_ == 0 && !cancelled_, error_}; }
+    FileWritten Result() const
+    {
+        return {error_ == 0 && !cancelled_, error_ != 0 ? error_ : cancelled_ ? ECANCELED : 0};
+    }
     // The path the file is written to (a link at the target followed).
     const QString& Target() const { return target_; }
 
@@ -122,17 +137,14 @@ private:
     std::optional<QDateTime> modified_;
     QByteArray buffer_;
     int fd_ = -1;
-    int lock_ = -1; // holds the lock on the temporary file until it is renamed or removed
+    int lock_ = -1;     // holds the lock on the temporary file until it is renamed or removed
+    int lockError_ = 0; // why there is no lock
     int error_ = 0;
+    bool database_ = false;
     bool cancelled_ = false;
     bool complete_ = false;
     bool committed_ = false;
 };
-
-// Whether the open descriptor is the file that stands at the path now (a
-// link there not followed): a file locked after it was opened may have been
-// removed or replaced meanwhile.
-bool SameFile(int fd, const QByteArray& path);
 
 // Removes what SQLite keeps beside a database file while it writes it
 // ("-journal", "-wal", "-shm"). Whoever puts another file at a database's

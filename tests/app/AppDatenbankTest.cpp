@@ -16,7 +16,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/InstanceLock.h"
+#include "platform/FileIdentity.h"
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
 #include "support/Databases.h"
@@ -43,8 +43,13 @@
 
 #include <cerrno>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -278,10 +283,11 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
             script.On<KopiereDBLokal>("KopiereDBLokal", [](KopiereDBLokal& k) { k.Abbrechen()->click(); });
         return Ziel{DBSchema::TypLokal, u.Pfad(name), {}};
     };
-    const auto schreibgeschuetzt = [](Umgebung& u, ModalScript&) {
-        const QString datei = u.ProgrammDatei(QStringLiteral("Geschuetzt.rsd"));
-        QFile::setPermissions(datei, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        u.Seam().fileAnswers << datei;
+    QString geschuetzt;
+    const auto schreibgeschuetzt = [&geschuetzt](Umgebung& u, ModalScript&) {
+        geschuetzt = u.ProgrammDatei(QStringLiteral("Geschuetzt.rsd"));
+        QFile::setPermissions(geschuetzt, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        u.Seam().fileAnswers << geschuetzt;
         return Ziel{};
     };
     const auto sicherung = [](Umgebung& u, ModalScript&) {
@@ -353,7 +359,10 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
          },
          [] { return QStringList{WaehleDB::ResNoDB()}; }},
         {"open local: write protected", oeffneLokal, schreibgeschuetzt,
-         [] { return QStringList{Text(DBAktualisieren::ResSchreibGeschuetztOhneEnde())}; }},
+         [&geschuetzt] {
+             return QStringList{fw::WithCause(Text(DBAktualisieren::ResSchreibGeschuetztOhneEnde()),
+                                              QDir::toNativeSeparators(geschuetzt))};
+         }},
         {"open local: a dated backup copy", oeffneLokal, sicherung,
          [] { return QStringList{Text(DBAktualisieren::ResBackupAusgewählt())}; }},
         {"open local: a newer schema", oeffneLokal,
@@ -500,28 +509,83 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
     }
 }
 
-// A file another instance has open (a process of its own): opening it and
-// making a new database in its place say so and quit the normal way, with
-// the file untouched and the open database still the one in use.
-TEST_P(AppDatenbankTest, AFileAnotherInstanceHasOpenIsNeitherOpenedNorReplaced)
+// A file bound to a second name by a bind mount, where the test may mount
+// (as the superuser); unmounted at the end.
+class Gebunden {
+public:
+    Gebunden(const QString& datei, const QString& name) : name_(QFile::encodeName(name))
+    {
+        QFile(name).open(QIODevice::WriteOnly);
+        if (::mount(QFile::encodeName(datei).constData(), name_.constData(), nullptr, MS_BIND, nullptr) == 0)
+            gebunden_ = true;
+        else
+            grund_ = fw::SystemWords(errno);
+    }
+    ~Gebunden()
+    {
+        if (gebunden_)
+            ::umount2(name_.constData(), MNT_DETACH);
+    }
+    Gebunden(const Gebunden&) = delete;
+    Gebunden& operator=(const Gebunden&) = delete;
+
+    explicit operator bool() const { return gebunden_; }
+    const QString& Grund() const { return grund_; }
+
+private:
+    QByteArray name_;
+    bool gebunden_ = false;
+    QString grund_;
+};
+
+// A file another instance has open (a process of its own), reached under
+// any of its names: opening it and making a new database in its place say
+// so and quit the normal way, with the file untouched and the open database
+// still the one in use.
+TEST_P(AppDatenbankTest, EveryNameOfAFileAnotherInstanceHasOpenIsRefused)
 {
     Umgebung u(GetParam());
     const QString datei = u.ProgrammDatei(QStringLiteral("Andere.rsd"));
+    const QString ordner = QFileInfo(datei).absolutePath();
+    QTemporaryDir anderswo;
+    const auto dort = [&](const char* name) { return anderswo.filePath(QString::fromLatin1(name)); };
+    ASSERT_TRUE(QFile::link(ordner, dort("Ordner")));
+    ASSERT_TRUE(QFile::link(datei, u.Pfad(QStringLiteral("Link.rsd"))));
+    ASSERT_TRUE(QFile::link(datei, dort("Link.rsd")));
+    ASSERT_EQ(::link(QFile::encodeName(datei).constData(), QFile::encodeName(dort("Hart.rsd")).constData()), 0);
+    std::vector<std::pair<const char*, QString>> namen = {
+        {"its own name", datei},
+        {"spelled with ./", ordner + QStringLiteral("/./Andere.rsd")},
+        {"spelled with //", ordner + QStringLiteral("//Andere.rsd")},
+        {"through a linked folder", dort("Ordner/Andere.rsd")},
+        {"a link beside it", u.Pfad(QStringLiteral("Link.rsd"))},
+        {"a link in another folder", dort("Link.rsd")},
+        {"a hard link in another folder", dort("Hart.rsd")},
+    };
+    const Gebunden gebunden(datei, dort("Gebunden.rsd"));
+    if (gebunden)
+        namen.push_back({"a bind-mounted file", dort("Gebunden.rsd")});
+    else
+        std::cout << "[ note ] no bind mount here: " << gebunden.Grund().toStdString() << "\n";
+
     testsupport::Installation andere(testsupport::HaeltDatei(datei), [](std::string&) {});
     ASSERT_TRUE(andere.Bereit());
     const QByteArray vorher = oeffnentest::Bytes(datei);
     using Befehl = void (app::*)();
-    for (const Befehl befehl : {&app::_LokalOeffnen_Action, &app::_LokalNeu_Action}) {
-        u.Seam().fileAnswers << datei;
-        (u.App().*befehl)();
-        EXPECT_EQ(u.Seam().messages, QStringList{Text(Debug::ResDBLocked())});
-        EXPECT_TRUE(fw::QuitRequested());
-        EXPECT_FALSE(GlobaleDaten::ForceQuit) << "the open database is closed down the normal way";
-        EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
-        EXPECT_NE(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad), datei);
-        EXPECT_EQ(oeffnentest::Bytes(datei), vorher);
-        u.Seam().messages.clear();
-        fw::ResetQuitState();
+    for (const auto& [was, name] : namen) {
+        for (const Befehl befehl : {&app::_LokalOeffnen_Action, &app::_LokalNeu_Action}) {
+            SCOPED_TRACE(std::string(was) + (befehl == &app::_LokalNeu_Action ? ", File > New" : ", File > Open"));
+            u.Seam().fileAnswers << name;
+            (u.App().*befehl)();
+            EXPECT_EQ(u.Seam().messages, QStringList{Text(Debug::ResDBLocked())});
+            EXPECT_TRUE(fw::QuitRequested());
+            EXPECT_FALSE(GlobaleDaten::ForceQuit) << "the open database is closed down the normal way";
+            EXPECT_EQ(GlobaleDaten::Datenbank.get(), u.alt);
+            EXPECT_FALSE(fw::SameFile(GlobaleDaten::DatenbankPfad, datei));
+            EXPECT_EQ(oeffnentest::Bytes(datei), vorher);
+            u.Seam().messages.clear();
+            fw::ResetQuitState();
+        }
     }
 }
 
@@ -713,16 +777,9 @@ void MarkiereJedeTabelle(fw::Connection& conn)
 
 // The hidden files beside the databases: what a build of a new file leaves
 // when it does not end (the file being built and its journal).
-// The hidden files of a folder but the marks of instances that had one of
-// its databases open (a killed one leaves its mark's file, unlocked): they
-// are no part of a build.
 QStringList Versteckte(const QString& ordner)
 {
-    QStringList namen =
-        QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
-    for (const QString& datei : QDir(ordner).entryList({QStringLiteral("*.rsd")}, QDir::Files))
-        namen.removeAll(QFileInfo(fw::InstanceLock::LockPath(QDir(ordner).filePath(datei))).fileName());
-    return namen;
+    return QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
 }
 
 // How a copy into a new database ends without completing.

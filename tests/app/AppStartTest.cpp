@@ -4,11 +4,13 @@
 #include "AppFixture.h"
 
 #include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Keys.h"
 #include "platform/Quit.h"
 #include "platform/Texts.h"
+#include "support/Installationen.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +89,7 @@ TEST_F(AppTest, StartUpRunsItsStepsInOrderAndEachFindsWhatTheStepsBeforeSet)
     const QStringList erwartet{
         "step: GetStoreVersion",
         "step: GetPrefOrdner",
+        "step: DateiSperren",
         "step: DatenbankLoeschen",
         "step: ErstelleDebug",
         "step: TesteSemaphore",
@@ -260,6 +263,45 @@ TEST_F(ForcedQuit, EndsStartUpAtItsStepSavingNothing)
         EXPECT_EQ(LeseDatei(datei), dateiVorher) << "the refused database keeps its bytes, so no counter";
         EXPECT_EQ(GlobaleDaten::VorEin, nullptr);
         EXPECT_EQ(Seam().messages.size(), 1) << Seam().messages.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// A start on a database file another instance has open (a process of its
+// own) ends before anything touches the file: before the store edition's
+// deletion, and before the check of the shared database file, which may
+// fetch a copy over it. The file and its journal stay as they were.
+TEST_F(ForcedQuit, AStartOnAFileAnotherInstanceHasOpenEndsBeforeAnythingTouchesIt)
+{
+    for (const bool store : {false, true}) {
+        SCOPED_TRACE(store ? "store edition, deletion asked for" : "download edition");
+        TearDown();
+        SetUp();
+        QString datei = NeueDatenbank(QStringLiteral("Andere.rsd"));
+        if (store) {
+            SchreibeDatei(Resourcen() + QStringLiteral("/Store"), app::EditionNummer().toLatin1() + "\n");
+            const QString dokumente = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            ASSERT_TRUE(QDir().mkpath(dokumente));
+            ASSERT_TRUE(QFile::rename(datei, dokumente + QStringLiteral("/Projects.rsd")));
+            datei = dokumente + QStringLiteral("/Projects.rsd");
+            // Control held: the deletion would be asked for.
+            fw::SetMenuShortcutKeyOverride(1);
+        } else {
+            SchreibePref(SystemPrefOrdner(), 3, datei);
+        }
+        SchreibeDatei(datei + QStringLiteral("-journal"), "journal");
+        testsupport::Installation andere(testsupport::HaeltDatei(datei), [](std::string&) {});
+        ASSERT_TRUE(andere.Bereit());
+        const QByteArray vorher = LeseDatei(datei);
+
+        const Ende ende = Starte();
+
+        EXPECT_FALSE(ende.eventLoop);
+        EXPECT_EQ(Schritte(protokoll_).last(), QStringLiteral("DateiSperren"));
+        EXPECT_FALSE(protokoll_.contains(QStringLiteral("semaphore: teste")));
+        EXPECT_TRUE(Seam().cautions.isEmpty()) << "the deletion was asked for";
+        EXPECT_EQ(Seam().messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
+        EXPECT_EQ(LeseDatei(datei), vorher);
+        EXPECT_EQ(LeseDatei(datei + QStringLiteral("-journal")), "journal");
     }
 }
 

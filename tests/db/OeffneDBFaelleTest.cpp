@@ -8,13 +8,21 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
+#include "platform/SystemCause.h"
+#include "support/Installationen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace oeffnentest;
 
@@ -192,7 +200,11 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas)
         if (fall.ablehnung) {
             EXPECT_TRUE(abgelehnt);
             EXPECT_TRUE(GlobaleDaten::ForceQuit);
-            EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(fall.ablehnung())});
+            // The write protections name the file.
+            const QString name = fall.schreibschutz || fall.gesperrt
+                                     ? QDir::toNativeSeparators(QFileInfo(datei).absoluteFilePath())
+                                     : QString();
+            EXPECT_EQ(seam_.messages, QStringList{fw::WithCause(StringUtils::ErsetzeText(fall.ablehnung()), name)});
             EXPECT_TRUE(Bytes(datei) == vorher) << "a refused file was changed";
             EXPECT_FALSE(QFileInfo::exists(datei + QStringLiteral("-journal")));
             EXPECT_FALSE(GlobaleDaten::Datenbank) << "a refused file was connected";
@@ -211,6 +223,52 @@ TEST_F(OeffneDBFaelle, EachFileIsOpenedOrRefusedAndARefusedFileStaysAsItWas)
             fall.danach(c);
         GlobaleDaten::Datenbank.reset();
     }
+}
+
+// A database in a folder the user cannot write, where SQLite cannot make
+// its journal, is refused at start with a message that names the folder,
+// and is left as it was. Run as a user who may write the file but not the
+// folder: the superuser may write every folder.
+TEST_F(OeffneDBFaelle, ADatabaseInAFolderTheUserCannotWriteIsRefusedNamingTheFolder)
+{
+    const QString ordner = Pfad(QStringLiteral("Nur lesen"));
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    const QString datei = NeueDatenbank(ordner + QStringLiteral("/Projects.rsd"));
+    SchreibePref(3, datei);
+    const QByteArray vorher = Bytes(datei);
+    const QByteArray o = QFile::encodeName(ordner);
+    testsupport::Installation benutzer(
+        [&](std::string&) {
+            if (::geteuid() == 0) {
+                constexpr uid_t Niemand = 65534;
+                for (const QString& pfad : {ordner, datei, PrefPfad()}) {
+                    if (::chown(QFile::encodeName(pfad).constData(), Niemand, Niemand) != 0)
+                        throw std::runtime_error("chown");
+                }
+                if (::chmod(QFile::encodeName(dir_.path()).constData(), 0755) != 0 || ::setgroups(0, nullptr) != 0 ||
+                    ::setgid(Niemand) != 0 || ::setuid(Niemand) != 0)
+                    throw std::runtime_error("another user");
+            }
+            if (::chmod(o.constData(), 0555) != 0)
+                throw std::runtime_error("chmod");
+        },
+        [this](std::string& aus) {
+            aus += Oeffne() ? "quit\n" : "opened\n";
+            for (const QString& meldung : seam_.messages)
+                aus += meldung.toStdString() + "\n";
+        });
+    ASSERT_TRUE(benutzer.Bereit());
+    benutzer.Los();
+    std::string zeilen;
+    const bool ok = benutzer.Ende(zeilen);
+    ::chmod(o.constData(), 0755);
+    ASSERT_TRUE(ok) << zeilen;
+    const QString meldung = fw::WithCause(
+        StringUtils::ErsetzeText(DBAktualisieren::ResOrdnerSchreibgeschuetzt(), QDir::toNativeSeparators(ordner)),
+        fw::SystemWords(EACCES));
+    EXPECT_EQ(QString::fromStdString(zeilen), QStringLiteral("quit\n") + meldung + QStringLiteral("\n"));
+    EXPECT_EQ(Bytes(datei), vorher);
+    EXPECT_FALSE(QFileInfo::exists(datei + QStringLiteral("-journal")));
 }
 
 } // namespace

@@ -96,6 +96,38 @@ TEST(DatabaseFile, AnExistingFileIsReplacedWithANewDatabase)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// The old file's journals stay with it until the new file has its place: a
+// new file that cannot take the place (the file being built gone, here)
+// leaves the old one with its journals, whose rollback is still to come.
+TEST(DatabaseFile, ANewFileThatCannotTakeThePlaceLeavesTheOldOneWithItsJournals)
+{
+    ProgramScope programm;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+    const QStringList dateien{QStringLiteral("Projects.rsd"), QStringLiteral("Projects.rsd-journal"),
+                              QStringLiteral("Projects.rsd-wal")};
+    for (const QString& name : dateien)
+        ASSERT_TRUE(Schreibe(dir.filePath(name), name.toUtf8() + " of the old database"));
+    const auto wegDamit = [&](fw::Connection&) {
+        const QString gebaut = QStringLiteral(".Projects.rsd.zolvo-");
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (name.startsWith(gebaut) && name.size() == gebaut.size() + 6) {
+                EXPECT_TRUE(QFile::remove(dir.filePath(name)));
+            }
+        }
+        return DBSchema::Fuellergebnis::Gefuellt;
+    };
+    EXPECT_FALSE(DBSchema::DBAnlegen(path, DBSchema::TypLokal, wegDamit));
+    EXPECT_EQ(programm.Seam().messages,
+              QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(ENOENT))});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), dateien);
+    for (const QString& name : dateien) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), name.toUtf8() + " of the old database");
+    }
+}
+
 // The filling decides whether the new database takes the file's place: a
 // fill that was started and did not complete, or an error, leaves the file
 // there as it was; a declined one gives the new database. The file built
@@ -196,45 +228,32 @@ TEST(DatabaseFile, AFileThatCannotBeCreatedLeavesThePathAloneAndSaysWhy)
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), QByteArray("the user's old database"));
-            QStringList dateien = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            dateien.removeAll(QStringLiteral(".Projects.rsd.lock")); // the instance's mark
-            EXPECT_EQ(dateien, QStringList{QStringLiteral("Projects.rsd")});
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{QStringLiteral("Projects.rsd")});
         }
     }
 }
 
 // A file another instance has open (a process of its own) is not replaced
-// under it, nor made while it holds the path: the user is told, and nothing
-// is built at its place or beside it.
+// under it: the user is told, and nothing is built at its place or beside
+// it. (Two instances making one new file: InstanceLockTest.)
 TEST(DatabaseFile, AFileAnotherInstanceHasOpenIsNotReplaced)
 {
-    for (const bool vorhanden : {true, false}) {
-        SCOPED_TRACE(vorhanden ? "an existing file" : "no file yet");
-        ProgramScope programm;
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
-        if (vorhanden) {
-            ASSERT_TRUE(Schreibe(path, "the other instance's database"));
-        }
-        testsupport::Installation andere(testsupport::HaeltDatei(path), [](std::string&) {});
-        ASSERT_TRUE(andere.Bereit());
-        const QStringList vorher = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    ProgramScope programm;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+    ASSERT_TRUE(Schreibe(path, "the other instance's database"));
+    testsupport::Installation andere(testsupport::HaeltDatei(path), [](std::string&) {});
+    ASSERT_TRUE(andere.Bereit());
+    const QStringList vorher = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 
-        bool angelegt = true;
-        try {
-            angelegt = DBSchema::DBAnlegen(path, DBSchema::TypLokal);
-        } catch (const fw::QuitUnwind&) {
-            // With no database open the program quits after the message.
-            angelegt = false;
-        }
-        EXPECT_FALSE(angelegt);
-        EXPECT_EQ(programm.Seam().messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), vorher);
-        QFile file(path);
-        EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)"),
-                  vorhanden ? QByteArray("the other instance's database") : QByteArray("(none)"));
-        fw::ResetQuitState();
-    }
+    // With no database open the program quits after the message.
+    EXPECT_THROW(DBSchema::DBAnlegen(path, DBSchema::TypLokal), fw::QuitUnwind);
+    EXPECT_EQ(programm.Seam().messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), vorher);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the other instance's database"));
 }
 
 TEST(DatabaseFile, SaveDialogChoosesTheNewOpenDatabase)

@@ -5,16 +5,25 @@
 
 #include "support/Installationen.h"
 #include "support/OeffnenFixture.h"
+#include "support/Systemaufrufe.h"
 
+#include "db/DBAktualisieren.h"
 #include "db/DBInterface.h"
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
+#include "platform/SystemCause.h"
 #include "platform/Transaction.h"
 
+#include <QDir>
+
 #include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
 
 using namespace oeffnentest;
 
@@ -115,6 +124,41 @@ TEST_F(ZweiteInstanz, AFirstInstanceKilledInTheMiddleOfASaveLeavesTheFileFree)
     DieDateiIstFrei(datei);
     ASSERT_TRUE(GlobaleDaten::Datenbank);
     EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Geloescht")), 0) << "the killed save was kept";
+}
+
+// Where the lock cannot be asked (a file system without locks, as a network
+// share mounted without them), no other instance can be kept away: the file
+// is refused with its name and the system's cause, and left as it was.
+TEST_F(ZweiteInstanz, AFileWhoseLockCannotBeAskedIsRefusedWithItsNameAndTheCause)
+{
+    const QString datei = NeueDatenbank(Pfad(QStringLiteral("Projects.rsd")));
+    SchreibePref(3, datei);
+    const QByteArray vorher = Bytes(datei);
+    static bool gefiltert = false;
+    testsupport::Installation ohneSperren(
+        [](std::string&) {
+            gefiltert = testsupport::Verweigere({{SYS_fcntl, F_OFD_SETLK}}, ENOLCK);
+        },
+        [this](std::string& aus) {
+            if (!gefiltert) {
+                aus += "no filter\n";
+                return;
+            }
+            aus += Oeffne() ? "quit\n" : "opened\n";
+            for (const QString& meldung : seam_.messages)
+                aus += meldung.toStdString() + "\n";
+        });
+    ASSERT_TRUE(ohneSperren.Bereit());
+    ohneSperren.Los();
+    std::string zeilen;
+    ASSERT_TRUE(ohneSperren.Ende(zeilen)) << zeilen;
+    if (zeilen == "no filter\n")
+        GTEST_SKIP() << "this system cannot refuse a system call";
+    const QString meldung =
+        fw::WithCause(StringUtils::ErsetzeText(DBAktualisieren::ResKeineSperre(), QDir::toNativeSeparators(datei)),
+                      fw::SystemWords(ENOLCK));
+    EXPECT_EQ(QString::fromStdString(zeilen), QStringLiteral("quit\n") + meldung + QStringLiteral("\n"));
+    EXPECT_EQ(Bytes(datei), vorher);
 }
 
 } // namespace

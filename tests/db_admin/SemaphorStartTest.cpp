@@ -3,11 +3,14 @@
 
 #include "SemaphorFixture.h"
 
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/FileIdentity.h"
+#include "support/Installationen.h"
 #include "ui_common/Fortschritt.h"
 
 #include <QDir>
@@ -421,6 +424,31 @@ TEST_F(SemaphorStartTest, StartWhileTheOtherHasTheDatabaseIsRefusedAndTheShareUn
     EXPECT_EQ(Bytes(SemaDatei()), sema);
     EXPECT_EQ(Bytes(Kopie()), kopie);
     EXPECT_EQ(Bytes(b_.datenbank), lokalB);
+}
+
+// Another instance has the local file open (a process of its own) while a
+// newer shared copy waits: this start ends before it mounts, copies, writes
+// or ejects anything. The file keeps its bytes, its inode and its journal;
+// the semaphore and the share stay as they were.
+TEST_F(SemaphorStartTest, AStartOnAFileAnotherInstanceHasOpenTouchesNothing)
+{
+    DatenbankMitEintrag(Kopie());
+    SetzeZeit(Kopie(), start_);
+    SchreibeSemaphor(Sekunden(start_) - 600, a_.maschine, QStringLiteral("0"));
+    const QString journal = a_.datenbank + QStringLiteral("-journal");
+    SchreibeBytes(journal, "the other instance's journal");
+    testsupport::Installation andere(testsupport::HaeltDatei(a_.datenbank), [](std::string&) {});
+    ASSERT_TRUE(andere.Bereit());
+    const QByteArray sema = Bytes(SemaDatei()), kopie = Bytes(Kopie()), lokal = Bytes(a_.datenbank);
+    const std::optional<fw::FileId> datei = fw::IdOf(a_.datenbank);
+
+    EXPECT_TRUE(Starte());
+    EXPECT_EQ(Seam().shown, QStringList{Message(StringUtils::ErsetzeText(Debug::ResDBLocked()))});
+    EXPECT_EQ(Bytes(a_.datenbank), lokal);
+    EXPECT_EQ(fw::IdOf(a_.datenbank), datei);
+    EXPECT_EQ(Bytes(journal), "the other instance's journal");
+    EXPECT_EQ(Bytes(SemaDatei()), sema);
+    EXPECT_EQ(Bytes(Kopie()), kopie);
 }
 
 TEST_F(SemaphorStartTest, InterruptedCopiesLoseNothing)

@@ -4,12 +4,15 @@
 #include "db_admin/KopiereDBLokal.h"
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "platform/Quit.h"
 #include "support/Databases.h"
+#include "support/Installationen.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
@@ -183,6 +186,24 @@ TEST_F(WaehleDBTest, ANewerSchemaIsRefusedWithAForcedQuit)
     EXPECT_THROW(w.Auswaehlen()->click(), fw::QuitUnwind);
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
     EXPECT_EQ(Seam().messages.size(), 1);
+    EXPECT_FALSE(GlobaleDaten::Datenbank);
+    EXPECT_EQ(Bytes(datei), vorher);
+}
+
+// A file another instance has open (a process of its own) is refused at
+// start as the opening refuses it: the message, the forced quit, the file
+// untouched and not connected.
+TEST_F(WaehleDBTest, AFileAnotherInstanceHasOpenIsRefusedWithAForcedQuit)
+{
+    const QString datei = oeffnentest::NeueDatenbank(Pfad("Andere.rsd"));
+    testsupport::Installation andere(testsupport::HaeltDatei(datei), [](std::string&) {});
+    ASSERT_TRUE(andere.Bereit());
+    const QByteArray vorher = Bytes(datei);
+    WaehleDB w;
+    Seam().fileAnswers << datei;
+    EXPECT_THROW(w.Auswaehlen()->click(), fw::QuitUnwind);
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    EXPECT_EQ(Seam().messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
     EXPECT_FALSE(GlobaleDaten::Datenbank);
     EXPECT_EQ(Bytes(datei), vorher);
 }

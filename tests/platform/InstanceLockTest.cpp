@@ -1,19 +1,27 @@
 // The mark that a process has a local database file open, between real
 // processes: another process finds it, a killed process leaves none behind,
-// and it holds for the path when the database file is replaced by a rename.
+// and it goes with the file when its holder puts a new file in its place.
+// (Every name of a held file meeting the lock: tests/app, AppDatenbankTest.)
 
 #include "platform/InstanceLock.h"
+#include "platform/WholeFile.h"
 #include "support/Installationen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace {
+
+void Lege(const QString& pfad, const QByteArray& inhalt)
+{
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(inhalt);
+}
 
 // Another process that takes the lock of the file and holds it until it is
 // told to go on or is killed.
@@ -22,67 +30,102 @@ struct AndererProzess {
     testsupport::Installation prozess;
 };
 
+bool AndersGehalten(const QString& datei)
+{
+    const fw::InstanceLock::Attempt versuch = fw::InstanceLock::Take(datei);
+    EXPECT_EQ(versuch.error, 0) << "the lock could not be asked";
+    return !versuch.lock && versuch.heldElsewhere;
+}
+
 TEST(InstanceLock, AnotherProcessFindsTheFileTakenUntilItIsKilled)
 {
     QTemporaryDir dir;
     const QString datei = dir.filePath(QStringLiteral("Projects.rsd"));
+    Lege(datei, "database");
     AndererProzess anderer(datei);
     ASSERT_TRUE(anderer.prozess.Bereit());
+    EXPECT_TRUE(AndersGehalten(datei));
 
-    EXPECT_TRUE(fw::InstanceLock::HeldElsewhere(datei));
-    EXPECT_EQ(fw::InstanceLock::Take(datei), nullptr);
-    EXPECT_EQ(fw::InstanceLock::Take(dir.path() + QStringLiteral("/./Projects.rsd")), nullptr)
-        << "another spelling of the same file";
-    EXPECT_TRUE(QFileInfo::exists(fw::InstanceLock::LockPath(datei)));
-
-    // A crash gives the lock up; its file, left behind, is taken over.
+    // A crash gives the lock up.
     anderer.prozess.Toete();
-    EXPECT_FALSE(fw::InstanceLock::HeldElsewhere(datei));
-    std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei);
+    std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei).lock;
     ASSERT_NE(sperre, nullptr);
-    EXPECT_EQ(fw::InstanceLock::Take(datei), sperre) << "one lock for the whole process";
+    ASSERT_TRUE(QFile::link(datei, dir.filePath(QStringLiteral("Link.rsd"))));
+    EXPECT_EQ(fw::InstanceLock::Take(dir.filePath(QStringLiteral("Link.rsd"))).lock, sperre)
+        << "one lock for the whole process, by any name";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("Link.rsd"), QStringLiteral("Projects.rsd")}))
+        << "nothing is made beside the file";
 }
 
-TEST(InstanceLock, GivingItUpRemovesTheLockFileAndFreesTheFileForOthers)
+TEST(InstanceLock, GivingItUpFreesTheFileForOthers)
 {
     QTemporaryDir dir;
     const QString datei = dir.filePath(QStringLiteral("Projects.rsd"));
+    Lege(datei, "database");
     {
-        std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei);
+        std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei).lock;
         ASSERT_NE(sperre, nullptr);
-        std::shared_ptr<fw::InstanceLock> zweite = fw::InstanceLock::Take(datei);
+        std::shared_ptr<fw::InstanceLock> zweite = fw::InstanceLock::Take(datei).lock;
+        EXPECT_EQ(zweite, sperre);
         zweite.reset();
-        EXPECT_TRUE(QFileInfo::exists(fw::InstanceLock::LockPath(datei))) << "still held by the first";
+        EXPECT_EQ(fw::InstanceLock::Take(datei).lock, sperre) << "given up while the first still held it";
     }
-    EXPECT_FALSE(QFileInfo::exists(fw::InstanceLock::LockPath(datei)));
     AndererProzess anderer(datei);
     EXPECT_TRUE(anderer.prozess.Bereit()) << "the other process could not take the lock";
 }
 
-TEST(InstanceLock, ADatabaseFileReplacedByARenameStaysTaken)
+// The holder builds a new file in the place of the one it holds (File > New,
+// an import, the shared file fetched at start), or makes the file it took
+// the lock for while there was none: the new file is held from the moment it
+// stands at the name.
+TEST(InstanceLock, ANewFileItsHolderPutsInPlaceIsHeldFromTheStart)
 {
-    QTemporaryDir dir;
-    const QString datei = dir.filePath(QStringLiteral("Projects.rsd"));
-    const QString neu = dir.filePath(QStringLiteral(".Projects.rsd.neu"));
-    for (const QString& pfad : {datei, neu}) {
-        QFile f(pfad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(pfad.toUtf8());
+    for (const bool vorhanden : {true, false}) {
+        SCOPED_TRACE(vorhanden ? "in the place of the file held" : "where there was none");
+        QTemporaryDir dir;
+        const QString datei = dir.filePath(QStringLiteral("Projects.rsd"));
+        if (vorhanden)
+            Lege(datei, "old database");
+        testsupport::Installation halter(testsupport::HaeltDatei(datei), [datei](std::string& aus) {
+            if (!fw::WriteFileWhole(datei, QByteArrayView("new database")))
+                aus += "not written\n";
+            testsupport::Installation::Halt();
+        });
+        ASSERT_TRUE(halter.Bereit());
+        const auto alt = fw::IdOf(datei);
+        halter.Los();
+        ASSERT_TRUE(halter.Bereit());
+        ASSERT_NE(fw::IdOf(datei), alt) << "no new file";
+        EXPECT_TRUE(AndersGehalten(datei));
+        halter.Weiter();
+        std::string zeilen;
+        EXPECT_TRUE(halter.Ende(zeilen)) << zeilen;
+        EXPECT_EQ(zeilen, "");
     }
-    AndererProzess anderer(datei);
-    ASSERT_TRUE(anderer.prozess.Bereit());
-    ASSERT_EQ(std::rename(QFile::encodeName(neu).constData(), QFile::encodeName(datei).constData()), 0);
-    EXPECT_EQ(fw::InstanceLock::Take(datei), nullptr);
 }
 
-TEST(InstanceLock, ALinkPutInThePlaceOfTheLockFileIsNotFollowed)
+// A file made where there was none takes no place another has taken
+// meanwhile: the other's file stays as it is.
+TEST(InstanceLock, AFileMadeWhereThereWasNoneReplacesNoFileThatAppearedMeanwhile)
 {
     QTemporaryDir dir;
     const QString datei = dir.filePath(QStringLiteral("Projects.rsd"));
-    const QString ziel = dir.filePath(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QFile::link(ziel, fw::InstanceLock::LockPath(datei)));
-    EXPECT_NE(fw::InstanceLock::Take(datei), nullptr) << "the file is opened as it always was";
-    EXPECT_FALSE(QFileInfo::exists(ziel));
+    std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(datei).lock;
+    ASSERT_NE(sperre, nullptr);
+    ASSERT_FALSE(sperre->HasFile());
+    fw::WholeFileWriter neu(datei);
+    ASSERT_TRUE(neu.Open());
+    neu.write("mine");
+    Lege(datei, "another's");
+    const fw::FileWritten ergebnis = neu.Commit();
+    EXPECT_FALSE(ergebnis);
+    EXPECT_EQ(ergebnis.error, EEXIST);
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "another's");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("Projects.rsd")});
 }
 
 } // namespace

@@ -1,10 +1,19 @@
 // The one writer of whole files: a write that fails at any point (a block,
 // the flush of the last one) leaves the old file byte for byte and nothing
 // beside it; a complete one takes the old file's place with its rights.
+//
+// The writer also syncs the file before the rename and the folder after it.
+// No test here sees those syncs: what they guard against is the machine
+// losing its power or crashing right after the write, when without them the
+// disk could hold the new name with a file not yet written, or the old file
+// back again. A test's files live in the page cache throughout; only a
+// crash of the whole machine would tell.
 #include "platform/WholeFile.h"
 
+#include "platform/InstanceLock.h"
 #include "platform/SystemCause.h"
 #include "support/DateiGrenze.h"
+#include "support/Systemaufrufe.h"
 #include "support/Werkzeuge.h"
 
 #include <QDir>
@@ -18,14 +27,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstddef>
 #include <fcntl.h>
 #include <functional>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <optional>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -156,6 +160,42 @@ TEST(WholeFile, AWholeFileTakesTheOldOnesPlaceWithItsRights)
     }
 }
 
+// Closing the device, as a stream or an image writer may do, ends no write:
+// what was written still takes the old file's place on Commit.
+TEST(WholeFile, ClosingTheDeviceKeepsWhatWasWrittenForCommit)
+{
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("ziel.txt"));
+    Lege(ziel, Alt);
+    fw::WholeFileWriter datei(ziel);
+    ASSERT_TRUE(datei.Open());
+    datei.write("neu");
+    datei.close();
+    EXPECT_TRUE(datei.Commit());
+    EXPECT_EQ(Inhalt(ziel), "neu");
+    EXPECT_EQ(Dateien(ordner), QStringList{QStringLiteral("ziel.txt")});
+}
+
+// A program started while a file is being written (a print command, the
+// spreadsheet bridge) gets none of the descriptors the process keeps open:
+// not the file being written, not its lock, not the lock of the database.
+TEST(WholeFile, AProgramStartedMeanwhileHoldsNoneOfItsDescriptors)
+{
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("Projects.rsd"));
+    Lege(ziel, Alt);
+    const std::shared_ptr<fw::InstanceLock> sperre = fw::InstanceLock::Take(ziel).lock;
+    ASSERT_NE(sperre, nullptr);
+    fw::WholeFileWriter datei(ziel);
+    ASSERT_TRUE(datei.Open());
+    datei.write("neu");
+    ASSERT_TRUE(datei.Complete());
+    const testsupport::ToolResult kind =
+        testsupport::RunTool(QStringLiteral("ls"), {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")});
+    ASSERT_EQ(kind.exitCode, 0) << kind.output.toStdString();
+    EXPECT_FALSE(kind.output.contains(ordner.path())) << kind.output.toStdString();
+}
+
 TEST(WholeFile, ALinkStaysAndTheFileItLeadsToIsReplaced)
 {
     QTemporaryDir ordner;
@@ -197,7 +237,7 @@ TEST(WholeFile, NothingIsReplacedWhenTheFileCannotBeMadeOrItsWriterGivesUp)
              datei.Cancel();
              return datei.Commit();
          },
-         0},
+         ECANCELED},
         {"complete, but left before it is put in place", "ziel.txt",
          [](const QString& ziel) {
              fw::WholeFileWriter datei(ziel);
@@ -228,36 +268,18 @@ TEST(WholeFile, NothingIsReplacedWhenTheFileCannotBeMadeOrItsWriterGivesUp)
 // that keeps none (a FAT stick): chmod and its kin answer EPERM.
 bool OhneRechte()
 {
-#if defined(__x86_64__)
-    constexpr __u32 arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr __u32 arch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
-    constexpr __u32 eperm = SECCOMP_RET_ERRNO | EPERM;
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    return testsupport::Verweigere(
+        {
 #ifdef __NR_chmod
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_chmod, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, eperm),
+            {__NR_chmod, {}},
 #endif
 #ifdef __NR_fchmodat2
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, eperm),
+            {__NR_fchmodat2, {}},
 #endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, eperm),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, eperm),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog programm{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programm, 0, 0) == 0;
+            {__NR_fchmod, {}},
+            {__NR_fchmodat, {}},
+        },
+        EPERM);
 }
 
 // What killed writes of a target left beside it goes when the next write of

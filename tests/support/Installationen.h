@@ -219,7 +219,7 @@ inline Installation::Schritt HaeltDatei(const QString& datei)
 {
     return [datei](std::string&) {
         static std::shared_ptr<fw::InstanceLock> gehalten;
-        gehalten = fw::InstanceLock::Take(datei);
+        gehalten = fw::InstanceLock::Take(datei).lock;
         if (!gehalten)
             throw std::runtime_error("the file was taken");
     };
