@@ -9,10 +9,12 @@
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/TabellenKopie.h"
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Progress.h"
 #include "platform/Quit.h"
+#include "support/Installationen.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
@@ -453,6 +455,27 @@ TEST_P(KopiereDBServerQuelleTest, ARefusedFileEndsTheProgramAndCopiesNothing)
     EXPECT_FALSE(Kopiert());
     EXPECT_EQ(oeffnentest::Bytes(quelle_), bytes);
     EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+}
+
+// A file another instance has open (a process of its own) is neither read
+// nor upgraded: the user is told, and the program quits the normal way.
+TEST_P(KopiereDBServerQuelleTest, AFileAnotherInstanceHasOpenIsNotRead)
+{
+    testsupport::Installation andere(testsupport::HaeltDatei(quelle_), [](std::string&) {});
+    ASSERT_TRUE(andere.Bereit());
+    const QByteArray bytes = oeffnentest::Bytes(quelle_);
+    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+    Programm().Seam().fileAnswers << quelle_;
+    KopiereDBServer::Instance().OK()->click();
+    EXPECT_EQ(Programm().Seam().shown,
+              QStringList({"message: Please select the local database file in the following dialog.",
+                           "open: ", "message: " + StringUtils::ErsetzeText(Debug::ResDBLocked())}));
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_FALSE(Kopiert());
+    EXPECT_EQ(oeffnentest::Bytes(quelle_), bytes);
+    if (KopiereDBServer* offen = KopiereDBServer::IfOpen())
+        offen->close();
+    fw::ResetQuitState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, KopiereDBServerQuelleTest, ::testing::Values(testsupport::Engine::PostgreSQL),

@@ -5,6 +5,7 @@
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
@@ -12,6 +13,7 @@
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
 #include "support/DateiGrenze.h"
+#include "support/Installationen.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 
@@ -338,6 +340,28 @@ TEST_F(ExportDB, RefusesTheOpenFileBehindAnyName)
         EXPECT_EQ(Bytes(pfad), vorher);
         EXPECT_TRUE(Nutzbar());
     }
+}
+
+// A database another instance has open (a process of its own) is not
+// replaced by the copy: the user is told, and the program quits the normal
+// way, its own database still open.
+TEST_F(ExportDB, AFileAnotherInstanceHasOpenIsNotReplaced)
+{
+    auto& seam = programm.Seam();
+    const QString andere = dir.filePath(QStringLiteral("Andere.rsd"));
+    QFile f(andere);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the other instance's database");
+    f.close();
+    testsupport::Installation instanz(testsupport::HaeltDatei(andere), [](std::string&) {});
+    ASSERT_TRUE(instanz.Bereit());
+    seam.fileAnswers << andere;
+    Export::ExportiereDB();
+    EXPECT_EQ(seam.messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(Bytes(andere), "the other instance's database");
+    EXPECT_TRUE(Nutzbar());
+    fw::ResetQuitState();
 }
 
 TEST_F(ExportDB, AFailedCopySaysSoAndTheDatabaseGoesOn)
