@@ -27,6 +27,8 @@
 #include <map>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 using fw::CautionAnswer;
@@ -329,8 +331,11 @@ TEST_F(ExportDB, RefusesTheOpenFileBehindAnyName)
     auto& seam = programm.Seam();
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     ASSERT_TRUE(QFile::link(pfad, dir.filePath("link.rsd")));
+    ASSERT_EQ(::link(QFile::encodeName(pfad).constData(), QFile::encodeName(dir.filePath("sub/hart.rsd")).constData()),
+              0);
     const QString gleich = StringUtils::ErsetzeText(Export::ResGleichDatei());
-    for (const QString& gewaehlt : {pfad, dir.filePath("sub/../Projects.rsd"), dir.filePath("link.rsd")}) {
+    for (const QString& gewaehlt :
+         {pfad, dir.filePath("sub/../Projects.rsd"), dir.filePath("link.rsd"), dir.filePath("sub/hart.rsd")}) {
         SCOPED_TRACE(gewaehlt.toStdString());
         seam.messages.clear();
         seam.fileAnswers << gewaehlt;
