@@ -237,32 +237,21 @@ TEST_F(OeffneDBFaelle, ADatabaseInAFolderTheUserCannotWriteIsRefusedNamingTheFol
     SchreibePref(3, datei);
     const QByteArray vorher = Bytes(datei);
     const QByteArray o = QFile::encodeName(ordner);
-    testsupport::Installation benutzer(
-        [&](std::string&) {
-            if (::geteuid() == 0) {
-                constexpr uid_t Niemand = 65534;
-                for (const QString& pfad : {ordner, datei, PrefPfad()}) {
-                    if (::chown(QFile::encodeName(pfad).constData(), Niemand, Niemand) != 0)
-                        throw std::runtime_error("chown");
-                }
-                if (::chmod(QFile::encodeName(dir_.path()).constData(), 0755) != 0 || ::setgroups(0, nullptr) != 0 ||
-                    ::setgid(Niemand) != 0 || ::setuid(Niemand) != 0)
-                    throw std::runtime_error("another user");
+    const std::string zeilen = OeffneAnderswo([&] {
+        if (::geteuid() == 0) {
+            constexpr uid_t Niemand = 65534;
+            for (const QString& pfad : {ordner, datei, PrefPfad()}) {
+                if (::chown(QFile::encodeName(pfad).constData(), Niemand, Niemand) != 0)
+                    throw std::runtime_error("chown");
             }
-            if (::chmod(o.constData(), 0555) != 0)
-                throw std::runtime_error("chmod");
-        },
-        [this](std::string& aus) {
-            aus += Oeffne() ? "quit\n" : "opened\n";
-            for (const QString& meldung : seam_.messages)
-                aus += meldung.toStdString() + "\n";
-        });
-    ASSERT_TRUE(benutzer.Bereit());
-    benutzer.Los();
-    std::string zeilen;
-    const bool ok = benutzer.Ende(zeilen);
+            if (::chmod(QFile::encodeName(dir_.path()).constData(), 0755) != 0 || ::setgroups(0, nullptr) != 0 ||
+                ::setgid(Niemand) != 0 || ::setuid(Niemand) != 0)
+                throw std::runtime_error("another user");
+        }
+        if (::chmod(o.constData(), 0555) != 0)
+            throw std::runtime_error("chmod");
+    });
     ::chmod(o.constData(), 0755);
-    ASSERT_TRUE(ok) << zeilen;
     const QString meldung = fw::WithCause(
         StringUtils::ErsetzeText(DBAktualisieren::ResOrdnerSchreibgeschuetzt(), QDir::toNativeSeparators(ordner)),
         fw::SystemWords(EACCES));

@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/syscall.h>
 
 using namespace oeffnentest;
@@ -134,25 +135,11 @@ TEST_F(ZweiteInstanz, AFileWhoseLockCannotBeAskedIsRefusedWithItsNameAndTheCause
     const QString datei = NeueDatenbank(Pfad(QStringLiteral("Projects.rsd")));
     SchreibePref(3, datei);
     const QByteArray vorher = Bytes(datei);
-    static bool gefiltert = false;
-    testsupport::Installation ohneSperren(
-        [](std::string&) {
-            gefiltert = testsupport::Verweigere({{SYS_fcntl, F_OFD_SETLK}}, ENOLCK);
-        },
-        [this](std::string& aus) {
-            if (!gefiltert) {
-                aus += "no filter\n";
-                return;
-            }
-            aus += Oeffne() ? "quit\n" : "opened\n";
-            for (const QString& meldung : seam_.messages)
-                aus += meldung.toStdString() + "\n";
-        });
-    ASSERT_TRUE(ohneSperren.Bereit());
-    ohneSperren.Los();
-    std::string zeilen;
-    ASSERT_TRUE(ohneSperren.Ende(zeilen)) << zeilen;
-    if (zeilen == "no filter\n")
+    const std::string zeilen = OeffneAnderswo([] {
+        if (!testsupport::Verweigere({{SYS_fcntl, F_OFD_SETLK}}, ENOLCK))
+            throw std::runtime_error("no filter");
+    });
+    if (zeilen == "error: no filter\n")
         GTEST_SKIP() << "this system cannot refuse a system call";
     const QString meldung =
         fw::WithCause(StringUtils::ErsetzeText(DBAktualisieren::ResKeineSperre(), QDir::toNativeSeparators(datei)),

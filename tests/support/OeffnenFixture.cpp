@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "support/Installationen.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,22 @@ bool OeffnenTest::Oeffne()
         return true;
     }
     return false;
+}
+
+std::string OeffnenTest::OeffneAnderswo(const std::function<void()>& vorbereiten)
+{
+    testsupport::Installation kind([&](std::string&) { vorbereiten(); },
+                                   [this](std::string& aus) {
+                                       aus += Oeffne() ? "quit\n" : "opened\n";
+                                       for (const QString& meldung : seam_.messages)
+                                           aus += meldung.toStdString() + "\n";
+                                   });
+    // A preparation that failed ends the child before it is ready.
+    if (kind.Bereit())
+        kind.Los();
+    std::string zeilen;
+    kind.Ende(zeilen);
+    return zeilen;
 }
 
 QString NeueDatenbank(const QString& pfad)

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace oeffnentest {
 
 class OeffnenTest : public ::testing::Test {
@@ -31,6 +34,10 @@ protected:
                       qint64 port = 0, const QString& user = QString(), const QString& password = QString());
     // The start-up constructor; true when the start-up was ended by a quit.
     bool Oeffne();
+    // The same in a process of its own, made ready there first (another
+    // user, a system that refuses calls): "quit" or "opened", then each
+    // message shown, one a line; "error: " and why when the child failed.
+    std::string OeffneAnderswo(const std::function<void()>& vorbereiten);
 
     // Puts the program back to its start between the cases of one test.
     void GlobaleZuruecksetzen() { programm_.Neustart(); }
