@@ -45,9 +45,14 @@ std::unique_ptr<fw::Connection> KopiereDBServer::OeffneQuelle()
 {
     // The file of the database open before, when that was a local file.
     if (!GlobaleDaten::DatenbankPfad.isEmpty() && GlobaleDaten::DatenbankTyp == DBSchema::TypLokal) {
-        Hilfsroutinen::LoescheJournalDatei();
         const QFileInfo datei(GlobaleDaten::DatenbankPfad);
-        if (datei.isFile()) {
+        // The file is this instance's before its stale journal goes: the
+        // journal of a file another instance has open is no stale one.
+        if (datei.isFile())
+            quellSperre_ = DBAktualisieren::SperreDatei(datei.absoluteFilePath());
+        if (!datei.isFile() || quellSperre_)
+            Hilfsroutinen::LoescheJournalDatei();
+        if (quellSperre_) {
             if (auto conn = Verbinde(datei.absoluteFilePath(), quellSperre_))
                 return conn;
         }
