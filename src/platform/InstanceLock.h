@@ -32,7 +32,9 @@ namespace fw {
 // data, so a server that enforces byte-range locks (Windows) refuses no read
 // or write of SQLite's. A mount without locks ("nolock", "local_lock=all")
 // keeps it on one machine; a file system that offers none at all (ENOLCK)
-// makes Take fail, and the file is refused.
+// makes Take fail, and the file is refused. (Not flock: on NFS and SMB Linux
+// makes a flock a lock of the whole file on the server, under an owner of
+// its own, and there it would refuse SQLite's own locks of the process.)
 //
 // A file that does not exist yet has nothing to lock: Take gives a lock
 // without a file, and the one writer of whole files puts the new file in
