@@ -330,6 +330,7 @@ TEST_F(SemaphorStartTest, AMarkThatCannotBeWrittenIsToldAndTheUserDecides)
         EXPECT_EQ(beendet, antwort == CautionAnswer::Cancel);
         EXPECT_EQ(Seam().shown, antwort == CautionAnswer::Action ? QStringList({Mount, Caution(text), Eject})
                                                                  : QStringList({Mount, Caution(text)}));
+        ASSERT_FALSE(Seam().cautions.isEmpty());
         EXPECT_EQ(Seam().cautions.last().actionCaption, QStringLiteral("Start"));
         EXPECT_EQ(Bytes(SemaDatei()), vorher);
         EXPECT_EQ(Dateien(SemaOrdner()), QStringList{"Zolvo.sem"});
