@@ -139,7 +139,7 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
         // A refused statement ends the creation: what was made so far stays
         // on a server and is thrown away with the new file of a local one.
         Debug::DBErrorDebug(fehler, conn.GetEngine());
-        fw::Seam().MessageBox(fw::WithCause(ResAnlegeFehler(), Debug::Ursache(fehler)));
+        fw::Seam().MessageBox(fw::WithCause(ResAnlegeFehler(), Debug::Ursache(fehler).trimmed()));
         return false;
     }
     return true;

@@ -435,7 +435,11 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
              ServerDialog(s, u.ProgrammServer());
              return Ziel{};
          },
-         [] { return QStringList{DBSchema::ResAnlegeFehler()}; }},
+         // With the cause in the server's words.
+         [] {
+             return QStringList{fw::WithCause(DBSchema::ResAnlegeFehler(),
+                                              QStringLiteral("ERROR:  relation \"kategorien\" already exists"))};
+         }},
     };
 
     for (const Fall& f : faelle) {
