@@ -49,7 +49,8 @@ void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabel
 // Builds tables, keys, indexes, the initial data and the schema row on an
 // open connection, and saves the preference file when the settings object
 // exists. A refused statement ends it: the error goes to the debug log, the
-// message ResAnlegeFehler is shown, and the result is false.
+// message ResAnlegeFehler is shown with the cause (Debug::Ursache), and the
+// result is false.
 bool DBAnlegen(fw::Connection& conn, qint64 typ);
 
 // How the filling of a new database file ended.
@@ -72,8 +73,9 @@ using Fuellung = std::function<Fuellergebnis(fw::Connection& neu)>;
 // way (a failure, a filling that failed, an error, the program killed)
 // leaves an existing file as it was, and false is the result. A file or
 // folder that cannot be written, or a full disk, is told to the user as the
-// exports tell it. The file's instance lock is taken before anything touches
-// the path (DBAktualisieren::SperreDatei: a file another instance has open is
+// exports tell it; every way to false has told the user why. The file's
+// instance lock is taken before anything touches the path
+// (DBAktualisieren::SperreDatei: a file another instance has open is
 // refused, untouched) and passes to the new file as it takes the place; the
 // journals of an old file go aside with it and come back when the new file
 // cannot take its place. behalten, when given, keeps the lock for a caller

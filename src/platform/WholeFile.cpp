@@ -114,6 +114,22 @@ void RemoveLeftovers(const QString& target)
     }
 }
 
+// Gives the temporary file the target's name unless a file stands there: 0,
+// or the system's error (EEXIST for a file there).
+int RenameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system that cannot rename so: a new link fails as well when
+    // the name is taken.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
 // A sync the file system does not offer is no failure of the write.
 bool SyncFailed(int fd)
 {
@@ -126,29 +142,6 @@ bool Exists(const QString& path)
 {
     struct stat st {};
     return ::lstat(Native(path).constData(), &st) == 0;
-}
-
-// Renames without replacing: 0, EEXIST when a file stands at the new name,
-// or the system's error.
-int RenameNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray a = Native(from), b = Native(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
-        return errno;
-    // A file system that cannot (some network shares): a second name, which
-    // is never made over a file, then the first one gone.
-    if (::link(a.constData(), b.constData()) == 0) {
-        ::unlink(a.constData());
-        return 0;
-    }
-    if (errno == EEXIST)
-        return EEXIST;
-    // Nor links (a FAT stick): the rename, while the name is free.
-    if (Exists(to))
-        return EEXIST;
-    return ::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
 }
 
 // A database and what SQLite keeps beside it, moved aside together while a
@@ -198,7 +191,7 @@ public:
     {
         // The journals only with their database: beside another file they
         // would be played back into it.
-        if (file_ && RenameNoReplace(aside_, target_) != 0)
+        if (file_ && RenameNoReplace(Native(aside_), Native(target_)) != 0)
             return;
         file_ = false;
         for (const char* companion : moved_)
@@ -243,6 +236,10 @@ FileWritten WholeFileWriter::Open()
     const QByteArray target = Native(target_);
     std::optional<mode_t> rights;
     struct stat st {};
+    if (newOnly_ && ::lstat(target.constData(), &st) == 0) {
+        Fail(EEXIST);
+        return Result();
+    }
     if (::stat(target.constData(), &st) == 0) {
         // The old file must be one the user may replace: a protected file
         // in a folder open to writing stays protected.
@@ -413,8 +410,8 @@ FileWritten WholeFileWriter::Commit()
         }
     }
     int error = 0;
-    if ((held && !held->HasFile()) || (aside && aside->FileMoved()))
-        error = RenameNoReplace(temp_, target_);
+    if (newOnly_ || (held && !held->HasFile()) || (aside && aside->FileMoved()))
+        error = RenameNoReplace(Native(temp_), Native(target_));
     else if (::rename(Native(temp_).constData(), Native(target_).constData()) != 0)
         error = errno;
     if (error != 0) {

@@ -83,6 +83,10 @@ public:
     // The modification time the file is to have in place of the time of the
     // write.
     void SetModificationTime(const QDateTime& time) { modified_ = time; }
+    // The file is to be a new one, never put in place of another: Open() and
+    // Commit() fail with EEXIST when a file stands at the target, also one
+    // that another program put there in between.
+    void SetNewOnly() { newOnly_ = true; }
     // The target is a database: the journals SQLite keeps beside it go
     // aside with the old file while the new one takes its place, come back
     // with it when the new file cannot take the place, and go with it when
@@ -142,6 +146,7 @@ private:
     int error_ = 0;
     bool database_ = false;
     bool cancelled_ = false;
+    bool newOnly_ = false;
     bool complete_ = false;
     bool committed_ = false;
 };
