@@ -72,8 +72,10 @@ InstanceLock::Attempt InstanceLock::Take(const QString& databasePath)
         }
         const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
+            // No file there (nor can one be, where a file stands in the
+            // place of a folder on the way): nothing anyone could hold.
             const int error = errno;
-            if (error != ENOENT)
+            if (error != ENOENT && error != ENOTDIR)
                 return {nullptr, false, error};
             const QString key = PlaceKey(ResolvedPath(databasePath));
             if (std::shared_ptr<InstanceLock> held = Held(key))
