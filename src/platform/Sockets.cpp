@@ -216,14 +216,15 @@ void StreamSocket::disconnectFromHost()
 
 void StreamSocket::abort()
 {
-    schreiben_.clear();
-    schreibenAnfang_ = 0;
-    // What the system holds goes too: closed the usual way, it would keep
-    // offering it to a peer that takes nothing, for minutes.
-    if (fd_ >= 0) {
+    // While bytes wait here, what the system holds of them goes too: closed
+    // the usual way, it would keep offering it to a peer that takes nothing,
+    // for minutes. All handed over, it is delivered before the close.
+    if (fd_ >= 0 && bytesToWrite() > 0) {
         const linger sofort{1, 0};
         setsockopt(fd_, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
     }
+    schreiben_.clear();
+    schreibenAnfang_ = 0;
     Beende();
 }
 

@@ -65,8 +65,8 @@ public:
 
     // Reads nothing more, sends what is still to be written, then closes.
     void disconnectFromHost();
-    // Closes at once; what is still to be written, here or in the system,
-    // is dropped, and the peer sees a reset.
+    // Closes at once; what is still to be written is dropped, and with it
+    // what the system holds (the peer sees a reset).
     void abort();
 
 signals:

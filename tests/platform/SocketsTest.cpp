@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -220,12 +221,20 @@ TEST_F(SocketsTest, ReadingWaitsWhileThePeerDoesNotTakeWhatItIsSent)
     }));
 }
 
+// Also what the system holds goes: the peer sees a reset before it has read
+// anything, and the system offers it nothing more.
 TEST_F(SocketsTest, AbortDropsWhatIsStillToBeWritten)
 {
     socket_->write(Muster(8 * 1024 * 1024));
     socket_->abort();
     EXPECT_EQ(beendet_, 1);
     EXPECT_EQ(socket_->bytesToWrite(), 0);
+    EXPECT_TRUE(Warte(
+        [&] {
+            pollfd p{peer_, POLLRDHUP, 0};
+            return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+        },
+        2000));
     QByteArray empfangen;
     EXPECT_TRUE(Warte([&] { return !PeerLiest(empfangen); }));
     EXPECT_LT(empfangen.size(), 8 * 1024 * 1024);

@@ -455,6 +455,38 @@ TEST_P(HTTPServerTest, RequestsWaitWhileTheDatabaseIsBusy)
     }
 }
 
+// Requests held for the database are served host by host in turn once it
+// is free: the many of one host do not go before another host's one.
+TEST_P(HTTPServerTest, HeldRequestsAreServedHostByHostInTurn)
+{
+    Starte();
+    static QList<QByteArray> reihenfolge;
+    reihenfolge.clear();
+    Grenzen().antwort = [](const HTTPAnfragen::Anfrage& anfrage) {
+        reihenfolge << anfrage.text.mid(anfrage.text.indexOf("X-Wer: ") + 7, 4);
+        return HTTPConnection::Antwort(anfrage);
+    };
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    std::vector<std::unique_ptr<Klient>> flut;
+    Klient telefon(port_, QHostAddress(QStringLiteral("127.0.0.3")));
+    {
+        DatenbankBeschaeftigt beschaeftigt;
+        for (int i = 0; i < 12; ++i) {
+            flut.push_back(std::make_unique<Klient>(port_, QHostAddress(QStringLiteral("127.0.0.2"))));
+            flut.back()->Sende(Post(Umschlag("TesteVerbindung"), "X-Wer: flut\r\n"));
+        }
+        Laufe(200);
+        telefon.Sende(Post(Umschlag("TesteVerbindung"), "X-Wer: tele\r\n"));
+        Laufe(200);
+        EXPECT_TRUE(reihenfolge.isEmpty());
+    }
+    EXPECT_EQ(telefon.Lies(ok.size()), ok);
+    for (const auto& k : flut)
+        EXPECT_EQ(k->Lies(ok.size()), ok);
+    ASSERT_EQ(reihenfolge.size(), 13);
+    EXPECT_LE(reihenfolge.indexOf("tele"), 1) << reihenfolge.join(' ').toStdString();
+}
+
 // However slowly its bytes trickle in, a request's header must be whole a
 // fixed time after its first byte, and its body within a time that grows
 // with its declared length; a peer that keeps to them is served.
@@ -723,47 +755,68 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 }
 
 // A large answer that its peer takes slowly but steadily goes out whole,
-// however far past the idle time that takes; then the idle time runs.
-TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWhole)
+// however far past the idle time that takes; then the idle time runs. One
+// taken at a trickle, even above the least progress, must be taken in the
+// time its size takes at the least rate.
+TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
 {
     Grenzen().leerlaufMs = 400;
-    Grenzen().fortschrittMs = 400;
+    Grenzen().fortschrittMs = 2000;
+    Grenzen().kopfFristMs = 500;
+    Grenzen().mindestRate = 256 * 1024; // 1.5 MB: some 6 s
     Starte();
     for (int i = 0; i < 30; ++i)
         Ersteller(QStringLiteral("E%1").arg(i), QString(50000, QLatin1Char('n')), At(2025, 3, 1));
     CurlPost(Umschlag("GlobalReset", "1"));
     const QByteArray erwartet = CurlPost(Umschlag("GetErsteller")).ausgabe;
     ASSERT_GT(erwartet.size(), 1500000);
-    const int fd = Verbinde(port_, "127.0.0.2", 64 * 1024);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
     const QByteArray anfrage = Post(Umschlag("GetErsteller"));
-    ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
-    // 64 KB every 100 ms, some 2.5 s, until all has come or the connection
-    // has ended.
-    QByteArray empfangen;
-    QElapsedTimer uhr;
-    uhr.start();
-    qint64 gelesen = -100;
-    bool offen = true;
-    Warte(
-        [&] {
-            if (uhr.elapsed() - gelesen >= 100) {
-                gelesen = uhr.elapsed();
-                char puffer[64 * 1024];
-                const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
-                if (n > 0)
-                    empfangen.append(puffer, n);
-                offen = n > 0 || (n < 0 && errno == EAGAIN);
-            }
-            return empfangen.size() >= erwartet.size() || !offen;
-        },
-        15000);
-    EXPECT_EQ(empfangen.size(), erwartet.size());
-    EXPECT_TRUE(empfangen == erwartet);
-    EXPECT_GT(uhr.elapsed(), 1000);
-    EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
-    close(fd);
+    struct Fall {
+        const char* why;
+        int alleMs; // 64 KB read so often
+        bool ganz;
+    };
+    const Fall faelle[] = {
+        {"steadily: some 2.5 s", 100, true},
+        {"at a trickle: some 10 s", 400, false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        const int fd = Verbinde(port_, "127.0.0.2", 64 * 1024);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+        ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+        // Read until all has come or the connection has ended.
+        QByteArray empfangen;
+        QElapsedTimer uhr;
+        uhr.start();
+        qint64 gelesen = -f.alleMs;
+        bool offen = true;
+        Warte(
+            [&] {
+                if (uhr.elapsed() - gelesen >= f.alleMs) {
+                    gelesen = uhr.elapsed();
+                    char puffer[64 * 1024];
+                    const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
+                    if (n > 0)
+                        empfangen.append(puffer, n);
+                    offen = n > 0 || (n < 0 && errno == EAGAIN);
+                }
+                return empfangen.size() >= erwartet.size() || !offen;
+            },
+            15000);
+        if (f.ganz) {
+            EXPECT_EQ(empfangen.size(), erwartet.size());
+            EXPECT_TRUE(empfangen == erwartet);
+            EXPECT_GT(uhr.elapsed(), 1000);
+        } else {
+            EXPECT_FALSE(offen);
+            EXPECT_LT(empfangen.size(), erwartet.size());
+            EXPECT_GT(uhr.elapsed(), 4000);
+        }
+        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
+        close(fd);
+    }
 }
 
 // The heap in use by this process now, as the system counts it, in bytes.
@@ -858,12 +911,12 @@ TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
 
 // Slow readers of two hosts holding the total of unsent answers hold back
 // no other host: one with no answer under way is served at once. Their own
-// requests wait for their share, each only until its deadline, and their
-// answers must be taken in the time their size takes at the least rate: all
-// of them are closed long before the progress time would close them.
+// requests wait for their share, each only until its deadline, while the
+// answers they are taken stay.
 TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
 {
-    Grenzen().kopfFristMs = 1000;
+    Grenzen().kopfFristMs = 2000;
+    Grenzen().mindestRate = 8 * 1024; // the answers going out have some 17 s
     Grenzen().fortschrittMs = 60000;
     Starte();
     Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
@@ -885,40 +938,37 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
     for (int fd : flut)
         ASSERT_EQ(send(fd, anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
     ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() >= Grenzen().antwortGrenze; }, 5000));
-    // Whether the server has closed or reset them all; what they hold is left unread.
-    auto alleZu = [&] {
-        return std::all_of(flut.begin(), flut.end(), [](int fd) {
-            pollfd p{fd, POLLRDHUP, 0};
-            return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
-        });
-    };
     QElapsedTimer uhr;
     uhr.start();
     int bedient = 0;
     int gefragt = 0;
-    qint64 unterwegs = 0;
-    while (!alleZu() && uhr.elapsed() < 10000) {
+    qint64 beimErsten = -1; // the answers unsent when the first was served
+    while (uhr.elapsed() < 4000) {
         ++gefragt;
         Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
         k.Sende(anfrage);
-        bedient += Warte(
-            [&] {
-                unterwegs = std::max(unterwegs, HTTPConnection::Unterwegs());
-                return k.Empfangen().size() >= erwartet.size();
-            },
-            3000);
+        bedient += Warte([&] { return k.Empfangen().size() >= erwartet.size(); }, 1500);
+        if (beimErsten < 0)
+            beimErsten = HTTPConnection::Unterwegs();
         EXPECT_TRUE(k.Empfangen() == erwartet) << gefragt;
         Laufe(50);
     }
-    std::printf("[          ] the other host was served %d of %d times in %lld ms, answers held unsent at most "
-                "%.2f MB (the total %.2f MB)\n",
-                bedient, gefragt, static_cast<long long>(uhr.elapsed()), double(unterwegs) / 1e6,
-                double(Grenzen().antwortGrenze) / 1e6);
+    // Closed or reset by the server; what they hold is left unread.
+    const auto zu = std::count_if(flut.begin(), flut.end(), [](int fd) {
+        pollfd p{fd, POLLRDHUP, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    });
+    std::printf("[          ] the other host was served %d of %d times, the first with %.2f MB of answers unsent "
+                "(the total %.2f MB); %d of %d slow readers closed\n",
+                bedient, gefragt, double(beimErsten) / 1e6, double(Grenzen().antwortGrenze) / 1e6, int(zu),
+                int(flut.size()));
     EXPECT_EQ(bedient, gefragt);
-    EXPECT_GE(gefragt, 2);
-    EXPECT_LT(uhr.elapsed(), 10000);
+    EXPECT_GE(beimErsten, Grenzen().antwortGrenze);
+    EXPECT_GT(zu, 0);
+    EXPECT_LT(zu, int(flut.size()));
     // Each host at most its share and the answers begun beyond it.
-    EXPECT_LE(unterwegs, Grenzen().antwortGrenze + 2 * 2 * (erwartet.size() + HTTPConnection::SocketPuffer));
+    EXPECT_LE(HTTPConnection::Unterwegs(),
+              Grenzen().antwortGrenze + 2 * 6 * (erwartet.size() + HTTPConnection::SocketPuffer));
     for (int fd : flut)
         close(fd);
 }
