@@ -536,24 +536,33 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
     std::printf("ready\n");
     std::fflush(stdout);
     // Each connection has its turn once a second, the turns spread over the
-    // second (a busy one twice a second; a pipelining, slowly reading or
-    // changing one whenever the system takes more): it sends, or, when the
-    // server has closed it (or refused it), it is opened again.
+    // second in slices of 50 ms (a busy one twice a second; a pipelining,
+    // slowly reading or changing one in every slice, and a pipelining or
+    // changing one also whenever the system takes more): it sends, or, when
+    // the server has closed it (or refused it), it is opened again.
     const bool jedeRunde = art == Flut::Pipeline || art == Flut::LangsamLesen || art == Flut::Wechsel;
-    const long teile = art == Flut::Beschaeftigt ? 10 : 20;
-    for (long takt = 0;; ++takt) {
-        const size_t anfang = jedeRunde ? 0 : size_t(takt % teile) * alle.size() / size_t(teile);
-        const size_t ende = jedeRunde ? alle.size() : size_t(takt % teile + 1) * alle.size() / size_t(teile);
-        for (size_t i = anfang; i < ende; ++i) {
+    const long teile = art == Flut::LangsamLesen ? 2 : art == Flut::Beschaeftigt ? 10 : 20;
+    QElapsedTimer uhr;
+    uhr.start();
+    long letzte = -1;
+    for (;;) {
+        const long scheibe = long(uhr.elapsed() / 50);
+        const bool neu = scheibe != letzte;
+        letzte = scheibe;
+        const size_t anfang = jedeRunde ? 0 : size_t(scheibe % teile) * alle.size() / size_t(teile);
+        const size_t ende = jedeRunde ? alle.size() : size_t(scheibe % teile + 1) * alle.size() / size_t(teile);
+        for (size_t i = anfang; i < ende && (neu || art == Flut::Pipeline || art == Flut::Wechsel); ++i) {
             Verbindung& l = alle[i];
             if (l.fd < 0 && !Oeffne(l, port))
                 continue;
+            if (art == Flut::LangsamLesen && scheibe % teile != 0)
+                continue; // reads every 100 ms
             if (!Sende(art, l))
                 Schliesse(l);
         }
-        // A slowly reading one keeps to its pace, and reads in its turn.
+        // A slowly reading one reads in its turn only.
         if (art == Flut::LangsamLesen) {
-            poll(nullptr, 0, 100);
+            poll(nullptr, 0, int(50 - uhr.elapsed() % 50));
             continue;
         }
         // A pipelining connection never reads: that the server has closed it
@@ -562,7 +571,7 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
         const short ereignis = art == Flut::Pipeline || art == Flut::Wechsel ? POLLOUT : POLLIN;
         for (size_t i = 0; i < alle.size(); ++i)
             warten[i] = {alle[i].fd, ereignis, 0};
-        poll(warten.data(), warten.size(), art == Flut::Wechsel ? 1 : 50);
+        poll(warten.data(), warten.size(), art == Flut::Wechsel ? 1 : int(50 - uhr.elapsed() % 50));
         for (size_t i = 0; i < alle.size(); ++i) {
             Verbindung& l = alle[i];
             if (l.fd < 0 || !warten[i].revents)

@@ -156,8 +156,6 @@ void HTTPConnection::ZaehleUnterwegs()
     g_antwortende += int(konto_->unterwegs > 0) - int(vorher > 0);
 }
 
-// A group's share of the answers not taken yet: all that have answers
-// under way share the total equally, and none has more than half of it.
 qint64 HTTPConnection::Anteil()
 {
     return Grenzen().antwortGrenze / std::max(2, g_antwortende);

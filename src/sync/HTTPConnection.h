@@ -101,6 +101,11 @@ public:
     // Whether it can give way now: it is open and serves no request.
     bool KannWeichen() const;
     const std::shared_ptr<GruppenKonto>& Konto() const { return konto_; }
+    // The bytes of its answers not taken yet.
+    qint64 Unsent() const { return unterwegs_; }
+    // A group's share of the answers not taken yet: all that have answers
+    // under way share AntwortGrenze equally, none more than half of it.
+    static qint64 Anteil();
     // Gives way at once to a new connection.
     void Schliessen();
     // Ends the connection once its answers have gone: the request being
@@ -181,7 +186,6 @@ private:
     bool Belege(qint64 bytes);
     void Freigeben(qint64 bytes);
     void ZaehleUnterwegs();
-    static qint64 Anteil();
     void Fortschritt(qint64 bytes);
     void NeuesFenster();
     void SetzeFrist();

@@ -361,9 +361,43 @@ void HTTPServer::Entfernt(HTTPConnection* connection, const QString& gruppe, con
 
 void HTTPServer::PruefeFristen()
 {
-    // A connection closed here is deleted later: the list stays as it is.
+    // A connection closed here leaves the list: a copy is gone through.
     for (HTTPConnection* connection : std::vector<HTTPConnection*>(verbindungen_))
         connection->PruefeFrist();
+    while (HTTPConnection::Unterwegs() > Grenzen().antwortGrenze) {
+        HTTPConnection* opfer = Ueberhang();
+        if (!opfer)
+            break;
+        opfer->Schliessen();
+    }
+}
+
+HTTPConnection* HTTPServer::Ueberhang() const
+{
+    // Of the groups beyond their share with answers on more than one
+    // connection, the one holding the most; of it, the connection holding
+    // the most.
+    const qint64 anteil = HTTPConnection::Anteil();
+    qint64 meiste = 0;
+    HTTPConnection* opfer = nullptr;
+    for (const Belegung& belegung : gruppen_) {
+        if (belegung.konto->unterwegs <= std::max(anteil, meiste))
+            continue;
+        HTTPConnection* groesste = nullptr;
+        int mitAntworten = 0;
+        for (const std::vector<HTTPConnection*>& verbindungen : belegung.peers)
+            for (HTTPConnection* connection : verbindungen)
+                if (connection->Unsent() > 0 && connection->KannWeichen()) {
+                    ++mitAntworten;
+                    if (!groesste || connection->Unsent() > groesste->Unsent())
+                        groesste = connection;
+                }
+        if (mitAntworten > 1) {
+            meiste = belegung.konto->unterwegs;
+            opfer = groesste;
+        }
+    }
+    return opfer;
 }
 
 void HTTPServer::Wartet(HTTPConnection* connection)

@@ -62,7 +62,11 @@ class SocketSet;
 // are served from here once they may, those left for the next turn of the
 // event loop in the next turn, group by group in turn, and the connections'
 // time limits are checked from here, a few times a second while there are
-// connections (see HTTPConnection). Stopping ends every connection: a
+// connections (see HTTPConnection). So are the answers not taken yet: a
+// group with an answer under way builds no more beyond its share, and while
+// those of all pass AntwortGrenze (the shares shrink as more groups come),
+// the group holding the most beyond its share gives way, its connection
+// holding the most first, down to its last answer under way. Stopping ends every connection: a
 // request being served is answered first, the others are not served.
 //
 // The limits and the stand-ins of the tests are in HTTPServerForTests.
@@ -151,6 +155,7 @@ private:
     void NaechsteRunde();
     void Entfernt(HTTPConnection* connection, const QString& gruppe, const QString& peer);
     void PruefeFristen();
+    HTTPConnection* Ueberhang() const;
 
     fw::SocketSet* sockets_; // the connections' sockets, watched as one
     std::vector<HTTPConnection*> verbindungen_;

@@ -912,7 +912,8 @@ TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
 // Slow readers of two hosts holding the total of unsent answers hold back
 // no other host: one with no answer under way is served at once. Their own
 // requests wait for their share, each only until its deadline, while the
-// answers they are taken stay.
+// answers going out stay; and when more such hosts come, the first ones'
+// answers beyond their shrinking shares give way.
 TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
 {
     Grenzen().kopfFristMs = 2000;
@@ -966,9 +967,18 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
     EXPECT_GE(beimErsten, Grenzen().antwortGrenze);
     EXPECT_GT(zu, 0);
     EXPECT_LT(zu, int(flut.size()));
-    // Each host at most its share and the answers begun beyond it.
-    EXPECT_LE(HTTPConnection::Unterwegs(),
-              Grenzen().antwortGrenze + 2 * 6 * (erwartet.size() + HTTPConnection::SocketPuffer));
+    // Two more such hosts, one after the other: the shares shrink, and what
+    // the first ones hold beyond theirs gives way, so that the total is kept.
+    for (const char* von : {"127.0.0.5", "127.0.0.6"}) {
+        for (int i = 0; i < 6; ++i) {
+            flut.push_back(Verbinde(port_, von, 4096));
+            ASSERT_GE(flut.back(), 0);
+            ASSERT_EQ(send(flut.back(), anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
+        }
+        Laufe(500);
+    }
+    Laufe(500);
+    EXPECT_LE(HTTPConnection::Unterwegs(), Grenzen().antwortGrenze + 2 * erwartet.size());
     for (int fd : flut)
         close(fd);
 }
