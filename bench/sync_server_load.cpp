@@ -16,7 +16,7 @@
 //       --stall     sends a header announcing a body of 256 MB, then nothing;
 //       --pipeline  sends GetProjekte requests one after the other as fast as
 //                   the system takes them, and never reads an answer;
-//       --slowread  the same, reading 8 KB of the answers every 100 ms;
+//       --slowread  the same, reading 8 KB of the answers a second;
 //       --busy      sends a GET twice a second and reads its answer: never
 //                   still for a second;
 //       --churn     sends a GET once it is made and closes at once: a churn
@@ -495,7 +495,8 @@ bool Sende(Flut art, Verbindung& l)
     case Flut::Pipeline:
         return Pipeline(l);
     case Flut::LangsamLesen: {
-        // 8 KB a turn of 100 ms: an answer of 1 MB takes some 13 seconds.
+        // 8 KB a second: an answer of 1 MB would take two minutes, and is cut
+        // off at the time its size is given.
         char puffer[8192];
         const ssize_t n = recv(l.fd, puffer, sizeof puffer, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN))
@@ -541,7 +542,7 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
     // changing one also whenever the system takes more): it sends, or, when
     // the server has closed it (or refused it), it is opened again.
     const bool jedeRunde = art == Flut::Pipeline || art == Flut::LangsamLesen || art == Flut::Wechsel;
-    const long teile = art == Flut::LangsamLesen ? 2 : art == Flut::Beschaeftigt ? 10 : 20;
+    const long teile = art == Flut::Beschaeftigt ? 10 : 20;
     QElapsedTimer uhr;
     uhr.start();
     long letzte = -1;
@@ -556,7 +557,7 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
             if (l.fd < 0 && !Oeffne(l, port))
                 continue;
             if (art == Flut::LangsamLesen && scheibe % teile != 0)
-                continue; // reads every 100 ms
+                continue; // reads once a second
             if (!Sende(art, l))
                 Schliesse(l);
         }

@@ -16,8 +16,8 @@
 #    meanwhile, and while 1,024 connections from 64 peers announce a body of
 #    256 MB and send none of it (the clients stand for hosts of the network:
 #    the program counts every address of 127.0.0.0/8 as a peer of its own);
-# 4. the same while 128 connections of 8 peers pipeline GetProjekte and read
-#    their answers at 80 KB/s each, holding the total of unsent answers
+# 4. the same while 64 connections of 4 peers pipeline GetProjekte and read
+#    their answers at 8 KB/s each, holding the total of unsent answers
 #    (64 MB); while every place (1,024) is taken by connections of 64 peers
 #    that send a GET twice a second and read its answer, never still for a
 #    second; and under a churn of connections from 100 peers, each sending a
@@ -98,8 +98,9 @@ echo "rate: plain / server ${rate_ratio}x (median of $pairs pairs)"
 # 2. and 3. The program's rate while flooding connections are open, against
 #    its rate without them in the round before. The flooding clients open
 #    again at once what the server closes.
-flood_rounds() { # mode count per_address label pairs -> the median ratio; peaks, stalls (without
-                 # and with) and the MB of unsent answers in $work/peaks, stalls, unsent
+flood_rounds() { # mode count per_address label pairs [settle_s] -> the median ratio; peaks,
+                 # stalls (without and with) and the MB of unsent answers in $work/peaks,
+                 # stalls, unsent
   local ratios="" without with r peak stall_without stall unsent
   : >"$work/peaks"
   : >"$work/stalls"
@@ -116,7 +117,7 @@ flood_rounds() { # mode count per_address label pairs -> the median ratio; peaks
       sleep 0.1
     done
     grep -q '^ready' "$work/flood" || fail "the $1 connections did not open"
-    sleep 1 # each has sent a byte or two, or its requests
+    sleep "${6:-1}" # each has sent a byte or two, or its requests (and has its answers)
     with=$(rate "$server")
     unsent=$(control unsent)
     stall=$(control stall)
@@ -155,8 +156,8 @@ fi
 stalls() { # -> "without W ms, with X ms" (the longest of the rounds)
   awk '{if ($1 > w) w = $1; if ($2 > x) x = $2} END {printf "without %d ms, with %d ms", w, x}' "$work/stalls"
 }
-slowread_ratio=$(flood_rounds slowread 128 16 "8 peers" $flood_pairs)
-echo "rate while 128 slow readers from 8 peers hold the answer total ($(sort -g "$work/unsent" | head -n 1) MB" \
+slowread_ratio=$(flood_rounds slowread 64 16 "4 peers" $flood_pairs 4)
+echo "rate while 64 slow readers from 4 peers hold the answer total ($(sort -g "$work/unsent" | head -n 1) MB" \
      "unsent at least): ${slowread_ratio} of the rate without (median of $flood_pairs pairs);" \
      "longest event-loop stall $(stalls)"
 busy_ratio=$(flood_rounds busy 1024 16 "64 peers" $flood_pairs)
