@@ -96,10 +96,12 @@ void SchreibeAbschnitt(QIODevice& datei, const char* name, const QString& zeilen
 // The four tables of an exchange file, in the order they are imported.
 using Abschnitte = std::array<intern::Abschnitt, std::size(intern::AbschnittNamen)>;
 
-// Whether the tables stand one after the other as parts of the file: none
-// begins inside another, and what follows each (blanks and line ends aside)
-// is the end of the file, the complete-file marker or the next table, not
-// the rest of a row. A file written without the dialect's escaping (by an
+// Whether the tables stand one after the other as parts of the file: what
+// follows each (blanks and line ends aside) is the end of the file, the
+// complete-file marker or the next table, not the rest of a row, and no
+// table holds its own opening tag. (Then none begins inside another: the
+// tables after it would have to end, one after the other, right before its
+// closing tag.) A file written without the dialect's escaping (by an
 // older export, or by a writer that follows the dialect to the letter) whose
 // value held a table's closing tag has a table cut there, and one whose
 // value held a table's opening tag has that table begin there: both are
@@ -115,10 +117,6 @@ bool StehenHintereinander(QByteArrayView text, const Abschnitte& abschnitte)
         const QByteArray auf = '<' + QByteArray(intern::AbschnittNamen[i]) + '>';
         if (intern::FindeMarke(abschnitt.inhalt, auf).pos >= 0)
             return false;
-        for (const intern::Abschnitt& andere : abschnitte)
-            if (&andere != &abschnitt && andere.beginnt && andere.anfang >= abschnitt.anfang &&
-                andere.anfang < abschnitt.ende)
-                return false;
         qsizetype pos = abschnitt.ende;
         for (;;) {
             while (pos < text.size() &&

@@ -412,11 +412,12 @@ TEST_P(SyncDatei, AFileWhoseValueCutsOrBeginsATableIsRefusedWhole)
     EXPECT_EQ(Count("Ersteller"), 1);
 }
 
-// An export in the first pass of the hour the clocks repeat, a change in the
-// second pass (dated earlier on the wall clock), and then a changed export
-// and a Get after the first export's time: the change goes out in both. A
-// change dated before the repeated hour does not, but on a server database,
-// whose dates hold days, where every change of the baseline's day goes.
+// An export in the first pass of the hour the clocks repeat, changes in the
+// second pass (dated earlier on the wall clock; one in its very first
+// second), and then a changed export and a Get after the first export's
+// time: the changes go out in both. A change dated before the repeated hour
+// does not, but on a server database, whose dates hold days, where every
+// change of the baseline's day goes.
 TEST_P(SyncDatei, AChangeInTheSecondPassOfTheRepeatedHourGoesOut)
 {
     struct Fall {
@@ -424,6 +425,7 @@ TEST_P(SyncDatei, AChangeInTheSecondPassOfTheRepeatedHourGoesOut)
         QDate tag;
         qint64 exportUtc;     // in the first pass
         qint64 aenderungUtc;  // in the second pass, earlier on the wall clock
+        qint64 wechselUtc;    // the second pass's first second
         qint64 spaeterUtc;    // in the second pass, later on the wall clock
         QTime davor;          // before the repeated span
         const char* abgleich; // the export's wall-clock time
@@ -434,10 +436,10 @@ TEST_P(SyncDatei, AChangeInTheSecondPassOfTheRepeatedHourGoesOut)
     const Fall faelle[] = {
         // 03:00 summer time becomes 02:00 again: 02:00 to 02:59 come twice.
         {"Europe/Berlin", QDate(2024, 10, 27), utc(2024, 10, 27, 0, 40), utc(2024, 10, 27, 1, 20),
-         utc(2024, 10, 27, 1, 50), QTime(1, 50), "2024-10-27 02:40:00 +0000"},
+         utc(2024, 10, 27, 1, 0), utc(2024, 10, 27, 1, 50), QTime(1, 50), "2024-10-27 02:40:00 +0000"},
         // 02:00 summer time becomes 01:30: half an hour comes twice.
         {"Australia/Lord_Howe", QDate(2024, 4, 7), utc(2024, 4, 6, 14, 40), utc(2024, 4, 6, 15, 5),
-         utc(2024, 4, 6, 15, 20), QTime(1, 20), "2024-04-07 01:40:00 +0000"},
+         utc(2024, 4, 6, 15, 0), utc(2024, 4, 6, 15, 20), QTime(1, 20), "2024-04-07 01:40:00 +0000"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.zone);
@@ -453,15 +455,19 @@ TEST_P(SyncDatei, AChangeInTheSecondPassOfTheRepeatedHourGoesOut)
         e.id = QStringLiteral("P2");
         e.geaendert = QDateTime(f.tag, f.davor);
         Projekt(e);
+        e.id = QStringLiteral("P3");
+        Projekt(e);
         uhr(f.exportUtc);
         Exportiere(false);
 
-        uhr(f.aenderungUtc);
-        ASSERT_EQ(Programm().VorEin().GetLetztExportZeit().toSecsSinceEpoch(), f.exportUtc);
-        const QDateTime jetzt = Hilfsroutinen::GetDatumHeute();
-        ASSERT_LT(jetzt.time(), QDateTime::fromSecsSinceEpoch(f.exportUtc, Qt::LocalTime).time());
-        Db().SQLExecute(QStringLiteral("update Projekte set Titel = ?, Geaendert = ? where ID = ?"),
-                        {QStringLiteral("changed"), jetzt, QStringLiteral("P1")});
+        for (const auto& [id, sekunde] : {std::pair(QStringLiteral("P3"), f.wechselUtc), {"P1", f.aenderungUtc}}) {
+            uhr(sekunde);
+            ASSERT_EQ(Programm().VorEin().GetLetztExportZeit().toSecsSinceEpoch(), f.exportUtc);
+            const QDateTime jetzt = Hilfsroutinen::GetDatumHeute();
+            ASSERT_LT(jetzt.time(), QDateTime::fromSecsSinceEpoch(f.exportUtc, Qt::LocalTime).time());
+            Db().SQLExecute(QStringLiteral("update Projekte set Titel = ?, Geaendert = ? where ID = ?"),
+                            {QStringLiteral("changed"), jetzt, id});
+        }
 
         // The IDs and titles of the entries sent.
         auto gesendet = [](const QString& zeilen) {
@@ -471,7 +477,8 @@ TEST_P(SyncDatei, AChangeInTheSecondPassOfTheRepeatedHourGoesOut)
             eintraege.sort();
             return eintraege;
         };
-        const QStringList erwartet = IsServer() ? QStringList{"P1 changed", "P2 title"} : QStringList{"P1 changed"};
+        const QStringList erwartet =
+            IsServer() ? QStringList{"P1 changed", "P2 title", "P3 changed"} : QStringList{"P1 changed", "P3 changed"};
         uhr(f.spaeterUtc);
         EXPECT_EQ(gesendet(Abschnitt(QString::fromUtf8(Exportiere(false)), QStringLiteral("ProjekteTabelle"))),
                   erwartet);
