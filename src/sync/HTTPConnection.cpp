@@ -438,6 +438,13 @@ QByteArray HTTPConnection::BearbeiteParamter(const QByteArray& request)
         // UTF-8 is mended first, as decoding the request always mended it.
         const QByteArray befehl = fw::ValidUtf8(QByteArray::fromRawData(request.constData() + von, ende - von));
         LetztSyncRueck = intern::Synchronisiere(befehl).toUtf8();
+        // Only an answer that succeeded is repeated: the phone's retry of a
+        // command that failed (the database away, busy) runs it again.
+        if (LetztSyncRueck == Fehler) {
+            LetztSyncParameter.clear();
+            LetztSyncRueck.clear();
+            return QByteArray(Fehler);
+        }
         return LetztSyncRueck;
     }
     LetztSyncRueck = QByteArray(Fehler);

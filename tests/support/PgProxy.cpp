@@ -236,6 +236,25 @@ void PgProxy::Laufe()
     }
 }
 
+const char* BruchName(Bruch bruch)
+{
+    switch (bruch) {
+    case Bruch::Mitte:
+        return "broken midway";
+    case Bruch::Antwort:
+        return "the commit's answer lost";
+    case Bruch::AntwortGesperrt:
+        return "the commit's answer lost, the server then away";
+    }
+    return "";
+}
+
+void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte)
+{
+    relais.TrenneNachAntwort(bruch == Bruch::Mitte ? mitte : QByteArray("COMMIT"));
+    relais.Sperre(bruch == Bruch::AntwortGesperrt);
+}
+
 ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
 {
     const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());

@@ -76,6 +76,19 @@ private:
     std::vector<std::unique_ptr<Paar>> paare_;
 };
 
+// Where a test breaks the connection of work whose COMMIT may go unheard,
+// and what the program can know of the work then.
+enum class Bruch {
+    Mitte,           // at one of the work's statements: nothing is stored
+    Antwort,         // as the server answers the COMMIT: stored, and a new connection can ask
+    AntwortGesperrt, // the same, and no new connection reaches the server: asking fails
+};
+inline constexpr Bruch Brueche[] = {Bruch::Mitte, Bruch::AntwortGesperrt, Bruch::Antwort};
+const char* BruchName(Bruch bruch);
+// Sets the relay for the break; mitte is a text that one of the work's
+// statements carries (a value bound to it).
+void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte);
+
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former
 // connection comes back at its end.

@@ -238,6 +238,21 @@ TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
     EXPECT_EQ(Count("Geloescht"), 5);
 }
 
+// A command that failed is not repeated: after an outage (here the table it
+// writes gone for a while), the phone's identical retry is served.
+TEST_P(HTTPServerTest, TheRetryOfACommandThatFailedIsServed)
+{
+    Starte();
+    Db().SQLExecute(QStringLiteral("alter table Geloescht rename to Weg"));
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<Fehler>"));
+    Db().SQLExecute(QStringLiteral("alter table Weg rename to Geloescht"));
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
+    EXPECT_EQ(Count("Geloescht"), 1);
+    // Once it succeeded, it is repeated from the cache as before.
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
+    EXPECT_EQ(Count("Geloescht"), 1);
+}
+
 // Through the Get commands a value goes out as it is stored, unless it holds
 // a tag of the dialect or a reference its reader decodes: those go out as
 // references. A peer that keeps what it receives as it came reads every
