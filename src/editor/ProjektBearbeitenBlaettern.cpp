@@ -135,14 +135,17 @@ bool ProjektBearbeiten::AenderungenSichern()
     return true;
 }
 
-// The documents go with every step, but never under an entry that is gone;
-// all of them or, when one write fails, none.
+// The documents go with every step, but never under an entry that is gone:
+// the entry is held against another installation's deletion while they are
+// written. All of them or, when one write fails, none.
 void ProjektBearbeiten::DokumenteSichern()
 {
-    fw::Transaction transaktion(DBInterface::Datenbank());
-    if (DBInterface::DBAvailProjekteID(projektID_))
-        ui_.Dokumente->SchreibeListe();
-    transaktion.Commit();
+    DBInterface::DBWiederholt([this] {
+        fw::Transaction transaktion(DBInterface::Datenbank());
+        if (DBInterface::DBHaeltProjekt(projektID_))
+            ui_.Dokumente->SchreibeListe();
+        transaktion.Commit();
+    });
 }
 
 bool ProjektBearbeiten::SchrittSichern()

@@ -62,14 +62,14 @@ bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
 
 void ProjektBearbeiten::DBEinfuegen()
 {
-    {
+    DBInterface::DBWiederholt([this] {
         fw::Transaction transaktion(Db());
         Kaskade(StatusDaten::Anzahl - 1);
         DBInterface::DBInsProjekt(Werte());
         ui_.Dokumente->SchreibeListe();
         Debug::SchreibeDebug(QStringLiteral("Insert Projekte bearbeiten"));
         transaktion.Commit();
-    }
+    });
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     close();
@@ -78,16 +78,16 @@ void ProjektBearbeiten::DBEinfuegen()
 bool ProjektBearbeiten::DBAenderung()
 {
     bool geschrieben = false;
-    {
+    DBInterface::DBWiederholt([&] {
         fw::Transaction transaktion(Db());
         Kaskade(StatusDaten::Anzahl - 1);
-        if (DBInterface::DBUpdProjekt(Werte())) {
+        geschrieben = DBInterface::DBUpdProjekt(Werte());
+        if (geschrieben) {
             ui_.Dokumente->SchreibeListe();
             Debug::SchreibeDebug(QStringLiteral("Modify Projekte bearbeiten"));
-            geschrieben = true;
         }
         transaktion.Commit();
-    }
+    });
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
     if (!geschrieben)

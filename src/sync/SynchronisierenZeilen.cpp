@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <vector>
 
 namespace Synchronisieren {
 namespace {
@@ -270,6 +271,29 @@ QVariant Wert(Form form, QByteArrayView text, Datumswerte& daten)
     return QVariant();
 }
 
+// A row of the peer's with its ID's bytes, by which the rows are written.
+struct Gekommen {
+    QByteArray id;
+    QList<QByteArrayView> spalten;
+};
+
+// The rows of the right column count with an ID, in the order of the row
+// locks (DBInterface::Sperrfolge); a row that came twice keeps its place
+// after the first, and wins.
+std::vector<Gekommen> InSperrfolge(QByteArrayView zeilen, qsizetype anzahl)
+{
+    std::vector<Gekommen> gekommen;
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
+        if (spalten.size() != anzahl || spalten[0].isEmpty())
+            continue;
+        gekommen.push_back({intern::Demaskiere(Roh(spalten[0])), std::move(spalten)});
+    }
+    std::stable_sort(gekommen.begin(), gekommen.end(),
+                     [](const Gekommen& a, const Gekommen& b) { return a.id < b.id; });
+    return gekommen;
+}
+
 QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
 {
     if (zeilen.isEmpty())
@@ -279,11 +303,9 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
     Datumswerte daten;
-    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
-        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
-        if (spalten.size() != anzahl || spalten[0].isEmpty())
-            continue;
-        const QString id = AlsText(intern::Demaskiere(Roh(spalten[0])));
+    for (const Gekommen& zeile : InSperrfolge(zeilen, anzahl)) {
+        const QList<QByteArrayView>& spalten = zeile.spalten;
+        const QString id = AlsText(zeile.id);
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
@@ -368,6 +390,64 @@ qsizetype intern::GeloeschtAnzahl(QByteArrayView zeilen)
     return anzahl;
 }
 
+namespace {
+
+// An incoming deletion: the row's table and ID, and the deletion's time.
+struct Loeschung {
+    QDateTime datum;
+    QString id;
+    QString tabelle;
+    int rang;
+};
+
+// The deletions of the rows of three columns, in the order of the row locks:
+// table by table, then by ID; a row named twice keeps its place after the
+// first.
+std::vector<Loeschung> Loeschungen(QByteArrayView zeilen)
+{
+    std::vector<Loeschung> loeschungen;
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
+        if (spalten.size() != 3)
+            continue;
+        // The deletion's wall-clock digits, as an entry's dates keep theirs.
+        QDate tag;
+        QTime zeit;
+        const QDateTime datum =
+            intern::Wanduhr(spalten[0], tag, zeit) ? QDateTime(tag, zeit) : Hilfsroutinen::GetDatumUngueltig();
+        const QString tabelle = AlsText(intern::DemaskiereText(Roh(spalten[2])));
+        loeschungen.push_back(
+            {datum, AlsText(intern::DemaskiereText(Roh(spalten[1]))), tabelle, DBInterface::SperrRang(tabelle)});
+    }
+    std::stable_sort(loeschungen.begin(), loeschungen.end(), [](const Loeschung& a, const Loeschung& b) {
+        return a.rang != b.rang ? a.rang < b.rang : a.id.toUtf8() < b.id.toUtf8();
+    });
+    return loeschungen;
+}
+
+} // namespace
+
+void intern::SperreZeilen(QByteArrayView ersteller, QByteArrayView kategorien, QByteArrayView projekte,
+                          QByteArrayView geloescht)
+{
+    QStringList ids[3];
+    const QByteArrayView abschnitte[3] = {ersteller, kategorien, projekte};
+    const qsizetype spalten[3] = {qsizetype(std::size(ErstellerSpalten)), qsizetype(std::size(KategorienSpalten)),
+                                  qsizetype(std::size(ProjekteSpalten))};
+    for (int t = 0; t < 3; ++t) {
+        for (const Gekommen& zeile : InSperrfolge(abschnitte[t], spalten[t]))
+            ids[t] << AlsText(zeile.id);
+    }
+    for (const Loeschung& l : Loeschungen(geloescht)) {
+        if (l.rang < 3)
+            ids[l.rang] << l.id;
+    }
+    const QString tabellen[3] = {QLatin1String(Ersteller.name), QLatin1String(Kategorien.name),
+                                 QLatin1String(Projekte.name)};
+    for (int t = 0; t < 3; ++t)
+        DBInterface::DBSperreZeilen(tabellen[t], ids[t]);
+}
+
 QString intern::SetGeloescht(QByteArrayView zeilen)
 {
     const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
@@ -380,17 +460,10 @@ QString intern::SetGeloescht(QByteArrayView zeilen)
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
     fw::Transaction transaktion(intern::Datenbank());
-    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
-        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
-        if (spalten.size() != 3)
-            continue;
-        // The deletion's wall-clock digits, as an entry's dates keep theirs.
-        QDate tag;
-        QTime zeit;
-        const QDateTime datum =
-            intern::Wanduhr(spalten[0], tag, zeit) ? QDateTime(tag, zeit) : Hilfsroutinen::GetDatumUngueltig();
-        const QString id = AlsText(intern::DemaskiereText(Roh(spalten[1])));
-        const QString tabelle = AlsText(intern::DemaskiereText(Roh(spalten[2])));
+    for (const Loeschung& loeschung : Loeschungen(zeilen)) {
+        const QString& id = loeschung.id;
+        const QString& tabelle = loeschung.tabelle;
+        const QDateTime& datum = loeschung.datum;
         // A row deleted here meanwhile (by this installation or another one)
         // has its row in the log already; the deletion of a table the
         // program does not know is logged as it came.

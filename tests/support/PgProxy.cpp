@@ -17,7 +17,7 @@ namespace testsupport {
 
 namespace {
 
-enum Auftrag { Keiner = 0, AlleTrennen = 1, AlleHalten = 2, Ende = 3 };
+enum Auftrag { Keiner = 0, AlleTrennen = 1, AlleHalten = 2, Ende = 3, AlleStocken = 4 };
 
 // Closes with a TCP reset instead of the orderly end.
 void Zuruecksetzen(int fd)
@@ -142,6 +142,16 @@ void PgProxy::Sperre(bool an)
     sperre_ = an;
 }
 
+void PgProxy::Stocke(bool an)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stockt_ = an;
+    }
+    if (an)
+        Auftrag(AlleStocken);
+}
+
 void PgProxy::TrenneNachAntwort(const QByteArray& text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -176,6 +186,10 @@ void PgProxy::Laufe()
                     LassFallen(p->programm);
                     p->gehalten = true;
                 }
+                // Not polled any more: the sockets stay open, and the
+                // system answers for them.
+                if (art == AlleStocken && p->Offen())
+                    p->gehalten = true;
             }
             auftrag_ = Keiner;
             erledigt_.notify_all();
@@ -187,10 +201,19 @@ void PgProxy::Laufe()
             const int programm = accept4(lauscher_, nullptr, nullptr, SOCK_CLOEXEC);
             if (programm >= 0) {
                 ++verbindungen_;
-                bool gesperrt;
+                bool gesperrt, stockt;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     gesperrt = sperre_;
+                    stockt = stockt_;
+                }
+                if (stockt && !gesperrt) {
+                    // Taken and kept, never answered.
+                    auto p = std::make_unique<Paar>();
+                    p->programm = programm;
+                    p->gehalten = true;
+                    paare_.push_back(std::move(p));
+                    continue;
                 }
                 const int server = gesperrt ? -1 : socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
                 const sockaddr_in a = Adresse("127.0.0.1", serverPort_);

@@ -49,6 +49,13 @@ public:
     // While on, a new connection is reset as soon as it arrives: no server
     // can be reached.
     void Sperre(bool an);
+    // While on, nothing is relayed any more, neither on the open connections
+    // nor on new ones, which are taken and kept: the relay (a tunnel, a
+    // pooler) still holds every connection open, and its system acknowledges
+    // what the program sends and answers its keepalives, but no answer ever
+    // comes. What a connection stalled this way sends later is never passed
+    // on, also once it is off.
+    void Stocke(bool an);
     // The next statement whose text holds this text goes to the server as
     // usual; once the server answers it, the answer is dropped and the
     // connection reset.
@@ -69,8 +76,9 @@ private:
     std::thread faden_;
     std::mutex mutex_;
     std::condition_variable erledigt_;
-    int auftrag_ = 0; // 0: none, 1: reset all, 2: stall all, 3: stop
+    int auftrag_ = 0; // 0: none, 1: reset all, 2: let all go dead, 3: stop, 4: stall all
     bool sperre_ = false;
+    bool stockt_ = false;
     QByteArray falle_;
     std::atomic<int> verbindungen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
