@@ -67,8 +67,19 @@ void UnterSperre(const std::function<std::optional<double>(double gespeichert, d
         Hebe(maximum, geladen);
     if (const std::optional<double> wert = neu(gespeichert, geladen); wert && GlobaleDaten::VorEin)
         DBInterface::DBSpeichereUniqueID(WertText::AusZahl(*wert), stand.zeilen);
-    if (kurz)
+    if (!kurz)
+        return;
+    try {
         kurz->Commit();
+    } catch (fw::DatabaseError& fehler) {
+        // A commit of the step whose answer never came: stored or not, the
+        // IDs are handed out to no one (at most a gap), so for the caller,
+        // whose own work has not begun, the step failed on a lost
+        // connection, not on a commit of its own.
+        if (fehler.CommitOutcomeUnknown())
+            fehler.MarkConnectionLost(false);
+        throw;
+    }
 }
 
 } // namespace

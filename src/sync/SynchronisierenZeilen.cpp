@@ -271,27 +271,32 @@ QVariant Wert(Form form, QByteArrayView text, Datumswerte& daten)
     return QVariant();
 }
 
-// A row of the peer's with its ID's bytes, by which the rows are written.
+// A row of the peer's, cut into its columns, with its ID.
 struct Gekommen {
-    QByteArray id;
+    QString id;
     QList<QByteArrayView> spalten;
 };
 
-// The rows of the right column count with an ID, in the order of the row
-// locks (DBInterface::Sperrfolge); a row that came twice keeps its place
-// after the first, and wins.
-std::vector<Gekommen> InSperrfolge(QByteArrayView zeilen, qsizetype anzahl)
+// The rows of the right column count with an ID, in the order they came.
+std::vector<Gekommen> Gekommene(QByteArrayView zeilen, qsizetype anzahl)
 {
     std::vector<Gekommen> gekommen;
     for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
         QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
         if (spalten.size() != anzahl || spalten[0].isEmpty())
             continue;
-        gekommen.push_back({intern::Demaskiere(Roh(spalten[0])), std::move(spalten)});
+        gekommen.push_back({AlsText(intern::Demaskiere(Roh(spalten[0]))), std::move(spalten)});
     }
-    std::stable_sort(gekommen.begin(), gekommen.end(),
-                     [](const Gekommen& a, const Gekommen& b) { return a.id < b.id; });
     return gekommen;
+}
+
+QStringList IDs(const std::vector<Gekommen>& gekommen)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(gekommen.size()));
+    for (const Gekommen& zeile : gekommen)
+        ids << zeile.id;
+    return ids;
 }
 
 QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
@@ -303,9 +308,13 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
     Datumswerte daten;
-    for (const Gekommen& zeile : InSperrfolge(zeilen, anzahl)) {
+    const std::vector<Gekommen> gekommen = Gekommene(zeilen, anzahl);
+    // The stored rows are locked first, in the order of the row locks, and
+    // written in the order they came: a table sent back reads as it came.
+    DBInterface::DBSperreZeilen(QLatin1String(tabelle.name), IDs(gekommen));
+    for (const Gekommen& zeile : gekommen) {
         const QList<QByteArrayView>& spalten = zeile.spalten;
-        const QString id = AlsText(zeile.id);
+        const QString& id = zeile.id;
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
@@ -400,9 +409,7 @@ struct Loeschung {
     int rang;
 };
 
-// The deletions of the rows of three columns, in the order of the row locks:
-// table by table, then by ID; a row named twice keeps its place after the
-// first.
+// The deletions of the rows of three columns, in the order they came.
 std::vector<Loeschung> Loeschungen(QByteArrayView zeilen)
 {
     std::vector<Loeschung> loeschungen;
@@ -419,10 +426,20 @@ std::vector<Loeschung> Loeschungen(QByteArrayView zeilen)
         loeschungen.push_back(
             {datum, AlsText(intern::DemaskiereText(Roh(spalten[1]))), tabelle, DBInterface::SperrRang(tabelle)});
     }
-    std::stable_sort(loeschungen.begin(), loeschungen.end(), [](const Loeschung& a, const Loeschung& b) {
-        return a.rang != b.rang ? a.rang < b.rang : a.id.toUtf8() < b.id.toUtf8();
-    });
     return loeschungen;
+}
+
+// Locks the stored rows of the program's tables that the deletions name,
+// table by table in the order of the row locks.
+void SperreGeloeschte(const std::vector<Loeschung>& loeschungen, QStringList (&ids)[3])
+{
+    for (const Loeschung& l : loeschungen) {
+        if (l.rang < 3)
+            ids[l.rang] << l.id;
+    }
+    const char* const tabellen[3] = {Ersteller.name, Kategorien.name, Projekte.name};
+    for (int t = 0; t < 3; ++t)
+        DBInterface::DBSperreZeilen(QLatin1String(tabellen[t]), ids[t]);
 }
 
 } // namespace
@@ -434,18 +451,9 @@ void intern::SperreZeilen(QByteArrayView ersteller, QByteArrayView kategorien, Q
     const QByteArrayView abschnitte[3] = {ersteller, kategorien, projekte};
     const qsizetype spalten[3] = {qsizetype(std::size(ErstellerSpalten)), qsizetype(std::size(KategorienSpalten)),
                                   qsizetype(std::size(ProjekteSpalten))};
-    for (int t = 0; t < 3; ++t) {
-        for (const Gekommen& zeile : InSperrfolge(abschnitte[t], spalten[t]))
-            ids[t] << AlsText(zeile.id);
-    }
-    for (const Loeschung& l : Loeschungen(geloescht)) {
-        if (l.rang < 3)
-            ids[l.rang] << l.id;
-    }
-    const QString tabellen[3] = {QLatin1String(Ersteller.name), QLatin1String(Kategorien.name),
-                                 QLatin1String(Projekte.name)};
     for (int t = 0; t < 3; ++t)
-        DBInterface::DBSperreZeilen(tabellen[t], ids[t]);
+        ids[t] = IDs(Gekommene(abschnitte[t], spalten[t]));
+    SperreGeloeschte(Loeschungen(geloescht), ids);
 }
 
 QString intern::SetGeloescht(QByteArrayView zeilen)
@@ -460,7 +468,10 @@ QString intern::SetGeloescht(QByteArrayView zeilen)
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
     fw::Transaction transaktion(intern::Datenbank());
-    for (const Loeschung& loeschung : Loeschungen(zeilen)) {
+    const std::vector<Loeschung> loeschungen = Loeschungen(zeilen);
+    QStringList ids[3];
+    SperreGeloeschte(loeschungen, ids);
+    for (const Loeschung& loeschung : loeschungen) {
         const QString& id = loeschung.id;
         const QString& tabelle = loeschung.tabelle;
         const QDateTime& datum = loeschung.datum;

@@ -116,7 +116,9 @@ TEST_P(VorausIDs, WhileTheWorksTransactionIsOpenAnotherInstallationsNewIDComesAt
         Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel, Erstellt) values ('p1', 'Eins', ?)"),
                         {QDateTime(QDate(2020, 1, 1), QTime(12, 0))});
         Db().SQLExecute(QStringLiteral("insert into Dokumente (ID, MotherID, Art, Titel) values ('d1', 'p1', 1, 'D')"));
-        Db().SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Carl')"));
+        // The creators list deletes only while three or more remain.
+        Db().SQLExecute(
+            QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Carl'), ('c2', 'Anna'), ('c3', 'Bert')"));
         Db().SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k1', "
                                        "'N1', 'Top', 1, 'Alpha'), ('k2', 'N11', 'N1', 2, 'Eins')"));
         Db().SQLExecute(QStringLiteral("create trigger Halt before insert on %1 for each row execute function halte()")
@@ -139,11 +141,11 @@ TEST_P(VorausIDs, WhileTheWorksTransactionIsOpenAnotherInstallationsNewIDComesAt
         // the wait shows; an ID that did not wait comes in a few
         // milliseconds even on a loaded machine.
         constexpr int Geduld = 5000;
-        bool gekommen = false;
+        bool angehalten = false, gekommen = false;
         auto beobachter = Programm().ZweiteVerbindung();
         std::thread aufpasser([&] {
             const auto frist = Uhr::now() + std::chrono::seconds(60);
-            while (!WartetAufHalt(*beobachter) && Uhr::now() < frist)
+            while (!(angehalten = WartetAufHalt(*beobachter)) && Uhr::now() < frist)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             andere.Los();
             gekommen = andere.Bereit(Geduld);
@@ -157,6 +159,7 @@ TEST_P(VorausIDs, WhileTheWorksTransactionIsOpenAnotherInstallationsNewIDComesAt
         andere.Weiter();
         std::string zeilen;
         ASSERT_TRUE(andere.Ende(zeilen)) << zeilen;
+        EXPECT_TRUE(angehalten) << "the work never stopped at its first row";
         EXPECT_TRUE(gekommen) << "the ID waited for the work's transaction";
         EXPECT_LT(std::stoi(zeilen), 1000) << "ms";
         EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();

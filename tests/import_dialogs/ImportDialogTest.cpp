@@ -291,7 +291,8 @@ TEST_P(ImportDialogTest, AConnectionBrokenDuringTheImportIsToldAsItEnded)
         Programm().Seam().messages.clear();
         {
             testsupport::ProgrammUeberRelais relais;
-            relais.Relais().TrenneNachAntwort(fall.falle);
+            // The first COMMIT is that of the record IDs taken ahead.
+            relais.Relais().TrenneNachAntwort(fall.falle, fall.falle == "COMMIT" ? 2 : 1);
             relais.Relais().Sperre(fall.gesperrt);
             D().ImportiereVorschau();
         }

@@ -116,8 +116,9 @@ TEST_F(ServerConnection, AStatementNotMarkedToRunAgainFailsAndTheNextMarkedReadR
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_FALSE(fehler->CommitOutcomeUnknown());
         EXPECT_EQ(conn_
-                      ->SQLSelect(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"), {},
-                                  fw::RunAgain::Yes)
+                      ->SQLSelect(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and pid "
+                                                 "= pg_backend_pid()"),
+                                  {}, fw::RunAgain::Yes)
                       .Value(0)
                       .toLongLong(),
                   0);

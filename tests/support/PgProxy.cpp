@@ -152,10 +152,11 @@ void PgProxy::Stocke(bool an)
         Auftrag(AlleStocken);
 }
 
-void PgProxy::TrenneNachAntwort(const QByteArray& text)
+void PgProxy::TrenneNachAntwort(const QByteArray& text, int n)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     falle_ = text;
+    falleUebergehen_ = n - 1;
 }
 
 void PgProxy::Laufe()
@@ -243,7 +244,7 @@ void PgProxy::Laufe()
             }
             if (vomProgramm) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_)) {
+                if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_) && falleUebergehen_-- == 0) {
                     p.scharf = true;
                     falle_.clear();
                 }

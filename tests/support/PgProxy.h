@@ -56,10 +56,10 @@ public:
     // comes. What a connection stalled this way sends later is never passed
     // on, also once it is off.
     void Stocke(bool an);
-    // The next statement whose text holds this text goes to the server as
-    // usual; once the server answers it, the answer is dropped and the
-    // connection reset.
-    void TrenneNachAntwort(const QByteArray& text);
+    // The next statement whose text holds this text (the n-th from now)
+    // goes to the server as usual; once the server answers it, the answer
+    // is dropped and the connection reset.
+    void TrenneNachAntwort(const QByteArray& text, int n = 1);
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
 
@@ -80,6 +80,7 @@ private:
     bool sperre_ = false;
     bool stockt_ = false;
     QByteArray falle_;
+    int falleUebergehen_ = 0; // statements holding it that pass first
     std::atomic<int> verbindungen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
 };
