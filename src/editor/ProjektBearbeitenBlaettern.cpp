@@ -137,15 +137,19 @@ bool ProjektBearbeiten::AenderungenSichern()
 
 // The documents go with every step, but never under an entry that is gone:
 // the entry is held against another installation's deletion while they are
-// written. All of them or, when one write fails, none.
-void ProjektBearbeiten::DokumenteSichern()
+// written. All of them or, when one write fails, none. False when the entry
+// is gone.
+bool ProjektBearbeiten::DokumenteSichern()
 {
-    DBInterface::DBWiederholt([this] {
+    bool da = false;
+    DBInterface::DBWiederholt([&] {
         fw::Transaction transaktion(DBInterface::Datenbank());
-        if (DBInterface::DBHaeltProjekt(projektID_))
+        da = DBInterface::DBHaeltProjekt(projektID_);
+        if (da)
             ui_.Dokumente->SchreibeListe();
         transaktion.Commit();
     });
+    return da;
 }
 
 bool ProjektBearbeiten::SchrittSichern()
@@ -153,7 +157,12 @@ bool ProjektBearbeiten::SchrittSichern()
     return Gesichert([this] {
         if (!AenderungenSichern())
             return false;
-        DokumenteSichern();
+        // Deleted by another installation while the documents waited for
+        // it: as when the step found it gone.
+        if (!DokumenteSichern()) {
+            fw::Seam().MessageBox(ResProjektGeloescht());
+            return false;
+        }
         return true;
     });
 }
