@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -480,6 +481,36 @@ TEST_P(Container, ANewCategoryBelowOneAnotherInstallationDeletedIsNotStored)
         EXPECT_FALSE(Db().InTransaction());
         Seam().messages.clear();
     }
+}
+
+// "-" while another installation inserts a category below one of the rows
+// it deletes (holding that row, as "+" does, and committing a moment later):
+// the deletion waits for it and takes the new row with the others, so that
+// none is left below nothing.
+TEST_P(Container, ACategoryInsertedBelowTheDeletedTreeMeanwhileGoesWithIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a file has one writer at a time";
+    KategorienContainer container; // Alpha chosen
+    {
+        testsupport::SpaeterCommit einfuegen(
+            Programm().ZweiteVerbindung(),
+            {QStringLiteral("select ID from Kategorien where Nummer = 'N11' for key share"),
+             QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k-NX', 'NX', "
+                            "'N11', 3, 'neu')")},
+            std::chrono::milliseconds(500));
+        container.LoeschenKnopf(1)->click();
+        EXPECT_TRUE(einfuegen.Warte().isEmpty());
+    }
+    const auto zeilen = Kategorien();
+    for (const auto& [id, z] : zeilen) {
+        EXPECT_TRUE(
+            z.mutter == QLatin1String("Top") ||
+            std::any_of(zeilen.begin(), zeilen.end(), [&](const auto& m) { return m.second.nummer == z.mutter; }))
+            << id.toStdString() << " hangs below nothing";
+    }
+    EXPECT_TRUE(Geloescht().contains(QStringLiteral("Kategorien:k-NX")));
+    EXPECT_EQ(zeilen.size(), 7u) << "Beta's tree is left";
 }
 
 TEST_P(Container, LevelNamesShowWhatIsStoredAndAreStoredAllAtOnce)

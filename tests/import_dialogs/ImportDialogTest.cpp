@@ -272,15 +272,20 @@ TEST_P(ImportDialogTest, AConnectionBrokenDuringTheImportIsToldAsItEnded)
     struct Fall {
         const char* name;
         QByteArray falle; // the statement after whose answer the connection breaks
+        int welche;       // the first, second ... statement holding it
         bool gesperrt;    // no new connection reaches the server
         Stand stand;
         const char* anfang;
     };
-    // The dialog comes back after each but the last with its preview as it was.
+    // The dialog comes back after each but the last with its preview as it
+    // was. The first COMMIT is that of the record IDs taken ahead, before the
+    // import's own transaction.
     const Fall faelle[] = {
-        {"at a middle row", "row 600", false, Stand::Rueckgaengig, "The import was undone\r\r"},
-        {"after the commit, the server gone", "COMMIT", true, Stand::Unbekannt, "The import may be stored\r\r"},
-        {"after the commit", "COMMIT", false, Stand::Gespeichert, "The import is stored\r\r"},
+        {"at a middle row", "row 600", 1, false, Stand::Rueckgaengig, "The import was undone\r\r"},
+        {"after the commit of the IDs taken ahead", "COMMIT", 1, false, Stand::Rueckgaengig,
+         "The import was undone\r\r"},
+        {"after the commit, the server gone", "COMMIT", 2, true, Stand::Unbekannt, "The import may be stored\r\r"},
+        {"after the commit", "COMMIT", 2, false, Stand::Gespeichert, "The import is stored\r\r"},
     };
     for (int r = 1; r <= Anzahl; ++r)
         D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r));
@@ -291,8 +296,7 @@ TEST_P(ImportDialogTest, AConnectionBrokenDuringTheImportIsToldAsItEnded)
         Programm().Seam().messages.clear();
         {
             testsupport::ProgrammUeberRelais relais;
-            // The first COMMIT is that of the record IDs taken ahead.
-            relais.Relais().TrenneNachAntwort(fall.falle, fall.falle == "COMMIT" ? 2 : 1);
+            relais.Relais().TrenneNachAntwort(fall.falle, fall.welche);
             relais.Relais().Sperre(fall.gesperrt);
             D().ImportiereVorschau();
         }
