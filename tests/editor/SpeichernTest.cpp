@@ -427,7 +427,11 @@ TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKe
     Seam().messages.clear();
     QElapsedTimer uhr;
     uhr.start();
-    e.OK()->click();
+    {
+        // A wait without end fails the test after a minute.
+        testsupport::Notbremse bremse(relais->Relais(), std::chrono::seconds(60));
+        e.OK()->click();
+    }
     const qint64 dauer = uhr.elapsed();
     std::cout << "a silent relay failed the save after " << dauer << " ms" << std::endl;
     EXPECT_LT(dauer, 30000);

@@ -151,7 +151,12 @@ TEST_P(Gleichzeitig, DeleteBesideSetStatusOrIncomingDeletionsEndsWithoutADeadloc
             andere.Los();
             ok = ok && WarteAuf(*Programm().ZweiteVerbindung(), 1);
         }
-        fall.arbeit();
+        // The other installation's thread is joined, whatever the work does.
+        try {
+            fall.arbeit();
+        } catch (const std::exception& e) {
+            fehler_ << QString::fromUtf8(e.what());
+        }
         aufpasser.join();
         std::string zeilen;
         EXPECT_TRUE(andere.Ende(zeilen)) << zeilen;
@@ -189,7 +194,11 @@ TEST_P(Gleichzeitig, SetStatusThatLosesADeadlockRunsAgainAndSucceeds)
         }
     });
     Waehle({QStringLiteral("a"), QStringLiteral("b")});
-    Fenster().DatumSetzen()->ChooseMenuRow(4);
+    try {
+        Fenster().DatumSetzen()->ChooseMenuRow(4);
+    } catch (const std::exception& e) {
+        fehler_ << QString::fromUtf8(e.what());
+    }
     quer.join();
     EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(fehlerAndere.isEmpty()) << fehlerAndere.toStdString();

@@ -229,18 +229,24 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeiling)
         QElapsedTimer uhr;
         uhr.start();
         std::optional<fw::DatabaseError> fehler;
-        if (fall.commit) {
-            fw::Transaction t(conn);
-            conn.SQLExecute(QStringLiteral("insert into T values ('s', 1)"));
-            proxy.Stocke(true);
-            uhr.start();
-            fehler = Fehler([&] { t.Commit(); });
-        } else {
-            proxy.Stocke(true);
-            uhr.start();
-            fehler = Fehler([&] { fall.arbeit(conn); });
+        qint64 dauer = 0;
+        {
+            // A wait without end fails the test after a minute.
+            Notbremse bremse(proxy, std::chrono::seconds(60));
+            if (fall.commit) {
+                fw::Transaction t(conn);
+                conn.SQLExecute(QStringLiteral("insert into T values ('s', 1)"));
+                proxy.Stocke(true);
+                uhr.start();
+                fehler = Fehler([&] { t.Commit(); });
+            } else {
+                proxy.Stocke(true);
+                uhr.start();
+                fehler = Fehler([&] { fall.arbeit(conn); });
+            }
+            dauer = uhr.elapsed();
         }
-        const qint64 dauer = uhr.elapsed();
+        proxy.Sperre(false);
         ASSERT_TRUE(fehler.has_value());
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_EQ(fehler->CommitOutcomeUnknown(), fall.commit);

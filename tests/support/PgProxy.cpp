@@ -260,6 +260,28 @@ void PgProxy::Laufe()
     }
 }
 
+Notbremse::Notbremse(PgProxy& relais, std::chrono::seconds frist)
+{
+    faden_ = std::thread([this, &relais, frist] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (ende_.wait_for(lock, frist, [this] { return fertig_; }))
+            return;
+        relais.Sperre(true);
+        relais.Stocke(false);
+        relais.Trenne();
+    });
+}
+
+Notbremse::~Notbremse()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fertig_ = true;
+    }
+    ende_.notify_one();
+    faden_.join();
+}
+
 ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
 {
     const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());

@@ -20,6 +20,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,24 @@ private:
     int falleUebergehen_ = 0; // statements holding it that pass first
     std::atomic<int> verbindungen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
+};
+
+// For its scope a guard of a wait that must end: should the work still wait
+// after the time given, the relay turns new connections away and resets
+// the open ones, so that a test whose wait would never end fails instead of
+// hanging.
+class Notbremse {
+public:
+    Notbremse(PgProxy& relais, std::chrono::seconds frist);
+    ~Notbremse();
+    Notbremse(const Notbremse&) = delete;
+    Notbremse& operator=(const Notbremse&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ende_;
+    bool fertig_ = false;
+    std::thread faden_;
 };
 
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
