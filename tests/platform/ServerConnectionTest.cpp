@@ -343,6 +343,28 @@ TEST_F(ServerConnection, AStatementOnADeadPathFailsWithinTheConnectionsTimeouts)
     EXPECT_LT(sekunden, 30);
 }
 
+// The time a read takes to fail with the program's own time-outs, making
+// the connection anew included, on a path that went dead and on a relay
+// that fell silent, while no new connection is answered either: run by hand
+// with --gtest_also_run_disabled_tests.
+TEST_F(ServerConnection, DISABLED_WithTheProgramsTimeoutsADeadOrSilentPathEndsWithTheReconnect)
+{
+    for (const bool tot : {true, false}) {
+        PgProxy proxy(PgMaintenanceParams());
+        fw::PostgreSQLConnection conn(proxy.Ueber(datenbank_->Params()));
+        ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+        if (tot)
+            proxy.Halte();
+        proxy.Stocke(true);
+        QElapsedTimer uhr;
+        uhr.start();
+        const auto fehler =
+            Fehler([&] { conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes); });
+        std::cout << (tot ? "dead path: " : "silent relay: ") << double(uhr.elapsed()) / 1000.0
+                  << " s: " << (fehler ? fehler->Message().toStdString() : std::string("no error")) << std::endl;
+    }
+}
+
 // The time a dead path took to fail with the system's defaults (no
 // keepalive or user time-out of the connection's own), bounded: run by
 // hand with --gtest_also_run_disabled_tests.
