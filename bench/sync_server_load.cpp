@@ -6,7 +6,8 @@
 //     a plain server doing the same work by hand, and a control port; each
 //     on a free port. Prints "ports <server> <plain> <control>" and runs
 //     until it is terminated.
-//   bench_sync_server_load --slow|--stall|--pipeline PORT COUNT PER_ADDRESS
+//   bench_sync_server_load --slow|--stall|--pipeline|--slowread|--busy|--churn
+//                          PORT COUNT PER_ADDRESS
 //     Holds COUNT connections to 127.0.0.1:PORT open, PER_ADDRESS from each
 //     of 127.0.0.2, 127.0.0.3, ..., each opened again as soon as the server
 //     closes it. Prints "ready" once all are open and runs until it is
@@ -14,7 +15,12 @@
 //       --slow      sends one byte of a request header a second;
 //       --stall     sends a header announcing a body of 256 MB, then nothing;
 //       --pipeline  sends GetProjekte requests one after the other as fast as
-//                   the system takes them, and never reads an answer.
+//                   the system takes them, and never reads an answer;
+//       --slowread  the same, reading 8 KB of the answers a second;
+//       --busy      sends a GET twice a second and reads its answer: never
+//                   still for a second;
+//       --churn     sends a GET once it is made and closes at once: a churn
+//                   of connections as fast as the server takes them.
 //
 // The database holds the program's initial rows and 3,000 short entries, so
 // that GetProjekte has an answer of about 1 MB.
@@ -31,10 +37,12 @@
 // so that the two differ in their serving only.
 //
 // The control port answers GET /reset (deletes the creators the large
-// request stores, empties the program's repeat cache and takes the heap in
-// use as the base of the next peak), GET /peak (the heap's peak above that
-// base, in MB), GET /held (the heap held above it now, in MB) and GET /stored
-// (the length of the large request's stored name, -1 for none).
+// request stores, empties the program's repeat cache, takes the heap in use
+// as the base of the next peak and starts the longest stall anew), GET /peak
+// (the heap's peak above that base, in MB), GET /held (the heap held above it
+// now, in MB), GET /stored (the length of the large request's stored name, -1
+// for none), GET /stall (the longest time in ms the event loop has not come
+// round since) and GET /unsent (the program's answers not taken yet, in MB).
 #include "Eintraege.h"
 #include "HeapZaehler.h"
 #include "Zerlegen.h"
@@ -45,11 +53,14 @@
 #include "platform/Sockets.h"
 #include "platform/Transaction.h"
 #include "sync/HTTPServer.h"
+#include "sync/HTTPServerForTests.h"
 #include "sync/Synchronisieren.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -203,6 +214,9 @@ public:
             auto* puffer = new QByteArray;
             QObject::connect(socket, &fw::StreamSocket::readyRead, socket,
                              [this, socket, puffer] { Lies(socket, *puffer); });
+            // A peer that ends its sending has its answers, then the close.
+            QObject::connect(socket, &QIODevice::readChannelFinished, socket,
+                             [socket] { socket->disconnectFromHost(); });
             QObject::connect(socket, &fw::StreamSocket::disconnected, socket, [socket, puffer] {
                 delete puffer;
                 socket->deleteLater();
@@ -290,6 +304,12 @@ class Steuerung {
 public:
     Steuerung()
     {
+        // The longest the event loop has not come round: a timer that
+        // should run every 2 ms, and the longest gap between its runs.
+        uhr_.start();
+        takt_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&takt_, &QTimer::timeout, &takt_, [this] { laengste_ = std::max(laengste_, uhr_.restart()); });
+        takt_.start(2);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -314,8 +334,13 @@ private:
             Synchronisieren::LetztSyncRueck.clear();
             basis_ = heap::aktuell;
             heap::SpitzeZuruecksetzen();
+            laengste_ = 0;
             return "ok";
         }
+        if (anfrage.startsWith("GET /stall"))
+            return QByteArray::number(laengste_);
+        if (anfrage.startsWith("GET /unsent"))
+            return QByteArray::number(double(HTTPConnection::Unterwegs()) / (1024.0 * 1024.0), 'f', 1);
         if (anfrage.startsWith("GET /peak"))
             return QByteArray::number(heap::SpitzeMB(basis_), 'f', 1);
         if (anfrage.startsWith("GET /stored")) {
@@ -331,6 +356,9 @@ private:
 
     QTcpServer server_;
     size_t basis_ = 0;
+    QTimer takt_;
+    QElapsedTimer uhr_;
+    qint64 laengste_ = 0;
 };
 
 int Gastgeber(int argc, char** argv)
@@ -356,7 +384,7 @@ int Gastgeber(int argc, char** argv)
 
     // The clients, on addresses of 127.0.0.0/8, stand for hosts of the
     // network: wrk for a phone, the flooding ones for other hosts.
-    HTTPServer::LoopbackEinPeer = false;
+    HTTPServerForTests::werte.loopbackEineGruppe = false;
     HTTPServer server;
     if (!server.Listen(0)) {
         std::fprintf(stderr, "the sync server does not listen\n");
@@ -379,12 +407,13 @@ int Gastgeber(int argc, char** argv)
 
 // ---------------------------------------------------------------- flooding clients
 
-enum class Flut { Langsam, Stau, Pipeline };
+enum class Flut { Langsam, Stau, Pipeline, LangsamLesen, Beschaeftigt, Wechsel };
 
 struct Verbindung {
     int fd = -1;
     in_addr_t von = 0;
     size_t gesendet = 0;
+    bool verbunden = false; // the system has completed it
 };
 
 const char LangsamerKopf[] = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
@@ -392,6 +421,7 @@ const char LangsamerKopf[] = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
 const char StauKopf[] = "POST / HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n";
 // 63 bytes with an answer of about 1 MB.
 const char GetProjekte[] = "POST / HTTP/1.1\r\nContent-Length: 24\r\n\r\n<ZVX><GetProjekte></ZVX>";
+const char Get[] = "GET / HTTP/1.1\r\n\r\n";
 
 bool Oeffne(Verbindung& l, quint16 port)
 {
@@ -415,6 +445,7 @@ bool Oeffne(Verbindung& l, quint16 port)
         return false;
     }
     l.gesendet = 0;
+    l.verbunden = false;
     return true;
 }
 
@@ -424,8 +455,25 @@ void Schliesse(Verbindung& l)
     l.fd = -1;
 }
 
-// One turn of a connection: what its kind sends now. False when the server
-// has closed it.
+// Sends what the system takes of many requests one after the other; false
+// when the connection has ended.
+bool Pipeline(Verbindung& l)
+{
+    static const QByteArray viele = QByteArray(GetProjekte).repeated(1000);
+    for (;;) {
+        const size_t anfang = l.gesendet % size_t(viele.size());
+        const ssize_t n =
+            send(l.fd, viele.constData() + anfang, size_t(viele.size()) - anfang, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            l.gesendet += size_t(n);
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN);
+    }
+}
+
+// One turn of a connection: what its kind sends (and reads) now. False when
+// the server has closed it.
 bool Sende(Flut art, Verbindung& l)
 {
     switch (art) {
@@ -444,19 +492,25 @@ bool Sende(Flut art, Verbindung& l)
         }
         return true;
     }
-    case Flut::Pipeline: {
-        static const QByteArray viele = QByteArray(GetProjekte).repeated(1000);
-        for (;;) {
-            const size_t anfang = l.gesendet % size_t(viele.size());
-            const ssize_t n =
-                send(l.fd, viele.constData() + anfang, size_t(viele.size()) - anfang, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                l.gesendet += size_t(n);
-                continue;
-            }
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN);
-        }
+    case Flut::Pipeline:
+        return Pipeline(l);
+    case Flut::LangsamLesen: {
+        // 8 KB a second: an answer of 1 MB would take two minutes, and is cut
+        // off at the time its size is given.
+        char puffer[8192];
+        const ssize_t n = recv(l.fd, puffer, sizeof puffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN))
+            return false;
+        return Pipeline(l);
     }
+    case Flut::Beschaeftigt:
+        send(l.fd, Get, sizeof Get - 1, MSG_NOSIGNAL);
+        return true;
+    case Flut::Wechsel:
+        // Once it is made: a request, and the close.
+        if (l.verbunden)
+            send(l.fd, Get, sizeof Get - 1, MSG_NOSIGNAL);
+        return !l.verbunden;
     }
     return true;
 }
@@ -483,31 +537,51 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
     std::printf("ready\n");
     std::fflush(stdout);
     // Each connection has its turn once a second, the turns spread over the
-    // second (a pipelining one whenever the system takes more): it sends, or,
-    // when the server has closed it (or refused it), it is opened again.
-    for (long takt = 0;; ++takt) {
-        const size_t anfang = art == Flut::Pipeline ? 0 : size_t(takt % 20) * alle.size() / 20;
-        const size_t ende = art == Flut::Pipeline ? alle.size() : size_t(takt % 20 + 1) * alle.size() / 20;
-        for (size_t i = anfang; i < ende; ++i) {
+    // second in slices of 50 ms (a busy one twice a second; a pipelining,
+    // slowly reading or changing one in every slice, and a pipelining or
+    // changing one also whenever the system takes more): it sends, or, when
+    // the server has closed it (or refused it), it is opened again.
+    const bool jedeRunde = art == Flut::Pipeline || art == Flut::LangsamLesen || art == Flut::Wechsel;
+    const long teile = art == Flut::Beschaeftigt ? 10 : 20;
+    QElapsedTimer uhr;
+    uhr.start();
+    long letzte = -1;
+    for (;;) {
+        const long scheibe = long(uhr.elapsed() / 50);
+        const bool neu = scheibe != letzte;
+        letzte = scheibe;
+        const size_t anfang = jedeRunde ? 0 : size_t(scheibe % teile) * alle.size() / size_t(teile);
+        const size_t ende = jedeRunde ? alle.size() : size_t(scheibe % teile + 1) * alle.size() / size_t(teile);
+        for (size_t i = anfang; i < ende && (neu || art == Flut::Pipeline || art == Flut::Wechsel); ++i) {
             Verbindung& l = alle[i];
             if (l.fd < 0 && !Oeffne(l, port))
                 continue;
+            if (art == Flut::LangsamLesen && scheibe % teile != 0)
+                continue; // reads once a second
             if (!Sende(art, l))
                 Schliesse(l);
         }
+        // A slowly reading one reads in its turn only.
+        if (art == Flut::LangsamLesen) {
+            poll(nullptr, 0, int(50 - uhr.elapsed() % 50));
+            continue;
+        }
         // A pipelining connection never reads: that the server has closed it
-        // shows as a hang-up or an error.
-        const short ereignis = art == Flut::Pipeline ? POLLOUT : POLLIN;
+        // shows as a hang-up or an error. A changing one waits for its
+        // connection to be made.
+        const short ereignis = art == Flut::Pipeline || art == Flut::Wechsel ? POLLOUT : POLLIN;
         for (size_t i = 0; i < alle.size(); ++i)
             warten[i] = {alle[i].fd, ereignis, 0};
-        poll(warten.data(), warten.size(), 50);
+        poll(warten.data(), warten.size(), art == Flut::Wechsel ? 1 : int(50 - uhr.elapsed() % 50));
         for (size_t i = 0; i < alle.size(); ++i) {
             Verbindung& l = alle[i];
             if (l.fd < 0 || !warten[i].revents)
                 continue;
-            char muell[256];
-            if (art == Flut::Pipeline ? (warten[i].revents & (POLLERR | POLLHUP)) != 0
-                                      : recv(l.fd, muell, sizeof muell, 0) <= 0)
+            char muell[4096];
+            if (art == Flut::Wechsel)
+                l.verbunden = true;
+            else if (art == Flut::Pipeline ? (warten[i].revents & (POLLERR | POLLHUP)) != 0
+                                           : recv(l.fd, muell, sizeof muell, 0) <= 0)
                 Schliesse(l);
         }
     }
@@ -519,13 +593,16 @@ int main(int argc, char** argv)
 {
     // A thousand slow connections on one side, as many held on the other.
     fw::EnsureDescriptorLimit(4096);
-    const std::pair<const char*, Flut> arten[] = {
-        {"--slow", Flut::Langsam}, {"--stall", Flut::Stau}, {"--pipeline", Flut::Pipeline}};
+    const std::pair<const char*, Flut> arten[] = {{"--slow", Flut::Langsam},      {"--stall", Flut::Stau},
+                                                  {"--pipeline", Flut::Pipeline}, {"--slowread", Flut::LangsamLesen},
+                                                  {"--busy", Flut::Beschaeftigt}, {"--churn", Flut::Wechsel}};
     for (const auto& [name, art] : arten)
         if (argc == 5 && std::strcmp(argv[1], name) == 0)
             return Fluten(art, quint16(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER | --slow|--stall|--pipeline PORT COUNT PER_ADDRESS\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s FOLDER | --slow|--stall|--pipeline|--slowread|--busy|--churn PORT COUNT PER_ADDRESS\n",
+                     argv[0]);
         return 2;
     }
     return Gastgeber(argc, argv);

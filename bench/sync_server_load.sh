@@ -16,14 +16,22 @@
 #    meanwhile, and while 1,024 connections from 64 peers announce a body of
 #    256 MB and send none of it (the clients stand for hosts of the network:
 #    the program counts every address of 127.0.0.0/8 as a peer of its own);
-# 4. the largest request: one SetErsteller whose body is the size the program
+# 4. the same while 64 connections of 4 peers pipeline GetProjekte and read
+#    their answers at 8 KB/s each, holding the total of unsent answers
+#    (64 MB); while every place (1,024) is taken by connections of 64 peers
+#    that send a GET twice a second and read its answer, never still for a
+#    second; and under a churn of connections from 100 peers, each sending a
+#    GET and closing as soon as it is made. Each with the longest time the
+#    program's event loop did not come round, without and with them;
+# 5. the largest request: one SetErsteller whose body is the size the program
 #    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), time and peak
 #    heap, plain against program; both must store the same row.
 # Fails on an error reply, a socket error (a client locked out), a row not
 # stored, or a peak heap above 256 MB while answers wait for pipelining
 # clients; with ZOLVO_LOAD_STRICT=1 (a measuring run) also on the program
 # serving below half the plain server's rate, or below half its own rate while
-# the slow, pipelining or stalling connections are open.
+# the slow, pipelining, stalling, slowly reading, busy or changing connections
+# are open.
 #   bench/sync_server_load.sh build/bench_sync_server_load
 #   ZOLVO_LOAD_STRICT=1 bench/sync_server_load.sh build/bench_sync_server_load
 set -euo pipefail
@@ -90,11 +98,17 @@ echo "rate: plain / server ${rate_ratio}x (median of $pairs pairs)"
 # 2. and 3. The program's rate while flooding connections are open, against
 #    its rate without them in the round before. The flooding clients open
 #    again at once what the server closes.
-flood_rounds() { # mode count per_address label pairs -> the median ratio; peaks in $work/peaks
-  local ratios="" without with r peak
+flood_rounds() { # mode count per_address label pairs [settle_s] -> the median ratio; peaks,
+                 # stalls (without and with) and the MB of unsent answers in $work/peaks,
+                 # stalls, unsent
+  local ratios="" without with r peak stall_without stall unsent
   : >"$work/peaks"
+  : >"$work/stalls"
+  : >"$work/unsent"
   for round in $(seq 1 "$5"); do
+    control reset >/dev/null
     without=$(rate "$server")
+    stall_without=$(control stall)
     control reset >/dev/null
     "$host" "--$1" "$server" "$2" "$3" >"$work/flood" &
     slow_pid=$!
@@ -103,14 +117,19 @@ flood_rounds() { # mode count per_address label pairs -> the median ratio; peaks
       sleep 0.1
     done
     grep -q '^ready' "$work/flood" || fail "the $1 connections did not open"
-    sleep 1 # each has sent a byte or two, or its requests
+    sleep "${6:-1}" # each has sent a byte or two, or its requests (and has its answers)
     with=$(rate "$server")
+    unsent=$(control unsent)
+    stall=$(control stall)
     kill "$slow_pid"; wait "$slow_pid" 2>/dev/null || true; slow_pid=""
     peak=$(control peak)
     echo "$peak" >>"$work/peaks"
+    echo "$stall_without $stall" >>"$work/stalls"
+    echo "$unsent" >>"$work/unsent"
     r=$(ratio "$with" "$without")
     echo "pair $round: without $without requests/s, with $2 $1 connections from $4 $with requests/s," \
-         "with / without $r, peak heap meanwhile $peak MB" >&2
+         "with / without $r, peak heap meanwhile $peak MB, answers unsent $unsent MB," \
+         "longest event-loop stall without $stall_without ms, with $stall ms" >&2
     ratios="$ratios $r"
   done
   median <<<"$ratios"
@@ -132,7 +151,23 @@ if awk -v p="$pipe_peak" 'BEGIN {exit !(p > 256)}'; then
   fail "the answers waiting for clients that do not read took more than 256 MB"
 fi
 
-# 4. The largest request: one creator whose name fills the body to the size.
+# 4. Slow readers at the answer total, every place taken by busy connections,
+#    a churn of connections; with the longest stalls of the event loop.
+stalls() { # -> "without W ms, with X ms" (the longest of the rounds)
+  awk '{if ($1 > w) w = $1; if ($2 > x) x = $2} END {printf "without %d ms, with %d ms", w, x}' "$work/stalls"
+}
+slowread_ratio=$(flood_rounds slowread 64 16 "4 peers" $flood_pairs 4)
+echo "rate while 64 slow readers from 4 peers hold the answer total ($(sort -g "$work/unsent" | head -n 1) MB" \
+     "unsent at least): ${slowread_ratio} of the rate without (median of $flood_pairs pairs);" \
+     "longest event-loop stall $(stalls)"
+busy_ratio=$(flood_rounds busy 1024 16 "64 peers" $flood_pairs)
+echo "rate while every place is taken by 1024 busy connections from 64 peers: ${busy_ratio} of the rate without" \
+     "(median of $flood_pairs pairs); longest event-loop stall $(stalls)"
+churn_ratio=$(flood_rounds churn 200 2 "100 peers" $flood_pairs)
+echo "rate under a churn of connections from 100 peers: ${churn_ratio} of the rate without" \
+     "(median of $flood_pairs pairs); longest event-loop stall $(stalls)"
+
+# 5. The largest request: one creator whose name fills the body to the size.
 size=$((large_mb * 1024 * 1024))
 head='<ZVX><SetErsteller>GROSS<Spalte>'
 tail='<Spalte>2025-01-01 10:00:00 +0000</SetErsteller></ZVX>'
@@ -167,7 +202,7 @@ if awk -v r="$rate_ratio" 'BEGIN {exit !(r > 2)}'; then
   echo "the server is more than 2x slower than the plain server" >&2
   [[ $strict == 1 ]] && status=1
 fi
-for r in "$one_ratio" "$many_ratio" "$pipe_ratio" "$stall_ratio"; do
+for r in "$one_ratio" "$many_ratio" "$pipe_ratio" "$stall_ratio" "$slowread_ratio" "$busy_ratio" "$churn_ratio"; do
   if awk -v r="$r" 'BEGIN {exit !(r < 0.5)}'; then
     echo "the server serves less than half its rate while flooding connections are open" >&2
     [[ $strict == 1 ]] && status=1

@@ -9,9 +9,9 @@
 // bytes is what reading its decoded text gives: where the dialect's tags
 // stand, and the date at its start (its blanks trimmed as a QString trims
 // them). The input's first 16 bytes after the first, as an IPv6 address and
-// their first 4 as an IPv4 address, go to the server's grouping of addresses
-// into peers: a peer's address stands for itself, and an address of the
-// local network never shares its peer with one from outside.
+// their first 4 as an IPv4 address, go to the server's naming of peers and
+// their groups: the address of a peer or group stands for itself, and an
+// address of the local network never shares its group with one from outside.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_server
@@ -91,10 +91,12 @@ void PruefeUtf8Lesen(const QByteArray& bytes)
 void PruefePeer(const QHostAddress& adresse)
 {
     const QHostAddress peer = HTTPServer::Peer(adresse);
-    if (HTTPServer::Peer(peer) != peer)
-        Fail("a peer's address stands for another peer", adresse.toString().toUtf8());
-    if (HTTPServer::PeerErlaubt(peer) != HTTPServer::PeerErlaubt(adresse))
-        Fail("a peer joins the local network and the outside", adresse.toString().toUtf8());
+    const QHostAddress gruppe = HTTPServer::Gruppe(adresse);
+    if (HTTPServer::Peer(peer) != peer || HTTPServer::Gruppe(gruppe) != gruppe || HTTPServer::Gruppe(peer) != gruppe)
+        Fail("a peer's or a group's address stands for another", adresse.toString().toUtf8());
+    if (HTTPServer::PeerErlaubt(peer) != HTTPServer::PeerErlaubt(adresse) ||
+        HTTPServer::PeerErlaubt(gruppe) != HTTPServer::PeerErlaubt(adresse))
+        Fail("a peer or its group joins the local network and the outside", adresse.toString().toUtf8());
 }
 
 } // namespace

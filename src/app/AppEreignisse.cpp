@@ -38,6 +38,10 @@ bool app::Event_CancelClose()
         if (GlobaleDaten::VorEin)
             GlobaleDaten::VorEin->Speichern();
         GlobaleDaten::Datenbank->Close();
+    } else if (const QString bewahrt = ProjektBearbeiten::BewahreGetipptes(); !bewahrt.isEmpty()) {
+        // The database is away (the server went): the open editor's text
+        // would go unsaved with the program, as at every other end.
+        fw::Seam().MessageBox(bewahrt);
     }
     if (SchreibeSemaphore)
         SchreibeSemaphore();
@@ -91,7 +95,7 @@ bool app::Event_UnhandledException(const std::exception* error, const QString& m
     // the message names.
     QString meldung = UnhandledMeldung(message);
     if (const QString bewahrt = ProjektBearbeiten::BewahreGetipptes(); !bewahrt.isEmpty())
-        meldung += QStringLiteral("\n\n") + ProjektBearbeiten::ResBewahrt().replace(QStringLiteral("^1"), bewahrt);
+        meldung += QStringLiteral("\n\n") + bewahrt;
     fw::Seam().MessageBox(meldung);
     fw::Quit(false);
     return false;

@@ -11,7 +11,6 @@
 #include "platform/MenuModel.h"
 #include "platform/PopupMenu.h"
 #include "platform/Rectangle.h"
-#include "platform/SystemCause.h"
 #include "platform/UserSeam.h"
 #include "platform/WholeFile.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -484,6 +483,6 @@ bool StatusGraph::_ExportierenDatei_Action()
     const fw::FileWritten ergebnis =
         fw::WriteFileWhole(datei, [&bild](QIODevice& ziel) { return bild.save(&ziel, "PNG"); });
     if (!ergebnis)
-        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(ergebnis.error)));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), ergebnis.error));
     return false;
 }

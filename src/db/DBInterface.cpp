@@ -175,23 +175,6 @@ bool DBAvailProjekteID(const QString& id)
     return Avail(DBSelProjekteID(id));
 }
 
-qsizetype DBAnzahlProjekteIDs(const QStringList& ids)
-{
-    // In steps: a statement takes a few hundred bound values on every engine.
-    constexpr qsizetype Schritt = 500;
-    qsizetype anzahl = 0;
-    for (qsizetype von = 0; von < ids.size(); von += Schritt) {
-        const QStringList teil = ids.mid(von, Schritt);
-        QStringList marken(teil.size(), QStringLiteral("?"));
-        fw::Params werte(teil.cbegin(), teil.cend());
-        fw::RowSet rs = Select(QStringLiteral("select count(*) as Anzahl from Projekte where ID in (") +
-                                   marken.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                               werte);
-        anzahl += rs.Integer(QStringLiteral("Anzahl"));
-    }
-    return anzahl;
-}
-
 bool DBAvailProjekteKategorie(const QString& nummer)
 {
     return Avail(DBSelProjekteKategorie(nummer));

@@ -51,8 +51,6 @@ void DBSelProjekteAbgleich(const std::function<void(const fw::RowSet&)>& zeile);
 // ---- existence tests
 bool DBAvailAbstract(const fw::RowSet* rs);
 bool DBAvailProjekteID(const QString& id);
-// How many entries carry one of these IDs.
-qsizetype DBAnzahlProjekteIDs(const QStringList& ids);
 bool DBAvailProjekteKategorie(const QString& nummer);
 bool DBAvailProjekteErsteller(const QString& erstellerID);
 bool DBAvailErstellerID(const QString& id);

@@ -139,7 +139,7 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
         // A refused statement ends the creation: what was made so far stays
         // on a server and is thrown away with the new file of a local one.
         Debug::DBErrorDebug(fehler, conn.GetEngine());
-        fw::Seam().MessageBox(ResAnlegeFehler());
+        fw::Seam().MessageBox(fw::WithCause(ResAnlegeFehler(), Debug::Ursache(fehler).trimmed()));
         return false;
     }
     return true;
@@ -153,7 +153,7 @@ namespace {
 void NichtGeschrieben(const QFileInfo& ziel, int fehler)
 {
     const QString meldung = ziel.exists() ? Resourcen::ResSchreibschutztDatei() : Resourcen::ResSchreibschutztOrdner();
-    fw::Seam().MessageBox(fw::WithCause(meldung, fehler != 0 ? fw::SystemWords(fehler) : QString()));
+    fw::Seam().MessageBox(Resourcen::SchreibFehler(meldung, fehler, true));
 }
 
 } // namespace
@@ -191,6 +191,8 @@ bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen)
             if (ok && fuellen)
                 ok = fuellen(conn) != Fuellergebnis::Gescheitert;
             conn.Close();
+        } else {
+            fw::Seam().MessageBox(fw::WithCause(ResAnlegeFehler(), conn.ErrorMessage()));
         }
     }
     if (!ok)

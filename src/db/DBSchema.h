@@ -47,7 +47,8 @@ void AddPostgreSQLPrimary(fw::Connection& conn, qint64 typ, const QString& tabel
 // Builds tables, keys, indexes, the initial data and the schema row on an
 // open connection, and saves the preference file when the settings object
 // exists. A refused statement ends it: the error goes to the debug log, the
-// message ResAnlegeFehler is shown, and the result is false.
+// message ResAnlegeFehler is shown with the cause (Debug::Ursache), and the
+// result is false.
 bool DBAnlegen(fw::Connection& conn, qint64 typ);
 
 // How the filling of a new database file ended.
@@ -70,7 +71,7 @@ using Fuellung = std::function<Fuellergebnis(fw::Connection& neu)>;
 // way (a failure, a filling that failed, an error, the program killed)
 // leaves an existing file as it was, and false is the result. A file or
 // folder that cannot be written, or a full disk, is told to the user as the
-// exports tell it. A file another
+// exports tell it; every way to false has told the user why. A file another
 // instance has open is never replaced: DBAktualisieren::SperreDatei has told
 // the user and asked the program to quit.
 bool DBAnlegen(const QString& datei, qint64 typ, const Fuellung& fuellen = {});

@@ -10,8 +10,8 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/Database.h"
+#include "platform/Quit.h"
 #include "platform/Texts.h"
-#include "platform/UserSeam.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,15 +19,15 @@
 
 namespace {
 
-ZOLVO_TEXT(Voreinstellungen, ResFehlerBeimAnlagenDB,
-           "Error while creating database\n\nIt was not possible to create the database. Maybe it helps to delete this "
-           "version and reload it from the store.")
-
 // The store edition has nothing to choose from: without its own file the
-// program cannot work and ends.
-[[noreturn]] void OhneDatenbankBeenden()
+// program cannot work and ends, saying so unless it has told why already.
+[[noreturn]] void OhneDatenbankBeenden(bool gesagt = false)
 {
-    DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(DBWahl::ResKeineDatenbank()));
+    if (!gesagt)
+        DBAktualisieren::Ablehnen(StringUtils::ErsetzeText(DBWahl::ResKeineDatenbank()));
+    GlobaleDaten::ForceQuit = true;
+    fw::Quit(true);
+    throw fw::QuitUnwind{};
 }
 
 } // namespace
@@ -115,7 +115,7 @@ void Voreinstellungen::OeffneDBStore()
     if (QFileInfo::exists(pfad))
         brauchbar = DBAktualisieren::Versionspruefung(pfad, DBAktualisieren::Schaden::Melden);
     else if (!DBSchema::DBAnlegen(pfad, DBSchema::TypLokal))
-        fw::Seam().MessageBox(ResFehlerBeimAnlagenDB());
+        OhneDatenbankBeenden(true); // the one message has said why
 
     // A file of that name that is no database of the program is the user's
     // and is neither opened nor replaced.

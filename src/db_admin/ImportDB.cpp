@@ -10,6 +10,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/PlainFile.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/Aktualisierung.h"
@@ -79,7 +80,9 @@ private:
 };
 
 // Puts the backup back over the database path on every way out of the
-// exchange but success; the backup stays beside it.
+// exchange but success, once the chosen file has taken the database's
+// place; the backup stays beside it. When the backup cannot be put back,
+// the user learns where the previous database is.
 class Wiederherstellung {
 public:
     Wiederherstellung(const QString& pfad, const QString& backup) : pfad_(pfad), backup_(backup) {}
@@ -87,36 +90,47 @@ public:
     Wiederherstellung(const Wiederherstellung&) = delete;
     Wiederherstellung& operator=(const Wiederherstellung&) = delete;
 
+    // The database's path holds the chosen file from now on.
+    void Ausgetauscht() { offen_ = true; }
     void Erledigt() { offen_ = false; }
 
-    void Jetzt() noexcept
+    // False when the backup could not be put back (the user has been told).
+    bool Jetzt() noexcept
     {
         if (!offen_)
-            return;
+            return true;
         offen_ = false;
         try {
             // Nothing may write into the file once it is the old one again.
             GlobaleDaten::SchliesseDatenbank();
-            const bool ok = fw::RemoveDatabaseCompanions(pfad_) && KopiereDatei(backup_, pfad_);
-            if (!ok)
-                Debug::SchreibeDebug(QStringLiteral("Import: the backup %1 could not be put back").arg(backup_));
+            fw::FileWritten zurueck;
+            if (fw::RemoveDatabaseCompanions(pfad_))
+                zurueck = KopiereDatei(backup_, pfad_);
+            if (zurueck)
+                return true;
+            Debug::SchreibeDebug(QStringLiteral("Import: the backup %1 could not be put back").arg(backup_));
+            fw::Seam().MessageBox(
+                fw::WithCause(StringUtils::ErsetzeText(ResWiederherstellFehler(), QDir::toNativeSeparators(backup_),
+                                                       QDir::toNativeSeparators(pfad_)),
+                              zurueck.error != 0 ? fw::SystemWords(zurueck.error) : QString()));
         } catch (...) {
             // Leaving the guard while an error unwinds: the backup stays.
         }
+        return false;
     }
 
 private:
     QString pfad_;
     QString backup_;
-    bool offen_ = true;
+    bool offen_ = false;
 };
 
-// The chosen file could not be used: the previous database is back, the
-// user is told, and the program ends the ordinary way.
+// The chosen file could not be used: the previous database is back (or the
+// user has been told where it is), and the program ends the ordinary way.
 void Fehlschlag(Wiederherstellung& wiederherstellung)
 {
-    wiederherstellung.Jetzt();
-    fw::Seam().MessageBox(StringUtils::ErsetzeText(ResImportFehler()));
+    if (wiederherstellung.Jetzt())
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResImportFehler()));
     fw::Quit();
 }
 
@@ -186,16 +200,22 @@ void Importieren()
     }
 
     // Before anything changes: the backup, and the chosen file beside the
-    // database, ready to be put in place.
+    // database, ready to be put in place. The new backup takes the place of
+    // one an earlier import left only once both are complete.
     const QString backup = BackupPfad(pfad);
-    if (!Entferne(backup) || !KopiereDatei(pfad, backup)) {
+    QFile datenbank;
+    DateiErsatz sicherung(backup);
+    if (fw::OpenPlainFile(pfad, datenbank) != fw::FileRefusal::None || !sicherung.Schreibe(datenbank, pfad)) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResSicherungFehler(), backup));
         return;
     }
     DateiErsatz ersatz(pfad);
     if (!ersatz.Schreibe(quelle, gewaehlt, NachKopierBlock)) {
-        Entferne(backup);
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResKopierFehler()));
+        return;
+    }
+    if (!sicherung.Einsetzen()) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResSicherungFehler(), backup));
         return;
     }
 
@@ -205,9 +225,11 @@ void Importieren()
     try {
         GlobaleDaten::SchliesseDatenbank();
         if (!fw::RemoveDatabaseCompanions(pfad) || !ersatz.Einsetzen()) {
+            // The database file is as it was.
             Fehlschlag(wiederherstellung);
             return;
         }
+        wiederherstellung.Ausgetauscht();
         // A chosen file that is no database of the program, or a damaged
         // one, is not named as damaged at the database's path: the user
         // learns that the chosen file could not be read.
@@ -241,6 +263,10 @@ ZOLVO_TEXT(ImportDB, ResImportFehler,
            "Error reading the selected file. \n\nThe selected file could not be read. Therefore, the last used "
            "database is restored. \n\nIn order for ^P to use the previous database, ^P is now terminated. Please "
            "start it again.")
+ZOLVO_TEXT(ImportDB, ResWiederherstellFehler,
+           "The last used database could not be restored.\n\nThe import was stopped, but the last used database "
+           "could not be put back in its place. It is kept in the backup file ^1: please copy it to ^2 before you "
+           "start ^P again.\n\n^P is now terminated.")
 ZOLVO_TEXT(ImportDB, ResSicherungFehler,
            "The database could not be copied to its backup ^1.\n\nThe import was stopped; nothing was changed.")
 ZOLVO_TEXT(ImportDB, ResKopierFehler,

@@ -12,8 +12,11 @@
 // file's content is exchanged, so the preference file keeps naming it.
 //
 // The exchange is guarded by a backup copy beside the file ("Projects.rsd"
-// keeps "Projects.rba"): on every way out but success the backup is put back,
-// byte for byte, and stays beside the file:
+// keeps "Projects.rba"; it replaces one an earlier import left only once it
+// and the copy of the chosen file are complete): on every way out but
+// success the backup is put back, byte for byte, and stays beside the file.
+// When it cannot be put back (a full disk), the message ResWiederherstellFehler
+// names the backup and the database's path instead of ResImportFehler:
 // - a refusal of the version check or the upgrade (write protected, locked,
 //   newer schema, too old, backup name) has shown its message and unwinds
 //   as a forced quit, which then writes nothing over the restored file;
@@ -62,6 +65,7 @@ QString ResImportNachricht();
 QString ResImportErklaerung();
 QString ResGleichDatei();
 QString ResImportFehler();
+QString ResWiederherstellFehler();
 QString ResSicherungFehler();
 QString ResKopierFehler();
 QString ResKeineDatei();

@@ -1,5 +1,6 @@
 #include "db_admin/KopiereDBFenster.h"
 
+#include "db/Festschreibung.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
@@ -9,6 +10,7 @@
 #include "platform/MenuModel.h"
 #include "platform/Progress.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -74,38 +76,23 @@ void KopiereDBFenster::Abbrechen_Action()
     Schliesse(DBSchema::Fuellergebnis::Abgelehnt);
 }
 
-namespace {
-
-// The result codes of the modal run: QDialog's two, and one for a copy that
-// did not complete.
-constexpr int Gescheitert = QDialog::Accepted + 1;
-
-} // namespace
-
 void KopiereDBFenster::Schliesse(DBSchema::Fuellergebnis ergebnis)
 {
+    ergebnis_ = ergebnis;
     hide();
     fw::UpdateMenuEnabling();
-    switch (ergebnis) {
-    case DBSchema::Fuellergebnis::Gefuellt:
-        done(Accepted);
-        break;
-    case DBSchema::Fuellergebnis::Abgelehnt:
-        done(Rejected);
-        break;
-    case DBSchema::Fuellergebnis::Gescheitert:
-        done(Gescheitert);
-        break;
-    }
+    done(ergebnis == DBSchema::Fuellergebnis::Gefuellt ? Accepted : Rejected);
 }
 
-DBSchema::Fuellergebnis KopiereDBFenster::Ergebnis(int modalesErgebnis)
+DBSchema::Fuellergebnis KopiereDBFenster::Ergebnis(KopiereDBFenster& fenster)
 {
+    fenster.ergebnis_ = DBSchema::Fuellergebnis::Gescheitert;
+    fw::ExecModal(fenster);
     // A run that the program's quit ended has copied nothing that may be
-    // kept.
-    if (fw::QuitRequested() || modalesErgebnis == Gescheitert)
+    // kept, whatever the window had done by then.
+    if (fw::QuitRequested())
         return DBSchema::Fuellergebnis::Gescheitert;
-    return modalesErgebnis == Accepted ? DBSchema::Fuellergebnis::Gefuellt : DBSchema::Fuellergebnis::Abgelehnt;
+    return fenster.ergebnis_;
 }
 
 bool KopiereDBFenster::KopiereDB()
@@ -124,9 +111,24 @@ bool KopiereDBFenster::KopiereDB()
             meldung = kopie.Zusammenfassung();
             kopiert = true;
         } catch (const fw::DatabaseError& fehler) {
-            // The copy is one transaction: what it wrote is gone again.
             Debug::SchreibeDebug(fehler.Message());
-            meldung = StringUtils::ErsetzeText(ResKopierFehler(), TabellenKopie::MitUrsache(fehler));
+            switch (kopie.Nachweis().Nach(fehler)) {
+            case Festschreibung::Stand::Rueckgaengig:
+                // The copy is one transaction: what it wrote is gone again.
+                meldung = StringUtils::ErsetzeText(ResKopierFehler(), TabellenKopie::MitUrsache(fehler));
+                break;
+            case Festschreibung::Stand::Gespeichert:
+                // The connection broke as the commit's answer was coming,
+                // and the server has the copy: it completed.
+                meldung = fw::WithCause(ResKopieGespeichert(), fw::LostConnectionCause(fehler));
+                if (const QString zusammenfassung = kopie.Zusammenfassung(); !zusammenfassung.isEmpty())
+                    meldung += QStringLiteral("\r\r") + zusammenfassung;
+                kopiert = true;
+                break;
+            case Festschreibung::Stand::Unbekannt:
+                meldung = fw::WithCause(ResKopieUnbekannt(), Debug::Ursache(fehler));
+                break;
+            }
         }
     }
     if (!meldung.isEmpty())
@@ -135,3 +137,11 @@ bool KopiereDBFenster::KopiereDB()
 }
 
 ZOLVO_CLASS_TEXT(KopiereDBFenster, ResKopierFehler, "The copy stopped on an error; nothing was copied.\r\r^1")
+ZOLVO_CLASS_TEXT(KopiereDBFenster, ResKopieGespeichert,
+                 "The copy is complete.\r\rThe connection to the server broke while the copy was being completed, "
+                 "but the server had stored it: the new database holds all the data of the database copied.")
+ZOLVO_CLASS_TEXT(KopiereDBFenster, ResKopieUnbekannt,
+                 "The copy may be complete.\r\rThe connection to the server broke while the copy was being completed, "
+                 "and the server could not be asked afterwards whether it had stored it: the new database holds "
+                 "either all the data of the database copied or only what it was created with. Once the server can "
+                 "be reached, look in the main list which it is.")

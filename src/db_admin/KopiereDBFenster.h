@@ -32,10 +32,15 @@ class Connection;
 // known, and the program goes on. A forced quit raised by a check of the
 // source unwinds the run and copies nothing.
 //
+// The connection to a server can break while the copy's commit is under
+// way: the server, asked afterwards, says whether it stored the copy, and
+// the message says what the target now holds (Festschreibung).
+//
 // The modal run gives back how the window ended (Ergebnis): Cancel, a copy
 // that completed, or one that was started and did not complete (its message
-// has been shown). The windows read globals and change none: the callers
-// set the database type afterwards, whatever the user chose.
+// has been shown); a run that the program's quit ended, wherever it stood,
+// is one that did not complete. The windows read globals and change none:
+// the callers set the database type afterwards, whatever the user chose.
 class KopiereDBFenster : public fw::ModalWindow {
     Q_OBJECT
 public:
@@ -45,6 +50,8 @@ public:
     QPushButton* OK() const { return ui_.OK; }
 
     static QString ResKopierFehler();
+    static QString ResKopieGespeichert();
+    static QString ResKopieUnbekannt();
 
 protected:
     struct Ui {
@@ -71,8 +78,8 @@ protected:
     // table. True when every table was copied.
     bool KopiereDB();
 
-    // How a modal run of the window ended, from the result of fw::ExecModal.
-    static DBSchema::Fuellergebnis Ergebnis(int modalesErgebnis);
+    // Shows the window modally and gives back how it ended.
+    static DBSchema::Fuellergebnis Ergebnis(KopiereDBFenster& fenster);
 
 private:
     void Event_Open() override;
@@ -84,4 +91,6 @@ private:
 
     Ui ui_;
     fw::Connection* ziel_ = nullptr;
+    // Until a button ends the run: a run left otherwise did not complete.
+    DBSchema::Fuellergebnis ergebnis_ = DBSchema::Fuellergebnis::Gescheitert;
 };

@@ -15,7 +15,7 @@ DBSchema::Fuellergebnis KopiereDBLokal::Zeige(fw::Connection& ziel)
 {
     KopiereDBLokal& fenster = Instance();
     fenster.SetzeZiel(ziel);
-    return Ergebnis(fw::ExecModal(fenster));
+    return Ergebnis(fenster);
 }
 
 DBSchema::Fuellung KopiereDBLokal::Angebot()

@@ -32,9 +32,9 @@ const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBServer::Layout =
 
 KopiereDBServer::KopiereDBServer() : KopiereDBFenster(Layout, ResFensterTitel(), ResMeldung()) {}
 
-void KopiereDBServer::Zeige()
+DBSchema::Fuellergebnis KopiereDBServer::Zeige()
 {
-    fw::ExecModal(Instance());
+    return Ergebnis(Instance());
 }
 
 std::unique_ptr<fw::Connection> KopiereDBServer::OeffneQuelle()

@@ -19,8 +19,8 @@ class KopiereDBServer : public KopiereDBFenster, public fw::ImplicitInstance<Kop
     Q_OBJECT
 public:
     // Shows the window modally through its implicit instance; returns once
-    // it has closed.
-    static void Zeige();
+    // it has closed, with how it ended.
+    static DBSchema::Fuellergebnis Zeige();
 
     // The row filter of the server direction: every row but the settings
     // rows whose Wert is empty and those of the key "Papierformat".

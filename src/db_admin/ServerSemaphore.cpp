@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Progress.h"
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "platform/WholeFile.h"
@@ -137,31 +138,31 @@ double LenienteZahl(const QString& text)
 // complete and stamped with the program's clock, so that an interrupted write
 // leaves the previous target whole. Every time compared here comes from that
 // one clock: the semaphore file's line 1 and the copies' modification times.
-bool SchreibeAtomar(const QString& ziel, QIODevice& quelle, qint64 stueck)
+fw::FileWritten SchreibeAtomar(const QString& ziel, QIODevice& quelle, qint64 stueck)
 {
     fw::WholeFileWriter out(ziel);
     out.SetModificationTime(fw::Now());
     if (!out.Open())
-        return false;
+        return out.Result();
     qint64 geschrieben = 0;
     while (!quelle.atEnd()) {
         const QByteArray teil = quelle.read(stueck);
         if (teil.isEmpty() && !quelle.atEnd())
-            return false; // read error: the temporary file goes with out
+            return {}; // read error: the temporary file goes with out
         if (out.write(teil) != teil.size())
-            return false;
+            return out.Result();
         geschrieben += teil.size();
         if (g_unterbrechung && g_unterbrechung(ziel, geschrieben))
-            return false;
+            return {};
     }
-    return bool(out.Commit());
+    return out.Commit();
 }
 
-bool KopiereDatei(const QString& quelle, const QString& ziel)
+fw::FileWritten KopiereDatei(const QString& quelle, const QString& ziel)
 {
     QFile in(quelle);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return {};
     return SchreibeAtomar(ziel, in, KopierStueck);
 }
 
@@ -385,7 +386,7 @@ Semaphor DekodiereSemaphor(const QByteArray& bytes)
     return s;
 }
 
-bool SchreibeDaten(const QString& datei, bool inBenutzung, const QString& userName)
+fw::FileWritten SchreibeDaten(const QString& datei, bool inBenutzung, const QString& userName)
 {
     const QDateTime moment = Hilfsroutinen::GetDatumHeute();
     QByteArray bytes = KodiereSemaphor(moment, GetMacAdress(), inBenutzung, userName);
@@ -393,11 +394,10 @@ bool SchreibeDaten(const QString& datei, bool inBenutzung, const QString& userNa
     puffer.open(QIODevice::ReadOnly);
     // In small pieces, so that a write cut off midway leaves part of the file
     // in the temporary file, never in the target.
-    if (!SchreibeAtomar(datei, puffer, 16)) {
+    const fw::FileWritten geschrieben = SchreibeAtomar(datei, puffer, 16);
+    if (!geschrieben)
         Debug::SchreibeDebug(QStringLiteral("Semaphoren-Datei nicht geschrieben: ") + datei);
-        return false;
-    }
-    return true;
+    return geschrieben;
 }
 
 void KorrigiereSemaDatei(const QString& ordner)
@@ -506,7 +506,7 @@ void DBAktualisieren(const QString& serverDBOrdner)
         // A local file that is missing has nothing to lose: the copy is fetched.
         const bool neuer = !QFileInfo(lokal).isFile() || ZeitMs(kopie) > ZeitMs(lokal) + NeuerMs;
         if (ok && neuer && !Hilfsroutinen::SelbeDatei(kopie, lokal)) {
-            ok = KopiereDatei(kopie, lokal);
+            ok = bool(KopiereDatei(kopie, lokal));
             if (ok) {
                 fw::RemoveDatabaseCompanions(lokal);
                 Debug::SchreibeDebug(QStringLiteral("Datenbank von Server geladen"));
@@ -522,6 +522,7 @@ void DBSichern(const QString& serverDBOrdner)
     if (serverDBOrdner.isEmpty())
         return;
     bool ok = false;
+    int fehler = 0;
     {
         fw::ProgressScope fortschritt(ResSichereDB());
         const QString ordner = Aufloesen(serverDBOrdner);
@@ -530,13 +531,16 @@ void DBSichern(const QString& serverDBOrdner)
         // Without a local file there is nothing to store, and the shared copy stays.
         ok = !ordner.isEmpty() && QFileInfo(lokal).isFile();
         if (ok && !Hilfsroutinen::SelbeDatei(lokal, kopie)) {
-            ok = KopiereDatei(lokal, kopie);
+            const fw::FileWritten kopiert = KopiereDatei(lokal, kopie);
+            ok = bool(kopiert);
+            fehler = kopiert.error;
             if (ok)
                 Debug::SchreibeDebug(QStringLiteral("Datenbank auf Server geladen"));
         }
     }
     if (!ok)
-        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResFehlerDBDateiNichtServer()));
+        fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResFehlerDBDateiNichtServer()),
+                                            fehler != 0 ? fw::SystemWords(fehler) : QString()));
 }
 
 void TesteSemaphore()
@@ -577,7 +581,13 @@ void TesteSemaphore()
         }
     }
 
-    SchreibeDaten(semaDatei, true, w->userName);
+    // Unmarked, the database would look free to every other machine, which
+    // could then take it at the same time: the user decides.
+    if (const fw::FileWritten gesetzt = SchreibeDaten(semaDatei, true, w->userName); !gesetzt) {
+        const QString text = StringUtils::ErsetzeText(ResFehlerInBenutzung(), QDir::toNativeSeparators(semaDatei));
+        if (!Starten(fw::WithCause(text, gesetzt.error != 0 ? fw::SystemWords(gesetzt.error) : QString())))
+            Beende();
+    }
     StarteApp(w->ejectBefehl);
 }
 
@@ -616,5 +626,8 @@ ZOLVO_TEXT(ServerSemaphore, ResFehlerDBDateiNichtAufServer, "The database is not
 ZOLVO_TEXT(ServerSemaphore, ResSichereDB, "Save database file...")
 ZOLVO_TEXT(ServerSemaphore, ResFehlerDBDateiNichtServer, "It was not possible to copy the database file to the server.")
 ZOLVO_TEXT(ServerSemaphore, ResSchreibeFehler, "The semaphore file  ^1  could not be created.")
+ZOLVO_TEXT(ServerSemaphore, ResFehlerInBenutzung,
+           "The database could not be marked as in use: the semaphore file ^1 could not be written. Another "
+           "computer may take the database for free and use it at the same time.\n\nStart ^P nevertheless?")
 
 } // namespace ServerSemaphore

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WholeFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -72,9 +74,9 @@ struct Semaphor {
 QByteArray KodiereSemaphor(const QDateTime& moment, const QString& maschine, bool inBenutzung, const QString& userName);
 Semaphor DekodiereSemaphor(const QByteArray& bytes);
 
-// Writes the semaphore file at the path, stamped now by this machine. False
-// when it could not be written; the previous file then stays whole.
-bool SchreibeDaten(const QString& datei, bool inBenutzung, const QString& userName);
+// Writes the semaphore file at the path, stamped now by this machine. Not
+// written (with the system's error) leaves the previous file whole.
+fw::FileWritten SchreibeDaten(const QString& datei, bool inBenutzung, const QString& userName);
 
 // In the folder, gives a semaphore file under its older name (the settings
 // file's) the name "Zolvo.sem", or removes it when both are there.
@@ -104,7 +106,8 @@ QString Aufloesen(const QString& pfad);
 
 // At start, before the database is opened. Ends with the force-quit flag set
 // and a forced quit (fw::QuitUnwind) when the start is refused or the user
-// chooses Quit.
+// chooses Quit; the user is asked also when the database cannot be marked
+// as in use (the semaphore file not written).
 void TesteSemaphore();
 // At quit, after the database was closed (or when none was open); the quit
 // handler skips it after a forced quit.
@@ -144,5 +147,6 @@ QString ResFehlerDBDateiNichtAufServer();
 QString ResSichereDB();
 QString ResFehlerDBDateiNichtServer();
 QString ResSchreibeFehler();
+QString ResFehlerInBenutzung();
 
 } // namespace ServerSemaphore

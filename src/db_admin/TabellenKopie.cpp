@@ -77,6 +77,7 @@ void TabellenKopie::SetzeNachTabelle(NachTabelle haken)
 void TabellenKopie::KopiereAlle()
 {
     fw::Transaction transaktion(ziel_);
+    beleg_ = Festschreibung::Beleg(ziel_);
     for (const QString& tabelle : quelle_.TableNames()) {
         KopiereTabelle(tabelle);
         if (NachTabelleHaken())

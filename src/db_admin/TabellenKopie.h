@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Festschreibung.h"
 #include "platform/Database.h"
 
 #include <QList>
@@ -51,6 +52,9 @@ public:
     // Copies every table the source lists, in the order of its list, in one
     // transaction on the target.
     void KopiereAlle();
+    // That transaction, noted, for asking the server what became of it when
+    // the answer to its COMMIT never came.
+    const Festschreibung::Beleg& Nachweis() const { return beleg_; }
     // Copies one table of the source into the target table of that name; in
     // a transaction of its own unless the caller has one open.
     void KopiereTabelle(const QString& tabelle);
@@ -111,4 +115,5 @@ private:
     Filter filter_;
     QList<AbgelehnteZeile> abgelehnt_;
     QStringList uebergangen_;
+    Festschreibung::Beleg beleg_;
 };

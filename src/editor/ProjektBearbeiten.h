@@ -158,10 +158,12 @@ public:
     // false when no entry is stored under the ID.
     bool IsGeaendert();
     // When the program has to end without a save (an error it cannot go on
-    // after, a server that went away): what the user typed into the open
-    // editor's title and text, if either was changed, is kept in a text file
-    // in the preferences folder. The file's path; empty when no editor is
-    // open, nothing was typed, or the file could not be written.
+    // after, a quit while the database is away): what the user typed into
+    // the open editor's title and text, if either was changed, is kept in a
+    // new text file in the preferences folder, once. The sentence for the
+    // user: the file's path (ResBewahrt), or that the text could not be kept
+    // and why (ResNichtBewahrt); empty when no editor is open, nothing was
+    // typed or it was kept already.
     static QString BewahreGetipptes();
 
     // ---- texts
@@ -180,11 +182,26 @@ public:
     // The database refused the save; the cause follows the text.
     static ZOLVO_TEXT(ProjektBearbeiten, ResNichtGespeichert,
                       "The project could not be saved.\r\rYour changes are still in the window.");
+    // The connection broke as the save was being completed and the server,
+    // asked afterwards, had stored it; the connection's cause follows.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResGespeichert,
+                      "The project is stored.\r\rThe connection to the server broke while the project was being "
+                      "saved, but the server had stored it.");
+    // The same, and the server could not be asked; the cause follows.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResVielleichtGespeichert,
+                      "The project may be stored.\r\rThe connection to the server broke while the project was being "
+                      "saved, and the server could not be asked afterwards whether it had stored it. Your changes "
+                      "are still in the window: once the server can be reached, look in the main list whether the "
+                      "project is there before you save it again.");
     // The file BewahreGetipptes writes; ^1 the date and time.
     static ZOLVO_TEXT(ProjektBearbeiten, ResBewahrtDatei, "Unsaved project ^1.txt");
     // Told when the program ends with the typed text kept; ^1 the file.
     static ZOLVO_TEXT(ProjektBearbeiten, ResBewahrt,
                       "The project being edited could not be saved. Its title and text are kept in the file\r^1");
+    // Told when the file could not be written; the system's cause follows.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResNichtBewahrt,
+                      "The project being edited could not be saved, and its title and text could not be kept in a "
+                      "file either.");
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -216,6 +233,12 @@ private:
     // statement or the commit: the message with the cause is shown, the
     // transaction is rolled back and the window keeps what was typed.
     bool Gesichert(const std::function<bool()>& speichern);
+    // Writes in one transaction what schreibe writes; its result (whether
+    // it wrote the entry). When the answer to the COMMIT never came and the
+    // server, asked afterwards, has the work, the user hears that it is
+    // stored and the save goes on as after a commit heard; every other error
+    // goes on to Gesichert.
+    bool Festschreiben(const std::function<bool()>& schreibe);
     void DBEinfuegen();
     // False when the entry is no longer stored: nothing was written.
     bool DBAenderung();
@@ -323,4 +346,13 @@ private:
     // stand for the text area's while the text is not edited.
     QByteArray geladenesRtf_;
     QByteArray geladenerText_;
+    // The last save's commit is of unknown outcome: the server could not be
+    // asked (set by Festschreiben, for Gesichert's message).
+    bool ungewiss_ = false;
+    // A save of the new entry may have been stored: the next OK looks first.
+    bool vielleichtGespeichert_ = false;
+    // The new entry is stored already: OK saves it as a change.
+    bool eingefuegt_ = false;
+    // BewahreGetipptes has kept the typed text, or tried.
+    bool bewahrt_ = false;
 };

@@ -53,6 +53,7 @@ void ProjektBearbeiten::SetzeEinfuegen(int kategorie1, int kategorie2, int kateg
         WaehleZeile(ui_.Ersteller, *zeile);
 
     projektID_ = Hilfsroutinen::GetUniqueID();
+    vielleichtGespeichert_ = eingefuegt_ = false;
     ui_.Dokumente->ErstelleListe(projektID_);
     erstellt_ = Hilfsroutinen::GetDatumHeute().date();
     ui_.Erstellt->setText(StringUtils::Date2Text(Hilfsroutinen::GetDatumHeute()));

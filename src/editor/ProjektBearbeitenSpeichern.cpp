@@ -3,18 +3,23 @@
 #include "editor/ProjektBearbeiten.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StatusDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
+#include "platform/SystemCause.h"
 #include "platform/Transaction.h"
 #include "platform/UserSeam.h"
 #include "platform/WholeFile.h"
 #include "ui_common/Aktualisierung.h"
 
 #include <QDir>
+
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -34,7 +39,21 @@ QString Datum(const QLineEdit* feld)
 
 void ProjektBearbeiten::OK_Action()
 {
-    if (!aendern_) {
+    if (!aendern_ && vielleichtGespeichert_) {
+        // An earlier save of this new entry may have been stored (the server
+        // could not be asked then). Found stored now, it is saved as a
+        // change: inserting it again would fail on its own key.
+        std::optional<bool> da;
+        Gesichert([&] {
+            da = DBInterface::DBAvailProjekteID(projektID_);
+            return true;
+        });
+        if (!da)
+            return;
+        vielleichtGespeichert_ = false;
+        eingefuegt_ = *da;
+    }
+    if (!aendern_ && !eingefuegt_) {
         Gesichert([this] {
             DBEinfuegen();
             return true;
@@ -48,27 +67,56 @@ void ProjektBearbeiten::OK_Action()
 
 bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
 {
+    ungewiss_ = false;
     try {
         return speichern();
     } catch (const fw::DatabaseError& fehler) {
         // Whatever the database refused (a full disk, a lost connection, a
         // failed commit), the save's transaction has rolled back as the
-        // error left it: nothing of the entry or its documents is stored.
-        // The user learns why, and the window keeps what was typed.
-        Debug::MeldeAbgelehnt(ResNichtGespeichert(), fehler);
+        // error left it: nothing of the entry or its documents is stored,
+        // unless the server could not be asked about a commit it may have
+        // done. The user learns which, and why, and the window keeps what
+        // was typed.
+        vielleichtGespeichert_ = vielleichtGespeichert_ || ungewiss_;
+        Debug::MeldeAbgelehnt(ungewiss_ ? ResVielleichtGespeichert() : ResNichtGespeichert(), fehler);
         return false;
     }
 }
 
+bool ProjektBearbeiten::Festschreiben(const std::function<bool()>& schreibe)
+{
+    Festschreibung::Beleg beleg;
+    bool geschrieben = false;
+    try {
+        // Run again when another installation's transaction met it in a
+        // deadlock.
+        DBInterface::DBWiederholt([&] {
+            fw::Transaction transaktion(Db());
+            beleg = Festschreibung::Beleg(Db());
+            geschrieben = schreibe();
+            transaktion.Commit();
+        });
+    } catch (const fw::DatabaseError& fehler) {
+        const Festschreibung::Stand stand = beleg.Nach(fehler);
+        if (stand != Festschreibung::Stand::Gespeichert) {
+            ungewiss_ = stand == Festschreibung::Stand::Unbekannt;
+            throw;
+        }
+        // Stored: saving it again would fail on the entry's own key.
+        if (geschrieben)
+            fw::Seam().MessageBox(fw::WithCause(ResGespeichert(), fw::LostConnectionCause(fehler)));
+    }
+    return geschrieben;
+}
+
 void ProjektBearbeiten::DBEinfuegen()
 {
-    DBInterface::DBWiederholt([this] {
-        fw::Transaction transaktion(Db());
+    Festschreiben([this] {
         Kaskade(StatusDaten::Anzahl - 1);
         DBInterface::DBInsProjekt(Werte());
         ui_.Dokumente->SchreibeListe();
         Debug::SchreibeDebug(QStringLiteral("Insert Projekte bearbeiten"));
-        transaktion.Commit();
+        return true;
     });
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
@@ -77,16 +125,13 @@ void ProjektBearbeiten::DBEinfuegen()
 
 bool ProjektBearbeiten::DBAenderung()
 {
-    bool geschrieben = false;
-    DBInterface::DBWiederholt([&] {
-        fw::Transaction transaktion(Db());
+    const bool geschrieben = Festschreiben([this] {
         Kaskade(StatusDaten::Anzahl - 1);
-        geschrieben = DBInterface::DBUpdProjekt(Werte());
-        if (geschrieben) {
-            ui_.Dokumente->SchreibeListe();
-            Debug::SchreibeDebug(QStringLiteral("Modify Projekte bearbeiten"));
-        }
-        transaktion.Commit();
+        if (!DBInterface::DBUpdProjekt(Werte()))
+            return false;
+        ui_.Dokumente->SchreibeListe();
+        Debug::SchreibeDebug(QStringLiteral("Modify Projekte bearbeiten"));
+        return true;
     });
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
@@ -97,22 +142,39 @@ bool ProjektBearbeiten::DBAenderung()
 
 QString ProjektBearbeiten::BewahreGetipptes()
 {
-    const ProjektBearbeiten* e = IfOpen();
-    if (!e || GlobaleDaten::PrefOrdner.isEmpty() ||
-        (!e->ui_.Titel->isModified() && !e->ui_.TextFeld->document()->isModified()))
+    ProjektBearbeiten* e = IfOpen();
+    if (!e || e->bewahrt_ || (!e->ui_.Titel->isModified() && !e->ui_.TextFeld->document()->isModified()))
         return QString();
-    // The name holds no text of the entry: only the program's own words
-    // and the time decide where the file goes.
-    const QString pfad =
-        QDir(GlobaleDaten::PrefOrdner)
-            .filePath(StringUtils::ErsetzeText(
-                ResBewahrtDatei(), Hilfsroutinen::GetDatumHeute().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))));
-    // What was typed is the user's alone, as the preference file is.
-    fw::WholeFileWriter datei(pfad, fw::FileAccess::OwnerOnly);
-    if (!datei.Open())
-        return QString();
-    datei.write((e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8());
-    return datei.Commit() ? pfad : QString();
+    // Once is enough: the quit that follows an error that ended the program
+    // would keep it again.
+    e->bewahrt_ = true;
+    const QByteArray inhalt = (e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8();
+    int fehler = 0;
+    if (!GlobaleDaten::PrefOrdner.isEmpty()) {
+        // The name holds no text of the entry: only the program's own words
+        // and the time decide where the file goes. Another file of that name
+        // (from another program of the user's in the same second) is never
+        // replaced: the name takes a number.
+        const QString zeit = Hilfsroutinen::GetDatumHeute().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        for (int nummer = 1; nummer <= 100; ++nummer) {
+            const QString pfad =
+                QDir(GlobaleDaten::PrefOrdner)
+                    .filePath(StringUtils::ErsetzeText(
+                        ResBewahrtDatei(), nummer == 1 ? zeit : QStringLiteral("%1 (%2)").arg(zeit).arg(nummer)));
+            // What was typed is the user's alone, as the preference file is.
+            fw::WholeFileWriter datei(pfad, fw::FileAccess::OwnerOnly);
+            datei.SetNewOnly();
+            if (datei.Open())
+                datei.write(inhalt);
+            const fw::FileWritten geschrieben = datei.Commit();
+            if (geschrieben)
+                return ResBewahrt().replace(QStringLiteral("^1"), pfad);
+            fehler = geschrieben.error;
+            if (fehler != EEXIST)
+                break;
+        }
+    }
+    return fw::WithCause(ResNichtBewahrt(), fehler != 0 ? fw::SystemWords(fehler) : QString());
 }
 
 // The entry as the controls hold it. A change leaves the stored ID, created

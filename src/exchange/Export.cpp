@@ -12,7 +12,6 @@
 #include "platform/ListBox.h"
 #include "platform/Progress.h"
 #include "platform/Quit.h"
-#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -84,7 +83,7 @@ void ExportiereInDatei(const fw::ListBox& liste, const QString& vorschlag, const
     });
     anzeige.reset();
     if (!geschrieben)
-        fw::Seam().MessageBox(fw::WithCause(meldung, fw::NoRoomCause(geschrieben.error)));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(meldung, geschrieben.error));
 }
 
 QString Vorschlag(const QString& name, const char* endung)
@@ -405,7 +404,7 @@ void ExportiereDB()
         GlobaleDaten::Datenbank = std::move(conn);
     }
     if (!kopiert)
-        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(kopiert.error)));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), kopiert.error));
 }
 
 } // namespace Export

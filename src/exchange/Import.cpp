@@ -1,6 +1,7 @@
 #include "exchange/Import.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "db/HilfsroutinenDB.h"
 #include "db/UniqueID.h"
 #include "foundation/DatenbankBeschaeftigt.h"
@@ -251,23 +252,7 @@ void ImportiereKategorie(DBInterface::NeuesProjekt& p, const Import::Zeilen& zei
     }
 }
 
-using Stand = Import::Fehlschlag::Stand;
-
-// After a commit whose answer never came: whether the server stored the
-// import, by the rows with its IDs (IDs no other row can carry). A
-// transaction stores all of them or none.
-Stand NachCommit(const QStringList& ids)
-{
-    try {
-        const qsizetype da = DBInterface::DBAnzahlProjekteIDs(ids);
-        if (da == ids.size())
-            return Stand::Gespeichert;
-        return da == 0 ? Stand::Rueckgaengig : Stand::Unbekannt;
-    } catch (const fw::DatabaseError& e) {
-        Debug::SchreibeDebug(e.Message());
-        return Stand::Unbekannt;
-    }
-}
+using Stand = Festschreibung::Stand;
 
 } // namespace
 
@@ -319,6 +304,7 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
     Nachschlagen n;
     int r = -1;
     QStringList ids;
+    Festschreibung::Beleg beleg;
     try {
         const int anzahl = zeilen.Anzahl();
         // One step for all IDs, before the transaction: on a server the lock
@@ -326,6 +312,7 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
         // import, and other installations' IDs do not wait for the import.
         ids = Hilfsroutinen::GetUniqueIDs(anzahl);
         fw::Transaction transaktion(db);
+        beleg = Festschreibung::Beleg(db);
         const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
         Jetzt jetzt;
         for (r = 0; r < anzahl; ++r) {
@@ -359,7 +346,7 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
         if (e.ConnectionLost()) {
             // Stored, the server was reached again: the system's words say
             // what broke. Otherwise the connection is named with them.
-            const Stand stand = e.CommitOutcomeUnknown() ? NachCommit(ids) : Stand::Rueckgaengig;
+            const Stand stand = beleg.Nach(e);
             return Fehlschlag{-1, stand == Stand::Gespeichert ? fw::LostConnectionCause(e) : Debug::Ursache(e), stand,
                               ids.size()};
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Festschreibung.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -67,14 +69,10 @@ Pruefung Teste(const Zeilen& zeilen);
 
 // Why an import failed, and what became of its rows.
 struct Fehlschlag {
-    // The rows after the failure. The connection to the server can break
-    // while the commit is under way: the server may have stored the rows
-    // then, which the import looks up once it can.
-    enum class Stand {
-        Rueckgaengig, // none is stored
-        Gespeichert,  // all are stored: the import is done
-        Unbekannt,    // the server could not be asked
-    };
+    // The rows after the failure: none stored, or, when the connection to
+    // the server broke while the commit was under way, perhaps all of them
+    // (Festschreibung): Gespeichert means the import is done.
+    using Stand = Festschreibung::Stand;
 
     // The row that could not be stored; -1 when every row was written and
     // the commit failed, the disk was full or the connection broke: no row

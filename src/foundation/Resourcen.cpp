@@ -1,5 +1,6 @@
 #include "foundation/Resourcen.h"
 
+#include "platform/SystemCause.h"
 #include "platform/Texts.h"
 
 namespace Resourcen {
@@ -63,8 +64,18 @@ ZOLVO_TEXT(Resourcen, ResSchreibschutztDatei,
 ZOLVO_TEXT(Resourcen, ResSchreibschutztOrdner,
            "Write protected\n\nThe destination folder is write protected. It is not possible to write a file into this "
            "folder. Please select another one or remove the protection.")
+ZOLVO_TEXT(Resourcen, ResKeinPlatz,
+           "Not enough space\n\nThere is no room to write the file: the disk is full, or the file would be larger "
+           "than allowed. Please make room or select another place.")
 ZOLVO_TEXT(Resourcen, ResSynchronisation, "Synchronization")
 ZOLVO_TEXT(Resourcen, ResFilterArten, "Or\nAnd\nWord group")
 ZOLVO_TEXT(Resourcen, ResFedora, "Fedora")
+
+QString SchreibFehler(const QString& sonst, int fehler, bool mitUrsache)
+{
+    if (const QString platz = fw::NoRoomCause(fehler); !platz.isEmpty())
+        return fw::WithCause(ResKeinPlatz(), platz);
+    return fw::WithCause(sonst, mitUrsache && fehler != 0 ? fw::SystemWords(fehler) : QString());
+}
 
 } // namespace Resourcen

@@ -59,6 +59,14 @@ QString ResMint();
 QString ResManjaro();
 QString ResSchreibschutztDatei();
 QString ResSchreibschutztOrdner();
+QString ResKeinPlatz();
+
+// The message for a file that could not be written, the system's error
+// given: for want of room (a full disk, a quota used up, a file past the
+// size allowed) ResKeinPlatz with the system's words; otherwise the message
+// given, which names the usual causes (ResSchreibschutztDatei, ...), with the
+// system's words when mitUrsache and the system named an error.
+QString SchreibFehler(const QString& sonst, int fehler, bool mitUrsache = false);
 QString ResSynchronisation();
 QString ResFilterArten();
 QString ResFedora();

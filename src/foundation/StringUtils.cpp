@@ -495,13 +495,22 @@ qsizetype FindeReferenz(QByteArrayView text, QByteArrayView referenz, qsizetype 
 // turn one character into plain ASCII, which no later step changes again, so
 // one pass over the characters gives what running them one after the other
 // would. The writer never writes "&#91;"/"&#93;" and never approximates the
-// single quotes: they already are references.
+// single quotes: they already are references. Most of a text is written as
+// it is: such a run of characters is appended at once when the next
+// character that is not ends it.
 QString ConvertToXML(const QString& text, bool lineBreaks)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
+    const QChar* const zeichen = text.constData();
+    const qsizetype n = text.size();
+    qsizetype lauf = 0; // where the run of characters written as they are began
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = zeichen[i].unicode();
+        if (c >= 32 && c <= 128 && c != u'&' && c != u'<' && c != u'>')
+            continue;
+        out.append(zeichen + lauf, i - lauf);
+        lauf = i + 1;
         switch (c) {
         case u'&':
             out += QLatin1String("&#38;");
@@ -532,10 +541,6 @@ QString ConvertToXML(const QString& text, bool lineBreaks)
         default:
             break;
         }
-        if (c >= 32 && c <= 128) {
-            out += ch;
-            continue;
-        }
         const Referenz* gefunden = nullptr;
         for (const Referenz& r : Typografisch)
             if (r.zeichen == c)
@@ -549,6 +554,7 @@ QString ConvertToXML(const QString& text, bool lineBreaks)
         // Anything else has no reference and is dropped, lone surrogate
         // halves of broken text included.
     }
+    out.append(zeichen + lauf, n - lauf);
     return out;
 }
 

@@ -91,7 +91,7 @@ int SucheZeile(const fw::ListBox& liste, int ab, int spaltenWahl, int vergleich,
         return -1;
     for (int zeile = std::max(ab, 0); zeile < liste.ListCount(); ++zeile) {
         for (int spalte = von; spalte <= bis; ++spalte)
-            if (Passt(liste.Cell(zeile, spalte), text, vergleich))
+            if (Passt(liste.CellText(zeile, spalte), text, vergleich))
                 return zeile;
     }
     return -1;

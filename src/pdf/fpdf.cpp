@@ -5,7 +5,6 @@
 #include "foundation/Resourcen.h"
 #include "pdf/FontWidths.h"
 #include "pdf/zlib.h"
-#include "platform/SystemCause.h"
 #include "platform/UserSeam.h"
 #include "platform/WholeFile.h"
 
@@ -486,7 +485,7 @@ void fpdf::Output(const QString& name, const QString& dest)
     // untouched.
     const fw::FileWritten written = fw::WriteFileWhole(path, buffer);
     if (!written) {
-        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(written.error)));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), written.error));
         return;
     }
     fw::Seam().OpenDocument(QFileInfo(path).absoluteFilePath());

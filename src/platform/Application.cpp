@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
+
 namespace fw {
 namespace {
 
@@ -25,7 +27,13 @@ bool g_forcedQuit = false;
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    PrepareProcess();
     setQuitOnLastWindowClosed(false);
+}
+
+void Application::PrepareProcess()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Application::~Application() = default;

@@ -24,8 +24,15 @@ public:
     using QuitHandler = std::function<void()>;
     using DamageHandler = std::function<void(const DatabaseError& error)>;
 
+    // Prepares the process (PrepareProcess) and makes the application.
     Application(int& argc, char** argv);
     ~Application() override;
+
+    // What the process needs before it writes anything: a file that reaches
+    // the size limit (RLIMIT_FSIZE) fails its write with EFBIG, which the
+    // program tells with its cause as it tells a full disk, instead of the
+    // signal SIGXFSZ ending the program in the middle of the write.
+    static void PrepareProcess();
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -216,6 +216,13 @@ void StreamSocket::disconnectFromHost()
 
 void StreamSocket::abort()
 {
+    // While bytes wait here, what the system holds of them goes too: closed
+    // the usual way, it would keep offering it to a peer that takes nothing,
+    // for minutes. All handed over, it is delivered before the close.
+    if (fd_ >= 0 && bytesToWrite() > 0) {
+        const linger sofort{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
+    }
     schreiben_.clear();
     schreibenAnfang_ = 0;
     Beende();
@@ -251,8 +258,9 @@ bool StreamSocket::Sende()
     return true;
 }
 
-// Reads what has arrived, up to the buffer's limit; false when the peer has
-// closed the connection or it has broken.
+// Reads what has arrived, up to the buffer's limit; false when the
+// connection has broken. The end of the peer's sending is noted and ends
+// nothing: what is still to be sent goes out.
 bool StreamSocket::Empfange()
 {
     // What has been read goes before more is kept.
@@ -264,7 +272,7 @@ bool StreamSocket::Empfange()
     // makes costly.
     char stueck[LeseStueck];
     qint64 gelesen = 0;
-    while (fd_ >= 0 && !schliessend_ && !Voll() && gelesen < LeseStueck) {
+    while (fd_ >= 0 && !schliessend_ && !eingangZu_ && !Voll() && gelesen < LeseStueck) {
         const qint64 platz = std::min(LeseStueck - gelesen, grenze_ > 0 ? grenze_ - Gepuffert() : LeseStueck);
         const ssize_t n = ::recv(fd_, stueck, size_t(platz), 0);
         const Schritt schritt = Nach(n, errno);
@@ -272,10 +280,12 @@ bool StreamSocket::Empfange()
             lesen_.append(stueck, qsizetype(n));
             gelesen += n;
         }
-        if (schritt == Schritt::Spaeter)
-            break;
-        if (schritt == Schritt::Ende)
+        if (n == 0)
+            eingangZu_ = true;
+        else if (schritt == Schritt::Ende)
             return false;
+        if (schritt != Schritt::Weiter)
+            break;
     }
     return true;
 }
@@ -295,28 +305,37 @@ void StreamSocket::Ereignis(std::uint32_t ereignisse)
     }
     if (ereignisse & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
         const qint64 vorher = Gepuffert();
-        const bool offen = Empfange() && !(ereignisse & EPOLLERR);
+        const bool warZu = eingangZu_;
+        const bool heil = Empfange() && !(ereignisse & (EPOLLERR | EPOLLHUP));
         if (Gepuffert() > vorher)
             emit readyRead();
-        // Reading the rest may have been left for later (the buffer is full
-        // or the reader is busy): an ended connection with bytes in the
-        // system still ends, as nothing more can be sent on it.
-        if (selbst && fd_ >= 0 && (!offen || ((ereignisse & EPOLLHUP) && !(beobachtet_ & EPOLLIN))))
+        if (!selbst || fd_ < 0)
+            return;
+        // A reset, or both ways closed: nothing more can be sent, also when
+        // reading the rest has been left for later (the buffer is full or
+        // the reader is busy).
+        if (!heil) {
             Beende();
-        else if (selbst)
-            Beobachte();
+            return;
+        }
+        if (eingangZu_ && !warZu) {
+            emit readChannelFinished();
+            if (!selbst || fd_ < 0)
+                return;
+        }
+        Beobachte();
     }
 }
 
 // Tells the set what to watch: arrivals while there is room, the peer takes
-// what it is sent and the socket is not closing; the way out while bytes
-// wait to be sent.
+// what it is sent, still sends itself and the socket is not closing; the way
+// out while bytes wait to be sent. A reset is told whatever is watched.
 void StreamSocket::Beobachte()
 {
     if (fd_ < 0 || !set_)
         return;
     std::uint32_t soll = 0;
-    if (!schliessend_ && !Voll() && (grenze_ == 0 || bytesToWrite() < grenze_))
+    if (!schliessend_ && !eingangZu_ && !Voll() && (grenze_ == 0 || bytesToWrite() < grenze_))
         soll |= EPOLLIN;
     if (bytesToWrite() > 0)
         soll |= EPOLLOUT;

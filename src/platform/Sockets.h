@@ -37,11 +37,14 @@ class SocketSet;
 // to the system at once, the rest when the peer takes it, and while that
 // rest is ReadBufferSize or more nothing more is read either: a peer that
 // sends requests and never reads the answers is held back. readyRead is
-// emitted when bytes have arrived, disconnected once when the connection has
-// ended (the peer closed or reset it, disconnectFromHost has sent the last
-// byte, or abort), bytesWritten when bytes that had to wait have gone to the
-// system (not for what a write hands over at once). The descriptor is closed
-// then, or when the socket is deleted.
+// emitted when bytes have arrived, readChannelFinished once when the peer has
+// ended its sending (what it sent before stays to be read, and what is
+// written still goes out: a peer may end its sending and wait for the
+// answer), disconnected once when the connection has ended (the peer reset
+// it or has closed both ways, disconnectFromHost has sent the last byte, or
+// abort), bytesWritten when bytes that had to wait have gone to the system
+// (not for what a write hands over at once). The descriptor is closed then,
+// or when the socket is deleted.
 class StreamSocket : public QIODevice {
     Q_OBJECT
 public:
@@ -57,10 +60,13 @@ public:
     // megabytes for a fast connection.
     void setSystemSendQueue(int bytes);
     bool IsConnected() const { return fd_ >= 0; }
+    // Whether the peer has ended its sending.
+    bool InputEnded() const { return eingangZu_; }
 
     // Reads nothing more, sends what is still to be written, then closes.
     void disconnectFromHost();
-    // Closes at once; what is still to be written is dropped.
+    // Closes at once; what is still to be written is dropped, and with it
+    // what the system holds (the peer sees a reset).
     void abort();
 
 signals:
@@ -91,6 +97,7 @@ private:
     qsizetype schreibenAnfang_ = 0;
     qint64 grenze_ = 0;
     bool schliessend_ = false; // disconnectFromHost: close once all is sent
+    bool eingangZu_ = false;   // the peer has ended its sending
     std::uint32_t beobachtet_ = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -126,6 +127,22 @@ void RemoveLeftovers(const QString& target)
     }
 }
 
+// Gives the temporary file the target's name unless a file stands there: 0,
+// or the system's error (EEXIST for a file there).
+int RenameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system that cannot rename so: a new link fails as well when
+    // the name is taken.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
 // A sync the file system does not offer is no failure of the write.
 bool SyncFailed(int fd)
 {
@@ -152,6 +169,10 @@ FileWritten WholeFileWriter::Open()
     const QByteArray target = Native(target_);
     std::optional<mode_t> rights;
     struct stat st {};
+    if (newOnly_ && ::lstat(target.constData(), &st) == 0) {
+        Fail(EEXIST);
+        return Result();
+    }
     if (::stat(target.constData(), &st) == 0) {
         // The old file must be one the user may replace: a protected file
         // in a folder open to writing stays protected.
@@ -297,8 +318,10 @@ FileWritten WholeFileWriter::Commit()
     const FileWritten done = Complete();
     if (!done)
         return done;
-    if (::rename(Native(temp_).constData(), Native(target_).constData()) != 0) {
-        Fail(errno);
+    const int renamed = newOnly_ ? RenameNoReplace(Native(temp_), Native(target_))
+                                 : (::rename(Native(temp_).constData(), Native(target_).constData()) == 0 ? 0 : errno);
+    if (renamed != 0) {
+        Fail(renamed);
         Discard();
         return Result();
     }

@@ -78,6 +78,10 @@ public:
     // The modification time the file is to have in place of the time of the
     // write.
     void SetModificationTime(const QDateTime& time) { modified_ = time; }
+    // The file is to be a new one, never put in place of another: Open() and
+    // Commit() fail with EEXIST when a file stands at the target, also one
+    // that another program put there in between.
+    void SetNewOnly() { newOnly_ = true; }
 
     // Removes what killed writes of the target left, makes the temporary
     // file and opens the device for writing.
@@ -125,6 +129,7 @@ private:
     int lock_ = -1; // holds the lock on the temporary file until it is renamed or removed
     int error_ = 0;
     bool cancelled_ = false;
+    bool newOnly_ = false;
     bool complete_ = false;
     bool committed_ = false;
 };

@@ -69,37 +69,44 @@ bool Bestaetigt(const Befehl& befehl, const QList<QByteArray>& hashes)
 }
 
 // The template as the question shows it: every control and format character
-// as a visible mark ("\n", "\r", "\t", "U+202E"). A line break is a second
-// command for the shell, and a format character can hide text or turn what
-// follows it around on the screen: the user must read what /bin/sh runs.
+// as a visible mark between guillemets ("«\n»", "«\r»", "«\t»", "«U+202E»"). A
+// line break is a second command for the shell, and a format character can
+// hide text or turn what follows it around on the screen: the user must read
+// what /bin/sh runs. Typed text shows as typed, so a mark must be a form that
+// typed text cannot take: a guillemet typed in the template shows as a mark
+// itself, and a typed "\n" or "U+202E" stays apart from the mark of the
+// character.
 QString Sichtbar(const QString& vorlage)
 {
+    const auto marke = [](const QString& name) { return QChar(u'\u00AB') + name + QChar(u'\u00BB'); };
     QString gezeigt;
     for (const char32_t zeichen : vorlage.toUcs4()) {
         switch (zeichen) {
         case U'\n':
-            gezeigt += QStringLiteral("\\n");
+            gezeigt += marke(QStringLiteral("\\n"));
             continue;
         case U'\r':
-            gezeigt += QStringLiteral("\\r");
+            gezeigt += marke(QStringLiteral("\\r"));
             continue;
         case U'\t':
-            gezeigt += QStringLiteral("\\t");
+            gezeigt += marke(QStringLiteral("\\t"));
             continue;
-        default:
-            break;
-        }
-        switch (QChar::category(zeichen)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            gezeigt += QStringLiteral("U+%1").arg(uint(zeichen), 4, 16, QLatin1Char('0')).toUpper();
+        case U'\u00AB':
+        case U'\u00BB':
             break;
         default:
-            gezeigt += QString::fromUcs4(&zeichen, 1);
-            break;
+            switch (QChar::category(zeichen)) {
+            case QChar::Other_Control:
+            case QChar::Other_Format:
+            case QChar::Separator_Line:
+            case QChar::Separator_Paragraph:
+                break;
+            default:
+                gezeigt += QString::fromUcs4(&zeichen, 1);
+                continue;
+            }
         }
+        gezeigt += marke(QStringLiteral("U+%1").arg(uint(zeichen), 4, 16, QLatin1Char('0')).toUpper());
     }
     return gezeigt;
 }

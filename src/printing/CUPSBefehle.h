@@ -13,8 +13,9 @@
 //   - the program's own standard commands and an empty template need nothing;
 //   - a command the user types into the Print dialog is confirmed by its OK;
 //   - any other is shown whole before the first page, its control and format
-//     characters as visible marks ("\n", "U+202E"), and runs only when the
-//     user confirms it there (Cancel prints nothing).
+//     characters as visible marks between guillemets ("«\n»", "«U+202E»"),
+//     which typed text cannot look like, and runs only when the user
+//     confirms it there (Cancel prints nothing).
 // The confirmations are kept in the user's preferences folder, in the file
 // "^P (CUPS)", one SHA-256 hash of setting name and template per line, which
 // only its owner may read and write. A template changed by one character is

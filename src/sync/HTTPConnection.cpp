@@ -1,4 +1,5 @@
 #include "sync/HTTPConnection.h"
+#include "sync/HTTPServerForTests.h"
 
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
@@ -35,9 +36,16 @@ struct BedienScope {
 };
 
 // The bytes of requests, and of answers not taken yet, that all connections
-// hold.
+// hold, and the groups that have answers under way.
 qint64 g_gehalten = 0;
 qint64 g_unterwegs = 0;
+int g_antwortende = 0;
+
+// The limits in force: the program's, or those a test has set.
+const HTTPServerForTests& Grenzen()
+{
+    return HTTPServerForTests::werte;
+}
 
 // This turn of the event loop's serving: since when, if it has begun.
 QElapsedTimer g_runde;
@@ -46,13 +54,7 @@ const QByteArray Weiter = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
 
 } // namespace
 
-int HTTPConnection::LeerlaufMs = 30000;
-int HTTPConnection::KopfFristMs = 10000;
-qint64 HTTPConnection::MindestRate = 64 * 1024;
-int HTTPConnection::FortschrittMs = 5000;
-qint64 HTTPConnection::GesamtGrenze = qint64(512) * 1024 * 1024;
-qint64 HTTPConnection::AntwortGrenze = qint64(64) * 1024 * 1024;
-std::function<void()> HTTPConnection::BeimBedienen;
+HTTPServerForTests HTTPServerForTests::werte;
 
 ZOLVO_TEXT(HTTPConnection, FehlerSeite_,
            "Wenn Sie diese Seite sehen, haben Sie versucht mit einem Browser auf den Server von ^P zuzugreifen. "
@@ -63,17 +65,19 @@ QString HTTPConnection::FehlerSeite()
     return FehlerSeite_();
 }
 
-HTTPConnection::HTTPConnection(fw::StreamSocket* socket, std::shared_ptr<PeerKonto> konto, QObject* parent)
-    : QObject(parent), socket_(socket), konto_(konto ? std::move(konto) : std::make_shared<PeerKonto>())
+HTTPConnection::HTTPConnection(fw::StreamSocket* socket, std::shared_ptr<GruppenKonto> konto, QObject* parent)
+    : QObject(parent), socket_(socket), konto_(konto ? std::move(konto) : std::make_shared<GruppenKonto>())
 {
     socket_->setParent(this);
     socket_->setReadBufferSize(SocketPuffer);
     socket_->setSystemSendQueue(int(SocketPuffer));
     connect(socket_, &fw::StreamSocket::readyRead, this, &HTTPConnection::DataAvailable);
     connect(socket_, &fw::StreamSocket::bytesWritten, this, &HTTPConnection::Gesendet);
+    connect(socket_, &QIODevice::readChannelFinished, this, &HTTPConnection::EingangZu);
     connect(socket_, &fw::StreamSocket::disconnected, this, [this] {
         geschlossen_ = true;
         ZaehleUnterwegs();
+        emit Beendet(this);
         Loesche();
     });
     SetzeFrist();
@@ -83,8 +87,9 @@ HTTPConnection::~HTTPConnection()
 {
     g_gehalten -= gehalten_;
     konto_->gehalten -= gehalten_;
+    if (unterwegs_ > 0 && (konto_->unterwegs -= unterwegs_) == 0)
+        --g_antwortende;
     g_unterwegs -= unterwegs_;
-    konto_->unterwegs -= unterwegs_;
 }
 
 qint64 HTTPConnection::Gehalten()
@@ -122,9 +127,10 @@ bool HTTPConnection::RundeVorbei()
 
 bool HTTPConnection::Belege(qint64 bytes)
 {
-    // Half the total for one peer, and a header: a peer's largest request
-    // fits, and another peer still finds room.
-    if (g_gehalten + bytes > GesamtGrenze || konto_->gehalten + bytes > GesamtGrenze / 2 + HTTPAnfragen::KopfGrenze)
+    // Half the total for one group, and a header: a peer's largest request
+    // fits, and another group still finds room.
+    const qint64 grenze = Grenzen().gesamtGrenze;
+    if (g_gehalten + bytes > grenze || konto_->gehalten + bytes > grenze / 2 + HTTPAnfragen::KopfGrenze)
         return false;
     g_gehalten += bytes;
     konto_->gehalten += bytes;
@@ -143,9 +149,16 @@ void HTTPConnection::Freigeben(qint64 bytes)
 void HTTPConnection::ZaehleUnterwegs()
 {
     const qint64 jetzt = socket_->bytesToWrite();
+    const qint64 vorher = konto_->unterwegs;
     g_unterwegs += jetzt - unterwegs_;
     konto_->unterwegs += jetzt - unterwegs_;
     unterwegs_ = jetzt;
+    g_antwortende += int(konto_->unterwegs > 0) - int(vorher > 0);
+}
+
+qint64 HTTPConnection::Anteil()
+{
+    return Grenzen().antwortGrenze / std::max(2, g_antwortende);
 }
 
 void HTTPConnection::DataAvailable()
@@ -165,16 +178,25 @@ void HTTPConnection::DataAvailable()
 void HTTPConnection::Gesendet(qint64 bytes)
 {
     ZaehleUnterwegs();
+    Fortschritt(bytes);
     if (geschlossen_)
         return;
-    Fortschritt(bytes);
     if (phase_ == Phase::Senden && socket_->bytesToWrite() < SocketPuffer) {
         Bediene();
     } else if (phase_ == Phase::Leerlauf && socket_->bytesToWrite() == 0) {
         // An answer taken slowly to its end: idle from now on.
-        frist_.setRemainingTime(LeerlaufMs);
+        frist_.setRemainingTime(Grenzen().leerlaufMs);
         NeuesFenster();
     }
+}
+
+// The peer sends no more: what it sent is served first (Bediene closes the
+// connection when it finds nothing left), unless a request is held or being
+// served, which goes on to the rest itself.
+void HTTPConnection::EingangZu()
+{
+    if (!geschlossen_ && !offen_ && !bedient_)
+        Bediene();
 }
 
 // Takes what the socket holds of the request being received into the
@@ -233,6 +255,11 @@ void HTTPConnection::Bediene()
                         return;
                     continue;
                 }
+                // The rest of a request begun never comes.
+                if (socket_->InputEnded()) {
+                    Beende();
+                    return;
+                }
                 SetzeFrist();
                 return;
             case HTTPAnfragen::Stand::Weiter:
@@ -247,7 +274,8 @@ void HTTPConnection::Bediene()
                 break;
             }
         }
-        phase_ = Phase::Neu; // the next request's clock starts when it is looked at
+        if (phase_ != Phase::Gehalten)
+            phase_ = Phase::Neu; // the next request's clock starts when it is looked at
         if (const Halt halt = Hindernis(bedient); halt != Halt::Keiner) {
             Halte(halt);
             return;
@@ -269,7 +297,7 @@ HTTPConnection::Halt HTTPConnection::Hindernis(int bedient) const
 {
     if (socket_->bytesToWrite() >= SocketPuffer)
         return Halt::Senden;
-    if (g_unterwegs >= AntwortGrenze || konto_->unterwegs >= AntwortGrenze / 2)
+    if (konto_->unterwegs > 0 && konto_->unterwegs >= Anteil())
         return Halt::Antworten;
     if (!DarfBedienen())
         return Halt::Datenbank;
@@ -289,6 +317,14 @@ void HTTPConnection::Halte(Halt halt)
         NeuesFenster();
         break;
     case Halt::Antworten:
+        // The wait is its group's: the clock runs from the first time.
+        if (phase_ != Phase::Gehalten) {
+            phase_ = Phase::Gehalten;
+            frist_.setRemainingTime(Grenzen().kopfFristMs);
+            NeuesFenster();
+        }
+        emit MussWarten(this);
+        break;
     case Halt::Datenbank:
         emit MussWarten(this);
         break;
@@ -331,16 +367,17 @@ void HTTPConnection::SetzeFrist()
     NeuesFenster();
     switch (phase) {
     case Phase::Leerlauf:
-        frist_.setRemainingTime(LeerlaufMs);
+        frist_.setRemainingTime(Grenzen().leerlaufMs);
         break;
     case Phase::Kopf:
-        frist_.setRemainingTime(KopfFristMs);
+        frist_.setRemainingTime(Grenzen().kopfFristMs);
         break;
     case Phase::Inhalt:
-        frist_.setRemainingTime(KopfFristMs + leser_.InhaltLaenge() * 1000 / MindestRate);
+        frist_.setRemainingTime(Grenzen().kopfFristMs + leser_.InhaltLaenge() * 1000 / Grenzen().mindestRate);
         break;
     case Phase::Neu:
     case Phase::Senden:
+    case Phase::Gehalten:
         break;
     }
 }
@@ -360,18 +397,21 @@ void HTTPConnection::NeuesFenster()
 
 void HTTPConnection::PruefeFrist()
 {
+    // What waits to be sent must be taken steadily and in its time, also
+    // once the connection is closing.
+    const bool sendet = socket_->bytesToWrite() > 0;
+    const bool zuLangsam = sendet && (sendeFrist_.hasExpired() || fenster_.elapsed() >= Grenzen().fortschrittMs);
     if (geschlossen_) {
-        if (frist_.hasExpired() && socket_->IsConnected())
+        if (zuLangsam && socket_->IsConnected())
             socket_->abort(); // what was left to send was not taken in time
         return;
     }
     if (ProgrammHaelt())
         return;
-    // Answers still going out are no idleness: the peer must keep taking
-    // them, however long that takes.
-    const bool sendet = phase_ == Phase::Senden || (phase_ == Phase::Leerlauf && socket_->bytesToWrite() > 0);
-    const bool stillstand = (phase_ == Phase::Inhalt || sendet) && fenster_.elapsed() >= FortschrittMs;
-    if (stillstand || (!sendet && frist_.hasExpired()))
+    // Answers still going out are no idleness, however long they take.
+    const bool ausgabe = phase_ == Phase::Senden || (phase_ == Phase::Leerlauf && sendet);
+    const bool stillstand = phase_ == Phase::Inhalt && fenster_.elapsed() >= Grenzen().fortschrittMs;
+    if (zuLangsam || stillstand || (!ausgabe && frist_.hasExpired()))
         Schliessen();
 }
 
@@ -382,10 +422,16 @@ qint64 HTTPConnection::Stillstand() const
     return fenster_.elapsed();
 }
 
+bool HTTPConnection::KannWeichen() const
+{
+    return socket_->IsConnected() && !bedient_;
+}
+
 bool HTTPConnection::ProgrammHaelt() const
 {
-    // Held back by a full socket, the peer is the one to go on.
-    return bedient_ || (halt_ != Halt::Keiner && halt_ != Halt::Senden);
+    // Held back by a full socket or its group's answers, the peer is the one
+    // to go on.
+    return bedient_ || halt_ == Halt::Datenbank || halt_ == Halt::Runde;
 }
 
 void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)
@@ -393,9 +439,7 @@ void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)
     std::optional<QByteArray> antwort;
     {
         BedienScope bedient(bedient_);
-        if (BeimBedienen)
-            BeimBedienen();
-        antwort = Antwort(anfrage);
+        antwort = Grenzen().antwort(anfrage);
     }
     if (antwort && !geschlossen_)
         Schreibe(*antwort);
@@ -438,6 +482,13 @@ QByteArray HTTPConnection::BearbeiteParamter(const QByteArray& request)
         // UTF-8 is mended first, as decoding the request always mended it.
         const QByteArray befehl = fw::ValidUtf8(QByteArray::fromRawData(request.constData() + von, ende - von));
         LetztSyncRueck = intern::Synchronisiere(befehl).toUtf8();
+        // Only an answer that succeeded is repeated: the phone's retry of a
+        // command that failed (the database away, busy) runs it again.
+        if (LetztSyncRueck == Fehler) {
+            LetztSyncParameter.clear();
+            LetztSyncRueck.clear();
+            return QByteArray(Fehler);
+        }
         return LetztSyncRueck;
     }
     LetztSyncRueck = QByteArray(Fehler);
@@ -460,9 +511,11 @@ QByteArray HTTPConnection::Antwortbytes(const QByteArray& body)
 void HTTPConnection::Schreibe(const QByteArray& bytes)
 {
     // Handed to the system at once; what it does not take yet goes when the
-    // peer has taken the rest.
+    // peer has taken the rest, at the least rate from now on.
     socket_->write(bytes);
     ZaehleUnterwegs();
+    if (const qint64 wartet = socket_->bytesToWrite(); wartet > 0)
+        sendeFrist_.setRemainingTime(Grenzen().kopfFristMs + wartet * 1000 / Grenzen().mindestRate);
 }
 
 void HTTPConnection::Schliessen()
@@ -496,8 +549,9 @@ void HTTPConnection::Abweisen()
 
 void HTTPConnection::SchliesseNachSenden()
 {
-    // A peer that takes nothing would keep the connection forever.
-    frist_.setRemainingTime(KopfFristMs);
+    // The rest must go within the limits on sending (PruefeFrist): a peer
+    // that takes nothing would keep the connection forever.
+    NeuesFenster();
     socket_->disconnectFromHost();
 }
 

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,10 +34,12 @@ class StreamSocket;
 // - the database is busy (a long operation holds a transaction open and runs
 //   the event loop), or another request is being served;
 // - answers wait unsent: SocketPuffer bytes or more of this connection's
-//   (the peer goes on once it has taken them), half of AntwortGrenze of its
-//   peer's connections, or AntwortGrenze of all connections; so a peer that
-//   sends requests and does not read the answers has no more than one
-//   answer built for each of its connections;
+//   (the peer goes on once it has taken them), or its group's, once they
+//   reach the group's share of AntwortGrenze (half of it, or less while more
+//   groups have answers under way: shared equally). A group with no answer
+//   under way builds one whatever the total, so a peer that sends requests
+//   and does not read the answers holds no more than one answer for each of
+//   its connections and its group's share, and never holds back another;
 // - this turn of the event loop has served requests for RundeMs, or this
 //   connection has served AnfragenJeRunde in a row: the rest are served in a
 //   later turn, so that the windows stay responsive.
@@ -50,23 +51,33 @@ class StreamSocket;
 // its body must follow within KopfFristMs more and the time its declared
 // length takes at MindestRate bytes a second, and must keep coming
 // meanwhile: a body that brings less than MindestFortschritt bytes (or its
-// rest) in FortschrittMs is closed, as is a connection whose peer takes less
-// of the answers waiting for it, however long a large answer takes. A
-// request held back by the program (the database, the answers of all
-// connections or of its peer's, the turn), or being served, runs no clock. A
-// refusal that its peer does not take within KopfFristMs is cut off.
+// rest) in FortschrittMs is closed. The peer must take its answers the same
+// way: all that waits for it within KopfFristMs and the time it takes at
+// MindestRate, and MindestFortschritt bytes of it in every FortschrittMs, so
+// that a large answer taken at a trickle does not hold its bytes for
+// minutes. A request held back for its group's answers must be served within
+// KopfFristMs, and its connection may give way to a new one meanwhile: the
+// wait is its group's. A request held back by the program (the database,
+// the turn), or being served, runs no clock.
+//
+// When the peer ends its sending (it may, once it has sent its requests),
+// the requests complete by then are answered, a request begun is dropped,
+// and the connection closes once its answers have gone, within the limits
+// above.
 //
 // The bytes of all requests held (being received, waiting, being served) are
-// counted together and for each peer; a connection whose next bytes would
-// pass GesamtGrenze, or half of it (and a header) for its peer, is answered
+// counted together and for each group; a connection whose next bytes would
+// pass GesamtGrenze, or half of it (and a header) for its group, is answered
 // "<Fehler>" and closed.
+//
+// The limits in force are those of HTTPServerForTests, which the tests
+// shorten.
 class HTTPConnection : public QObject {
     Q_OBJECT
 public:
-    // What the connections of one peer hold together; the server gives each
-    // connection the one of its peer.
-    struct PeerKonto {
-        int verbindungen = 0; // counted by the server
+    // What the connections of one group hold together; the server gives
+    // each connection the one of its group.
+    struct GruppenKonto {
         qint64 gehalten = 0;  // bytes of requests
         qint64 unterwegs = 0; // bytes of answers not taken yet
     };
@@ -74,7 +85,8 @@ public:
     // Takes the socket over (it becomes a child of the connection). The
     // connection deletes itself when the socket is disconnected, once no
     // request of it is being served.
-    explicit HTTPConnection(fw::StreamSocket* socket, std::shared_ptr<PeerKonto> konto = {}, QObject* parent = nullptr);
+    explicit HTTPConnection(fw::StreamSocket* socket, std::shared_ptr<GruppenKonto> konto = {},
+                            QObject* parent = nullptr);
     ~HTTPConnection() override;
 
     // Serves what is complete in the buffer, as far as nothing holds it back.
@@ -86,6 +98,14 @@ public:
     // request is being served or held back by the program, or once it is
     // closing.
     qint64 Stillstand() const;
+    // Whether it can give way now: it is open and serves no request.
+    bool KannWeichen() const;
+    const std::shared_ptr<GruppenKonto>& Konto() const { return konto_; }
+    // The bytes of its answers not taken yet.
+    qint64 Unsent() const { return unterwegs_; }
+    // A group's share of the answers not taken yet: all that have answers
+    // under way share AntwortGrenze equally, none more than half of it.
+    static qint64 Anteil();
     // Gives way at once to a new connection.
     void Schliessen();
     // Ends the connection once its answers have gone: the request being
@@ -121,13 +141,13 @@ public:
     static void NeueRunde();
     static bool RundeVorbei();
 
-    // The limits above; tests shorten them.
-    static int LeerlaufMs;
-    static int KopfFristMs;
-    static qint64 MindestRate;
-    static int FortschrittMs;
-    static qint64 GesamtGrenze;
-    static qint64 AntwortGrenze;
+    // The limits above (in force: HTTPServerForTests).
+    static constexpr int LeerlaufMs = 30000;
+    static constexpr int KopfFristMs = 10000;
+    static constexpr qint64 MindestRate = 64 * 1024;
+    static constexpr int FortschrittMs = 5000;
+    static constexpr qint64 GesamtGrenze = qint64(512) * 1024 * 1024;
+    static constexpr qint64 AntwortGrenze = qint64(64) * 1024 * 1024;
     static constexpr qint64 MindestFortschritt = 16 * 1024;
     static constexpr int RundeMs = 5;
     static constexpr int AnfragenJeRunde = 16;
@@ -135,22 +155,23 @@ public:
     // that sends ahead of the program meets the network's flow control. As
     // much again may wait unsent in the system.
     static constexpr qint64 SocketPuffer = 64 * 1024;
-    // Called while each request is being served; for tests.
-    static std::function<void()> BeimBedienen;
 
 signals:
-    // A complete request waits for the database, or for answers of others
+    // A complete request waits for the database, or for its group's answers
     // to be taken: the server calls Bediene again a little later.
     void MussWarten(HTTPConnection* connection);
     // A complete request waits for the next turn of the event loop.
     void NaechsteRunde(HTTPConnection* connection);
+    // The socket has ended: the connection holds its place no longer.
+    void Beendet(HTTPConnection* connection);
 
 private:
-    enum class Phase { Neu, Leerlauf, Kopf, Inhalt, Senden };
+    enum class Phase { Neu, Leerlauf, Kopf, Inhalt, Senden, Gehalten };
     // What holds the complete request back (see above).
     enum class Halt { Keiner, Datenbank, Antworten, Runde, Senden };
 
     void DataAvailable();
+    void EingangZu();
     void Gesendet(qint64 bytes);
     bool Lies();
     void Vorausschau();
@@ -174,7 +195,7 @@ private:
     void Loesche();
 
     fw::StreamSocket* socket_;
-    std::shared_ptr<PeerKonto> konto_;
+    std::shared_ptr<GruppenKonto> konto_;
     HTTPAnfragen leser_;
     std::optional<HTTPAnfragen::Anfrage> offen_; // the complete request held back
     Halt halt_ = Halt::Keiner;
@@ -186,6 +207,7 @@ private:
     qint64 unterwegs_ = 0; // its part of Unterwegs()
     Phase phase_ = Phase::Neu;
     QDeadlineTimer frist_;
+    QDeadlineTimer sendeFrist_; // all that waits to be sent must have gone by then
     // Since when the bytes of the current window have come or gone.
     QElapsedTimer fenster_;
     qint64 fensterBytes_ = 0;

@@ -6,18 +6,22 @@
 #include "platform/Texts.h"
 #include "platform/UserSeam.h"
 #include "sync/HTTPConnection.h"
+#include "sync/HTTPServerForTests.h"
 
 #include <QAbstractEventDispatcher>
 
 #include <algorithm>
 #include <utility>
 
-int HTTPServer::GroessteZahl = 1024;
-int HTTPServer::GroessteZahlProPeer = 16;
-int HTTPServer::GroessteZahlGehalten = 1024;
-int HTTPServer::HalteMs = 1000;
-int HTTPServer::StillstandMs = 1000;
-bool HTTPServer::LoopbackEinPeer = true;
+namespace {
+
+// The limits in force: the program's, or those a test has set.
+const HTTPServerForTests& Grenzen()
+{
+    return HTTPServerForTests::werte;
+}
+
+} // namespace
 
 ZOLVO_TEXT(HTTPServer, ResFehler_, "Beim Starten des Servers ist der Fehler ^1 aufgetreten.")
 ZOLVO_TEXT(HTTPServer, ResPortUngueltig_,
@@ -52,6 +56,11 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent), sockets_(new fw::S
     connect(&fristen_, &QTimer::timeout, this, &HTTPServer::PruefeFristen);
     loslassen_.setSingleShot(true);
     connect(&loslassen_, &QTimer::timeout, this, [this] { LasseLos(false); });
+    // Once the events of this turn have been handled.
+    wartendeMax_ = maxPendingConnections();
+    annehmen_.setSingleShot(true);
+    annehmen_.setInterval(0);
+    connect(&annehmen_, &QTimer::timeout, this, &HTTPServer::WeiterAnnehmen);
     connect(this, &QTcpServer::acceptError, this, &HTTPServer::AnnahmeFehler);
 }
 
@@ -65,7 +74,9 @@ bool HTTPServer::Listen(quint16 port)
     StopListening();
     // The connections served and those held, besides the program's own
     // files; a session's usual limit of 1,024 would stop accepting first.
-    fw::EnsureDescriptorLimit(GroessteZahl + GroessteZahlGehalten + 1024);
+    fw::EnsureDescriptorLimit(Grenzen().groessteZahl + Grenzen().groessteZahlGehalten + 1024);
+    annahmen_ = 0;
+    setMaxPendingConnections(wartendeMax_);
     if (listen(QHostAddress::Any, port))
         return true;
     Error(int(serverError()));
@@ -76,7 +87,8 @@ void HTTPServer::StopListening()
 {
     close();
     LasseLos(true);
-    for (HTTPConnection* connection : verbindungen_)
+    // A connection that ends at once leaves the list.
+    for (HTTPConnection* connection : std::vector<HTTPConnection*>(verbindungen_))
         connection->Beende();
 }
 
@@ -111,29 +123,34 @@ std::optional<quint16> HTTPServer::PortAusText(const QString& text)
 
 QHostAddress HTTPServer::Peer(const QHostAddress& adresse)
 {
-    QHostAddress a = adresse;
-    a.setScopeId(QString());
     bool v4 = false;
-    const quint32 ip4 = a.toIPv4Address(&v4); // also an IPv4-mapped IPv6 address
-    // Not the unspecified address of IPv6, which Qt gives as 0.0.0.0: it is
-    // the peer of the IPv6 addresses of its /64.
-    v4 = v4 && a != QHostAddress(QHostAddress::AnyIPv6);
-    if (v4)
-        a = QHostAddress(ip4);
-    // Loopback stands for itself when it is not one peer: ::1 is no address
-    // of a /64 of the network.
+    const quint32 ip4 = adresse.toIPv4Address(&v4); // also an IPv4-mapped IPv6 address
+    // Not the unspecified address of IPv6, which Qt gives as 0.0.0.0.
+    if (v4 && adresse != QHostAddress(QHostAddress::AnyIPv6))
+        return QHostAddress(ip4);
+    return adresse;
+}
+
+QHostAddress HTTPServer::Gruppe(const QHostAddress& adresse)
+{
+    const QHostAddress a = Peer(adresse);
+    // Loopback stands for itself when it is not one group: ::1 is no
+    // address of a /64 of the network.
     if (a.isLoopback())
-        return LoopbackEinPeer ? QHostAddress(QHostAddress::LocalHost) : a;
-    if (v4 || a.protocol() != QAbstractSocket::IPv6Protocol)
+        return Grenzen().loopbackEineGruppe ? QHostAddress(QHostAddress::LocalHost) : a;
+    if (a.protocol() != QAbstractSocket::IPv6Protocol)
         return a;
     Q_IPV6ADDR netz = a.toIPv6Address();
     std::fill(std::begin(netz.c) + 8, std::end(netz.c), quint8(0));
-    return QHostAddress(netz);
+    QHostAddress gruppe(netz);
+    gruppe.setScopeId(a.scopeId()); // fe80::/64 of one interface is not that of another
+    return gruppe;
 }
 
 bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
 {
-    const QHostAddress a = Peer(adresse);
+    QHostAddress a = Peer(adresse);
+    a.setScopeId(QString());
     static const std::pair<QHostAddress, int> Netze[] = {
         QHostAddress::parseSubnet(QStringLiteral("127.0.0.0/8")),
         QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
@@ -151,6 +168,12 @@ bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
 void HTTPServer::incomingConnection(qintptr descriptor)
 {
     annahmeGestoert_ = false;
+    // Qt accepts until the system has no more; the turn's share taken, it
+    // stops until the timer, at the turn's end, lets it go on.
+    if (annahmen_++ == 0)
+        annehmen_.start();
+    if (annahmen_ >= AnnahmenJeRunde)
+        setMaxPendingConnections(0);
     // Decided before a socket is made: refusing a flood of connections must
     // cost little.
     const QHostAddress adresse = fw::PeerAddress(descriptor);
@@ -162,20 +185,21 @@ void HTTPServer::incomingConnection(qintptr descriptor)
         Abweisen(descriptor);
         return;
     }
-    const QHostAddress peer = Peer(adresse);
-    std::shared_ptr<HTTPConnection::PeerKonto> konto = peers_.value(peer);
-    if (konto && konto->verbindungen >= GroessteZahlProPeer) {
+    // Named with their scopes, which QHostAddress does not compare.
+    const QString peer = Peer(adresse).toString();
+    const QString gruppe = Gruppe(adresse).toString();
+    const auto belegt = gruppen_.constFind(gruppe);
+    if (belegt != gruppen_.cend() && int(belegt->peers.value(peer).size()) >= Grenzen().groessteZahlProPeer) {
         Abweisen(descriptor);
         return;
     }
-    if (ActiveConnections() >= GroessteZahl) {
-        HTTPConnection* opfer = Stillste();
+    if (ActiveConnections() >= Grenzen().groessteZahl) {
+        HTTPConnection* opfer = Platz(gruppe, peer);
         if (!opfer) {
             Abweisen(descriptor);
             return;
         }
-        // Its place is free once it is gone.
-        opfer->Schliessen();
+        opfer->Schliessen(); // leaves the lists at once
     }
     // Not one of Qt's sockets: each of those is a descriptor that every turn
     // of the event loop looks at, which with a thousand idle connections
@@ -183,33 +207,108 @@ void HTTPServer::incomingConnection(qintptr descriptor)
     fw::StreamSocket* socket = sockets_->Add(descriptor);
     if (!socket)
         return;
-    if (!konto) {
-        konto = std::make_shared<HTTPConnection::PeerKonto>();
-        peers_.insert(peer, konto);
-    }
-    ++konto->verbindungen;
-    auto* connection = new HTTPConnection(socket, konto, this);
+    Belegung& belegung = gruppen_[gruppe];
+    if (!belegung.konto)
+        belegung.konto = std::make_shared<HTTPConnection::GruppenKonto>();
+    auto* connection = new HTTPConnection(socket, belegung.konto, this);
+    ++belegung.verbindungen;
+    belegung.peers[peer].push_back(connection);
     verbindungen_.push_back(connection);
-    connect(connection, &QObject::destroyed, this, [this, connection, peer] { Entfernt(connection, peer); });
+    connect(connection, &HTTPConnection::Beendet, this,
+            [this, gruppe, peer](HTTPConnection* c) { Entfernt(c, gruppe, peer); });
     connect(connection, &HTTPConnection::MussWarten, this, &HTTPServer::Wartet);
     connect(connection, &HTTPConnection::NaechsteRunde, this, &HTTPServer::Einreihen);
     if (!fristen_.isActive()) {
         // Often enough that a limit is kept to a small part of itself.
-        const int kuerzeste =
-            std::min({HTTPConnection::KopfFristMs, HTTPConnection::LeerlaufMs, HTTPConnection::FortschrittMs});
+        const int kuerzeste = std::min({Grenzen().kopfFristMs, Grenzen().leerlaufMs, Grenzen().fortschrittMs});
         fristen_.start(std::clamp(kuerzeste / 4, 10, 250));
     }
+}
+
+void HTTPServer::WeiterAnnehmen()
+{
+    annahmen_ = 0;
+    if (maxPendingConnections() != 0)
+        return;
+    setMaxPendingConnections(wartendeMax_);
+    // Not while the system refuses: AnnahmeFehler tries again itself.
+    if (isListening() && !annahmeGestoert_)
+        resumeAccepting();
+}
+
+namespace {
+
+// Of connections, the one that can give way and has made no progress for
+// the longest time, at least so long.
+template <typename Liste> HTTPConnection* Stillste(const Liste& verbindungen, qint64 mindestens)
+{
+    HTTPConnection* stillste = nullptr;
+    qint64 laengste = mindestens - 1;
+    for (HTTPConnection* connection : verbindungen) {
+        const qint64 stillstand = connection->KannWeichen() ? connection->Stillstand() : -2;
+        if (stillstand > laengste) {
+            laengste = stillstand;
+            stillste = connection;
+        }
+    }
+    return stillste;
+}
+
+// Of the addresses of a group, the one holding the most places.
+const std::vector<HTTPConnection*>* Meiste(const QHash<QString, std::vector<HTTPConnection*>>& peers)
+{
+    const std::vector<HTTPConnection*>* meiste = nullptr;
+    for (const std::vector<HTTPConnection*>& verbindungen : peers)
+        if (!meiste || verbindungen.size() > meiste->size())
+            meiste = &verbindungen;
+    return meiste;
+}
+
+} // namespace
+
+HTTPConnection* HTTPServer::Platz(const QString& gruppe, const QString& peer) const
+{
+    // Every place is taken: the group holding the most gives way to one
+    // that holds at least two fewer, its address holding the most first,
+    // and of that its connection stillest (one held back by the program
+    // too, -1).
+    const Belegung* eigene = nullptr;
+    const Belegung* groesste = nullptr;
+    for (auto it = gruppen_.cbegin(); it != gruppen_.cend(); ++it) {
+        if (it.key() == gruppe)
+            eigene = &*it;
+        if (!groesste || it->verbindungen > groesste->verbindungen)
+            groesste = &*it;
+    }
+    const int eigeneZahl = eigene ? eigene->verbindungen : 0;
+    if (groesste && groesste != eigene && groesste->verbindungen > eigeneZahl + 1)
+        return Stillste(*Meiste(groesste->peers), -1);
+    if (!eigene)
+        return nullptr;
+    // Within the group the same between its addresses; else a connection of
+    // the group that has been still long enough.
+    const std::vector<HTTPConnection*>* meiste = Meiste(eigene->peers);
+    if (meiste->size() > eigene->peers.value(peer).size() + 1)
+        return Stillste(*meiste, -1);
+    HTTPConnection* stillste = nullptr;
+    qint64 laengste = -1;
+    for (const std::vector<HTTPConnection*>& verbindungen : eigene->peers)
+        if (HTTPConnection* c = Stillste(verbindungen, Grenzen().stillstandMs); c && c->Stillstand() > laengste) {
+            laengste = c->Stillstand();
+            stillste = c;
+        }
+    return stillste;
 }
 
 void HTTPServer::Abweisen(qintptr descriptor)
 {
     // Closed at once, the peer would be back at once: refusing a peer that
     // reconnects in a loop would take the time that serves the others.
-    if (int(abgewiesen_.size()) >= GroessteZahlGehalten) {
+    if (int(abgewiesen_.size()) >= Grenzen().groessteZahlGehalten) {
         fw::CloseDescriptor(descriptor);
         return;
     }
-    abgewiesen_.push_back({descriptor, QDeadlineTimer(HalteMs)});
+    abgewiesen_.push_back({descriptor, QDeadlineTimer(Grenzen().halteMs)});
     if (!loslassen_.isActive())
         loslassen_.start(std::max<qint64>(0, abgewiesen_.front().bis.remainingTime()));
 }
@@ -241,59 +340,85 @@ void HTTPServer::AnnahmeFehler()
     });
 }
 
-void HTTPServer::Entfernt(HTTPConnection* connection, const QHostAddress& peer)
+void HTTPServer::Entfernt(HTTPConnection* connection, const QString& gruppe, const QString& peer)
 {
-    verbindungen_.erase(std::find(verbindungen_.begin(), verbindungen_.end(), connection));
-    const auto konto = peers_.find(peer);
-    if (konto != peers_.end() && --(*konto)->verbindungen <= 0)
-        peers_.erase(konto);
+    const auto raus = std::find(verbindungen_.begin(), verbindungen_.end(), connection);
+    if (raus == verbindungen_.end())
+        return;
+    verbindungen_.erase(raus);
+    const auto belegt = gruppen_.find(gruppe);
+    if (belegt != gruppen_.end()) {
+        std::vector<HTTPConnection*>& vom = belegt->peers[peer];
+        vom.erase(std::remove(vom.begin(), vom.end(), connection), vom.end());
+        if (vom.empty())
+            belegt->peers.remove(peer);
+        if (--belegt->verbindungen <= 0)
+            gruppen_.erase(belegt);
+    }
     if (verbindungen_.empty())
         fristen_.stop();
 }
 
-HTTPConnection* HTTPServer::Stillste() const
-{
-    HTTPConnection* stillste = nullptr;
-    qint64 laengste = StillstandMs - 1;
-    for (HTTPConnection* connection : verbindungen_) {
-        const qint64 stillstand = connection->Stillstand();
-        if (stillstand > laengste) {
-            laengste = stillstand;
-            stillste = connection;
-        }
-    }
-    return stillste;
-}
-
 void HTTPServer::PruefeFristen()
 {
-    // A connection closed here is deleted later: the list stays as it is.
+    // A connection closed here leaves the list: a copy is gone through.
     for (HTTPConnection* connection : std::vector<HTTPConnection*>(verbindungen_))
         connection->PruefeFrist();
+    while (HTTPConnection::Unterwegs() > Grenzen().antwortGrenze) {
+        HTTPConnection* opfer = Ueberhang();
+        if (!opfer)
+            break;
+        opfer->Schliessen();
+    }
+}
+
+HTTPConnection* HTTPServer::Ueberhang() const
+{
+    // Of the groups beyond their share with answers on more than one
+    // connection, the one holding the most; of it, the connection holding
+    // the most.
+    const qint64 anteil = HTTPConnection::Anteil();
+    qint64 meiste = 0;
+    HTTPConnection* opfer = nullptr;
+    for (const Belegung& belegung : gruppen_) {
+        if (belegung.konto->unterwegs <= std::max(anteil, meiste))
+            continue;
+        HTTPConnection* groesste = nullptr;
+        int mitAntworten = 0;
+        for (const std::vector<HTTPConnection*>& verbindungen : belegung.peers)
+            for (HTTPConnection* connection : verbindungen)
+                if (connection->Unsent() > 0 && connection->KannWeichen()) {
+                    ++mitAntworten;
+                    if (!groesste || connection->Unsent() > groesste->Unsent())
+                        groesste = connection;
+                }
+        if (mitAntworten > 1) {
+            meiste = belegung.konto->unterwegs;
+            opfer = groesste;
+        }
+    }
+    return opfer;
 }
 
 void HTTPServer::Wartet(HTTPConnection* connection)
 {
-    if (std::find(wartende_.begin(), wartende_.end(), connection) == wartende_.end())
-        wartende_.emplace_back(connection);
+    // Only Bediene, called from here, holds a request back again: a
+    // connection is in the list once.
+    wartende_.Hinten(connection);
     if (!warten_.isActive())
         warten_.start();
 }
 
 namespace {
 
-// Serves the connections of a list in their order while the condition
-// holds; one that must wait again puts itself back at the end. They are
-// taken from the list one by one: when serving one throws, the others are
-// still there.
-template <typename Bedingung> void BedieneDerReihe(std::deque<QPointer<HTTPConnection>>& liste, Bedingung weiter)
+// Serves the connections of a list in their turn while the condition holds;
+// one that must wait again puts itself back at the end. They are taken from
+// the list one by one: when serving one throws, the others are still there.
+template <typename Reihe, typename Bedingung> void BedieneDerReihe(Reihe& liste, Bedingung weiter)
 {
-    for (size_t n = liste.size(); n > 0 && !liste.empty() && weiter(); --n) {
-        const QPointer<HTTPConnection> connection = liste.front();
-        liste.pop_front();
-        if (connection)
+    for (size_t n = liste.Groesse(); n > 0 && !liste.Leer() && weiter(); --n)
+        if (const QPointer<HTTPConnection> connection = liste.Vorne())
             connection->Bediene();
-    }
 }
 
 } // namespace
@@ -303,13 +428,13 @@ void HTTPServer::BedieneWartende()
     if (!HTTPConnection::DarfBedienen())
         return;
     BedieneDerReihe(wartende_, [] { return true; });
-    if (wartende_.empty())
+    if (wartende_.Leer())
         warten_.stop();
 }
 
 void HTTPServer::Einreihen(HTTPConnection* connection)
 {
-    reihe_.emplace_back(connection);
+    reihe_.Hinten(connection);
     if (!runde_.isActive())
         runde_.start();
 }
@@ -319,6 +444,36 @@ void HTTPServer::NaechsteRunde()
     // Those left from the last turn first, as long as this turn lasts.
     HTTPConnection::NeueRunde();
     BedieneDerReihe(reihe_, [] { return !HTTPConnection::RundeVorbei(); });
-    if (reihe_.empty())
+    if (reihe_.Leer())
         runde_.stop();
+}
+
+void HTTPServer::Reihe::Hinten(HTTPConnection* connection)
+{
+    const std::shared_ptr<HTTPConnection::GruppenKonto>& gruppe = connection->Konto();
+    auto schlange = index_.value(gruppe.get(), schlangen_.end());
+    if (schlange == schlangen_.end()) {
+        schlange = schlangen_.insert(schlangen_.end(), Schlange{gruppe, {}});
+        index_.insert(gruppe.get(), schlange);
+    }
+    schlange->wartende.emplace_back(connection);
+    ++groesse_;
+}
+
+QPointer<HTTPConnection> HTTPServer::Reihe::Vorne()
+{
+    if (schlangen_.empty())
+        return nullptr;
+    Schlange& vorne = schlangen_.front();
+    const QPointer<HTTPConnection> connection = vorne.wartende.front();
+    vorne.wartende.pop_front();
+    --groesse_;
+    // The group's next waits for the other groups' turns.
+    if (vorne.wartende.empty()) {
+        index_.remove(vorne.gruppe.get());
+        schlangen_.pop_front();
+    } else {
+        schlangen_.splice(schlangen_.end(), schlangen_, schlangen_.begin());
+    }
+    return connection;
 }

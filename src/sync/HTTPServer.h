@@ -11,6 +11,7 @@
 #include "sync/HTTPConnection.h"
 
 #include <deque>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,30 +26,50 @@ class SocketSet;
 // and link-local addresses, IPv4-mapped ones included): the mobile app is
 // in the same network, and nothing else may reach the database.
 //
-// A peer is one host, as far as its addresses tell: every address of
-// loopback (127.0.0.0/8 and ::1) is one peer, since any local user may use
-// them all, and so is every IPv6 address of one /64 prefix, since one host
-// of the network may take as many of them as it likes. At most GroessteZahl
-// connections are served at once, and at most GroessteZahlProPeer of one
-// peer, so that one peer cannot take every place; a peer's connections also
-// share their part of the caps on the bytes held (see HTTPConnection). When
-// every place is taken, the connection that has made no progress for the
-// longest time, at least StillstandMs (idle, or its request or its answers
-// stalling), gives way to the new one: a flood of connections from many
-// addresses cannot lock out a phone. A connection refused all the same, or
-// beyond its peer's cap, or from outside the local network, gets not a
+// Every bounded resource (places, request bytes, unsent answers, the queues
+// of held requests, the work of a turn of the event loop) is shared fairly:
+// each peer gets its share, a peer within its share is never held back by
+// others, and what a peer holds beyond its share is what gives way. A peer
+// is one address (an IPv4-mapped IPv6 address as its IPv4 address, a
+// link-local one with its scope). Addresses that may be one host are a
+// group, which decides who gives way: every address of loopback (127.0.0.0/8
+// and ::1), since any local user may use them all, and every IPv6 address of
+// one /64 prefix (of a link-local one on its interface), since one host of
+// the network may take as many of them as it likes; an IPv4 address is a
+// group of its own. A group shares as one, and so has a share much larger
+// than one address's.
+//
+// Places: at most GroessteZahl connections are served at once, and at most
+// GroessteZahlProPeer from one address. When every place is taken, a new
+// connection takes the place of one from the group holding the most places
+// (of its address holding the most, the connection that has made no progress
+// for the longest time) while its own group holds at least two fewer; within
+// its own group, of an address holding at least two more than its own; else
+// of its own group's connection that has made no progress for StillstandMs.
+// A flood of connections, still or busy, from other hosts so cannot lock out
+// a phone, nor take its idle connection. A connection refused all the same,
+// or beyond its address's cap, or from outside the local network, gets not a
 // byte: it is held unread for HalteMs and then closed, so that a peer that
 // connects again as soon as it is closed cannot keep the server busy
 // refusing it. At most GroessteZahlGehalten are held; one beyond is closed at
 // once. When the system refuses to accept (no descriptors left), the held
-// ones are let go and accepting starts again a moment later.
+// ones are let go and accepting starts again a moment later. At most
+// AnnahmenJeRunde connections are accepted in one turn of the event loop, so
+// that the ends of connections, which the sockets' turn takes in, are seen as
+// fast as new ones come.
 //
 // Requests that must wait for a busy database or for answers to be taken
 // are served from here once they may, those left for the next turn of the
-// event loop in the next turn, and the connections' time limits are checked
-// from here, a few times a second while there are connections (see
-// HTTPConnection). Stopping ends every connection: a request being served is
-// answered first, the others are not served.
+// event loop in the next turn, group by group in turn, and the connections'
+// time limits are checked from here, a few times a second while there are
+// connections (see HTTPConnection). So are the answers not taken yet: a
+// group with an answer under way builds no more beyond its share, and while
+// those of all pass AntwortGrenze (the shares shrink as more groups come),
+// the group holding the most beyond its share gives way, its connection
+// holding the most first, down to its last answer under way. Stopping ends every connection: a
+// request being served is answered first, the others are not served.
+//
+// The limits and the stand-ins of the tests are in HTTPServerForTests.
 class HTTPServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -67,24 +88,24 @@ public:
     static std::optional<quint16> PortAusText(const QString& text);
     // Whether a client at this address may connect.
     static bool PeerErlaubt(const QHostAddress& adresse);
-    // The peer of an address, as one address that stands for it: loopback
-    // as 127.0.0.1 (while LoopbackEinPeer, else as itself), any other IPv6
-    // address as its /64 prefix, an IPv4-mapped IPv6 address as its IPv4
-    // address; the scope is left out.
+    // The peer of an address: an IPv4-mapped IPv6 address as its IPv4
+    // address, any other as itself (its scope kept).
     static QHostAddress Peer(const QHostAddress& adresse);
+    // The group of an address, as one address that stands for it: loopback
+    // as 127.0.0.1 (each address as itself where the tests ask), any other
+    // IPv6 address as its /64 prefix with its scope, an IPv4 address as
+    // itself.
+    static QHostAddress Gruppe(const QHostAddress& adresse);
 
     static QString ResFehler();
     static QString ResPortUngueltig();
 
-    static int GroessteZahl;         // connections served at once; tests lower it
-    static int GroessteZahlProPeer;  // the same from one address
-    static int GroessteZahlGehalten; // refused connections held at once
-    static int HalteMs;              // how long a refused connection is held
-    static int StillstandMs;         // how long one must stall to give way
-    // Whether all of loopback is one peer. The tests and the load test turn
-    // it off: their clients, on addresses of 127.0.0.0/8, stand for hosts of
-    // the network.
-    static bool LoopbackEinPeer;
+    static constexpr int GroessteZahl = 1024;         // connections served at once
+    static constexpr int GroessteZahlProPeer = 16;    // the same from one address
+    static constexpr int GroessteZahlGehalten = 1024; // refused connections held at once
+    static constexpr int HalteMs = 1000;              // how long a refused connection is held
+    static constexpr int StillstandMs = 1000;         // how long one must stall to give way in its group
+    static constexpr int AnnahmenJeRunde = 16;        // connections accepted in one turn
     // How soon accepting starts again after the system refused to accept.
     static constexpr int WiederAnnehmenMs = 100;
     // How often requests waiting for the database look whether it is free.
@@ -94,25 +115,54 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // The connections of one group, by address, and what they hold together.
+    struct Belegung {
+        int verbindungen = 0;
+        QHash<QString, std::vector<HTTPConnection*>> peers;
+        std::shared_ptr<HTTPConnection::GruppenKonto> konto;
+    };
+    // Connections waiting to be served, group by group in turn: the requests
+    // of a group with many connections wait behind each other, not in front
+    // of another group's.
+    class Reihe {
+    public:
+        void Hinten(HTTPConnection* connection);
+        // The next in turn; null when it has gone meanwhile.
+        QPointer<HTTPConnection> Vorne();
+        bool Leer() const { return groesse_ == 0; }
+        size_t Groesse() const { return groesse_; }
+
+    private:
+        struct Schlange {
+            std::shared_ptr<HTTPConnection::GruppenKonto> gruppe;
+            std::deque<QPointer<HTTPConnection>> wartende;
+        };
+        std::list<Schlange> schlangen_; // the groups in their turn
+        QHash<const HTTPConnection::GruppenKonto*, std::list<Schlange>::iterator> index_;
+        size_t groesse_ = 0;
+    };
+
     void Error(int code);
     void Abweisen(qintptr descriptor);
     void LasseLos(bool alle);
     void AnnahmeFehler();
+    void WeiterAnnehmen();
     bool annahmeGestoert_ = false; // accepting failed; said once in the log
+    HTTPConnection* Platz(const QString& gruppe, const QString& peer) const;
     void Wartet(HTTPConnection* connection);
     void BedieneWartende();
     void Einreihen(HTTPConnection* connection);
     void NaechsteRunde();
-    HTTPConnection* Stillste() const;
-    void Entfernt(HTTPConnection* connection, const QHostAddress& peer);
+    void Entfernt(HTTPConnection* connection, const QString& gruppe, const QString& peer);
     void PruefeFristen();
+    HTTPConnection* Ueberhang() const;
 
     fw::SocketSet* sockets_; // the connections' sockets, watched as one
     std::vector<HTTPConnection*> verbindungen_;
-    QHash<QHostAddress, std::shared_ptr<HTTPConnection::PeerKonto>> peers_;
-    std::deque<QPointer<HTTPConnection>> wartende_;
+    QHash<QString, Belegung> gruppen_;
+    Reihe wartende_;
     QTimer warten_;
-    std::deque<QPointer<HTTPConnection>> reihe_; // for the next turn, in order
+    Reihe reihe_; // for the next turn
     QTimer runde_;
     QTimer fristen_;
     struct Abgewiesen {
@@ -121,4 +171,7 @@ private:
     };
     std::deque<Abgewiesen> abgewiesen_; // in the order they were refused
     QTimer loslassen_;
+    int annahmen_ = 0;    // connections accepted in this turn
+    int wartendeMax_ = 0; // Qt's cap on pending connections while accepting
+    QTimer annehmen_;     // the turn's end: accepting goes on
 };

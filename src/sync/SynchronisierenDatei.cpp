@@ -2,6 +2,7 @@
 #include "sync/Synchronisieren.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
@@ -47,6 +48,21 @@ ZOLVO_TEXT(Synchronisieren, ResImportKeineTabelle, "it holds no table of an exch
 ZOLVO_TEXT(Synchronisieren, ResImportUnvollstaendig, "it ends in the middle of a table.")
 ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid.")
 ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
+ZOLVO_TEXT(Synchronisieren, ResImportVerbindung, "the connection to the server broke.")
+ZOLVO_TEXT(Synchronisieren, ResImportKeinPlatz, "the database has no room for its data.")
+ZOLVO_TEXT(Synchronisieren, ResImportGespeichert,
+           "The file \"^1\" is imported.\n\nThe connection to the server broke while the import was being "
+           "completed, but the server had stored it: ^2")
+ZOLVO_TEXT(Synchronisieren, ResImportUnbekannt,
+           "The file \"^1\" may be imported.\n\nThe connection to the server broke while the import was being "
+           "completed, and the server could not be asked afterwards whether it had stored it. If it had, ^2 "
+           "Once the server can be reached, look in the main list which it holds before you import the file again.")
+// What the database holds after a complete file and after a file of changes.
+ZOLVO_TEXT(Synchronisieren, ResImportErsetzt,
+           "the database holds the content of the file in place of all it held before.")
+ZOLVO_TEXT(Synchronisieren, ResImportErgaenzt,
+           "the database holds the creators, categories, entries and deletions "
+           "of the file besides what it held before.")
 
 constexpr const char* Komplett = "<GlobalReset>";
 constexpr const char* Ersteller = "ErstellerTabelle";
@@ -126,10 +142,36 @@ bool IstKomplett(QByteArrayView text, const Abschnitte& abschnitte)
     return intern::FindeMarke(text.first(erste), Komplett).pos >= 0;
 }
 
-void MeldeImportFehler(const QString& pfad, const QString& grund, const QString& protokoll)
+// The import did not happen; ursache, when given, is the cause in the
+// system's or the server's words.
+void MeldeImportFehler(const QString& pfad, const QString& grund, const QString& protokoll,
+                       const QString& ursache = QString())
 {
     Debug::SchreibeDebug(QStringLiteral("Synchronisation: import of %1 failed: %2").arg(pfad, protokoll));
-    fw::Seam().MessageBox(StringUtils::ErsetzeText(ResImportFehler(), QDir::toNativeSeparators(pfad), grund));
+    fw::Seam().MessageBox(
+        fw::WithCause(StringUtils::ErsetzeText(ResImportFehler(), QDir::toNativeSeparators(pfad), grund), ursache));
+}
+
+// The connection broke while the import's commit was under way; the server,
+// asked afterwards, has it (Gespeichert), or could not be asked.
+void MeldeUngewiss(const QString& pfad, bool komplett, Festschreibung::Stand stand, const fw::DatabaseError& fehler,
+                   const QString& protokoll)
+{
+    const bool gespeichert = stand == Festschreibung::Stand::Gespeichert;
+    Debug::SchreibeDebug(
+        QStringLiteral("Synchronisation: import of %1 %2 its answer lost: %3")
+            .arg(pfad, gespeichert ? QStringLiteral("stored,") : QStringLiteral("unknown,"), protokoll));
+    const QString datei = QDir::toNativeSeparators(pfad);
+    if (gespeichert) {
+        fw::Seam().MessageBox(
+            fw::WithCause(StringUtils::ErsetzeText(ResImportGespeichert(), datei,
+                                                   komplett ? ResImportErsetzt() : ResImportErgaenzt()),
+                          fw::LostConnectionCause(fehler)));
+        return;
+    }
+    fw::Seam().MessageBox(fw::WithCause(
+        StringUtils::ErsetzeText(ResImportUnbekannt(), datei, komplett ? ResImportErsetzt() : ResImportErgaenzt()),
+        Debug::Ursache(fehler)));
 }
 
 } // namespace
@@ -153,7 +195,7 @@ void SyncExport(bool komplett)
     fw::WholeFileWriter datei(pfad);
     const auto scheitert = [&anzeige](const fw::FileWritten& ergebnis) {
         anzeige.Schliesse();
-        fw::Seam().MessageBox(fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::NoRoomCause(ergebnis.error)));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), ergebnis.error));
     };
     if (!datei.Open()) {
         scheitert(datei.Result());
@@ -218,6 +260,7 @@ void SyncImport(const QString& pfad)
     const QByteArrayView text = datei.bytes;
     Abschnitte abschnitte;
     std::optional<QString> grund;
+    QString ursache;
     QString protokoll = datei.reason;
     switch (datei.refusal) {
     case fw::FileRefusal::None:
@@ -258,6 +301,7 @@ void SyncImport(const QString& pfad)
                                                             Resourcen::ResAbbrechen()))
             return;
 
+        Festschreibung::Beleg beleg;
         try {
             // Run again from the start when it met another installation's
             // transaction in a deadlock.
@@ -266,6 +310,7 @@ void SyncImport(const QString& pfad)
                 // lock on the IDs would otherwise be held for.
                 Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
                 fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+                beleg = Festschreibung::Beleg(*GlobaleDaten::Datenbank);
                 // Every stored row it writes is locked first, in the order of
                 // the row locks: the sections write them in an order of
                 // their own.
@@ -297,12 +342,33 @@ void SyncImport(const QString& pfad)
             protokoll = QString::fromUtf8(e.what());
         } catch (const fw::DatabaseError& e) {
             // PostgreSQL's own message can quote the refused value.
-            grund = ResImportAbgelehnt();
             protokoll = QStringLiteral("database error %1 %2").arg(e.Code()).arg(e.SqlState());
+            const Festschreibung::Stand stand = beleg.Nach(e);
+            if (stand == Festschreibung::Stand::Rueckgaengig) {
+                // Neither a broken connection nor a full disk is a fault of
+                // the row the import met.
+                if (e.ConnectionLost()) {
+                    grund = ResImportVerbindung();
+                    ursache = Debug::Ursache(e);
+                } else if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty()) {
+                    grund = ResImportKeinPlatz();
+                    ursache = platz;
+                } else {
+                    grund = ResImportAbgelehnt();
+                }
+            } else {
+                // The connection broke with the commit under way: what the
+                // server said it holds, or that it could not be asked.
+                anzeige.Schliesse();
+                MeldeUngewiss(pfad, komplett, stand, e, protokoll);
+                if (stand == Festschreibung::Stand::Unbekannt)
+                    return;
+                GlobaleDaten::KategorienPuffer.clear();
+            }
         }
     }
     if (grund) {
-        MeldeImportFehler(pfad, *grund, protokoll);
+        MeldeImportFehler(pfad, *grund, protokoll, ursache);
         return;
     }
     Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);

@@ -435,7 +435,11 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
              ServerDialog(s, u.ProgrammServer());
              return Ziel{};
          },
-         [] { return QStringList{DBSchema::ResAnlegeFehler()}; }},
+         // With the cause in the server's words.
+         [] {
+             return QStringList{fw::WithCause(DBSchema::ResAnlegeFehler(),
+                                              QStringLiteral("ERROR:  relation \"kategorien\" already exists"))};
+         }},
     };
 
     for (const Fall& f : faelle) {
@@ -731,6 +735,7 @@ enum class Ende {
     KeineQuelle,         // the source cannot be reached
     FehlerDannAbbrechen, // an error midway, then Cancel if the window is still open
     PlatteVoll,          // no room for the target's file after some tables
+    Beendet,             // the program quits while the copy window is shown
 };
 
 TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfFull)
@@ -747,6 +752,7 @@ TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfF
         {"server to a file, the server unreachable", Engine::PostgreSQL, Ende::KeineQuelle, 0},
         {"server to a file, an error midway, then Cancel", Engine::PostgreSQL, Ende::FehlerDannAbbrechen, 0},
         {"server to a file, the disk full after the first table", Engine::PostgreSQL, Ende::PlatteVoll, 1},
+        {"server to a file, the program quits in the copy window", Engine::PostgreSQL, Ende::Beendet, 0},
         {"file to a new server, killed between the first two tables", Engine::SQLite, Ende::Getoetet, 1},
         {"file to a new server, killed after the last table", Engine::SQLite, Ende::Getoetet, 7},
         {"file to a new server, an error midway, then Cancel", Engine::SQLite, Ende::FehlerDannAbbrechen, 0},
@@ -779,6 +785,7 @@ TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfF
                                {{"ID", "AltGross"}, {"Textfeld", QString(300000, QLatin1Char('x'))}});
             break;
         case Ende::Getoetet:
+        case Ende::Beendet:
             break;
         }
 
@@ -797,6 +804,10 @@ TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfF
                 ziel.SQLExecute(QStringLiteral("PRAGMA max_page_count = %1").arg(seiten));
             });
             const auto druecke = [&](KopiereDBFenster& k) {
+                if (f.ende == Ende::Beendet) {
+                    fw::Quit();
+                    return;
+                }
                 try {
                     k.OK()->click();
                 } catch (const fw::DatabaseError&) {
@@ -825,6 +836,11 @@ TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfF
                 GlobaleDaten::Datenbank = u.EigeneVerbindung();
                 kopiere();
             }));
+        } else if (f.ende == Ende::Beendet) {
+            kopiere();
+            // A failed fill, never a declined one: the new database does
+            // not take the file's place.
+            EXPECT_TRUE(fw::QuitRequested());
         } else {
             kopiere();
             // The program goes on, having said why the copy did not end.
@@ -856,6 +872,11 @@ TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfF
             EXPECT_TRUE(Bytes(datei) == dateiVorher) << "the file at the new file's place was replaced";
             EXPECT_EQ(QDir(u.Pfad(QString())).entryList({QStringLiteral("*.rsd")}, QDir::Files),
                       QStringList({QStringLiteral("Neu.rsd")}));
+            if (f.ende == Ende::Beendet) {
+                EXPECT_TRUE(Versteckte(u.Pfad(QString())).isEmpty())
+                    << Versteckte(u.Pfad(QString())).join(' ').toStdString();
+                continue;
+            }
             if (f.ende != Ende::Getoetet) {
                 // The program stays on the database it had, and nothing of
                 // the build is left.

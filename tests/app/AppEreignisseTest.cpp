@@ -10,9 +10,12 @@
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
 #include "platform/Transaction.h"
 #include "platform/Window.h"
+#include "support/DateiGrenze.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
 #include "ui_common/Aktualisierung.h"
@@ -23,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -163,6 +167,74 @@ TEST_P(AppEngineTest, WhenTheProgramMustEndTheEditorsTypedTextIsKeptInAFileTheMe
             // The entry's text is the user's alone.
             EXPECT_EQ(datei.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         }
+        e->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// File > Quit while the server is away, after the editor said its save
+// failed: the typed text is kept in a file the message names, as at the
+// program's other ends. A file of that name kept by another program of the
+// user's in the same second stays, and this one takes a number; a file that
+// cannot be written is told with its cause.
+TEST_P(AppEngineTest, AQuitWhileTheServerIsAwayKeepsTheEditorsTextInAFileTheMessageNames)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "a server that goes away is a server's";
+    const QDateTime jetzt(QDate(2025, 3, 4), QTime(10, 11, 12));
+    for (const bool platz : {true, false}) {
+        SCOPED_TRACE(platz ? "kept" : "no room for the file");
+        TearDown();
+        SetUp();
+        StarteMitDatenbank();
+        fw::SetFixedNow(jetzt);
+        testsupport::ProgrammUeberRelais relais;
+        ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
+        ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+        ASSERT_TRUE(e);
+        QTest::keyClicks(e->Titel(), QStringLiteral("Getippt"));
+        QTest::keyClicks(e->TextFeld(), QStringLiteral("Zeile eins"));
+        relais.Relais().Sperre(true);
+        relais.Relais().Trenne();
+        e->OK()->click();
+        ASSERT_EQ(Seam().messages.size(), 1);
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), e);
+        const QString ander =
+            QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Unsaved project 2025-03-04 10.11.12.txt"));
+        QFile andere(ander);
+        ASSERT_TRUE(andere.open(QIODevice::WriteOnly));
+        andere.write("another program's text");
+        andere.close();
+        Seam().messages.clear();
+        {
+            std::optional<testsupport::DateiGrenze> grenze;
+            if (!platz)
+                grenze.emplace(4);
+            fw::Quit();
+        }
+
+        EXPECT_TRUE(fw::QuitRequested());
+        ASSERT_EQ(Seam().messages.size(), 1);
+        const QString& meldung = Seam().messages.first();
+        const QString pfad =
+            QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Unsaved project 2025-03-04 10.11.12 (2).txt"));
+        if (platz) {
+            EXPECT_EQ(meldung, QStringLiteral("The project being edited could not be saved. Its title and text are "
+                                              "kept in the file\r") +
+                                   pfad);
+            QFile datei(pfad);
+            ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(datei.readAll()), QStringLiteral("Getippt\n\nZeile eins"));
+        } else {
+            EXPECT_EQ(meldung, fw::WithCause(ProjektBearbeiten::ResNichtBewahrt(), fw::SystemWords(EFBIG)));
+            EXPECT_FALSE(QFile::exists(pfad));
+        }
+        ASSERT_TRUE(andere.open(QIODevice::ReadOnly));
+        EXPECT_EQ(andere.readAll(), QByteArray("another program's text"));
+        EXPECT_EQ(QDir(GlobaleDaten::PrefOrdner)
+                      .entryList({QStringLiteral("*Unsaved project*")}, QDir::Files | QDir::Hidden)
+                      .size(),
+                  platz ? 2 : 1);
         e->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -217,7 +217,7 @@ TEST_P(ChartMenu, AFailedPictureKeepsTheExistingFile)
     ASSERT_TRUE(alt.open(QIODevice::ReadOnly));
     EXPECT_EQ(alt.readAll(), QByteArray("old picture"));
     EXPECT_EQ(Programm().Seam().messages,
-              QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EFBIG))});
+              QStringList{fw::WithCause(Resourcen::ResKeinPlatz(), fw::SystemWords(EFBIG))});
     EXPECT_EQ(QDir(ordner_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Created.png")});
 }
 

@@ -207,4 +207,27 @@ TEST_F(OeffneDB, TheStoreEditionCreatesItsFileInTheDocumentsFolderAndRemembersIt
     EXPECT_EQ(pref.host, QString());
 }
 
+// The store edition's first start where its file cannot be made (a file
+// stands where the documents folder would be): the creation says why, once,
+// and the program ends without a second message.
+TEST_F(OeffneDB, TheStoreEditionThatCannotMakeItsFileSaysWhyOnce)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    GlobaleDaten::StoreVersion = true;
+    GlobaleDaten::PrefOrdner = dir_.path();
+    QFile imWeg(dir_.filePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(imWeg.open(QIODevice::WriteOnly));
+    imWeg.close();
+
+    const bool beendet = Oeffne();
+    qputenv("HOME", home);
+
+    EXPECT_TRUE(beendet);
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    ASSERT_EQ(seam_.messages.size(), 1) << seam_.messages.join(u'/').toStdString();
+    EXPECT_TRUE(seam_.messages.first().startsWith(QStringLiteral("Write protected")))
+        << seam_.messages.first().toStdString();
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
 #include "platform/Texts.h"
+#include "support/DateiGrenze.h"
 #include "support/Installationen.h"
 #include "support/Werkzeuge.h"
 
@@ -159,6 +160,24 @@ TEST(DatabaseFile, ANewFileGetsTheModeOfAFileSQLiteCreates)
     ASSERT_TRUE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
     ::umask(maske);
     EXPECT_EQ(Modus(path), 0640u);
+}
+
+// File > New without room for the new file (a file size limit): its own
+// text, then the cause as the database gives it; nothing is left at the path.
+TEST(DatabaseFile, ANewFileWithoutRoomSaysWhy)
+{
+    ProgramScope programm;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Projects.rsd"));
+    {
+        testsupport::DateiGrenze grenze(8192);
+        EXPECT_FALSE(DBSchema::DBAnlegen(path, DBSchema::TypLokal));
+    }
+    ASSERT_EQ(programm.Seam().messages.size(), 1);
+    const QString& meldung = programm.Seam().messages.first();
+    const QString anfang = DBSchema::ResAnlegeFehler() + QStringLiteral("\n\n");
+    EXPECT_TRUE(meldung.startsWith(anfang) && meldung.size() > anfang.size()) << meldung.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // A file that cannot be built or cannot take the place of the old one says
@@ -312,8 +331,8 @@ TEST(PrimaryKeys, ServerKeyOnlyForTheServerType)
 
 // -------------------------------------------------------------- the server form, read back from the catalogue
 
-// A statement the database refuses ends the creation with its message; the
-// schema row, written last, is never written.
+// A statement the database refuses ends the creation with its message and
+// the cause; the schema row, written last, is never written.
 class RefusedCreation : public ProgrammTest {
 protected:
     Datenbank Aufbau() const override { return Datenbank::Leer; }
@@ -324,7 +343,11 @@ TEST_P(RefusedCreation, ShowsItsMessageAndLogsTheError)
     fw::Connection& db = Programm().Db();
     db.SQLExecute(QStringLiteral("Create Table Ersteller (Name VarChar)")); // another program's table
     EXPECT_FALSE(DBSchema::DBAnlegen(db, Programm().Typ()));
-    EXPECT_EQ(Programm().Seam().messages, QStringList{DBSchema::ResAnlegeFehler()});
+    // The program's text, then the cause in the database's words.
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString& meldung = Programm().Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(DBSchema::ResAnlegeFehler() + QStringLiteral("\n\n"))) << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(QStringLiteral("ersteller"), Qt::CaseInsensitive)) << meldung.toStdString();
     ASSERT_FALSE(Programm().LogLines().isEmpty());
     EXPECT_TRUE(Programm().LogLines().last().contains(QStringLiteral("ersteller"), Qt::CaseInsensitive))
         << Programm().LogLines().last().toStdString();

@@ -9,6 +9,8 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/Quit.h"
+#include "platform/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "support/KeineDateien.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -44,6 +47,17 @@ QString DatenbankMit(const QString& pfad, const QString& titel)
     fw::SQLiteConnection c(pfad);
     EXPECT_TRUE(c.Connect());
     oeffnentest::Zeile(c, "Projekte", {{"ID", "3800000001"}, {"Titel", titel}});
+    return pfad;
+}
+
+// The same, of several copy blocks.
+QString GrosseDatenbank(const QString& pfad)
+{
+    DatenbankMit(pfad, "neu");
+    fw::SQLiteConnection c(pfad);
+    EXPECT_TRUE(c.Connect());
+    for (int i = 0; i < 200; ++i)
+        oeffnentest::Zeile(c, "Dokumente", {{"ID", QString::number(i)}, {"TextStyled", QString(2000, 'x')}});
     return pfad;
 }
 
@@ -368,14 +382,7 @@ TEST(ImportDB, AnInterruptedCopyLeavesThePreviousDatabaseWhole)
 {
     Lauf t;
     t.Oeffne("Projects.rsd");
-    // A chosen file of several copy blocks.
-    const QString gewaehlt = DatenbankMit(t.Pfad("andere/Gross.rsd"), "neu");
-    {
-        fw::SQLiteConnection c(gewaehlt);
-        ASSERT_TRUE(c.Connect());
-        for (int i = 0; i < 200; ++i)
-            oeffnentest::Zeile(c, "Dokumente", {{"ID", QString::number(i)}, {"TextStyled", QString(2000, 'x')}});
-    }
+    const QString gewaehlt = GrosseDatenbank(t.Pfad("andere/Gross.rsd"));
     ASSERT_GT(QFileInfo(gewaehlt).size(), 4 * 64 * 1024);
     struct Abbruch {};
     ImportDB::NachKopierBlock = [](qint64 geschrieben, qint64 gesamt) {
@@ -392,6 +399,71 @@ TEST(ImportDB, AnInterruptedCopyLeavesThePreviousDatabaseWhole)
     GlobaleDaten::Datenbank->Close();
     EXPECT_EQ(Bytes(t.pfad), t.vorher);
     EXPECT_TRUE(t.Temporaer().isEmpty());
+}
+
+// The chosen file is no database, and the backup cannot be put back (the
+// disk fills up once the chosen file has taken the database's place): the
+// message says so, names the backup and where it belongs, with the cause,
+// instead of saying the previous database was restored. The backup stays.
+TEST(ImportDB, ARestoreThatFailsNamesTheBackup)
+{
+    Lauf t;
+    t.Oeffne("Projects.rsd");
+    ASSERT_GT(t.vorher.size(), 8192);
+    const QString gewaehlt = Datei(t.Pfad("Text.rsd"), "Dies ist keine Datenbank.\n");
+    std::optional<testsupport::DateiGrenze> grenze;
+    ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64 gesamt) {
+        if (geschrieben == gesamt)
+            grenze.emplace(4096);
+    };
+    t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+    t.Seam().fileAnswers << gewaehlt;
+
+    ImportDB::Importieren();
+    grenze.reset();
+
+    const QString backup = t.Pfad("Projects.rba");
+    EXPECT_EQ(t.Seam().messages, QStringList{fw::WithCause(StringUtils::ErsetzeText(ImportDB::ResWiederherstellFehler(),
+                                                                                    QDir::toNativeSeparators(backup),
+                                                                                    QDir::toNativeSeparators(t.pfad)),
+                                                           fw::SystemWords(EFBIG))});
+    EXPECT_TRUE(t.Seam().messages.value(0).contains(QLatin1String("Mac-Zolvo is now terminated")));
+    EXPECT_EQ(Bytes(backup), t.vorher);
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_FALSE(GlobaleDaten::Datenbank);
+}
+
+// An import that stops before the exchange (the chosen file cannot be
+// copied for want of room) leaves the backup an earlier import left, byte
+// for byte: the new backup takes its place only when the import goes on.
+TEST(ImportDB, AnImportThatStopsLeavesTheOldBackup)
+{
+    Lauf t;
+    t.Oeffne("Projects.rsd");
+    const QByteArray alt = "a backup of an earlier import";
+    const QString backup = Datei(t.Pfad("Projects.rba"), alt);
+    const QString gewaehlt = GrosseDatenbank(t.Pfad("andere/Gross.rsd"));
+    ASSERT_GT(QFileInfo(gewaehlt).size(), 4 * 64 * 1024);
+    // The disk is full once the first block of the chosen file is written.
+    std::optional<testsupport::DateiGrenze> grenze;
+    ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64) {
+        if (!grenze)
+            grenze.emplace(rlim_t(geschrieben));
+    };
+    t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+    t.Seam().fileAnswers << gewaehlt;
+
+    ImportDB::Importieren();
+    grenze.reset();
+
+    EXPECT_EQ(t.Seam().messages, QStringList{StringUtils::ErsetzeText(ImportDB::ResKopierFehler())});
+    EXPECT_EQ(Bytes(backup), alt);
+    ASSERT_TRUE(GlobaleDaten::Datenbank);
+    EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("alt"));
+    GlobaleDaten::Datenbank->Close();
+    EXPECT_EQ(Bytes(t.pfad), t.vorher);
+    EXPECT_TRUE(t.Temporaer().isEmpty()) << t.Temporaer().join(' ').toStdString();
+    EXPECT_FALSE(fw::QuitRequested());
 }
 
 TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)

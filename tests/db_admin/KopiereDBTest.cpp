@@ -14,6 +14,7 @@
 #include "platform/Progress.h"
 #include "platform/Quit.h"
 #include "support/OeffnenFixture.h"
+#include "support/PgProxy.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
 #include "support/WindowShots.h"
@@ -342,6 +343,48 @@ TEST_P(KopiereDBTest, CancelCopiesNothing)
         KopiereDBLokal::Instance().Abbrechen()->click();
     EXPECT_EQ(Inhalt(Ziel()), vorher);
     EXPECT_TRUE(Programm().Seam().shown.isEmpty());
+}
+
+// The connection to the server breaks while a file is copied into it.
+// Midway: nothing is copied, and the message says so in the connection's
+// words. As the COMMIT is answered: the server, asked afterwards, has the
+// copy, and the message says the new database holds it all; when the server
+// cannot be asked, that it may.
+TEST_P(KopiereDBTest, ACopyWhoseConnectionBrokeSaysWhatTheServerHolds)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    FuelleQuelle(quelle_->Db());
+    for (const Bruch bruch : testsupport::Brueche) {
+        SCOPED_TRACE(testsupport::BruchName(bruch));
+        // A row the copy takes away when it completes.
+        Ziel().SQLExecute(QStringLiteral("delete from Projekte"));
+        Zeile(Ziel(), "Projekte", {{"ID", "NurZiel"}});
+        Programm().Seam().messages.clear();
+        {
+            testsupport::ProgrammUeberRelais relais;
+            testsupport::Stelle(relais.Relais(), bruch, "Notiz 'eins'");
+            Kopiere();
+        }
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        const QString& meldung = Programm().Seam().messages.first();
+        const QString anfang = bruch == Bruch::Mitte
+                                   ? StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())
+                               : bruch == Bruch::Antwort ? KopiereDBFenster::ResKopieGespeichert()
+                                                         : KopiereDBFenster::ResKopieUnbekannt();
+        EXPECT_TRUE(meldung.startsWith(anfang)) << meldung.toStdString();
+        EXPECT_FALSE(Ziel().InTransaction());
+        // The server had the COMMIT whenever it was its answer that was lost.
+        const bool kopiert = bruch != Bruch::Mitte;
+        EXPECT_EQ(Anzahl(Ziel(), QStringLiteral("Projekte")), kopiert ? 2 : 1);
+        EXPECT_EQ(Ziel().SQLSelect(QStringLiteral("select ID from Projekte where ID = 'NurZiel'")).RecordCount(),
+                  kopiert ? 0 : 1);
+        if (bruch == Bruch::AntwortGesperrt) {
+            EXPECT_TRUE(meldung.contains(QLatin1String("It is not possible to connect to the server")))
+                << meldung.toStdString();
+        }
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);

@@ -8,12 +8,16 @@
 #include "foundation/StringUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "ui_common/Fortschritt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+
+#include <cerrno>
 
 using fw::CautionAnswer;
 using ServerSemaphore::Einstellungen;
@@ -301,6 +305,38 @@ TEST_F(SemaphorStartTest, SharedCopyIsFetchedWhenItIsNewer)
     }
 }
 
+// The "in use" mark cannot be written at start (the share is full): the user
+// is told so, with the cause, and decides; Quit ends the start as a refusal
+// does, Start goes on knowing it. The file there before stays whole.
+TEST_F(SemaphorStartTest, AMarkThatCannotBeWrittenIsToldAndTheUserDecides)
+{
+    Einstellungen w = Standard(a_);
+    w.serverDBOrdner.clear();
+    SchreibeEinstellungen(w);
+    const QString text = fw::WithCause(
+        StringUtils::ErsetzeText(ServerSemaphore::ResFehlerInBenutzung(), QDir::toNativeSeparators(SemaDatei())),
+        fw::SystemWords(EFBIG));
+    for (const CautionAnswer antwort : {CautionAnswer::Action, CautionAnswer::Cancel}) {
+        SCOPED_TRACE(antwort == CautionAnswer::Action ? "Start" : "Quit");
+        SchreibeSemaphor(Sekunden(start_), a_.maschine, QStringLiteral("0"), QStringLiteral("vorher"));
+        const QByteArray vorher = Bytes(SemaDatei());
+        NaechsterFall();
+        Seam().cautionAnswers << antwort;
+        bool beendet = false;
+        {
+            testsupport::DateiGrenze grenze(16);
+            beendet = Starte();
+        }
+        EXPECT_EQ(beendet, antwort == CautionAnswer::Cancel);
+        EXPECT_EQ(Seam().shown, antwort == CautionAnswer::Action ? QStringList({Mount, Caution(text), Eject})
+                                                                 : QStringList({Mount, Caution(text)}));
+        ASSERT_FALSE(Seam().cautions.isEmpty());
+        EXPECT_EQ(Seam().cautions.last().actionCaption, QStringLiteral("Start"));
+        EXPECT_EQ(Bytes(SemaDatei()), vorher);
+        EXPECT_EQ(Dateien(SemaOrdner()), QStringList{"Zolvo.sem"});
+    }
+}
+
 TEST_F(SemaphorStartTest, QuitStoresTheLocalFileAndMarksTheDatabaseFree)
 {
     // The shared copy is replaced whatever its time.
@@ -348,7 +384,13 @@ TEST_F(SemaphorStartTest, QuitThatCannotReachTheShare)
          {Mount, nichtServer, Eject},
          false,
          true},
-        {"server folder missing", SemaOrdner(), Pfad("share/fehlt"), {Mount, nichtServer, Eject}, false, true},
+        {"server folder missing",
+         SemaOrdner(),
+         Pfad("share/fehlt"),
+         {Mount, Message(fw::WithCause(ServerSemaphore::ResFehlerDBDateiNichtServer(), fw::SystemWords(ENOENT))),
+          Eject},
+         false,
+         true},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -443,7 +485,14 @@ TEST_F(SemaphorStartTest, InterruptedCopiesLoseNothing)
          Kopie(),
          ServerSemaphore::ResSichereDB(),
          {Mount, Message(ServerSemaphore::ResFehlerDBDateiNichtServer()), Eject}},
-        {"semaphore write at start", true, SemaDatei(), QString(), {Mount, Eject}},
+        {"semaphore write at start",
+         true,
+         SemaDatei(),
+         QString(),
+         {Mount,
+          Caution(
+              StringUtils::ErsetzeText(ServerSemaphore::ResFehlerInBenutzung(), QDir::toNativeSeparators(SemaDatei()))),
+          Eject}},
         {"semaphore write at quit", false, SemaDatei(), QString(), {Mount, Eject}},
     };
     for (const Fall& fall : faelle) {

@@ -405,6 +405,69 @@ TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeep
     }
 }
 
+// The connection breaks as the save's COMMIT is answered: the server, asked
+// on a new connection, has the entry, so the editor says so and closes, as
+// after a save heard, and no second OK can fail on the entry's own key. When
+// the server cannot be asked, the editor says the entry may be stored and
+// keeps the text; when the connection breaks midway, nothing is stored and
+// the message names the connection.
+TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    testsupport::UnbehandelteFehler fehler;
+    const QString p1 = Zeile(QStringLiteral("P1"), {"Titel"});
+    for (const bool aendern : {false, true}) {
+        for (const Bruch bruch : testsupport::Brueche) {
+            SCOPED_TRACE(aendern ? "change" : "new entry");
+            SCOPED_TRACE(testsupport::BruchName(bruch));
+            ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P1")) : Einfuegen();
+            const QString id = e.ProjektID();
+            const QString vorher = Zeile(id, {"Titel"});
+            const QString titel = QStringLiteral("getippt: %1").arg(QString::fromUtf8(testsupport::BruchName(bruch)));
+            e.Titel()->setText(titel);
+            Seam().messages.clear();
+            {
+                testsupport::ProgrammUeberRelais relais;
+                // The entry's write carries its title.
+                testsupport::Stelle(relais.Relais(), bruch, titel.toUtf8());
+                e.OK()->click();
+            }
+            EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
+            ASSERT_EQ(Seam().messages.size(), 1);
+            const QString& meldung = Seam().messages.first();
+            // The server had the COMMIT whenever it was its answer that was lost.
+            const bool gespeichert = bruch != Bruch::Mitte;
+            EXPECT_EQ(Zeile(id, {"Titel"}), gespeichert ? titel : vorher);
+            EXPECT_EQ(Db().SQLSelect(QStringLiteral("select ID from Projekte where ID = ?"), {id}).RecordCount(),
+                      gespeichert || aendern ? 1 : 0);
+            EXPECT_FALSE(Db().InTransaction());
+            if (bruch == Bruch::Antwort) {
+                EXPECT_TRUE(meldung.startsWith(ProjektBearbeiten::ResGespeichert() + QStringLiteral("\n\n")))
+                    << meldung.toStdString();
+                EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+                continue;
+            }
+            EXPECT_TRUE(meldung.startsWith((bruch == Bruch::Mitte ? ProjektBearbeiten::ResNichtGespeichert()
+                                                                  : ProjektBearbeiten::ResVielleichtGespeichert()) +
+                                           QStringLiteral("\n\n")))
+                << meldung.toStdString();
+            EXPECT_TRUE(meldung.contains(QStringLiteral("It is not possible to connect to the server")))
+                << meldung.toStdString();
+            ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+            EXPECT_EQ(e.Titel()->text(), titel);
+            // The same OK, with the server back, stores it, as a change when
+            // the new entry was stored: no duplicate key.
+            e.OK()->click();
+            EXPECT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+            EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+            EXPECT_EQ(Zeile(id, {"Titel"}), titel);
+        }
+        Db().SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID = 'P1'"), {p1});
+    }
+}
+
 // A relay between (a tunnel, a pooler) that stops passing anything on while
 // it keeps the connection open, answering the keepalives itself: OK ends
 // within the ceiling on silence and the connect time-out of the new session

@@ -8,12 +8,14 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "platform/Application.h"
 #include "platform/ListBox.h"
 #include "platform/Quit.h"
 #include "platform/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
+#include "support/Werkzeuge.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <map>
 #include <optional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -256,11 +261,10 @@ TEST_F(ListenExport, AFailedWriteLeavesTheOldFileAndSaysSo)
 
     for (const char* name : {"alt.txt", "alt.xml", "alt.html"})
         EXPECT_EQ(Inhalt(Ziel(name)), QByteArray("old content")) << name;
-    // The message names the cause in the system's words.
-    const QString ursache = fw::SystemWords(EFBIG);
-    EXPECT_EQ(Seam().messages, QStringList({fw::WithCause(Resourcen::ResSchreibschutztDatei(), ursache),
-                                            fw::WithCause(Resourcen::ResSchreibschutztOrdner(), ursache),
-                                            fw::WithCause(Resourcen::ResSchreibschutztOrdner(), ursache)}));
+    // The message says there is no room (not "write protected"), and names
+    // the cause in the system's words.
+    const QString keinPlatz = fw::WithCause(Resourcen::ResKeinPlatz(), fw::SystemWords(EFBIG));
+    EXPECT_EQ(Seam().messages, QStringList({keinPlatz, keinPlatz, keinPlatz}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file stays";
 
     // A folder that does not exist: the file cannot be made.
@@ -270,6 +274,30 @@ TEST_F(ListenExport, AFailedWriteLeavesTheOldFileAndSaysSo)
     Export::ExportiereXML(liste, QStringLiteral("Projects"));
     EXPECT_EQ(Seam().messages,
               QStringList({Resourcen::ResSchreibschutztDatei(), Resourcen::ResSchreibschutztOrdner()}));
+}
+
+// A file size limit (RLIMIT_FSIZE), in a child process that starts as a
+// program started from a shell does, with the signal SIGXFSZ's default
+// action, which ends a process whose write reaches the limit: the program's
+// own preparation keeps it alive, and the export says there is no room,
+// names the cause and leaves no temporary file.
+TEST_F(ListenExport, UnderAFileSizeLimitTheProgramLivesAndNamesTheCause)
+{
+    Fuelle(200);
+    EXPECT_TRUE(testsupport::EndetNormal([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        fw::Application::PrepareProcess();
+        rlimit grenze{};
+        getrlimit(RLIMIT_FSIZE, &grenze);
+        grenze.rlim_cur = 1000;
+        if (setrlimit(RLIMIT_FSIZE, &grenze) != 0)
+            return false;
+        Seam().fileAnswers << Ziel("gross.txt");
+        Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+        return Seam().messages ==
+                   QStringList{fw::WithCause(Resourcen::ResKeinPlatz(), QStringLiteral("File too large"))} &&
+               QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty();
+    }));
 }
 
 // ---------------------------------------------------------------- database file

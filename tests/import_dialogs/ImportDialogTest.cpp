@@ -268,47 +268,47 @@ TEST_P(ImportDialogTest, AConnectionBrokenDuringTheImportIsToldAsItEnded)
     if (!IstServer())
         GTEST_SKIP() << "a connection that breaks is a server's";
     constexpr int Anzahl = 1200;
-    enum class Stand { Rueckgaengig, Unbekannt, Gespeichert };
-    struct Fall {
-        const char* name;
-        QByteArray falle; // the statement after whose answer the connection breaks
-        int welche;       // the first, second ... statement holding it
-        bool gesperrt;    // no new connection reaches the server
-        Stand stand;
-        const char* anfang;
-    };
-    // The dialog comes back after each but the last with its preview as it
-    // was. The first COMMIT is that of the record IDs taken ahead, before the
-    // import's own transaction.
-    const Fall faelle[] = {
-        {"at a middle row", "row 600", 1, false, Stand::Rueckgaengig, "The import was undone\r\r"},
-        {"after the commit of the IDs taken ahead", "COMMIT", 1, false, Stand::Rueckgaengig,
-         "The import was undone\r\r"},
-        {"after the commit, the server gone", "COMMIT", 2, true, Stand::Unbekannt, "The import may be stored\r\r"},
-        {"after the commit", "COMMIT", 2, false, Stand::Gespeichert, "The import is stored\r\r"},
-    };
+    using testsupport::Bruch;
     for (int r = 1; r <= Anzahl; ++r)
         D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r));
     ASSERT_TRUE(D().PruefeVorschau());
     int erwartet = Eintraege();
-    for (const Fall& fall : faelle) {
-        SCOPED_TRACE(fall.name);
+    // The commit of the record IDs taken ahead, before the import's own
+    // transaction, goes unanswered: nothing of the import is stored, and the
+    // connection is named.
+    {
+        testsupport::ProgrammUeberRelais relais;
+        relais.Relais().TrenneNachAntwort("COMMIT");
+        D().ImportiereVorschau();
+    }
+    EXPECT_EQ(Eintraege(), erwartet);
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_TRUE(Programm().Seam().messages.first().startsWith(QStringLiteral("The import was undone\r\r")))
+        << Programm().Seam().messages.first().toStdString();
+    EXPECT_TRUE(D().ErneutZeigen());
+    // The dialog comes back after each but the last with its preview as it was.
+    for (const Bruch bruch : testsupport::Brueche) {
+        SCOPED_TRACE(testsupport::BruchName(bruch));
         Programm().Seam().messages.clear();
         {
             testsupport::ProgrammUeberRelais relais;
-            relais.Relais().TrenneNachAntwort(fall.falle, fall.welche);
-            relais.Relais().Sperre(fall.gesperrt);
+            // The import's COMMIT is the second: the IDs' comes first.
+            testsupport::Stelle(relais.Relais(), bruch, "row 600", 2);
             D().ImportiereVorschau();
         }
-        if (fall.stand != Stand::Rueckgaengig)
+        // The server had the COMMIT whenever it was its answer that was lost.
+        if (bruch != Bruch::Mitte)
             erwartet += Anzahl;
         EXPECT_EQ(Eintraege(), erwartet);
         ASSERT_EQ(Programm().Seam().messages.size(), 1);
         const QString meldung = Programm().Seam().messages.first();
-        EXPECT_TRUE(meldung.startsWith(QString::fromUtf8(fall.anfang))) << meldung.toStdString();
+        const char* anfang = bruch == Bruch::Mitte     ? "The import was undone\r\r"
+                             : bruch == Bruch::Antwort ? "The import is stored\r\r"
+                                                       : "The import may be stored\r\r";
+        EXPECT_TRUE(meldung.startsWith(QString::fromUtf8(anfang))) << meldung.toStdString();
         EXPECT_FALSE(meldung.contains(QStringLiteral("Row "))) << meldung.toStdString();
         EXPECT_FALSE(meldung.contains(QStringLiteral("correct"))) << meldung.toStdString();
-        if (fall.stand == Stand::Gespeichert) {
+        if (bruch == Bruch::Antwort) {
             EXPECT_TRUE(meldung.contains(QStringLiteral("all 1200 rows"))) << meldung.toStdString();
             EXPECT_FALSE(D().ErneutZeigen());
             EXPECT_TRUE(D().IsClosed());

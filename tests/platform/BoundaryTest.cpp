@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,52 +15,80 @@
 #include <set>
 #include <utility>
 
-// The file dialogs, too, are opened through the seam's OpenFile, SaveFile
-// and ChooseFolder only, which start them in the folder of their kind.
-TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
-{
-    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QRegularExpression forbidden(QStringLiteral(
-        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
-        R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
-    QStringList offenders;
-    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.startsWith(src + QStringLiteral("/platform/")))
-            continue;
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        if (forbidden.match(QString::fromUtf8(f.readAll())).hasMatch())
-            offenders << path.mid(src.size() + 1);
-    }
-    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral(", ")).toStdString();
-}
-
 namespace {
 
 // A source text taken apart as the compiler reads it: comments are no code,
 // a comment marker inside a string literal is text, and adjacent string
-// literals are one string.
+// literals are one string. A macro that stands for string literals is read
+// as those literals where it is used, and the argument of a macro that makes
+// a string of it (#x) is read as a string.
 struct Quelltext {
     QString code;      // without comments; string literals as written
     QString ohneText;  // without comments and without what string literals hold
     QStringList texte; // what the string literals hold, adjacent ones joined
 };
 
-Quelltext Zerlege(const QString& quelle)
+struct Makros {
+    std::map<QString, QString> texte; // #define NAME "text": the text
+    std::set<QString> zuText;         // #define NAME(x) ... #x ...
+};
+
+Quelltext Zerlege(const QString& quelle, const Makros& makros)
 {
     Quelltext aus;
     const qsizetype n = quelle.size();
-    qsizetype wort = -1;   // where the identifier or number being read began
-    bool nachText = false; // only white space and comments since the last literal
+    qsizetype wort = -1;          // where the identifier or number being read began
+    bool nachText = false;        // only white space and comments since the last literal
+    bool nachTextVorWort = false; // nachText where the identifier began
+    bool direktive = false;       // in a line of the preprocessor
     auto code = [&](QStringView stueck, bool auchOhneText = true) {
         aus.code += stueck;
         if (auchOhneText)
             aus.ohneText += stueck;
     };
+    auto text = [&](const QString& inhalt, bool anschliessend) {
+        if (anschliessend && !aus.texte.isEmpty())
+            aus.texte.last() += inhalt;
+        else
+            aus.texte << inhalt;
+    };
+    // An identifier ends before ende: a macro's use, unless it is the name
+    // its #define defines.
+    auto wortEnde = [&](qsizetype ende) {
+        if (wort < 0 || (makros.texte.empty() && makros.zuText.empty()))
+            return;
+        const QString name = quelle.mid(wort, ende - wort);
+        const auto literal = makros.texte.find(name);
+        const bool zuText = makros.zuText.count(name) > 0;
+        if (literal == makros.texte.end() && !zuText)
+            return;
+        static const QRegularExpression definiert(QStringLiteral(R"(#[ \t]*define[ \t]+\w+$)"));
+        if (definiert.match(QStringView(aus.code).right(name.size() + 32)).hasMatch())
+            return;
+        if (literal != makros.texte.end()) {
+            text(literal->second, nachTextVorWort);
+            nachText = true;
+            return;
+        }
+        qsizetype auf = ende;
+        while (auf < n && quelle[auf].isSpace())
+            ++auf;
+        if (auf >= n || quelle[auf] != u'(')
+            return;
+        int tiefe = 0;
+        for (qsizetype zu = auf; zu < n; ++zu) {
+            tiefe += quelle[zu] == u'(' ? 1 : quelle[zu] == u')' ? -1 : 0;
+            if (tiefe == 0) {
+                text(quelle.mid(auf + 1, zu - auf - 1).simplified(), false);
+                return;
+            }
+        }
+    };
     for (qsizetype i = 0; i < n;) {
         const QChar c = quelle[i];
+        const bool wortZeichen = c.isLetterOrNumber() || c == u'_' || c == u'\'';
+        if (!wortZeichen)
+            wortEnde(i);
         if (c == u'/' && i + 1 < n && (quelle[i + 1] == u'/' || quelle[i + 1] == u'*')) {
             const bool zeile = quelle[i + 1] == u'/';
             qsizetype ende = quelle.indexOf(zeile ? QStringLiteral("\n") : QStringLiteral("*/"), i + 2);
@@ -86,10 +115,7 @@ Quelltext Zerlege(const QString& quelle)
                 inhalt = quelle.mid(i + 1, std::min(ende, n) - i - 1);
                 ende = std::min(ende + 1, n);
             }
-            if (nachText && !aus.texte.isEmpty())
-                aus.texte.last() += inhalt;
-            else
-                aus.texte << inhalt;
+            text(inhalt, nachText);
             code(QStringView(quelle).mid(i, ende - i), false);
             aus.ohneText += QStringLiteral("\"\"");
             nachText = true;
@@ -110,18 +136,68 @@ Quelltext Zerlege(const QString& quelle)
             i = ende;
             continue;
         }
-        if (c.isLetterOrNumber() || c == u'_' || c == u'\'') {
-            if (wort < 0)
+        if (wortZeichen) {
+            if (wort < 0) {
                 wort = i;
+                nachTextVorWort = nachText;
+            }
         } else {
             wort = -1;
         }
         if (!c.isSpace())
             nachText = false;
+        // A directive ends with its line: a literal in it and one on the
+        // next line are not adjacent.
+        if (c == u'#') {
+            qsizetype vor = i;
+            while (vor > 0 && (quelle[vor - 1] == u' ' || quelle[vor - 1] == u'\t'))
+                --vor;
+            direktive = direktive || vor == 0 || quelle[vor - 1] == u'\n';
+        } else if (c == u'\n' && direktive && !(i > 0 && quelle[i - 1] == u'\\')) {
+            direktive = false;
+            nachText = false;
+        }
         code(QStringView(quelle).mid(i, 1));
         ++i;
     }
+    wortEnde(n);
     return aus;
+}
+
+// The macros of a source text that stand for string literals or make a
+// string of their argument.
+Makros MakrosIn(const QString& code)
+{
+    static const QRegularExpression definition(QStringLiteral(R"(^[ \t]*#[ \t]*define[ \t]+(\w+)(\(([^)]*)\))?(.*)$)"),
+                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression literale(QStringLiteral(R"(^\s*((u8|u|U|L)?"([^"\\]|\\.)*"\s*)+$)"));
+    Makros makros;
+    QString zeilen = code;
+    zeilen.replace(QStringLiteral("\\\n"), QStringLiteral(" "));
+    auto it = definition.globalMatch(zeilen);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString koerper = m.captured(4);
+        if (m.captured(2).isEmpty()) {
+            if (literale.match(koerper).hasMatch())
+                makros.texte[m.captured(1)] = Zerlege(koerper, {}).texte.join(QString());
+            continue;
+        }
+        for (const QString& parameter : m.captured(3).split(QLatin1Char(','))) {
+            const QRegularExpression zuText(
+                QStringLiteral(R"((^|[^#])#\s*%1\b)").arg(QRegularExpression::escape(parameter.trimmed())));
+            if (!parameter.trimmed().isEmpty() && zuText.match(koerper).hasMatch())
+                makros.zuText.insert(m.captured(1));
+        }
+    }
+    return makros;
+}
+
+Quelltext Zerlege(const QString& quelle)
+{
+    const Quelltext ohneMakros = Zerlege(quelle, {});
+    const Makros makros = MakrosIn(ohneMakros.code);
+    return makros.texte.empty() && makros.zuText.empty() ? ohneMakros : Zerlege(quelle, makros);
 }
 
 QString Lies(const QString& pfad)
@@ -162,11 +238,12 @@ QString Aufgeloest(const QString& src, const QString& datei, const QString& name
     return QString();
 }
 
-// Every source file below src/, as its path relative to src/.
+// Every file below src/, as its path relative to src/: whatever its name, a
+// file there may be included.
 QStringList Sources(const QString& src)
 {
     QStringList files;
-    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next().mid(src.size() + 1);
     files.sort();
@@ -180,6 +257,26 @@ const QString& Src()
 }
 
 } // namespace
+
+// The file dialogs, too, are opened through the seam's OpenFile, SaveFile
+// and ChooseFolder only, which start them in the folder of their kind.
+TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
+{
+    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
+    const QRegularExpression forbidden(QStringLiteral(
+        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
+        R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
+    QStringList offenders;
+    for (const QString& file : Sources(src)) {
+        if (file.startsWith(QStringLiteral("platform/")))
+            continue;
+        QFile f(src + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (forbidden.match(QString::fromUtf8(f.readAll())).hasMatch())
+            offenders << file;
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral(", ")).toStdString();
+}
 
 TEST(Boundary, TheSourceReaderSkipsCommentsAndJoinsLiterals)
 {
@@ -200,6 +297,10 @@ TEST(Boundary, TheSourceReaderSkipsCommentsAndJoinsLiterals)
         {"R\"x(a \"//\" b)x\" c", "R\"x(a \"//\" b)x\" c", {"a \"//\" b"}},
         {"c = '\"'; \"d\"", "c = '\"'; \"d\"", {"d"}},
         {"n = 1'000; \"e\" // '", "n = 1'000; \"e\"  ", {"e"}},
+        {"#define T \"P\"\n\"a \" T \" b\" T", "#define T \"P\"\n\"a \" T \" b\" T", {"P", "a P bP"}},
+        {"#define T \"P\"\nTT(T)", "#define T \"P\"\nTT(T)", {"P", "P"}},
+        {"#define S(x) f(#x)\nS(a  b) S (c)", "#define S(x) f(#x)\nS(a  b) S (c)", {"a b", "c"}},
+        {"#define S(x) x##y\nS(a)", "#define S(x) x##y\nS(a)", {}},
     };
     for (const Fall& f : faelle) {
         const Quelltext q = Zerlege(QString::fromUtf8(f.quelle));
@@ -210,29 +311,60 @@ TEST(Boundary, TheSourceReaderSkipsCommentsAndJoinsLiterals)
 
 namespace {
 
-// Whether an include brings in a widget header: one of Qt's widget module or
-// one of ours that includes such a header, however deeply.
-class Widgetkoepfe {
+// Whether an include brings in a header that ziel names, directly or through
+// headers of ours that include it, however deeply. ziel gets the include as
+// written and where it leads below the root (empty when it leads out of it).
+class Reichweite {
 public:
-    Widgetkoepfe() : widgets_(QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets")) {}
-    bool Gefunden() const { return widgets_.exists(QStringLiteral("QWidget")); }
+    using Ziel = std::function<bool(const QString& name, const QString& pfad)>;
+    Reichweite(QString root, Ziel ziel) : root_(std::move(root)), ziel_(std::move(ziel)) {}
 
-    // The include of name in the file datei (below src/).
+    // The include of name in the file datei (below the root).
     bool Ist(const QString& datei, const QString& name)
     {
-        if (name.startsWith(QLatin1String("QtWidgets")))
+        const QString pfad = Aufgeloest(root_, datei, name);
+        if (ziel_(name, pfad))
             return true;
-        const QString pfad = Aufgeloest(Src(), datei, name);
-        if (pfad.isEmpty() || !QFile::exists(Src() + QLatin1Char('/') + pfad))
-            return !name.contains(QLatin1Char('/')) && name.startsWith(QLatin1Char('Q')) && widgets_.exists(name);
+        if (pfad.isEmpty() || !QFile::exists(root_ + QLatin1Char('/') + pfad))
+            return false;
         if (auto it = bekannt_.find(pfad); it != bekannt_.end())
             return it->second;
         bekannt_[pfad] = false; // breaks include cycles
-        bool widget = false;
-        for (const QString& weiter : Includes(Lies(Src() + QLatin1Char('/') + pfad)))
-            widget = widget || Ist(pfad, weiter);
-        return bekannt_[pfad] = widget;
+        bool erreicht = false;
+        for (const QString& weiter : Includes(Lies(root_ + QLatin1Char('/') + pfad)))
+            erreicht = erreicht || Ist(pfad, weiter);
+        return bekannt_[pfad] = erreicht;
     }
+
+    // Whether a file with this text brings the header in.
+    bool Datei(const QString& datei, const QString& inhalt)
+    {
+        const QStringList namen = Includes(inhalt);
+        return std::any_of(namen.begin(), namen.end(), [&](const QString& name) { return Ist(datei, name); });
+    }
+
+private:
+    QString root_;
+    Ziel ziel_;
+    std::map<QString, bool> bekannt_; // our headers: whether they bring it in
+};
+
+// Whether an include brings in a widget header: one of Qt's widget module or
+// one of ours that includes such a header.
+class Widgetkoepfe {
+public:
+    Widgetkoepfe()
+        : widgets_(QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets")),
+          reichweite_(Src(), [this](const QString& name, const QString& pfad) {
+              if (name.startsWith(QLatin1String("QtWidgets")))
+                  return true;
+              const bool unserer = !pfad.isEmpty() && QFile::exists(Src() + QLatin1Char('/') + pfad);
+              return !unserer && !name.contains(QLatin1Char('/')) && name.startsWith(QLatin1Char('Q')) &&
+                     widgets_.exists(name);
+          })
+    {
+    }
+    bool Gefunden() const { return widgets_.exists(QStringLiteral("QWidget")); }
 
     // The includes of a file of the core that bring in a widget header.
     QStringList Verstoesse(const QString& datei, const QString& inhalt)
@@ -242,7 +374,7 @@ public:
             return {};
         QStringList verstoesse;
         for (const QString& name : Includes(inhalt)) {
-            if (Ist(datei, name))
+            if (reichweite_.Ist(datei, name))
                 verstoesse << datei + QStringLiteral(" includes ") + name;
         }
         return verstoesse;
@@ -250,7 +382,7 @@ public:
 
 private:
     QDir widgets_;
-    std::map<QString, bool> bekannt_; // our headers: whether they bring in a widget header
+    Reichweite reichweite_;
 };
 
 // The layers from the ground up: platform, the core, ui_common, the window
@@ -401,19 +533,56 @@ TEST(Boundary, NoFolderIncludesItselfAroundARing)
 
 namespace {
 
-// Whether a string literal of the source holds a statement: one that begins
-// with a statement's own words, as every statement text of the program does.
+// A literal's text as the database reads it: the escapes of the source
+// decoded, SQL's comments left out.
+QString AlsAnweisung(const QString& literal)
+{
+    QString text;
+    text.reserve(literal.size());
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        if (literal[i] != u'\\' || i + 1 == literal.size()) {
+            text += literal[i];
+            continue;
+        }
+        const QChar e = literal[++i];
+        text += e == u'n' ? QChar(u'\n') : e == u'r' || e == u't' ? QChar(u' ') : e;
+    }
+    static const QRegularExpression kommentar(QStringLiteral(R"(/\*.*?(\*/|$)|--[^\n]*)"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    return text.replace(kommentar, QStringLiteral(" "));
+}
+
+// Whether a string literal of the source holds a statement, or the piece of
+// one that code glues to others: it begins with a statement's own words, at
+// its start or after a semicolon. A table's name may stand plain, quoted,
+// qualified by its schema, with an alias, or as a placeholder that code
+// fills in.
 bool IstSql(const QString& literal)
 {
+    static const QString teil = QStringLiteral(R"((?:"[^"]*"|\[[^\]]*\]|`[^`]*`|[\w%$?]+))");
+    static const QString name = teil + QStringLiteral(R"((?:\s*\.\s*)") + teil + QStringLiteral(")*");
+    static const QString alias = QStringLiteral(R"((?:\s+(?:as\s+)?\w+)?)");
     static const QRegularExpression sql(
-        QStringLiteral(R"(^\s*(select\s.*\bfrom\b|select\s+\w+\s*\(|insert\s+(or\s+\w+\s+)?into\b|replace\s+into\b|)"
-                       R"(delete\s+from\b|update\s+(or\s+\w+\s+)?\w+\s+set\b|)"
-                       R"((create|drop|alter)\s+(unique\s+)?(table|index|view|database)\b|)"
-                       R"(pragma\s+\w|(begin|commit|rollback)\s+(transaction|immediate|exclusive|work)\b|)"
-                       R"(rollback\s+to\b|savepoint\s+\w|release\s+savepoint\b|vacuum\b|reindex\b))"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral(
+            R"((?:^|;)\s*(?:select\s.*\bfrom\b|select\s+\w+\s*\(|insert\s+(?:or\s+\w+\s+)?into\b|replace\s+into\b|)"
+            R"(delete\s+from\b|update\s+(?:or\s+\w+\s+)?(?:only\s+)?NAME ALIAS\s+set\b|)"
+            R"((?:create|drop|alter)\s+(?:unique\s+|temp\s+|temporary\s+)?(?:table|index|view|database|trigger)\b|)"
+            R"(pragma\s+\w|(?:begin|commit|rollback)\s+(?:transaction|immediate|exclusive|work)\b|)"
+            R"(rollback\s+to\b|savepoint\s+\w|release\s+savepoint\b|vacuum\b|reindex\b|)"
+            R"(truncate\s+(?:table\b|(?:only\s+)?NAME\s*(?:,|;|$|\b(?:restart|continue|cascade|restrict)\b))|)"
+            R"(merge\s+into\s*(?:$|NAME ALIAS\s+using\b)|)"
+            R"(copy\s+(?:\(\s*select\b|NAME(?:\s*\([^)]*\))?\s+(?:from|to)\s*(?:$|stdin\b|stdout\b|program\b|e?'|\$|\?|%))|)"
+            R"(with\s+(?:recursive\s+)?NAME\s*(?:\([^)]*\))?\s+as\s+(?:not\s+)?(?:materialized\s+)?\())")
+            .replace(QStringLiteral("NAME ALIAS"), name + alias)
+            .replace(QStringLiteral("NAME"), name),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression bare(QStringLiteral(R"(^\s*(BEGIN|COMMIT|ROLLBACK|VACUUM)\s*;?\s*$)"));
-    return sql.match(literal).hasMatch() || bare.match(literal).hasMatch();
+    // The first piece of a statement glued together in code: its verb alone.
+    static const QRegularExpression verb(
+        QStringLiteral(R"(^(select|insert|update|delete|replace|merge|truncate|with|copy)\s+$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = AlsAnweisung(literal);
+    return sql.match(text).hasMatch() || bare.match(text).hasMatch() || verb.match(text).hasMatch();
 }
 
 // The statements among the string literals of a source text, adjacent
@@ -426,6 +595,29 @@ QStringList Anweisungen(const QString& quelle)
             anweisungen << text;
     }
     return anweisungen;
+}
+
+bool Unter(const QStringList& orte, const QString& datei)
+{
+    return std::any_of(orte.begin(), orte.end(), [&](const QString& ort) { return datei.startsWith(ort); });
+}
+
+// The statements in the files below root that stand outside the access
+// functions and the framework's connection, which writes the statements of
+// transactions, savepoints and row writes itself.
+QStringList AnweisungsVerstoesse(const QString& root)
+{
+    const QStringList erlaubt = {QStringLiteral("db/"), QStringLiteral("platform/Database.cpp"),
+                                 QStringLiteral("platform/SQLiteConnection.cpp"),
+                                 QStringLiteral("platform/PostgreSQLConnection.cpp")};
+    QStringList verstoesse;
+    for (const QString& datei : Sources(root)) {
+        if (Unter(erlaubt, datei))
+            continue;
+        for (const QString& anweisung : Anweisungen(Lies(root + QLatin1Char('/') + datei)))
+            verstoesse << datei + QStringLiteral(": ") + anweisung;
+    }
+    return verstoesse;
 }
 
 } // namespace
@@ -458,6 +650,36 @@ TEST(Boundary, TheSqlDetectorTellsStatementsFromTexts)
         {"update or replace Projekte set Titel = ?", true},
         {"Insert or cancel?", false},
         {"Replace", false},
+        {"UPDATE %1 SET Titel = ?", true},
+        {"UPDATE public.Projekte SET Titel = ?", true},
+        {"update Projekte as p set Titel = ?", true},
+        {"UPDATE Projekte p SET Titel = ?", true},
+        {"UPDATE \\\"Projekte\\\" SET Titel = ?", true},
+        {"UPDATE public.\"Projekte\" SET Titel = ?", true},
+        {"UPDATE [Projekte] SET Titel = ?", true},
+        {"UPDATE ", true},
+        {"delete\t", true},
+        {"TRUNCATE TABLE Projekte", true},
+        {"TRUNCATE Projekte", true},
+        {"truncate public.Projekte, Kategorien cascade", true},
+        {"WITH alt AS (SELECT ID FROM Projekte) DELETE FROM Projekte WHERE ID IN (SELECT ID FROM alt)", true},
+        {"with recursive baum(ID) as (select 1) select * from baum", true},
+        {"MERGE INTO Projekte p USING Neu n ON p.ID = n.ID WHEN MATCHED THEN DELETE", true},
+        {"MERGE INTO ", true},
+        {"COPY Projekte FROM STDIN", true},
+        {"copy Projekte (ID, Titel) to '/tmp/p.csv'", true},
+        {"COPY (SELECT * FROM Projekte) TO STDOUT", true},
+        {"/* the titles */ UPDATE Projekte SET Titel = ?", true},
+        {"-- the titles\\nUPDATE Projekte SET Titel = ?", true},
+        {"select 1; delete from Projekte", true},
+        {"Update the list and set the filter", false},
+        {"Update ", true}, // a piece of text that reads as one belongs in src/db too
+        {"Truncate long titles", false},
+        {"Merge into one entry?", false},
+        {"Copy the entries to the folder", false},
+        {"With the entries as they are", false},
+        {"-- none --", false},
+        {"Please see the file -- it tells why", false},
     };
     for (const auto& [text, isSql] : cases)
         EXPECT_EQ(IstSql(QString::fromUtf8(text)), isSql) << text;
@@ -477,8 +699,26 @@ TEST(Boundary, TheStatementRuleFindsStatementsHoweverTheyAreWritten)
         {"char c = '\"'; const char* s = \"select ID from Projekte\";", true},
         {"// db.SQLExecute(\"delete from Projekte\");", false},
         {"/* \"delete from Projekte\" */", false},
-        {"f(\"select \", \"ID from Projekte\")", false},
+        {"f(\"Select the \", \"entries from the list\")", false},
         {"Meldung(\"Delete the entry from the list?\")", false},
+        {"QStringLiteral(\"UPDATE %1 SET Titel = ?\").arg(t)", true},
+        {"QStringLiteral(\"UPDATE \") + tabelle + QStringLiteral(\" SET Titel = ?\")", true},
+        {"QString(\"DELETE \") + \"FROM \" + tabelle", true},
+        {"\"UPDATE public.Projekte SET Titel = ?\"", true},
+        {"\"UPDATE Projekte AS p SET Titel = ?\"", true},
+        {"\"UPDATE \\\"Projekte\\\" SET Titel = ?\"", true},
+        {"R\"(UPDATE \"Projekte\" SET Titel = ?)\"", true},
+        {"\"TRUNCATE TABLE Projekte\"", true},
+        {"\"WITH alt AS (SELECT ID FROM Projekte) \"\n\"DELETE FROM Projekte WHERE ID IN (SELECT ID FROM alt)\"", true},
+        {"\"MERGE INTO Projekte p USING Neu n ON p.ID = n.ID WHEN MATCHED THEN DELETE\"", true},
+        {"\"COPY Projekte FROM STDIN\"", true},
+        {"\"/* titles */ UPDATE Projekte SET Titel = ?\"", true},
+        {"\"-- titles\\nDELETE FROM Projekte\"", true},
+        {"#define AENDERN \"UPDATE\"\nQStringLiteral(AENDERN \" Projekte SET Titel = ?\")", true},
+        {"#define VERB \"DELETE\"\n#define OBJEKT \" FROM Projekte\"\nf(VERB OBJEKT);", true},
+        {"#define SQL(x) #x\nconst char* s = SQL(UPDATE Projekte SET Titel = ?);", true},
+        {"#define NAME \"Projekte\"\nMeldung(\"The list of \" NAME);", false},
+        {"#define TEXT(x) #x\nMeldung(TEXT(Update the list));", false},
     };
     for (const auto& [zeile, sql] : cases)
         EXPECT_EQ(!Anweisungen(QString::fromUtf8(zeile)).isEmpty(), sql) << zeile;
@@ -486,38 +726,180 @@ TEST(Boundary, TheStatementRuleFindsStatementsHoweverTheyAreWritten)
 
 TEST(Boundary, StatementTextOnlyInTheDatabaseLayer)
 {
-    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    // The access functions, and the framework's connection, which writes the
-    // statements of transactions, savepoints and row writes itself.
-    const QStringList allowed = {QStringLiteral("db/"), QStringLiteral("platform/Database.cpp"),
-                                 QStringLiteral("platform/SQLiteConnection.cpp"),
-                                 QStringLiteral("platform/PostgreSQLConnection.cpp")};
-    QStringList offenders;
-    for (const QString& relative : Sources(src)) {
-        if (std::any_of(allowed.begin(), allowed.end(), [&](const QString& a) { return relative.startsWith(a); }))
-            continue;
-        for (const QString& anweisung : Anweisungen(Lies(src + QLatin1Char('/') + relative)))
-            offenders << relative + QStringLiteral(": ") + anweisung;
-    }
+    const QStringList offenders = AnweisungsVerstoesse(Src());
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
 }
 
 namespace {
 
-// A row write of the framework in a source text: a new row added to a table,
-// or the current row of a row set edited and saved. Comments and the text of
-// string literals are left out.
-bool SchreibtZeilen(const QString& source)
+// Where the connection and the row set are declared.
+const QString DatenbankKopf = QStringLiteral("platform/Database.h");
+
+// The public functions of the connection and the row set that write rows: a
+// row added, the current row edited and saved, a statement run that is not
+// a select. Edit and Update are names other classes give functions of their
+// own (the control layout's Update): they count in a file that sees the
+// row set, and in a macro, which such a file may use. The other names are
+// the connection's alone and count wherever they stand.
+struct Schreibend {
+    const char* name;
+    bool eigenerName;
+};
+constexpr Schreibend Schreibende[] = {
+    {"SQLExecute", true}, {"InsertRecord", true}, {"UpdateExisting", true}, {"Edit", false}, {"Update", false},
+};
+
+// Their public functions that write no row: reads, the cursor, the values of
+// an edit, transactions and savepoints (they group writes and make none),
+// the connection's own state.
+const QStringList Lesende = {
+    // fw::RowSet
+    "RowSet", "RecordCount", "FieldCount", "ColumnName", "HasColumn", "IsBOF", "IsEOF", "IsFirst", "IsLast",
+    "MoveFirst", "MoveNext", "MovePrevious", "MoveLast", "Position", "Value", "IsNull", "Text", "TextUtf8", "Integer",
+    "Double", "Boolean", "DateTime", "WallClock", "SetValue", "Editing", "Close",
+    // fw::Connection
+    "Connection", "GetEngine", "Connect", "IsConnected", "SQLSelect", "SQLSelectEach", "TableNames", "FieldSchema",
+    "PrimaryKey", "Begin", "Commit", "Rollback", "InTransaction", "TransactionDepth", "TransactionSerial",
+    "SetSavepoint", "ReleaseSavepoint", "RollbackToSavepoint", "SavepointLevel", "StatementCount", "Error", "ErrorCode",
+    "ErrorMessage", "ClearError", "DateTimeText", "DateText", "ParseDateTime", "ParseDateTimeParts"};
+
+// The names of the public functions a class of a header declares.
+QStringList OeffentlicheFunktionen(const QString& kopf, const QString& klasse)
 {
-    static const QRegularExpression schreiben(
-        QStringLiteral(R"(\bInsertRecord\s*\(|(\.|->)\s*(Edit|Update)\s*\(\s*\))"));
-    return schreiben.match(Zerlege(source).ohneText).hasMatch();
+    const QString code = Zerlege(kopf).ohneText;
+    const QRegularExpression anfang(QStringLiteral(R"(\bclass\s+%1\b[^;{]*\{)").arg(klasse));
+    const QRegularExpressionMatch m = anfang.match(code);
+    if (!m.hasMatch())
+        return {};
+    // The class's own level: a body inside it ends like a declaration.
+    QString oben;
+    int tiefe = 1;
+    for (qsizetype i = m.capturedEnd(); i < code.size() && tiefe > 0; ++i) {
+        if (code[i] == u'{')
+            ++tiefe;
+        else if (code[i] == u'}')
+            oben += --tiefe == 1 ? QStringLiteral(";") : QString();
+        else if (tiefe == 1)
+            oben += code[i];
+    }
+    static const QRegularExpression zugriff(QStringLiteral(R"(\b(public|protected|private)\s*:(?!:))"));
+    static const QRegularExpression funktion(QStringLiteral(R"((\w+)\s*\()"));
+    QStringList namen;
+    qsizetype von = 0;
+    bool oeffentlich = false;
+    auto abschnitt = [&](qsizetype bis) {
+        if (!oeffentlich)
+            return;
+        for (const QString& deklaration : oben.mid(von, bis - von).split(QLatin1Char(';'))) {
+            const QRegularExpressionMatch f = funktion.match(deklaration);
+            if (f.hasMatch() && !namen.contains(f.captured(1)))
+                namen << f.captured(1);
+        }
+    };
+    auto it = zugriff.globalMatch(oben);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch z = it.next();
+        abschnitt(z.capturedStart());
+        oeffentlich = z.captured(1) == QLatin1String("public");
+        von = z.capturedEnd();
+    }
+    abschnitt(oben.size());
+    return namen;
+}
+
+// The row writes in a file's text, by the function's name. datenbank tells
+// whether the file sees the row set.
+QStringList ZeilenSchreibungen(Reichweite& datenbank, const QString& datei, const QString& inhalt)
+{
+    static const auto muster = [](bool nurEigene) {
+        QStringList namen;
+        for (const Schreibend& s : Schreibende)
+            if (s.eigenerName || !nurEigene)
+                namen << QLatin1String(s.name);
+        return QRegularExpression(QStringLiteral(R"(\b(%1)\b)").arg(namen.join(QLatin1Char('|'))));
+    };
+    static const QRegularExpression eigene = muster(true);
+    static const QRegularExpression alle = muster(false);
+    static const QRegularExpression makro(QStringLiteral(R"(^[ \t]*#[ \t]*define\b([^\n\\]|\\[\s\S])*)"),
+                                          QRegularExpression::MultilineOption);
+    const QString code = Zerlege(inhalt).ohneText;
+    QString geprueft; // where the shared names count
+    if (datenbank.Datei(datei, inhalt)) {
+        geprueft = code;
+    } else {
+        auto m = makro.globalMatch(code);
+        while (m.hasNext())
+            geprueft += m.next().captured() + QLatin1Char('\n');
+    }
+    QStringList namen;
+    const auto finde = [&](const QRegularExpression& muster, const QString& text) {
+        auto m = muster.globalMatch(text);
+        while (m.hasNext())
+            namen << m.next().captured(1);
+    };
+    finde(eigene, code);
+    finde(alle, geprueft);
+    namen.removeDuplicates();
+    return namen;
+}
+
+Reichweite DatenbankReichweite(const QString& root)
+{
+    return Reichweite(root, [](const QString&, const QString& pfad) { return pfad == DatenbankKopf; });
+}
+
+// The files below root that write rows outside src/db and the framework's
+// connection, but the two that write rows by table name and take the
+// columns as they come: the copy of whole tables between databases and the
+// synchronisation's rows.
+QStringList SchreibVerstoesse(const QString& root)
+{
+    const QStringList erlaubt = {QStringLiteral("db/"),
+                                 DatenbankKopf,
+                                 QStringLiteral("platform/Database.cpp"),
+                                 QStringLiteral("platform/SQLiteConnection.cpp"),
+                                 QStringLiteral("platform/PostgreSQLConnection.cpp"),
+                                 QStringLiteral("db_admin/TabellenKopie.cpp"),
+                                 QStringLiteral("sync/SynchronisierenZeilen.cpp")};
+    Reichweite datenbank = DatenbankReichweite(root);
+    QStringList verstoesse;
+    for (const QString& datei : Sources(root)) {
+        if (Unter(erlaubt, datei))
+            continue;
+        const QStringList namen = ZeilenSchreibungen(datenbank, datei, Lies(root + QLatin1Char('/') + datei));
+        if (!namen.isEmpty())
+            verstoesse << datei + QStringLiteral(": ") + namen.join(QStringLiteral(", "));
+    }
+    return verstoesse;
 }
 
 } // namespace
 
+// A new writing function of the connection or the row set is unseen by the
+// rule until the rule knows it: every public function is known as writing
+// rows or not.
+TEST(Boundary, EveryFunctionOfTheConnectionAndTheRowSetIsKnownAsWritingOrNot)
+{
+    const QString kopf = Lies(Src() + QLatin1Char('/') + DatenbankKopf);
+    QStringList alle;
+    for (const char* klasse : {"RowSet", "Connection"}) {
+        const QStringList namen = OeffentlicheFunktionen(kopf, QLatin1String(klasse));
+        EXPECT_FALSE(namen.isEmpty()) << klasse;
+        for (const QString& name : namen) {
+            const bool schreibend = std::any_of(std::begin(Schreibende), std::end(Schreibende),
+                                                [&](const Schreibend& s) { return name == QLatin1String(s.name); });
+            EXPECT_TRUE(schreibend || Lesende.contains(name)) << klasse << "::" << name.toStdString();
+        }
+        alle << namen;
+    }
+    for (const Schreibend& s : Schreibende)
+        EXPECT_TRUE(alle.contains(QLatin1String(s.name))) << s.name;
+}
+
 TEST(Boundary, TheRowWriteDetectorFindsRowWritesOnly)
 {
+    // In a window's file that sees the row set through the access functions.
+    const QString sieht = QStringLiteral("#include \"db/DBInterface.h\"\n");
     const std::pair<const char*, bool> cases[] = {
         {"db.InsertRecord(QStringLiteral(\"Projekte\"), r);", true},
         {"ziel_.InsertRecord(tabelle, w.zeile);", true},
@@ -525,47 +907,107 @@ TEST(Boundary, TheRowWriteDetectorFindsRowWritesOnly)
         {"rs.Edit();", true},
         {"gespeichert.Update();", true},
         {"zeile->Update( );", true},
+        {"rs.UpdateExisting();", true},
+        {"if (!rs.UpdateExisting()) return;", true},
+        {"db.SQLExecute(anweisung, {id});", true},
+        {"GlobaleDaten::Datenbank->SQLExecute(Anweisung(), {});", true},
+        {"auto speichern = &fw::RowSet::Update;", true},
         {"rs.SetValue(spalte, wert);", false},
         {"liste->EditCell(zeile, 0);", false},
         {"widget->update();", false},
         {"Aktualisiere(); DBUpdProjekt(p);", false},
+        {"UpdateMenuEnabling(); EditUebernehmen();", false},
+        {"db.SQLSelect(anweisung, {id});", false},
         {"// rs.Edit(); rs.Update(); as the row set once did", false},
         {"const char* u = \"http://x\"; rs.Edit(); rs.Update();", true},
         {"const char* u = \"a /* b\"; rs.Edit(); // */", true},
         {"/* rs.Edit();\n   rs.Update(); */", false},
         {"Meldung(\"Call rs.Edit() first\");", false},
     };
-    for (const auto& [text, schreibt] : cases)
-        EXPECT_EQ(SchreibtZeilen(QString::fromUtf8(text)), schreibt) << text;
+    Reichweite datenbank = DatenbankReichweite(Src());
+    for (const auto& [text, schreibt] : cases) {
+        EXPECT_EQ(
+            !ZeilenSchreibungen(datenbank, QStringLiteral("editor/Gepflanzt.cpp"), sieht + QString::fromUtf8(text))
+                 .isEmpty(),
+            schreibt)
+            << text;
+    }
+
+    // A file that does not see the row set may name a function of its own
+    // Update; a macro may hide a row write wherever it is defined.
+    const std::pair<const char*, bool> ohneZeilen[] = {
+        {"#include \"platform/ControlLayout.h\"\ninner->Update();", false},
+        {"#include <QWidget>\nvoid Edit(); Edit();", false},
+        {"#define SPEICHERN(rs) (rs).Update()", true},
+        {"#define SPEICHERN(rs) \\\n    (rs).Edit();", true},
+        {"#include <QString>\nvoid f(auto& db) { db.SQLExecute(QString()); }", true},
+        {"#include \"platform/Database.h\"\nzeile->Update();", true},
+        {"#include \"../db/DBInterface.h\"\nzeile->Update();", true},
+    };
+    for (const auto& [text, schreibt] : ohneZeilen) {
+        EXPECT_EQ(
+            !ZeilenSchreibungen(datenbank, QStringLiteral("ui_common/Gepflanzt.h"), QString::fromUtf8(text)).isEmpty(),
+            schreibt)
+            << text;
+    }
+}
+
+// Files planted in a tree: every file below src/ is read, whatever its name,
+// and each rule keeps to its places.
+TEST(Boundary, TheRulesReadEveryFileBelowSrc)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    struct Fall {
+        const char* datei;
+        const char* inhalt;
+        bool anweisung; // holds statement text out of place
+        bool schreibt;  // writes rows out of place
+    };
+    const Fall faelle[] = {
+        {"editor/Anweisungen.inc", "\"UPDATE Projekte SET Titel = ?\"", true, false},
+        {"editor/Speichern.ipp", "db.SQLExecute(anweisung, {titel});", false, true},
+        {"sync/Felder.def", "#include \"../platform/Database.h\"\nrs.Edit(); rs.Update();", false, true},
+        {"ui_common/Liste.hpp", "\"Update the list\"; layout->Update();", false, false},
+        {"db/Anweisungen.inc", "db.SQLExecute(\"DELETE FROM Projekte\");", false, false},
+        {"sync/SynchronisierenZeilen.cpp", "gespeichert.Edit(); gespeichert.Update();", false, false},
+        {"sync/Synchronisieren.cpp", "gespeichert.UpdateExisting();", false, true},
+    };
+    for (const Fall& f : faelle) {
+        const QString pfad = root.filePath(QLatin1String(f.datei));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pfad).path()));
+        QFile datei(pfad);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write(f.inhalt);
+    }
+    const QStringList anweisungen = AnweisungsVerstoesse(root.path());
+    const QStringList schreibungen = SchreibVerstoesse(root.path());
+    for (const Fall& f : faelle) {
+        const QString datei = QLatin1String(f.datei) + QStringLiteral(": ");
+        const auto genannt = [&](const QStringList& verstoesse) {
+            return std::any_of(verstoesse.begin(), verstoesse.end(),
+                               [&](const QString& v) { return v.startsWith(datei); });
+        };
+        EXPECT_EQ(genannt(anweisungen), f.anweisung) << f.datei;
+        EXPECT_EQ(genannt(schreibungen), f.schreibt) << f.datei;
+    }
 }
 
 // Rows of Projekte, Kategorien, Ersteller and Dokumente, and of the deletion
 // log, are written by the typed write functions of src/db alone, the settings
-// by their own code there. Outside src/db and the framework that makes the row
-// writes, no file adds a row or saves an edited row, whatever its table, but
-// the two that write rows by table name and take the columns as they come:
-// the copy of whole tables between databases and the synchronisation's rows.
+// by their own code there. Outside src/db and the framework's connection, no
+// file adds a row, saves an edited row or runs a statement that is not a
+// select, whatever its table, but the two that write rows by table name.
 TEST(Boundary, RowsAreWrittenInTheDatabaseLayer)
 {
-    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QStringList erlaubt = {QStringLiteral("db/"), QStringLiteral("platform/"),
-                                 QStringLiteral("db_admin/TabellenKopie.cpp"),
-                                 QStringLiteral("sync/SynchronisierenZeilen.cpp")};
-    QStringList offenders;
-    for (const QString& file : Sources(src)) {
-        if (std::any_of(erlaubt.begin(), erlaubt.end(), [&](const QString& e) { return file.startsWith(e); }))
-            continue;
-        QFile f(src + QLatin1Char('/') + file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        if (SchreibtZeilen(QString::fromUtf8(f.readAll())))
-            offenders << file;
-    }
+    const QStringList offenders = SchreibVerstoesse(Src());
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
     // The two exceptions still write rows: a rule naming files that no longer
     // do would let the next one in unseen.
+    Reichweite datenbank = DatenbankReichweite(Src());
     for (const char* ausnahme : {"db_admin/TabellenKopie.cpp", "sync/SynchronisierenZeilen.cpp"}) {
-        QFile f(src + QLatin1Char('/') + QLatin1String(ausnahme));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ausnahme;
-        EXPECT_TRUE(SchreibtZeilen(QString::fromUtf8(f.readAll()))) << ausnahme;
+        const QString inhalt = Lies(Src() + QLatin1Char('/') + QLatin1String(ausnahme));
+        ASSERT_FALSE(inhalt.isEmpty()) << ausnahme;
+        EXPECT_FALSE(ZeilenSchreibungen(datenbank, QLatin1String(ausnahme), inhalt).isEmpty()) << ausnahme;
     }
 }

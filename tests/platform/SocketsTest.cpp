@@ -1,8 +1,8 @@
 // Stream sockets watched through one descriptor, over a TCP connection on
 // 127.0.0.1 as the sync server uses them: what is written arrives whole and
-// before the close, reading stops at the buffer's limit and while the peer
-// does not take what it is sent, and goes on when that changes, and a reset
-// ends the socket.
+// before the close, also after the peer has ended its sending, reading stops
+// at the buffer's limit and while the peer does not take what it is sent,
+// and goes on when that changes, and a reset ends the socket.
 #include "platform/Sockets.h"
 #include "support/Werkzeuge.h"
 
@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -128,7 +129,8 @@ TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)
     EXPECT_EQ(socket_->bytesAvailable(), Grenze);
     EXPECT_GE(meldungen, 1);
 
-    // Read on every arrival: everything comes, in order, then the end.
+    // Read on every arrival: everything comes, in order, then the end of
+    // the input, which leaves the socket to its owner.
     QByteArray gelesen = socket_->readAll();
     QObject::connect(socket_, &QIODevice::readyRead, [&] {
         EXPECT_LE(socket_->bytesAvailable(), Grenze);
@@ -140,11 +142,46 @@ TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)
             close(peer_);
             peer_ = -1;
         }
-        return beendet_ > 0;
+        return socket_->InputEnded();
     }));
     EXPECT_EQ(gelesen.size(), daten.size());
     EXPECT_TRUE(gelesen == daten);
+    EXPECT_EQ(beendet_, 0);
+    // What is written now meets the closed peer, which resets.
+    socket_->write("x");
+    EXPECT_TRUE(Warte([&] { return beendet_ > 0; }));
     EXPECT_EQ(beendet_, 1);
+}
+
+// A peer may end its sending once it has sent its request and then wait for
+// the answer: the socket reads what came before, says that the input has
+// ended, and still sends everything it is given.
+TEST_F(SocketsTest, WhenThePeerEndsItsSendingWhatIsWrittenStillArrives)
+{
+    int geendet = 0;
+    QObject::connect(socket_, &QIODevice::readChannelFinished, [&] { ++geendet; });
+    const QByteArray anfrage = Muster(1000);
+    qsizetype gesendet = 0;
+    PeerSchreibt(anfrage, gesendet);
+    ASSERT_EQ(shutdown(peer_, SHUT_WR), 0);
+    EXPECT_TRUE(Warte([&] { return geendet == 1; }));
+    EXPECT_TRUE(socket_->InputEnded());
+    EXPECT_EQ(socket_->readAll(), anfrage);
+
+    const QByteArray daten = Muster(8 * 1024 * 1024);
+    EXPECT_EQ(socket_->write(daten), daten.size());
+    EXPECT_GT(socket_->bytesToWrite(), 0);
+    QByteArray empfangen;
+    EXPECT_TRUE(Warte([&] {
+        PeerLiest(empfangen);
+        return empfangen.size() == daten.size();
+    }));
+    EXPECT_TRUE(empfangen == daten);
+    EXPECT_EQ(beendet_, 0);
+    EXPECT_EQ(geendet, 1);
+    socket_->disconnectFromHost();
+    EXPECT_EQ(beendet_, 1);
+    EXPECT_TRUE(Warte([&] { return !PeerLiest(empfangen); }));
 }
 
 TEST_F(SocketsTest, AResetEndsTheSocketAlsoWithAFullBuffer)
@@ -184,12 +221,20 @@ TEST_F(SocketsTest, ReadingWaitsWhileThePeerDoesNotTakeWhatItIsSent)
     }));
 }
 
+// Also what the system holds goes: the peer sees a reset before it has read
+// anything, and the system offers it nothing more.
 TEST_F(SocketsTest, AbortDropsWhatIsStillToBeWritten)
 {
     socket_->write(Muster(8 * 1024 * 1024));
     socket_->abort();
     EXPECT_EQ(beendet_, 1);
     EXPECT_EQ(socket_->bytesToWrite(), 0);
+    EXPECT_TRUE(Warte(
+        [&] {
+            pollfd p{peer_, POLLRDHUP, 0};
+            return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+        },
+        2000));
     QByteArray empfangen;
     EXPECT_TRUE(Warte([&] { return !PeerLiest(empfangen); }));
     EXPECT_LT(empfangen.size(), 8 * 1024 * 1024);

@@ -169,6 +169,40 @@ TEST(WholeFile, ALinkStaysAndTheFileItLeadsToIsReplaced)
     EXPECT_EQ(Dateien(ordner), (QStringList{QStringLiteral("echt.txt"), QStringLiteral("link.txt")}));
 }
 
+// A new file only: a file at the target, there before or put there by
+// another program while the new one was written, stays as it is, and the
+// writer says EEXIST and leaves nothing beside it.
+TEST(WholeFile, ANewFileOnlyNeverTakesTheNameOfAnother)
+{
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("neu.txt"));
+    {
+        fw::WholeFileWriter datei(ziel);
+        datei.SetNewOnly();
+        ASSERT_TRUE(datei.Open());
+        datei.write("mein Text");
+        Lege(ziel, Alt); // another program, meanwhile
+        const fw::FileWritten ergebnis = datei.Commit();
+        EXPECT_FALSE(ergebnis);
+        EXPECT_EQ(ergebnis.error, EEXIST);
+    }
+    EXPECT_EQ(Inhalt(ziel), Alt);
+    {
+        fw::WholeFileWriter datei(ziel);
+        datei.SetNewOnly();
+        EXPECT_EQ(datei.Open().error, EEXIST);
+    }
+    EXPECT_EQ(Inhalt(ziel), Alt);
+    EXPECT_EQ(Dateien(ordner), QStringList{QStringLiteral("neu.txt")});
+    const QString frei = ordner.filePath(QStringLiteral("frei.txt"));
+    fw::WholeFileWriter datei(frei);
+    datei.SetNewOnly();
+    ASSERT_TRUE(datei.Open());
+    datei.write("mein Text");
+    EXPECT_TRUE(datei.Commit());
+    EXPECT_EQ(Inhalt(frei), "mein Text");
+}
+
 TEST(WholeFile, NothingIsReplacedWhenTheFileCannotBeMadeOrItsWriterGivesUp)
 {
     struct Fall {

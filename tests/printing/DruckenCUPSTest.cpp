@@ -354,8 +354,9 @@ TEST_P(CUPSBestaetigungTest, ACommandFromTheDatabaseRunsOnlyOnceConfirmedHereAnd
 
 // A line break is a second command for the shell, and a format character
 // can turn what follows it around on the screen: the question shows every
-// control and format character as a visible mark, and the confirmation
-// holds the text as stored, which is what runs.
+// control and format character as a visible mark that typed text cannot
+// look like, and the confirmation holds the text as stored, which is what
+// runs.
 TEST_P(CUPSBestaetigungTest, TheQuestionShowsControlAndFormatCharactersAsTheyRun)
 {
     struct Fall {
@@ -365,17 +366,23 @@ TEST_P(CUPSBestaetigungTest, TheQuestionShowsControlAndFormatCharactersAsTheyRun
     };
     const Fall faelle[] = {
         {"a line break", QStringLiteral("lpr ^2\nid > /tmp/zolvo-fremd"),
-         QStringLiteral("lpr ^2\\nid > /tmp/zolvo-fremd")},
-        {"a carriage return", QStringLiteral("lpr ^2 \r# harmless"), QStringLiteral("lpr ^2 \\r# harmless")},
-        {"a tab and a bell", QStringLiteral("lpr\t^2\a"), QStringLiteral("lpr\\t^2U+0007")},
+         QStringLiteral("lpr ^2«\\n»id > /tmp/zolvo-fremd")},
+        {"a carriage return", QStringLiteral("lpr ^2 \r# harmless"), QStringLiteral("lpr ^2 «\\r»# harmless")},
+        {"a tab and a bell", QStringLiteral("lpr\t^2\a"), QStringLiteral("lpr«\\t»^2«U+0007»")},
         {"right-to-left override", QStringLiteral("lpr ^2 #\u202Etxt.fdp; id"),
-         QStringLiteral("lpr ^2 #U+202Etxt.fdp; id")},
+         QStringLiteral("lpr ^2 #«U+202E»txt.fdp; id")},
         {"zero width space and a line separator", QStringLiteral("lp\u200B ^2\u2028id"),
-         QStringLiteral("lpU+200B ^2U+2028id")},
+         QStringLiteral("lp«U+200B» ^2«U+2028»id")},
         {"a format character beyond 16 bits", QStringLiteral("lpr ^2 ") + QString::fromUcs4(U"\U000E0041"),
-         QStringLiteral("lpr ^2 U+E0041")},
+         QStringLiteral("lpr ^2 «U+E0041»")},
         {"plain text and letters beyond ASCII", QStringLiteral("lpr -T \"Grüße\" ^2"),
          QStringLiteral("lpr -T \"Grüße\" ^2")},
+        // What the user typed shows as typed, and never as a mark.
+        {"a typed backslash and n beside a line break", QStringLiteral("lpr ^2 \\n\nid"),
+         QStringLiteral("lpr ^2 \\n«\\n»id")},
+        {"a typed U+202E beside the character", QStringLiteral("lpr ^2 #U+202E\u202Etxt"),
+         QStringLiteral("lpr ^2 #U+202E«U+202E»txt")},
+        {"typed guillemets", QStringLiteral("lpr -T «\\n» ^2"), QStringLiteral("lpr -T «U+00AB»\\n«U+00BB» ^2")},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

@@ -282,6 +282,28 @@ Notbremse::~Notbremse()
     faden_.join();
 }
 
+const char* BruchName(Bruch bruch)
+{
+    switch (bruch) {
+    case Bruch::Mitte:
+        return "broken midway";
+    case Bruch::Antwort:
+        return "the commit's answer lost";
+    case Bruch::AntwortGesperrt:
+        return "the commit's answer lost, the server then away";
+    }
+    return "";
+}
+
+void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
+{
+    if (bruch == Bruch::Mitte)
+        relais.TrenneNachAntwort(mitte);
+    else
+        relais.TrenneNachAntwort("COMMIT", commit);
+    relais.Sperre(bruch == Bruch::AntwortGesperrt);
+}
+
 ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
 {
     const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());

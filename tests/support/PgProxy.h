@@ -104,6 +104,20 @@ private:
     std::thread faden_;
 };
 
+// Where a test breaks the connection of work whose COMMIT may go unheard,
+// and what the program can know of the work then.
+enum class Bruch {
+    Mitte,           // at one of the work's statements: nothing is stored
+    Antwort,         // as the server answers the COMMIT: stored, and a new connection can ask
+    AntwortGesperrt, // the same, and no new connection reaches the server: asking fails
+};
+inline constexpr Bruch Brueche[] = {Bruch::Mitte, Bruch::AntwortGesperrt, Bruch::Antwort};
+const char* BruchName(Bruch bruch);
+// Sets the relay for the break; mitte is a text that one of the work's
+// statements carries (a value bound to it). The work's COMMIT is the n-th
+// from now: work that takes record IDs ahead commits their step first.
+void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 1);
+
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former
 // connection comes back at its end.

@@ -48,7 +48,11 @@ protected:
 
 } // namespace
 
-::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt, std::chrono::milliseconds grenze)
+namespace {
+
+// Runs the step in a child process; its wait status, or a failure when the
+// child could not be made or ran past the limit (it is killed then).
+::testing::AssertionResult ImKind(const std::function<int()>& schritt, std::chrono::milliseconds grenze, int& status)
 {
     std::fflush(nullptr);
     const pid_t kind = ::fork();
@@ -58,19 +62,19 @@ protected:
         KeinMalen keinMalen;
         if (QCoreApplication::instance())
             QCoreApplication::instance()->installEventFilter(&keinMalen);
+        int code = 2;
         try {
-            schritt();
+            code = schritt();
         } catch (...) {
-            std::_Exit(2);
         }
-        std::_Exit(0);
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
     const auto ende = std::chrono::steady_clock::now() + grenze;
-    int status = 0;
     for (;;) {
         const pid_t fertig = ::waitpid(kind, &status, WNOHANG);
         if (fertig == kind)
-            break;
+            return ::testing::AssertionSuccess();
         if (fertig < 0 && errno != EINTR)
             return ::testing::AssertionFailure() << "waitpid failed";
         if (std::chrono::steady_clock::now() > ende) {
@@ -81,12 +85,39 @@ protected:
         }
         ::usleep(10000);
     }
+}
+
+} // namespace
+
+::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt, std::chrono::milliseconds grenze)
+{
+    int status = 0;
+    if (::testing::AssertionResult lauf = ImKind(
+            [&] {
+                schritt();
+                return 0;
+            },
+            grenze, status);
+        !lauf)
+        return lauf;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         return ::testing::AssertionSuccess();
     if (WIFEXITED(status))
         return ::testing::AssertionFailure() << "the step ended without the kill (exit code " << WEXITSTATUS(status)
                                              << (WEXITSTATUS(status) == 2 ? ", an exception" : "") << ")";
     return ::testing::AssertionFailure() << "the step ended by signal " << WTERMSIG(status);
+}
+
+::testing::AssertionResult EndetNormal(const std::function<bool()>& schritt, std::chrono::milliseconds grenze)
+{
+    int status = 0;
+    if (::testing::AssertionResult lauf = ImKind([&] { return schritt() ? 0 : 1; }, grenze, status); !lauf)
+        return lauf;
+    if (WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "the step ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "the step " << (WEXITSTATUS(status) == 2 ? "threw" : "failed");
+    return ::testing::AssertionSuccess();
 }
 
 void Toete()

@@ -34,6 +34,11 @@ ToolResult RunTool(const QString& program, const QStringList& arguments);
 // the whole run.
 ::testing::AssertionResult GetoetetDurch(const std::function<void()>& schritt,
                                          std::chrono::milliseconds grenze = std::chrono::seconds(60));
+// Runs the step in a child process of the test as GetoetetDurch does:
+// success when the child ends on its own and the step gave true. A child
+// that a signal ended (SIGXFSZ, SIGSEGV) fails, naming the signal.
+::testing::AssertionResult EndetNormal(const std::function<bool()>& schritt,
+                                       std::chrono::milliseconds grenze = std::chrono::seconds(60));
 // Ends the running process as a kill does: the hook a step installs.
 [[noreturn]] void Toete();
 

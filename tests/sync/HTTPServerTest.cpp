@@ -11,13 +11,14 @@
 #include "platform/Transaction.h"
 #include "sync/HTTPConnection.h"
 #include "sync/HTTPServer.h"
+#include "sync/HTTPServerForTests.h"
 #include "sync/Synchronisieren.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkInterface>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,6 +38,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,6 +48,24 @@ namespace synctest {
 namespace {
 
 using Synchronisieren::iPhoneServer;
+
+// The server's limits and stand-ins as this test sets them.
+HTTPServerForTests& Grenzen()
+{
+    return HTTPServerForTests::werte;
+}
+
+// Run while each request is being served, where a test sets it.
+std::function<void()> g_beimBedienen;
+void BeimBedienen(std::function<void()> tun)
+{
+    g_beimBedienen = std::move(tun);
+    Grenzen().antwort = [](const HTTPAnfragen::Anfrage& anfrage) {
+        if (g_beimBedienen)
+            g_beimBedienen();
+        return HTTPConnection::Antwort(anfrage);
+    };
+}
 
 // A request of the mobile app as curl sends it.
 QByteArray Post(const QByteArray& body, const QByteArray& extra = {})
@@ -83,6 +104,39 @@ int Verbinde(quint16 port, const char* von, int empfangsPuffer = 0)
 
 using testsupport::Empfange;
 
+// A network of this thread's own, for addresses that loopback does not
+// have: its loopback carries the IPv6 addresses given (of a /64 of the
+// network, link-local ones). Sockets made meanwhile stay in it; the thread
+// is back in the machine's network when this ends. Making one needs root.
+class EigenesNetz {
+public:
+    explicit EigenesNetz(const QStringList& adressen)
+    {
+        alt_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (alt_ < 0 || unshare(CLONE_NEWNET) != 0)
+            return;
+        // The processes started now are in it too.
+        bereit_ = QProcess::execute(QStringLiteral("ip"), {"link", "set", "lo", "up"}) == 0;
+        for (const QString& adresse : adressen)
+            bereit_ = bereit_ && QProcess::execute(QStringLiteral("ip"),
+                                                   {"-6", "addr", "add", adresse, "dev", "lo", "nodad"}) == 0;
+    }
+    ~EigenesNetz()
+    {
+        if (alt_ < 0)
+            return;
+        setns(alt_, CLONE_NEWNET);
+        close(alt_);
+    }
+    EigenesNetz(const EigenesNetz&) = delete;
+    EigenesNetz& operator=(const EigenesNetz&) = delete;
+    bool Bereit() const { return bereit_; }
+
+private:
+    int alt_ = -1;
+    bool bereit_ = false;
+};
+
 // One deletion the peer reports, of a table the program does not delete
 // from: the deletion log gains one row per dispatch and nothing else changes.
 const QByteArray Loeschung = Umschlag("SetGeloescht", "2025-03-01 10:00:00 +0000<Spalte>X1<Spalte>Dokumente");
@@ -96,23 +150,12 @@ protected:
         Programm().VorEin().SetPort(QString::number(port_));
         // The clients come from addresses of 127.0.0.0/8, each standing for
         // a host of the network.
-        HTTPServer::LoopbackEinPeer = false;
+        Grenzen().loopbackEineGruppe = false;
     }
     void TearDown() override
     {
-        HTTPConnection::LeerlaufMs = 30000;
-        HTTPConnection::KopfFristMs = 10000;
-        HTTPConnection::MindestRate = 64 * 1024;
-        HTTPConnection::FortschrittMs = 5000;
-        HTTPConnection::GesamtGrenze = qint64(512) * 1024 * 1024;
-        HTTPConnection::AntwortGrenze = qint64(64) * 1024 * 1024;
-        HTTPConnection::BeimBedienen = nullptr;
-        HTTPServer::GroessteZahl = 1024;
-        HTTPServer::GroessteZahlProPeer = 16;
-        HTTPServer::HalteMs = 1000;
-        HTTPServer::GroessteZahlGehalten = 1024;
-        HTTPServer::StillstandMs = 1000;
-        HTTPServer::LoopbackEinPeer = true;
+        HTTPServerForTests::werte = {};
+        g_beimBedienen = nullptr;
         SyncTest::TearDown();
     }
 
@@ -194,7 +237,7 @@ TEST_P(HTTPServerTest, TheEnvelopeIsSoughtInTheHeadersToo)
 
 TEST_P(HTTPServerTest, OtherMethodsGetNoBytesUntilTheIdleTimeCloses)
 {
-    HTTPConnection::LeerlaufMs = 400;
+    Grenzen().leerlaufMs = 400;
     Starte();
     for (const char* anfrage : {"HEAD / HTTP/1.1\r\n\r\n", "PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
                                 "OPTIONS * HTTP/1.1\r\n\r\n", " GET / HTTP/1.1\r\n\r\n"}) {
@@ -236,6 +279,21 @@ TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
     Synchronisieren::SyncServerRestart(true);
     CurlPost(Loeschung);
     EXPECT_EQ(Count("Geloescht"), 5);
+}
+
+// A command that failed is not repeated: after an outage (here the table it
+// writes gone for a while), the phone's identical retry is served.
+TEST_P(HTTPServerTest, TheRetryOfACommandThatFailedIsServed)
+{
+    Starte();
+    Db().SQLExecute(QStringLiteral("alter table Geloescht rename to Weg"));
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<Fehler>"));
+    Db().SQLExecute(QStringLiteral("alter table Weg rename to Geloescht"));
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
+    EXPECT_EQ(Count("Geloescht"), 1);
+    // Once it succeeded, it is repeated from the cache as before.
+    EXPECT_EQ(CurlPost(Loeschung).ausgabe, Antwort("<ZVX><SetGeloeschtOK></ZVX>"));
+    EXPECT_EQ(Count("Geloescht"), 1);
 }
 
 // Values that hold the dialect's markup go out with the Get commands and,
@@ -412,13 +470,45 @@ TEST_P(HTTPServerTest, RequestsWaitWhileTheDatabaseIsBusy)
     }
 }
 
+// Requests held for the database are served host by host in turn once it
+// is free: the many of one host do not go before another host's one.
+TEST_P(HTTPServerTest, HeldRequestsAreServedHostByHostInTurn)
+{
+    Starte();
+    static QList<QByteArray> reihenfolge;
+    reihenfolge.clear();
+    Grenzen().antwort = [](const HTTPAnfragen::Anfrage& anfrage) {
+        reihenfolge << anfrage.text.mid(anfrage.text.indexOf("X-Wer: ") + 7, 4);
+        return HTTPConnection::Antwort(anfrage);
+    };
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    std::vector<std::unique_ptr<Klient>> flut;
+    Klient telefon(port_, QHostAddress(QStringLiteral("127.0.0.3")));
+    {
+        DatenbankBeschaeftigt beschaeftigt;
+        for (int i = 0; i < 12; ++i) {
+            flut.push_back(std::make_unique<Klient>(port_, QHostAddress(QStringLiteral("127.0.0.2"))));
+            flut.back()->Sende(Post(Umschlag("TesteVerbindung"), "X-Wer: flut\r\n"));
+        }
+        Laufe(200);
+        telefon.Sende(Post(Umschlag("TesteVerbindung"), "X-Wer: tele\r\n"));
+        Laufe(200);
+        EXPECT_TRUE(reihenfolge.isEmpty());
+    }
+    EXPECT_EQ(telefon.Lies(ok.size()), ok);
+    for (const auto& k : flut)
+        EXPECT_EQ(k->Lies(ok.size()), ok);
+    ASSERT_EQ(reihenfolge.size(), 13);
+    EXPECT_LE(reihenfolge.indexOf("tele"), 1) << reihenfolge.join(' ').toStdString();
+}
+
 // However slowly its bytes trickle in, a request's header must be whole a
 // fixed time after its first byte, and its body within a time that grows
 // with its declared length; a peer that keeps to them is served.
 TEST_P(HTTPServerTest, SlowRequestsAreClosedAtTheirDeadline)
 {
-    HTTPConnection::KopfFristMs = 1000;
-    HTTPConnection::MindestRate = 1000; // a body of 500 bytes has 500 ms more
+    Grenzen().kopfFristMs = 1000;
+    Grenzen().mindestRate = 1000; // a body of 500 bytes has 500 ms more
     Starte();
     const QByteArray kopf =
         "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\nX-Pad: " + QByteArray(200, 'p') + "\r\n\r\n";
@@ -465,7 +555,7 @@ TEST_P(HTTPServerTest, SlowRequestsAreClosedAtTheirDeadline)
 // connections trickle in their headers; a place given up is free again.
 TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
 {
-    HTTPServer::GroessteZahlProPeer = 2;
+    Grenzen().groessteZahlProPeer = 2;
     Starte();
     const QHostAddress anderer(QStringLiteral("127.0.0.2"));
     std::optional<Klient> a(std::in_place, port_);
@@ -492,8 +582,8 @@ TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
 
 TEST_P(HTTPServerTest, APeerThatReconnectsAtOnceCannotKeepTheServerBusyRefusingIt)
 {
-    HTTPServer::GroessteZahlProPeer = 1;
-    HTTPServer::HalteMs = 300;
+    Grenzen().groessteZahlProPeer = 1;
+    Grenzen().halteMs = 300;
     Starte();
     const QHostAddress anderer(QStringLiteral("127.0.0.2"));
     const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
@@ -595,14 +685,14 @@ TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
 // one beyond the cap on held refusals at once.
 TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
 {
-    HTTPServer::GroessteZahlProPeer = 1;
-    HTTPServer::HalteMs = 5000;
+    Grenzen().groessteZahlProPeer = 1;
+    Grenzen().halteMs = 5000;
     Starte();
     const QHostAddress anderer(QStringLiteral("127.0.0.2"));
     Klient platz(port_, anderer);
     ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
 
-    HTTPServer::GroessteZahlGehalten = 1;
+    Grenzen().groessteZahlGehalten = 1;
     Klient gehalten(port_, anderer);
     Laufe(200);
     Klient darueber(port_, anderer);
@@ -621,8 +711,8 @@ TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
 // waits behind answers it does not take is cut off.
 TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 {
-    HTTPConnection::FortschrittMs = 500;
-    HTTPConnection::KopfFristMs = 500;
+    Grenzen().fortschrittMs = 500;
+    Grenzen().kopfFristMs = 500;
     Starte();
     const QByteArray gets = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(16);
     auto sende = [](int fd, QByteArray& rest) {
@@ -680,47 +770,68 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 }
 
 // A large answer that its peer takes slowly but steadily goes out whole,
-// however far past the idle time that takes; then the idle time runs.
-TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWhole)
+// however far past the idle time that takes; then the idle time runs. One
+// taken at a trickle, even above the least progress, must be taken in the
+// time its size takes at the least rate.
+TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
 {
-    HTTPConnection::LeerlaufMs = 400;
-    HTTPConnection::FortschrittMs = 400;
+    Grenzen().leerlaufMs = 400;
+    Grenzen().fortschrittMs = 2000;
+    Grenzen().kopfFristMs = 500;
+    Grenzen().mindestRate = 256 * 1024; // 1.5 MB: some 6 s
     Starte();
     for (int i = 0; i < 30; ++i)
         Ersteller(QStringLiteral("E%1").arg(i), QString(50000, QLatin1Char('n')), At(2025, 3, 1));
     CurlPost(Umschlag("GlobalReset", "1"));
     const QByteArray erwartet = CurlPost(Umschlag("GetErsteller")).ausgabe;
     ASSERT_GT(erwartet.size(), 1500000);
-    const int fd = Verbinde(port_, "127.0.0.2", 64 * 1024);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
     const QByteArray anfrage = Post(Umschlag("GetErsteller"));
-    ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
-    // 64 KB every 100 ms, some 2.5 s, until all has come or the connection
-    // has ended.
-    QByteArray empfangen;
-    QElapsedTimer uhr;
-    uhr.start();
-    qint64 gelesen = -100;
-    bool offen = true;
-    Warte(
-        [&] {
-            if (uhr.elapsed() - gelesen >= 100) {
-                gelesen = uhr.elapsed();
-                char puffer[64 * 1024];
-                const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
-                if (n > 0)
-                    empfangen.append(puffer, n);
-                offen = n > 0 || (n < 0 && errno == EAGAIN);
-            }
-            return empfangen.size() >= erwartet.size() || !offen;
-        },
-        15000);
-    EXPECT_EQ(empfangen.size(), erwartet.size());
-    EXPECT_TRUE(empfangen == erwartet);
-    EXPECT_GT(uhr.elapsed(), 1000);
-    EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
-    close(fd);
+    struct Fall {
+        const char* why;
+        int alleMs; // 64 KB read so often
+        bool ganz;
+    };
+    const Fall faelle[] = {
+        {"steadily: some 2.5 s", 100, true},
+        {"at a trickle: some 10 s", 400, false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        const int fd = Verbinde(port_, "127.0.0.2", 64 * 1024);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+        ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+        // Read until all has come or the connection has ended.
+        QByteArray empfangen;
+        QElapsedTimer uhr;
+        uhr.start();
+        qint64 gelesen = -f.alleMs;
+        bool offen = true;
+        Warte(
+            [&] {
+                if (uhr.elapsed() - gelesen >= f.alleMs) {
+                    gelesen = uhr.elapsed();
+                    char puffer[64 * 1024];
+                    const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
+                    if (n > 0)
+                        empfangen.append(puffer, n);
+                    offen = n > 0 || (n < 0 && errno == EAGAIN);
+                }
+                return empfangen.size() >= erwartet.size() || !offen;
+            },
+            15000);
+        if (f.ganz) {
+            EXPECT_EQ(empfangen.size(), erwartet.size());
+            EXPECT_TRUE(empfangen == erwartet);
+            EXPECT_GT(uhr.elapsed(), 1000);
+        } else {
+            EXPECT_FALSE(offen);
+            EXPECT_LT(empfangen.size(), erwartet.size());
+            EXPECT_GT(uhr.elapsed(), 4000);
+        }
+        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
+        close(fd);
+    }
 }
 
 // The heap in use by this process now, as the system counts it, in bytes.
@@ -742,7 +853,7 @@ qint64 Speicher()
 // closed when they take nothing for the progress time.
 TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
 {
-    HTTPConnection::FortschrittMs = 600;
+    Grenzen().fortschrittMs = 600;
     Starte();
     // An answer of some 100 KB, and a request for it of 90 bytes.
     Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
@@ -759,13 +870,12 @@ TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
         qint64 hoechstens; // answers held unsent at most
     };
     const Fall faelle[] = {
-        {"each connection's bound", HTTPConnection::AntwortGrenze,
-         Verbindungen * (HTTPConnection::SocketPuffer + antwort)},
+        {"each connection's bound", Grenzen().antwortGrenze, Verbindungen * (HTTPConnection::SocketPuffer + antwort)},
         {"the peer's half of all answers", 4 * antwort, 2 * antwort + antwort},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.why);
-        HTTPConnection::AntwortGrenze = f.antwortGrenze;
+        Grenzen().antwortGrenze = f.antwortGrenze;
         const qint64 vorher = Speicher();
         std::vector<int> flut;
         for (int i = 0; i < Verbindungen; ++i) {
@@ -811,6 +921,121 @@ TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
         EXPECT_LT(speicher, 64 * 1024 * 1024);
         for (int fd : flut)
             close(fd);
+    }
+}
+
+// Slow readers of two hosts holding the total of unsent answers hold back
+// no other host: one with no answer under way is served at once. Their own
+// requests wait for their share, each only until its deadline, while the
+// answers going out stay; and when more such hosts come, the first ones'
+// answers beyond their shrinking shares give way.
+TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
+{
+    Grenzen().kopfFristMs = 2000;
+    Grenzen().mindestRate = 8 * 1024; // the answers going out have some 17 s
+    Grenzen().fortschrittMs = 60000;
+    Starte();
+    Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
+    CurlPost(Umschlag("GlobalReset", "1"));
+    const QByteArray anfrage = Post(Umschlag("GetErsteller"));
+    const QByteArray erwartet = CurlPost(Umschlag("GetErsteller")).ausgabe;
+    ASSERT_GT(erwartet.size(), 100000);
+    Grenzen().antwortGrenze = 8 * erwartet.size();
+    // Six connections from each host, with a small receive buffer, ask for
+    // answers and read none.
+    std::vector<int> flut;
+    for (const char* von : {"127.0.0.2", "127.0.0.3"})
+        for (int i = 0; i < 6; ++i) {
+            flut.push_back(Verbinde(port_, von, 4096));
+            ASSERT_GE(flut.back(), 0);
+        }
+    ASSERT_TRUE(Warte([&] { return iPhoneServer->ActiveConnections() == int(flut.size()); }));
+    const QByteArray anfragen = anfrage.repeated(20);
+    for (int fd : flut)
+        ASSERT_EQ(send(fd, anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
+    ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() >= Grenzen().antwortGrenze; }, 5000));
+    QElapsedTimer uhr;
+    uhr.start();
+    int bedient = 0;
+    int gefragt = 0;
+    qint64 beimErsten = -1; // the answers unsent when the first was served
+    while (uhr.elapsed() < 4000) {
+        ++gefragt;
+        Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
+        k.Sende(anfrage);
+        bedient += Warte([&] { return k.Empfangen().size() >= erwartet.size(); }, 1500);
+        if (beimErsten < 0)
+            beimErsten = HTTPConnection::Unterwegs();
+        EXPECT_TRUE(k.Empfangen() == erwartet) << gefragt;
+        Laufe(50);
+    }
+    // Closed or reset by the server; what they hold is left unread.
+    const auto zu = std::count_if(flut.begin(), flut.end(), [](int fd) {
+        pollfd p{fd, POLLRDHUP, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    });
+    std::printf("[          ] the other host was served %d of %d times, the first with %.2f MB of answers unsent "
+                "(the total %.2f MB); %d of %d slow readers closed\n",
+                bedient, gefragt, double(beimErsten) / 1e6, double(Grenzen().antwortGrenze) / 1e6, int(zu),
+                int(flut.size()));
+    EXPECT_EQ(bedient, gefragt);
+    EXPECT_GE(beimErsten, Grenzen().antwortGrenze);
+    EXPECT_GT(zu, 0);
+    EXPECT_LT(zu, int(flut.size()));
+    // Two more such hosts, one after the other: the shares shrink, and what
+    // the first ones hold beyond theirs gives way, so that the total is kept.
+    for (const char* von : {"127.0.0.5", "127.0.0.6"}) {
+        for (int i = 0; i < 6; ++i) {
+            flut.push_back(Verbinde(port_, von, 4096));
+            ASSERT_GE(flut.back(), 0);
+            ASSERT_EQ(send(flut.back(), anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
+        }
+        Laufe(500);
+    }
+    Laufe(500);
+    EXPECT_LE(HTTPConnection::Unterwegs(), Grenzen().antwortGrenze + 2 * erwartet.size());
+    for (int fd : flut)
+        close(fd);
+}
+
+// A peer may end its sending once it has sent its requests: the ones
+// complete by then are answered whole, however slowly it takes them, the
+// one it began is dropped, and the connection closes once all has gone.
+TEST_P(HTTPServerTest, AHalfClosedConnectionReceivesItsWholeAnswer)
+{
+    Starte();
+    for (int i = 0; i < 30; ++i)
+        Ersteller(QStringLiteral("E%1").arg(i), QString(50000, QLatin1Char('n')), At(2025, 3, 1));
+    CurlPost(Umschlag("GlobalReset", "1"));
+    const QByteArray gross = CurlPost(Umschlag("GetErsteller")).ausgabe;
+    ASSERT_GT(gross.size(), 1500000);
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    struct Fall {
+        const char* why;
+        QByteArray senden;
+        QByteArray erwartet;
+    };
+    const Fall faelle[] = {
+        {"one request", Post(Umschlag("GetErsteller")), gross},
+        {"two and one begun",
+         Post(Umschlag("TesteVerbindung")) + Post(Umschlag("GetErsteller")) +
+             "POST / HTTP/1.1\r\nContent-Length: 50\r\n\r\n<ZVX>",
+         ok + gross},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        const int fd = Verbinde(port_, "127.0.0.2", 4096);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
+        ASSERT_EQ(send(fd, f.senden.constData(), size_t(f.senden.size()), MSG_NOSIGNAL), f.senden.size());
+        ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+        QByteArray empfangen;
+        EXPECT_TRUE(Warte([&] { return !Empfange(fd, empfangen); }, 20000));
+        EXPECT_EQ(empfangen.size(), f.erwartet.size());
+        EXPECT_TRUE(empfangen == f.erwartet);
+        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
+        EXPECT_EQ(HTTPConnection::Gehalten(), 0);
+        close(fd);
     }
 }
 
@@ -880,7 +1105,7 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
 // coming is served.
 TEST_P(HTTPServerTest, StalledBodiesAreClosedAtTheProgressDeadline)
 {
-    HTTPConnection::FortschrittMs = 500;
+    Grenzen().fortschrittMs = 500;
     Starte();
     const QByteArray anfang = "POST / HTTP/1.1\r\nContent-Length: ";
     const QByteArray teil = Umschlag("TesteVerbindung", QByteArray(40000, 'x')).left(40000);
@@ -912,53 +1137,67 @@ TEST_P(HTTPServerTest, StalledBodiesAreClosedAtTheProgressDeadline)
     EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
 }
 
-// All of loopback is one peer, and so is every IPv6 address of one /64: one
-// host cannot take more places by using more of its addresses.
-TEST_P(HTTPServerTest, AddressesOfOneHostShareOnePeersCap)
+// The cap on connections counts one address: sixteen idle connections of
+// one address leave room for another address of its group (all of
+// loopback, an IPv6 /64, a link-local network on one interface), and when
+// every place is taken, the address of the group holding the most gives way
+// to it.
+TEST_P(HTTPServerTest, IdleConnectionsOfOneAddressLeaveRoomForItsNeighbours)
 {
-    HTTPServer::LoopbackEinPeer = true;
-    HTTPServer::GroessteZahlProPeer = 2;
-    HTTPServer::HalteMs = 200;
-    Starte();
-    // Two places taken from the first two addresses, a third refused from
-    // each of the others.
-    auto pruefe = [&](const QList<QHostAddress>& adressen) {
-        std::optional<Klient> a(std::in_place, port_, adressen[0]);
-        std::optional<Klient> b(std::in_place, port_, adressen[1]);
-        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 2; }));
-        for (const QHostAddress& von : adressen) {
-            SCOPED_TRACE(von.toString().toStdString());
-            Klient k(port_, von);
+    Grenzen().loopbackEineGruppe = true;
+    Grenzen().halteMs = 200;
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    auto pruefe = [&](const QHostAddress& eine, const QHostAddress& andere) {
+        Starte();
+        std::vector<std::unique_ptr<Klient>> stumm;
+        for (int i = 0; i < Grenzen().groessteZahlProPeer; ++i)
+            stumm.push_back(std::make_unique<Klient>(port_, eine));
+        ASSERT_TRUE(Warte([&] { return iPhoneServer->ActiveConnections() == int(stumm.size()); }));
+        {
+            Klient k(port_, eine);
             k.Sende(Post(Umschlag("TesteVerbindung")));
             EXPECT_TRUE(k.WarteAufEnde(3000));
             EXPECT_TRUE(k.Empfangen().isEmpty());
-            EXPECT_EQ(iPhoneServer->ActiveConnections(), 2);
         }
-        a.reset();
-        b.reset();
-        ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
+        for (const int plaetze : {Grenzen().groessteZahl, int(stumm.size())}) {
+            SCOPED_TRACE(plaetze);
+            Grenzen().groessteZahl = plaetze;
+            Klient k(port_, andere);
+            k.Sende(Post(Umschlag("TesteVerbindung")));
+            EXPECT_EQ(k.Lies(ok.size()), ok);
+        }
+        const auto offen = std::count_if(stumm.begin(), stumm.end(), [](const auto& k) {
+            k->Empfangen();
+            return k->Verbunden();
+        });
+        EXPECT_EQ(offen, int(stumm.size()) - 1);
+        Grenzen().groessteZahl = HTTPServer::GroessteZahl;
     };
-    pruefe({QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3")),
-            QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("::1"))});
-
-    // Two addresses of one /64 of the local network, where the machine has them.
-    const QList<QHostAddress> alle = QNetworkInterface::allAddresses();
-    for (const QHostAddress& x : alle)
-        for (const QHostAddress& y : alle)
-            if (x != y && x.protocol() == QAbstractSocket::IPv6Protocol && !x.isLoopback() && x.scopeId().isEmpty() &&
-                y.scopeId().isEmpty() && HTTPServer::PeerErlaubt(x) && HTTPServer::Peer(x) == HTTPServer::Peer(y)) {
-                pruefe({x, y});
-                return;
-            }
-    std::printf("[          ] this machine has no two IPv6 addresses of one /64 in the local network: that part "
-                "is left out\n");
+    {
+        SCOPED_TRACE("loopback");
+        pruefe(QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3")));
+    }
+    EigenesNetz netz({QStringLiteral("fd00:82::2/64"), QStringLiteral("fd00:82::3/64"), QStringLiteral("fe80::2/64"),
+                      QStringLiteral("fe80::3/64")});
+    if (!netz.Bereit()) {
+        std::printf("[          ] no network of the test's own (it needs root): the IPv6 part is left out\n");
+        return;
+    }
+    {
+        SCOPED_TRACE("a /64");
+        pruefe(QHostAddress(QStringLiteral("fd00:82::2")), QHostAddress(QStringLiteral("fd00:82::3")));
+    }
+    {
+        SCOPED_TRACE("link-local");
+        pruefe(QHostAddress(QStringLiteral("fe80::2%lo")), QHostAddress(QStringLiteral("fe80::3%lo")));
+    }
 }
 
 // One peer holds at most half of the cap on all requests (and a header):
 // while its unfinished bodies take that, another peer is still served.
 TEST_P(HTTPServerTest, OnePeerHoldsNoMoreThanItsShareOfAllRequests)
 {
-    HTTPConnection::GesamtGrenze = 160 * 1024; // one peer: 80 KB and a header
+    Grenzen().gesamtGrenze = 160 * 1024; // one peer: 80 KB and a header
     Starte();
     const QByteArray teil =
         "POST / HTTP/1.1\r\nContent-Length: 50000\r\n\r\n" + QByteArray(40 * 1024, 'x'); // of 50,000 bytes
@@ -981,43 +1220,50 @@ TEST_P(HTTPServerTest, OnePeerHoldsNoMoreThanItsShareOfAllRequests)
         EXPECT_TRUE(f->Verbunden());
 }
 
-// When every place is taken by connections that make no progress (silent,
-// or stalling in a header), the one stalled longest gives way to a new
-// client; while they make progress, the new one is refused.
-TEST_P(HTTPServerTest, ANewClientFindsAPlaceAmongStalledOnes)
+// When every place is taken, a new connection from a host holding fewer
+// takes the place of one of the host holding the most, however busy those
+// are; a connection of that host itself takes only a place of its own
+// host's still for a while, and so never the phone's idle one.
+TEST_P(HTTPServerTest, EveryPlaceTakenByBusyConnectionsLeavesRoomForAnotherHost)
 {
-    HTTPServer::GroessteZahl = 4;
-    HTTPServer::StillstandMs = 300;
-    HTTPServer::HalteMs = 200;
+    Grenzen().groessteZahl = 6;
+    Grenzen().halteMs = 200;
     Starte();
+    const QHostAddress flut(QStringLiteral("127.0.0.2"));
+    const QHostAddress telefon(QStringLiteral("127.0.0.3"));
     const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
-    std::vector<std::unique_ptr<Klient>> stumm;
-    for (const char* von : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
-        stumm.push_back(std::make_unique<Klient>(port_, QHostAddress(QLatin1String(von))));
-        if (stumm.size() % 2)
-            stumm.back()->Sende("POST / HTTP/1.1\r\n"); // a header that stalls
-    }
-    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 4; }));
-    // Not stalled long enough yet: refused, unanswered.
-    {
-        Klient k(port_, QHostAddress(QStringLiteral("127.0.0.6")));
-        k.Sende(Post(Umschlag("TesteVerbindung")));
-        EXPECT_TRUE(k.WarteAufEnde(3000));
-        EXPECT_TRUE(k.Empfangen().isEmpty());
-    }
-    Laufe(400);
-    std::vector<std::unique_ptr<Klient>> neu;
-    for (int i = 0; i < 3; ++i) {
+    // Each sends a GET and reads its answer every 100 ms, and is opened
+    // again at once when it has been closed.
+    std::vector<std::unique_ptr<Klient>> belegt;
+    for (int i = 0; i < 6; ++i)
+        belegt.push_back(std::make_unique<Klient>(port_, flut));
+    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 6; }));
+    auto treibe = [&] {
+        for (auto& k : belegt) {
+            k->Empfangen();
+            if (!k->Verbunden())
+                k = std::make_unique<Klient>(port_, flut);
+            else
+                k->Sende("GET / HTTP/1.1\r\n\r\n");
+        }
+    };
+    Klient bleibt(port_, telefon);
+    bleibt.Sende(Post(Umschlag("TesteVerbindung")));
+    EXPECT_EQ(bleibt.Lies(ok.size()), ok);
+    int bedient = 0;
+    for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        neu.push_back(std::make_unique<Klient>(port_, QHostAddress(QStringLiteral("127.0.0.6"))));
-        neu.back()->Sende(Post(Umschlag("TesteVerbindung")));
-        EXPECT_EQ(neu.back()->Lies(ok.size(), 3000), ok);
+        for (int j = 0; j < 3; ++j) {
+            treibe();
+            Laufe(100);
+        }
+        Klient k(port_, telefon);
+        k.Sende(Post(Umschlag("TesteVerbindung")));
+        bedient += k.Lies(ok.size(), 3000) == ok;
     }
-    const auto offen = std::count_if(stumm.begin(), stumm.end(), [](const auto& k) {
-        k->Empfangen();
-        return k->Verbunden();
-    });
-    EXPECT_EQ(offen, 1);
+    EXPECT_EQ(bedient, 8);
+    bleibt.Sende(Post(Umschlag("TesteVerbindung")));
+    EXPECT_EQ(bleibt.Lies(2 * ok.size()), ok + ok);
 }
 
 // Serving a request that throws, or that runs the event loop while its
@@ -1025,7 +1271,7 @@ TEST_P(HTTPServerTest, ANewClientFindsAPlaceAmongStalledOnes)
 // goes, and the next client is served.
 TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrder)
 {
-    HTTPConnection::LeerlaufMs = 400;
+    Grenzen().leerlaufMs = 400;
     Starte();
     QStringList fehler;
     fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
@@ -1050,10 +1296,10 @@ TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrde
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
         bool einmal = true;
-        HTTPConnection::BeimBedienen = [&] {
+        BeimBedienen([&] {
             if (std::exchange(einmal, false))
                 f.beimBedienen(fd);
-        };
+        });
         const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
         ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
         QElapsedTimer uhr;
@@ -1094,12 +1340,12 @@ TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
     Starte();
     Synchronisieren::LetztSyncParameter.clear();
     {
-        HTTPConnection::BeimBedienen = [] { Synchronisieren::SyncServerRestart(false); };
+        BeimBedienen([] { Synchronisieren::SyncServerRestart(false); });
         Klient k(port_);
         k.Sende(Post(Loeschung) + Post(Umschlag("TesteVerbindung")));
         EXPECT_TRUE(k.WarteAufEnde(3000));
         EXPECT_EQ(k.Empfangen(), ok);
-        HTTPConnection::BeimBedienen = nullptr;
+        BeimBedienen(nullptr);
     }
     // Its request waiting for the database.
     Starte();
@@ -1162,7 +1408,7 @@ TEST_P(HTTPServerTest, AllRequestsTogetherHaveOneCap)
     };
     const QByteArray ok = Antwort("<ZVX><SetErstellerOK></ZVX>");
     const QByteArray a = anfrage("A");
-    HTTPConnection::GesamtGrenze = a.size() + a.size() / 2;
+    Grenzen().gesamtGrenze = a.size() + a.size() / 2;
     Klient ka(port_);
     ka.Sende(a.left(a.size() - 10));
     ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == a.size() - 10; }));
@@ -1179,7 +1425,7 @@ TEST_P(HTTPServerTest, AllRequestsTogetherHaveOneCap)
         SCOPED_TRACE(id);
         ASSERT_TRUE(Warte([] { return HTTPConnection::Gehalten() == 0; }));
         const QByteArray r = anfrage(id);
-        HTTPConnection::GesamtGrenze = r.size() - zuviel;
+        Grenzen().gesamtGrenze = r.size() - zuviel;
         Klient k(port_);
         k.Sende(r);
         if (zuviel == 0) {
@@ -1196,7 +1442,7 @@ TEST_P(HTTPServerTest, AllRequestsTogetherHaveOneCap)
 
 TEST_P(HTTPServerTest, ConnectionsBeyondTheLimitAreClosed)
 {
-    HTTPServer::GroessteZahl = 2;
+    Grenzen().groessteZahl = 2;
     Starte();
     Klient a(port_);
     Klient b(port_);
@@ -1283,6 +1529,32 @@ TEST(HTTPServerTurn, EndsWhenTheEventLoopWaits)
     HTTPConnection::NeueRunde();
 }
 
+// The server takes a few connections a turn of the event loop, however many
+// wait: the ends of connections, which the sockets' turn takes in, are seen
+// as fast as new ones come.
+TEST(HTTPServerTurn, AcceptsAFewConnectionsATurn)
+{
+    HTTPServerForTests::werte.loopbackEineGruppe = false;
+    HTTPServer server;
+    ASSERT_TRUE(server.Listen(FreierPort()));
+    std::vector<int> wartend;
+    for (int i = 0; i < 3 * HTTPServer::AnnahmenJeRunde; ++i) {
+        const QByteArray von = "127.0.0." + QByteArray::number(2 + i % 4);
+        wartend.push_back(Verbinde(server.serverPort(), von.constData()));
+        ASSERT_GE(wartend.back(), 0);
+    }
+    QThread::msleep(100); // the system has completed them all
+    for (int i = 0; i < 100 && server.ActiveConnections() == 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(server.ActiveConnections(), 0);
+    EXPECT_LE(server.ActiveConnections(), HTTPServer::AnnahmenJeRunde);
+    EXPECT_TRUE(Warte([&] { return server.ActiveConnections() == int(wartend.size()); }));
+    for (int fd : wartend)
+        close(fd);
+    EXPECT_TRUE(Warte([&] { return server.ActiveConnections() == 0; }));
+    HTTPServerForTests::werte = {};
+}
+
 TEST(HTTPServerPeers, OnlyTheLocalNetwork)
 {
     const std::pair<const char*, bool> faelle[] = {
@@ -1301,37 +1573,40 @@ TEST(HTTPServerPeers, OnlyTheLocalNetwork)
         EXPECT_EQ(HTTPServer::PeerErlaubt(QHostAddress(QLatin1String(text))), erlaubt) << text;
 }
 
-// The peer an address counts for: one for all of loopback, one for each
-// /64 of IPv6, an IPv4 address for itself; each address of loopback for
-// itself where the tests turn that off.
-TEST(HTTPServerPeers, OneHostIsOnePeer)
+// The peer of an address is that address (an IPv4-mapped one as IPv4, the
+// scope kept); its group is all of loopback, its /64 with its scope, an IPv4
+// address itself; each address of loopback for itself where the tests turn
+// that off.
+TEST(HTTPServerPeers, PeersAndTheirGroups)
 {
-    const std::tuple<const char*, const char*, bool> faelle[] = {
-        {"127.0.0.1", "127.0.0.1", true},
-        {"127.0.0.2", "127.0.0.1", true},
-        {"127.255.255.254", "127.0.0.1", true},
-        {"::1", "127.0.0.1", true},
-        {"::ffff:127.0.0.9", "127.0.0.1", true},
-        {"127.0.0.2", "127.0.0.2", false},
-        {"::ffff:127.0.0.9", "127.0.0.9", false},
-        {"::1", "::1", false},
-        {"fd00::2", "fd00::", true},
-        {"fd00::ffff:1:2:3", "fd00::", true},
-        {"fd00:0:0:1::2", "fd00:0:0:1::", true},
-        {"fe80::fc:ff:fe00:1%eth0", "fe80::", true},
-        {"fe80::1", "fe80::", true},
-        {"::3d00:0:0:0", "::", true},
-        {"::", "::", true},
-        {"192.168.1.2", "192.168.1.2", true},
-        {"::ffff:192.168.1.2", "192.168.1.2", true},
-        {"10.0.0.1", "10.0.0.1", false},
+    const std::tuple<const char*, const char*, const char*, bool> faelle[] = {
+        {"127.0.0.2", "127.0.0.2", "127.0.0.1", true},
+        {"127.255.255.254", "127.255.255.254", "127.0.0.1", true},
+        {"::1", "::1", "127.0.0.1", true},
+        {"::ffff:127.0.0.9", "127.0.0.9", "127.0.0.1", true},
+        {"127.0.0.2", "127.0.0.2", "127.0.0.2", false},
+        {"::ffff:127.0.0.9", "127.0.0.9", "127.0.0.9", false},
+        {"::1", "::1", "::1", false},
+        {"fd00::2", "fd00::2", "fd00::", true},
+        {"fd00::ffff:1:2:3", "fd00::ffff:1:2:3", "fd00::", true},
+        {"fd00:0:0:1::2", "fd00:0:0:1::2", "fd00:0:0:1::", true},
+        {"fe80::fc:ff:fe00:1%eth0", "fe80::fc:ff:fe00:1%eth0", "fe80::%eth0", true},
+        {"fe80::1%eth1", "fe80::1%eth1", "fe80::%eth1", true},
+        {"fe80::1", "fe80::1", "fe80::", true},
+        {"::3d00:0:0:0", "::3d00:0:0:0", "::", true},
+        {"::", "::", "::", true},
+        {"192.168.1.2", "192.168.1.2", "192.168.1.2", true},
+        {"::ffff:192.168.1.2", "192.168.1.2", "192.168.1.2", true},
     };
-    for (const auto& [adresse, peer, loopbackEinPeer] : faelle) {
+    for (const auto& [adresse, peer, gruppe, loopbackEineGruppe] : faelle) {
         SCOPED_TRACE(adresse);
-        HTTPServer::LoopbackEinPeer = loopbackEinPeer;
-        EXPECT_EQ(HTTPServer::Peer(QHostAddress(QLatin1String(adresse))), QHostAddress(QLatin1String(peer)));
+        HTTPServerForTests::werte.loopbackEineGruppe = loopbackEineGruppe;
+        const QHostAddress a{QLatin1String(adresse)};
+        // Compared as text: QHostAddress does not compare scopes.
+        EXPECT_EQ(HTTPServer::Peer(a).toString(), QHostAddress(QLatin1String(peer)).toString());
+        EXPECT_EQ(HTTPServer::Gruppe(a).toString(), QHostAddress(QLatin1String(gruppe)).toString());
     }
-    HTTPServer::LoopbackEinPeer = true;
+    HTTPServerForTests::werte = {};
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/KeineDateien.h"
+#include "support/PgProxy.h"
 #include "support/TimeZoneScope.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
@@ -201,8 +202,9 @@ TEST_P(SyncDatei, AWriteThatFailsMidwayKeepsTheOldFileAndChangesNothing)
         QFile f(Pfad(QStringLiteral("out.zvx")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("the old exchange file"));
+        // No room is not "write protected".
         EXPECT_EQ(Programm().Seam().messages,
-                  QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EFBIG))});
+                  QStringList{fw::WithCause(Resourcen::ResKeinPlatz(), fw::SystemWords(EFBIG))});
         EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), letzte);
         EXPECT_EQ(Count("Geloescht"), 1) << "the deletion log is not purged";
         EXPECT_EQ(GlobalReset, reset);
@@ -481,6 +483,67 @@ TEST_P(SyncDatei, ARowTheDatabaseRefusesUndoesTheImport)
     EXPECT_EQ(Inhalt(), vorher);
     EXPECT_EQ(Programm().Seam().messages.size(), 1);
     EXPECT_EQ(neuAufgebaut_, 0);
+}
+
+// The connection to the server breaks during the import of a complete file.
+// Midway: nothing changed, and the message names the connection, not a row.
+// As the COMMIT is answered: the server, asked afterwards, has the import,
+// and the message says what the database holds now; when the server cannot
+// be asked, that it may hold it.
+TEST_P(SyncDatei, AnImportWhoseConnectionBrokeSaysWhatTheDatabaseHolds)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    Fuelle();
+    Eintrag e;
+    e.geaendert = At(2023, 12, 21);
+    for (int i = 0; i < 300; ++i) {
+        e.id = QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0'));
+        Projekt(e);
+    }
+    Exportiere(true, QStringLiteral("voll.zvx"));
+    const QString datei = QDir::toNativeSeparators(Pfad(QStringLiteral("voll.zvx")));
+    for (const Bruch bruch : testsupport::Brueche) {
+        SCOPED_TRACE(testsupport::BruchName(bruch));
+        // An entry the file does not hold: a complete import takes it away.
+        Db().SQLExecute(QStringLiteral("delete from Projekte where ID = 'NurHier'"));
+        e.id = QStringLiteral("NurHier");
+        Projekt(e);
+        const QStringList vorher = Inhalt();
+        Programm().Seam().messages.clear();
+        neuAufgebaut_ = 0;
+        {
+            testsupport::ProgrammUeberRelais relais;
+            testsupport::Stelle(relais.Relais(), bruch, "Z0150");
+            Importiere(QStringLiteral("voll.zvx"));
+        }
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        const QString& meldung = Programm().Seam().messages.first();
+        const char* anfang = bruch == Bruch::Mitte     ? "could not be imported: the connection to the server broke."
+                             : bruch == Bruch::Antwort ? "is imported."
+                                                       : "may be imported.";
+        EXPECT_TRUE(meldung.startsWith(QStringLiteral("The file \"%1\" ").arg(datei) + QLatin1String(anfang)))
+            << meldung.toStdString();
+        EXPECT_FALSE(meldung.contains(QLatin1String("one of its rows"))) << meldung.toStdString();
+        EXPECT_FALSE(Db().InTransaction());
+        if (bruch == Bruch::Mitte) {
+            EXPECT_TRUE(meldung.contains(QLatin1String("The database was not changed."))) << meldung.toStdString();
+            EXPECT_EQ(Inhalt(), vorher);
+        } else {
+            // The server had the COMMIT: the file's content in place of all.
+            EXPECT_EQ(Db().SQLSelect(QStringLiteral("select ID from Projekte where ID = 'NurHier'")).RecordCount(), 0);
+            EXPECT_EQ(Count("Projekte"), 302);
+        }
+        if (bruch == Bruch::Antwort) {
+            EXPECT_TRUE(meldung.contains(QLatin1String("in place of all it held before"))) << meldung.toStdString();
+            EXPECT_EQ(neuAufgebaut_, 1);
+        } else {
+            EXPECT_TRUE(meldung.contains(QLatin1String("It is not possible to connect to the server")))
+                << meldung.toStdString();
+            EXPECT_EQ(neuAufgebaut_, 0);
+        }
+    }
 }
 
 TEST_P(SyncDatei, AFileBeyondTheCapIsRefusedUnread)
