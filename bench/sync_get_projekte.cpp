@@ -63,7 +63,7 @@ QString Program()
 }
 
 // The same text from a prepared statement: stored texts as they are but for
-// their markup (a "<" that opens a tag, an "&" that opens a reference), a
+// the dialect's tags and references in them (zerlegen::Maskiere), a
 // date as its stored text and the fixed suffix (or the no-date text), an
 // empty category as the marker.
 QString Plain()

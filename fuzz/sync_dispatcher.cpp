@@ -5,7 +5,9 @@
 // "<Fehler>", an acknowledgement, or rows in the envelope; and no command may
 // leave a transaction open. The input is then a value too: written into every
 // text column of the four tables, sent by the Get commands and given back to
-// the Set commands as it came, it must come back exactly.
+// the Set commands as it came, it must come back exactly; and a peer that
+// keeps the values as they came must read it as stored, but for the
+// dialect's tags and the references its readers decode.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON -DZOLVO_TESTS=OFF -DZOLVO_BENCH=OFF
 //   cmake --build build-fuzz --target fuzz_sync_dispatcher
@@ -59,16 +61,21 @@ QString Befehl(const QString& name, const QByteArray& parameter = QByteArray())
 // The value out through the Get commands and back through the Set commands.
 void Rundreise(const QByteArray& command)
 {
-    syncfuzz::SchreibeWert(syncfuzz::Wert(command));
+    const QString wert = syncfuzz::Wert(command);
+    syncfuzz::SchreibeWert(wert);
     const QList<QStringList> vorher = syncfuzz::Austausch();
     Befehl(QStringLiteral("GlobalReset"), "1");
     QByteArray zeilen[std::size(syncfuzz::Tabellen)];
+    QString texte[std::size(syncfuzz::Tabellen)];
     for (std::size_t i = 0; i < std::size(syncfuzz::Tabellen); ++i) {
         const QString reply = Befehl(QStringLiteral("Get") + QLatin1String(syncfuzz::Tabellen[i]));
         if (!KnownReply(reply) || reply == QLatin1String("<Fehler>"))
             Fail("rows not sent", reply);
-        zeilen[i] = reply.mid(5, reply.size() - 11).toUtf8();
+        texte[i] = reply.mid(5, reply.size() - 11);
+        zeilen[i] = texte[i].toUtf8();
     }
+    if (!syncfuzz::WieGesendetEmpfangen(wert, texte, true))
+        Fail("a value read as it came differs from what was stored", wert);
     syncfuzz::LeereTabellen();
     for (std::size_t i = 0; i < std::size(syncfuzz::Tabellen); ++i) {
         const QString name = QStringLiteral("Set") + QLatin1String(syncfuzz::Tabellen[i]);

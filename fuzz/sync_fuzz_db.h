@@ -7,6 +7,7 @@
 
 #include "FuzzProgramm.h"
 
+#include "foundation/StringUtils.h"
 #include "platform/Characters.h"
 #include "support/TestZeilen.h"
 #include "sync/Synchronisieren.h"
@@ -154,6 +155,117 @@ inline QList<QStringList> Austausch()
     }
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+// ---- what a peer reads that keeps the values as they came
+// A value goes out as it is stored, but for a "<" that begins a tag that a
+// reader of the dialect searches for and an "&" that begins a reference that
+// the column's reader decodes. Found here in the decoded text, as a QString
+// comparison with letter case ignored finds a tag and as
+// StringUtils::ConvertFromXML (a text column) or the key's reader ("&#38;",
+// "&#60;") takes a reference.
+
+inline const QStringList& DialektMarken()
+{
+    static const QStringList marken = [] {
+        QStringList m{QStringLiteral("<Zeile>"), QStringLiteral("<Spalte>"), QStringLiteral("<ZVX>"),
+                      QStringLiteral("</ZVX>"), QStringLiteral("<GlobalReset>")};
+        for (const char* name : Tabellen)
+            m << QStringLiteral("<%1Tabelle>").arg(QLatin1String(name))
+              << QStringLiteral("</%1Tabelle>").arg(QLatin1String(name));
+        for (const char* befehl :
+             {"TesteVerbindung", "GlobalReset", "AbgleichZeit", "GetErsteller", "SetErsteller", "GetKategorien",
+              "SetKategorien", "GetProjekte", "SetProjekte", "GetGeloescht", "SetGeloescht", "SetAktualisieren"})
+            m << QStringLiteral("<%1>").arg(QLatin1String(befehl))
+              << QStringLiteral("</%1>").arg(QLatin1String(befehl));
+        return m;
+    }();
+    return marken;
+}
+
+// The value as a column of a text column (or a key's) goes out.
+inline QString WieGesendet(const QString& wert, bool text)
+{
+    QString out;
+    for (qsizetype i = 0; i < wert.size(); ++i) {
+        const QStringView rest = QStringView(wert).sliced(i);
+        if (wert[i] == u'<' && std::any_of(DialektMarken().begin(), DialektMarken().end(), [&](const QString& m) {
+                return rest.left(m.size()).compare(m, Qt::CaseInsensitive) == 0;
+            })) {
+            out += QLatin1String("&#60;");
+            continue;
+        }
+        if (wert[i] == u'&') {
+            qsizetype ende = 2;
+            while (ende < rest.size() && rest[ende].isDigit() && rest[ende].unicode() < 0x80)
+                ++ende;
+            const QString referenz = rest.startsWith(u"&#") && ende < rest.size() && rest[ende] == u';'
+                                         ? rest.left(ende + 1).toString()
+                                         : QString();
+            const bool liest = !referenz.isEmpty() &&
+                               (text ? StringUtils::ConvertFromXML(referenz) != referenz
+                                     : referenz == QLatin1String("&#38;") || referenz == QLatin1String("&#60;"));
+            if (liest) {
+                out += QLatin1String("&#38;");
+                continue;
+            }
+        }
+        out += wert[i];
+    }
+    return out;
+}
+
+// The rows of a row text as a peer reads them that keeps values as they
+// came: cut where a QString search, letter case ignored, finds the
+// separators; nothing decoded.
+inline QList<QStringList> WieEmpfangen(const QString& zeilen)
+{
+    auto teile = [](const QString& text, const QString& trenner) {
+        QStringList t;
+        qsizetype von = 0;
+        for (qsizetype bei; (bei = text.indexOf(trenner, von, Qt::CaseInsensitive)) >= 0; von = bei + trenner.size())
+            t << text.sliced(von, bei - von);
+        return t << text.sliced(von);
+    };
+    QList<QStringList> rows;
+    if (!zeilen.isEmpty())
+        for (const QString& zeile : teile(zeilen, QStringLiteral("<Zeile>")))
+            rows << teile(zeile, QStringLiteral("<Spalte>"));
+    return rows;
+}
+
+// Whether the row texts of the four tables (a missing deletion table is
+// not checked), as SchreibeWert's rows give them, read as they came: one
+// row each, every column there, and the value in the text columns, the key
+// and the category level as WieGesendet writes it.
+inline bool WieGesendetEmpfangen(const QString& wert, const QString (&zeilen)[4], bool mitGeloescht)
+{
+    const QString kategorie = wert.toUtf8().compare("-undefined-", Qt::CaseInsensitive) == 0 ? QString() : wert;
+    const QString text = WieGesendet(wert, true);
+    const QString schluessel = WieGesendet(wert, false);
+    struct Erwartung {
+        int tabelle;
+        qsizetype spalten;
+        qsizetype spalte;
+        QString wert;
+    };
+    const Erwartung erwartungen[] = {
+        {0, 3, 0, QStringLiteral("1") + schluessel},
+        {0, 3, 1, text},
+        {1, 6, 4, text},
+        {2, 16, 0, QStringLiteral("3") + schluessel},
+        {2, 16, 8, kategorie.isEmpty() ? QStringLiteral("-undefined-") : WieGesendet(kategorie, false)},
+        {2, 16, 14, text},
+        {3, 3, 1, text},
+    };
+    for (const Erwartung& e : erwartungen) {
+        if (e.tabelle == 3 && !mitGeloescht)
+            continue;
+        const QList<QStringList> rows = WieEmpfangen(zeilen[e.tabelle]);
+        if (rows.size() != 1 || rows[0].size() != e.spalten || rows[0][e.spalte] != e.wert)
+            return false;
+    }
+    return true;
 }
 
 } // namespace syncfuzz

@@ -8,7 +8,9 @@
 // The input is then a value too: written into every text column of the four
 // tables, exported in a changed and in a complete file and imported into the
 // emptied tables, it must come back exactly, with the overwrite question
-// asked for the complete file alone.
+// asked for the complete file alone; and a peer that keeps the values of the
+// file as they came must read it as stored, but for the dialect's tags and
+// the references its readers decode.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_import
@@ -115,7 +117,8 @@ bool Referenz(const QString& text)
 // The value out through a changed and a complete file and back in.
 void Rundreise(const QByteArray& bytes)
 {
-    syncfuzz::SchreibeWert(syncfuzz::Wert(bytes));
+    const QString wert = syncfuzz::Wert(bytes);
+    syncfuzz::SchreibeWert(wert);
     const QList<QStringList> vorher = syncfuzz::Austausch();
     // A complete file carries no deletions: its import leaves the log empty.
     QList<QStringList> ohneLoeschungen = vorher;
@@ -125,6 +128,16 @@ void Rundreise(const QByteArray& bytes)
         GlobaleDaten::VorEin->SetLetztExportZeit(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
         const int meldungen = g_seam->meldungen;
         Synchronisieren::SyncExport(komplett);
+        QFile datei(g_seam->exportDatei);
+        if (!datei.open(QIODevice::ReadOnly))
+            Fail("the export wrote no file");
+        const QString text = QString::fromUtf8(datei.readAll());
+        datei.close();
+        QString texte[std::size(syncfuzz::Tabellen)];
+        for (std::size_t i = 0; i < std::size(syncfuzz::Tabellen); ++i)
+            texte[i] = QString::fromUtf8(Abschnitt(text, (QByteArray(syncfuzz::Tabellen[i]) + "Tabelle").constData()));
+        if (!syncfuzz::WieGesendetEmpfangen(wert, texte, !komplett))
+            Fail("a value read as it came from the file differs from what was stored");
         syncfuzz::LeereTabellen();
         const int fragen = g_seam->fragen;
         Synchronisieren::SyncImport(g_seam->exportDatei);

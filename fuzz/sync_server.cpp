@@ -12,6 +12,11 @@
 // their first 4 as an IPv4 address, go to the server's naming of peers and
 // their groups: the address of a peer or group stands for itself, and an
 // address of the local network never shares its group with one from outside.
+// The input is then a value too: written into every text column of the four
+// tables, sent by the server's Get replies and given back to its Set commands
+// as it came, it must come back exactly; and a peer that keeps the values as
+// they came must read it as stored, but for the dialect's tags and the
+// references its readers decode.
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZOLVO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_sync_server
@@ -88,6 +93,51 @@ void PruefeUtf8Lesen(const QByteArray& bytes)
         Fail("a date read otherwise from the bytes", anfang);
 }
 
+// One command of the mobile app through the connection's answer, and the
+// reply's body.
+QByteArray Post(const QByteArray& befehl, const QByteArray& parameter = {})
+{
+    const QByteArray body = "<ZVX><" + befehl + ">" + parameter + "</" + befehl + "></ZVX>";
+    HTTPAnfragen::Anfrage anfrage;
+    anfrage.methode = "POST";
+    anfrage.text = "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const std::optional<QByteArray> reply = HTTPConnection::Antwort(anfrage);
+    if (!reply)
+        Fail("no reply to a POST", befehl);
+    PruefeAntwort(*reply);
+    return reply->sliced(reply->indexOf("\r\n\r\n") + 4);
+}
+
+// The value out through the server's Get replies and back through its Set
+// commands; read as it came from the replies, it is as stored but for the
+// dialect's tags and the references its readers decode.
+void Rundreise(const QByteArray& bytes)
+{
+    const QString wert = syncfuzz::Wert(bytes);
+    syncfuzz::SchreibeWert(wert);
+    const QList<QStringList> vorher = syncfuzz::Austausch();
+    Post("GlobalReset", "1");
+    QByteArray zeilen[std::size(syncfuzz::Tabellen)];
+    QString texte[std::size(syncfuzz::Tabellen)];
+    for (std::size_t i = 0; i < std::size(syncfuzz::Tabellen); ++i) {
+        const QByteArray body = Post("Get" + QByteArray(syncfuzz::Tabellen[i]));
+        if (!body.startsWith("<ZVX>") || !body.endsWith("</ZVX>"))
+            Fail("rows not sent", body);
+        zeilen[i] = body.sliced(5, body.size() - 11);
+        texte[i] = QString::fromUtf8(zeilen[i]);
+    }
+    if (!syncfuzz::WieGesendetEmpfangen(wert, texte, true))
+        Fail("a value read as it came differs from what was stored", wert.toUtf8());
+    syncfuzz::LeereTabellen();
+    for (std::size_t i = 0; i < std::size(syncfuzz::Tabellen); ++i) {
+        const QByteArray name = "Set" + QByteArray(syncfuzz::Tabellen[i]);
+        if (Post(name, zeilen[i]) != "<ZVX><" + name + "OK></ZVX>")
+            Fail("rows not applied", name);
+    }
+    if (syncfuzz::Austausch() != vorher)
+        Fail("a value changed on its way out and back", wert.toUtf8());
+}
+
 void PruefePeer(const QHostAddress& adresse)
 {
     const QHostAddress peer = HTTPServer::Peer(adresse);
@@ -160,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (n == 0)
             break;
     }
+    syncfuzz::SetzeZurueck();
+    Rundreise(QByteArray(bytes, qsizetype(n)));
     syncfuzz::SetzeZurueck();
     return 0;
 }

@@ -491,6 +491,27 @@ qsizetype FindeReferenz(QByteArrayView text, QByteArrayView referenz, qsizetype 
     return FindeMuster(text, referenz, ab);
 }
 
+bool BeginntMitReferenz(QStringView text)
+{
+    if (!text.startsWith(u"&#"))
+        return false;
+    const auto steht = [&text](const Referenz& r) { return text.startsWith(QLatin1String(r.referenz)); };
+    if (std::any_of(std::begin(Markup), std::end(Markup), steht) ||
+        std::any_of(std::begin(Typografisch), std::end(Typografisch), steht) || steht(Wurzel))
+        return true;
+    // "&#161;" to "&#255;": three digits, the first of them 1 or 2.
+    if (text.size() < 6 || text[5] != u';')
+        return false;
+    int zahl = 0;
+    for (qsizetype i = 2; i < 5; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        zahl = zahl * 10 + (c - u'0');
+    }
+    return zahl >= 161 && zahl <= 255;
+}
+
 // The writer's steps (markup, table, approximations, line ends, filter) each
 // turn one character into plain ASCII, which no later step changes again, so
 // one pass over the characters gives what running them one after the other

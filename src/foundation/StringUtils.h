@@ -102,6 +102,10 @@ QByteArray ConvertFromXMLUtf8(const QByteArray& utf8);
 // in the text from `ab` on, -1 when nowhere; several times faster than
 // QByteArray::indexOf, as texts hold "&" rarely.
 qsizetype FindeReferenz(QByteArrayView text, QByteArrayView referenz, qsizetype ab = 0);
+// Whether the text begins with a reference that ConvertFromXML turns into a
+// character: exactly one of the table's texts, so "&#060;", "&#x3C;" or
+// "&#1234;" do not.
+bool BeginntMitReferenz(QStringView text);
 
 // Escapes a text for the content of an XML or HTML element of the exchange
 // formats: "&", "<", ">" and the characters of the table above become their

@@ -16,13 +16,23 @@ namespace Synchronisieren::intern {
 // UTF-8 text from `ab` on, and how many bytes it takes there; -1 when
 // nowhere. Letter case is ignored as the comparison of QStrings ignores it,
 // so besides the other case of each letter the long s (U+017F) stands for an
-// s and the Kelvin sign (U+212A) for a k. The search steps from one "<" to
-// the next.
+// s and the Kelvin sign (U+212A) for a k (no other character matches an
+// ASCII letter there). The search steps from one "<" to the next.
 struct Fund {
     qsizetype pos = -1;
     qsizetype laenge = 0;
 };
 Fund FindeMarke(QByteArrayView text, QByteArrayView marke, qsizetype ab = 0);
+// How long the tag is where it stands at pos of UTF-8 bytes or of UTF-16
+// text, compared as FindeMarke compares; -1 when it does not stand there.
+qsizetype MarkeBei(QByteArrayView text, qsizetype pos, QByteArrayView marke);
+qsizetype MarkeBei(QStringView text, qsizetype pos, QByteArrayView marke);
+
+// The complete-file marker and the sections of an exchange file's four
+// tables, in the order they are written and imported.
+inline constexpr char KomplettMarke[] = "<GlobalReset>";
+inline constexpr const char* AbschnittNamen[] = {"ErstellerTabelle", "KategorienTabelle", "ProjekteTabelle",
+                                                 "GeloeschtTabelle"};
 
 // The section of a table in an exchange file: the text strictly between the
 // first "<name>" and the first "</name>" (letter case ignored, both searched
@@ -32,26 +42,47 @@ struct Abschnitt {
     bool vollstaendig = false; // and the first "</name>" after it
     QByteArrayView inhalt;     // empty unless complete
     qsizetype anfang = -1;     // where "<name>" stands, -1 when nowhere
+    qsizetype ende = -1;       // where what follows "</name>" begins, when complete
 };
 Abschnitt GetTeilInhalt(QByteArrayView text, QByteArrayView name);
 
 // ---- values as the dialect carries them
-// A value goes out as it is stored, but for the two things a reader would
-// take for something else: a "<" that opens a tag (followed by a letter or
-// "/", the letters FindeMarke takes for ASCII ones included) goes out as
-// "&#60;", and an "&" that opens a character reference ("&#") as "&#38;".
-// So no value can end a section, split a row or turn a file into a complete
-// one, and a value comes back as it went.
+// A value goes out byte for byte as it is stored, but for what a reader of
+// the dialect would take for the dialect itself:
+// - a "<" that begins one of the tags the readers search for goes out as
+//   "&#60;": the row and column separators, the envelope "<ZVX>" and
+//   "</ZVX>", the complete-file marker, the opening and closing tags of the
+//   four tables' sections, and the opening and closing tags of the twelve
+//   commands; in any letter case and with the long s and the Kelvin sign
+//   that the search takes for an s and a k (FindeMarke);
+// - an "&" that begins a reference the column's reader decodes goes out as
+//   "&#38;": in a text column every reference of StringUtils::ConvertFromXML,
+//   in a key or category column "&#38;" and "&#60;".
+// So no value can end a section, split a row, cut a reply or turn a file
+// into a complete one, and a peer that keeps what it receives as it came
+// sees every other value exactly as stored: a "<" before anything else
+// ("List<String>", "<b>", "a<b") and an "&" before anything else ("&amp;",
+// "AT&T") stay as they are.
+// Read back, every value travels exactly through a key or category column
+// (but that "-undefined-", in any letter case, is the empty category level).
+// A text column comes back as sent but for the approximations that
+// ConvertFromXML makes of what arrives: the typographic single quotes become
+// "'", "…" becomes "...", "≠" becomes "<>", the ligatures fi and fl their two
+// letters ("Don’t…" comes back "Don't...").
 
-// Appends the value to the text, escaped as above.
-void Maskiere(QString& text, QStringView wert);
+// How a column's reader undoes the escaping.
+enum class Wertform {
+    Text,       // DemaskiereText
+    Schluessel, // Demaskiere: keys and category levels
+};
+// Appends the value to the text, escaped as above for a column of that form.
+void Maskiere(QString& text, QStringView wert, Wertform form);
 // A text column as it arrives: StringUtils::ConvertFromXML, except that an
 // "&" written as "&#38;" stays an "&" (it never starts a reference with what
 // follows it). Valid UTF-8 in and out; nothing copied when nothing changes.
 QByteArray DemaskiereText(const QByteArray& utf8);
-// A key or category column as it arrives: only the two references Maskiere
-// writes ("&#38;", "&#60;") become their characters; everything else stays
-// exactly as it came.
+// A key or category column as it arrives: only "&#38;" and "&#60;" become
+// their characters; everything else stays exactly as it came.
 QByteArray Demaskiere(const QByteArray& utf8);
 
 // ---- the commands on UTF-8 text
@@ -142,9 +173,19 @@ bool Wanduhr(QByteArrayView text, QDate& datum, QTime& uhrzeit);
 // The local date-time of a wall-clock date and time; one that the clocks
 // skip is the first moment after the gap.
 QDateTime LokaleZeit(const QDate& tag, const QTime& zeit);
-// A date read from the database as a point in time: no date (NULL) is the
-// no-date value, a skipped wall-clock time the moment after the gap.
-QDateTime Zeitpunkt(const QDateTime& wert);
+// A change date (its wall-clock digits) as the moment it is compared by: of
+// a time the clocks repeat (they fall back over it) the later one, of one
+// they skip the first moment after the gap.
+QDateTime Aenderungszeitpunkt(const QDate& tag, const QTime& zeit);
+// A wall-clock date and time as the seconds since 1970 of a UTC clock that
+// shows it (the fraction of a second dropped).
+qint64 Wanduhrsekunden(const QDate& tag, const QTime& zeit);
+// The baseline as the rows changed after it are chosen by: one whose local
+// wall-clock time the clocks repeat moves back to the first moment of the
+// repeated span, so that every change dated in that span goes out (again):
+// its later reading lies after. Sending a row twice is harmless; losing a
+// change is not. Any other baseline is kept.
+QDateTime Basiszeitpunkt(const QDateTime& basis);
 
 // Deletes the server of the direct synchronisation, if there is one.
 void ServerEntfernen();

@@ -194,10 +194,11 @@ intern::Abschnitt intern::GetTeilInhalt(QByteArrayView text, QByteArrayView name
     abschnitt.beginnt = true;
     abschnitt.anfang = a.pos;
     const qsizetype anfang = a.pos + a.laenge;
-    const qsizetype ende = FindeMarke(text, zu).pos;
-    if (ende >= anfang) {
+    const Fund ende = FindeMarke(text, zu);
+    if (ende.pos >= anfang) {
         abschnitt.vollstaendig = true;
-        abschnitt.inhalt = text.sliced(anfang, ende - anfang);
+        abschnitt.inhalt = text.sliced(anfang, ende.pos - anfang);
+        abschnitt.ende = ende.pos + ende.laenge;
     }
     return abschnitt;
 }
@@ -378,50 +379,119 @@ QString Kategorie2SQLKategorie(const QString& wert)
 
 namespace intern {
 
+namespace {
+
+// The letters a QString comparison matches beyond ASCII: the long s and the
+// Kelvin sign, whose case folding is an ASCII letter.
+constexpr char16_t LangesS = u'\u017F';
+constexpr char16_t Kelvin = u'\u212A';
+
+// How many units at i of the text stand for the tag's character m (a letter
+// in either case, else m itself); 0 when none do.
+qsizetype Passt(QByteArrayView text, qsizetype i, char m)
+{
+    const bool buchstabe = (m | 0x20) >= 'a' && (m | 0x20) <= 'z';
+    if (buchstabe ? (text[i] | 0x20) == (m | 0x20) : text[i] == m)
+        return 1;
+    if ((m | 0x20) == 's' && text.sliced(i).startsWith("\xC5\xBF"))
+        return 2;
+    if ((m | 0x20) == 'k' && text.sliced(i).startsWith("\xE2\x84\xAA"))
+        return 3;
+    return 0;
+}
+
+qsizetype Passt(QStringView text, qsizetype i, char m)
+{
+    const char16_t c = text[i].unicode();
+    const bool buchstabe = (m | 0x20) >= 'a' && (m | 0x20) <= 'z';
+    if (buchstabe ? c < 0x80 && (c | 0x20) == (m | 0x20) : c == char16_t(m))
+        return 1;
+    return ((m | 0x20) == 's' && c == LangesS) || ((m | 0x20) == 'k' && c == Kelvin) ? 1 : 0;
+}
+
+template <typename Sicht> qsizetype MarkeIn(Sicht text, qsizetype pos, QByteArrayView marke)
+{
+    qsizetype i = pos;
+    for (const char m : marke) {
+        const qsizetype n = i < text.size() ? Passt(text, i, m) : 0;
+        if (n == 0)
+            return -1;
+        i += n;
+    }
+    return i - pos;
+}
+
+} // namespace
+
+qsizetype MarkeBei(QByteArrayView text, qsizetype pos, QByteArrayView marke)
+{
+    return MarkeIn(text, pos, marke);
+}
+
+qsizetype MarkeBei(QStringView text, qsizetype pos, QByteArrayView marke)
+{
+    return MarkeIn(text, pos, marke);
+}
+
 Fund FindeMarke(QByteArrayView text, QByteArrayView marke, qsizetype ab)
 {
     Q_ASSERT(marke.size() > 1 && marke[0] == '<');
-    // The letters a QString comparison matches beyond ASCII: the long s and
-    // the Kelvin sign, whose case folding is an ASCII letter.
-    static constexpr char LangesS[] = "\xC5\xBF";
-    static constexpr char Kelvin[] = "\xE2\x84\xAA";
-    for (qsizetype pos = text.indexOf('<', ab); pos >= 0; pos = text.indexOf('<', pos + 1)) {
-        qsizetype i = pos + 1;
-        qsizetype k = 1;
-        for (; k < marke.size() && i < text.size(); ++k) {
-            const char m = marke[k];
-            const bool buchstabe = (m | 0x20) >= 'a' && (m | 0x20) <= 'z';
-            const QByteArrayView weiter = text.sliced(i);
-            if (buchstabe ? (text[i] | 0x20) == (m | 0x20) : text[i] == m)
-                i += 1;
-            else if ((m | 0x20) == 's' && weiter.startsWith(LangesS))
-                i += 2;
-            else if ((m | 0x20) == 'k' && weiter.startsWith(Kelvin))
-                i += 3;
-            else
-                break;
-        }
-        if (k == marke.size())
-            return {pos, i - pos};
-    }
+    for (qsizetype pos = text.indexOf('<', ab); pos >= 0; pos = text.indexOf('<', pos + 1))
+        if (const qsizetype laenge = MarkeBei(text, pos, marke); laenge > 0)
+            return {pos, laenge};
     return {};
 }
 
 namespace {
 
-// Whether a tag could begin with this character after a "<": every tag of
-// the dialect begins with a letter or "/", and FindeMarke takes the long s
-// and the Kelvin sign for an s and a k.
-bool BeginntMarke(char16_t c)
+// Every tag a reader of the dialect searches for (see SyncIntern.h), made
+// once.
+const QList<QByteArray>& DialektMarken()
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'/' || c == u'\u017F' || c == u'\u212A';
+    static const QList<QByteArray> marken = [] {
+        QList<QByteArray> m{ZeilenTrenner, SpaltenTrenner, UmschlagAnfang, UmschlagEnde, KomplettMarke};
+        for (const char* name : AbschnittNamen)
+            m << '<' + QByteArray(name) + '>' << "</" + QByteArray(name) + '>';
+        // The command GlobalReset opens with the marker.
+        for (const Befehl& b : Befehle)
+            for (const QByteArray& marke : {'<' + QByteArray(b.name) + '>', "</" + QByteArray(b.name) + '>'})
+                if (!m.contains(marke))
+                    m << marke;
+        return m;
+    }();
+    return marken;
+}
+
+// Whether one of the dialect's tags begins at pos of the value.
+bool BeginntMarke(QStringView wert, qsizetype pos)
+{
+    // Every tag has a letter or "/" after its "<": most other "<" are
+    // passed over at once.
+    if (pos + 1 >= wert.size())
+        return false;
+    const char16_t c = wert[pos + 1].unicode();
+    if (!((c | 0x20) >= u'a' && (c | 0x20) <= u'z') && c != u'/' && c != LangesS && c != Kelvin)
+        return false;
+    const QList<QByteArray>& marken = DialektMarken();
+    return std::any_of(marken.begin(), marken.end(),
+                       [&](const QByteArray& marke) { return MarkeBei(wert, pos, marke) > 0; });
+}
+
+// Whether the column's reader takes the "&" at pos for the start of a
+// reference.
+bool BeginntReferenz(QStringView wert, qsizetype pos, Wertform form)
+{
+    const QStringView rest = wert.sliced(pos);
+    if (form == Wertform::Text)
+        return StringUtils::BeginntMitReferenz(rest);
+    return rest.startsWith(u"&#38;") || rest.startsWith(u"&#60;");
 }
 
 const QByteArray Ampersand = QByteArrayLiteral("&#38;");
 
 } // namespace
 
-void Maskiere(QString& text, QStringView wert)
+void Maskiere(QString& text, QStringView wert, Wertform form)
 {
     // Most values hold neither character: found by the fast single-character
     // search, and appended whole.
@@ -431,8 +501,7 @@ void Maskiere(QString& text, QStringView wert)
     while (kleiner >= 0 || und >= 0) {
         const bool istKleiner = und < 0 || (kleiner >= 0 && kleiner < und);
         const qsizetype pos = istKleiner ? kleiner : und;
-        const char16_t folgt = pos + 1 < wert.size() ? wert[pos + 1].unicode() : u'\0';
-        if (istKleiner ? BeginntMarke(folgt) : folgt == u'#') {
+        if (istKleiner ? BeginntMarke(wert, pos) : BeginntReferenz(wert, pos, form)) {
             text += wert.sliced(kopiert, pos - kopiert);
             text += istKleiner ? QLatin1String("&#60;") : QLatin1String(Ampersand);
             kopiert = pos + 1;
@@ -511,11 +580,74 @@ QDateTime LokaleZeit(const QDate& tag, const QTime& zeit)
     return QDateTime::fromSecsSinceEpoch(nachher, Qt::LocalTime);
 }
 
-QDateTime Zeitpunkt(const QDateTime& wert)
+namespace {
+
+// The offset from UTC of local time at an instant (seconds since 1970).
+int Versatz(qint64 sekunde)
 {
-    if (!wert.date().isValid())
-        return Hilfsroutinen::GetDatumUngueltig();
-    return wert.isValid() ? wert : LokaleZeit(wert.date(), wert.time());
+    return QDateTime::fromSecsSinceEpoch(sekunde, Qt::LocalTime).offsetFromUtc();
+}
+
+// The earliest and the latest instant whose local wall-clock time is
+// `wanduhr` (the seconds since 1970 of a UTC clock that shows it): one
+// instant, or two where the clocks repeat the time. False where they skip
+// it. No zone is more than 14 hours off UTC, nor changes its offset twice
+// within a day: the offsets 15 hours either side are all that can apply.
+bool Lesungen(qint64 wanduhr, qint64& frueh, qint64& spaet)
+{
+    const int vorher = Versatz(wanduhr - 15 * 3600);
+    const int nachher = Versatz(wanduhr + 15 * 3600);
+    bool gefunden = false;
+    for (const int versatz : {vorher, nachher}) {
+        const qint64 kandidat = wanduhr - versatz;
+        if (kandidat + Versatz(kandidat) != wanduhr)
+            continue;
+        frueh = gefunden ? std::min(frueh, kandidat) : kandidat;
+        spaet = gefunden ? std::max(spaet, kandidat) : kandidat;
+        gefunden = true;
+        if (vorher == nachher) // most days: no change of offset near them
+            break;
+    }
+    return gefunden;
+}
+
+} // namespace
+
+qint64 Wanduhrsekunden(const QDate& tag, const QTime& zeit)
+{
+    return QDateTime(tag, QTime(zeit.hour(), zeit.minute(), zeit.second()), Qt::UTC).toSecsSinceEpoch();
+}
+
+QDateTime Aenderungszeitpunkt(const QDate& tag, const QTime& zeit)
+{
+    qint64 frueh = 0;
+    qint64 spaet = 0;
+    if (Hilfsroutinen::IstDatum(tag) && Lesungen(Wanduhrsekunden(tag, zeit), frueh, spaet))
+        return QDateTime::fromSecsSinceEpoch(spaet, Qt::LocalTime).addMSecs(zeit.msec());
+    return LokaleZeit(tag, zeit);
+}
+
+QDateTime Basiszeitpunkt(const QDateTime& basis)
+{
+    if (!basis.isValid())
+        return basis;
+    const QDateTime lokal = basis.toLocalTime();
+    qint64 frueh = 0;
+    qint64 spaet = 0;
+    if (!Hilfsroutinen::IstDatum(lokal.date()) ||
+        !Lesungen(Wanduhrsekunden(lokal.date(), lokal.time()), frueh, spaet) || frueh == spaet)
+        return basis;
+    // The clocks fall back between the two readings, at the first instant
+    // with the later offset; the repeated span's first pass began as long
+    // before that as the repeat lasts.
+    const int vorher = Versatz(frueh);
+    qint64 davor = frueh;
+    qint64 wechsel = spaet;
+    while (wechsel - davor > 1) {
+        const qint64 mitte = davor + (wechsel - davor) / 2;
+        (Versatz(mitte) == vorher ? davor : wechsel) = mitte;
+    }
+    return QDateTime::fromSecsSinceEpoch(wechsel - (spaet - frueh), Qt::LocalTime);
 }
 
 fw::Connection& Datenbank()

@@ -95,9 +95,10 @@ QString Kategorie2SQLKategorie(const QString& wert);
 // ---- the commands
 
 // The rows to send, in the order of the table's query, joined by "<Zeile>",
-// columns by "<Spalte>", values as stored but for a "<" that opens a tag
-// ("&#60;") and an "&" that opens a character reference ("&#38;"), so that
-// no value reads as markup (SyncIntern.h). Wrapped in the
+// columns by "<Spalte>", values as stored but for a "<" that begins one of
+// the dialect's tags ("&#60;") and an "&" that begins a reference the
+// column's reader decodes ("&#38;"), so that no value reads as the dialect
+// (SyncIntern.h). Wrapped in the
 // envelope when asked. Without GlobalReset a row is sent when its change date
 // lies after the baseline and differs from the run stamp; on a server
 // database, whose date columns hold days, when its change day is on or after

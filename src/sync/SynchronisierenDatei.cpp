@@ -46,6 +46,9 @@ ZOLVO_TEXT(Synchronisieren, ResImportKeineDatei, "it is no file but a folder, a 
 ZOLVO_TEXT(Synchronisieren, ResImportKeinUTF8, "it is no text in UTF-8.")
 ZOLVO_TEXT(Synchronisieren, ResImportKeineTabelle, "it holds no table of an exchange file.")
 ZOLVO_TEXT(Synchronisieren, ResImportUnvollstaendig, "it ends in the middle of a table.")
+ZOLVO_TEXT(Synchronisieren, ResImportVerschachtelt,
+           "its tables do not follow one another: a value in it holds a table's tag, or other text stands between "
+           "them.")
 ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid.")
 ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
 ZOLVO_TEXT(Synchronisieren, ResImportVerbindung, "the connection to the server broke.")
@@ -64,11 +67,11 @@ ZOLVO_TEXT(Synchronisieren, ResImportErgaenzt,
            "the database holds the creators, categories, entries and deletions "
            "of the file besides what it held before.")
 
-constexpr const char* Komplett = "<GlobalReset>";
-constexpr const char* Ersteller = "ErstellerTabelle";
-constexpr const char* Kategorien = "KategorienTabelle";
-constexpr const char* Projekte = "ProjekteTabelle";
-constexpr const char* Geloescht = "GeloeschtTabelle";
+using intern::KomplettMarke;
+constexpr const char* Ersteller = intern::AbschnittNamen[0];
+constexpr const char* Kategorien = intern::AbschnittNamen[1];
+constexpr const char* Projekte = intern::AbschnittNamen[2];
+constexpr const char* Geloescht = intern::AbschnittNamen[3];
 
 // The progress window for the length of an export or import. Its steps let
 // the event loop run: the "database busy" flag that the callers hold keeps a
@@ -107,17 +110,57 @@ void SchreibeAbschnitt(QIODevice& datei, const char* name, const QString& zeilen
 }
 
 // The four tables of an exchange file, in the order they are imported.
-const char* const Tabellen[] = {Ersteller, Kategorien, Projekte, Geloescht};
-using Abschnitte = std::array<intern::Abschnitt, std::size(Tabellen)>;
+using Abschnitte = std::array<intern::Abschnitt, std::size(intern::AbschnittNamen)>;
+
+// Whether the tables stand one after the other as parts of the file: what
+// follows each (blanks and line ends aside) is the end of the file, the
+// complete-file marker or the next table, not the rest of a row, and no
+// table holds its own opening tag. (Then none begins inside another: the
+// tables after it would have to end, one after the other, right before its
+// closing tag.) A file written without the dialect's escaping (by an
+// older export, or by a writer that follows the dialect to the letter) whose
+// value held a table's closing tag has a table cut there, and one whose
+// value held a table's opening tag has that table begin there: both are
+// refused, as a whole, before anything is emptied.
+bool StehenHintereinander(QByteArrayView text, const Abschnitte& abschnitte)
+{
+    for (std::size_t i = 0; i < abschnitte.size(); ++i) {
+        const intern::Abschnitt& abschnitt = abschnitte[i];
+        if (!abschnitt.beginnt)
+            continue;
+        // A table begun by a value's tag runs across the table's own
+        // opening tag, written where the table really begins.
+        const QByteArray auf = '<' + QByteArray(intern::AbschnittNamen[i]) + '>';
+        if (intern::FindeMarke(abschnitt.inhalt, auf).pos >= 0)
+            return false;
+        qsizetype pos = abschnitt.ende;
+        for (;;) {
+            while (pos < text.size() &&
+                   (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+                ++pos;
+            if (pos == text.size())
+                break;
+            if (const qsizetype marke = intern::MarkeBei(text, pos, KomplettMarke); marke > 0) {
+                pos += marke;
+                continue;
+            }
+            if (std::none_of(abschnitte.begin(), abschnitte.end(),
+                             [pos](const intern::Abschnitt& a) { return a.beginnt && a.anfang == pos; }))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
 
 // Why a file cannot be imported, judged before anything is changed: each
-// table that begins must end, and at least one must be there. Gives the
-// tables' sections for the import.
+// table that begins must end, at least one must be there, and the tables
+// must stand one after the other. Gives the tables' sections for the import.
 std::optional<QString> Pruefe(QByteArrayView text, Abschnitte& abschnitte)
 {
     int gefunden = 0;
-    for (std::size_t i = 0; i < std::size(Tabellen); ++i) {
-        const intern::Abschnitt& abschnitt = abschnitte[i] = intern::GetTeilInhalt(text, Tabellen[i]);
+    for (std::size_t i = 0; i < abschnitte.size(); ++i) {
+        const intern::Abschnitt& abschnitt = abschnitte[i] = intern::GetTeilInhalt(text, intern::AbschnittNamen[i]);
         if (!abschnitt.beginnt)
             continue;
         // The table is read up to the first closing tag of the whole text.
@@ -127,6 +170,8 @@ std::optional<QString> Pruefe(QByteArrayView text, Abschnitte& abschnitte)
     }
     if (gefunden == 0)
         return ResImportKeineTabelle();
+    if (!StehenHintereinander(text, abschnitte))
+        return ResImportVerschachtelt();
     return std::nullopt;
 }
 
@@ -139,7 +184,7 @@ bool IstKomplett(QByteArrayView text, const Abschnitte& abschnitte)
     for (const intern::Abschnitt& abschnitt : abschnitte)
         if (abschnitt.beginnt)
             erste = std::min(erste, abschnitt.anfang);
-    return intern::FindeMarke(text.first(erste), Komplett).pos >= 0;
+    return intern::FindeMarke(text.first(erste), KomplettMarke).pos >= 0;
 }
 
 // The import did not happen; ursache, when given, is the cause in the
@@ -214,7 +259,7 @@ void SyncExport(bool komplett)
     LetztAbgleich = GlobaleDaten::VorEin->GetLetztExportZeit();
 
     if (komplett)
-        datei.write(Komplett);
+        datei.write(KomplettMarke);
     anzeige.Bewege();
     SchreibeAbschnitt(datei, Ersteller, GetErsteller(false));
     anzeige.Bewege();

@@ -15,7 +15,9 @@
 #include "sync/SyncIntern.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,8 +26,8 @@ namespace {
 
 // How a column travels.
 enum class Form {
-    Schluessel, // the ID: as it is, but for the markup (intern::Maskiere), both ways
-    Text,       // as stored out (but for the markup), un-escaped in
+    Schluessel, // the ID: as it is, but for the dialect's tags and references (intern::Maskiere), both ways
+    Text,       // as stored out (but for the dialect's tags and references), un-escaped in
     Zahl,       // decimal digits out, the leading number (cut to a whole one) in
     Datum,      // the exchange date text
     Kategorie,  // "-undefined-" for the empty category
@@ -111,8 +113,10 @@ const QString TrennerSpalte = QString::fromLatin1(SpaltenTrenner);
 class Auswahl {
 public:
     Auswahl()
-        : alle_(GlobalReset), basis_(LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig()),
-          stempel_(EingearbeitetDatum), tage_(GlobaleDaten::IstServerDB())
+        : alle_(GlobalReset),
+          basis_(intern::Basiszeitpunkt(LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig())),
+          stempel_(EingearbeitetDatum), tage_(GlobaleDaten::IstServerDB()), basisWand_(Wand(basis_)),
+          stempelWand_(stempel_.isValid() ? Wand(stempel_) : std::nullopt)
     {
     }
 
@@ -120,7 +124,27 @@ public:
     {
         if (alle_)
             return true;
-        const QDateTime zeitpunkt = intern::Zeitpunkt(rs.DateTime(QStringLiteral("Geaendert")));
+        QDate tag;
+        QTime zeit;
+        const bool datiert = rs.WallClock(QStringLiteral("Geaendert"), tag, zeit);
+        // Two days from the baseline and the run stamp on the wall clock,
+        // no offset and no repeat of the clocks can change the order: the
+        // digits decide, and no local time needs to be made (most rows).
+        if (datiert && !tage_ && basisWand_) {
+            const qint64 wand = intern::Wanduhrsekunden(tag, zeit);
+            if (!stempelWand_ || std::abs(wand - *stempelWand_) > Spanne) {
+                if (wand > *basisWand_ + Spanne)
+                    return true;
+                if (wand < *basisWand_ - Spanne)
+                    return false;
+            }
+        }
+        // A change dated in an hour the clocks repeat counts by its later
+        // reading, and a baseline in such an hour from the hour's start
+        // (intern::Basiszeitpunkt): a change made in the second pass after
+        // an exchange in the first goes out.
+        const QDateTime zeitpunkt =
+            datiert ? intern::Aenderungszeitpunkt(tag, zeit) : Hilfsroutinen::GetDatumUngueltig();
         // A server database keeps days only: a change made later on the
         // baseline's day reads as that day's midnight, and comparing to the
         // second would lose it. Sending a row again is harmless (the last
@@ -132,10 +156,23 @@ public:
     }
 
 private:
+    static constexpr qint64 Spanne = 2 * 24 * 3600;
+
+    // The local wall-clock time of a moment, in seconds.
+    static std::optional<qint64> Wand(const QDateTime& zeitpunkt)
+    {
+        const QDateTime lokal = zeitpunkt.toLocalTime();
+        if (!lokal.date().isValid())
+            return std::nullopt;
+        return intern::Wanduhrsekunden(lokal.date(), lokal.time());
+    }
+
     bool alle_;
     QDateTime basis_;
     QDateTime stempel_;
     bool tage_;
+    std::optional<qint64> basisWand_;
+    std::optional<qint64> stempelWand_;
 };
 
 void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
@@ -143,8 +180,10 @@ void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
     const QString& name = spalte.name;
     switch (spalte.form) {
     case Form::Schluessel:
+        intern::Maskiere(text, rs.Text(name), intern::Wertform::Schluessel);
+        break;
     case Form::Text:
-        intern::Maskiere(text, rs.Text(name));
+        intern::Maskiere(text, rs.Text(name), intern::Wertform::Text);
         break;
     case Form::Zahl:
         text += QString::number(rs.Integer(name));
@@ -157,7 +196,7 @@ void Schreibe(QString& text, const fw::RowSet& rs, const Spalte& spalte)
         break;
     }
     case Form::Kategorie:
-        intern::Maskiere(text, Kategorie2SQLKategorie(rs.Text(name)));
+        intern::Maskiere(text, Kategorie2SQLKategorie(rs.Text(name)), intern::Wertform::Schluessel);
         break;
     }
 }

@@ -37,6 +37,24 @@ TEST(ConvertFromXML, UndoesTheReferencesOfTheTableInOrder)
     }
 }
 
+// A text begins with a reference exactly when the reader turns its first
+// "&#...;" into something else: every number written as the reader's table
+// writes it, and the same numbers with a leading zero, which it leaves.
+TEST(ConvertFromXML, BeginsWithAReferenceWhereTheReaderDecodesOne)
+{
+    int gefunden = 0;
+    for (int zahl = 0; zahl < 10000; ++zahl) {
+        for (const QString& referenz : {QStringLiteral("&#%1;").arg(zahl), QStringLiteral("&#0%1;").arg(zahl)}) {
+            const bool liest = StringUtils::ConvertFromXML(referenz) != referenz;
+            EXPECT_EQ(StringUtils::BeginntMitReferenz(referenz + QStringLiteral("x")), liest) << referenz.toStdString();
+            gefunden += liest ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(gefunden, 5 + 15 + 95 + 1);
+    for (const char* text : {"", "&", "&#", "&#60", "&#x3C;", "&#;", "&60;", "x&#60;"})
+        EXPECT_FALSE(StringUtils::BeginntMitReferenz(QString::fromUtf8(text))) << text;
+}
+
 // A text with nothing to undo is given back as it is: a long text of a
 // request, held in place, is not copied.
 TEST(ConvertFromXML, Utf8WithNothingToUndoIsNotCopied)

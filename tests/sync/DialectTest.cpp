@@ -83,41 +83,54 @@ TEST(GetTeilInhalt, FirstSectionOfTheNameInAnyCase)
     }
 }
 
-QByteArray Maskiert(const char* wert)
+QByteArray Maskiert(const char* wert, intern::Wertform form)
 {
     QString text = QStringLiteral("before:");
-    intern::Maskiere(text, QString::fromUtf8(wert));
+    intern::Maskiere(text, QString::fromUtf8(wert), form);
     EXPECT_TRUE(text.startsWith(QStringLiteral("before:")));
     return text.sliced(7).toUtf8();
 }
 
-// A value goes out as it is, but for a "<" that opens a tag and an "&" that
-// opens a reference; every column reads it back as it was.
-TEST(Werte, MarkupGoesOutAsAReferenceAndComesBackAsItWas)
+// A value goes out as it is, but for a "<" that begins a tag of the dialect
+// and an "&" that begins a reference the column's reader decodes; every
+// column reads it back as it was.
+TEST(Werte, OnlyTheDialectsTagsAndReferencesGoOutAsReferences)
 {
-    const std::pair<const char*, const char*> faelle[] = {
+    struct Fall {
+        const char* wert;
+        const char* text;
+        const char* schluessel = nullptr; // where it differs from the text column
+    };
+    const Fall faelle[] = {
         {"plain text, \u00E4\u00DF \U0001F600\r\nline two", "plain text, \u00E4\u00DF \U0001F600\r\nline two"},
         {"</ProjekteTabelle>", "&#60;/ProjekteTabelle>"},
-        {"x</ErstellerTabelle>y", "x&#60;/ErstellerTabelle>y"},
+        {"x<ErstellerTabelle>y", "x&#60;ErstellerTabelle>y"},
         {"a<Zeile>b<spalte>c", "a&#60;Zeile>b&#60;spalte>c"},
-        {"<GlobalReset>", "&#60;GlobalReset>"},
-        {"</ZVX>", "&#60;/ZVX>"},
+        {"<GlobalReset></globalreset>", "&#60;GlobalReset>&#60;/globalreset>"},
+        {"<zvx></ZVX>", "&#60;zvx>&#60;/ZVX>"},
+        {"<SetProjekte></GETERSTELLER>", "&#60;SetProjekte>&#60;/GETERSTELLER>"},
         // The letters that a tag search takes for an s and a k.
-        {"<\u017Fpalte> <\u212Aategorien", "&#60;\u017Fpalte> &#60;\u212Aategorien"},
+        {"<\u017Fpalte> </Proje\u212AteTabelle>", "&#60;\u017Fpalte> &#60;/Proje\u212AteTabelle>"},
         {"&#38;", "&#38;#38;"},
-        {"&#60;3 &#145;", "&#38;#60;3 &#38;#145;"},
+        {"&#60;3 &#145; &#62; &#8730;", "&#38;#60;3 &#38;#145; &#38;#62; &#38;#8730;",
+         "&#38;#60;3 &#145; &#62; &#8730;"},
         {"&#38;#60;", "&#38;#38;#60;"},
         // No tag and no reference begins here: as it is.
-        {"&amp; & &x x&", "&amp; & &x x&"},
-        {"< > <3 a<=b <\u00E4 <<", "< > <3 a<=b <\u00E4 <<"},
+        {"&amp; & &x x& &#x3C; &#060; &#1234; &#60 &#", "&amp; & &x x& &#x3C; &#060; &#1234; &#60 &#"},
+        {"< > <3 a<=b <\u00E4 << <br> <b>bold</b> List<String>",
+         "< > <3 a<=b <\u00E4 << <br> <b>bold</b> List<String>"},
+        {"<Zeilen> <Spalte <ZVX/> <Fehler> <SetProjekteOK> <Zeile >",
+         "<Zeilen> <Spalte <ZVX/> <Fehler> <SetProjekteOK> <Zeile >"},
         {"]]>", "]]>"},
         {"", ""},
     };
-    for (const auto& [wert, geschrieben] : faelle) {
-        SCOPED_TRACE(wert);
-        EXPECT_EQ(Maskiert(wert), QByteArray(geschrieben));
-        EXPECT_EQ(intern::DemaskiereText(geschrieben), QByteArray(wert));
-        EXPECT_EQ(intern::Demaskiere(geschrieben), QByteArray(wert));
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.wert);
+        const QByteArray schluessel = f.schluessel ? f.schluessel : f.text;
+        EXPECT_EQ(Maskiert(f.wert, intern::Wertform::Text), QByteArray(f.text));
+        EXPECT_EQ(Maskiert(f.wert, intern::Wertform::Schluessel), schluessel);
+        EXPECT_EQ(intern::DemaskiereText(f.text), QByteArray(f.wert));
+        EXPECT_EQ(intern::Demaskiere(schluessel), QByteArray(f.wert));
     }
 }
 
@@ -281,6 +294,10 @@ TEST(Marken, FoundInUtf8LetterCaseIgnored)
         const QString text = QString::fromUtf8(f.text);
         const qsizetype zeichen = text.indexOf(QLatin1String(f.marke), 0, Qt::CaseInsensitive);
         EXPECT_EQ(zeichen < 0 ? -1 : text.left(zeichen).toUtf8().size(), f.pos);
+        // And the comparison in the characters finds it there, in as many.
+        if (zeichen >= 0) {
+            EXPECT_EQ(intern::MarkeBei(QStringView(text), zeichen, f.marke), qstrlen(f.marke));
+        }
     }
 }
 

@@ -296,13 +296,17 @@ TEST_P(HTTPServerTest, TheRetryOfACommandThatFailedIsServed)
     EXPECT_EQ(Count("Geloescht"), 1);
 }
 
-// Values that hold the dialect's markup go out with the Get commands and,
-// sent back as they came, come back exactly, every row with them. (The
-// phone's own "&#60;" and "&#62;" are read as the signs: see the rows' tests.)
-TEST_P(HTTPServerTest, ValuesHoldingTheDialectsMarkupTravelExactly)
+// Through the Get commands a value goes out as it is stored, unless it holds
+// a tag of the dialect or a reference its reader decodes: those go out as
+// references. A peer that keeps what it receives as it came reads every
+// other value exactly; sent back as they came, the rows come back exactly,
+// every one of them. (The phone's own "&#60;" and "&#62;" are read as the
+// signs: see the rows' tests.)
+TEST_P(HTTPServerTest, ValuesGoOutAsStoredButForTheDialectsTagsAndReferencesAndComeBackExactly)
 {
     Starte();
-    FuelleMitWerten(MarkupWerte());
+    const QList<Wertfall> faelle = Wertfaelle();
+    FuelleMitWerten(faelle);
     const QStringList vorher = Austausch();
     const QStringList vorherLog = Loeschungen();
     CurlPost(Umschlag("GlobalReset", "1"));
@@ -312,8 +316,13 @@ TEST_P(HTTPServerTest, ValuesHoldingTheDialectsMarkupTravelExactly)
         const qsizetype kopf = antwort.indexOf("\r\n\r\n") + 4;
         ASSERT_EQ(antwort.sliced(kopf, 5), "<ZVX>");
         ASSERT_TRUE(antwort.endsWith("</ZVX>"));
+        // The envelope ends where a peer looks for its end: nowhere earlier.
+        ASSERT_EQ(QString::fromUtf8(antwort).indexOf(QStringLiteral("</ZVX>"), 0, Qt::CaseInsensitive),
+                  QString::fromUtf8(antwort).size() - 6);
         zeilen.emplace_back(tabelle, antwort.sliced(kopf + 5, antwort.size() - kopf - 11));
     }
+    PruefeWieEmpfangen(faelle, QString::fromUtf8(zeilen[0].second), QString::fromUtf8(zeilen[1].second),
+                       QString::fromUtf8(zeilen[2].second), QString::fromUtf8(zeilen[3].second));
     LeereTabellen();
     for (const auto& [tabelle, text] : zeilen)
         EXPECT_EQ(CurlPost(Umschlag("Set" + tabelle, text)).ausgabe, Antwort("<ZVX><Set" + tabelle + "OK></ZVX>"));

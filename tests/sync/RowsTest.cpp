@@ -130,7 +130,7 @@ TEST_P(Rows, AnEntryGoesOutInSixteenColumns)
                                  "1970-01-01 00:00:00 +0000<Spalte>2024-03-06 00:00:00 +0000<Spalte>"
                                  "2024-03-07 00:00:00 +0000<Spalte>2024-03-08 00:00:00 +0000<Spalte>"
                                  "10000<Spalte>11000<Spalte>-undefined-<Spalte>11110<Spalte>11111<Spalte>"
-                                 "line 1\r\nline 2 & &#60;b><Spalte>A&#60;B<Spalte>2024-03-09 00:00:00 +0000</ZVX>");
+                                 "line 1\r\nline 2 & <b><Spalte>A<B<Spalte>2024-03-09 00:00:00 +0000</ZVX>");
 }
 
 TEST_P(Rows, ADateThatIsNullGoesOutAsNoDate)

@@ -6,6 +6,7 @@
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/SystemCause.h"
@@ -242,20 +243,31 @@ TEST_P(SyncDatei, RoundTripThroughACompleteFile)
     EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
 }
 
-// Values that hold the dialect's markup go through a changed and a complete
-// file and come back exactly: no section is cut, no row dropped, and only
-// the complete file asks to overwrite everything.
-TEST_P(SyncDatei, ValuesHoldingTheDialectsMarkupTravelExactly)
+// Through a changed and a complete file a value goes out as it is stored,
+// unless it holds a tag of the dialect or a reference its reader decodes:
+// those go out as references. A peer that keeps what it receives as it came
+// reads every other value exactly; the import gets every value back, no
+// section is cut, no row dropped, and only the complete file asks to
+// overwrite everything.
+TEST_P(SyncDatei, ValuesGoOutAsStoredButForTheDialectsTagsAndReferencesAndComeBackExactly)
 {
     Programm().VorEin().SetLetztExportZeit(At(2023, 6, 1));
-    FuelleMitWerten(MarkupWerte());
+    const QList<Wertfall> faelle = Wertfaelle();
+    FuelleMitWerten(faelle);
     const QStringList vorher = Austausch();
     const QStringList vorherLog = Loeschungen();
-    ASSERT_EQ(vorher.size(), 3 * MarkupWerte().size());
+    ASSERT_EQ(vorher.size(), 3 * faelle.size());
 
     const QByteArray geaendert = Exportiere(false, QStringLiteral("changed.zvx"));
     const QByteArray komplett = Exportiere(true, QStringLiteral("complete.zvx"));
     ASSERT_FALSE(geaendert.contains("<GlobalReset>"));
+    for (const QByteArray& datei : {geaendert, komplett}) {
+        const QString text = QString::fromUtf8(datei);
+        PruefeWieEmpfangen(
+            faelle, Abschnitt(text, QStringLiteral("ErstellerTabelle")),
+            Abschnitt(text, QStringLiteral("KategorienTabelle")), Abschnitt(text, QStringLiteral("ProjekteTabelle")),
+            datei == geaendert ? std::optional(Abschnitt(text, QStringLiteral("GeloeschtTabelle"))) : std::nullopt);
+    }
     struct Fall {
         const char* datei;
         bool frage;
@@ -271,8 +283,47 @@ TEST_P(SyncDatei, ValuesHoldingTheDialectsMarkupTravelExactly)
         EXPECT_EQ(Austausch(), vorher);
         EXPECT_EQ(Loeschungen(), f.log);
     }
-    // Written again, the file is the same.
-    EXPECT_EQ(Exportiere(true, QStringLiteral("again.zvx")), komplett);
+    // Written again, the file holds the same rows (in the order of the
+    // queries, which on a server database need not be the order before).
+    auto zeilen = [](const QByteArray& datei) {
+        QStringList alle;
+        for (const char* name : {"ErstellerTabelle", "KategorienTabelle", "ProjekteTabelle"}) {
+            for (const QStringList& zeile : WieEmpfangen(Abschnitt(QString::fromUtf8(datei), QLatin1String(name))))
+                alle << QLatin1String(name) + QLatin1Char('|') + zeile.join(QLatin1Char('|'));
+        }
+        alle.sort();
+        return alle;
+    };
+    const QByteArray wieder = Exportiere(true, QStringLiteral("again.zvx"));
+    EXPECT_EQ(zeilen(wieder), zeilen(komplett));
+    if (!IsServer()) {
+        EXPECT_EQ(wieder, komplett);
+    }
+}
+
+// A text column comes back with the approximations that the dialect's reader
+// makes of what arrives (the typographic single quotes, the ellipsis, "≠",
+// the ligatures fi and fl); a key and a category level come back exactly.
+TEST_P(SyncDatei, TextColumnsComeBackApproximatedKeysAndCategoriesExactly)
+{
+    Programm().VorEin().SetLetztExportZeit(At(2023, 6, 1));
+    const QString wert = QString::fromUtf8("Don\u2019t\u2026 \u2018a\u2019 \u2260 \uFB01\uFB02");
+    Ersteller(QStringLiteral("E") + wert, wert, At(2023, 12, 1));
+    Eintrag e;
+    e.id = QStringLiteral("P") + wert;
+    e.titel = wert;
+    e.kategorien = QStringList({wert, QString(), QString(), QString(), QString()});
+    e.geaendert = At(2023, 12, 1);
+    Projekt(e);
+    const QByteArray datei = Exportiere(false);
+    ASSERT_TRUE(datei.contains(wert.toUtf8()));
+    LeereTabellen();
+    Importiere(QStringLiteral("out.zvx"), std::nullopt);
+    const QString genaehert = QStringLiteral("Don't... 'a' <> fifl");
+    EXPECT_EQ(Row(QStringLiteral("Ersteller"), QStringLiteral("E") + wert).Text(QStringLiteral("Name")), genaehert);
+    fw::RowSet eintrag = Row(QStringLiteral("Projekte"), QStringLiteral("P") + wert);
+    EXPECT_EQ(eintrag.Text(QStringLiteral("Titel")), genaehert);
+    EXPECT_EQ(eintrag.Text(QStringLiteral("Kategorie1")), wert);
 }
 
 // "<GlobalReset>" makes a file complete where the export writes it: before
@@ -300,6 +351,146 @@ TEST_P(SyncDatei, OnlyTheMarkerBeforeTheTablesAsksToOverwrite)
         EXPECT_EQ(Count("Ersteller"), frage ? 1 : 3);
         EXPECT_EQ(Row("Ersteller", QStringLiteral("E9")).Text(QStringLiteral("Name")), "x <GlobalReset> y");
         LeereTabellen();
+    }
+}
+
+// A file written without the dialect's escaping (by an older export, or by a
+// writer that follows the dialect to the letter) whose value holds a table's
+// tag does not read as its tables one after the other: it is refused before
+// anything is emptied or applied, and the message names it.
+TEST_P(SyncDatei, AFileWhoseValueCutsOrBeginsATableIsRefusedWhole)
+{
+    for (int i = 0; i < 50; ++i) {
+        Eintrag e;
+        e.id = QStringLiteral("P%1").arg(i);
+        Projekt(e);
+    }
+    const QStringList vorher = Inhalt();
+    const QByteArray datum = "<Spalte>2024-01-01 00:00:00 +0000";
+    auto eintrag = [&](const QByteArray& id, const QByteArray& titel) {
+        return id + "<Spalte>1<Spalte>E1" + datum.repeated(5) +
+               "<Spalte>10000<Spalte>-undefined-<Spalte>-undefined-<Spalte>-undefined-<Spalte>-undefined-<Spalte>"
+               "text<Spalte>" +
+               titel + datum;
+    };
+    const QByteArray ersteller = "<ErstellerTabelle>E1<Spalte>Anna" + datum + "</ErstellerTabelle>";
+    const QByteArray kategorien = "<KategorienTabelle></KategorienTabelle>";
+    const QByteArray projekte = "<ProjekteTabelle>" + eintrag("N1", "x</ProjekteTabelle>y") + "<Zeile>" +
+                                eintrag("N2", "plain") + "</ProjekteTabelle>";
+    const std::pair<const char*, QByteArray> faelle[] = {
+        {"a closing tag in the first title, complete", "<GlobalReset>" + ersteller + kategorien + projekte},
+        {"the same, changed", ersteller + kategorien + projekte + "<GeloeschtTabelle></GeloeschtTabelle>"},
+        {"a closing tag in the first title, in capitals",
+         "<GlobalReset>" + ersteller + kategorien +
+             QByteArray(projekte).replace("x</ProjekteTabelle>y", "x</PROJEKTETABELLE>y")},
+        {"the entries' opening tag in a creator's name",
+         "<GlobalReset><ErstellerTabelle>E1<Spalte>x<ProjekteTabelle>y" + datum + "</ErstellerTabelle>" + kategorien +
+             "<ProjekteTabelle>" + eintrag("N2", "plain") + "</ProjekteTabelle>"},
+        {"a closing and an opening tag in a creator's name",
+         "<GlobalReset><ErstellerTabelle>E1<Spalte>x</ErstellerTabelle><KategorienTabelle>y" + datum +
+             "</ErstellerTabelle>" + kategorien + "<ProjekteTabelle></ProjekteTabelle>"},
+        {"text between two tables", ersteller + "Zeile" + kategorien},
+    };
+    for (const auto& [fall, inhalt] : faelle) {
+        SCOPED_TRACE(fall);
+        Programm().Seam().messages.clear();
+        Schreibe(QStringLiteral("old.zvx"), inhalt);
+        Importiere(QStringLiteral("old.zvx"), std::nullopt);
+        EXPECT_TRUE(Programm().Seam().cautions.isEmpty());
+        EXPECT_EQ(Programm().Seam().messages,
+                  QStringList{QStringLiteral("The file \"%1\" could not be imported: its tables do not follow one "
+                                             "another: a value in it holds a table's tag, or other text stands "
+                                             "between them.\n\nThe database was not changed.")
+                                  .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("old.zvx"))))});
+        EXPECT_EQ(Count("Projekte"), 50);
+        EXPECT_EQ(Inhalt(), vorher);
+        EXPECT_EQ(neuAufgebaut_, 0);
+    }
+    // Blanks and line ends between the tables and after them are no text.
+    Programm().Seam().messages.clear();
+    Schreibe(QStringLiteral("spaced.zvx"), ersteller + "\r\n" + kategorien + " \t\n");
+    Importiere(QStringLiteral("spaced.zvx"), std::nullopt);
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+    EXPECT_EQ(Count("Ersteller"), 1);
+}
+
+// An export in the first pass of the hour the clocks repeat, changes in the
+// second pass (dated earlier on the wall clock; one in its very first
+// second), and then a changed export and a Get after the first export's
+// time: the changes go out in both. A change dated before the repeated hour
+// does not, but on a server database, whose dates hold days, where every
+// change of the baseline's day goes.
+TEST_P(SyncDatei, AChangeInTheSecondPassOfTheRepeatedHourGoesOut)
+{
+    struct Fall {
+        const char* zone;
+        QDate tag;
+        qint64 exportUtc;     // in the first pass
+        qint64 aenderungUtc;  // in the second pass, earlier on the wall clock
+        qint64 wechselUtc;    // the second pass's first second
+        qint64 spaeterUtc;    // in the second pass, later on the wall clock
+        QTime davor;          // before the repeated span
+        const char* abgleich; // the export's wall-clock time
+    };
+    auto utc = [](int y, int m, int d, int h, int mi) {
+        return QDateTime(QDate(y, m, d), QTime(h, mi), Qt::UTC).toSecsSinceEpoch();
+    };
+    const Fall faelle[] = {
+        // 03:00 summer time becomes 02:00 again: 02:00 to 02:59 come twice.
+        {"Europe/Berlin", QDate(2024, 10, 27), utc(2024, 10, 27, 0, 40), utc(2024, 10, 27, 1, 20),
+         utc(2024, 10, 27, 1, 0), utc(2024, 10, 27, 1, 50), QTime(1, 50), "2024-10-27 02:40:00 +0000"},
+        // 02:00 summer time becomes 01:30: half an hour comes twice.
+        {"Australia/Lord_Howe", QDate(2024, 4, 7), utc(2024, 4, 6, 14, 40), utc(2024, 4, 6, 15, 5),
+         utc(2024, 4, 6, 15, 0), utc(2024, 4, 6, 15, 20), QTime(1, 20), "2024-04-07 01:40:00 +0000"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.zone);
+        testsupport::TimeZoneScope zone(f.zone);
+        LeereTabellen();
+        auto uhr = [&](qint64 sekunde) {
+            Programm().SetzeJetzt(QDateTime::fromSecsSinceEpoch(sekunde, Qt::LocalTime));
+        };
+        Eintrag e;
+        e.id = QStringLiteral("P1");
+        e.geaendert = At(2024, 3, 1);
+        Projekt(e);
+        e.id = QStringLiteral("P2");
+        e.geaendert = QDateTime(f.tag, f.davor);
+        Projekt(e);
+        e.id = QStringLiteral("P3");
+        Projekt(e);
+        uhr(f.exportUtc);
+        Exportiere(false);
+
+        for (const auto& [id, sekunde] : {std::pair(QStringLiteral("P3"), f.wechselUtc), {"P1", f.aenderungUtc}}) {
+            uhr(sekunde);
+            ASSERT_EQ(Programm().VorEin().GetLetztExportZeit().toSecsSinceEpoch(), f.exportUtc);
+            const QDateTime jetzt = Hilfsroutinen::GetDatumHeute();
+            ASSERT_LT(jetzt.time(), QDateTime::fromSecsSinceEpoch(f.exportUtc, Qt::LocalTime).time());
+            Db().SQLExecute(QStringLiteral("update Projekte set Titel = ?, Geaendert = ? where ID = ?"),
+                            {QStringLiteral("changed"), jetzt, id});
+        }
+
+        // The IDs and titles of the entries sent.
+        auto gesendet = [](const QString& zeilen) {
+            QStringList eintraege;
+            for (const QStringList& zeile : WieEmpfangen(zeilen))
+                eintraege << zeile.first() + QLatin1Char(' ') + zeile.value(14);
+            eintraege.sort();
+            return eintraege;
+        };
+        const QStringList erwartet =
+            IsServer() ? QStringList{"P1 changed", "P2 title", "P3 changed"} : QStringList{"P1 changed", "P3 changed"};
+        uhr(f.spaeterUtc);
+        EXPECT_EQ(gesendet(Abschnitt(QString::fromUtf8(Exportiere(false)), QStringLiteral("ProjekteTabelle"))),
+                  erwartet);
+
+        Befehl(QStringLiteral("TesteVerbindung"));
+        Befehl(QStringLiteral("GlobalReset"), QStringLiteral("0"));
+        ASSERT_EQ(Befehl(QStringLiteral("AbgleichZeit"), QLatin1String(f.abgleich)), "<ZVX><AbgleichZeitOK></ZVX>");
+        const QString projekte = Befehl(QStringLiteral("GetProjekte"));
+        ASSERT_TRUE(projekte.startsWith(QStringLiteral("<ZVX>")) && projekte.endsWith(QStringLiteral("</ZVX>")));
+        EXPECT_EQ(gesendet(projekte.sliced(5, projekte.size() - 11)), erwartet);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -68,14 +69,36 @@ protected:
     // where a deletion is applied).
     QStringList Loeschungen();
 
-    // Values that hold the dialect's own markup (section tags, separators,
-    // the complete-file marker, character references) and characters that
-    // stand beside it.
-    static QStringList MarkupWerte();
+    // A value, and how it goes out in a text column and in a key or
+    // category column.
+    struct Wertfall {
+        QString wert;
+        QString text;
+        QString schluessel;
+    };
+    // Values that go out as stored: "<" and "&" before anything but a tag of
+    // the dialect or a reference its readers decode, and near misses of
+    // both. Values that go out with references: every tag that a reader of
+    // the dialect searches for, inside a value, as written, in small and in
+    // capital letters and with the long s and the Kelvin sign for its s and
+    // k; and the references a column's reader would decode.
+    static QList<Wertfall> Wertfaelle();
     // A creator, a category, an entry and a deletion (of a document: nothing
-    // is deleted where it is applied) for each value, the value in every text
+    // is deleted where it is applied) for each case, its value in every text
     // column, IDs and category levels included; changed on 1 December 2023.
-    void FuelleMitWerten(const QStringList& werte);
+    void FuelleMitWerten(const QList<Wertfall>& faelle);
+    // The rows of a row text as a peer reads them that keeps the values as
+    // they came: cut at the separators, found as a QString search finds them
+    // with letter case ignored, and nothing decoded.
+    static QList<QStringList> WieEmpfangen(const QString& zeilen);
+    // The text between a file's first "<name>" and "</name>", found so.
+    static QString Abschnitt(const QString& datei, const QString& name);
+    // Checks the row texts of the tables (as the Get commands or a file give
+    // them; a missing one is not checked) against the cases FuelleMitWerten
+    // wrote: every row with all its columns, each value as its case says it
+    // goes out.
+    static void PruefeWieEmpfangen(const QList<Wertfall>& faelle, const QString& ersteller, const QString& kategorien,
+                                   const QString& projekte, const std::optional<QString>& geloescht);
 
     static QDateTime NoDate() { return testzeilen::KeinDatum(); }
     static QDateTime At(int y, int m, int d, int h = 12, int mi = 0, int s = 0)
