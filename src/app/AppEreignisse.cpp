@@ -63,6 +63,18 @@ bool app::Event_UnhandledException(const std::exception* error, const QString& m
         return false;
     }
 
+    if (dbFehler && (dbFehler->LockWaitRanOut() || dbFehler->LostToConflict()) && DatenbankOffen() &&
+        !GlobaleDaten::Datenbank->InTransaction()) {
+        // Another installation was in the way (it held what the operation
+        // needed, or met it in a deadlock again and again): the operation's
+        // transaction is rolled back whole and the connection is sound. The
+        // user hears it in words, and the program goes on; an editor keeps
+        // what was typed.
+        Debug::SchreibeDebug(message);
+        fw::Seam().MessageBox(Debug::Ursache(*dbFehler));
+        return false;
+    }
+
     if (DatenbankOffen()) {
         fw::Connection& db = *GlobaleDaten::Datenbank;
         // Whatever the failed operation left half done is taken back before

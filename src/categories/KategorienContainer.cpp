@@ -252,28 +252,41 @@ void KategorienContainer::SpeichereNamen()
 
 // The new category and the copies of the subtree below the category chosen
 // on its level are one transaction: a failure leaves no half-copied subtree.
+// Another installation may have deleted the parent since the list was
+// filled: then nothing is stored, and the lists show what is left.
 void KategorienContainer::EinfuegeKategorie(int ebene)
 {
     const QString mutter = ebene == 1 ? Oben : GewaehlteNummer(ebene - 1);
     if (mutter.isEmpty())
         return; // no parent chosen: the button is disabled then
     const QString vorlage = GewaehlteNummer(ebene);
-    // The new row's key and ID and two for every copied row, taken before
-    // the transaction.
-    Hilfsroutinen::IDVorrat vorrat(2 + (vorlage.isEmpty() ? 0 : 2 * DBInterface::DBZaehleUnterkategorien(vorlage)));
-    fw::Transaction transaktion(DBInterface::Datenbank());
-    DBInterface::NeueKategorie neu;
-    neu.nummer = Hilfsroutinen::GetUniqueID();
-    if (!vorlage.isEmpty())
-        DBInterface::DBKopiereUnterkategorien(vorlage, neu.nummer);
-    neu.id = Hilfsroutinen::GetUniqueID();
-    neu.motherNummer = mutter;
-    neu.ebene = ebene;
-    neu.wert = GetNeuEintrag(ebene);
-    neu.geaendert = Hilfsroutinen::GetDatumHeute();
-    neu.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
-    DBInterface::DBInsKategorie(neu);
-    transaktion.Commit();
+    bool mutterDa = true;
+    DBInterface::DBWiederholt([&] {
+        // The new row's key and ID and two for every copied row, taken
+        // before the transaction.
+        Hilfsroutinen::IDVorrat vorrat(2 + (vorlage.isEmpty() ? 0 : 2 * DBInterface::DBZaehleUnterkategorien(vorlage)));
+        fw::Transaction transaktion(DBInterface::Datenbank());
+        mutterDa = DBInterface::DBHaeltKategorie(mutter);
+        if (!mutterDa)
+            return;
+        DBInterface::NeueKategorie neu;
+        neu.nummer = Hilfsroutinen::GetUniqueID();
+        if (!vorlage.isEmpty())
+            DBInterface::DBKopiereUnterkategorien(vorlage, neu.nummer);
+        neu.id = Hilfsroutinen::GetUniqueID();
+        neu.motherNummer = mutter;
+        neu.ebene = ebene;
+        neu.wert = GetNeuEintrag(ebene);
+        neu.geaendert = Hilfsroutinen::GetDatumHeute();
+        neu.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
+        DBInterface::DBInsKategorie(neu);
+        transaktion.Commit();
+    });
+    if (!mutterDa) {
+        ErstelleKategorienListe(ebene - 1);
+        fw::Seam().MessageBox(ResMutterGeloescht());
+        return;
+    }
 
     ErstelleKategorienListe(ebene);
     MarkiereNeuKategorie(ebene);

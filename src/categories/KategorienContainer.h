@@ -62,6 +62,11 @@ public:
             KategorienContainer, ResKategorieNichtEindeutig,
             "The category which you wanted to delete is not in the database once.\r\r"
             "Nothing was deleted.")
+        // The category a new one was to go below is gone (another
+        // installation deleted it): nothing was stored.
+        static ZOLVO_TEXT(KategorienContainer, ResMutterGeloescht,
+                          "This category has been deleted in the meantime, perhaps by another user.\r\r"
+                          "The new category could not be inserted.")
 
         // The controls of a level; none for a level outside 1 to 5. A list row
         // holds the category's name in its one column and its Nummer in the

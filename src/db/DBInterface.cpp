@@ -14,9 +14,11 @@ fw::Connection& Datenbank()
 
 namespace {
 
+// A plain read: on a server connection found broken outside a transaction
+// it may run again on a new session.
 fw::RowSet Select(const QString& sql, const fw::Params& params = {})
 {
-    return Datenbank().SQLSelect(sql, params);
+    return Datenbank().SQLSelect(sql, params, fw::RunAgain::Yes);
 }
 
 qint64 Delete(const QString& sql, const fw::Params& params = {})
@@ -134,8 +136,11 @@ fw::RowSet DBSelDokuMotherID(const QString& motherID)
 fw::RowSet DBSelDokuPfade(const QString& muster)
 {
     // lower() on both sides: PostgreSQL's LIKE heeds case, SQLite's does not.
+    // In the order of the row locks: the paths are written row by row.
+    const bool server = Datenbank().GetEngine() == fw::Connection::Engine::PostgreSQL;
     return Select(QStringLiteral("select ID, DateiPfadAbs from Dokumente where (lower(DateiPfadAbs) like lower(?) "
-                                 "escape '\\')"),
+                                 "escape '\\') order by ID") +
+                      (server ? QStringLiteral(" collate \"C\"") : QString()),
                   {muster});
 }
 
@@ -155,7 +160,7 @@ void DBSelProjekteAbgleich(const std::function<void(const fw::RowSet&)>& zeile)
         QStringLiteral("select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
                        "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, "
                        "Textfeld, Titel, Geaendert from Projekte order by Erstellt"),
-        {}, zeile);
+        {}, zeile, fw::RunAgain::Yes);
 }
 
 // ---------------------------------------------------------------- existence tests
@@ -290,21 +295,24 @@ fw::Connection& Server()
 
 } // namespace
 
-UniqueIDStand DBSperreUniqueID()
+UniqueIDStand DBSperreUniqueID(std::optional<fw::Transaction>& kurz)
 {
     fw::Connection& db = Server();
     // The lock and the read as two statements of one text, which the server
     // runs one after the other: the read takes its view of the tables only
     // once the lock is held. The text holds no value, only the lock's key.
-    const QString sperre =
-        db.InTransaction() ? QStringLiteral("pg_advisory_xact_lock(") : QStringLiteral("pg_advisory_lock(");
-    fw::RowSet rs = db.SQLSelect(
-        QStringLiteral("select ") + sperre + UniqueIDSperre +
+    const QString lesen =
+        QStringLiteral("select pg_advisory_xact_lock(") + UniqueIDSperre +
         QStringLiteral("); select (select count(*) from Voreinstellung where Feld = 'LastUniqueID' and Nummer = 1) "
                        "as Zeilen, (select max(Wert) from Voreinstellung where Feld = 'LastUniqueID' and Nummer = 1) "
                        "as Wert, (select Max( ID) from Eingearbeitet) as M1, (select Max( ID) from Geloescht) as M2, "
                        "(select Max( ID) from Projekte) as M3, (select Max( ID) from Kategorien) as M4, "
-                       "(select Max( ID) from Dokumente) as M5, (select Max( ID) from Ersteller) as M6"));
+                       "(select Max( ID) from Dokumente) as M5, (select Max( ID) from Ersteller) as M6");
+    fw::RowSet rs;
+    if (db.InTransaction())
+        rs = db.SQLSelect(lesen);
+    else
+        kurz.emplace(db, lesen, rs);
     UniqueIDStand stand;
     rs.MoveFirst();
     stand.zeilen = int(rs.Integer(QStringLiteral("Zeilen")));
@@ -324,11 +332,6 @@ void DBSpeichereUniqueID(const QString& wert, int zeilen)
         return;
     }
     DBSetzeVoreinstellung(db, QStringLiteral("LastUniqueID"), wert);
-}
-
-void DBGibUniqueIDFrei()
-{
-    Server().SQLSelect(QStringLiteral("select pg_advisory_unlock(") + UniqueIDSperre + QStringLiteral(")"));
 }
 
 void DBSetzeVoreinstellung(fw::Connection& conn, const QString& feld, const QString& wert)
@@ -444,7 +447,7 @@ void DBSelProjekteListe(const ProjektFilter& filter, const std::function<void(co
     QString sql;
     fw::Params params;
     ListeSQL(ListenSpalten, filter, sql, params);
-    Datenbank().SQLSelectEach(sql, params, zeile);
+    Datenbank().SQLSelectEach(sql, params, zeile, fw::RunAgain::Yes);
 }
 
 namespace {
@@ -536,7 +539,7 @@ const QString& TabellenName(const QString& tabelle)
 
 fw::RowSet DBSelTabelle(fw::Connection& conn, const QString& tabelle)
 {
-    return conn.SQLSelect(QStringLiteral("select * from ") + TabellenName(tabelle));
+    return conn.SQLSelect(QStringLiteral("select * from ") + TabellenName(tabelle), {}, fw::RunAgain::Yes);
 }
 
 void DBDelTabelle(fw::Connection& conn, const QString& tabelle)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 // One function per SQL statement on the open database
 // (GlobaleDaten::Datenbank). Every value is passed bound, so IDs, names and
@@ -99,11 +101,20 @@ QString DBKopiereProjekt(const QString& id);
 // deletion log. False, with nothing logged, when there was no entry to
 // delete (another installation deleted it meanwhile).
 bool DBLoescheProjekt(const QString& id);
+// The main list's Delete: the entries with their documents, each logged, in
+// one transaction of their own in the order of the row locks (Sperrfolge),
+// with the deletion log's IDs taken before it; run again after a deadlock
+// (DBWiederholt). How many entries went (those another installation deleted
+// meanwhile are passed over).
+qsizetype DBLoescheProjekte(const QStringList& ids);
 // Brings the entry's status dates to the stage of the main list's rule
 // (StatusDaten::ZurStufe, each "now" read as it is written) and stamps
 // Geaendert, also for a stage outside the rule. False when no entry has the
 // ID (also one deleted while the write waited for it).
 bool DBSetzeStatus(const QString& id, int stufe);
+// The main list's Set status for these entries, in one transaction of its
+// own in the order of the row locks; run again after a deadlock.
+void DBSetzeStatus(const QStringList& ids, int stufe);
 
 // A category's columns. A date without a valid day is stored as no value.
 struct NeueKategorie {
@@ -130,8 +141,9 @@ qsizetype DBZaehleUnterkategorien(const QString& quelle);
 // false when there is none (also one deleted while the write waited).
 bool DBUpdKategorieWert(const QString& nummer, const QString& wert);
 // Deletes the category with everything below it, deepest first, each row
-// with its row in the deletion log, in a transaction of its own. False, with
-// nothing deleted, unless exactly one category has the Nummer.
+// with its row in the deletion log, in a transaction of its own that first
+// locks all of them (DBSperreKategorieBaum); run again after a deadlock.
+// False, with nothing deleted, unless exactly one category has the Nummer.
 bool DBLoescheKategorie(const QString& nummer);
 
 // A creator's columns. A date without a valid day is stored as no value.
@@ -197,6 +209,61 @@ void DBDelGeloeschtAll();
 // No error check follows.
 void DBDelGeloeschtVor(const QDate& tag);
 
+// ---- several installations on one server
+//
+// Work that writes several rows runs in a transaction of its own through
+// DBWiederholt, and takes its row locks in one order (Sperrfolge): two
+// installations' transactions then never wait for each other crosswise, and
+// when they still meet (a program of another version, a tool on the server),
+// the loser runs again. A row inserted below a row that another installation
+// may delete (a category below its mother, a document below its entry)
+// first holds that row (DBHaeltKategorie, DBHaeltProjekt), so that it never
+// hangs below nothing. A wait for a lock ends after the connection's lock
+// time-out (fw::DatabaseError::LockWaitRanOut).
+
+// Runs work that writes in a transaction of its own (fw::Transaction, after
+// what must come before it, such as IDs taken ahead) once more when the
+// server ended that transaction as the loser of a deadlock or as a
+// serialization failure: the transaction was rolled back whole, and the same
+// work usually passes a moment later. At most four runs, each new one after
+// a short pause that grows and varies, so that two installations that met
+// do not meet again at once; then the error goes to the caller. Inside an
+// open transaction the work joins it and runs once: the failure has taken
+// the caller's work too, and only the outermost work can run again. What the
+// work does besides the database is done again with it.
+void DBWiederholt(const std::function<void()>& arbeit);
+
+// The order of row locks: table by table (Ersteller, Kategorien, Projekte,
+// then an entry's documents after the entry), and within a table by ID, in
+// the order of the IDs' UTF-8 bytes (the server's "C" collation, SQLite's
+// binary one). Rows new to the database and the deletion log's rows lock
+// nothing another installation waits for. Work that writes rows one by one
+// writes them in this order; work whose writes come in another order locks
+// them first (DBSperreZeilen).
+QStringList Sperrfolge(QStringList ids);
+// A table's place in that order; a table the program does not know comes
+// after the others.
+int SperrRang(const QString& tabelle);
+// Locks the existing rows of the program's table (Ersteller, Kategorien,
+// Projekte, Dokumente) with these IDs against other installations' writes
+// until the transaction ends, in the order above, a thousand IDs a
+// statement. Nothing on a local file, whose write lock covers the file.
+void DBSperreZeilen(const QString& tabelle, const QStringList& ids);
+// The same for every row of the table.
+void DBSperreTabelle(const QString& tabelle);
+// Locks the category with the Nummer and every row below it against other
+// installations until the transaction ends, in the order above, and once
+// more for rows added below it while this one waited: a category inserted
+// below one of them meanwhile is then deleted with them.
+void DBSperreKategorieBaum(const QString& nummer);
+// Whether a category has the Nummer ("Top", above level 1, always exists),
+// held against another installation's deletion until the transaction ends:
+// a category inserted below it in the same transaction never hangs below
+// nothing.
+bool DBHaeltKategorie(const QString& nummer);
+// The same for an entry, for documents written below it.
+bool DBHaeltProjekt(const QString& id);
+
 // ---- record IDs
 // The largest ID of one of the program's tables in text order, as text
 // (empty for an empty table).
@@ -212,15 +279,15 @@ struct UniqueIDStand {
 };
 // Takes the lock that serialises taking record IDs on a server, and reads
 // what lies under it, in one round trip: the read begins once the lock is
-// held, so it sees what the installation before has stored. Inside a
-// transaction the lock is held until the transaction ends; outside one until
-// DBGibUniqueIDFrei. A server database only.
-UniqueIDStand DBSperreUniqueID();
+// held, so it sees what the installation before has stored. The lock lives
+// as long as its transaction: outside one, the step's own short transaction
+// (kurz, begun with the lock and the read; fw::Connection::BeginShort),
+// which the caller commits once the counter is stored; inside one, the
+// caller's. A server database only.
+UniqueIDStand DBSperreUniqueID(std::optional<fw::Transaction>& kurz);
 // Stores the counter under the lock: the setting's one row changed, or (with
 // no row or several, as the stand said) the setting written anew.
 void DBSpeichereUniqueID(const QString& wert, int zeilen);
-// Gives up the lock taken outside a transaction.
-void DBGibUniqueIDFrei();
 
 // ---- settings rows of a database other than through the settings object
 // Sets the setting (feld, Nummer 1) on the connection's database: the

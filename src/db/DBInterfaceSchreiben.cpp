@@ -82,16 +82,11 @@ bool DBUpdProjekt(const NeuesProjekt& p)
     return rs.UpdateExisting();
 }
 
-QString DBKopiereProjekt(const QString& id)
+namespace {
+
+// The copy of the entry quelle under a new ID, with copies of its documents.
+QString KopiereProjekt(const fw::RowSet& quelle, const QString& id)
 {
-    fw::RowSet quelle = DBSelProjekteID(id);
-    // Deleted meanwhile by another installation: nothing to copy.
-    if (quelle.RecordCount() == 0)
-        return QString();
-    quelle.MoveFirst();
-    // The IDs of the copy and of its documents before the transaction.
-    Hilfsroutinen::IDVorrat vorrat(1 + DBSelDokuMotherID(id).RecordCount());
-    fw::Transaction transaktion(Datenbank());
     NeuesProjekt kopie;
     kopie.id = Hilfsroutinen::GetUniqueID();
     kopie.art = quelle.Integer(Spalte("Art"));
@@ -108,8 +103,27 @@ QString DBKopiereProjekt(const QString& id)
     kopie.eingearbeitet = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
     DBInsProjekt(kopie);
     Hilfsroutinen::KopiereDokumente(id, kopie.id);
-    transaktion.Commit();
     return kopie.id;
+}
+
+} // namespace
+
+QString DBKopiereProjekt(const QString& id)
+{
+    fw::RowSet quelle = DBSelProjekteID(id);
+    // Deleted meanwhile by another installation: nothing to copy.
+    if (quelle.RecordCount() == 0)
+        return QString();
+    quelle.MoveFirst();
+    QString neu;
+    DBWiederholt([&] {
+        // The IDs of the copy and of its documents before the transaction.
+        Hilfsroutinen::IDVorrat vorrat(1 + DBSelDokuMotherID(id).RecordCount());
+        fw::Transaction transaktion(Datenbank());
+        neu = KopiereProjekt(quelle, id);
+        transaktion.Commit();
+    });
+    return neu;
 }
 
 bool DBLoescheProjekt(const QString& id)
@@ -122,6 +136,33 @@ bool DBLoescheProjekt(const QString& id)
     if (geloescht)
         Hilfsroutinen::SetzeGeloescht(QStringLiteral("Projekte"), id);
     return geloescht;
+}
+
+qsizetype DBLoescheProjekte(const QStringList& ids)
+{
+    qsizetype geloescht = 0;
+    DBWiederholt([&] {
+        // The deletion log's IDs before the transaction, so the lock on the
+        // IDs is not held while the deletion waits for another
+        // installation's rows.
+        Hilfsroutinen::IDVorrat vorrat(ids.size());
+        fw::Transaction transaktion(Datenbank());
+        geloescht = 0;
+        for (const QString& id : Sperrfolge(ids))
+            geloescht += DBLoescheProjekt(id) ? 1 : 0;
+        transaktion.Commit();
+    });
+    return geloescht;
+}
+
+void DBSetzeStatus(const QStringList& ids, int stufe)
+{
+    DBWiederholt([&] {
+        fw::Transaction transaktion(Datenbank());
+        for (const QString& id : Sperrfolge(ids))
+            DBSetzeStatus(id, stufe);
+        transaktion.Commit();
+    });
 }
 
 bool DBSetzeStatus(const QString& id, int stufe)
@@ -270,15 +311,21 @@ bool DBLoescheKategorie(const QString& nummer)
     const QString id = rs.RecordCount() == 1 ? rs.Text(Spalte("ID")) : QString();
     if (id.isEmpty())
         return false;
-    // The deletion log's IDs are taken before the transaction, for the rows
-    // as they stand now: the lock on the IDs is not held while the rows are
-    // deleted.
-    Hilfsroutinen::IDVorrat vorrat(1 + DBZaehleUnterkategorien(nummer));
-    fw::Transaction transaktion(Datenbank());
-    QSet<QString> geloescht{id};
-    LoescheUnterkategorien(nummer, geloescht);
-    LoescheKategorieZeile(id);
-    transaktion.Commit();
+    DBWiederholt([&] {
+        // The deletion log's IDs are taken before the transaction, for the
+        // rows as they stand now: the lock on the IDs is not held while the
+        // rows are deleted.
+        Hilfsroutinen::IDVorrat vorrat(1 + DBZaehleUnterkategorien(nummer));
+        fw::Transaction transaktion(Datenbank());
+        // All of them locked first, in the order of the locks: the deletion
+        // goes deepest first, and a category inserted below one of them
+        // meanwhile goes with them.
+        DBSperreKategorieBaum(nummer);
+        QSet<QString> geloescht{id};
+        LoescheUnterkategorien(nummer, geloescht);
+        LoescheKategorieZeile(id);
+        transaktion.Commit();
+    });
     return true;
 }
 

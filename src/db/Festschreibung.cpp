@@ -36,8 +36,9 @@ Stand Beleg::Nach(const fw::DatabaseError& fehler) const
     // reached leaves the outcome open.
     try {
         for (int versuch = 0; versuch < Versuche; ++versuch) {
-            const QString stand = db_->SQLSelect(QStringLiteral("select txid_status(?) as Stand"), {transaktion_})
-                                      .Text(QStringLiteral("Stand"));
+            const QString stand =
+                db_->SQLSelect(QStringLiteral("select txid_status(?) as Stand"), {transaktion_}, fw::RunAgain::Yes)
+                    .Text(QStringLiteral("Stand"));
             if (stand == QLatin1String("committed"))
                 return Stand::Gespeichert;
             if (stand == QLatin1String("aborted"))

@@ -7,6 +7,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/Database.h"
+#include "platform/Transaction.h"
 
 #include <cmath>
 #include <functional>
@@ -48,36 +49,37 @@ IDVorrat* g_vorrat = nullptr;
 // One step on the counter of a server database, under its lock: the stored
 // counter is read with the largest keys of the six tables, neu says what to
 // store (nothing: store nothing) from the stored value and from the counter
-// reloaded as LadeUniqueID would, and the lock is given up once the store
-// is committed. Three round trips; inside a caller's transaction two, and
-// the lock (with the stored counter) stays with that transaction to its end,
-// or another installation could count on from a value it cannot see yet.
+// reloaded as LadeUniqueID would, and the lock goes with the step's short
+// transaction once the store is committed: three round trips, the lock and
+// the read with the begin, the store, the commit. Inside a caller's
+// transaction two, and the lock (with the stored counter) stays with that
+// transaction to its end, or another installation could count on from a
+// value it cannot see yet.
 void UnterSperre(const std::function<std::optional<double>(double gespeichert, double geladen)>& neu)
 {
-    fw::Connection& db = DBInterface::Datenbank();
-    const bool eigene = !db.InTransaction();
-    const DBInterface::UniqueIDStand stand = DBInterface::DBSperreUniqueID();
+    std::optional<fw::Transaction> kurz;
+    const DBInterface::UniqueIDStand stand = DBInterface::DBSperreUniqueID(kurz);
+    // A stored "_Leer_" is no number, and several rows count as none.
+    const double gespeichert = WertText::Zahl(stand.wert);
+    double geladen = GlobaleDaten::VorEin ? gespeichert : GlobaleDaten::LastUniqueID;
+    geladen = std::max(geladen, Seed());
+    for (const QString& maximum : stand.maxima)
+        Hebe(maximum, geladen);
+    if (const std::optional<double> wert = neu(gespeichert, geladen); wert && GlobaleDaten::VorEin)
+        DBInterface::DBSpeichereUniqueID(WertText::AusZahl(*wert), stand.zeilen);
+    if (!kurz)
+        return;
     try {
-        // A stored "_Leer_" is no number, and several rows count as none.
-        const double gespeichert = WertText::Zahl(stand.wert);
-        double geladen = GlobaleDaten::VorEin ? gespeichert : GlobaleDaten::LastUniqueID;
-        geladen = std::max(geladen, Seed());
-        for (const QString& maximum : stand.maxima)
-            Hebe(maximum, geladen);
-        if (const std::optional<double> wert = neu(gespeichert, geladen); wert && GlobaleDaten::VorEin)
-            DBInterface::DBSpeichereUniqueID(WertText::AusZahl(*wert), stand.zeilen);
-    } catch (...) {
-        if (eigene) {
-            try {
-                DBInterface::DBGibUniqueIDFrei();
-            } catch (const fw::DatabaseError&) {
-                // A connection that is gone has given the lock up with it.
-            }
-        }
+        kurz->Commit();
+    } catch (fw::DatabaseError& fehler) {
+        // A commit of the step whose answer never came: stored or not, the
+        // IDs are handed out to no one (at most a gap), so for the caller,
+        // whose own work has not begun, the step failed on a lost
+        // connection, not on a commit of its own.
+        if (fehler.CommitOutcomeUnknown())
+            fehler.MarkConnectionLost(false);
         throw;
     }
-    if (eigene)
-        DBInterface::DBGibUniqueIDFrei();
 }
 
 } // namespace

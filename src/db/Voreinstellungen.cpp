@@ -25,6 +25,10 @@ namespace {
 
 const QString SelectFeld = QStringLiteral("select * from Voreinstellung where (Feld = ?) and (Nummer = ?)");
 const QString DeleteFeld = QStringLiteral("Delete from Voreinstellung where (Feld = ?) and (Nummer = ?)");
+// Inserts the setting, or changes it where another installation has just
+// inserted it: no two writers of a missing setting fail each other.
+const QString SchreibeFeld = QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values (?, ?, ?) "
+                                            "on conflict (Feld, Nummer) do update set Wert = excluded.Wert");
 
 bool GleichOhneFall(const QString& a, const QString& b)
 {
@@ -130,6 +134,20 @@ void Voreinstellungen::PufferSchreibe(const QString& feld, qint64 nummer, const 
 void Voreinstellungen::ResetPuffer()
 {
     VorEinPuffer.clear();
+    schluesselGeprueft_ = nullptr;
+}
+
+bool Voreinstellungen::MitSchluessel(fw::Connection& db)
+{
+    if (schluesselGeprueft_ != &db) {
+        QStringList spalten = db.PrimaryKey(QStringLiteral("Voreinstellung"));
+        for (QString& spalte : spalten)
+            spalte = spalte.toLower();
+        spalten.sort();
+        mitSchluessel_ = spalten == QStringList{QStringLiteral("feld"), QStringLiteral("nummer")};
+        schluesselGeprueft_ = &db;
+    }
+    return mitSchluessel_;
 }
 
 bool Voreinstellungen::LadeFeld(const QString& feld, qint64 nummer, QString& wert)
@@ -154,7 +172,7 @@ bool Voreinstellungen::LadeFeld(const QString& feld, QString& wert)
 bool Voreinstellungen::LadeFeldAusTabelle(const QString& feld, qint64 nummer, QString& wert)
 {
     fw::Connection& db = DBInterface::Datenbank();
-    fw::RowSet rs = db.SQLSelect(SelectFeld, {feld, nummer});
+    fw::RowSet rs = db.SQLSelect(SelectFeld, {feld, nummer}, fw::RunAgain::Yes);
     if (rs.RecordCount() == 0) {
         PufferSchreibe(feld, nummer, GlobaleDaten::KeinEintrag());
         wert.clear();
@@ -187,12 +205,22 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     PufferSchreibe(feld, nummer, wert);
     const QString tabellenWert = wert.isEmpty() ? GlobaleDaten::LeerEintrag() : wert;
 
-    if (GlobaleDaten::IstServerDB())
+    // On a server other installations write the same settings at the same
+    // time (a default written the first time it is read): one statement
+    // writes the row whether or not another has just inserted it. A table
+    // without its key (none the program made) takes the former way, which
+    // also leaves one row where copies were. A local file has one writer.
+    const bool server = GlobaleDaten::IstServerDB();
+    const bool einStatement = server && db.GetEngine() == fw::Connection::Engine::PostgreSQL && MitSchluessel(db);
+    if (server && !einStatement)
         db.SQLExecute(DeleteFeld, {feld, nummer});
 
-    fw::RowSet rs = db.SQLSelect(SelectFeld, {feld, nummer});
+    fw::RowSet rs = einStatement ? fw::RowSet() : db.SQLSelect(SelectFeld, {feld, nummer});
     try {
-        if (rs.RecordCount() > 0) {
+        if (einStatement) {
+            Debug::SchreibeDebug(QStringLiteral("Insert SpeichereFeld(") + feld + QStringLiteral(")"));
+            db.SQLExecute(SchreibeFeld, {feld, nummer, tabellenWert});
+        } else if (rs.RecordCount() > 0) {
             Debug::SchreibeDebug(QStringLiteral("Schreibe SpeichereFeld(") + feld + QStringLiteral(")"));
             rs.MoveFirst();
             rs.Edit();

@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QString>
 
+namespace fw {
+class Connection;
+}
+
 // The program's settings: the table Voreinstellung of the open database
 // behind an in-memory buffer, the typed settings read and written through
 // it, the window state, and the binary preference file that names the
@@ -134,7 +138,13 @@ private:
     bool IsPapierformatOK(const QString& setup);
     QString ErgaenzeScreenSize();
 
+    // Whether the server's settings table has its key on Feld and Nummer,
+    // which a write in one statement needs; asked once per connection.
+    bool MitSchluessel(fw::Connection& db);
+
     // Buffer key (sub-key with three digits, then the key) -> value as last
     // read or written, or the absence marker.
     QHash<QString, QString> VorEinPuffer;
+    const fw::Connection* schluesselGeprueft_ = nullptr;
+    bool mitSchluessel_ = false;
 };

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -316,7 +317,19 @@ void DokuControl::SchreibeListe()
 {
     const Liste* liste = ui_.HauptListe;
     const int n = liste->ListCount();
-    for (int i = 0; i < n; ++i) {
+    // The rows by ID, the deleted ones among them (-1): written in the order
+    // of the row locks.
+    QHash<QString, int> zeilen;
+    for (const QString& id : loeschListe_)
+        zeilen.insert(id, -1);
+    for (int i = 0; i < n; ++i)
+        zeilen.insert(liste->Cell(i, SpID), i);
+    for (const QString& id : DBInterface::Sperrfolge(zeilen.keys())) {
+        const int i = zeilen.value(id);
+        if (i < 0) {
+            DBInterface::DBDelDokuID(id);
+            continue;
+        }
         auto zelle = [&](int spalte) { return liste->Cell(i, spalte); };
         DBInterface::NeuesDokument d;
         d.id = zelle(SpID);
@@ -330,8 +343,6 @@ void DokuControl::SchreibeListe()
         d.textStyled = zelle(SpTextStyled);
         DBInterface::DBSchreibeDoku(d, liste->CellCheck(i, SpGeaendert));
     }
-    for (const QString& id : loeschListe_)
-        DBInterface::DBDelDokuID(id);
 }
 
 void DokuControl::Loesche()

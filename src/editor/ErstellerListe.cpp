@@ -10,8 +10,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QScreen>
+
+#include <optional>
 
 const fw::WindowLayout<ErstellerListe::Ui> ErstellerListe::Layout{
     .key = "ErstellerListe",
@@ -158,23 +161,38 @@ void ErstellerListe::OK_Action()
 
 bool ErstellerListe::Schreibe()
 {
-    // The deletion log's IDs before the transaction.
-    Hilfsroutinen::IDVorrat vorrat(loeschListe_.size());
-    fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-    // Another installation may have given an entry one of these creators
-    // since Delete was pressed: then nothing is written.
-    for (const QString& id : loeschListe_) {
-        if (DBInterface::DBAvailProjekteErsteller(id))
-            return false;
-    }
+    // The list's creators by ID, and the deleted ones among them: all rows
+    // are written in the order of the row locks.
+    QHash<QString, std::optional<QString>> namen;
     for (const QString& id : loeschListe_)
-        DBInterface::DBLoescheErsteller(id);
+        namen.insert(id, std::nullopt);
     const fw::ListBox* liste = ui_.Hauptliste;
     const int anzahl = liste->ListCount();
     for (int zeile = 0; zeile < anzahl; ++zeile)
-        DBInterface::DBSchreibeErsteller(liste->Cell(zeile, 1), liste->Cell(zeile, 0));
-    transaktion.Commit();
-    return true;
+        namen.insert(liste->Cell(zeile, 1), liste->Cell(zeile, 0));
+    const QStringList folge = DBInterface::Sperrfolge(namen.keys());
+    bool geschrieben = false;
+    DBInterface::DBWiederholt([&] {
+        // The deletion log's IDs before the transaction.
+        Hilfsroutinen::IDVorrat vorrat(loeschListe_.size());
+        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+        // Another installation may have given an entry one of these creators
+        // since Delete was pressed: then nothing is written.
+        geschrieben = false;
+        for (const QString& id : loeschListe_) {
+            if (DBInterface::DBAvailProjekteErsteller(id))
+                return;
+        }
+        for (const QString& id : folge) {
+            if (const std::optional<QString>& name = namen.value(id))
+                DBInterface::DBSchreibeErsteller(id, *name);
+            else
+                DBInterface::DBLoescheErsteller(id);
+        }
+        transaktion.Commit();
+        geschrieben = true;
+    });
+    return geschrieben;
 }
 
 void ErstellerListe::EditUebernehmen()

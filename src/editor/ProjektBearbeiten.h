@@ -265,7 +265,8 @@ private:
     std::optional<bool> Vergleiche();
     // False when the entry is gone (the user has been told): the step stays.
     bool AenderungenSichern();
-    void DokumenteSichern();
+    // False when the entry is gone: nothing was written.
+    bool DokumenteSichern();
     // Both before a step; false when the database refused them (Gesichert):
     // the step does not happen and the window keeps what was typed.
     bool SchrittSichern();

@@ -135,14 +135,21 @@ bool ProjektBearbeiten::AenderungenSichern()
     return true;
 }
 
-// The documents go with every step, but never under an entry that is gone;
-// all of them or, when one write fails, none.
-void ProjektBearbeiten::DokumenteSichern()
+// The documents go with every step, but never under an entry that is gone:
+// the entry is held against another installation's deletion while they are
+// written. All of them or, when one write fails, none. False when the entry
+// is gone.
+bool ProjektBearbeiten::DokumenteSichern()
 {
-    fw::Transaction transaktion(DBInterface::Datenbank());
-    if (DBInterface::DBAvailProjekteID(projektID_))
-        ui_.Dokumente->SchreibeListe();
-    transaktion.Commit();
+    bool da = false;
+    DBInterface::DBWiederholt([&] {
+        fw::Transaction transaktion(DBInterface::Datenbank());
+        da = DBInterface::DBHaeltProjekt(projektID_);
+        if (da)
+            ui_.Dokumente->SchreibeListe();
+        transaktion.Commit();
+    });
+    return da;
 }
 
 bool ProjektBearbeiten::SchrittSichern()
@@ -150,7 +157,12 @@ bool ProjektBearbeiten::SchrittSichern()
     return Gesichert([this] {
         if (!AenderungenSichern())
             return false;
-        DokumenteSichern();
+        // Deleted by another installation while the documents waited for
+        // it: as when the step found it gone.
+        if (!DokumenteSichern()) {
+            fw::Seam().MessageBox(ResProjektGeloescht());
+            return false;
+        }
         return true;
     });
 }

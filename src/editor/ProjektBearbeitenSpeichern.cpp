@@ -88,10 +88,14 @@ bool ProjektBearbeiten::Festschreiben(const std::function<bool()>& schreibe)
     Festschreibung::Beleg beleg;
     bool geschrieben = false;
     try {
-        fw::Transaction transaktion(Db());
-        beleg = Festschreibung::Beleg(Db());
-        geschrieben = schreibe();
-        transaktion.Commit();
+        // Run again when another installation's transaction met it in a
+        // deadlock.
+        DBInterface::DBWiederholt([&] {
+            fw::Transaction transaktion(Db());
+            beleg = Festschreibung::Beleg(Db());
+            geschrieben = schreibe();
+            transaktion.Commit();
+        });
     } catch (const fw::DatabaseError& fehler) {
         const Festschreibung::Stand stand = beleg.Nach(fehler);
         if (stand != Festschreibung::Stand::Gespeichert) {

@@ -129,6 +129,11 @@ void MeldeAbgelehnt(const QString& text, const fw::DatabaseError& error)
 
 QString Ursache(const fw::DatabaseError& error)
 {
+    // Another installation in the way: in words, not the server's.
+    if (error.LockWaitRanOut())
+        return StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt());
+    if (error.LostToConflict())
+        return StringUtils::ErsetzeText(Resourcen::ResZugleichGeaendert());
     if (!error.ConnectionLost())
         return fw::Cause(error);
     const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());

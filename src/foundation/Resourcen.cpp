@@ -20,6 +20,12 @@ ZOLVO_TEXT(Resourcen, ResDatumsStati, "\rOpen\rDone")
 ZOLVO_TEXT(Resourcen, ResFehlerDBServer,
            "Error connecting Server\r\rIt is not possible to connect to the server:\r\r    DatabaseName: ^1\r    Host: "
            "^2\r    Port: ^3\r    UserName: ^4\r    Password: ^5")
+ZOLVO_TEXT(Resourcen, ResAndereInstallationHaelt,
+           "Another installation of ^P holds the database and has not let go of it for a while.\r\rNothing was "
+           "changed. Please try again later.")
+ZOLVO_TEXT(Resourcen, ResZugleichGeaendert,
+           "Another installation of ^P changed the same data at the same moment.\r\rNothing was changed. Please "
+           "try again.")
 ZOLVO_TEXT(Resourcen, ResErsteller, "Creator:")
 ZOLVO_TEXT(Resourcen, ResOK, "OK")
 ZOLVO_TEXT(Resourcen, ResPixel, "Pixel")

@@ -19,6 +19,12 @@ QString ResDokumentiertDP();
 QString ResGetestetDP();
 QString ResDatumsStati();
 QString ResFehlerDBServer();
+// Another installation held what a statement needed for longer than the
+// lock time-out: nothing was changed.
+QString ResAndereInstallationHaelt();
+// Another installation's work met this one's again and again: nothing was
+// changed.
+QString ResZugleichGeaendert();
 QString ResErsteller();
 QString ResOK();
 QString ResPixel();

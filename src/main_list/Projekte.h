@@ -188,6 +188,7 @@ private:
     void Einfuege();
     void Aendere();
     void Kopiere();
+    QStringList GewaehlteIDs() const;
     void Loesche();
     void SetzeDatum(int stufe);
     void DatumSetzen_Open();

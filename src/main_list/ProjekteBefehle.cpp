@@ -6,11 +6,8 @@
 #include "main_list/Projekte.h"
 
 #include "db/DBInterface.h"
-#include "db/UniqueID.h"
 #include "foundation/Debug.h"
-#include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
-#include "platform/Transaction.h"
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -77,33 +74,28 @@ void Projekte::Kopiere()
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
-// The question comes before the transaction: nothing that the event loop
-// serves meanwhile can join or end it. The windows are refreshed only once
-// the deletions are committed.
-//
-// Other installations may delete some of the same entries at the same time,
-// from a list sorted otherwise: the entries go in the order of their IDs, so
-// that two such deletions never wait for each other crosswise. The deletion
-// log's IDs are taken before the transaction, so the lock on the IDs is not
-// held while the deletion waits for another installation's rows.
-void Projekte::Loesche()
+// The IDs of the selected rows.
+QStringList Projekte::GewaehlteIDs() const
 {
-    if (!DialogHilfsroutinen::HazardLoeschen())
-        return;
-    fw::ListBox* liste = ui_.Hauptliste;
+    const fw::ListBox* liste = ui_.Hauptliste;
     QStringList ids;
     for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
         if (liste->Selected(zeile))
             ids << GetID(zeile);
     }
-    ids.sort();
-    {
-        Hilfsroutinen::IDVorrat vorrat(ids.size());
-        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-        for (const QString& id : ids)
-            DBInterface::DBLoescheProjekt(id);
-        transaktion.Commit();
-    }
+    return ids;
+}
+
+// The question comes before the transaction: nothing that the event loop
+// serves meanwhile can join or end it. The windows are refreshed only once
+// the deletions are committed. Other installations may delete or change
+// some of the same entries at the same time, from a list sorted otherwise:
+// the database layer goes through them in the order of the row locks.
+void Projekte::Loesche()
+{
+    if (!DialogHilfsroutinen::HazardLoeschen())
+        return;
+    DBInterface::DBLoescheProjekte(GewaehlteIDs());
     Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
 }
 
@@ -112,15 +104,7 @@ void Projekte::Loesche()
 // passed over.
 void Projekte::SetzeDatum(int stufe)
 {
-    fw::ListBox* liste = ui_.Hauptliste;
-    {
-        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-        for (int zeile = liste->ListCount() - 1; zeile >= 0; --zeile) {
-            if (liste->Selected(zeile))
-                DBInterface::DBSetzeStatus(GetID(zeile), stufe);
-        }
-        transaktion.Commit();
-    }
+    DBInterface::DBSetzeStatus(GewaehlteIDs(), stufe);
     ErstelleListe();
 }
 

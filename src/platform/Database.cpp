@@ -389,7 +389,7 @@ void Connection::Fail(int code, const QString& message, const QString& sql)
     throw DatabaseError(code, message, sql);
 }
 
-Connection::Result Connection::Exec(const QString& sql, const Params& params)
+Connection::Result Connection::Exec(const QString& sql, const Params& params, RunAgain again)
 {
     // A table made, dropped or altered (an upgrade rebuilds tables with other
     // keys), or a transaction that took such a change back, may leave a cached
@@ -397,10 +397,10 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params)
     if (!primaryKeys_.isEmpty() && ChangesSchema(sql))
         primaryKeys_.clear();
     ++statements_;
-    // A statement that changes nothing may find the connection broken and
-    // run again on a new one, once, where no transaction of the program is
-    // open or lost.
-    bool nochmal = depth_ == 0 && lostSerial_ == 0 && ChangesNothing(sql);
+    // A statement that its caller says may run again may find the
+    // connection broken and run again on a new one, once, where no
+    // transaction of the program is open or lost.
+    bool nochmal = depth_ == 0 && lostSerial_ == 0 && again == RunAgain::Yes;
     if (nochmal && Lost()) {
         nochmal = false;
         MakeAnew(sql);
@@ -439,9 +439,9 @@ qint64 Connection::SQLExecute(const QString& sql, const Params& params)
     return Exec(sql, params).changed;
 }
 
-RowSet Connection::SQLSelect(const QString& sql, const Params& params)
+RowSet Connection::SQLSelect(const QString& sql, const Params& params, RunAgain again)
 {
-    Result r = Exec(sql, params);
+    Result r = Exec(sql, params, again);
     RowSet rs;
     rs.conn_ = this;
     rs.sql_ = sql;
@@ -451,7 +451,7 @@ RowSet Connection::SQLSelect(const QString& sql, const Params& params)
 }
 
 void Connection::SQLSelectEach(const QString& sql, const Params& params,
-                               const std::function<void(const RowSet& row)>& fn)
+                               const std::function<void(const RowSet& row)>& fn, RunAgain again)
 {
     RowSet rs;
     rs.sql_ = sql;
@@ -465,7 +465,7 @@ void Connection::SQLSelectEach(const QString& sql, const Params& params,
     };
     rowSink_ = &sink;
     try {
-        Exec(sql, params);
+        Exec(sql, params, again);
     } catch (...) {
         rowSink_ = nullptr;
         throw;
@@ -583,10 +583,40 @@ RowSet Connection::FieldSchema(const QString& table)
 void Connection::Begin()
 {
     if (depth_ == 0) {
-        Exec(QStringLiteral("BEGIN TRANSACTION"), {});
+        Exec(QStringLiteral("BEGIN TRANSACTION"), {}, RunAgain::Yes);
         ++serial_;
     }
     ++depth_;
+}
+
+RowSet Connection::BeginShort(const QString& select)
+{
+    if (depth_ > 0) {
+        ++depth_;
+        return SQLSelect(select);
+    }
+    // The begin, the session's settings for a short transaction and the
+    // read change nothing a new session would have to know of: the whole
+    // text may run again.
+    RowSet rows;
+    try {
+        rows =
+            SQLSelect(QStringLiteral("BEGIN TRANSACTION; ") + ShortTransactionSettings() + select, {}, RunAgain::Yes);
+    } catch (const DatabaseError&) {
+        // The begin ran before the read failed: its transaction ends here,
+        // where the session is still there to end it.
+        if (!Lost()) {
+            try {
+                Run(QStringLiteral("ROLLBACK"), {});
+            } catch (const DatabaseError&) {
+                // Nothing was open after all.
+            }
+        }
+        throw;
+    }
+    ++serial_;
+    depth_ = 1;
+    return rows;
 }
 
 bool Connection::Commit()
@@ -814,16 +844,6 @@ bool BindsAsNull(const QVariant& value)
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values)
 {
     return QStringLiteral("The statement has %1 placeholders but %2 values were given").arg(placeholders).arg(values);
-}
-
-bool ChangesNothing(QStringView sql)
-{
-    const QStringView text = sql.trimmed();
-    const auto beginnt = [&text](QLatin1String wort) {
-        return text.size() >= wort.size() && text.left(wort.size()).compare(wort, Qt::CaseInsensitive) == 0 &&
-               (text.size() == wort.size() || !text[wort.size()].isLetterOrNumber());
-    };
-    return beginnt(QLatin1String("select")) || beginnt(QLatin1String("begin"));
 }
 
 bool MayChangeSchema(QStringView sql)

@@ -12,10 +12,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+struct pg_result;
 
 namespace fw {
 
@@ -167,13 +169,22 @@ private:
     QHash<int, QVariant> changes_;
 };
 
+// Whether a statement may run again on a new session when it finds the
+// server connection broken. Only the caller can tell, never the statement's
+// text: a read that takes a lock, or calls a function that changes
+// something (nextval, setval, a lock the session keeps), may have done that
+// before the connection broke, and would do it twice. The database layer
+// (src/db) says Yes for the plain reads it runs; the begin of a transaction
+// is harmless and always may. Everything else says No, writes above all.
+enum class RunAgain { No, Yes };
+
 // One open database: a local SQLite file or a PostgreSQL server database.
 // Every failed statement, row write or commit throws DatabaseError and also
 // leaves its code and message as the connection's last error.
 //
 // A server connection that broke (the server restarted, the network went
-// away) is made anew once by the next statement that changes nothing (a
-// select, the begin of a transaction) while no transaction is open, and that
+// away, the server fell silent) is made anew once by the next statement that
+// may run again (RunAgain::Yes) while no transaction is open, and that
 // statement runs on it; its failure is the lost connection then. Any other
 // statement fails on a broken connection, marked ConnectionLost: it may have
 // run before the connection broke, or count on the session that went with
@@ -193,11 +204,12 @@ public:
 
     // The number of rows the statement inserted, changed or deleted.
     qint64 SQLExecute(const QString& sql, const Params& params = {});
-    RowSet SQLSelect(const QString& sql, const Params& params = {});
+    RowSet SQLSelect(const QString& sql, const Params& params = {}, RunAgain again = RunAgain::No);
     // Runs a select and hands its rows to fn one at a time, in order, without
     // keeping them all: for reading a large table once. The row set fn gets
     // holds just that row and cannot be edited.
-    void SQLSelectEach(const QString& sql, const Params& params, const std::function<void(const RowSet& row)>& fn);
+    void SQLSelectEach(const QString& sql, const Params& params, const std::function<void(const RowSet& row)>& fn,
+                       RunAgain again = RunAgain::No);
     void InsertRecord(const QString& table, const DatabaseRecord& record);
 
     // Tables in the database and the column listing of one table: a row set
@@ -214,6 +226,14 @@ public:
     // Code opens transactions and savepoints through fw::Transaction and
     // fw::Savepoint (platform/Transaction.h), which pair these calls.
     void Begin();
+    // Begins a short transaction of the program's own whose first statement
+    // is a read without bound values, in one round trip to the server, and
+    // gives the read's rows. A server ends the session of a connection that
+    // sits idle inside it for longer than a few seconds, so that what it
+    // locked goes with a holder that froze (a laptop suspended between two
+    // statements) instead of keeping everyone else waiting. Inside an open
+    // transaction it joins it and only reads. fw::Transaction pairs it.
+    RowSet BeginShort(const QString& select);
     // False when no transaction is open (nothing is done then).
     bool Commit();
     void Rollback();
@@ -259,6 +279,9 @@ protected:
     // Makes the broken connection anew, with the settings of the session;
     // false, with the error kept, when the server cannot be reached.
     virtual bool Reconnect() { return false; }
+    // What a short transaction (BeginShort) sets after its begin, as
+    // statements ending in "; ", or nothing.
+    virtual QString ShortTransactionSettings() const { return QString(); }
 
     struct Result {
         QStringList names;
@@ -276,7 +299,7 @@ protected:
     virtual QString NullSafeEquals() const = 0; // "IS" or "IS NOT DISTINCT FROM"
     virtual QString Placeholder(int n) const = 0;
 
-    Result Exec(const QString& sql, const Params& params);
+    Result Exec(const QString& sql, const Params& params, RunAgain again = RunAgain::No);
     // Engines hand every row of a select here, after the column names.
     void AddRow(Result& result, QVector<QVariant>&& row);
     // The engine connection is gone: so is its transaction, and the next
@@ -335,11 +358,6 @@ bool BindsAsNull(const QVariant& value);
 
 // Message of a statement whose bound values do not match its placeholders.
 QString PlaceholderMismatch(qsizetype placeholders, qsizetype values);
-
-// Whether a statement changes nothing, whatever it reads: a select or the
-// begin of a transaction, by its first word. Run on a new session it does
-// what it would have done on the broken one.
-bool ChangesNothing(QStringView sql);
 
 // Whether a statement's text holds one of the words create, drop, alter or
 // rollback: it may change a table's columns or keys then.
@@ -412,18 +430,45 @@ struct ServerParams {
     QString password; // never logged or shown
 };
 
-// How long a server connection waits before it counts as broken. A path
-// that went dead fails a statement within about half a minute: TCP
-// keepalives while the connection waits for an answer, and a limit on data
-// the server does not acknowledge. A statement itself has no time limit:
-// long work on a server that answers is never cut. A keepalive or user
-// time-out of 0 leaves the system's default (hours on Linux).
+// How long a server connection waits before it counts as broken, and for
+// how long it waits for a lock. A path that went dead fails a statement
+// within about half a minute: TCP keepalives while the connection waits for
+// an answer, and a limit on data the server does not acknowledge; a relay
+// between (a tunnel, a pooler, a proxy) that stops passing anything on but
+// answers the keepalives itself is caught by the ceiling on silence. A
+// statement itself has no time limit but that ceiling: work on a server that
+// answers within it is never cut. Making the connection anew adds up to the
+// connect time-out. A value of 0 leaves the system's or the server's default
+// (for keepalives and the user time-out hours on Linux; no limit for locks,
+// idle transactions and silence).
 struct ServerTimeouts {
     int connectSeconds = 10;
     int keepalivesIdleSeconds = 10;
     int keepalivesIntervalSeconds = 5;
     int keepalivesCount = 3;
     int userTimeoutMilliseconds = 30000;
+    // The longest wait for a lock (a row another installation writes, the
+    // lock on the record IDs): the statement then fails, LockWaitRanOut.
+    int lockTimeoutMilliseconds = 30000;
+    // How long a short transaction (Connection::BeginShort) may sit idle
+    // before the server ends its session: well below the lock time-out, so
+    // that the others' waits for what it holds end with the frozen holder.
+    int shortIdleMilliseconds = 10000;
+    // The longest the server may send nothing while the program waits for
+    // its answer: beyond what a wait for a lock takes with its time-out, so
+    // that only a server or path that fell silent reaches it. The connection
+    // then counts as broken.
+    int silenceMilliseconds = 60000;
+};
+
+// The server connection's test seams, all in one place: the tests set them,
+// the program never does. They are read when a connection is made, never for
+// each statement.
+struct PostgreSQLForTests {
+    // Time-outs for the connections made from now on, in place of the
+    // program's ServerTimeouts{}: short ones end a dead path, a held lock or
+    // a silent relay within seconds.
+    static std::optional<ServerTimeouts> timeouts;
 };
 
 class PostgreSQLConnection : public Connection {
@@ -439,20 +484,19 @@ public:
     QStringList PrimaryKey(const QString& table) override;
 
     const ServerParams& Server() const { return params_; }
-
-    // The time-outs of connections made from now on; tests change them.
-    static const ServerTimeouts& Timeouts();
-    static void SetTimeouts(const ServerTimeouts& timeouts);
+    // The time-outs the connection was made with.
+    const ServerTimeouts& Timeouts() const { return zeiten_; }
 
     // Sets what the program relies on in every session: UTF-8 texts, ISO
-    // dates, and read committed as the level of its transactions. Run after
-    // every connect, and again after a connection was made anew; false, with
-    // the error kept, when the server refused it.
+    // dates, read committed as the level of its transactions, and the lock
+    // time-out. Run after every connect, and again after a connection was
+    // made anew; false, with the error kept, when the server refused it.
     bool ApplySessionSettings();
 
 protected:
     bool Lost() const override;
     bool Reconnect() override;
+    QString ShortTransactionSettings() const override;
     Result Run(const QString& sql, const Params& params) override;
     QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
     QString NullSafeEquals() const override { return QStringLiteral("IS NOT DISTINCT FROM"); }
@@ -462,8 +506,17 @@ private:
     // The name of the server's prepared statement for an insert's text, made
     // on its first run; empty when the statement is run unprepared.
     QByteArray Vorbereitet(const QByteArray& text, int count, const QString& sql);
+    // Hands the statement libpq has queued to the server and waits for its
+    // results; the last one, as PQexec gives it (none when the connection
+    // broke). A server silent for longer than the ceiling fails it.
+    pg_result* Antwort(const QString& sql);
+    // Waits until the socket is ready for the events; false when nothing
+    // came within the ceiling on silence.
+    bool Bereit(short ereignisse) const;
+    [[noreturn]] void Verstummt(const QString& sql);
 
     ServerParams params_;
+    ServerTimeouts zeiten_;
     pg_conn* conn_ = nullptr;
     // An insert runs again and again with other values (a copy, an import):
     // the server parses and plans its text once. Inserts have no result
@@ -475,6 +528,10 @@ private:
     // A reset reached the server but the session's settings failed: the
     // session is not one the program can work on, and counts as broken.
     bool ohneEinstellungen_ = false;
+    // The server sent nothing for longer than the ceiling while the program
+    // waited for its answer: the session may still be busy or gone, and
+    // nothing more is sent on it.
+    bool stumm_ = false;
 };
 
 } // namespace fw

@@ -47,6 +47,14 @@ public:
     bool CommitOutcomeUnknown() const { return lost_ == Lost::DuringCommit; }
     void MarkConnectionLost(bool duringCommit) { lost_ = duringCommit ? Lost::DuringCommit : Lost::Connection; }
 
+    // The server rolled the whole transaction back because it met another
+    // one: the loser of a deadlock, or a serialization failure. Nothing of it
+    // remains, and the same work usually passes when it runs again.
+    bool LostToConflict() const { return sqlState_ == QLatin1String("40P01") || sqlState_ == QLatin1String("40001"); }
+    // A wait for a lock ran out (the connection's lock time-out): another
+    // installation holds what the statement needed, and has for a while.
+    bool LockWaitRanOut() const { return sqlState_ == QLatin1String("55P03"); }
+
 private:
     enum class Lost { No, Connection, DuringCommit };
     int code_;

@@ -2,6 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -114,21 +118,11 @@ QVariant Cell(PGresult* r, int row, int col)
     }
 }
 
-ServerTimeouts g_timeouts;
-
 } // namespace
 
+std::optional<ServerTimeouts> PostgreSQLForTests::timeouts;
+
 PostgreSQLConnection::PostgreSQLConnection(const ServerParams& params) : params_(params) {}
-
-const ServerTimeouts& PostgreSQLConnection::Timeouts()
-{
-    return g_timeouts;
-}
-
-void PostgreSQLConnection::SetTimeouts(const ServerTimeouts& timeouts)
-{
-    g_timeouts = timeouts;
-}
 
 PostgreSQLConnection::~PostgreSQLConnection()
 {
@@ -142,7 +136,8 @@ bool PostgreSQLConnection::Connect()
                      db = params_.database.toUtf8(), user = params_.user.toUtf8(), password = params_.password.toUtf8();
     // A reset (PQreset) connects again with the same values. A time-out of
     // 0 is left to the system's default.
-    const ServerTimeouts& t = g_timeouts;
+    zeiten_ = PostgreSQLForTests::timeouts.value_or(ServerTimeouts{});
+    const ServerTimeouts& t = zeiten_;
     std::vector<std::pair<const char*, QByteArray>> werte = {{"host", host},
                                                              {"port", port},
                                                              {"dbname", db},
@@ -175,6 +170,9 @@ bool PostgreSQLConnection::Connect()
     }
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
+    // Statements are sent and answered without blocking, so that a wait
+    // for the server has the ceiling on silence.
+    PQsetnonblocking(conn, 1);
     conn_ = conn;
     if (!ApplySessionSettings()) {
         PQfinish(conn_);
@@ -191,9 +189,20 @@ bool PostgreSQLConnection::ApplySessionSettings()
     // transactions are written for read committed: a server whose default
     // is repeatable read or serializable would refuse a save that meets
     // another installation's change ("could not serialize access") where
-    // read committed waits for it and goes on.
-    PgResult res(PQexec(conn_, "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
-                               "SET default_transaction_isolation TO 'read committed'"));
+    // read committed waits for it and goes on. A wait for a lock that
+    // another installation holds ends (the text holds only the program's own
+    // number).
+    const QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
+                            "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO " +
+                            QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds));
+    PgResult res;
+    try {
+        if (PQsendQuery(conn_, text.constData()))
+            res.reset(Antwort(QString()));
+    } catch (const DatabaseError& e) {
+        SetError(PgErrorCode, e.Message());
+        return false;
+    }
     if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
         return true;
     SetError(PgErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
@@ -209,6 +218,7 @@ void PostgreSQLConnection::Close()
     }
     vorbereitet_.clear();
     ohneEinstellungen_ = false;
+    stumm_ = false;
     Closed();
 }
 
@@ -222,7 +232,9 @@ QByteArray PostgreSQLConnection::Vorbereitet(const QByteArray& text, int count, 
     const QByteArray name = "zolvo_insert_" + QByteArray::number(++vorbereitetNummer_);
     // A text the server refuses fails here as it would have run unprepared:
     // the same message, the same transaction state.
-    PgResult res(PQprepare(conn_, name.constData(), text.constData(), count, nullptr));
+    if (!PQsendPrepare(conn_, name.constData(), text.constData(), count, nullptr))
+        Fehler(conn_, nullptr, sql);
+    PgResult res(Antwort(sql));
     if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK)
         Fehler(conn_, res.get(), sql);
     vorbereitet_.insert(text, name);
@@ -231,43 +243,120 @@ QByteArray PostgreSQLConnection::Vorbereitet(const QByteArray& text, int count, 
 
 bool PostgreSQLConnection::IsConnected() const
 {
-    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+    return conn_ && !stumm_ && PQstatus(conn_) == CONNECTION_OK;
 }
 
 bool PostgreSQLConnection::Lost() const
 {
-    return conn_ && (ohneEinstellungen_ || PQstatus(conn_) == CONNECTION_BAD);
+    return conn_ && (stumm_ || ohneEinstellungen_ || PQstatus(conn_) == CONNECTION_BAD);
 }
 
 bool PostgreSQLConnection::Reconnect()
 {
     // The server's prepared statements went with the session. A reset
-    // connects with the values of the first connect, time-outs included.
+    // connects with the values of the first connect, time-outs included,
+    // and leaves a silent session behind.
     vorbereitet_.clear();
+    stumm_ = false;
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         SetError(PgErrorCode, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
         return false;
     }
+    PQsetnonblocking(conn_, 1);
     ohneEinstellungen_ = !ApplySessionSettings();
     return !ohneEinstellungen_;
+}
+
+QString PostgreSQLConnection::ShortTransactionSettings() const
+{
+    // Only the program's own number goes into the text.
+    if (zeiten_.shortIdleMilliseconds <= 0)
+        return QString();
+    return QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = %1; ").arg(zeiten_.shortIdleMilliseconds);
+}
+
+bool PostgreSQLConnection::Bereit(short ereignisse) const
+{
+    pollfd p{PQsocket(conn_), ereignisse, 0};
+    const int grenze = zeiten_.silenceMilliseconds > 0 ? zeiten_.silenceMilliseconds : -1;
+    for (;;) {
+        const int n = poll(&p, 1, grenze);
+        if (n == 0)
+            return false;
+        // An error of the socket itself is libpq's to find and report.
+        if (n > 0 || errno != EINTR)
+            return true;
+    }
+}
+
+void PostgreSQLConnection::Verstummt(const QString& sql)
+{
+    // Whatever the server does with the statement, nothing more is sent on
+    // this session: the next statement that may run again makes a new one.
+    stumm_ = true;
+    throw DatabaseError(PgErrorCode,
+                        QStringLiteral("The server sent no answer for %1 seconds: the connection counts as lost.")
+                            .arg(zeiten_.silenceMilliseconds / 1000.0),
+                        sql);
+}
+
+PGresult* PostgreSQLConnection::Antwort(const QString& sql)
+{
+    // What does not fit into the socket at once goes out as the server
+    // takes it; its answers are read meanwhile, as libpq asks.
+    for (;;) {
+        const int gesendet = PQflush(conn_);
+        if (gesendet == 0)
+            break;
+        if (gesendet < 0)
+            Fehler(conn_, nullptr, sql);
+        if (!Bereit(POLLIN | POLLOUT))
+            Verstummt(sql);
+        if (!PQconsumeInput(conn_))
+            Fehler(conn_, nullptr, sql);
+    }
+    // Every result in turn, the last one kept: a text of several statements
+    // answers with the last one run, an error included.
+    PgResult letztes;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            if (!Bereit(POLLIN))
+                Verstummt(sql);
+            // A connection that broke: PQgetResult says so.
+            if (!PQconsumeInput(conn_))
+                break;
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (!r)
+            break;
+        letztes.reset(r);
+        if (PQstatus(conn_) == CONNECTION_BAD)
+            break;
+    }
+    return letztes.release();
 }
 
 Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& params)
 {
     if (!conn_)
         throw DatabaseError(PgErrorCode, QStringLiteral("The database is not open"), sql);
+    if (stumm_)
+        throw DatabaseError(PgErrorCode, QStringLiteral("The server did not answer: the connection is lost."), sql);
     int count = 0;
     const QByteArray text = NumberPlaceholders(sql, &count).toUtf8();
     if (count != params.size())
         throw DatabaseError(PgErrorCode, PlaceholderMismatch(count, params.size()), sql);
     PgResult res;
     if (params.isEmpty() && count == 0) {
-        res.reset(PQexec(conn_, text.constData()));
+        if (!PQsendQuery(conn_, text.constData()))
+            Fehler(conn_, nullptr, sql);
+        res.reset(Antwort(sql));
         // A table made anew or altered may want other value types than its
         // prepared inserts were planned with: they are prepared again.
         if (!vorbereitet_.isEmpty() && res && PQresultStatus(res.get()) == PGRES_COMMAND_OK && MayChangeSchema(sql)) {
-            PgResult(PQexec(conn_, "DEALLOCATE ALL"));
+            if (PQsendQuery(conn_, "DEALLOCATE ALL"))
+                PgResult(Antwort(sql));
             vorbereitet_.clear();
         }
     } else {
@@ -286,10 +375,13 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
             values[i] = storage[i].constData();
         }
         const QByteArray name = Vorbereitet(text, count, sql);
-        if (name.isEmpty())
-            res.reset(PQexecParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0));
-        else
-            res.reset(PQexecPrepared(conn_, name.constData(), count, values.constData(), nullptr, nullptr, 0));
+        const int gesendet =
+            name.isEmpty()
+                ? PQsendQueryParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0)
+                : PQsendQueryPrepared(conn_, name.constData(), count, values.constData(), nullptr, nullptr, 0);
+        if (!gesendet)
+            Fehler(conn_, nullptr, sql);
+        res.reset(Antwort(sql));
     }
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
@@ -316,7 +408,7 @@ QStringList PostgreSQLConnection::TableNames()
 {
     Result r = Exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
                                    "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"),
-                    {});
+                    {}, RunAgain::Yes);
     QStringList names;
     for (const auto& row : r.rows)
         names << row[0].toString();
@@ -329,7 +421,7 @@ QVector<Connection::DeclaredColumn> PostgreSQLConnection::DeclaredColumns(const 
     Result r =
         Exec(QStringLiteral("SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
                             "table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
-             {table});
+             {table}, RunAgain::Yes);
     QVector<DeclaredColumn> cols;
     for (const auto& row : r.rows)
         cols.append({row[0].toString(), row[1].toString(), row[2].toString() == QLatin1String("NO")});
@@ -342,7 +434,7 @@ QStringList PostgreSQLConnection::PrimaryKey(const QString& table)
                                    "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
                                    "(SELECT c.oid FROM pg_class c WHERE c.relname = lower(?) AND c.relnamespace = "
                                    "current_schema()::regnamespace) ORDER BY array_position(i.indkey, a.attnum)"),
-                    {table});
+                    {table}, RunAgain::Yes);
     QStringList cols;
     for (const auto& row : r.rows)
         cols << row[0].toString();

@@ -8,6 +8,13 @@ Transaction::Transaction(Connection& conn) : conn_(conn), outermost_(!conn.InTra
     serial_ = conn_.TransactionSerial();
 }
 
+Transaction::Transaction(Connection& conn, const QString& select, RowSet& rows)
+    : conn_(conn), outermost_(!conn.InTransaction())
+{
+    rows = conn_.BeginShort(select);
+    serial_ = conn_.TransactionSerial();
+}
+
 Transaction::~Transaction()
 {
     // A connection that broke inside the work reconnects for what follows

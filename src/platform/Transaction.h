@@ -25,6 +25,9 @@ namespace fw {
 class Transaction {
 public:
     explicit Transaction(Connection& conn);
+    // A short transaction begun with a read, in one round trip
+    // (Connection::BeginShort); rows gets what the read found.
+    Transaction(Connection& conn, const QString& select, RowSet& rows);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -145,6 +145,13 @@ QString SetGeloescht(QByteArrayView zeilen);
 // How many deletions SetGeloescht would log at most: its rows of three
 // columns.
 qsizetype GeloeschtAnzahl(QByteArrayView zeilen);
+// Each Set locks the stored rows it writes before it writes any, in the
+// order of the row locks (DBInterface::Sperrfolge; SetGeloescht table by
+// table), and then writes them in the order they came. An exchange file
+// writes four sections in one transaction, the deletions last: before any
+// of it, this locks every stored row the sections name, table by table.
+void SperreZeilen(QByteArrayView ersteller, QByteArrayView kategorien, QByteArrayView projekte,
+                  QByteArrayView geloescht);
 
 // The exchange text as a local date-time, a point in time (the baseline):
 // a wall-clock time that the clocks skip is the moment after the gap. Blanks

@@ -1,5 +1,6 @@
 #include "sync/Synchronisieren.h"
 
+#include "db/DBInterface.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
@@ -125,7 +126,16 @@ QString intern::Synchronisiere(QByteArrayView befehlText)
 
     const Zustand vorher{GlobalReset, LetztAbgleich, EingearbeitetDatum};
     try {
-        return befehl->ausfuehren(parameter);
+        // A command that met another installation's transaction in a
+        // deadlock runs again from the start.
+        QString antwort;
+        DBInterface::DBWiederholt([&] {
+            GlobalReset = vorher.globalReset;
+            LetztAbgleich = vorher.letztAbgleich;
+            EingearbeitetDatum = vorher.eingearbeitetDatum;
+            antwort = befehl->ausfuehren(parameter);
+        });
+        return antwort;
     } catch (const SyncFehler& e) {
         Protokolliere(*befehl, QString::fromUtf8(e.what()));
     } catch (const fw::DatabaseError& e) {

@@ -348,28 +348,40 @@ void SyncImport(const QString& pfad)
 
         Festschreibung::Beleg beleg;
         try {
-            // The deletion log's IDs before the transaction, which the lock
-            // on the IDs would otherwise be held for.
-            Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
-            fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-            beleg = Festschreibung::Beleg(*GlobaleDaten::Datenbank);
-            if (komplett) {
-                DBInterface::DBDelErstellerAll();
-                DBInterface::DBDelKategorienAll();
-                DBInterface::DBDelProjekteAll();
-                DBInterface::DBDelGeloeschtAll();
-            }
-            intern::SetErsteller(abschnitte[0].inhalt);
-            anzeige.Bewege();
-            intern::SetKategorien(abschnitte[1].inhalt);
-            anzeige.Bewege();
-            intern::SetProjekte(abschnitte[2].inhalt);
-            anzeige.Bewege();
-            intern::SetGeloescht(abschnitte[3].inhalt);
-            anzeige.Bewege();
-            // Changed category texts show at once.
-            GlobaleDaten::KategorienPuffer.clear();
-            transaktion.Commit();
+            // Run again from the start when it met another installation's
+            // transaction in a deadlock.
+            DBInterface::DBWiederholt([&] {
+                // The deletion log's IDs before the transaction, which the
+                // lock on the IDs would otherwise be held for.
+                Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
+                fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+                beleg = Festschreibung::Beleg(*GlobaleDaten::Datenbank);
+                // Every stored row it writes is locked first, in the order of
+                // the row locks: the sections write them in an order of
+                // their own.
+                if (komplett) {
+                    for (const char* tabelle : {"Ersteller", "Kategorien", "Projekte"})
+                        DBInterface::DBSperreTabelle(QLatin1String(tabelle));
+                    DBInterface::DBDelErstellerAll();
+                    DBInterface::DBDelKategorienAll();
+                    DBInterface::DBDelProjekteAll();
+                    DBInterface::DBDelGeloeschtAll();
+                } else {
+                    intern::SperreZeilen(abschnitte[0].inhalt, abschnitte[1].inhalt, abschnitte[2].inhalt,
+                                         abschnitte[3].inhalt);
+                }
+                intern::SetErsteller(abschnitte[0].inhalt);
+                anzeige.Bewege();
+                intern::SetKategorien(abschnitte[1].inhalt);
+                anzeige.Bewege();
+                intern::SetProjekte(abschnitte[2].inhalt);
+                anzeige.Bewege();
+                intern::SetGeloescht(abschnitte[3].inhalt);
+                anzeige.Bewege();
+                // Changed category texts show at once.
+                GlobaleDaten::KategorienPuffer.clear();
+                transaktion.Commit();
+            });
         } catch (const SyncFehler& e) {
             grund = ResImportDatum();
             protokoll = QString::fromUtf8(e.what());

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace Synchronisieren {
 namespace {
@@ -309,6 +310,34 @@ QVariant Wert(Form form, QByteArrayView text, Datumswerte& daten)
     return QVariant();
 }
 
+// A row of the peer's, cut into its columns, with its ID.
+struct Gekommen {
+    QString id;
+    QList<QByteArrayView> spalten;
+};
+
+// The rows of the right column count with an ID, in the order they came.
+std::vector<Gekommen> Gekommene(QByteArrayView zeilen, qsizetype anzahl)
+{
+    std::vector<Gekommen> gekommen;
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
+        if (spalten.size() != anzahl || spalten[0].isEmpty())
+            continue;
+        gekommen.push_back({AlsText(intern::Demaskiere(Roh(spalten[0]))), std::move(spalten)});
+    }
+    return gekommen;
+}
+
+QStringList IDs(const std::vector<Gekommen>& gekommen)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(gekommen.size()));
+    for (const Gekommen& zeile : gekommen)
+        ids << zeile.id;
+    return ids;
+}
+
 QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
 {
     if (zeilen.isEmpty())
@@ -318,11 +347,13 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
     Datumswerte daten;
-    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
-        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
-        if (spalten.size() != anzahl || spalten[0].isEmpty())
-            continue;
-        const QString id = AlsText(intern::Demaskiere(Roh(spalten[0])));
+    const std::vector<Gekommen> gekommen = Gekommene(zeilen, anzahl);
+    // The stored rows are locked first, in the order of the row locks, and
+    // written in the order they came: a table sent back reads as it came.
+    DBInterface::DBSperreZeilen(QLatin1String(tabelle.name), IDs(gekommen));
+    for (const Gekommen& zeile : gekommen) {
+        const QList<QByteArrayView>& spalten = zeile.spalten;
+        const QString& id = zeile.id;
         // Every value is decoded before anything of the row is written.
         QVariantList werte;
         for (qsizetype i = 1; i < anzahl; ++i)
@@ -407,6 +438,63 @@ qsizetype intern::GeloeschtAnzahl(QByteArrayView zeilen)
     return anzahl;
 }
 
+namespace {
+
+// An incoming deletion: the row's table and ID, and the deletion's time.
+struct Loeschung {
+    QDateTime datum;
+    QString id;
+    QString tabelle;
+    int rang;
+};
+
+// The deletions of the rows of three columns, in the order they came.
+std::vector<Loeschung> Loeschungen(QByteArrayView zeilen)
+{
+    std::vector<Loeschung> loeschungen;
+    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
+        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
+        if (spalten.size() != 3)
+            continue;
+        // The deletion's wall-clock digits, as an entry's dates keep theirs.
+        QDate tag;
+        QTime zeit;
+        const QDateTime datum =
+            intern::Wanduhr(spalten[0], tag, zeit) ? QDateTime(tag, zeit) : Hilfsroutinen::GetDatumUngueltig();
+        const QString tabelle = AlsText(intern::DemaskiereText(Roh(spalten[2])));
+        loeschungen.push_back(
+            {datum, AlsText(intern::DemaskiereText(Roh(spalten[1]))), tabelle, DBInterface::SperrRang(tabelle)});
+    }
+    return loeschungen;
+}
+
+// Locks the stored rows of the program's tables that the deletions name,
+// table by table in the order of the row locks.
+void SperreGeloeschte(const std::vector<Loeschung>& loeschungen, QStringList (&ids)[3])
+{
+    for (const Loeschung& l : loeschungen) {
+        if (l.rang < 3)
+            ids[l.rang] << l.id;
+    }
+    const char* const tabellen[3] = {Ersteller.name, Kategorien.name, Projekte.name};
+    for (int t = 0; t < 3; ++t)
+        DBInterface::DBSperreZeilen(QLatin1String(tabellen[t]), ids[t]);
+}
+
+} // namespace
+
+void intern::SperreZeilen(QByteArrayView ersteller, QByteArrayView kategorien, QByteArrayView projekte,
+                          QByteArrayView geloescht)
+{
+    QStringList ids[3];
+    const QByteArrayView abschnitte[3] = {ersteller, kategorien, projekte};
+    const qsizetype spalten[3] = {qsizetype(std::size(ErstellerSpalten)), qsizetype(std::size(KategorienSpalten)),
+                                  qsizetype(std::size(ProjekteSpalten))};
+    for (int t = 0; t < 3; ++t)
+        ids[t] = IDs(Gekommene(abschnitte[t], spalten[t]));
+    SperreGeloeschte(Loeschungen(geloescht), ids);
+}
+
 QString intern::SetGeloescht(QByteArrayView zeilen)
 {
     const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
@@ -419,17 +507,13 @@ QString intern::SetGeloescht(QByteArrayView zeilen)
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
     fw::Transaction transaktion(intern::Datenbank());
-    for (const QByteArrayView zeile : Teile(zeilen, ZeilenTrenner)) {
-        const QList<QByteArrayView> spalten = Teile(zeile, SpaltenTrenner);
-        if (spalten.size() != 3)
-            continue;
-        // The deletion's wall-clock digits, as an entry's dates keep theirs.
-        QDate tag;
-        QTime zeit;
-        const QDateTime datum =
-            intern::Wanduhr(spalten[0], tag, zeit) ? QDateTime(tag, zeit) : Hilfsroutinen::GetDatumUngueltig();
-        const QString id = AlsText(intern::DemaskiereText(Roh(spalten[1])));
-        const QString tabelle = AlsText(intern::DemaskiereText(Roh(spalten[2])));
+    const std::vector<Loeschung> loeschungen = Loeschungen(zeilen);
+    QStringList ids[3];
+    SperreGeloeschte(loeschungen, ids);
+    for (const Loeschung& loeschung : loeschungen) {
+        const QString& id = loeschung.id;
+        const QString& tabelle = loeschung.tabelle;
+        const QDateTime& datum = loeschung.datum;
         // A row deleted here meanwhile (by this installation or another one)
         // has its row in the log already; the deletion of a table the
         // program does not know is logged as it came.

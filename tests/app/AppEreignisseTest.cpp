@@ -17,6 +17,7 @@
 #include "platform/Window.h"
 #include "support/DateiGrenze.h"
 #include "support/PgProxy.h"
+#include "support/PgServer.h"
 #include "ui_common/Aktualisierung.h"
 
 #include <QCoreApplication>
@@ -234,6 +235,66 @@ TEST_P(AppEngineTest, AQuitWhileTheServerIsAwayKeepsTheEditorsTextInAFileTheMess
                       .entryList({QStringLiteral("*Unsaved project*")}, QDir::Files | QDir::Hidden)
                       .size(),
                   platz ? 2 : 1);
+        e->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Another installation in the way: a wait for a lock that ran out (another
+// installation holds the row), or a deadlock that running again did not
+// end. The operation's transaction is rolled back whole and the connection
+// is sound: the user hears it in words, not the server's and not the
+// termination message, and the program goes on with the editor and what was
+// typed in it.
+TEST_P(AppEngineTest, AnotherInstallationInTheWayIsToldInWordsAndTheProgramGoesOn)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "another installation on the same data is a server's";
+    struct Fall {
+        const char* name;
+        std::function<void(fw::Connection& andere)> wirf;
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"a wait that ran out",
+         [](fw::Connection& andere) {
+             andere.Begin();
+             andere.SQLExecute(QStringLiteral("update Ersteller set Name = 'gehalten'"));
+             fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+             GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("update Ersteller set Name = 'nie'"));
+         },
+         QStringLiteral("Another installation of Mac-Zolvo holds the database and has not let go of it for a "
+                        "while.\r\rNothing was changed. Please try again later.")},
+        {"a deadlock run again in vain",
+         [](fw::Connection&) {
+             throw fw::DatabaseError(1, QStringLiteral("ERROR: deadlock detected"), QStringLiteral("update"),
+                                     QStringLiteral("40P01"));
+         },
+         QStringLiteral("Another installation of Mac-Zolvo changed the same data at the same moment.\r\rNothing was "
+                        "changed. Please try again.")},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TearDown();
+        SetUp();
+        testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 300});
+        StarteMitDatenbank();
+        ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
+        ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+        ASSERT_TRUE(e);
+        QTest::keyClicks(e->Titel(), QStringLiteral("Getippt"));
+        auto andere = ZweiteVerbindung();
+        QObject ziel;
+        QTimer::singleShot(0, &ziel, [&] { fall.wirf(*andere); });
+        QCoreApplication::processEvents();
+        andere->Rollback();
+
+        EXPECT_EQ(Seam().messages, QStringList{fall.meldung});
+        EXPECT_FALSE(fw::QuitRequested());
+        EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+        EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), e);
+        EXPECT_EQ(e->Titel()->text(), QStringLiteral("Getippt"));
         e->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

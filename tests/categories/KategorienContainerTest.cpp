@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Pictures.h"
+#include "support/Installationen.h"
 #include "support/WindowShots.h"
 
 #include <QImage>
@@ -16,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kategorientest {
@@ -444,6 +448,69 @@ TEST_P(Container, RenamingACategoryAnotherInstallationDeletedWritesNothing)
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(Kategorien().count(QStringLiteral("k-N11")), 0u);
+}
+
+// "+" below a category that another installation deleted, with what lay
+// below it (committed before, or still open and committed while the insert
+// waited for the row): nothing is stored, the lists show what is left, and
+// the user hears that the category is gone.
+TEST_P(Container, ANewCategoryBelowOneAnotherInstallationDeletedIsNotStored)
+{
+    const QString loeschen = QStringLiteral("delete from Kategorien where Nummer like 'N1%'");
+    for (const bool offen : {false, true}) {
+        SCOPED_TRACE(offen ? "deleted while the insert waits" : "deleted before");
+        if (offen && !IstServer())
+            continue; // a file has one writer
+        Neu();
+        KategorienContainer container; // Alpha, Eins chosen
+        const std::size_t vorher = Kategorien().size();
+        std::optional<testsupport::SpaeterCommit> spaeter;
+        if (offen)
+            spaeter.emplace(Programm().ZweiteVerbindung(), QStringList{loeschen}, std::chrono::milliseconds(500));
+        else
+            Programm().ZweiteVerbindung()->SQLExecute(loeschen);
+        container.EinfuegenKnopf(2)->click();
+        if (spaeter) {
+            EXPECT_TRUE(spaeter->Warte().isEmpty());
+        }
+        EXPECT_EQ(Kategorien().size(), vorher - 9) << "only the other installation's deletion";
+        for (const auto& [id, z] : Kategorien())
+            EXPECT_NE(z.wert, QStringLiteral("New")) << id.toStdString();
+        EXPECT_EQ(Seam().messages, QStringList{KategorienContainer::ResMutterGeloescht()});
+        EXPECT_EQ(Zustand(container), QStringLiteral("Beta* +- | Drei*,Vier +- | a*,b +- | [] +. | [] .."));
+        EXPECT_FALSE(Db().InTransaction());
+        Seam().messages.clear();
+    }
+}
+
+// "-" while another installation inserts a category below one of the rows
+// it deletes (holding that row, as "+" does, and committing a moment later):
+// the deletion waits for it and takes the new row with the others, so that
+// none is left below nothing.
+TEST_P(Container, ACategoryInsertedBelowTheDeletedTreeMeanwhileGoesWithIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a file has one writer at a time";
+    KategorienContainer container; // Alpha chosen
+    {
+        testsupport::SpaeterCommit einfuegen(
+            Programm().ZweiteVerbindung(),
+            {QStringLiteral("select ID from Kategorien where Nummer = 'N11' for key share"),
+             QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k-NX', 'NX', "
+                            "'N11', 3, 'neu')")},
+            std::chrono::milliseconds(500));
+        container.LoeschenKnopf(1)->click();
+        EXPECT_TRUE(einfuegen.Warte().isEmpty());
+    }
+    const auto zeilen = Kategorien();
+    for (const auto& [id, z] : zeilen) {
+        EXPECT_TRUE(
+            z.mutter == QLatin1String("Top") ||
+            std::any_of(zeilen.begin(), zeilen.end(), [&](const auto& m) { return m.second.nummer == z.mutter; }))
+            << id.toStdString() << " hangs below nothing";
+    }
+    EXPECT_TRUE(Geloescht().contains(QStringLiteral("Kategorien:k-NX")));
+    EXPECT_EQ(zeilen.size(), 7u) << "Beta's tree is left";
 }
 
 TEST_P(Container, LevelNamesShowWhatIsStoredAndAreStoredAllAtOnce)

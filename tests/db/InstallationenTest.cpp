@@ -1,19 +1,28 @@
 // A team's installations on one server database, each a process of its own
 // running the program's code: the isolation level the program works with,
-// new IDs while another installation imports, and no ID handed out twice.
+// new IDs while another installation imports, no ID handed out twice, a
+// holder of the ID lock that freezes, and a setting two write at once.
 
 #include "support/Installationen.h"
 #include "support/Databases.h"
+#include "support/PgProxy.h"
+#include "support/PgServer.h"
 #include "support/ProgramScope.h"
 
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "db/UniqueID.h"
 #include "exchange/Import.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
 #include "platform/Transaction.h"
 
 #include <QSet>
+
+#include <csignal>
+#include <optional>
 
 #include <atomic>
 #include <chrono>
@@ -157,6 +166,116 @@ TEST_F(Installationen, ANewIDDoesNotWaitForAnotherInstallationsImport)
     const QStringList importiert = Zeilen(zeilen);
     EXPECT_EQ(importiert.size(), 2000);
     EXPECT_FALSE(importiert.contains(id)) << "the import holds the same ID";
+}
+
+// An installation that holds the lock on the record IDs and then freezes
+// (its process stopped, as a laptop suspended between two statements) or is
+// cut off (its path reset): another installation's ID comes once the
+// holder's session is gone (the server ends a short transaction that sits
+// idle, or sees the connection end), or else its wait ends after the lock
+// time-out and the user is told in words that another installation holds
+// the database.
+TEST_F(Installationen, AFrozenOrCutHolderOfTheIDLockKeepsNoOneWaitingForLong)
+{
+    struct Fall {
+        const char* name;
+        bool einfrieren; // else cut off
+        fw::ServerTimeouts zeiten;
+        bool meldung; // the wait runs out before the holder's session ends
+    };
+    const Fall faelle[] = {
+        {"frozen, its session ended", true, {.lockTimeoutMilliseconds = 20000, .shortIdleMilliseconds = 1000}, false},
+        {"frozen, the wait runs out first",
+         true,
+         {.lockTimeoutMilliseconds = 1000, .shortIdleMilliseconds = 60000},
+         true},
+        {"cut off", false, {.lockTimeoutMilliseconds = 20000, .shortIdleMilliseconds = 60000}, false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        testsupport::ServerZeiten zeiten(fall.zeiten);
+        testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+        const fw::ServerParams ueber = relais.Ueber(server_.Params());
+        testsupport::Installation halter([ueber](std::string&) { testsupport::ServerInstallation(ueber); },
+                                         [](std::string&) {
+                                             std::optional<fw::Transaction> kurz;
+                                             DBInterface::DBSperreUniqueID(kurz);
+                                             testsupport::Installation::Halt();
+                                         });
+        ASSERT_TRUE(halter.Bereit());
+        halter.Los();
+        ASSERT_TRUE(halter.Bereit()) << "the holder did not get the lock";
+        if (fall.einfrieren)
+            kill(halter.Pid(), SIGSTOP);
+        else
+            relais.Trenne();
+
+        testsupport::ServerInstallation(server_.Params());
+        const Uhr::time_point start = Uhr::now();
+        std::optional<fw::DatabaseError> fehler;
+        QString id;
+        try {
+            id = Hilfsroutinen::GetUniqueID();
+        } catch (const fw::DatabaseError& e) {
+            fehler = e;
+        }
+        const auto dauer = std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - start);
+        if (fall.einfrieren)
+            kill(halter.Pid(), SIGCONT);
+        halter.Toete();
+        EXPECT_LT(dauer.count(), 15000);
+        if (fall.meldung) {
+            ASSERT_TRUE(fehler.has_value());
+            EXPECT_TRUE(fehler->LockWaitRanOut()) << fehler->Message().toStdString();
+            EXPECT_EQ(Debug::Ursache(*fehler), StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt()));
+        } else {
+            EXPECT_FALSE(fehler.has_value()) << fehler->Message().toStdString();
+            EXPECT_FALSE(id.isEmpty());
+        }
+        EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
+    }
+}
+
+// Two installations write the same setting, which the database lacks, each
+// inside a transaction of its own (as Set status writes the date format's
+// default the first time): the second waits for the first, and both
+// succeed; the last one's value stays.
+TEST_F(Installationen, TwoWritingTheSameMissingSettingBothSucceed)
+{
+    const auto schreibe = [](const char* wert) {
+        return [wert](std::string&) {
+            fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+            GlobaleDaten::VorEin->SetPort(QString::fromLatin1(wert));
+            testsupport::Installation::Halt();
+            transaktion.Commit();
+        };
+    };
+    testsupport::Installation erste(Start(), schreibe("1111"));
+    testsupport::Installation zweite(Start(), schreibe("2222"));
+    ASSERT_TRUE(erste.Bereit());
+    ASSERT_TRUE(zweite.Bereit());
+    erste.Los();
+    ASSERT_TRUE(erste.Bereit()) << "the first did not write";
+    zweite.Los();
+    // The second waits for the first's row, then the first commits.
+    auto beobachter = server_.Connect();
+    const auto frist = Uhr::now() + std::chrono::seconds(60);
+    while (beobachter
+                   ->SQLSelect(QStringLiteral("select count(*) from pg_locks l join pg_stat_activity a on a.pid = "
+                                              "l.pid where not l.granted and a.datname = current_database()"))
+                   .Value(0)
+                   .toLongLong() == 0 &&
+           Uhr::now() < frist)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    erste.Weiter();
+    ASSERT_TRUE(zweite.Bereit()) << "the second did not write";
+    zweite.Weiter();
+    std::string zeilen;
+    EXPECT_TRUE(erste.Ende(zeilen)) << zeilen;
+    EXPECT_TRUE(zweite.Ende(zeilen)) << zeilen;
+    fw::RowSet rs = beobachter->SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'Port'"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Text(QStringLiteral("Wert")), QStringLiteral("2222"));
 }
 
 TEST_F(Installationen, FourSavingWhileAFifthImportsNeverShareAnID)

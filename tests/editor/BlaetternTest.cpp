@@ -314,6 +314,28 @@ TEST_P(Blaettern, AShortenedListOrADeletedEntryStopTheStepSafely)
     EXPECT_EQ(e.ProjektID(), QStringLiteral("P4")) << "the step stays on the deleted entry";
 }
 
+// The documents of an unchanged entry go with the step; another
+// installation deletes the entry while they wait for it: none is stored
+// below nothing, and the step stays on the entry and says so.
+TEST_P(Blaettern, DocumentsWaitingForAnEntryAnotherInstallationDeletesAreNotStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a file has one writer at a time";
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P2"));
+    HaengeDateiAn(e, QStringLiteral("/home/me/plan.txt"));
+    Seam().messages.clear();
+    {
+        testsupport::SpaeterCommit andere(Programm().ZweiteVerbindung(),
+                                          {QStringLiteral("delete from Projekte where ID = 'P2'")});
+        e.VorButton()->click();
+        EXPECT_TRUE(andere.Warte().isEmpty());
+    }
+    EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
+    EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("P2"));
+    EXPECT_FALSE(Db().InTransaction());
+}
+
 TEST_P(Blaettern, AFailingDocumentWriteEndsTheStepAndStoresNoneOfThem)
 {
     Db().SQLExecute(QStringLiteral("create unique index DokuTitelEinmal on Dokumente (Titel)"));

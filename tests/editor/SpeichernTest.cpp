@@ -468,6 +468,47 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
     }
 }
 
+// A relay between (a tunnel, a pooler) that stops passing anything on while
+// it keeps the connection open, answering the keepalives itself: OK ends
+// within the ceiling on silence and the connect time-out of the new session
+// it tries, the save is reported as on a lost connection, and the editor
+// keeps what was typed.
+TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKeepsItsText)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a relay to the server is a server's";
+    testsupport::UnbehandelteFehler fehler;
+    std::optional<testsupport::ProgrammUeberRelais> relais;
+    {
+        testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 2000});
+        relais.emplace();
+    }
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+    const QString text = QStringLiteral("Getippt, während der Weg schweigt.");
+    e.TextFeld()->setPlainText(text);
+    relais->Relais().Stocke(true);
+    Seam().messages.clear();
+    QElapsedTimer uhr;
+    uhr.start();
+    {
+        // A wait without end fails the test after a minute.
+        testsupport::Notbremse bremse(relais->Relais(), std::chrono::seconds(60));
+        e.OK()->click();
+    }
+    const qint64 dauer = uhr.elapsed();
+    std::cout << "a silent relay failed the save after " << dauer << " ms" << std::endl;
+    EXPECT_LT(dauer, 30000);
+    EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
+    ASSERT_EQ(Seam().messages.size(), 1);
+    EXPECT_TRUE(Seam().messages.first().startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n") +
+                                                   QStringLiteral("Error connecting Server")))
+        << Seam().messages.first().toStdString();
+    ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+    EXPECT_EQ(e.TextFeld()->toPlainText(), text);
+    relais.reset();
+    EXPECT_NE(Zeile(QStringLiteral("P1"), {"Textfeld"}), text);
+}
+
 ZOLVO_BEIDE_DATENBANKEN(Speichern);
 
 } // namespace

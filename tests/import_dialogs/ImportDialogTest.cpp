@@ -273,13 +273,27 @@ TEST_P(ImportDialogTest, AConnectionBrokenDuringTheImportIsToldAsItEnded)
         D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r));
     ASSERT_TRUE(D().PruefeVorschau());
     int erwartet = Eintraege();
+    // The commit of the record IDs taken ahead, before the import's own
+    // transaction, goes unanswered: nothing of the import is stored, and the
+    // connection is named.
+    {
+        testsupport::ProgrammUeberRelais relais;
+        relais.Relais().TrenneNachAntwort("COMMIT");
+        D().ImportiereVorschau();
+    }
+    EXPECT_EQ(Eintraege(), erwartet);
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_TRUE(Programm().Seam().messages.first().startsWith(QStringLiteral("The import was undone\r\r")))
+        << Programm().Seam().messages.first().toStdString();
+    EXPECT_TRUE(D().ErneutZeigen());
     // The dialog comes back after each but the last with its preview as it was.
     for (const Bruch bruch : testsupport::Brueche) {
         SCOPED_TRACE(testsupport::BruchName(bruch));
         Programm().Seam().messages.clear();
         {
             testsupport::ProgrammUeberRelais relais;
-            testsupport::Stelle(relais.Relais(), bruch, "row 600");
+            // The import's COMMIT is the second: the IDs' comes first.
+            testsupport::Stelle(relais.Relais(), bruch, "row 600", 2);
             D().ImportiereVorschau();
         }
         // The server had the COMMIT whenever it was its answer that was lost.

@@ -69,7 +69,8 @@ TEST_F(ServerConnection, AReadOrATransactionAfterTheSessionEndedRunsOnANewSessio
         std::function<void(fw::Connection&)> arbeit;
     };
     const Fall faelle[] = {
-        {"read", [](fw::Connection& c) { c.SQLSelect(QStringLiteral("select count(*) from T")); }},
+        {"read",
+         [](fw::Connection& c) { c.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes); }},
         {"transaction",
          [](fw::Connection& c) {
              fw::Transaction t(c);
@@ -93,18 +94,36 @@ TEST_F(ServerConnection, AReadOrATransactionAfterTheSessionEndedRunsOnANewSessio
     EXPECT_EQ(Anzahl(), 1);
 }
 
-// A write outside a transaction may have run before the connection broke:
-// it is not run again on a new session. It fails as a lost connection, and
-// the next read reconnects.
-TEST_F(ServerConnection, AWriteThatMetABrokenConnectionFailsAndTheNextReadReconnects)
+// A write outside a transaction may have run before the connection broke,
+// and so may a read that its caller did not say may run again (one that
+// takes a lock, or counts a sequence on): neither is run again on a new
+// session. It fails as a lost connection, and the next read that may run
+// again reconnects.
+TEST_F(ServerConnection, AStatementNotMarkedToRunAgainFailsAndTheNextMarkedReadReconnects)
 {
-    BeendeSitzung(*conn_);
-    const auto fehler = Fehler([&] { conn_->SQLExecute(QStringLiteral("insert into T values ('w', 1)")); });
-    ASSERT_TRUE(fehler.has_value());
-    EXPECT_TRUE(fehler->ConnectionLost());
-    EXPECT_FALSE(fehler->CommitOutcomeUnknown());
+    const struct {
+        const char* name;
+        std::function<void(fw::Connection&)> arbeit;
+    } faelle[] = {
+        {"write", [](fw::Connection& c) { c.SQLExecute(QStringLiteral("insert into T values ('w', 1)")); }},
+        {"read that locks", [](fw::Connection& c) { c.SQLSelect(QStringLiteral("select pg_advisory_lock(7)")); }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        BeendeSitzung(*conn_);
+        const auto fehler = Fehler([&] { fall.arbeit(*conn_); });
+        ASSERT_TRUE(fehler.has_value());
+        EXPECT_TRUE(fehler->ConnectionLost());
+        EXPECT_FALSE(fehler->CommitOutcomeUnknown());
+        EXPECT_EQ(conn_
+                      ->SQLSelect(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and pid "
+                                                 "= pg_backend_pid()"),
+                                  {}, fw::RunAgain::Yes)
+                      .Value(0)
+                      .toLongLong(),
+                  0);
+    }
     EXPECT_EQ(Anzahl(), 0);
-    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 0);
 }
 
 // Inside a transaction the work is lost with the connection: each of its
@@ -127,7 +146,8 @@ TEST_F(ServerConnection, ATransactionIsLostWithTheConnectionAndNothingOfItRunsOn
         const auto commit = Fehler([&] { t.Commit(); });
         EXPECT_TRUE(commit.has_value());
     }
-    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 0);
+    EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(),
+              0);
     EXPECT_EQ(Anzahl(), 0);
 }
 
@@ -142,14 +162,15 @@ TEST_F(ServerConnection, WhileTheServerCannotBeReachedStatementsFailAndOnceBackT
     proxy.Sperre(true);
     proxy.Trenne();
     for (int versuch = 0; versuch < 2; ++versuch) {
-        const auto fehler = Fehler([&] { conn.SQLSelect(QStringLiteral("select count(*) from T")); });
+        const auto fehler =
+            Fehler([&] { conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes); });
         ASSERT_TRUE(fehler.has_value());
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_FALSE(fw::Cause(*fehler).isEmpty());
     }
     const int verbindungen = proxy.Verbindungen();
     proxy.Sperre(false);
-    EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 0);
+    EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(), 0);
     EXPECT_EQ(proxy.Verbindungen(), verbindungen + 1) << "one new connection";
     fw::Transaction t(conn);
     conn.SQLExecute(QStringLiteral("insert into T values ('z', 1)"));
@@ -175,7 +196,103 @@ TEST_F(ServerConnection, ACommitWhoseAnswerNeverCameIsMarkedAsUnknown)
     EXPECT_TRUE(fehler->ConnectionLost());
     EXPECT_TRUE(fehler->CommitOutcomeUnknown());
     EXPECT_EQ(Anzahl(), 1) << "the server has it";
-    EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T")).Value(0).toLongLong(), 1);
+    EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(), 1);
+}
+
+// A relay between (a tunnel, a pooler) that stops passing anything on
+// answers the keepalives itself: the ceiling on silence ends the wait, the
+// connection counts as lost (a commit's outcome as unknown), and making it
+// anew adds the connect time-out. Once the relay passes on again, the next
+// read runs on a new session.
+TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeiling)
+{
+    const fw::ServerTimeouts kurz{.connectSeconds = 2, .silenceMilliseconds = 1500};
+    struct Fall {
+        const char* name;
+        std::function<void(fw::Connection&)> arbeit;
+        bool commit;
+    };
+    const Fall faelle[] = {
+        {"read",
+         [](fw::Connection& c) { c.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes); },
+         false},
+        {"commit", nullptr, true},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        PgProxy proxy(PgMaintenanceParams());
+        fw::PostgreSQLConnection conn(proxy.Ueber(datenbank_->Params()));
+        {
+            ServerZeiten zeiten(kurz);
+            ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+        }
+        QElapsedTimer uhr;
+        uhr.start();
+        std::optional<fw::DatabaseError> fehler;
+        qint64 dauer = 0;
+        {
+            // A wait without end fails the test after a minute.
+            Notbremse bremse(proxy, std::chrono::seconds(60));
+            if (fall.commit) {
+                fw::Transaction t(conn);
+                conn.SQLExecute(QStringLiteral("insert into T values ('s', 1)"));
+                proxy.Stocke(true);
+                uhr.start();
+                fehler = Fehler([&] { t.Commit(); });
+            } else {
+                proxy.Stocke(true);
+                uhr.start();
+                fehler = Fehler([&] { fall.arbeit(conn); });
+            }
+            dauer = uhr.elapsed();
+        }
+        proxy.Sperre(false);
+        ASSERT_TRUE(fehler.has_value());
+        EXPECT_TRUE(fehler->ConnectionLost());
+        EXPECT_EQ(fehler->CommitOutcomeUnknown(), fall.commit);
+        EXPECT_FALSE(conn.IsConnected());
+        // The ceiling, and for the read the connect time-out of the new
+        // session it tried: not the minutes of a relay that never lets go.
+        EXPECT_GE(dauer, 1400);
+        EXPECT_LT(dauer, 20000);
+        proxy.Stocke(false);
+        EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(),
+                  0);
+        EXPECT_TRUE(conn.IsConnected());
+    }
+}
+
+// A wait for a row another connection holds ends after the lock time-out:
+// the statement fails as a wait that ran out, its transaction is rolled back
+// whole, and the connection goes on.
+TEST_F(ServerConnection, AWaitForALockEndsAfterTheLockTimeout)
+{
+    conn_->SQLExecute(QStringLiteral("insert into T values ('r', 1)"));
+    std::unique_ptr<fw::PostgreSQLConnection> conn;
+    {
+        ServerZeiten zeiten({.lockTimeoutMilliseconds = 500});
+        conn = datenbank_->Connect();
+    }
+    conn_->Begin();
+    conn_->SQLExecute(QStringLiteral("update T set Wert = 2 where ID = 'r'"));
+    QElapsedTimer uhr;
+    uhr.start();
+    const auto fehler = Fehler([&] {
+        fw::Transaction t(*conn);
+        conn->SQLExecute(QStringLiteral("insert into T values ('n', 1)"));
+        conn->SQLExecute(QStringLiteral("update T set Wert = 3 where ID = 'r'"));
+        t.Commit();
+    });
+    const qint64 dauer = uhr.elapsed();
+    conn_->Commit();
+    ASSERT_TRUE(fehler.has_value());
+    EXPECT_TRUE(fehler->LockWaitRanOut()) << fehler->SqlState().toStdString();
+    EXPECT_FALSE(fehler->ConnectionLost());
+    EXPECT_GE(dauer, 400);
+    EXPECT_LT(dauer, 20000);
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(Anzahl(), 1) << "nothing of the transaction stays";
+    EXPECT_EQ(conn->SQLSelect(QStringLiteral("select Wert from T where ID = 'r'")).Value(0).toLongLong(), 2);
 }
 
 // How long a statement on a path that went dead takes to fail, on a
@@ -185,10 +302,10 @@ double SekundenBisFehler(const fw::ServerParams& server, const fw::ServerTimeout
 {
     PgProxy proxy(PgMaintenanceParams());
     fw::PostgreSQLConnection conn(proxy.Ueber(server));
-    const fw::ServerTimeouts vorher = fw::PostgreSQLConnection::Timeouts();
-    fw::PostgreSQLConnection::SetTimeouts(zeiten);
-    EXPECT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
-    fw::PostgreSQLConnection::SetTimeouts(vorher);
+    {
+        ServerZeiten zeitenFuerDiese(zeiten);
+        EXPECT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+    }
     proxy.Halte();
     QElapsedTimer uhr;
     uhr.start();
@@ -224,6 +341,28 @@ TEST_F(ServerConnection, AStatementOnADeadPathFailsWithinTheConnectionsTimeouts)
                                               60);
     EXPECT_GE(sekunden, 0) << "still waiting after 60 s";
     EXPECT_LT(sekunden, 30);
+}
+
+// The time a read takes to fail with the program's own time-outs, making
+// the connection anew included, on a path that went dead and on a relay
+// that fell silent, while no new connection is answered either: run by hand
+// with --gtest_also_run_disabled_tests.
+TEST_F(ServerConnection, DISABLED_WithTheProgramsTimeoutsADeadOrSilentPathEndsWithTheReconnect)
+{
+    for (const bool tot : {true, false}) {
+        PgProxy proxy(PgMaintenanceParams());
+        fw::PostgreSQLConnection conn(proxy.Ueber(datenbank_->Params()));
+        ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+        if (tot)
+            proxy.Halte();
+        proxy.Stocke(true);
+        QElapsedTimer uhr;
+        uhr.start();
+        const auto fehler =
+            Fehler([&] { conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes); });
+        std::cout << (tot ? "dead path: " : "silent relay: ") << double(uhr.elapsed()) / 1000.0
+                  << " s: " << (fehler ? fehler->Message().toStdString() : std::string("no error")) << std::endl;
+    }
 }
 
 // The time a dead path took to fail with the system's defaults (no

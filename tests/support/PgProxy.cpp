@@ -17,7 +17,7 @@ namespace testsupport {
 
 namespace {
 
-enum Auftrag { Keiner = 0, AlleTrennen = 1, AlleHalten = 2, Ende = 3 };
+enum Auftrag { Keiner = 0, AlleTrennen = 1, AlleHalten = 2, Ende = 3, AlleStocken = 4 };
 
 // Closes with a TCP reset instead of the orderly end.
 void Zuruecksetzen(int fd)
@@ -142,10 +142,21 @@ void PgProxy::Sperre(bool an)
     sperre_ = an;
 }
 
-void PgProxy::TrenneNachAntwort(const QByteArray& text)
+void PgProxy::Stocke(bool an)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stockt_ = an;
+    }
+    if (an)
+        Auftrag(AlleStocken);
+}
+
+void PgProxy::TrenneNachAntwort(const QByteArray& text, int n)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     falle_ = text;
+    falleUebergehen_ = n - 1;
 }
 
 void PgProxy::Laufe()
@@ -176,6 +187,10 @@ void PgProxy::Laufe()
                     LassFallen(p->programm);
                     p->gehalten = true;
                 }
+                // Not polled any more: the sockets stay open, and the
+                // system answers for them.
+                if (art == AlleStocken && p->Offen())
+                    p->gehalten = true;
             }
             auftrag_ = Keiner;
             erledigt_.notify_all();
@@ -187,10 +202,19 @@ void PgProxy::Laufe()
             const int programm = accept4(lauscher_, nullptr, nullptr, SOCK_CLOEXEC);
             if (programm >= 0) {
                 ++verbindungen_;
-                bool gesperrt;
+                bool gesperrt, stockt;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     gesperrt = sperre_;
+                    stockt = stockt_;
+                }
+                if (stockt && !gesperrt) {
+                    // Taken and kept, never answered.
+                    auto p = std::make_unique<Paar>();
+                    p->programm = programm;
+                    p->gehalten = true;
+                    paare_.push_back(std::move(p));
+                    continue;
                 }
                 const int server = gesperrt ? -1 : socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
                 const sockaddr_in a = Adresse("127.0.0.1", serverPort_);
@@ -220,7 +244,7 @@ void PgProxy::Laufe()
             }
             if (vomProgramm) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_)) {
+                if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_) && falleUebergehen_-- == 0) {
                     p.scharf = true;
                     falle_.clear();
                 }
@@ -236,6 +260,28 @@ void PgProxy::Laufe()
     }
 }
 
+Notbremse::Notbremse(PgProxy& relais, std::chrono::seconds frist)
+{
+    faden_ = std::thread([this, &relais, frist] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (ende_.wait_for(lock, frist, [this] { return fertig_; }))
+            return;
+        relais.Sperre(true);
+        relais.Stocke(false);
+        relais.Trenne();
+    });
+}
+
+Notbremse::~Notbremse()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fertig_ = true;
+    }
+    ende_.notify_one();
+    faden_.join();
+}
+
 const char* BruchName(Bruch bruch)
 {
     switch (bruch) {
@@ -249,9 +295,12 @@ const char* BruchName(Bruch bruch)
     return "";
 }
 
-void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte)
+void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
 {
-    relais.TrenneNachAntwort(bruch == Bruch::Mitte ? mitte : QByteArray("COMMIT"));
+    if (bruch == Bruch::Mitte)
+        relais.TrenneNachAntwort(mitte);
+    else
+        relais.TrenneNachAntwort("COMMIT", commit);
     relais.Sperre(bruch == Bruch::AntwortGesperrt);
 }
 

@@ -20,6 +20,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -49,10 +50,17 @@ public:
     // While on, a new connection is reset as soon as it arrives: no server
     // can be reached.
     void Sperre(bool an);
-    // The next statement whose text holds this text goes to the server as
-    // usual; once the server answers it, the answer is dropped and the
-    // connection reset.
-    void TrenneNachAntwort(const QByteArray& text);
+    // While on, nothing is relayed any more, neither on the open connections
+    // nor on new ones, which are taken and kept: the relay (a tunnel, a
+    // pooler) still holds every connection open, and its system acknowledges
+    // what the program sends and answers its keepalives, but no answer ever
+    // comes. What a connection stalled this way sends later is never passed
+    // on, also once it is off.
+    void Stocke(bool an);
+    // The next statement whose text holds this text (the n-th from now)
+    // goes to the server as usual; once the server answers it, the answer
+    // is dropped and the connection reset.
+    void TrenneNachAntwort(const QByteArray& text, int n = 1);
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
 
@@ -69,11 +77,31 @@ private:
     std::thread faden_;
     std::mutex mutex_;
     std::condition_variable erledigt_;
-    int auftrag_ = 0; // 0: none, 1: reset all, 2: stall all, 3: stop
+    int auftrag_ = 0; // 0: none, 1: reset all, 2: let all go dead, 3: stop, 4: stall all
     bool sperre_ = false;
+    bool stockt_ = false;
     QByteArray falle_;
+    int falleUebergehen_ = 0; // statements holding it that pass first
     std::atomic<int> verbindungen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
+};
+
+// For its scope a guard of a wait that must end: should the work still wait
+// after the time given, the relay turns new connections away and resets
+// the open ones, so that a test whose wait would never end fails instead of
+// hanging.
+class Notbremse {
+public:
+    Notbremse(PgProxy& relais, std::chrono::seconds frist);
+    ~Notbremse();
+    Notbremse(const Notbremse&) = delete;
+    Notbremse& operator=(const Notbremse&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ende_;
+    bool fertig_ = false;
+    std::thread faden_;
 };
 
 // Where a test breaks the connection of work whose COMMIT may go unheard,
@@ -86,8 +114,9 @@ enum class Bruch {
 inline constexpr Bruch Brueche[] = {Bruch::Mitte, Bruch::AntwortGesperrt, Bruch::Antwort};
 const char* BruchName(Bruch bruch);
 // Sets the relay for the break; mitte is a text that one of the work's
-// statements carries (a value bound to it).
-void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte);
+// statements carries (a value bound to it). The work's COMMIT is the n-th
+// from now: work that takes record IDs ahead commits their step first.
+void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 1);
 
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former

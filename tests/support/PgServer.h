@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace testsupport {
@@ -29,6 +30,23 @@ inline fw::ServerParams PgMaintenanceParams()
     p.database = qEnvironmentVariable("ZOLVO_PG_DATABASE", QStringLiteral("postgres"));
     return p;
 }
+
+// For its scope the server connections made get these time-outs in place
+// of the program's (fw::PostgreSQLForTests), so that a dead path, a held
+// lock or a silent relay ends within seconds; then those before again.
+class ServerZeiten {
+public:
+    explicit ServerZeiten(const fw::ServerTimeouts& zeiten) : vorher_(fw::PostgreSQLForTests::timeouts)
+    {
+        fw::PostgreSQLForTests::timeouts = zeiten;
+    }
+    ~ServerZeiten() { fw::PostgreSQLForTests::timeouts = vorher_; }
+    ServerZeiten(const ServerZeiten&) = delete;
+    ServerZeiten& operator=(const ServerZeiten&) = delete;
+
+private:
+    std::optional<fw::ServerTimeouts> vorher_;
+};
 
 } // namespace testsupport
 

@@ -1,0 +1,174 @@
+// Work that writes in a transaction and gives rows record IDs takes those
+// IDs ahead, before its transaction (Hilfsroutinen::IDVorrat): while the
+// transaction is open, another installation's new ID does not wait for it.
+
+#include "categories/KategorienContainer.h"
+#include "db/DBInterface.h"
+#include "editor/ErstellerListe.h"
+#include "foundation/GlobaleDaten.h"
+#include "main_list/Projekte.h"
+#include "platform/Application.h"
+#include "support/Installationen.h"
+#include "support/ProgramScope.h"
+#include "sync/SyncIntern.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+
+// The key of the lock the test holds, at which the work's first row stops.
+constexpr qint64 Halt = 4711;
+
+class VorausIDs : public testsupport::ProgrammTest {
+protected:
+    void SetUp() override
+    {
+        ProgrammTest::SetUp();
+        if (!IstServer())
+            GTEST_SKIP() << "another installation's ID at the same moment needs a server";
+        fw::Application::SetUnhandledErrorHandler(
+            [this](const std::exception*, const QString& meldung) { fehler_ << meldung; });
+        // The first row the work inserts into a table waits for the test.
+        Db().SQLExecute(QStringLiteral("create function halte() returns trigger language plpgsql as $$ begin perform "
+                                       "pg_advisory_xact_lock(4711); return new; end $$"));
+    }
+    void TearDown() override
+    {
+        if (Projekte* offen = Projekte::IfOpen()) {
+            GlobaleDaten::AutoBeenden = false;
+            offen->close();
+            GlobaleDaten::AutoBeenden = true;
+        }
+        if (ErstellerListe* w = ErstellerListe::IfOpen())
+            w->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fw::Application::SetUnhandledErrorHandler({});
+        ProgrammTest::TearDown();
+    }
+
+    fw::Connection& Db() { return Programm().Db(); }
+
+    // Whether the program waits for the test's lock.
+    bool WartetAufHalt(fw::Connection& beobachter)
+    {
+        return beobachter
+                   .SQLSelect(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and objid = "
+                                             "? and not granted and database = (select oid from pg_database where "
+                                             "datname = current_database())"),
+                              {Halt})
+                   .Value(0)
+                   .toLongLong() > 0;
+    }
+
+    QStringList fehler_;
+};
+
+TEST_P(VorausIDs, WhileTheWorksTransactionIsOpenAnotherInstallationsNewIDComesAtOnce)
+{
+    struct Fall {
+        const char* name;
+        const char* tabelle; // where the work's first row stops
+        std::function<void()> arbeit;
+    };
+    const Fall faelle[] = {
+        {"the incoming deletions", "Geloescht",
+         [] {
+             Synchronisieren::intern::Synchronisiere(
+                 "<SetGeloescht>2025-03-01 00:00:00 +0000<Spalte>p1<Spalte>Projekte<Zeile>2025-03-01 00:00:00 "
+                 "+0000<Spalte>c1<Spalte>Ersteller</SetGeloescht>");
+         }},
+        {"a category's deletion", "Geloescht", [] { DBInterface::DBLoescheKategorie(QStringLiteral("N1")); }},
+        {"a copy of an entry", "Projekte", [] { DBInterface::DBKopiereProjekt(QStringLiteral("p1")); }},
+        {"the creators list", "Geloescht",
+         [] {
+             ErstellerListe& w = ErstellerListe::Instance();
+             w.show();
+             for (int i = 0; i < w.Hauptliste()->ListCount(); ++i)
+                 if (w.Hauptliste()->Cell(i, 1) == QLatin1String("c1"))
+                     w.Hauptliste()->SetListIndex(i);
+             w.Loeschen()->click();
+             w.OK()->click();
+         }},
+        {"the main list's Delete", "Geloescht",
+         [this] {
+             Projekte& liste = Projekte::Instance();
+             liste.Hauptliste()->SetListIndex(0);
+             Programm().Seam().cautionAnswers << fw::CautionAnswer::Action;
+             liste.Loeschen()->click();
+         }},
+        {"a new category with a copy of a subtree", "Kategorien",
+         [] {
+             KategorienContainer container; // N1 chosen on level 1: its subtree is copied
+             container.EinfuegenKnopf(1)->click();
+         }},
+    };
+    const fw::ServerParams server = dynamic_cast<const fw::PostgreSQLConnection&>(Db()).Server();
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        for (const char* tabelle : {"Projekte", "Dokumente", "Kategorien", "Ersteller", "Geloescht"})
+            Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(tabelle));
+        Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel, Erstellt) values ('p1', 'Eins', ?)"),
+                        {QDateTime(QDate(2020, 1, 1), QTime(12, 0))});
+        Db().SQLExecute(QStringLiteral("insert into Dokumente (ID, MotherID, Art, Titel) values ('d1', 'p1', 1, 'D')"));
+        // The creators list deletes only while three or more remain.
+        Db().SQLExecute(
+            QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Carl'), ('c2', 'Anna'), ('c3', 'Bert')"));
+        Db().SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k1', "
+                                       "'N1', 'Top', 1, 'Alpha'), ('k2', 'N11', 'N1', 2, 'Eins')"));
+        Db().SQLExecute(QStringLiteral("create trigger Halt before insert on %1 for each row execute function halte()")
+                            .arg(QLatin1String(fall.tabelle)));
+        auto halter = Programm().ZweiteVerbindung();
+        halter->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {Halt});
+
+        // The other installation asks for its ID once the work waits.
+        testsupport::Installation andere(
+            [server](std::string&) { testsupport::ServerInstallation(server); },
+            [](std::string& aus) {
+                const Uhr::time_point start = Uhr::now();
+                Hilfsroutinen::GetUniqueID();
+                aus +=
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - start).count());
+                testsupport::Installation::Halt();
+            });
+        ASSERT_TRUE(andere.Bereit());
+        // Should it wait for the work, the work goes on after a while, and
+        // the wait shows; an ID that did not wait comes in a few
+        // milliseconds even on a loaded machine.
+        constexpr int Geduld = 5000;
+        bool angehalten = false, gekommen = false;
+        auto beobachter = Programm().ZweiteVerbindung();
+        std::thread aufpasser([&] {
+            const auto frist = Uhr::now() + std::chrono::seconds(60);
+            while (!(angehalten = WartetAufHalt(*beobachter)) && Uhr::now() < frist)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            andere.Los();
+            gekommen = andere.Bereit(Geduld);
+            halter->SQLSelect(QStringLiteral("select pg_advisory_unlock(?)"), {Halt});
+        });
+        fall.arbeit();
+        aufpasser.join();
+        if (!gekommen) {
+            ASSERT_TRUE(andere.Bereit()) << "the other installation never got its ID";
+        }
+        andere.Weiter();
+        std::string zeilen;
+        ASSERT_TRUE(andere.Ende(zeilen)) << zeilen;
+        EXPECT_TRUE(angehalten) << "the work never stopped at its first row";
+        EXPECT_TRUE(gekommen) << "the ID waited for the work's transaction";
+        EXPECT_LT(std::stoi(zeilen), 1000) << "ms";
+        EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(Db().InTransaction());
+        Db().SQLExecute(QStringLiteral("drop trigger Halt on %1").arg(QLatin1String(fall.tabelle)));
+        fehler_.clear();
+    }
+}
+
+ZOLVO_BEIDE_DATENBANKEN(VorausIDs);
+
+} // namespace
