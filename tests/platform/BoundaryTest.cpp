@@ -759,7 +759,7 @@ const QStringList Lesende = {
     "Double", "Boolean", "DateTime", "WallClock", "SetValue", "Editing", "Close",
     // fw::Connection
     "Connection", "GetEngine", "Connect", "IsConnected", "SQLSelect", "SQLSelectEach", "TableNames", "FieldSchema",
-    "PrimaryKey", "Begin", "Commit", "Rollback", "InTransaction", "TransactionDepth", "TransactionSerial",
+    "PrimaryKey", "Begin", "BeginShort", "Commit", "Rollback", "InTransaction", "TransactionDepth", "TransactionSerial",
     "SetSavepoint", "ReleaseSavepoint", "RollbackToSavepoint", "SavepointLevel", "StatementCount", "Error", "ErrorCode",
     "ErrorMessage", "ClearError", "DateTimeText", "DateText", "ParseDateTime", "ParseDateTimeParts"};
 
