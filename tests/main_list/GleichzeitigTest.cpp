@@ -76,15 +76,6 @@ protected:
         return true;
     }
 
-    void Waehle(const QStringList& ids)
-    {
-        fw::ListBox* liste = Fenster().Hauptliste();
-        liste->SetListIndex(-1);
-        for (int r = 0; r < liste->ListCount(); ++r)
-            if (ids.contains(liste->Cell(r, Projekte::IDSpalte)))
-                liste->SetSelected(r, true);
-    }
-
     QStringList fehler_;
 };
 

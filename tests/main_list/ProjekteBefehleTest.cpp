@@ -36,16 +36,6 @@ protected:
         Projekte::Hooks() = {};
     }
 
-    // Rows of the list by the entries' IDs.
-    void Waehle(const QStringList& ids)
-    {
-        fw::ListBox* liste = Fenster().Hauptliste();
-        liste->SetListIndex(-1);
-        for (int r = 0; r < liste->ListCount(); ++r)
-            if (ids.contains(liste->Cell(r, Projekte::IDSpalte)))
-                liste->SetSelected(r, true);
-    }
-
     // A stored date as it compares: the server's date columns keep the day
     // only, the file keeps the time of day too.
     QDateTime Datum(const QString& id, const char* spalte)

@@ -92,4 +92,13 @@ QStringList ProjekteTest::Spalte(int spalte)
     return zellen;
 }
 
+void ProjekteTest::Waehle(const QStringList& ids)
+{
+    fw::ListBox* liste = Fenster().Hauptliste();
+    liste->SetListIndex(-1);
+    for (int r = 0; r < liste->ListCount(); ++r)
+        if (ids.contains(liste->Cell(r, Projekte::IDSpalte)))
+            liste->SetSelected(r, true);
+}
+
 } // namespace projektetest

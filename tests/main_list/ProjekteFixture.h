@@ -64,6 +64,8 @@ protected:
     QStringList Spalte(int spalte);
     // The entry IDs of the list, row by row.
     QStringList Ids() { return Spalte(Projekte::IDSpalte); }
+    // Selects the list's rows of these entry IDs, and only them.
+    void Waehle(const QStringList& ids);
 
     // The broadcast of changed entries as the application answers it, with
     // the main list the one registry window.
