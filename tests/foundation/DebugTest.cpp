@@ -198,6 +198,46 @@ TEST_F(DBErrorCheck, ACaughtErrorIsReportedFromItself)
     }
 }
 
+// An operation that goes on after a refusal tells of it, but a file another
+// copy of the program holds and a damaged file go on to the program's own
+// handling, which ends the program or asks for the file.
+TEST_F(DBErrorCheck, ARefusalIsToldUnlessTheFileIsHeldOrDamaged)
+{
+    using fw::Engine;
+    const QString worte = QStringLiteral("the engine's words");
+    struct Fall {
+        const char* name;
+        fw::DatabaseError fehler;
+        bool weitergegeben;
+    };
+    const Fall faelle[] = {
+        {"a file another copy holds", fw::DatabaseError(Engine::SQLite, fw::SQLiteBusyCode, worte, QString()), true},
+        {"a damaged file", fw::DatabaseError(Engine::SQLite, fw::SQLiteCorruptCode, worte, QString()), true},
+        {"a file without room", fw::DatabaseError(Engine::SQLite, fw::SQLiteFullCode, worte, QString()), false},
+        {"the busy code from a server", fw::DatabaseError(Engine::PostgreSQL, fw::SQLiteBusyCode, worte, QString()),
+         false},
+        {"the busy code from the program", fw::DatabaseError(fw::SQLiteBusyCode, worte), false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        testsupport::SeamScope seam;
+        bool weitergegeben = false;
+        try {
+            try {
+                throw fall.fehler;
+            } catch (const fw::DatabaseError& e) {
+                Debug::MeldeAbgelehnt(QStringLiteral("Not saved."), e);
+            }
+        } catch (const fw::DatabaseError& e) {
+            weitergegeben = true;
+            EXPECT_EQ(e.Code(), fall.fehler.Code());
+        }
+        EXPECT_EQ(weitergegeben, fall.weitergegeben);
+        EXPECT_EQ(seam->messages,
+                  fall.weitergegeben ? QStringList() : QStringList{QStringLiteral("Not saved.\n\n") + worte});
+    }
+}
+
 TEST_F(DBErrorCheck, OtherErrorsAreOnlyLogged)
 {
     testsupport::SQLiteTestDatabase db;
