@@ -29,6 +29,18 @@ namespace {
 
 using Aktion = std::function<void(KategorienContainer&)>;
 
+// The IDs of the rows whose mother is no row.
+QStringList Waisen(const std::map<QString, Zeile>& zeilen)
+{
+    QStringList waisen;
+    for (const auto& [id, z] : zeilen) {
+        if (z.mutter != QLatin1String("Top") &&
+            std::none_of(zeilen.begin(), zeilen.end(), [&](const auto& m) { return m.second.nummer == z.mutter; }))
+            waisen << id;
+    }
+    return waisen;
+}
+
 Aktion Waehle(int ebene, int zeile)
 {
     return [=](KategorienContainer& c) { c.Liste(ebene)->SetListIndex(zeile); };
@@ -504,12 +516,7 @@ TEST_P(Container, ACategoryInsertedBelowTheDeletedTreeMeanwhileGoesWithIt)
         EXPECT_TRUE(einfuegen.Warte().isEmpty());
     }
     const auto zeilen = Kategorien();
-    for (const auto& [id, z] : zeilen) {
-        EXPECT_TRUE(
-            z.mutter == QLatin1String("Top") ||
-            std::any_of(zeilen.begin(), zeilen.end(), [&](const auto& m) { return m.second.nummer == z.mutter; }))
-            << id.toStdString() << " hangs below nothing";
-    }
+    EXPECT_EQ(Waisen(zeilen), QStringList()) << "rows below nothing";
     EXPECT_TRUE(Geloescht().contains(QStringLiteral("Kategorien:k-NX")));
     EXPECT_EQ(zeilen.size(), 7u) << "Beta's tree is left";
 }
@@ -574,12 +581,7 @@ TEST_P(Container, ACategoryInsertedBelowOneInsertedWhileTheTreeIsDeletedGoesWith
     EXPECT_EQ(schritte, QStringList({QStringLiteral("waited for the first"), QStringLiteral("waited for the holder"),
                                      QStringLiteral("waited for the third")}));
     const auto zeilen = Kategorien();
-    for (const auto& [id, z] : zeilen) {
-        EXPECT_TRUE(
-            z.mutter == QLatin1String("Top") ||
-            std::any_of(zeilen.begin(), zeilen.end(), [&](const auto& m) { return m.second.nummer == z.mutter; }))
-            << id.toStdString() << " hangs below nothing";
-    }
+    EXPECT_EQ(Waisen(zeilen), QStringList()) << "rows below nothing";
     EXPECT_EQ(zeilen.size(), 7u) << "Beta's tree is left";
 }
 
