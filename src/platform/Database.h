@@ -433,9 +433,10 @@ struct ServerParams {
 // an answer, and a limit on data the server does not acknowledge; a relay
 // between (a tunnel, a pooler, a proxy) that stops passing anything on but
 // answers the keepalives itself is caught by the ceiling on silence. A
-// statement itself has no time limit but that ceiling: work on a server that
-// answers within it is never cut. Making the connection anew adds up to the
-// connect time-out. A value of 0 leaves the system's or the server's default
+// statement itself has no time limit: once the server is silent for the
+// ceiling, a second connection asks it whether the statement still runs, and
+// the wait goes on while it does. That question, and making the connection
+// anew, add up to the connect time-out each. A value of 0 leaves the system's or the server's default
 // (for keepalives and the user time-out hours on Linux; no limit for locks,
 // idle transactions and silence).
 struct ServerTimeouts {
@@ -454,7 +455,9 @@ struct ServerTimeouts {
     // The longest the server may send nothing while the program waits for
     // its answer: beyond what a wait for a lock takes with its time-out, so
     // that only a server or path that fell silent reaches it. The connection
-    // then counts as broken.
+    // then counts as broken, unless the server is still at work on the
+    // statement (a long REINDEX, VACUUM or COMMIT): then it waits another
+    // such period.
     int silenceMilliseconds = 60000;
 };
 
@@ -507,9 +510,13 @@ private:
     // results; the last one, as PQexec gives it (none when the connection
     // broke). A server silent for longer than the ceiling fails it.
     pg_result* Antwort(const QString& sql);
-    // Waits until the socket is ready for the events; false when nothing
-    // came within the ceiling on silence.
-    bool Bereit(short ereignisse) const;
+    // Waits until the socket is ready for the events. Nothing within the
+    // ceiling on silence fails the statement, unless the server is still at
+    // work on it.
+    void Warte(short ereignisse, const QString& sql);
+    // Whether the session's statement still runs on the server, as a second
+    // connection sees it; false when that cannot be known.
+    bool ArbeitetNoch() const;
     [[noreturn]] void Verstummt(const QString& sql);
 
     ServerParams params_;

@@ -120,26 +120,13 @@ QVariant Cell(PGresult* r, int row, int col)
     }
 }
 
-} // namespace
-
-std::optional<ServerTimeouts> PostgreSQLForTests::timeouts;
-
-PostgreSQLConnection::PostgreSQLConnection(const ServerParams& params) : params_(params) {}
-
-PostgreSQLConnection::~PostgreSQLConnection()
+// A new connection to the server with these values (a reset, PQreset,
+// connects again with the same values). A time-out of 0 is left to the
+// system's default.
+PGconn* Verbinde(const ServerParams& params, const ServerTimeouts& t)
 {
-    Close();
-}
-
-bool PostgreSQLConnection::Connect()
-{
-    Close();
-    const QByteArray host = params_.host.toUtf8(), port = QByteArray::number(params_.port),
-                     db = params_.database.toUtf8(), user = params_.user.toUtf8(), password = params_.password.toUtf8();
-    // A reset (PQreset) connects again with the same values. A time-out of
-    // 0 is left to the system's default.
-    zeiten_ = PostgreSQLForTests::timeouts.value_or(ServerTimeouts{});
-    const ServerTimeouts& t = zeiten_;
+    const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port), db = params.database.toUtf8(),
+                     user = params.user.toUtf8(), password = params.password.toUtf8();
     std::vector<std::pair<const char*, QByteArray>> werte = {{"host", host},
                                                              {"port", port},
                                                              {"dbname", db},
@@ -163,7 +150,40 @@ bool PostgreSQLConnection::Connect()
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    return PQconnectdbParams(keys.data(), values.data(), 0);
+}
+
+// Waits until the socket is ready for the events, for at most grenze
+// milliseconds (-1: no limit); false when nothing came.
+bool Abwarten(int socket, short ereignisse, int grenze)
+{
+    pollfd p{socket, ereignisse, 0};
+    for (;;) {
+        const int n = poll(&p, 1, grenze);
+        if (n == 0)
+            return false;
+        // An error of the socket itself is libpq's to find and report.
+        if (n > 0 || errno != EINTR)
+            return true;
+    }
+}
+
+} // namespace
+
+std::optional<ServerTimeouts> PostgreSQLForTests::timeouts;
+
+PostgreSQLConnection::PostgreSQLConnection(const ServerParams& params) : params_(params) {}
+
+PostgreSQLConnection::~PostgreSQLConnection()
+{
+    Close();
+}
+
+bool PostgreSQLConnection::Connect()
+{
+    Close();
+    zeiten_ = PostgreSQLForTests::timeouts.value_or(ServerTimeouts{});
+    PGconn* conn = Verbinde(params_, zeiten_);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         SetError(PostgreSQLErrorCode,
                  conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory"));
@@ -278,18 +298,47 @@ QString PostgreSQLConnection::ShortTransactionSettings() const
     return QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = %1; ").arg(zeiten_.shortIdleMilliseconds);
 }
 
-bool PostgreSQLConnection::Bereit(short ereignisse) const
+void PostgreSQLConnection::Warte(short ereignisse, const QString& sql)
 {
-    pollfd p{PQsocket(conn_), ereignisse, 0};
+    // A server silent for the ceiling may still be at work on a long
+    // statement (a REINDEX, a VACUUM, a big COMMIT): the wait goes on for
+    // another period while a second connection sees the session's statement
+    // running. An answer that came meanwhile is taken.
     const int grenze = zeiten_.silenceMilliseconds > 0 ? zeiten_.silenceMilliseconds : -1;
-    for (;;) {
-        const int n = poll(&p, 1, grenze);
-        if (n == 0)
-            return false;
-        // An error of the socket itself is libpq's to find and report.
-        if (n > 0 || errno != EINTR)
-            return true;
+    while (!Abwarten(PQsocket(conn_), ereignisse, grenze)) {
+        if (!ArbeitetNoch() && !Abwarten(PQsocket(conn_), ereignisse, 0))
+            Verstummt(sql);
     }
+}
+
+bool PostgreSQLConnection::ArbeitetNoch() const
+{
+    const int pid = PQbackendPID(conn_);
+    if (pid <= 0)
+        return false;
+    // Short-lived, with the session's values: the same role sees its own
+    // sessions' state. Its answer waits no longer than its connect.
+    PGconn* frage = Verbinde(params_, zeiten_);
+    const QByteArray wert = QByteArray::number(pid);
+    const char* werte[] = {wert.constData()};
+    const int grenze = zeiten_.connectSeconds > 0 ? zeiten_.connectSeconds * 1000 : -1;
+    bool aktiv = false;
+    if (frage && PQstatus(frage) == CONNECTION_OK && PQsetnonblocking(frage, 1) == 0 &&
+        PQsendQueryParams(frage, "select state from pg_stat_activity where pid = $1", 1, nullptr, werte, nullptr,
+                          nullptr, 0)) {
+        bool offen = true;
+        for (int gesendet; offen && (gesendet = PQflush(frage)) != 0;)
+            offen = gesendet > 0 && Abwarten(PQsocket(frage), POLLIN | POLLOUT, grenze) && PQconsumeInput(frage);
+        while (offen && PQisBusy(frage))
+            offen = Abwarten(PQsocket(frage), POLLIN, grenze) && PQconsumeInput(frage);
+        if (offen) {
+            PgResult res(PQgetResult(frage));
+            aktiv = res && PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) == 1 &&
+                    !PQgetisnull(res.get(), 0, 0) && qstrcmp(PQgetvalue(res.get(), 0, 0), "active") == 0;
+        }
+    }
+    PQfinish(frage);
+    return aktiv;
 }
 
 void PostgreSQLConnection::Verstummt(const QString& sql)
@@ -312,8 +361,7 @@ PGresult* PostgreSQLConnection::Antwort(const QString& sql)
             break;
         if (gesendet < 0)
             Fehler(conn_, nullptr, sql);
-        if (!Bereit(POLLIN | POLLOUT))
-            Verstummt(sql);
+        Warte(POLLIN | POLLOUT, sql);
         if (!PQconsumeInput(conn_))
             Fehler(conn_, nullptr, sql);
     }
@@ -322,8 +370,7 @@ PGresult* PostgreSQLConnection::Antwort(const QString& sql)
     PgResult letztes;
     for (;;) {
         while (PQisBusy(conn_)) {
-            if (!Bereit(POLLIN))
-                Verstummt(sql);
+            Warte(POLLIN, sql);
             // A connection that broke: PQgetResult says so.
             if (!PQconsumeInput(conn_))
                 break;

@@ -201,9 +201,10 @@ TEST_F(ServerConnection, ACommitWhoseAnswerNeverCameIsMarkedAsUnknown)
 
 // A relay between (a tunnel, a pooler) that stops passing anything on
 // answers the keepalives itself: the ceiling on silence ends the wait, the
-// connection counts as lost (a commit's outcome as unknown), and making it
-// anew adds the connect time-out. Once the relay passes on again, the next
-// read runs on a new session.
+// connection counts as lost (a commit's outcome as unknown), and the
+// question on a second connection (which the relay takes and never answers)
+// and making it anew add the connect time-out each. Once the relay passes on
+// again, the next read runs on a new session.
 TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeiling)
 {
     const fw::ServerTimeouts kurz{.connectSeconds = 2, .silenceMilliseconds = 1500};
@@ -251,8 +252,9 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeiling)
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_EQ(fehler->CommitOutcomeUnknown(), fall.commit);
         EXPECT_FALSE(conn.IsConnected());
-        // The ceiling, and for the read the connect time-out of the new
-        // session it tried: not the minutes of a relay that never lets go.
+        // The ceiling, the connect time-out of the question, and for the read
+        // that of the new session it tried: not the minutes of a relay that
+        // never lets go.
         EXPECT_GE(dauer, 1400);
         EXPECT_LT(dauer, 20000);
         proxy.Stocke(false);
@@ -260,6 +262,73 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeiling)
                   0);
         EXPECT_TRUE(conn.IsConnected());
     }
+}
+
+// A statement the server works on for longer than the ceiling on silence
+// (a REINDEX, a VACUUM, a COMMIT on a big database) runs to its end: the
+// wait goes on while the server is at work on it.
+TEST_F(ServerConnection, AStatementLongerThanTheCeilingRunsToItsEnd)
+{
+    std::unique_ptr<fw::PostgreSQLConnection> conn;
+    {
+        ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
+        conn = datenbank_->Connect();
+    }
+    QElapsedTimer uhr;
+    uhr.start();
+    const auto fehler = Fehler([&] {
+        fw::Transaction t(*conn);
+        conn->SQLExecute(QStringLiteral("insert into T values ('l', 1)"));
+        conn->SQLSelect(QStringLiteral("select pg_sleep(3)"));
+        t.Commit();
+    });
+    EXPECT_FALSE(fehler.has_value()) << fehler->Message().toStdString();
+    EXPECT_GE(uhr.elapsed(), 3000);
+    EXPECT_TRUE(conn->IsConnected());
+    EXPECT_EQ(Anzahl(), 1);
+}
+
+// A path that falls silent for the session alone, while new connections
+// still reach the server: the statement ran longer than the ceiling, and
+// its answer never arrives. Once the server is done with it (idle, or idle
+// in the transaction), the wait ends with the connection lost.
+TEST_F(ServerConnection, AnAnswerLostOnTheWayFailsTheStatementOnceTheServerIsDone)
+{
+    const fw::ServerTimeouts kurz{.connectSeconds = 2, .silenceMilliseconds = 1000};
+    for (const bool transaktion : {false, true}) {
+        SCOPED_TRACE(transaktion ? "in a transaction" : "alone");
+        PgProxy proxy(PgMaintenanceParams());
+        fw::PostgreSQLConnection conn(proxy.Ueber(datenbank_->Params()));
+        {
+            ServerZeiten zeiten(kurz);
+            ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+        }
+        std::optional<fw::DatabaseError> fehler;
+        qint64 dauer = 0;
+        {
+            // A wait without end fails the test after a minute.
+            Notbremse bremse(proxy, std::chrono::seconds(60));
+            std::optional<fw::Transaction> t;
+            if (transaktion) {
+                t.emplace(conn);
+                conn.SQLExecute(QStringLiteral("insert into T values ('v', 1)"));
+            }
+            proxy.StockeNachAntwort("pg_sleep");
+            QElapsedTimer uhr;
+            uhr.start();
+            fehler = Fehler([&] { conn.SQLSelect(QStringLiteral("select pg_sleep(1.5)")); });
+            dauer = uhr.elapsed();
+        }
+        ASSERT_TRUE(fehler.has_value());
+        EXPECT_TRUE(fehler->ConnectionLost());
+        EXPECT_EQ(fehler->Message().toStdString(),
+                  "The server sent no answer for 1 seconds: the connection counts as lost.");
+        EXPECT_FALSE(conn.IsConnected());
+        // Not before the server was done, and at the next ceiling or so.
+        EXPECT_GE(dauer, 1500);
+        EXPECT_LT(dauer, 20000);
+    }
+    EXPECT_EQ(Anzahl(), 0);
 }
 
 // A wait for a row another connection holds ends after the lock time-out:

@@ -65,7 +65,8 @@ struct PgProxy::Paar {
     int programm = -1;
     int server = -1;
     bool gehalten = false;
-    bool scharf = false; // reset at the server's next answer
+    bool scharf = false; // reset (or stalled) at the server's next answer
+    bool stockt = false; // stalled there in place of the reset
 
     void Trenne()
     {
@@ -157,6 +158,15 @@ void PgProxy::TrenneNachAntwort(const QByteArray& text, int n)
     std::lock_guard<std::mutex> lock(mutex_);
     falle_ = text;
     falleUebergehen_ = n - 1;
+    falleStockt_ = false;
+}
+
+void PgProxy::StockeNachAntwort(const QByteArray& text)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    falle_ = text;
+    falleUebergehen_ = 0;
+    falleStockt_ = true;
 }
 
 void PgProxy::Laufe()
@@ -246,12 +256,16 @@ void PgProxy::Laufe()
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_) && falleUebergehen_-- == 0) {
                     p.scharf = true;
+                    p.stockt = falleStockt_;
                     falle_.clear();
                 }
             } else if (p.scharf) {
                 // The server has done the statement and answered: the
                 // program never hears of it.
-                p.Trenne();
+                if (p.stockt)
+                    p.gehalten = true;
+                else
+                    p.Trenne();
                 continue;
             }
             if (!SchreibeAlles(vomProgramm ? p.server : p.programm, puffer, n))

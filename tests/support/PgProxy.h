@@ -61,6 +61,10 @@ public:
     // goes to the server as usual; once the server answers it, the answer
     // is dropped and the connection reset.
     void TrenneNachAntwort(const QByteArray& text, int n = 1);
+    // The same, but once the server answers, the connection stalls as with
+    // Stocke, while new connections still reach the server: the statement
+    // ran, and its answer never arrives.
+    void StockeNachAntwort(const QByteArray& text);
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
 
@@ -81,7 +85,8 @@ private:
     bool sperre_ = false;
     bool stockt_ = false;
     QByteArray falle_;
-    int falleUebergehen_ = 0; // statements holding it that pass first
+    int falleUebergehen_ = 0;  // statements holding it that pass first
+    bool falleStockt_ = false; // the trap stalls its connection in place of a reset
     std::atomic<int> verbindungen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
 };
