@@ -7,7 +7,7 @@
 #include "editor/ErstellerListe.h"
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Projekte.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "support/Installationen.h"
 #include "support/ProgramScope.h"
 #include "sync/SyncIntern.h"

@@ -3,8 +3,8 @@
 // and it goes with the file when its holder puts a new file in its place.
 // (Every name of a held file meeting the lock: tests/app, AppDatenbankTest.)
 
-#include "platform/InstanceLock.h"
-#include "platform/WholeFile.h"
+#include "platform/files/InstanceLock.h"
+#include "platform/files/WholeFile.h"
 #include "support/Installationen.h"
 
 #include <QDir>
