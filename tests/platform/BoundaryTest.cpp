@@ -258,21 +258,25 @@ const QString& Src()
 
 } // namespace
 
-// The file dialogs, too, are opened through the seam's OpenFile, SaveFile
-// and ChooseFolder only, which start them in the folder of their kind.
+// The engines' headers stand only in the platform's database folder; the
+// other outside headers, and the message boxes and file dialogs, only in the
+// platform. The file dialogs, too, are opened through the seam's OpenFile,
+// SaveFile and ChooseFolder only, which start them in the folder of their kind.
 TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
 {
     const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QRegularExpression forbidden(QStringLiteral(
-        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
-        R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
+    const QRegularExpression engines(QStringLiteral(R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h)[>"])"));
+    const QRegularExpression forbidden(
+        QStringLiteral(R"(#\s*include\s*[<"](openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
+                       R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
     QStringList offenders;
     for (const QString& file : Sources(src)) {
-        if (file.startsWith(QStringLiteral("platform/")))
-            continue;
         QFile f(src + QLatin1Char('/') + file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        if (forbidden.match(QString::fromUtf8(f.readAll())).hasMatch())
+        const QString text = QString::fromUtf8(f.readAll());
+        if (!file.startsWith(QStringLiteral("platform/database/")) && engines.match(text).hasMatch())
+            offenders << file;
+        else if (!file.startsWith(QStringLiteral("platform/")) && forbidden.match(text).hasMatch())
             offenders << file;
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral(", ")).toStdString();
