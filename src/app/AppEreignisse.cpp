@@ -51,15 +51,15 @@ bool app::Event_CancelClose()
 bool app::Event_UnhandledException(const std::exception* error, const QString& message)
 {
     const auto* dbFehler = dynamic_cast<const fw::DatabaseError*>(error);
-    if (dbFehler && dbFehler->Code() == fw::SQLiteBusyCode && DatenbankOffen() &&
-        GlobaleDaten::Datenbank->GetEngine() == fw::Connection::Engine::SQLite) {
+    if (dbFehler && dbFehler->IsBusy() && DatenbankOffen() &&
+        GlobaleDaten::Datenbank->GetEngine() == fw::Engine::SQLite) {
         // Another instance holds the file's write lock: nothing more can be
         // written to it (the failed statement's transaction is rolled back
         // already), so it is closed and the program ends as the busy check
         // says. The next start raises the record ID counter above every ID
         // in the file, so the counter not stored now is no loss.
         GlobaleDaten::Datenbank->Close();
-        Debug::DBErrorDebug(*dbFehler, fw::Connection::Engine::SQLite);
+        Debug::DBErrorDebug(*dbFehler);
         return false;
     }
 

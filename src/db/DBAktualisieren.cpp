@@ -258,11 +258,11 @@ std::shared_ptr<fw::InstanceLock> SperreDatei(const QString& datei)
     return nullptr;
 }
 
-void UpdateFehler(const fw::DatabaseError& fehler, fw::Connection::Engine engine)
+void UpdateFehler(const fw::DatabaseError& fehler)
 {
     // The connection has rolled the whole transaction back already. A full
     // disk is no fault to report to the maker: the message says so.
-    Debug::DBErrorDebug(fehler, engine);
+    Debug::DBErrorDebug(fehler);
     Ablehnen(fw::WithCause(ResFehlerUpdateDB(), fw::NoRoomCause(fehler)));
 }
 
@@ -560,7 +560,7 @@ void AktualisiereDB9(fw::Connection& conn, qint64 typ)
         // the file (the transaction is rolled back all the same).
         if (fehler.IsDamage())
             throw;
-        UpdateFehler(fehler, conn.GetEngine());
+        UpdateFehler(fehler);
     }
 }
 

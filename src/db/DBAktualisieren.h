@@ -109,9 +109,6 @@ bool DateiGesperrt(const QString& datei);
 // forms it shows textOhneEnde (the text when that is empty) and unwinds to
 // the form, which reports the refusal.
 [[noreturn]] void Ablehnen(const QString& text, const QString& textOhneEnde = QString());
-// A statement of the upgrade failed: the error goes to the debug log and the
-// upgrade ends in the refusal ResFehlerUpdateDB.
-[[noreturn]] void UpdateFehler(fw::Connection& conn);
 
 // ---- the schema-9 rebuild
 

@@ -138,7 +138,7 @@ bool DBAnlegen(fw::Connection& conn, qint64 typ)
     } catch (const fw::DatabaseError& fehler) {
         // A refused statement ends the creation: what was made so far stays
         // on a server and is thrown away with the new file of a local one.
-        Debug::DBErrorDebug(fehler, conn.GetEngine());
+        Debug::DBErrorDebug(fehler);
         fw::Seam().MessageBox(fw::WithCause(ResAnlegeFehler(), Debug::Ursache(fehler).trimmed()));
         return false;
     }

@@ -244,7 +244,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
         }
         // The setting stays unwritten (the write's own transaction is gone);
         // the error is logged, and the busy code tells of a second instance.
-        Debug::DBErrorDebug(fehler, db.GetEngine());
+        Debug::DBErrorDebug(fehler);
         // A damaged file is the user's to hear about, never a lost setting.
         if (fehler.IsDamage())
             throw;

@@ -45,17 +45,6 @@ QString DatumsText(const QString& t)
     return t;
 }
 
-// SQLite's code for a failed read or write of its file, and PostgreSQL's
-// state for a full disk.
-constexpr int SQLiteEinAusgabe = 10;
-const QString PostgreSQLVoll = QStringLiteral("53100");
-
-// A database whose file cannot grow (a full disk), on either engine.
-bool IstVoll(const fw::DatabaseError& fehler)
-{
-    return fehler.SqlState().isEmpty() ? fehler.Code() == fw::SQLiteFullCode : fehler.SqlState() == PostgreSQLVoll;
-}
-
 TabellenKopie::NachTabelle& NachTabelleHaken()
 {
     static TabellenKopie::NachTabelle haken;
@@ -221,14 +210,14 @@ void TabellenKopie::SchreibeGruppe(const QString& tabelle, std::vector<Wartend>&
 
 bool TabellenKopie::Endgueltig(const fw::DatabaseError& fehler) const
 {
-    const bool speicher = IstVoll(fehler) || (fehler.SqlState().isEmpty() && fehler.Code() == SQLiteEinAusgabe);
+    const bool speicher = fehler.IsFull() || fehler.IsIoError();
     return speicher || !ziel_.InTransaction();
 }
 
 QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
 {
     const QString text = fehler.Message().trimmed();
-    if (!IstVoll(fehler))
+    if (!fehler.IsFull())
         return text;
     return text + QStringLiteral(" (") + fw::SystemWords(ENOSPC) + QLatin1Char(')');
 }

@@ -340,7 +340,7 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
         // Leaving the transaction's scope has undone every row. The log
         // keeps the error, and a database file another copy of the program
         // holds ends this one, as after every failed write.
-        Debug::DBErrorDebug(e, db.GetEngine());
+        Debug::DBErrorDebug(e);
         // Neither a broken connection nor a full disk is a fault of the row
         // it met: no row is named.
         if (e.ConnectionLost()) {

@@ -108,10 +108,10 @@ void SchreibeDebug(const QString& message)
     Schreibe(pfad, QIODevice::Append, StringUtils::MacRomanBytes(zeile) + ZeilenEnde);
 }
 
-bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
+bool DBErrorDebug(const fw::DatabaseError& error)
 {
     SchreibeDebug(error.Message());
-    if (error.Code() == fw::SQLiteBusyCode && engine == fw::Connection::Engine::SQLite) {
+    if (error.IsBusy()) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResDBLocked()));
         fw::Quit(false);
     }
@@ -120,8 +120,7 @@ bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine)
 
 void MeldeAbgelehnt(const QString& text, const fw::DatabaseError& error)
 {
-    // The server's errors carry their SQLSTATE; SQLite's busy code is SQLite's.
-    if (error.IsDamage() || (error.Code() == fw::SQLiteBusyCode && error.SqlState().isEmpty()))
+    if (error.IsDamage() || error.IsBusy())
         throw;
     SchreibeDebug(error.Message());
     fw::Seam().MessageBox(fw::WithCause(text, Ursache(error)));

@@ -17,11 +17,11 @@ void ErstelleDebug();
 // One line to the log; nothing when the log is off. Never fails the caller.
 void SchreibeDebug(const QString& message);
 
-// Reports an error thrown by a connection of that engine (the connection may
-// be closed by now): the message goes to the log; SQLite's busy code tells
-// the user a second copy runs and requests the quit (without the force-quit
-// flag), then returns normally. Always true.
-bool DBErrorDebug(const fw::DatabaseError& error, fw::Connection::Engine engine);
+// Reports an error thrown by a connection (the connection may be closed by
+// now): the message goes to the log; SQLite's busy code tells the user a
+// second copy runs and requests the quit (without the force-quit flag),
+// then returns normally. Always true.
+bool DBErrorDebug(const fw::DatabaseError& error);
 
 // The cause of a database error as the user is told it: for a connection to
 // the server that broke, the connection named (Resourcen.ResFehlerDBServer

@@ -9,9 +9,14 @@
 
 namespace fw {
 
-DatabaseError::DatabaseError(int code, const QString& message, const QString& statement, const QString& sqlState,
-                             const QString& file, int systemError)
-    : std::runtime_error(message.toStdString()), code_(code), message_(message), statement_(statement),
+DatabaseError::DatabaseError(int code, const QString& message, const QString& statement)
+    : std::runtime_error(message.toStdString()), code_(code), message_(message), statement_(statement)
+{
+}
+
+DatabaseError::DatabaseError(Engine engine, int code, const QString& message, const QString& statement,
+                             const QString& sqlState, const QString& file, int systemError)
+    : std::runtime_error(message.toStdString()), engine_(engine), code_(code), message_(message), statement_(statement),
       sqlState_(sqlState), file_(file), systemError_(systemError)
 {
 }
@@ -376,7 +381,7 @@ void Connection::MakeAnew(const QString& sql)
 {
     if (Reconnect())
         return;
-    DatabaseError fehler(ErrorCode(), ErrorMessage(), sql);
+    DatabaseError fehler(GetEngine(), ErrorCode(), ErrorMessage(), sql);
     fehler.MarkConnectionLost(false);
     throw fehler;
 }

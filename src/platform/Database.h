@@ -44,9 +44,6 @@ enum TypeCode : int {
     TypeUnknown = 255,
 };
 
-// SQLite's "database is locked": another connection holds the write lock.
-constexpr int SQLiteBusyCode = 5;
-
 class Connection;
 
 // A text cell of a row set from this many UTF-8 bytes on is kept as its bytes
@@ -193,7 +190,7 @@ enum class RunAgain { No, Yes };
 // ended, so nothing of the broken work is done outside it.
 class Connection {
 public:
-    enum class Engine { SQLite, PostgreSQL };
+    using Engine = fw::Engine;
 
     virtual ~Connection();
 

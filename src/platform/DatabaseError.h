@@ -1,30 +1,68 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace fw {
 
-// SQLite's codes for a file that is damaged (a page that does not read as
-// one) and for a file that is no database at all.
+// The two engines the program keeps its data on: a SQLite file of its own,
+// or a PostgreSQL server.
+enum class Engine { SQLite, PostgreSQL };
+
+// The engines' error codes that the program acts on, side by side. Every
+// other code only travels in the error's message. SQLite's are its primary
+// result codes (the connection turns the extended ones off); the server's
+// are SQLSTATEs. A broken connection to the server has no code here: the
+// connection's own state tells it (DatabaseError::ConnectionLost).
+
+// SQLite: another connection (another running instance of the program)
+// holds the file's write lock beyond the busy time-out.
+constexpr int SQLiteBusyCode = 5;
+// SQLite: a read or write of the file itself failed; the system's error
+// number says why (a full disk, a quota, a file size limit among others).
+constexpr int SQLiteIoErrorCode = 10;
+// SQLite: the file is damaged (a page that does not read as one).
 constexpr int SQLiteCorruptCode = 11;
-constexpr int SQLiteNotADatabaseCode = 26;
-// SQLite's code for a write that found no room: the disk is full, or the
-// file may not grow further.
+// SQLite: a write found no room: the disk is full, or the file may not grow
+// further.
 constexpr int SQLiteFullCode = 13;
+// SQLite: the file is no database at all.
+constexpr int SQLiteNotADatabaseCode = 26;
+
+// The server's errors all carry this code, so that "code != 0" means a
+// failure on both engines; what went wrong is in the SQLSTATE.
+constexpr int PostgreSQLErrorCode = 1;
+// The server chose the transaction as the loser of a deadlock.
+inline constexpr QLatin1String PostgreSQLDeadlockState("40P01");
+// The server could not serialise the transaction with another one.
+inline constexpr QLatin1String PostgreSQLSerializationState("40001");
+// A wait for a lock ran out (the session's lock time-out).
+inline constexpr QLatin1String PostgreSQLLockNotAvailableState("55P03");
+// The server's disk has no room left.
+inline constexpr QLatin1String PostgreSQLDiskFullState("53100");
 
 // The one error type of the database layer: a failed statement, row write or
 // commit. It carries the engine's code and message and the statement's text,
 // never the bound values.
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(int code, const QString& message, const QString& statement = QString(),
+    // An error the program finds itself, which no engine reported (an unknown
+    // column, no open database): it comes from no engine.
+    DatabaseError(int code, const QString& message, const QString& statement = QString());
+    // An error a connection to the engine reports: the SQLSTATE is the
+    // server's, the file and the system's error number are SQLite's.
+    DatabaseError(Engine engine, int code, const QString& message, const QString& statement,
                   const QString& sqlState = QString(), const QString& file = QString(), int systemError = 0);
 
     // Whether a SQLite code says the file is damaged or no database.
     static bool IsDamageCode(int code) { return code == SQLiteCorruptCode || code == SQLiteNotADatabaseCode; }
 
+    // The engine whose connection reported the error; none for an error the
+    // program found itself. Code() and SqlState() mean what that engine says.
+    std::optional<Engine> GetEngine() const { return engine_; }
     int Code() const { return code_; }
     const QString& Message() const { return message_; }
     const QString& Statement() const { return statement_; }
@@ -37,7 +75,14 @@ public:
     int SystemError() const { return systemError_; }
     // The file itself is damaged or no database: no statement can mend that,
     // the user has to check the file (or take a backup).
-    bool IsDamage() const { return !file_.isEmpty() && IsDamageCode(code_); }
+    bool IsDamage() const { return engine_ == Engine::SQLite && IsDamageCode(code_); }
+    // Another instance of the program holds the SQLite file's write lock.
+    bool IsBusy() const { return SQLiteCode(SQLiteBusyCode); }
+    // The database found no room for a write: SQLite's file cannot grow, or
+    // the server's disk is full.
+    bool IsFull() const { return SQLiteCode(SQLiteFullCode) || State(PostgreSQLDiskFullState); }
+    // A read or write of the SQLite file failed; SystemError() says why.
+    bool IsIoError() const { return SQLiteCode(SQLiteIoErrorCode); }
 
     // The connection to the server broke (the server went away, or the path
     // to it): the statement's transaction, if one was open, is lost.
@@ -50,19 +95,23 @@ public:
     // The server rolled the whole transaction back because it met another
     // one: the loser of a deadlock, or a serialization failure. Nothing of it
     // remains, and the same work usually passes when it runs again.
-    bool LostToConflict() const { return sqlState_ == QLatin1String("40P01") || sqlState_ == QLatin1String("40001"); }
+    bool LostToConflict() const { return State(PostgreSQLDeadlockState) || State(PostgreSQLSerializationState); }
     // A wait for a lock ran out (the connection's lock time-out): another
     // installation holds what the statement needed, and has for a while.
-    bool LockWaitRanOut() const { return sqlState_ == QLatin1String("55P03"); }
+    bool LockWaitRanOut() const { return State(PostgreSQLLockNotAvailableState); }
 
 private:
     enum class Lost { No, Connection, DuringCommit };
+    bool SQLiteCode(int code) const { return engine_ == Engine::SQLite && code_ == code; }
+    bool State(QLatin1String state) const { return engine_ == Engine::PostgreSQL && sqlState_ == state; }
+
+    std::optional<Engine> engine_;
     int code_;
     QString message_;
     QString statement_;
     QString sqlState_;
     QString file_;
-    int systemError_;
+    int systemError_ = 0;
     Lost lost_ = Lost::No;
 };
 

@@ -18,10 +18,12 @@ struct ResultDeleter {
 };
 using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
 
-// Error code of a failed PostgreSQL statement: the engine reports a SQLSTATE
-// text, which goes into the error as it is; the number is 1 for every error
-// so that "code != 0" means failure on both engines.
-constexpr int PgErrorCode = 1;
+// An error of a server connection: every one has the server's code, and
+// the SQLSTATE when the server sent one.
+DatabaseError ServerError(const QString& message, const QString& sql, const QString& state = QString())
+{
+    return DatabaseError(Engine::PostgreSQL, PostgreSQLErrorCode, message, sql, state);
+}
 
 // The error of a failed statement (res: its result, or none), as the
 // connection throws it.
@@ -30,7 +32,7 @@ constexpr int PgErrorCode = 1;
     const QString message = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed()
                                 : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
-    throw DatabaseError(PgErrorCode, message, sql, state);
+    throw ServerError(message, sql, state);
 }
 
 // Statement texts use "?" for bound values on both engines; PostgreSQL wants
@@ -163,7 +165,7 @@ bool PostgreSQLConnection::Connect()
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        SetError(PgErrorCode,
+        SetError(PostgreSQLErrorCode,
                  conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory"));
         PQfinish(conn);
         return false;
@@ -200,13 +202,13 @@ bool PostgreSQLConnection::ApplySessionSettings()
         if (PQsendQuery(conn_, text.constData()))
             res.reset(Antwort(QString()));
     } catch (const DatabaseError& e) {
-        SetError(PgErrorCode, e.Message());
+        SetError(PostgreSQLErrorCode, e.Message());
         return false;
     }
     if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
         return true;
-    SetError(PgErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
-                              : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
+                                      : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     return false;
 }
 
@@ -260,7 +262,7 @@ bool PostgreSQLConnection::Reconnect()
     stumm_ = false;
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        SetError(PgErrorCode, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        SetError(PostgreSQLErrorCode, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
         return false;
     }
     PQsetnonblocking(conn_, 1);
@@ -295,10 +297,9 @@ void PostgreSQLConnection::Verstummt(const QString& sql)
     // Whatever the server does with the statement, nothing more is sent on
     // this session: the next statement that may run again makes a new one.
     stumm_ = true;
-    throw DatabaseError(PgErrorCode,
-                        QStringLiteral("The server sent no answer for %1 seconds: the connection counts as lost.")
-                            .arg(zeiten_.silenceMilliseconds / 1000.0),
-                        sql);
+    throw ServerError(QStringLiteral("The server sent no answer for %1 seconds: the connection counts as lost.")
+                          .arg(zeiten_.silenceMilliseconds / 1000.0),
+                      sql);
 }
 
 PGresult* PostgreSQLConnection::Antwort(const QString& sql)
@@ -340,13 +341,13 @@ PGresult* PostgreSQLConnection::Antwort(const QString& sql)
 Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& params)
 {
     if (!conn_)
-        throw DatabaseError(PgErrorCode, QStringLiteral("The database is not open"), sql);
+        throw ServerError(QStringLiteral("The database is not open"), sql);
     if (stumm_)
-        throw DatabaseError(PgErrorCode, QStringLiteral("The server did not answer: the connection is lost."), sql);
+        throw ServerError(QStringLiteral("The server did not answer: the connection is lost."), sql);
     int count = 0;
     const QByteArray text = NumberPlaceholders(sql, &count).toUtf8();
     if (count != params.size())
-        throw DatabaseError(PgErrorCode, PlaceholderMismatch(count, params.size()), sql);
+        throw ServerError(PlaceholderMismatch(count, params.size()), sql);
     PgResult res;
     if (params.isEmpty() && count == 0) {
         if (!PQsendQuery(conn_, text.constData()))
@@ -371,7 +372,7 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
             // to the NUL and drop the rest without a word (and a lookup would
             // find the shorter text). Refused before anything runs.
             if (storage[i].contains('\0'))
-                throw DatabaseError(PgErrorCode, NulInText(), sql);
+                throw ServerError(NulInText(), sql);
             values[i] = storage[i].constData();
         }
         const QByteArray name = Vorbereitet(text, count, sql);

@@ -17,6 +17,12 @@ namespace {
 // enough for the "another instance" message to be useful.
 constexpr int BusyTimeoutMs = 2000;
 
+// The codes the rest of the program acts on are named beside the error
+// type, without SQLite's header: they must be SQLite's own.
+static_assert(SQLiteBusyCode == SQLITE_BUSY && SQLiteIoErrorCode == SQLITE_IOERR &&
+              SQLiteCorruptCode == SQLITE_CORRUPT && SQLiteFullCode == SQLITE_FULL &&
+              SQLiteNotADatabaseCode == SQLITE_NOTADB);
+
 // The program counts nothing of SQLite's memory, and each connection is used
 // by one thread at a time (the program has no other threads that reach a
 // database): SQLite's global memory accounting and a connection's own mutex
@@ -45,7 +51,7 @@ void Harden(sqlite3* db)
 DatabaseError Failure(sqlite3* db, int rc, const QString& sql, const QString& path)
 {
     const int system = rc == SQLITE_IOERR || rc == SQLITE_CANTOPEN ? sqlite3_system_errno(db) : 0;
-    return DatabaseError(rc, QString::fromUtf8(sqlite3_errmsg(db)), sql, QString(), path, system);
+    return DatabaseError(Engine::SQLite, rc, QString::fromUtf8(sqlite3_errmsg(db)), sql, QString(), path, system);
 }
 
 QVariant Column(sqlite3_stmt* stmt, int i)
@@ -321,7 +327,7 @@ void SQLiteConnection::ClearCache()
 Connection::Result SQLiteConnection::Run(const QString& sql, const Params& params)
 {
     if (!db_)
-        throw DatabaseError(SQLITE_MISUSE, QStringLiteral("The database is not open"), sql);
+        throw DatabaseError(Engine::SQLite, SQLITE_MISUSE, QStringLiteral("The database is not open"), sql);
     Result result;
     int bound = 0;
     // Declared before the leases: the values a statement was bound from are
@@ -358,7 +364,7 @@ Connection::Result SQLiteConnection::Run(const QString& sql, const Params& param
         stmt.Done();
     }
     if (bound < params.size())
-        throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound, params.size()), sql);
+        throw DatabaseError(Engine::SQLite, SQLITE_RANGE, PlaceholderMismatch(bound, params.size()), sql);
     return result;
 }
 
@@ -369,7 +375,7 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
     // A missing value would be NULL and a spare one dropped: both are refused
     // before the statement runs.
     if (bound + count > params.size() || (last && bound + count < params.size()))
-        throw DatabaseError(SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
+        throw DatabaseError(Engine::SQLite, SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
     for (int i = 1; i <= count; ++i)
         values.Bind(stmt, i, params[bound++]);
     int rc = sqlite3_step(stmt);

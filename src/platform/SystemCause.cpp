@@ -11,11 +11,6 @@ namespace fw {
 
 namespace {
 
-// SQLite's code of a failed read or write of the file itself.
-constexpr int SQLiteIoErrorCode = 10;
-// The server's SQLSTATE for a disk without room.
-const QString PgDiskFull = QStringLiteral("53100");
-
 bool NoRoom(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
@@ -38,11 +33,9 @@ QString NoRoomCause(const DatabaseError& error)
     // SQLite says "full" for a full disk and for a file at its largest
     // size; a quota or a size limit of the system reaches it as a failed
     // write, with the system's number.
-    if (error.SqlState().isEmpty() && error.Code() == SQLiteFullCode)
+    if (error.IsFull())
         return error.Message();
-    if (error.SqlState() == PgDiskFull)
-        return error.Message();
-    if (error.SqlState().isEmpty() && error.Code() == SQLiteIoErrorCode)
+    if (error.IsIoError())
         return NoRoomCause(error.SystemError());
     return QString();
 }

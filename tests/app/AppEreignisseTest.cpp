@@ -267,7 +267,8 @@ TEST_P(AppEngineTest, AnotherInstallationInTheWayIsToldInWordsAndTheProgramGoesO
                         "while.\r\rNothing was changed. Please try again later.")},
         {"a deadlock run again in vain",
          [](fw::Connection&) {
-             throw fw::DatabaseError(1, QStringLiteral("ERROR: deadlock detected"), QStringLiteral("update"),
+             throw fw::DatabaseError(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode,
+                                     QStringLiteral("ERROR: deadlock detected"), QStringLiteral("update"),
                                      QStringLiteral("40P01"));
          },
          QStringLiteral("Another installation of Mac-Zolvo changed the same data at the same moment.\r\rNothing was "

@@ -2,17 +2,12 @@
 // IDs ahead, before its transaction (Hilfsroutinen::IDVorrat): while the
 // transaction is open, another installation's new ID does not wait for it.
 
+#include "ZweiteInstallationFixture.h"
+
 #include "categories/KategorienContainer.h"
 #include "db/DBInterface.h"
-#include "editor/ErstellerListe.h"
-#include "foundation/GlobaleDaten.h"
-#include "main_list/Projekte.h"
-#include "platform/Application.h"
 #include "support/Installationen.h"
-#include "support/ProgramScope.h"
 #include "sync/SyncIntern.h"
-
-#include <QCoreApplication>
 
 #include <chrono>
 #include <functional>
@@ -25,34 +20,17 @@ using Uhr = std::chrono::steady_clock;
 // The key of the lock the test holds, at which the work's first row stops.
 constexpr qint64 Halt = 4711;
 
-class VorausIDs : public testsupport::ProgrammTest {
+class VorausIDs : public zweiteinstallation::ZweiteInstallation {
 protected:
     void SetUp() override
     {
-        ProgrammTest::SetUp();
-        if (!IstServer())
-            GTEST_SKIP() << "another installation's ID at the same moment needs a server";
-        fw::Application::SetUnhandledErrorHandler(
-            [this](const std::exception*, const QString& meldung) { fehler_ << meldung; });
+        ZweiteInstallation::SetUp();
+        if (IsSkipped())
+            return;
         // The first row the work inserts into a table waits for the test.
         Db().SQLExecute(QStringLiteral("create function halte() returns trigger language plpgsql as $$ begin perform "
                                        "pg_advisory_xact_lock(4711); return new; end $$"));
     }
-    void TearDown() override
-    {
-        if (Projekte* offen = Projekte::IfOpen()) {
-            GlobaleDaten::AutoBeenden = false;
-            offen->close();
-            GlobaleDaten::AutoBeenden = true;
-        }
-        if (ErstellerListe* w = ErstellerListe::IfOpen())
-            w->reject();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fw::Application::SetUnhandledErrorHandler({});
-        ProgrammTest::TearDown();
-    }
-
-    fw::Connection& Db() { return Programm().Db(); }
 
     // Whether the program waits for the test's lock.
     bool WartetAufHalt(fw::Connection& beobachter)
@@ -65,8 +43,6 @@ protected:
                    .Value(0)
                    .toLongLong() > 0;
     }
-
-    QStringList fehler_;
 };
 
 TEST_P(VorausIDs, WhileTheWorksTransactionIsOpenAnotherInstallationsNewIDComesAtOnce)
@@ -111,16 +87,7 @@ TEST_P(VorausIDs, WhileTheWorksTransactionIsOpenAnotherInstallationsNewIDComesAt
     const fw::ServerParams server = dynamic_cast<const fw::PostgreSQLConnection&>(Db()).Server();
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        for (const char* tabelle : {"Projekte", "Dokumente", "Kategorien", "Ersteller", "Geloescht"})
-            Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(tabelle));
-        Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel, Erstellt) values ('p1', 'Eins', ?)"),
-                        {QDateTime(QDate(2020, 1, 1), QTime(12, 0))});
-        Db().SQLExecute(QStringLiteral("insert into Dokumente (ID, MotherID, Art, Titel) values ('d1', 'p1', 1, 'D')"));
-        // The creators list deletes only while three or more remain.
-        Db().SQLExecute(
-            QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Carl'), ('c2', 'Anna'), ('c3', 'Bert')"));
-        Db().SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k1', "
-                                       "'N1', 'Top', 1, 'Alpha'), ('k2', 'N11', 'N1', 2, 'Eins')"));
+        Grunddaten();
         Db().SQLExecute(QStringLiteral("create trigger Halt before insert on %1 for each row execute function halte()")
                             .arg(QLatin1String(fall.tabelle)));
         auto halter = Programm().ZweiteVerbindung();

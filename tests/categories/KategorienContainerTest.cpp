@@ -21,12 +21,25 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace kategorientest {
 namespace {
 
 using Aktion = std::function<void(KategorienContainer&)>;
+
+// The IDs of the rows whose mother is no row.
+QStringList Waisen(const std::map<QString, Zeile>& zeilen)
+{
+    QStringList waisen;
+    for (const auto& [id, z] : zeilen) {
+        if (z.mutter != QLatin1String("Top") &&
+            std::none_of(zeilen.begin(), zeilen.end(), [&](const auto& m) { return m.second.nummer == z.mutter; }))
+            waisen << id;
+    }
+    return waisen;
+}
 
 Aktion Waehle(int ebene, int zeile)
 {
@@ -503,13 +516,72 @@ TEST_P(Container, ACategoryInsertedBelowTheDeletedTreeMeanwhileGoesWithIt)
         EXPECT_TRUE(einfuegen.Warte().isEmpty());
     }
     const auto zeilen = Kategorien();
-    for (const auto& [id, z] : zeilen) {
-        EXPECT_TRUE(
-            z.mutter == QLatin1String("Top") ||
-            std::any_of(zeilen.begin(), zeilen.end(), [&](const auto& m) { return m.second.nummer == z.mutter; }))
-            << id.toStdString() << " hangs below nothing";
-    }
+    EXPECT_EQ(Waisen(zeilen), QStringList()) << "rows below nothing";
     EXPECT_TRUE(Geloescht().contains(QStringLiteral("Kategorien:k-NX")));
+    EXPECT_EQ(zeilen.size(), 7u) << "Beta's tree is left";
+}
+
+// "-" while one installation inserts a category below a row of the tree
+// (committing once the deletion waits for that row), and a third, while the
+// deletion still waits, inserts another below the new one: the deletion
+// looks for rows added below its tree until no more come and waits for
+// their writers, so it takes the third one's row with the others; none is
+// left below nothing.
+TEST_P(Container, ACategoryInsertedBelowOneInsertedWhileTheTreeIsDeletedGoesWithItToo)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a file has one writer at a time";
+    KategorienContainer container; // Alpha chosen
+    const auto pid = [](fw::Connection& c) { return c.SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0); };
+    const QVariant loescher = pid(Db());
+    const auto halte = [&pid](fw::Connection& c, const char* mutter) {
+        c.Begin();
+        c.SQLSelect(QStringLiteral("select ID from Kategorien where Nummer = ? for key share"),
+                    {QLatin1String(mutter)});
+        return pid(c);
+    };
+    // One below Eins, uncommitted; Zwei's last row held, so that the deletion
+    // waits there once more after the new row is in.
+    auto erste = Programm().ZweiteVerbindung();
+    const QVariant erstePid = halte(*erste, "N11");
+    erste->SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k-N115', "
+                                     "'NX', 'N11', 3, 'neu')"));
+    auto halter = Programm().ZweiteVerbindung();
+    const QVariant halterPid = halte(*halter, "N121");
+    auto dritte = Programm().ZweiteVerbindung();
+    auto beobachter = Programm().ZweiteVerbindung();
+    const auto wartetAuf = [&](const QVariant& andere) {
+        const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!beobachter->SQLSelect(QStringLiteral("select ? = any(pg_blocking_pids(?))"), {andere, loescher})
+                    .Value(0)
+                    .toBool()) {
+            if (std::chrono::steady_clock::now() > frist)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    QStringList schritte;
+    std::thread andere([&] {
+        if (wartetAuf(erstePid))
+            schritte << QStringLiteral("waited for the first");
+        erste->Commit();
+        if (wartetAuf(halterPid))
+            schritte << QStringLiteral("waited for the holder");
+        const QVariant drittePid = halte(*dritte, "NX");
+        dritte->SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values "
+                                          "('k-NY', 'NY', 'NX', 4, 'neuer')"));
+        halter->Rollback();
+        if (wartetAuf(drittePid))
+            schritte << QStringLiteral("waited for the third");
+        dritte->Commit();
+    });
+    container.LoeschenKnopf(1)->click();
+    andere.join();
+    EXPECT_EQ(schritte, QStringList({QStringLiteral("waited for the first"), QStringLiteral("waited for the holder"),
+                                     QStringLiteral("waited for the third")}));
+    const auto zeilen = Kategorien();
+    EXPECT_EQ(Waisen(zeilen), QStringList()) << "rows below nothing";
     EXPECT_EQ(zeilen.size(), 7u) << "Beta's tree is left";
 }
 

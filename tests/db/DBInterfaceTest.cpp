@@ -1,8 +1,10 @@
 #include "DBFixture.h"
 
 #include "db/DBInterface.h"
+#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/Transaction.h"
+#include "support/PgServer.h"
 
 #include <functional>
 
@@ -254,6 +256,44 @@ TEST_P(AccessFunctions, ARefusedCommitIsNotReportedAsSaved)
     EXPECT_THROW(transaktion.Commit(), fw::DatabaseError);
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(Count(QStringLiteral("Kind")), 0);
+}
+
+// The server's session ended (a restart, an administrator): each plain read
+// of the database layer runs again on a new session, with no error.
+TEST_P(AccessFunctions, AfterTheServersSessionEndedEveryPlainReadRunsOnANewSession)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "a session that ends is a server's";
+    GlobaleDaten::VorEin->SetPort(QStringLiteral("9000"));
+    const struct {
+        const char* name;
+        std::function<QString()> lies;
+        const char* erwartet;
+    } faelle[] = {
+        {"an entry", [] { return DBSelProjekteID(QStringLiteral("p2")).Text(QStringLiteral("ID")); }, "p2"},
+        {"a whole table",
+         [this] { return QString::number(DBSelTabelle(Db(), QStringLiteral("Ersteller")).RecordCount()); }, "3"},
+        {"the rows for the phone",
+         [] {
+             QStringList ids;
+             DBSelProjekteAbgleich([&ids](const fw::RowSet& zeile) { ids << zeile.Text(QStringLiteral("ID")); });
+             return ids.join(QLatin1Char(','));
+         },
+         "p1,p2,p3"},
+        {"a setting",
+         [] {
+             GlobaleDaten::VorEin->ResetPuffer();
+             return GlobaleDaten::VorEin->GetPort();
+         },
+         "9000"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        BeendeSitzung(Db());
+        QString gelesen;
+        EXPECT_NO_THROW(gelesen = fall.lies());
+        EXPECT_EQ(gelesen, QLatin1String(fall.erwartet));
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(AccessFunctions);

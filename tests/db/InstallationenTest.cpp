@@ -233,6 +233,16 @@ TEST_F(Installationen, AFrozenOrCutHolderOfTheIDLockKeepsNoOneWaitingForLong)
             EXPECT_FALSE(id.isEmpty());
         }
         EXPECT_FALSE(GlobaleDaten::Datenbank->InTransaction());
+        // Once the holder's session is gone, the next ID comes on the same
+        // session: a wait that ran out left no transaction open on it.
+        auto beobachter = server_.Connect();
+        const auto frist = Uhr::now() + std::chrono::seconds(60);
+        while (beobachter->SQLSelect(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"))
+                       .Value(0)
+                       .toLongLong() > 0 &&
+               Uhr::now() < frist)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_NO_THROW(Hilfsroutinen::GetUniqueID());
     }
 }
 

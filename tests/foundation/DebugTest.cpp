@@ -155,7 +155,7 @@ TEST_F(DBErrorCheck, BusyFileShowsTheMessageAndRequestsTheQuit)
 
     testsupport::SeamScope seam;
     // The log is off (portable mode); the busy message still shows.
-    EXPECT_TRUE(Debug::DBErrorDebug(*fehler, GlobaleDaten::Datenbank->GetEngine()));
+    EXPECT_TRUE(Debug::DBErrorDebug(*fehler));
     ASSERT_EQ(seam->messages.size(), 1);
     EXPECT_EQ(seam->messages[0], QStringLiteral("Another instance of Mac-Zolvo is running\r\rMaybe you started "
                                                 "Mac-Zolvo twice. The second instance of Mac-Zolvo will quit now."));
@@ -169,16 +169,17 @@ TEST_F(DBErrorCheck, BusyFileShowsTheMessageAndRequestsTheQuit)
 // second copy.
 TEST_F(DBErrorCheck, ACaughtErrorIsReportedFromItself)
 {
-    using Engine = fw::Connection::Engine;
+    using fw::Engine;
     struct Fall {
         const char* name;
         int code;
-        Engine engine;
+        std::optional<Engine> engine;
         bool zweiteKopie;
     };
     const Fall faelle[] = {
         {"the busy code of a file", fw::SQLiteBusyCode, Engine::SQLite, true},
         {"the same code from a server", fw::SQLiteBusyCode, Engine::PostgreSQL, false},
+        {"the same code from no engine", fw::SQLiteBusyCode, std::nullopt, false},
         {"another error of a file", 1, Engine::SQLite, false},
     };
     for (const Fall& fall : faelle) {
@@ -186,12 +187,54 @@ TEST_F(DBErrorCheck, ACaughtErrorIsReportedFromItself)
         fw::ResetQuitState();
         const qsizetype zeilen = programm_.LogLines().size();
         testsupport::SeamScope seam;
-        EXPECT_TRUE(
-            Debug::DBErrorDebug(fw::DatabaseError(fall.code, QStringLiteral("the engine's words")), fall.engine));
+        const QString worte = QStringLiteral("the engine's words");
+        const fw::DatabaseError fehler = fall.engine ? fw::DatabaseError(*fall.engine, fall.code, worte, QString())
+                                                     : fw::DatabaseError(fall.code, worte);
+        EXPECT_TRUE(Debug::DBErrorDebug(fehler));
         EXPECT_EQ(programm_.LogLines().mid(zeilen), QStringList{QStringLiteral("the engine's words")});
         EXPECT_EQ(seam->messages.size(), fall.zweiteKopie ? 1 : 0);
         EXPECT_EQ(fw::QuitRequested(), fall.zweiteKopie);
         EXPECT_FALSE(GlobaleDaten::ForceQuit);
+    }
+}
+
+// An operation that goes on after a refusal tells of it, but a file another
+// copy of the program holds and a damaged file go on to the program's own
+// handling, which ends the program or asks for the file.
+TEST_F(DBErrorCheck, ARefusalIsToldUnlessTheFileIsHeldOrDamaged)
+{
+    using fw::Engine;
+    const QString worte = QStringLiteral("the engine's words");
+    struct Fall {
+        const char* name;
+        fw::DatabaseError fehler;
+        bool weitergegeben;
+    };
+    const Fall faelle[] = {
+        {"a file another copy holds", fw::DatabaseError(Engine::SQLite, fw::SQLiteBusyCode, worte, QString()), true},
+        {"a damaged file", fw::DatabaseError(Engine::SQLite, fw::SQLiteCorruptCode, worte, QString()), true},
+        {"a file without room", fw::DatabaseError(Engine::SQLite, fw::SQLiteFullCode, worte, QString()), false},
+        {"the busy code from a server", fw::DatabaseError(Engine::PostgreSQL, fw::SQLiteBusyCode, worte, QString()),
+         false},
+        {"the busy code from the program", fw::DatabaseError(fw::SQLiteBusyCode, worte), false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        testsupport::SeamScope seam;
+        bool weitergegeben = false;
+        try {
+            try {
+                throw fall.fehler;
+            } catch (const fw::DatabaseError& e) {
+                Debug::MeldeAbgelehnt(QStringLiteral("Not saved."), e);
+            }
+        } catch (const fw::DatabaseError& e) {
+            weitergegeben = true;
+            EXPECT_EQ(e.Code(), fall.fehler.Code());
+        }
+        EXPECT_EQ(weitergegeben, fall.weitergegeben);
+        EXPECT_EQ(seam->messages,
+                  fall.weitergegeben ? QStringList() : QStringList{QStringLiteral("Not saved.\n\n") + worte});
     }
 }
 
@@ -209,7 +252,7 @@ TEST_F(DBErrorCheck, OtherErrorsAreOnlyLogged)
     GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("create table t (a integer)"));
     const std::optional<fw::DatabaseError> fehler = Fehler(QStringLiteral("insert into nowhere values (1)"));
     ASSERT_TRUE(fehler);
-    EXPECT_TRUE(Debug::DBErrorDebug(*fehler, GlobaleDaten::Datenbank->GetEngine()));
+    EXPECT_TRUE(Debug::DBErrorDebug(*fehler));
     ASSERT_EQ(systemLog.size(), 1);
     EXPECT_TRUE(systemLog[0].contains(QStringLiteral("nowhere")));
     EXPECT_TRUE(seam->shown.isEmpty());

@@ -65,8 +65,8 @@ TEST(Application, ADamagedFileReachesTheDamageHandlerInsteadOfTheUnhandledError)
     QObject target;
     const auto raise = [&](int code, const QString& file) {
         QTimer::singleShot(0, &target, [code, file] {
-            throw fw::DatabaseError(code, QStringLiteral("engine text %1").arg(code), QStringLiteral("select"),
-                                    QString(), file);
+            throw fw::DatabaseError(fw::Engine::SQLite, code, QStringLiteral("engine text %1").arg(code),
+                                    QStringLiteral("select"), QString(), file);
         });
         QCoreApplication::processEvents();
     };

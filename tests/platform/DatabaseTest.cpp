@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -174,6 +176,7 @@ TEST_P(ConnectionTest, FailedStatementThrowsAndKeepsTheError)
         EXPECT_NE(e.Code(), 0);
         EXPECT_FALSE(e.Message().isEmpty());
         EXPECT_EQ(e.Statement(), QStringLiteral("select * from NoSuchTable"));
+        EXPECT_EQ(e.GetEngine(), conn_->GetEngine());
     }
     EXPECT_TRUE(conn_->Error());
     conn_->SQLSelect(QStringLiteral("select count(*) from Projekte"));
@@ -269,7 +272,13 @@ TEST_P(ConnectionTest, ValuesThatDoNotMatchThePlaceholdersAreRefused)
     const fw::Params wrong[] = {{QStringLiteral("few")}, {QStringLiteral("many"), QStringLiteral("t"), 3}};
     for (const fw::Params& params : wrong) {
         SCOPED_TRACE(params.first().toString().toStdString());
-        EXPECT_THROW(conn_->SQLExecute(insert, params), fw::DatabaseError);
+        try {
+            conn_->SQLExecute(insert, params);
+            ADD_FAILURE() << "no error";
+        } catch (const fw::DatabaseError& e) {
+            // Refused before it ran, with the engine's code all the same.
+            EXPECT_EQ(e.GetEngine(), conn_->GetEngine());
+        }
         EXPECT_TRUE(conn_->Error());
         EXPECT_THROW(conn_->SQLSelect(QStringLiteral("select * from Projekte where ID = ?"), {}), fw::DatabaseError);
     }
@@ -841,8 +850,63 @@ TEST(SQLiteConnection, AnErrorFromADamagedFileNamesTheFile)
         EXPECT_TRUE(e.IsDamage()) << e.Code() << " " << e.Message().toStdString();
         EXPECT_EQ(e.File(), db.Path());
     }
-    EXPECT_FALSE(fw::DatabaseError(fw::SQLiteCorruptCode, QStringLiteral("server"), QString()).IsDamage())
-        << "only an error that names a file is about a file";
+    EXPECT_FALSE(fw::DatabaseError(fw::Engine::PostgreSQL, fw::SQLiteCorruptCode, QStringLiteral("server"), QString())
+                     .IsDamage())
+        << "only SQLite's errors are about a file";
+}
+
+// What an error means is asked of the engine it came from: the same number
+// or state from the other engine, or from the program itself, means nothing.
+TEST(DatabaseError, ItsMeaningIsTheMeaningOfItsEngine)
+{
+    using fw::Engine;
+    const QString text = QStringLiteral("the engine's words"), sql = QStringLiteral("insert");
+    const auto sqlite = [&](int code) { return fw::DatabaseError(Engine::SQLite, code, text, sql); };
+    const auto server = [&](const char* state) {
+        return fw::DatabaseError(Engine::PostgreSQL, fw::PostgreSQLErrorCode, text, sql, QLatin1String(state));
+    };
+    struct Fall {
+        const char* name;
+        fw::DatabaseError fehler;
+        std::optional<Engine> engine;
+        const char* bedeutung; // the one question it answers yes, or none
+    };
+    const Fall faelle[] = {
+        {"a busy file", sqlite(5), Engine::SQLite, "busy"},
+        {"a damaged file", sqlite(11), Engine::SQLite, "damage"},
+        {"a file that is no database", sqlite(26), Engine::SQLite, "damage"},
+        {"a file without room", sqlite(13), Engine::SQLite, "full"},
+        {"a failed read or write of the file", sqlite(10), Engine::SQLite, "io"},
+        {"another error of a file", sqlite(1), Engine::SQLite, ""},
+        {"a server without room", server("53100"), Engine::PostgreSQL, "full"},
+        {"a deadlock", server("40P01"), Engine::PostgreSQL, "conflict"},
+        {"a serialization failure", server("40001"), Engine::PostgreSQL, "conflict"},
+        {"a wait for a lock that ran out", server("55P03"), Engine::PostgreSQL, "lock wait"},
+        {"another error of the server", server("23505"), Engine::PostgreSQL, ""},
+        {"a server error without a state", server(""), Engine::PostgreSQL, ""},
+        {"SQLite's full code from the server", fw::DatabaseError(Engine::PostgreSQL, fw::SQLiteFullCode, text, sql),
+         Engine::PostgreSQL, ""},
+        {"SQLite's busy code from the server", fw::DatabaseError(Engine::PostgreSQL, fw::SQLiteBusyCode, text, sql),
+         Engine::PostgreSQL, ""},
+        {"the server's full state with a file",
+         fw::DatabaseError(Engine::SQLite, 1, text, sql, QStringLiteral("53100")), Engine::SQLite, ""},
+        {"the full code from the program", fw::DatabaseError(13, text), std::nullopt, ""},
+        {"the busy code from the program", fw::DatabaseError(5, text), std::nullopt, ""},
+        {"the damage code from the program", fw::DatabaseError(11, text), std::nullopt, ""},
+        {"the io code from the program", fw::DatabaseError(10, text), std::nullopt, ""},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const fw::DatabaseError& e = fall.fehler;
+        EXPECT_EQ(e.GetEngine(), fall.engine);
+        const std::string bedeutung = fall.bedeutung;
+        EXPECT_EQ(e.IsBusy(), bedeutung == "busy");
+        EXPECT_EQ(e.IsDamage(), bedeutung == "damage");
+        EXPECT_EQ(e.IsFull(), bedeutung == "full");
+        EXPECT_EQ(e.IsIoError(), bedeutung == "io");
+        EXPECT_EQ(e.LostToConflict(), bedeutung == "conflict");
+        EXPECT_EQ(e.LockWaitRanOut(), bedeutung == "lock wait");
+    }
 }
 
 // Another connection to the file (another instance of the program, an
