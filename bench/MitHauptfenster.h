@@ -10,8 +10,8 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Projekte.h"
-#include "platform/Application.h"
-#include "platform/Database.h"
+#include "platform/application/Application.h"
+#include "platform/database/Database.h"
 
 #include <benchmark/benchmark.h>
 

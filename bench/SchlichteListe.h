@@ -11,7 +11,7 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Projekte.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 #include <QHash>
 #include <QString>

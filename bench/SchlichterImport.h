@@ -18,8 +18,8 @@
 // into the entries table, in one transaction.
 
 #include "foundation/GlobaleDaten.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Database.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -4,7 +4,7 @@
 // (ZOLVO_BENCH_ROWS, 100,000 by default) and the PostgreSQL server of
 // scripts/test (ZOLVO_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE).
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 #include "support/PgServer.h"
 
 #include <QByteArray>

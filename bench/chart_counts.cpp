@@ -8,9 +8,9 @@
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 #include "support/TestZeilen.h"
 
 #include <QTemporaryDir>

@@ -18,7 +18,7 @@
 #include "Verhaeltnis.h"
 
 #include "import_dialogs/ImportDialogClipboard.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 #include <QApplication>
 

@@ -17,8 +17,8 @@
 
 #include "db/DBSchema.h"
 #include "db_admin/TabellenKopie.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

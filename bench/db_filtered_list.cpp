@@ -16,8 +16,8 @@
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 #include <QTemporaryDir>
 

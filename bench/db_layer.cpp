@@ -3,8 +3,8 @@
 // statement loop over the same file, in one run.
 #include "Eintraege.h"
 
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 #include <QTemporaryDir>
 

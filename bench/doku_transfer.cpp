@@ -7,8 +7,8 @@
 #include "db/DBSchema.h"
 #include "documents/DokuPfade.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 #include "support/TestZeilen.h"
 
 #include <QFile>

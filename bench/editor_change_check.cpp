@@ -16,7 +16,7 @@
 #include "db/Voreinstellungen.h"
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 #include "support/TestZeilen.h"
 
 #include <QApplication>

@@ -26,8 +26,8 @@
 #include "db/Voreinstellungen.h"
 #include "exchange/Import.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 #include <QSet>
 

@@ -27,7 +27,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "main_list/Projekte.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
 

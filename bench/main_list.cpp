@@ -29,8 +29,8 @@
 #include "foundation/GlobaleDaten.h"
 #include "main_list/ErneutFinden.h"
 #include "main_list/Projekte.h"
-#include "platform/Application.h"
-#include "platform/Database.h"
+#include "platform/application/Application.h"
+#include "platform/database/Database.h"
 
 #include <QTemporaryDir>
 

@@ -18,10 +18,10 @@
 #include "exchange/Skripte.h"
 #include "foundation/GlobaleDaten.h"
 #include "import_dialogs/ImportDialogExcel.h"
-#include "platform/Application.h"
-#include "platform/Database.h"
-#include "platform/ListBox.h"
-#include "platform/Scripts.h"
+#include "platform/application/Application.h"
+#include "platform/application/Scripts.h"
+#include "platform/controls/ListBox.h"
+#include "platform/database/Database.h"
 
 #include <QDir>
 #include <QJsonArray>

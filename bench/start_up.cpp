@@ -32,7 +32,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "main_list/Projekte.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
 #include <QDir>
 #include <QFile>

@@ -34,10 +34,10 @@
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Clock.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 #include "sync/Synchronisieren.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 #include "sync/Synchronisieren.h"
 
 #include <QTemporaryDir>

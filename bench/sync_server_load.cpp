@@ -49,9 +49,9 @@
 
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
-#include "platform/Sockets.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
+#include "platform/network/Sockets.h"
 #include "sync/HTTPServer.h"
 #include "sync/HTTPServerForTests.h"
 #include "sync/Synchronisieren.h"

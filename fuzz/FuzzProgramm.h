@@ -8,7 +8,7 @@
 
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QApplication>
 #include <QDir>

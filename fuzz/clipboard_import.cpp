@@ -12,7 +12,7 @@
 //   build-fuzz/fuzz_clipboard_import -max_total_time=300 -max_len=4096 fuzz/corpus/clipboard_import
 
 #include "import_dialogs/ImportDialogClipboard.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 #include <QApplication>
 

@@ -26,9 +26,9 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Clock.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
 #include "support/VorschauImport.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 //
 //   build-fuzz/fuzz_page_setup -max_total_time=300 build-fuzz/page fuzz/corpus/page_setup
 
-#include "platform/PageSetup.h"
+#include "platform/windows/PageSetup.h"
 
 #include <cstdint>
 #include <cstdlib>

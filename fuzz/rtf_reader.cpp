@@ -7,7 +7,7 @@
 //   cmake --build build-fuzz --target fuzz_rtf_reader
 //   build-fuzz/fuzz_rtf_reader -max_total_time=300 -max_len=65536 corpus/ tests/fixtures/rtf/
 
-#include "platform/Rtf.h"
+#include "platform/text/Rtf.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

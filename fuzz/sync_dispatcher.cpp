@@ -15,7 +15,7 @@
 
 #include "sync_fuzz_db.h"
 
-#include "platform/Characters.h"
+#include "platform/text/Characters.h"
 #include "sync/SyncIntern.h"
 
 #include <QCoreApplication>

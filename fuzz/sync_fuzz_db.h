@@ -8,7 +8,7 @@
 #include "FuzzProgramm.h"
 
 #include "foundation/StringUtils.h"
-#include "platform/Characters.h"
+#include "platform/text/Characters.h"
 #include "support/TestZeilen.h"
 #include "sync/Synchronisieren.h"
 

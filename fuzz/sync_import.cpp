@@ -20,9 +20,9 @@
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
-#include "platform/Clock.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Clock.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Transaction.h"
 #include "sync/SyncIntern.h"
 
 #include <QApplication>

@@ -24,7 +24,7 @@
 
 #include "sync_fuzz_db.h"
 
-#include "platform/Characters.h"
+#include "platform/text/Characters.h"
 #include "sync/HTTPAnfragen.h"
 #include "sync/HTTPConnection.h"
 #include "sync/HTTPServer.h"

@@ -2,9 +2,9 @@
 #include "app/Screenshots.h"
 #include "db/HilfsroutinenWartung.h"
 #include "main_list/Projekte.h"
-#include "platform/Application.h"
-#include "platform/DatabaseError.h"
-#include "platform/Scripts.h"
+#include "platform/application/Application.h"
+#include "platform/application/Scripts.h"
+#include "platform/database/DatabaseError.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
 

@@ -4,10 +4,10 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Desktop.h"
-#include "platform/Keys.h"
-#include "platform/MenuModel.h"
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/MenuModel.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/Window.h"
+#include "platform/controls/Canvas.h"
+#include "platform/windows/Window.h"
 
 #include <QLabel>
 #include <QPushButton>

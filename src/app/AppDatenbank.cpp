@@ -27,10 +27,10 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Database.h"
-#include "platform/FileIdentity.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/files/FileIdentity.h"
+#include "platform/text/Texts.h"
 #include "ui_common/Aktualisierung.h"
 
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "platform/MenuModel.h"
-#include "platform/PageSetup.h"
-#include "platform/Pictures.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/windows/MenuModel.h"
+#include "platform/windows/PageSetup.h"
+#include "platform/windows/Pictures.h"
 #include "ui_common/MenueNamen.h"
 
 #include <QApplication>

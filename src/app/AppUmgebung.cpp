@@ -9,11 +9,11 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Keys.h"
-#include "platform/Pictures.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Quit.h"
+#include "platform/application/UserSeam.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/Pictures.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/Bilder.h"
 
-#include "platform/Pictures.h"
+#include "platform/windows/Pictures.h"
 
 namespace Bilder {
 

@@ -1,7 +1,7 @@
 #include "app/HauptMenue.h"
 
 #include "foundation/Resourcen.h"
-#include "platform/MenuModel.h"
+#include "platform/windows/MenuModel.h"
 #include "ui_common/Menue.h"
 #include "ui_common/MenueNamen.h"
 

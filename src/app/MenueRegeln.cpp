@@ -3,8 +3,8 @@
 #include "exchange/Skripte.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/MenuModel.h"
-#include "platform/Window.h"
+#include "platform/windows/MenuModel.h"
+#include "platform/windows/Window.h"
 #include "ui_common/Menue.h"
 #include "ui_common/MenueNamen.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "categories/KategorienContainer.h"
-#include "platform/Texts.h"
-#include "platform/Window.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Window.h"
 
 #include <QPushButton>
 

@@ -6,10 +6,10 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Database.h"
-#include "platform/SpellChecking.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/SpellChecking.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/BevelButton.h"
-#include "platform/ControlTable.h"
-#include "platform/ListBox.h"
-#include "platform/Texts.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/ControlTable.h"
 
 #include <QLineEdit>
 #include <QString>

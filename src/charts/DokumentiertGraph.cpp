@@ -1,6 +1,6 @@
 #include "charts/DokumentiertGraph.h"
 
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
 
 namespace {
 

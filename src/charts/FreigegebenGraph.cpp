@@ -1,6 +1,6 @@
 #include "charts/FreigegebenGraph.h"
 
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
 
 namespace {
 

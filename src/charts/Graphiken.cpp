@@ -1,10 +1,10 @@
 #include "charts/Graphiken.h"
 
 #include "charts/Balkendiagramm.h"
-#include "platform/Characters.h"
-#include "platform/Clock.h"
-#include "platform/MenuModel.h"
-#include "platform/PopupMenu.h"
+#include "platform/application/Clock.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/text/Characters.h"
+#include "platform/windows/MenuModel.h"
 #include "ui_common/MenueNamen.h"
 
 #include <algorithm>

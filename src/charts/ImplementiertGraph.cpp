@@ -1,6 +1,6 @@
 #include "charts/ImplementiertGraph.h"
 
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
-#include "platform/Pictures.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
+#include "platform/application/Clock.h"
+#include "platform/application/Quit.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Pictures.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/BevelButton.h"
-#include "platform/Window.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/windows/Window.h"
 
 #include <QLabel>
 #include <QString>

@@ -7,14 +7,14 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
-#include "platform/Database.h"
-#include "platform/FileIdentity.h"
-#include "platform/InstanceLock.h"
-#include "platform/Quit.h"
-#include "platform/SystemCause.h"
-#include "platform/Texts.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Quit.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/FileIdentity.h"
+#include "platform/files/InstanceLock.h"
+#include "platform/files/SystemCause.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFile>

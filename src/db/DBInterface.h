@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 #include <QDateTime>
 #include <QString>

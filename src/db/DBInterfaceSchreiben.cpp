@@ -7,7 +7,7 @@
 #include "db/UniqueID.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StatusDaten.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 
 #include <QSet>
 

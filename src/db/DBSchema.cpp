@@ -7,12 +7,12 @@
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
-#include "platform/Database.h"
-#include "platform/InstanceLock.h"
-#include "platform/SystemCause.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
-#include "platform/WholeFile.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/files/InstanceLock.h"
+#include "platform/files/SystemCause.h"
+#include "platform/files/WholeFile.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFile>

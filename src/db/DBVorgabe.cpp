@@ -7,9 +7,9 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/WertText.h"
-#include "platform/Database.h"
-#include "platform/Texts.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
+#include "platform/text/Texts.h"
 
 namespace DBVorgabe {
 

@@ -4,10 +4,10 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Database.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Quit.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/text/Texts.h"
 
 #include <algorithm>
 #include <limits>

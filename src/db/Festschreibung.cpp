@@ -1,8 +1,8 @@
 #include "db/Festschreibung.h"
 
 #include "foundation/Debug.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Database.h"
 
 namespace Festschreibung {
 

@@ -4,11 +4,11 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Database.h"
-#include "platform/Progress.h"
-#include "platform/Texts.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Progress.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,13 +6,13 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Database.h"
-#include "platform/PrivateFile.h"
-#include "platform/SystemCause.h"
-#include "platform/Texts.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
-#include "platform/WholeFile.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/PrivateFile.h"
+#include "platform/files/SystemCause.h"
+#include "platform/files/WholeFile.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFile>

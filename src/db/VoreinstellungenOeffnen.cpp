@@ -9,9 +9,9 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Database.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
+#include "platform/application/Quit.h"
+#include "platform/database/Database.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/WertText.h"
-#include "platform/Desktop.h"
+#include "platform/windows/Desktop.h"
 
 #include <QLocale>
 

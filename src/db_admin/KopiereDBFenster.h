@@ -2,7 +2,7 @@
 
 #include "db/DBSchema.h"
 #include "db_admin/TabellenKopie.h"
-#include "platform/Window.h"
+#include "platform/windows/Window.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "db/DBWahl.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Quit.h"
+#include "platform/application/UserSeam.h"
+#include "platform/text/Texts.h"
 
 const fw::WindowLayout<KopiereDBFenster::Ui> KopiereDBLokal::Layout =
     KopiereDBFenster::LayoutMitBreite("KopiereDBLokal", 523);

@@ -5,10 +5,10 @@
 #include "db/HilfsroutinenWartung.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/InstanceLock.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Quit.h"
+#include "platform/application/UserSeam.h"
+#include "platform/files/InstanceLock.h"
+#include "platform/text/Texts.h"
 
 #include <QFileInfo>
 

@@ -3,9 +3,9 @@
 #include "db/DBWahl.h"
 #include "foundation/Resourcen.h"
 #include "foundation/WertText.h"
-#include "platform/MouseDown.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
+#include "platform/application/Quit.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/MouseDown.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Database.h"
-#include "platform/Window.h"
+#include "platform/database/Database.h"
+#include "platform/windows/Window.h"
 
 #include <QString>
 

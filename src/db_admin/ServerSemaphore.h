@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QByteArray>
 #include <QDateTime>

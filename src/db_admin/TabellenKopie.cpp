@@ -4,9 +4,9 @@
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
-#include "platform/SystemCause.h"
-#include "platform/Texts.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/SystemCause.h"
+#include "platform/text/Texts.h"
 
 #include <QMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Festschreibung.h"
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QList>
 #include <QString>

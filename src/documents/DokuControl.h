@@ -1,8 +1,8 @@
 #pragma once
 
 #include "documents/DateiVerweis.h"
-#include "platform/ControlTable.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/windows/ControlTable.h"
 
 #include <QString>
 #include <QStringList>

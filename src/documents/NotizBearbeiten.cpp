@@ -3,12 +3,12 @@
 #include "documents/StilLeiste.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/BevelButton.h"
-#include "platform/Canvas.h"
-#include "platform/SpellChecking.h"
-#include "platform/StyledTextArea.h"
-#include "platform/TextField.h"
-#include "platform/Texts.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/Canvas.h"
+#include "platform/controls/SpellChecking.h"
+#include "platform/controls/StyledTextArea.h"
+#include "platform/controls/TextField.h"
+#include "platform/text/Texts.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
-#include "platform/BevelButton.h"
-#include "platform/Canvas.h"
-#include "platform/StyledTextArea.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/Canvas.h"
+#include "platform/controls/StyledTextArea.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/PopupFueller.h"
 

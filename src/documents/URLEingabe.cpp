@@ -2,8 +2,8 @@
 
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/TextField.h"
-#include "platform/Texts.h"
+#include "platform/controls/TextField.h"
+#include "platform/text/Texts.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QLabel>

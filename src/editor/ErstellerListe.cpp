@@ -4,8 +4,8 @@
 #include "db/UniqueID.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QApplication>

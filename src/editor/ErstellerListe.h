@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ListBox.h"
-#include "platform/Texts.h"
-#include "platform/Window.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Window.h"
 
 #include <QPushButton>
 #include <QStringList>

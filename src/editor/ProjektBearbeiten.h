@@ -1,13 +1,13 @@
 #pragma once
 
 #include "documents/DokuControl.h"
-#include "platform/BevelButton.h"
-#include "platform/Canvas.h"
-#include "platform/Database.h"
-#include "platform/PopupMenu.h"
-#include "platform/StyledTextArea.h"
-#include "platform/Texts.h"
-#include "platform/Window.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/Canvas.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/controls/StyledTextArea.h"
+#include "platform/database/Database.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Window.h"
 
 #include <QColor>
 #include <QDate>

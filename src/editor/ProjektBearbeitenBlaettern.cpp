@@ -11,8 +11,8 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <cstring>

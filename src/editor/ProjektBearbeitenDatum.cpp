@@ -6,8 +6,8 @@
 
 #include "date_picker/KalenderPopUp.h"
 #include "foundation/StringUtils.h"
-#include "platform/ControlEvents.h"
-#include "platform/MouseDown.h"
+#include "platform/windows/ControlEvents.h"
+#include "platform/windows/MouseDown.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 

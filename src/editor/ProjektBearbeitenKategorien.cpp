@@ -7,7 +7,7 @@
 #include "categories/KategorienBearbeiten.h"
 #include "db/DBInterface.h"
 #include "foundation/Resourcen.h"
-#include "platform/Quit.h"
+#include "platform/application/Quit.h"
 #include "ui_common/PopupFueller.h"
 
 void ProjektBearbeiten::Kategorie_Open(KategoriePop* popup)

@@ -10,10 +10,10 @@
 #include "foundation/StatusDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/SystemCause.h"
-#include "platform/Transaction.h"
-#include "platform/UserSeam.h"
-#include "platform/WholeFile.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/SystemCause.h"
+#include "platform/files/WholeFile.h"
 #include "ui_common/Aktualisierung.h"
 
 #include <QDir>

@@ -10,9 +10,9 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/SystemCause.h"
-#include "platform/Texts.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/SystemCause.h"
+#include "platform/text/Texts.h"
 
 #include <QStringBuilder>
 

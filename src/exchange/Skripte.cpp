@@ -1,8 +1,8 @@
 #include "exchange/Skripte.h"
 
 #include "foundation/StringUtils.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFile>

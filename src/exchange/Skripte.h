@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Scripts.h"
+#include "platform/application/Scripts.h"
 
 #include <QString>
 

@@ -4,11 +4,11 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Database.h"
-#include "platform/Quit.h"
-#include "platform/SystemCause.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Quit.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/files/SystemCause.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "foundation/GlobaleDaten.h"
 
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
 
 namespace GlobaleDaten {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Database.h"
-#include "platform/InstanceLock.h"
+#include "platform/database/Database.h"
+#include "platform/files/InstanceLock.h"
 
 #include <QColor>
 #include <QHash>

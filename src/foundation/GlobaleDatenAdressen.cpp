@@ -3,7 +3,7 @@
 
 #include "foundation/GlobaleDaten.h"
 
-#include "platform/Pictures.h"
+#include "platform/windows/Pictures.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Clock.h"
-#include "platform/Pictures.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Clock.h"
+#include "platform/application/UserSeam.h"
+#include "platform/windows/Pictures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "foundation/Resourcen.h"
 
-#include "platform/SystemCause.h"
-#include "platform/Texts.h"
+#include "platform/files/SystemCause.h"
+#include "platform/text/Texts.h"
 
 namespace Resourcen {
 

@@ -3,8 +3,8 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Rtf.h"
-#include "platform/Texts.h"
+#include "platform/text/Rtf.h"
+#include "platform/text/Texts.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

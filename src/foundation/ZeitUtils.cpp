@@ -4,7 +4,7 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <climits>
 #include <exception>

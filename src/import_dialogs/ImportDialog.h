@@ -2,9 +2,9 @@
 
 #include "exchange/Import.h"
 #include "exchange/ImportLeser.h"
-#include "platform/ListBox.h"
-#include "platform/PopupMenu.h"
-#include "platform/Window.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/Window.h"
 
 #include <QColor>
 #include <QLabel>

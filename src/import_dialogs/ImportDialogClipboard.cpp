@@ -1,9 +1,9 @@
 #include "import_dialogs/ImportDialogClipboard.h"
 
 #include "exchange/ImportLeser.h"
-#include "platform/ListBox.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/Texts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "exchange/Skripte.h"
 #include "foundation/StringUtils.h"
-#include "platform/ListBox.h"
-#include "platform/Texts.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/Texts.h"
 
 namespace {
 

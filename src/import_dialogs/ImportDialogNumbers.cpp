@@ -5,8 +5,8 @@
 #include "foundation/StringUtils.h"
 #include "import_dialogs/ImportDialogExcel.h"
 #include "import_dialogs/NumbersZeile.h"
-#include "platform/ListBox.h"
-#include "platform/Texts.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/Texts.h"
 
 #include <QPalette>
 

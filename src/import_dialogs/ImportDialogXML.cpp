@@ -4,9 +4,9 @@
 #include "foundation/FileTypes.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/ListBox.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "main_list/ErneutFinden.h"
 
 #include "foundation/WertText.h"
-#include "platform/ListBox.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/ListBox.h"
 
 namespace ErneutFinden {
 namespace {

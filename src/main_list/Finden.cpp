@@ -2,10 +2,10 @@
 
 #include "foundation/Resourcen.h"
 #include "main_list/ErneutFinden.h"
-#include "platform/ListBox.h"
-#include "platform/MouseDown.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/MouseDown.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 

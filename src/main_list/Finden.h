@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PopupMenu.h"
-#include "platform/Window.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/Window.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "main_list/Projekte.h"
 
 #include "foundation/Resourcen.h"
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
 #include "ui_common/Aktualisierung.h"
 
 // The window is drawn 848 wide, but its minimum width is 850, so it is

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "db/DBInterface.h"
-#include "platform/BevelButton.h"
-#include "platform/BusyWheel.h"
-#include "platform/ListBox.h"
-#include "platform/PopupMenu.h"
-#include "platform/Window.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/BusyWheel.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/Window.h"
 
 #include <QDialog>
 #include <QLabel>

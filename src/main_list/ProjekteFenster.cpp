@@ -6,8 +6,8 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
-#include "platform/Keys.h"
+#include "platform/application/Application.h"
+#include "platform/windows/Keys.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 

@@ -4,8 +4,8 @@
 
 #include "main_list/Projekte.h"
 
-#include "platform/Application.h"
-#include "platform/MouseDown.h"
+#include "platform/application/Application.h"
+#include "platform/windows/MouseDown.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/PopupFueller.h"
 

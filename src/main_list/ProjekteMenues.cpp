@@ -7,8 +7,8 @@
 #include "import_dialogs/ImportDialog.h"
 #include "main_list/ErneutFinden.h"
 #include "main_list/Finden.h"
-#include "platform/Application.h"
-#include "platform/MenuModel.h"
+#include "platform/application/Application.h"
+#include "platform/windows/MenuModel.h"
 #include "ui_common/MenueNamen.h"
 
 namespace {

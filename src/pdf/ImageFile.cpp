@@ -1,6 +1,6 @@
 #include "pdf/ImageFile.h"
 
-#include "platform/PlainFile.h"
+#include "platform/files/PlainFile.h"
 
 #include <algorithm>
 

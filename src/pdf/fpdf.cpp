@@ -5,8 +5,8 @@
 #include "foundation/Resourcen.h"
 #include "pdf/FontWidths.h"
 #include "pdf/zlib.h"
-#include "platform/UserSeam.h"
-#include "platform/WholeFile.h"
+#include "platform/application/UserSeam.h"
+#include "platform/files/WholeFile.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>

@@ -1,11 +1,11 @@
 #include "prefs_window/VoreinMenue.h"
 
 #include "foundation/Resourcen.h"
-#include "platform/Canvas.h"
-#include "platform/Desktop.h"
-#include "platform/MouseDown.h"
-#include "platform/PopupMenu.h"
-#include "platform/SpellChecking.h"
+#include "platform/controls/Canvas.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/controls/SpellChecking.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/MouseDown.h"
 
 #include <QApplication>
 #include <QCheckBox>

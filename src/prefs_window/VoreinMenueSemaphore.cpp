@@ -7,7 +7,7 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
 #include "ui_common/CMRoutinen.h"
 
 #include <QCheckBox>

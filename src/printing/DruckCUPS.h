@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ControlTable.h"
-#include "platform/Window.h"
+#include "platform/windows/ControlTable.h"
+#include "platform/windows/Window.h"
 #include "ui_common/FensterRoutinen.h"
 
 #include <QLabel>

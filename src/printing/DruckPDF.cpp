@@ -2,8 +2,8 @@
 
 #include "foundation/Resourcen.h"
 #include "foundation/WertText.h"
-#include "platform/PopupMenu.h"
-#include "platform/Texts.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/text/Texts.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/PopupFueller.h"

@@ -4,8 +4,8 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/PageSetup.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/windows/PageSetup.h"
 #include "printing/SeitenGrafik.h"
 
 #include <QPrinter>

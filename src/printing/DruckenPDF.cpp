@@ -5,8 +5,8 @@
 #include "foundation/FileTypes.h"
 #include "foundation/StringUtils.h"
 #include "pdf/rada.h"
-#include "platform/Quit.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Quit.h"
+#include "platform/application/UserSeam.h"
 #include "printing/DruckPDF.h"
 #include "printing/SeitenGrafik.h"
 

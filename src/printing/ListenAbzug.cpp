@@ -1,6 +1,6 @@
 #include "printing/ListenAbzug.h"
 
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 namespace Drucken {
 

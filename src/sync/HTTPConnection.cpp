@@ -4,9 +4,9 @@
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Characters.h"
-#include "platform/Sockets.h"
-#include "platform/Texts.h"
+#include "platform/network/Sockets.h"
+#include "platform/text/Characters.h"
+#include "platform/text/Texts.h"
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 

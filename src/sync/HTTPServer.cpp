@@ -2,9 +2,9 @@
 
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
-#include "platform/Sockets.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/network/Sockets.h"
+#include "platform/text/Texts.h"
 #include "sync/HTTPConnection.h"
 #include "sync/HTTPServerForTests.h"
 

@@ -3,7 +3,7 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
 #include "sync/HTTPServer.h"
 #include "sync/SyncIntern.h"
 

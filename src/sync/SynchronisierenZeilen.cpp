@@ -8,9 +8,9 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/WertText.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 #include "sync/SyncIntern.h"
 

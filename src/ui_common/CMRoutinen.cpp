@@ -1,9 +1,9 @@
 #include "ui_common/CMRoutinen.h"
 
 #include "foundation/Resourcen.h"
-#include "platform/ContextClick.h"
-#include "platform/MenuModel.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/windows/ContextClick.h"
+#include "platform/windows/MenuModel.h"
 #include "ui_common/Menue.h"
 
 #include <QLineEdit>

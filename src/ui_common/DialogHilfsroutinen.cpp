@@ -6,14 +6,14 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/BevelButton.h"
-#include "platform/Desktop.h"
-#include "platform/Keys.h"
-#include "platform/ListBox.h"
-#include "platform/Pictures.h"
-#include "platform/SpellChecking.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/SpellChecking.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/Pictures.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -3,11 +3,11 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/WertText.h"
-#include "platform/Desktop.h"
-#include "platform/ListBox.h"
-#include "platform/MenuModel.h"
-#include "platform/PopupMenu.h"
-#include "platform/Window.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/MenuModel.h"
+#include "platform/windows/Window.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

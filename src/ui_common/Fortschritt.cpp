@@ -1,8 +1,8 @@
 #include "ui_common/Fortschritt.h"
 
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/Progress.h"
+#include "platform/application/Application.h"
+#include "platform/application/Progress.h"
 
 #include <QRegion>
 

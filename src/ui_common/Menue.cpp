@@ -1,7 +1,7 @@
 #include "ui_common/Menue.h"
 
-#include "platform/MenuModel.h"
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/MenuModel.h"
 #include "ui_common/MenueNamen.h"
 
 namespace Menue {

@@ -12,7 +12,7 @@ class MenuItem;
 namespace Menue {
 
 // The 47 menu texts, in the order of the menus. Each is looked up afresh on
-// every call (ZOLVO_TEXT of platform/Texts.h); "^P" stands for the program
+// every call (ZOLVO_TEXT of platform/text/Texts.h); "^P" stands for the program
 // name, "&" marks a title's access key.
 QString MenAblage();
 QString MenSubDatenbank();

@@ -2,9 +2,9 @@
 
 #include "db/DBInterface.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/BevelButton.h"
-#include "platform/PopupMenu.h"
-#include "platform/Texts.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/text/Texts.h"
 
 #include <QFontDatabase>
 

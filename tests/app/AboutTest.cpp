@@ -6,9 +6,9 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/Desktop.h"
-#include "platform/Keys.h"
+#include "platform/application/Application.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Keys.h"
 #include "support/ProgramScope.h"
 #include "support/WindowShots.h"
 

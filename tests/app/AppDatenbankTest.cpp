@@ -16,9 +16,9 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/FileIdentity.h"
-#include "platform/Quit.h"
-#include "platform/SystemCause.h"
+#include "platform/application/Quit.h"
+#include "platform/files/FileIdentity.h"
+#include "platform/files/SystemCause.h"
 #include "support/Databases.h"
 #include "support/DateiGrenze.h"
 #include "support/Installationen.h"
@@ -319,6 +319,24 @@ TEST_P(AppDatenbankTest, EachCommandEitherSwitchesCompletelyOrLeavesTheOpenDatab
              return Ziel{};
          },
          [] { return QStringList{Text(app::ResOffeneDatenbank())}; }, true},
+        {"new local: over the open file through a link", neuLokal,
+         [](Umgebung& u, ModalScript&) {
+             const QString link = u.Pfad(QStringLiteral("Verweis.rsd"));
+             EXPECT_TRUE(QFile::link(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad), link));
+             u.Seam().fileAnswers << link;
+             return Ziel{};
+         },
+         [] { return QStringList{Text(app::ResOffeneDatenbank())}; }, true},
+        {"new local: over the open file through a hard link", neuLokal,
+         [](Umgebung& u, ModalScript&) {
+             const QString link = u.Pfad(QStringLiteral("Hart.rsd"));
+             EXPECT_EQ(::link(QFile::encodeName(QDir::fromNativeSeparators(GlobaleDaten::DatenbankPfad)).constData(),
+                              QFile::encodeName(link).constData()),
+                       0);
+             u.Seam().fileAnswers << link;
+             return Ziel{};
+         },
+         [] { return QStringList{Text(app::ResOffeneDatenbank())}; }, true},
         {"open local: done", oeffneLokal,
          [](Umgebung& u, ModalScript&) {
              u.Seam().fileAnswers << u.ProgrammDatei(QStringLiteral("Andere.rsd"));
@@ -575,6 +593,9 @@ TEST_P(AppDatenbankTest, EveryNameOfAFileAnotherInstanceHasOpenIsRefused)
     testsupport::Installation andere(testsupport::HaeltDatei(datei), [](std::string&) {});
     ASSERT_TRUE(andere.Bereit());
     const QByteArray vorher = oeffnentest::Bytes(datei);
+    // No window is to come up (a new file made after all would offer the
+    // server's data): one that did fails the case instead of waiting.
+    ModalScript keinFenster;
     using Befehl = void (app::*)();
     for (const auto& [was, name] : namen) {
         for (const Befehl befehl : {&app::_LokalOeffnen_Action, &app::_LokalNeu_Action}) {

@@ -7,12 +7,12 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/Desktop.h"
-#include "platform/Keys.h"
-#include "platform/MenuModel.h"
-#include "platform/Pictures.h"
-#include "platform/Texts.h"
+#include "platform/application/Application.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/MenuModel.h"
+#include "platform/windows/Pictures.h"
 
 #include <QDir>
 #include <QFile>

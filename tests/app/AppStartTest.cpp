@@ -7,9 +7,9 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Keys.h"
-#include "platform/Quit.h"
-#include "platform/Texts.h"
+#include "platform/application/Quit.h"
+#include "platform/text/Texts.h"
+#include "platform/windows/Keys.h"
 #include "support/Installationen.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // while missing, and every file drawn at its size.
 
 #include "app/Bilder.h"
-#include "platform/Pictures.h"
+#include "platform/windows/Pictures.h"
 
 #include <QCoreApplication>
 #include <QDir>

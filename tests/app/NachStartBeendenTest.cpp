@@ -6,7 +6,7 @@
 #include "db/PrefDatei.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // be drawn.
 
 #include "app/Screenshots.h"
-#include "platform/Window.h"
+#include "platform/windows/Window.h"
 #include "support/ProgramScope.h"
 #include "support/WindowShots.h"
 

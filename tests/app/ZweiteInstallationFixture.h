@@ -8,8 +8,8 @@
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Projekte.h"
-#include "platform/Application.h"
-#include "platform/Database.h"
+#include "platform/application/Application.h"
+#include "platform/database/Database.h"
 #include "support/ProgramScope.h"
 
 #include <QCoreApplication>

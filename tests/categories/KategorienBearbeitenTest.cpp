@@ -6,7 +6,7 @@
 #include "categories/KategorienBearbeiten.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Quit.h"
+#include "platform/application/Quit.h"
 #include "support/WindowShots.h"
 #include "ui_common/Aktualisierung.h"
 

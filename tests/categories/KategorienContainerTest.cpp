@@ -6,9 +6,9 @@
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
-#include "platform/Application.h"
-#include "platform/Desktop.h"
-#include "platform/Pictures.h"
+#include "platform/application/Application.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Pictures.h"
 #include "support/Installationen.h"
 #include "support/WindowShots.h"
 

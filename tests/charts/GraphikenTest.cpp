@@ -3,8 +3,8 @@
 
 #include "charts/Graphiken.h"
 #include "charts/Balkendiagramm.h"
-#include "platform/MenuModel.h"
-#include "platform/PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/MenuModel.h"
 #include "support/ProgramScope.h"
 #include "ui_common/MenueNamen.h"
 

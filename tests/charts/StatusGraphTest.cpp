@@ -11,7 +11,7 @@
 #include "charts/GetestetGraph.h"
 #include "charts/ImplementiertGraph.h"
 #include "db/Voreinstellungen.h"
-#include "platform/PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
 #include "support/WindowShots.h"
 #include "support/Zaehlung.h"
 

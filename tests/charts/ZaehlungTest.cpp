@@ -5,7 +5,7 @@
 
 #include "charts/StatusGraph.h"
 #include "db/DBInterface.h"
-#include "platform/PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
 #include "support/Zaehlung.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Desktop.h"
-#include "platform/Pictures.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Pictures.h"
 #include "support/ProgramScope.h"
 #include "support/TimeZoneScope.h"
 #include "support/Werkzeuge.h"

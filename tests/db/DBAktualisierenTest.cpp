@@ -5,7 +5,7 @@
 #include "db/DBAktualisieren.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
 #include <QFile>
 

@@ -8,8 +8,8 @@
 #include "db/DBSchema.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/SystemCause.h"
+#include "platform/application/Application.h"
+#include "platform/files/SystemCause.h"
 #include "support/Databases.h"
 
 #include <QSet>

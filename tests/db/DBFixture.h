@@ -3,7 +3,7 @@
 #include "support/ProgramScope.h"
 #include "support/TestZeilen.h"
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 #include "support/PgServer.h"
 
 #include <functional>

@@ -10,7 +10,7 @@
 #include "db/DBVorgabe.h"
 #include "db/HilfsroutinenDB.h"
 #include "db/UniqueID.h"
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
 #include "support/Werkzeuge.h"
 
 #include <QSet>

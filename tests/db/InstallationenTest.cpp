@@ -17,7 +17,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 
 #include <QSet>
 

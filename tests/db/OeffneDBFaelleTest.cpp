@@ -7,8 +7,8 @@
 #include "db/DBAktualisieren.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/SystemCause.h"
+#include "platform/application/Application.h"
+#include "platform/files/SystemCause.h"
 #include "support/Installationen.h"
 
 #include <QDir>

@@ -11,8 +11,8 @@
 #include "db/HilfsroutinenWartung.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/Transaction.h"
+#include "platform/application/Application.h"
+#include "platform/database/Transaction.h"
 #include "support/Databases.h"
 
 #include <QCryptographicHash>

@@ -9,10 +9,12 @@
 #include "db/DBWahl.h"
 #include "db/HilfsroutinenWartung.h"
 #include "db/PrefDatei.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "support/Databases.h"
+#include "support/Installationen.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +207,31 @@ TEST_F(OeffneDB, TheStoreEditionCreatesItsFileInTheDocumentsFolderAndRemembersIt
     EXPECT_EQ(pref.typ, 3);
     EXPECT_EQ(pref.pfad, QDir::toNativeSeparators(datei));
     EXPECT_EQ(pref.host, QString());
+}
+
+// The store edition's file, made meanwhile by another instance that has it
+// open (a process of its own): the opening says so and ends before it
+// touches the file.
+TEST_F(OeffneDB, TheStoreEditionsFileAnotherInstanceHasOpenIsRefusedUntouched)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    GlobaleDaten::StoreVersion = true;
+    GlobaleDaten::PrefOrdner = dir_.path();
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("Documents")));
+    const QString datei = NeueDatenbank(dir_.filePath(QStringLiteral("Documents/") + Resourcen::ResDBName()));
+    testsupport::Installation andere(testsupport::HaeltDatei(datei), [](std::string&) {});
+    ASSERT_TRUE(andere.Bereit());
+    const QByteArray vorher = Bytes(datei);
+
+    const bool beendet = Oeffne();
+    qputenv("HOME", home);
+
+    EXPECT_TRUE(beendet);
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
+    EXPECT_FALSE(GlobaleDaten::Datenbank);
+    EXPECT_EQ(Bytes(datei), vorher);
 }
 
 // The store edition's first start where its file cannot be made (a file

@@ -6,7 +6,7 @@
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Progress.h"
+#include "platform/application/Progress.h"
 #include "support/Databases.h"
 
 #include <QFile>

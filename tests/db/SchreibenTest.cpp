@@ -7,7 +7,7 @@
 
 #include "db/DBInterface.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 #include "support/Installationen.h"
 
 #include <functional>

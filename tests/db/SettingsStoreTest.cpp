@@ -2,8 +2,8 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
-#include "platform/Quit.h"
-#include "platform/Transaction.h"
+#include "platform/application/Quit.h"
+#include "platform/database/Transaction.h"
 
 #include <limits>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
-#include "platform/Transaction.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Transaction.h"
+#include "platform/windows/Desktop.h"
 
 #include <QLocale>
 

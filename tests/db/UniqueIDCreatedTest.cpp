@@ -7,7 +7,7 @@
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 
 using testsupport::Engine;
 

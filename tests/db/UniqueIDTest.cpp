@@ -2,8 +2,8 @@
 
 #include "db/UniqueID.h"
 #include "foundation/WertText.h"
-#include "platform/Clock.h"
-#include "platform/Transaction.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Transaction.h"
 
 #include <chrono>
 #include <thread>

@@ -2,8 +2,8 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
-#include "platform/SystemCause.h"
+#include "platform/application/Application.h"
+#include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/ProgramScope.h"
 

@@ -14,8 +14,8 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/SystemCause.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/SystemCause.h"
 
 #include <QDir>
 

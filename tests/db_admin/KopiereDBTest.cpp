@@ -12,8 +12,8 @@
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Progress.h"
-#include "platform/Quit.h"
+#include "platform/application/Progress.h"
+#include "platform/application/Quit.h"
 #include "support/Installationen.h"
 #include "support/OeffnenFixture.h"
 #include "support/PgProxy.h"
@@ -21,6 +21,7 @@
 #include "support/QtPrinting.h"
 #include "support/WindowShots.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -501,24 +502,44 @@ TEST_P(KopiereDBServerQuelleTest, ARefusedFileEndsTheProgramAndCopiesNothing)
 }
 
 // A file another instance has open (a process of its own) is neither read
-// nor upgraded: the user is told, and the program quits the normal way.
+// nor upgraded, and the journal beside it stays, whether it is the file open
+// before or one the user picks: the user is told, and the program quits the
+// normal way.
 TEST_P(KopiereDBServerQuelleTest, AFileAnotherInstanceHasOpenIsNotRead)
 {
+    const QString journal = quelle_ + QStringLiteral("-journal");
+    oeffnentest::SetzeZeit(quelle_, QDateTime::currentDateTime());
     testsupport::Installation andere(testsupport::HaeltDatei(quelle_), [](std::string&) {});
     ASSERT_TRUE(andere.Bereit());
-    const QByteArray bytes = oeffnentest::Bytes(quelle_);
-    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
-    Programm().Seam().fileAnswers << quelle_;
-    KopiereDBServer::Instance().OK()->click();
-    EXPECT_EQ(Programm().Seam().shown,
-              QStringList({"message: Please select the local database file in the following dialog.",
-                           "open: ", "message: " + StringUtils::ErsetzeText(Debug::ResDBLocked())}));
-    EXPECT_TRUE(fw::QuitRequested());
-    EXPECT_FALSE(Kopiert());
-    EXPECT_EQ(oeffnentest::Bytes(quelle_), bytes);
-    if (KopiereDBServer* offen = KopiereDBServer::IfOpen())
-        offen->close();
-    fw::ResetQuitState();
+    const QString gesperrt = "message: " + StringUtils::ErsetzeText(Debug::ResDBLocked());
+    for (const bool offenVorher : {true, false}) {
+        SCOPED_TRACE(offenVorher ? "the file open before" : "a file the user picks");
+        // Old enough to count as left over, were the file this instance's.
+        {
+            QFile j(journal);
+            ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+            j.write("the other instance's journal");
+        }
+        oeffnentest::SetzeZeit(journal, QDateTime::currentDateTime().addDays(-1));
+        const QByteArray bytes = oeffnentest::Bytes(quelle_);
+        Programm().Seam().shown.clear();
+        GlobaleDaten::DatenbankTyp = offenVorher ? DBSchema::TypLokal : DBSchema::TypServer;
+        GlobaleDaten::DatenbankPfad = offenVorher ? quelle_ : QString();
+        if (!offenVorher)
+            Programm().Seam().fileAnswers << quelle_;
+        KopiereDBServer::Instance().OK()->click();
+        EXPECT_EQ(Programm().Seam().shown,
+                  offenVorher ? QStringList{gesperrt}
+                              : QStringList({"message: Please select the local database file in the following dialog.",
+                                             "open: ", gesperrt}));
+        EXPECT_TRUE(fw::QuitRequested());
+        EXPECT_FALSE(Kopiert());
+        EXPECT_EQ(oeffnentest::Bytes(quelle_), bytes);
+        EXPECT_EQ(oeffnentest::Bytes(journal), "the other instance's journal");
+        if (KopiereDBServer* offen = KopiereDBServer::IfOpen())
+            offen->close();
+        fw::ResetQuitState();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, KopiereDBServerQuelleTest, ::testing::Values(testsupport::Engine::PostgreSQL),

@@ -6,7 +6,7 @@
 #include "db/PrefDatei.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Clock.h"
+#include "platform/application/Clock.h"
 
 #include <QDir>
 #include <QFile>

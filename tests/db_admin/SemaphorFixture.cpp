@@ -5,9 +5,9 @@
 #include "db/PrefDatei.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/application/Application.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Database.h"
 #include "support/TestZeilen.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // three texts unchecked, every other way out hands out nothing.
 
 #include "documents/URLEingabe.h"
-#include "platform/Application.h"
-#include "platform/TextField.h"
+#include "platform/application/Application.h"
+#include "platform/controls/TextField.h"
 #include "support/ProgramScope.h"
 
 #include <QApplication>

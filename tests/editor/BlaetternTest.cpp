@@ -6,7 +6,7 @@
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "support/Installationen.h"
 
 #include <QTest>

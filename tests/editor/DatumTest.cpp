@@ -8,7 +8,7 @@
 
 #include "date_picker/KalenderPopUp.h"
 #include "foundation/StringUtils.h"
-#include "platform/Keys.h"
+#include "platform/windows/Keys.h"
 #include "support/ModalScript.h"
 #include "support/TimeZoneScope.h"
 

@@ -6,7 +6,7 @@
 
 #include "db/DBInterface.h"
 #include "editor/ErstellerListe.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "support/ModalScript.h"
 #include "support/WindowShots.h"
 

@@ -4,7 +4,7 @@
 
 #include "EditorFixture.h"
 
-#include "platform/Canvas.h"
+#include "platform/controls/Canvas.h"
 
 #include <QImage>
 #include <QTest>

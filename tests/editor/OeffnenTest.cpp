@@ -8,7 +8,7 @@
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/MenuModel.h"
+#include "platform/windows/MenuModel.h"
 #include "support/WindowShots.h"
 #include "ui_common/MenueNamen.h"
 

@@ -11,8 +11,8 @@
 #include "support/Werkzeuge.h"
 
 #include "db/DBInterface.h"
-#include "platform/Quit.h"
-#include "platform/SystemCause.h"
+#include "platform/application/Quit.h"
+#include "platform/files/SystemCause.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "exchange/ImportLeser.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "support/ImportStamm.h"
 #include "support/ProgramScope.h"
 

@@ -5,7 +5,7 @@
 #include "exchange/Export.h"
 
 #include "exchange/Skripte.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 #include "support/ProgramScope.h"
 #include "support/RecordingScripts.h"
 

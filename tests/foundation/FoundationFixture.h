@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/Texts.h"
+#include "platform/application/Application.h"
+#include "platform/application/Clock.h"
+#include "platform/text/Texts.h"
 #include "support/ProgramScope.h"
 
 #include <gtest/gtest.h>

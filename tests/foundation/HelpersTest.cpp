@@ -4,7 +4,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
-#include "platform/StyledTextArea.h"
+#include "platform/controls/StyledTextArea.h"
 #include "support/Databases.h"
 #include "support/ScriptedSeam.h"
 #include "support/Werkzeuge.h"

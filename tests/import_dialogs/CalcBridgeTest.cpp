@@ -12,9 +12,9 @@
 #include "import_dialogs/ImportDialogExcel.h"
 #include "import_dialogs/ImportDialogNumbers.h"
 #include "main_list/Projekte.h"
-#include "platform/Database.h"
-#include "platform/ListBox.h"
-#include "platform/Scripts.h"
+#include "platform/application/Scripts.h"
+#include "platform/controls/ListBox.h"
+#include "platform/database/Database.h"
 #include "support/ProgramScope.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "exchange/Import.h"
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Projekte.h"
-#include "platform/Database.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/database/Database.h"
 #include "support/ProgramScope.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "import_dialogs/ImportDialogDatei.h"
 #include "import_dialogs/ImportDialogXML.h"
 
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 #include "support/ProgramScope.h"
 #include "support/WindowShots.h"
 

@@ -12,8 +12,8 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "main_list/Projekte.h"
-#include "platform/Database.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/database/Database.h"
 #include "support/ProgramScope.h"
 #include "ui_common/Fortschritt.h"
 

@@ -9,7 +9,7 @@
 #include "exchange/ImportLeser.h"
 #include "import_dialogs/DateiImportFixture.h"
 #include "import_dialogs/ImportDialogXML.h"
-#include "platform/PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
 #include "support/KeineDateien.h"
 #include "ui_common/Fortschritt.h"
 #include "ui_common/MenueNamen.h"

@@ -3,7 +3,7 @@
 
 #include "import_dialogs/ImportDialogClipboard.h"
 
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 #include "support/ProgramScope.h"
 #include "support/WindowShots.h"
 

@@ -5,7 +5,7 @@
 #include "import_dialogs/ImportDialogDatei.h"
 
 #include "import_dialogs/DateiImportFixture.h"
-#include "platform/PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
 
 #include <QPushButton>
 

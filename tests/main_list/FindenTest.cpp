@@ -3,8 +3,8 @@
 
 #include "main_list/Finden.h"
 #include "main_list/ErneutFinden.h"
-#include "platform/Application.h"
-#include "platform/ListBox.h"
+#include "platform/application/Application.h"
+#include "platform/controls/ListBox.h"
 #include "support/ScriptedSeam.h"
 #include "support/WindowShots.h"
 

@@ -6,7 +6,7 @@
 #include "ProjekteFixture.h"
 
 #include "db/DBInterface.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "support/Installationen.h"
 #include "sync/SyncIntern.h"
 

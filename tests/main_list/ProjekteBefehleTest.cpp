@@ -6,9 +6,9 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
-#include "platform/ContextClick.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Application.h"
+#include "platform/application/UserSeam.h"
+#include "platform/windows/ContextClick.h"
 #include "support/Installationen.h"
 
 #include <QMenu>

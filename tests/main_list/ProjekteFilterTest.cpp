@@ -5,7 +5,7 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
 #include <QSignalSpy>
 

@@ -8,7 +8,7 @@
 #include "support/TestZeilen.h"
 #include "ui_common/Aktualisierung.h"
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QDateTime>
 #include <QStringList>

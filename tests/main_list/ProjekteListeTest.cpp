@@ -5,7 +5,7 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 #include "support/PgServer.h"
 
 #include <QImage>

@@ -5,8 +5,8 @@
 #include "app/MenueRegeln.h"
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Finden.h"
-#include "platform/Application.h"
-#include "platform/MenuModel.h"
+#include "platform/application/Application.h"
+#include "platform/windows/MenuModel.h"
 #include "support/RecordingScripts.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "pdf/rada.h"
 #include "pdf/zlib.h"
-#include "platform/Clock.h"
+#include "platform/application/Clock.h"
 #include "support/ProgramScope.h"
 #include "support/Werkzeuge.h"
 

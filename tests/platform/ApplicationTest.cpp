@@ -1,8 +1,8 @@
-#include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/Texts.h"
-#include "platform/UserSeam.h"
+#include "platform/application/Application.h"
+#include "platform/application/Clock.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
+#include "platform/text/Texts.h"
 #include "support/ScriptedSeam.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "platform/BevelButton.h"
+#include "platform/controls/BevelButton.h"
 
 #include <QImage>
 #include <QMenu>

@@ -258,21 +258,25 @@ const QString& Src()
 
 } // namespace
 
-// The file dialogs, too, are opened through the seam's OpenFile, SaveFile
-// and ChooseFolder only, which start them in the folder of their kind.
+// The engines' headers stand only in the platform's database folder; the
+// other outside headers, and the message boxes and file dialogs, only in the
+// platform. The file dialogs, too, are opened through the seam's OpenFile,
+// SaveFile and ChooseFolder only, which start them in the folder of their kind.
 TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
 {
     const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QRegularExpression forbidden(QStringLiteral(
-        R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h|openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
-        R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
+    const QRegularExpression engines(QStringLiteral(R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h)[>"])"));
+    const QRegularExpression forbidden(
+        QStringLiteral(R"(#\s*include\s*[<"](openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
+                       R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
     QStringList offenders;
     for (const QString& file : Sources(src)) {
-        if (file.startsWith(QStringLiteral("platform/")))
-            continue;
         QFile f(src + QLatin1Char('/') + file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        if (forbidden.match(QString::fromUtf8(f.readAll())).hasMatch())
+        const QString text = QString::fromUtf8(f.readAll());
+        if (!file.startsWith(QStringLiteral("platform/database/")) && engines.match(text).hasMatch())
+            offenders << file;
+        else if (!file.startsWith(QStringLiteral("platform/")) && forbidden.match(text).hasMatch())
             offenders << file;
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral(", ")).toStdString();
@@ -451,9 +455,9 @@ TEST(Boundary, TheIncludeRulesSeeThroughEveryWayOfWritingAnInclude)
         {"foundation/Gepflanzt.cpp", "#include \"./../db/DBInterface.h\"", true, false},
         {"ui_common/Gepflanzt.cpp", "#include \"../app/App.h\"", true, false},
         {"ui_common/Gepflanzt.cpp", "#  include <app/App.h>", true, false},
-        {"db/Gepflanzt.cpp", "#include \"../platform/Application.h\"", false, true},
+        {"db/Gepflanzt.cpp", "#include \"../platform/application/Application.h\"", false, true},
         {"db/Gepflanzt.cpp", "#include <QLineEdit>", false, true},
-        {"db/Gepflanzt.cpp", "#include \"platform/Quit.h\"", false, false},
+        {"db/Gepflanzt.cpp", "#include \"platform/application/Quit.h\"", false, false},
         {"db/Gepflanzt.cpp", "#include \"../foundation/Debug.h\"", false, false},
         {"db/Gepflanzt.cpp", "#include \"DBInterface.h\"", false, false},
         {"foundation/Gepflanzt.cpp", "#include \"Debug.h\"", false, false},
@@ -607,9 +611,9 @@ bool Unter(const QStringList& orte, const QString& datei)
 // transactions, savepoints and row writes itself.
 QStringList AnweisungsVerstoesse(const QString& root)
 {
-    const QStringList erlaubt = {QStringLiteral("db/"), QStringLiteral("platform/Database.cpp"),
-                                 QStringLiteral("platform/SQLiteConnection.cpp"),
-                                 QStringLiteral("platform/PostgreSQLConnection.cpp")};
+    const QStringList erlaubt = {QStringLiteral("db/"), QStringLiteral("platform/database/Database.cpp"),
+                                 QStringLiteral("platform/database/SQLiteConnection.cpp"),
+                                 QStringLiteral("platform/database/PostgreSQLConnection.cpp")};
     QStringList verstoesse;
     for (const QString& datei : Sources(root)) {
         if (Unter(erlaubt, datei))
@@ -733,7 +737,7 @@ TEST(Boundary, StatementTextOnlyInTheDatabaseLayer)
 namespace {
 
 // Where the connection and the row set are declared.
-const QString DatenbankKopf = QStringLiteral("platform/Database.h");
+const QString DatenbankKopf = QStringLiteral("platform/database/Database.h");
 
 // The public functions of the connection and the row set that write rows: a
 // row added, the current row edited and saved, a statement run that is not
@@ -856,9 +860,9 @@ QStringList SchreibVerstoesse(const QString& root)
 {
     const QStringList erlaubt = {QStringLiteral("db/"),
                                  DatenbankKopf,
-                                 QStringLiteral("platform/Database.cpp"),
-                                 QStringLiteral("platform/SQLiteConnection.cpp"),
-                                 QStringLiteral("platform/PostgreSQLConnection.cpp"),
+                                 QStringLiteral("platform/database/Database.cpp"),
+                                 QStringLiteral("platform/database/SQLiteConnection.cpp"),
+                                 QStringLiteral("platform/database/PostgreSQLConnection.cpp"),
                                  QStringLiteral("db_admin/TabellenKopie.cpp"),
                                  QStringLiteral("sync/SynchronisierenZeilen.cpp")};
     Reichweite datenbank = DatenbankReichweite(root);
@@ -936,12 +940,12 @@ TEST(Boundary, TheRowWriteDetectorFindsRowWritesOnly)
     // A file that does not see the row set may name a function of its own
     // Update; a macro may hide a row write wherever it is defined.
     const std::pair<const char*, bool> ohneZeilen[] = {
-        {"#include \"platform/ControlLayout.h\"\ninner->Update();", false},
+        {"#include \"platform/windows/ControlLayout.h\"\ninner->Update();", false},
         {"#include <QWidget>\nvoid Edit(); Edit();", false},
         {"#define SPEICHERN(rs) (rs).Update()", true},
         {"#define SPEICHERN(rs) \\\n    (rs).Edit();", true},
         {"#include <QString>\nvoid f(auto& db) { db.SQLExecute(QString()); }", true},
-        {"#include \"platform/Database.h\"\nzeile->Update();", true},
+        {"#include \"platform/database/Database.h\"\nzeile->Update();", true},
         {"#include \"../db/DBInterface.h\"\nzeile->Update();", true},
     };
     for (const auto& [text, schreibt] : ohneZeilen) {
@@ -967,7 +971,7 @@ TEST(Boundary, TheRulesReadEveryFileBelowSrc)
     const Fall faelle[] = {
         {"editor/Anweisungen.inc", "\"UPDATE Projekte SET Titel = ?\"", true, false},
         {"editor/Speichern.ipp", "db.SQLExecute(anweisung, {titel});", false, true},
-        {"sync/Felder.def", "#include \"../platform/Database.h\"\nrs.Edit(); rs.Update();", false, true},
+        {"sync/Felder.def", "#include \"../platform/database/Database.h\"\nrs.Edit(); rs.Update();", false, true},
         {"ui_common/Liste.hpp", "\"Update the list\"; layout->Update();", false, false},
         {"db/Anweisungen.inc", "db.SQLExecute(\"DELETE FROM Projekte\");", false, false},
         {"sync/SynchronisierenZeilen.cpp", "gespeichert.Edit(); gespeichert.Update();", false, false},

@@ -1,7 +1,7 @@
 // The progress wheel is on the screen as soon as it is shown: the work it
 // stands for runs without giving the event loop a turn.
 
-#include "platform/BusyWheel.h"
+#include "platform/controls/BusyWheel.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // A control's key-down and lost-focus events.
 
-#include "platform/ControlEvents.h"
+#include "platform/windows/ControlEvents.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "platform/ControlLayout.h"
+#include "platform/windows/ControlLayout.h"
 
 #include <QLabel>
 

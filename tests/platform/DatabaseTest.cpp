@@ -1,5 +1,5 @@
-#include "platform/Database.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 #include "support/Databases.h"
 #include "support/TimeZoneScope.h"
 

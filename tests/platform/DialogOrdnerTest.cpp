@@ -1,7 +1,7 @@
 // The program's file dialogs start where the user last chose a file of the
 // same kind, else in the documents folder, else in the home folder: never in
 // the current directory, which for an installed program is its own folder.
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
 #include "support/ScriptedSeam.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // and it goes with the file when its holder puts a new file in its place.
 // (Every name of a held file meeting the lock: tests/app, AppDatenbankTest.)
 
-#include "platform/InstanceLock.h"
-#include "platform/WholeFile.h"
+#include "platform/files/InstanceLock.h"
+#include "platform/files/WholeFile.h"
 #include "support/Installationen.h"
 
 #include <QDir>
@@ -13,6 +13,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +81,46 @@ TEST(InstanceLock, GivingItUpFreesTheFileForOthers)
     }
     AndererProzess anderer(datei);
     EXPECT_TRUE(anderer.prozess.Bereit()) << "the other process could not take the lock";
+}
+
+// A lock that cannot be asked is no lock: a name whose file cannot be opened
+// for writing gives none, and says why. Another user who may only read the
+// file thus takes no lock that would keep its owner out.
+TEST(InstanceLock, ANameWhoseFileCannotBeOpenedForWritingGivesNoLockAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const fw::InstanceLock::Attempt ordner = fw::InstanceLock::Take(dir.path());
+    EXPECT_EQ(ordner.lock, nullptr) << "a folder";
+    EXPECT_FALSE(ordner.heldElsewhere);
+    EXPECT_EQ(ordner.error, EISDIR);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user takes the superuser to be";
+    const QString datei = dir.filePath(QStringLiteral("Projects.rsd"));
+    Lege(datei, "database");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(datei).constData(), 0644), 0);
+    constexpr uid_t Niemand = 65534;
+    testsupport::Installation leser(
+        [](std::string&) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Niemand) != 0 || ::setuid(Niemand) != 0)
+                throw std::runtime_error("another user");
+        },
+        [datei](std::string& aus) {
+            // Whatever it got, it keeps while the owner asks.
+            static fw::InstanceLock::Attempt versuch;
+            versuch = fw::InstanceLock::Take(datei);
+            aus += versuch.lock ? "taken\n" : "error " + std::to_string(versuch.error) + "\n";
+            testsupport::Installation::Halt();
+        });
+    ASSERT_TRUE(leser.Bereit());
+    leser.Los();
+    ASSERT_TRUE(leser.Bereit());
+    EXPECT_NE(fw::InstanceLock::Take(datei).lock, nullptr) << "the owner was kept out";
+    leser.Weiter();
+    std::string zeilen;
+    EXPECT_TRUE(leser.Ende(zeilen)) << zeilen;
+    EXPECT_EQ(zeilen, "error " + std::to_string(EACCES) + "\n");
 }
 
 // The holder builds a new file in the place of the one it holds (File > New,

@@ -1,4 +1,4 @@
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "platform/MenuModel.h"
-#include "platform/Application.h"
+#include "platform/windows/MenuModel.h"
+#include "platform/application/Application.h"
 #include "support/ProgramScope.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // The page setup's text: what is written reads back the same, and anything
 // else read from the settings gives no setup instead of an impossible page.
 
-#include "platform/PageSetup.h"
+#include "platform/windows/PageSetup.h"
 
 #include <QPageSize>
 #include <QSizeF>

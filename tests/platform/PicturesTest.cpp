@@ -1,4 +1,4 @@
-#include "platform/Pictures.h"
+#include "platform/windows/Pictures.h"
 
 #include <QImage>
 #include <QTemporaryDir>

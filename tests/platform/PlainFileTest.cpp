@@ -1,6 +1,6 @@
 // The reader of files named from outside: plain files are read up to their
 // cap, everything else is refused without being read or waited on.
-#include "platform/PlainFile.h"
+#include "platform/files/PlainFile.h"
 
 #include "support/KeineDateien.h"
 

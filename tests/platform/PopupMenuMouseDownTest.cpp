@@ -1,8 +1,8 @@
 // The popup menu's mouse-down event (fw::OnMouseDown) and a separator chosen
 // by the program, which the entry editor's popups rely on.
 
-#include "platform/MouseDown.h"
-#include "platform/PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/MouseDown.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

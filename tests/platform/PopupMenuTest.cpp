@@ -1,4 +1,4 @@
-#include "platform/PopupMenu.h"
+#include "platform/controls/PopupMenu.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Rtf.h"
+#include "platform/text/Rtf.h"
 
 #include <QFile>
 #include <QTextBlock>

@@ -1,7 +1,7 @@
 // The tests' scripted seam proves what a test says only when every answer it
 // was given was asked for.
 #include "support/ScriptedSeam.h"
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

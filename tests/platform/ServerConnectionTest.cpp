@@ -3,9 +3,9 @@
 // back, with the session's settings again, and a commit whose answer never
 // came marked as such.
 
-#include "platform/Database.h"
-#include "platform/SystemCause.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/SystemCause.h"
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"

@@ -1,5 +1,5 @@
 // Filling a user's command template with the program's values.
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
 
 #include <gtest/gtest.h>
 

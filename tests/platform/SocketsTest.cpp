@@ -3,7 +3,7 @@
 // before the close, also after the peer has ended its sending, reading stops
 // at the buffer's limit and while the peer does not take what it is sent,
 // and goes on when that changes, and a reset ends the socket.
-#include "platform/Sockets.h"
+#include "platform/network/Sockets.h"
 #include "support/Werkzeuge.h"
 
 #include <gtest/gtest.h>

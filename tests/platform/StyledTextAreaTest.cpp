@@ -1,4 +1,4 @@
-#include "platform/StyledTextArea.h"
+#include "platform/controls/StyledTextArea.h"
 
 #include "RtfTestHelpers.h"
 

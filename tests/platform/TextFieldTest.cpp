@@ -1,8 +1,8 @@
 // The text field's limit holds for the user's typing and pasting, never for
 // text the program sets, and counts characters as the user sees them.
 
-#include "platform/TextField.h"
-#include "platform/Characters.h"
+#include "platform/controls/TextField.h"
+#include "platform/text/Characters.h"
 
 #include <QApplication>
 #include <QClipboard>

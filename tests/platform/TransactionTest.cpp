@@ -1,6 +1,6 @@
 // The transaction guard and the savepoint scope on both engines: what is
 // committed, what a failure takes back, and what another connection sees.
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 #include "support/Databases.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 // disk could hold the new name with a file not yet written, or the old file
 // back again. A test's files live in the page cache throughout; only a
 // crash of the whole machine would tell.
-#include "platform/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
-#include "platform/InstanceLock.h"
-#include "platform/SystemCause.h"
+#include "platform/files/InstanceLock.h"
+#include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/Systemaufrufe.h"
 #include "support/Werkzeuge.h"

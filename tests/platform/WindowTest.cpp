@@ -1,14 +1,14 @@
 // The window base: windows built from their layout tables, their frames and
 // menu bars, their stored state and events, and single instances.
 
-#include "platform/Window.h"
-#include "platform/Application.h"
-#include "platform/BevelButton.h"
-#include "platform/Canvas.h"
-#include "platform/ListBox.h"
-#include "platform/MenuModel.h"
-#include "platform/PopupMenu.h"
-#include "platform/StyledTextArea.h"
+#include "platform/windows/Window.h"
+#include "platform/application/Application.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/controls/Canvas.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/controls/StyledTextArea.h"
+#include "platform/windows/MenuModel.h"
 #include "support/WindowShots.h"
 
 #include <QCheckBox>

@@ -9,11 +9,11 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
-#include "platform/Canvas.h"
-#include "platform/Desktop.h"
-#include "platform/ListBox.h"
-#include "platform/PopupMenu.h"
+#include "platform/application/Application.h"
+#include "platform/controls/Canvas.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/Desktop.h"
 #include "sync/Synchronisieren.h"
 
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 
 #include "app/App.h"
 #include "db/Voreinstellungen.h"
-#include "platform/Canvas.h"
-#include "platform/DatabaseError.h"
-#include "platform/PopupMenu.h"
+#include "platform/controls/Canvas.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/database/DatabaseError.h"
 #include "support/ProgramScope.h"
 #include "support/Werkzeuge.h"
 #include "support/WindowShots.h"

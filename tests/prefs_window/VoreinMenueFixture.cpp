@@ -1,7 +1,7 @@
 #include "VoreinMenueFixture.h"
 
 #include "foundation/GlobaleDaten.h"
-#include "platform/Desktop.h"
+#include "platform/windows/Desktop.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -5,8 +5,8 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/StringUtils.h"
-#include "platform/Desktop.h"
-#include "platform/PageSetup.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/PageSetup.h"
 #include "printing/Drucken.h"
 #include "support/ProgramScope.h"
 #include "support/Werkzeuge.h"

@@ -23,9 +23,9 @@
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "platform/Database.h"
-#include "platform/InstanceLock.h"
-#include "platform/Transaction.h"
+#include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
+#include "platform/files/InstanceLock.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -6,8 +6,8 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/application/Application.h"
+#include "platform/application/Clock.h"
 #include "support/Installationen.h"
 
 #include <QDir>

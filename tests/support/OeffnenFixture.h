@@ -5,7 +5,7 @@
 // protected files. Shared by the tests of the opening checks, the upgrade,
 // the maintenance and the start-up opening.
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 #include "support/ProgramScope.h"
 
 #include <QByteArray>

@@ -15,7 +15,7 @@
 //
 // Every call takes effect before it returns.
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QByteArray>
 

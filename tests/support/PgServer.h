@@ -4,7 +4,7 @@
 // variables give it (ZOLVO_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE).
 // Header only: the tests, benchmarks and fuzz targets read it alike.
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QString>
 

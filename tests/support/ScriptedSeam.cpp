@@ -1,6 +1,6 @@
 #include "support/ScriptedSeam.h"
 
-#include "platform/MenuModel.h"
+#include "platform/windows/MenuModel.h"
 
 #include <QDialog>
 

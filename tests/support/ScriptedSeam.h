@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UserSeam.h"
+#include "platform/application/UserSeam.h"
 
 #include <QColor>
 #include <QQueue>

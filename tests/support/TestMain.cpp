@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "support/ScriptedSeam.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"

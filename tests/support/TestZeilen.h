@@ -13,7 +13,7 @@
 //
 // Header-only, so that the benchmarks use it without the tests' library.
 
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // benchmark of the import of rows and its fuzz target drive.
 
 #include "import_dialogs/ImportDialog.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 namespace testsupport {
 

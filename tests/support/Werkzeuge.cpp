@@ -1,6 +1,6 @@
 #include "support/Werkzeuge.h"
 
-#include "platform/Texts.h"
+#include "platform/text/Texts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/WindowShots.h"
 
-#include "platform/ControlLayout.h"
-#include "platform/Window.h"
+#include "platform/windows/ControlLayout.h"
+#include "platform/windows/Window.h"
 
 namespace testsupport {
 namespace {

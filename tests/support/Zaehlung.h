@@ -7,7 +7,7 @@
 // against counts written out in the test.
 
 #include "db/DBInterface.h"
-#include "platform/Database.h"
+#include "platform/database/Database.h"
 
 namespace testsupport {
 

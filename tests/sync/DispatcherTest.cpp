@@ -3,7 +3,7 @@
 #include "SyncFixture.h"
 
 #include "foundation/GlobaleDaten.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"

@@ -9,7 +9,7 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
-#include "platform/SystemCause.h"
+#include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/KeineDateien.h"
 #include "support/PgProxy.h"

@@ -3,7 +3,7 @@
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 
-#include "platform/Transaction.h"
+#include "platform/database/Transaction.h"
 
 #include <functional>
 #include <span>

@@ -3,8 +3,8 @@
 #include "support/ProgramScope.h"
 #include "support/TestZeilen.h"
 
-#include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/application/Clock.h"
+#include "platform/database/Database.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -3,8 +3,8 @@
 
 #include "ui_common/Aktualisierung.h"
 
-#include "platform/DatabaseError.h"
-#include "platform/Window.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/windows/Window.h"
 #include "support/ProgramScope.h"
 
 #include <QCoreApplication>

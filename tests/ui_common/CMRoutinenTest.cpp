@@ -1,7 +1,7 @@
 #include "ui_common/CMRoutinen.h"
-#include "platform/Application.h"
-#include "platform/ContextClick.h"
-#include "platform/MenuModel.h"
+#include "platform/application/Application.h"
+#include "platform/windows/ContextClick.h"
+#include "platform/windows/MenuModel.h"
 #include "support/ProgramScope.h"
 #include "ui_common/Menue.h"
 

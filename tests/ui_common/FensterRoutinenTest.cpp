@@ -1,9 +1,9 @@
 #include "db/SettingsTestDatabase.h"
 
-#include "platform/Desktop.h"
-#include "platform/ListBox.h"
-#include "platform/PopupMenu.h"
-#include "platform/Window.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Window.h"
 #include "ui_common/FensterRoutinen.h"
 
 #include <QGuiApplication>

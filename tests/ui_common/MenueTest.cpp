@@ -1,5 +1,5 @@
 #include "ui_common/Menue.h"
-#include "platform/MenuModel.h"
+#include "platform/windows/MenuModel.h"
 #include "support/ProgramScope.h"
 #include "ui_common/MenueNamen.h"
 

@@ -1,0 +1,543 @@
+#pragma once
+
+#include "platform/database/DatabaseError.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
+
+namespace fw {
+
+// Bound values: QString, qint64/int, double, bool, QDateTime, QDate, a text
+// given as its UTF-8 bytes (Utf8TextValue) or a null QVariant. Values never go
+// into statement text.
+using Params = QList<QVariant>;
+
+// Column type codes of the column listing (FieldSchema's "FieldType").
+enum TypeCode : int {
+    TypeNull = 0,
+    TypeSmallInt = 2,
+    TypeInteger = 3,
+    TypeText = 5,
+    TypeFloat = 6,
+    TypeDouble = 7,
+    TypeDate = 8,
+    TypeTime = 9,
+    TypeTimestamp = 10,
+    TypeBoolean = 12,
+    TypeDecimal = 13,
+    TypeBlob = 14,
+    TypeInt64 = 19,
+    TypeUnknown = 255,
+};
+
+class Connection;
+
+// A text cell of a row set from this many UTF-8 bytes on is kept as its bytes
+// and decoded when it is first read: a row with a megabyte of styled text
+// that is only compared, or not read at all, costs no decoding. Shorter
+// texts are decoded as they are read from the database.
+constexpr qsizetype LongTextBytes = 4096;
+
+// Such a cell while it is not yet decoded. Only the row set sees it: every
+// read of a cell gives its text as a QString.
+struct Utf8Text {
+    QByteArray bytes;
+};
+
+// The cell for a text the database gives as UTF-8.
+QVariant TextCell(const char* utf8, qsizetype size);
+
+// A text to bind given as its UTF-8 bytes, which must be valid UTF-8: bound as
+// they are, without decoding them into a QString and encoding them again. A
+// long text that arrives as UTF-8 (a request of the sync server) reaches the
+// database without a copy; the bytes may be QByteArray::fromRawData over
+// bytes that outlive the statement. An empty text is the empty text, not NULL.
+QVariant Utf8TextValue(QByteArray utf8);
+
+// A new row for Connection::InsertRecord, columns set by name.
+class DatabaseRecord {
+public:
+    void SetValue(const QString& column, const QVariant& value);
+    void SetText(const QString& column, const QString& value) { SetValue(column, value); }
+    void SetInteger(const QString& column, qint64 value) { SetValue(column, value); }
+    void SetDouble(const QString& column, double value) { SetValue(column, value); }
+    void SetBoolean(const QString& column, bool value) { SetValue(column, value); }
+    void SetDateTime(const QString& column, const QDateTime& value) { SetValue(column, value); }
+    void SetNull(const QString& column) { SetValue(column, QVariant()); }
+
+    const QStringList& Columns() const { return columns_; }
+    const Params& Values() const { return values_; }
+
+private:
+    QStringList columns_;
+    Params values_;
+};
+
+// All rows of one select, held in memory, with a cursor. Columns are found
+// by name without regard to case (PostgreSQL folds unquoted names).
+class RowSet {
+public:
+    RowSet() = default;
+
+    int RecordCount() const { return int(rows_.size()); }
+    int FieldCount() const { return int(names_.size()); }
+    QString ColumnName(int index) const { return names_.value(index); }
+    bool HasColumn(const QString& name) const;
+
+    bool IsBOF() const { return pos_ < 0 || rows_.isEmpty(); }
+    bool IsEOF() const { return pos_ >= rows_.size(); }
+    bool IsFirst() const { return pos_ == 0 && !rows_.isEmpty(); }
+    bool IsLast() const { return !rows_.isEmpty() && pos_ == rows_.size() - 1; }
+    void MoveFirst() { pos_ = 0; }
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast() { pos_ = rows_.isEmpty() ? 0 : int(rows_.size()) - 1; }
+    int Position() const { return pos_; }
+
+    // Reads of the current row. A missing column throws DatabaseError.
+    QVariant Value(const QString& column) const;
+    QVariant Value(int index) const;
+    bool IsNull(const QString& column) const;
+    QString Text(const QString& column) const;
+    // Text(column) as UTF-8, without decoding and encoding a long text again:
+    // the bytes as stored (for valid UTF-8 the same as Text(column).toUtf8()).
+    // Equal bytes are equal texts.
+    QByteArray TextUtf8(const QString& column) const;
+    qint64 Integer(const QString& column) const;
+    double Double(const QString& column) const;
+    bool Boolean(const QString& column) const;
+    // Invalid QDateTime for NULL or text that is not a date.
+    QDateTime DateTime(const QString& column) const;
+    // The date and time of day a date cell holds, as written, without making
+    // a local date-time of them (which costs a time-zone lookup): for code
+    // that only passes the digits on. False for NULL or text that is not a
+    // date.
+    bool WallClock(const QString& column, QDate& date, QTime& time) const;
+
+    // Editing the current row: Edit, set values, Update writes them back to
+    // the table the row set was selected from (by its primary key, or by the
+    // row's original values when the table has none).
+    void Edit();
+    void SetValue(const QString& column, const QVariant& value);
+    void Update();
+    // The same for a row that another connection may have deleted since it
+    // was read (its delete committed while this write waited for the row):
+    // false then, with nothing written and the transaction still open, where
+    // Update() fails.
+    bool UpdateExisting();
+    bool Editing() const { return editing_; }
+
+    void Close()
+    {
+        rows_.clear();
+        pos_ = 0;
+    }
+
+private:
+    friend class Connection;
+    bool UpdateExisting(bool vanishedIsFine);
+    int IndexOf(const QString& column) const;
+    const QVector<QVariant>& Row() const;
+    // A cell of the current row, a long text decoded in place on first read.
+    const QVariant& Cell(int index) const;
+
+    Connection* conn_ = nullptr;
+    QString table_; // source table, when the select names exactly one; found on the first Edit
+    QString sql_;
+    QStringList names_;
+    mutable int lastHit_ = -1;
+    mutable QVector<QVector<QVariant>> rows_; // long texts are decoded on reading
+    int pos_ = 0;
+    bool editing_ = false;
+    QHash<int, QVariant> changes_;
+};
+
+// Whether a statement may run again on a new session when it finds the
+// server connection broken. Only the caller can tell, never the statement's
+// text: a read that takes a lock, or calls a function that changes
+// something (nextval, setval, a lock the session keeps), may have done that
+// before the connection broke, and would do it twice. The database layer
+// (src/db) says Yes for the plain reads it runs; the begin of a transaction
+// is harmless and always may. Everything else says No, writes above all.
+enum class RunAgain { No, Yes };
+
+// One open database: a local SQLite file or a PostgreSQL server database.
+// Every failed statement, row write or commit throws DatabaseError and also
+// leaves its code and message as the connection's last error.
+//
+// A server connection that broke (the server restarted, the network went
+// away, the server fell silent) is made anew once by the next statement that
+// may run again (RunAgain::Yes) while no transaction is open, and that
+// statement runs on it; its failure is the lost connection then. Any other
+// statement fails on a broken connection, marked ConnectionLost: it may have
+// run before the connection broke, or count on the session that went with
+// it. A transaction is lost with the connection: its statements fail, and no
+// statement reconnects until the scope of its outermost fw::Transaction has
+// ended, so nothing of the broken work is done outside it.
+class Connection {
+public:
+    using Engine = fw::Engine;
+
+    virtual ~Connection();
+
+    virtual Engine GetEngine() const = 0;
+    virtual bool Connect() = 0; // false on failure, with the error kept
+    virtual void Close() = 0;
+    virtual bool IsConnected() const = 0;
+
+    // The number of rows the statement inserted, changed or deleted.
+    qint64 SQLExecute(const QString& sql, const Params& params = {});
+    RowSet SQLSelect(const QString& sql, const Params& params = {}, RunAgain again = RunAgain::No);
+    // Runs a select and hands its rows to fn one at a time, in order, without
+    // keeping them all: for reading a large table once. The row set fn gets
+    // holds just that row and cannot be edited.
+    void SQLSelectEach(const QString& sql, const Params& params, const std::function<void(const RowSet& row)>& fn,
+                       RunAgain again = RunAgain::No);
+    void InsertRecord(const QString& table, const DatabaseRecord& record);
+
+    // Tables in the database and the column listing of one table: a row set
+    // with "ColumnName", "FieldType" (TypeCode), "IsPrimary", "NotNull".
+    virtual QStringList TableNames() = 0;
+    RowSet FieldSchema(const QString& table);
+    // Primary key columns of a table (empty when it has none).
+    virtual QStringList PrimaryKey(const QString& table) = 0;
+
+    // Transactions nest: Begin inside an open transaction joins it and only
+    // the outermost Commit commits. A statement that fails inside one rolls
+    // the whole transaction back before the error propagates, unless a
+    // savepoint is open: then it rolls back to the innermost savepoint only.
+    // Code opens transactions and savepoints through fw::Transaction and
+    // fw::Savepoint (platform/database/Transaction.h), which pair these calls.
+    void Begin();
+    // Begins a short transaction of the program's own whose first statement
+    // is a read without bound values, in one round trip to the server, and
+    // gives the read's rows. A server ends the session of a connection that
+    // sits idle inside it for longer than a few seconds, so that what it
+    // locked goes with a holder that froze (a laptop suspended between two
+    // statements) instead of keeping everyone else waiting. Inside an open
+    // transaction it joins it and only reads. fw::Transaction pairs it.
+    RowSet BeginShort(const QString& select);
+    // False when no transaction is open (nothing is done then).
+    bool Commit();
+    void Rollback();
+    bool InTransaction() const { return depth_ > 0; }
+    int TransactionDepth() const { return depth_; }
+    // Counts the outermost transactions begun on this connection: a guard
+    // tells by it whether the transaction it joined is still the open one.
+    quint64 TransactionSerial() const { return serial_; }
+
+    // Savepoints inside the open transaction, numbered from 1 outwards in.
+    // SetSavepoint returns the new one's level; releasing or rolling back a
+    // level ends it and every level inside it.
+    int SetSavepoint();
+    void ReleaseSavepoint(int level);
+    void RollbackToSavepoint(int level);
+    int SavepointLevel() const { return savepoints_; }
+
+    // How many statements the connection has been given since it was made,
+    // those that failed included: tests see by it that something ran no
+    // query.
+    quint64 StatementCount() const { return statements_; }
+
+    bool Error() const { return errorCode_ != 0; }
+    int ErrorCode() const { return errorCode_; }
+    QString ErrorMessage() const { return errorMessage_; }
+    void ClearError();
+
+    // Text for "yyyy-MM-dd HH:mm:ss", the form dates are stored in.
+    static QString DateTimeText(const QDateTime& dt);
+    // The same of a wall-clock date and time, without a local time made of them.
+    static QString DateTimeText(const QDate& day, const QTime& time);
+    // A day as that text, at 00:00:00 whether or not the clocks skip its
+    // local midnight: the day is what is stored.
+    static QString DateText(const QDate& day);
+    // Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", the "T" form and fractions.
+    static QDateTime ParseDateTime(const QString& text);
+    // The same as date and time of day; false when the text is no date.
+    static bool ParseDateTimeParts(const QString& text, QDate& date, QTime& time);
+
+protected:
+    // Whether the engine's connection has been found broken.
+    virtual bool Lost() const { return false; }
+    // Makes the broken connection anew, with the settings of the session;
+    // false, with the error kept, when the server cannot be reached.
+    virtual bool Reconnect() { return false; }
+    // What a short transaction (BeginShort) sets after its begin, as
+    // statements ending in "; ", or nothing.
+    virtual QString ShortTransactionSettings() const { return QString(); }
+
+    struct Result {
+        QStringList names;
+        QVector<QVector<QVariant>> rows;
+        qint64 changed = 0; // rows written by the last insert, update or delete
+    };
+    // Engine part: run one statement with bound values; throw DatabaseError.
+    virtual Result Run(const QString& sql, const Params& params) = 0;
+    struct DeclaredColumn {
+        QString name;
+        QString type; // as declared
+        bool notNull = false;
+    };
+    virtual QVector<DeclaredColumn> DeclaredColumns(const QString& table) = 0;
+    virtual QString NullSafeEquals() const = 0; // "IS" or "IS NOT DISTINCT FROM"
+    virtual QString Placeholder(int n) const = 0;
+
+    Result Exec(const QString& sql, const Params& params, RunAgain again = RunAgain::No);
+    // Engines hand every row of a select here, after the column names.
+    void AddRow(Result& result, QVector<QVariant>&& row);
+    // The engine connection is gone: so is its transaction, and the next
+    // connection may see other tables.
+    void Closed();
+    void SetError(int code, const QString& message);
+    [[noreturn]] void Fail(int code, const QString& message, const QString& sql);
+
+private:
+    friend class RowSet;
+    friend class Transaction;
+    // False when no row matched; a failure then unless vanishedIsFine.
+    bool UpdateRow(RowSet& rs, bool vanishedIsFine);
+    void RollbackAfterError();
+    // The failed statement's error as it leaves the connection: kept as the
+    // last error, marked when the connection broke, and the transaction
+    // rolled back.
+    [[noreturn]] void Failed(const DatabaseError& error, bool duringCommit);
+    // Reconnect(), or the lost connection's error for the statement.
+    void MakeAnew(const QString& sql);
+    // The outermost fw::Transaction of that serial has left its scope.
+    void TransactionLeft(quint64 serial);
+    // MayChangeSchema of the statement, kept for the last text.
+    bool ChangesSchema(const QString& sql);
+
+    static QString SavepointName(int level);
+    using RowSink = std::function<void(const QStringList& names, QVector<QVariant>&& row)>;
+    const RowSink* rowSink_ = nullptr; // set while SQLSelectEach runs its select
+
+    // The insert statement of the last table and columns: an import writes
+    // row after row of one shape, and builds its statement text once.
+    QString insertTable_;
+    QStringList insertColumns_;
+    QString insertSql_;
+
+    int depth_ = 0;
+    int savepoints_ = 0;
+    quint64 serial_ = 0;
+    // The serial of the transaction the broken connection took with it,
+    // while its scope lasts; 0 for none.
+    quint64 lostSerial_ = 0;
+    quint64 statements_ = 0;
+    int errorCode_ = 0;
+    QString errorMessage_;
+    QHash<QString, QStringList> primaryKeys_;
+    QString schemaChecked_;
+    bool changesSchema_ = false;
+};
+
+// Maps a declared SQL column type to its type code.
+int TypeCodeForDeclaredType(const QString& declared);
+
+// Whether a bound value goes to the database as NULL: a null QVariant, and a
+// date or date-time without a valid date (it has no text form to store).
+bool BindsAsNull(const QVariant& value);
+
+// Message of a statement whose bound values do not match its placeholders.
+QString PlaceholderMismatch(qsizetype placeholders, qsizetype values);
+
+// Whether a statement's text holds one of the words create, drop, alter or
+// rollback: it may change a table's columns or keys then.
+bool MayChangeSchema(QStringView sql);
+
+// Table and column names that come from outside the program are used only
+// when they are plain identifiers.
+bool IsPlainIdentifier(const QString& name);
+
+class SQLiteConnection : public Connection {
+public:
+    explicit SQLiteConnection(const QString& path);
+    ~SQLiteConnection() override;
+
+    // Creates a new, empty database file; false when it exists or fails.
+    static bool CreateDatabaseFile(const QString& path, QString* error = nullptr);
+
+    Engine GetEngine() const override { return Engine::SQLite; }
+    bool Connect() override; // the file must exist and be a database
+    void Close() override;
+    bool IsConnected() const override { return db_ != nullptr; }
+    QStringList TableNames() override;
+    QStringList PrimaryKey(const QString& table) override;
+
+    QString Path() const { return path_; }
+
+protected:
+    Result Run(const QString& sql, const Params& params) override;
+    QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
+    QString NullSafeEquals() const override { return QStringLiteral("IS"); }
+    QString Placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
+
+private:
+    // Prepared statements kept for the next run of the same text: preparing
+    // costs more than running a small statement. A statement is out of the
+    // cache while it runs, so that a statement run meanwhile (inside a
+    // SQLSelectEach's function) with the same text prepares its own.
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        quint64 used = 0;
+    };
+    static constexpr int CacheSize = 64;
+    class Lease;
+    class Bound;
+    // Binds the values for one statement of the text from params[bound] on,
+    // runs it and collects what it gives. SQLite reads the bound values where
+    // they stand in values, which must outlive the statement's run.
+    void Step(sqlite3_stmt* stmt, const QString& sql, const Params& params, int& bound, bool last, Result& result,
+              Bound& values);
+    void ClearCache();
+    void Keep(const QString& sql, sqlite3_stmt* stmt, quint64 generation);
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    QHash<QString, Cached> cache_;
+    quint64 useCount_ = 0;
+    // Changes whenever the cache is emptied: a statement taken out before
+    // then is finalized when it ends instead of being kept.
+    quint64 generation_ = 0;
+    // The text buffer of the last run, for the next.
+    std::unique_ptr<char[]> spare_;
+    qsizetype spareCapacity_ = 0;
+};
+
+struct ServerParams {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password; // never logged or shown
+};
+
+// How long a server connection waits before it counts as broken, and for
+// how long it waits for a lock. A path that went dead fails a statement
+// within about half a minute: TCP keepalives while the connection waits for
+// an answer, and a limit on data the server does not acknowledge; a relay
+// between (a tunnel, a pooler, a proxy) that stops passing anything on but
+// answers the keepalives itself is caught by the ceiling on silence. A
+// statement itself has no time limit: once the server is silent for the
+// ceiling, a second connection asks it whether the statement still runs, and
+// the wait goes on while it does. That question, and making the connection
+// anew, add up to the connect time-out each. A value of 0 leaves the system's or the server's default
+// (for keepalives and the user time-out hours on Linux; no limit for locks,
+// idle transactions and silence).
+struct ServerTimeouts {
+    int connectSeconds = 10;
+    int keepalivesIdleSeconds = 10;
+    int keepalivesIntervalSeconds = 5;
+    int keepalivesCount = 3;
+    int userTimeoutMilliseconds = 30000;
+    // The longest wait for a lock (a row another installation writes, the
+    // lock on the record IDs): the statement then fails, LockWaitRanOut.
+    int lockTimeoutMilliseconds = 30000;
+    // How long a short transaction (Connection::BeginShort) may sit idle
+    // before the server ends its session: well below the lock time-out, so
+    // that the others' waits for what it holds end with the frozen holder.
+    int shortIdleMilliseconds = 10000;
+    // The longest the server may send nothing while the program waits for
+    // its answer: beyond what a wait for a lock takes with its time-out, so
+    // that only a server or path that fell silent reaches it. The connection
+    // then counts as broken, unless the server is still at work on the
+    // statement (a long REINDEX, VACUUM or COMMIT): then it waits another
+    // such period.
+    int silenceMilliseconds = 60000;
+};
+
+// The server connection's test seams, all in one place: the tests set them,
+// the program never does. They are read when a connection is made, never for
+// each statement.
+struct PostgreSQLForTests {
+    // Time-outs for the connections made from now on, in place of the
+    // program's ServerTimeouts{}: short ones end a dead path, a held lock or
+    // a silent relay within seconds.
+    static std::optional<ServerTimeouts> timeouts;
+};
+
+class PostgreSQLConnection : public Connection {
+public:
+    explicit PostgreSQLConnection(const ServerParams& params);
+    ~PostgreSQLConnection() override;
+
+    Engine GetEngine() const override { return Engine::PostgreSQL; }
+    bool Connect() override;
+    void Close() override;
+    bool IsConnected() const override;
+    QStringList TableNames() override;
+    QStringList PrimaryKey(const QString& table) override;
+
+    const ServerParams& Server() const { return params_; }
+    // The time-outs the connection was made with.
+    const ServerTimeouts& Timeouts() const { return zeiten_; }
+
+    // Sets what the program relies on in every session: UTF-8 texts, ISO
+    // dates, read committed as the level of its transactions, and the lock
+    // time-out. Run after every connect, and again after a connection was
+    // made anew; false, with the error kept, when the server refused it.
+    bool ApplySessionSettings();
+
+protected:
+    bool Lost() const override;
+    bool Reconnect() override;
+    QString ShortTransactionSettings() const override;
+    Result Run(const QString& sql, const Params& params) override;
+    QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
+    QString NullSafeEquals() const override { return QStringLiteral("IS NOT DISTINCT FROM"); }
+    QString Placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+
+private:
+    // The name of the server's prepared statement for an insert's text, made
+    // on its first run; empty when the statement is run unprepared.
+    QByteArray Vorbereitet(const QByteArray& text, int count, const QString& sql);
+    // Hands the statement libpq has queued to the server and waits for its
+    // results; the last one, as PQexec gives it (none when the connection
+    // broke). A server silent for longer than the ceiling fails it.
+    pg_result* Antwort(const QString& sql);
+    // Waits until the socket is ready for the events. Nothing within the
+    // ceiling on silence fails the statement, unless the server is still at
+    // work on it.
+    void Warte(short ereignisse, const QString& sql);
+    // Whether the session's statement still runs on the server, as a second
+    // connection sees it; false when that cannot be known.
+    bool ArbeitetNoch() const;
+    [[noreturn]] void Verstummt(const QString& sql);
+
+    ServerParams params_;
+    ServerTimeouts zeiten_;
+    pg_conn* conn_ = nullptr;
+    // An insert runs again and again with other values (a copy, an import):
+    // the server parses and plans its text once. Inserts have no result
+    // columns whose type a change of the table could alter under a prepared
+    // plan; other statements run unprepared.
+    static constexpr int VorbereitetAnzahl = 32;
+    QHash<QByteArray, QByteArray> vorbereitet_;
+    quint64 vorbereitetNummer_ = 0;
+    // A reset reached the server but the session's settings failed: the
+    // session is not one the program can work on, and counts as broken.
+    bool ohneEinstellungen_ = false;
+    // The server sent nothing for longer than the ceiling while the program
+    // waited for its answer: the session may still be busy or gone, and
+    // nothing more is sent on it.
+    bool stumm_ = false;
+};
+
+} // namespace fw
+
+Q_DECLARE_METATYPE(fw::Utf8Text)

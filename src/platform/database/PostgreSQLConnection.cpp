@@ -1,0 +1,492 @@
+#include "platform/database/Database.h"
+
+#include <libpq-fe.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace fw {
+namespace {
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+// An error of a server connection: every one has the server's code, and
+// the SQLSTATE when the server sent one.
+DatabaseError ServerError(const QString& message, const QString& sql, const QString& state = QString())
+{
+    return DatabaseError(Engine::PostgreSQL, PostgreSQLErrorCode, message, sql, state);
+}
+
+// The error of a failed statement (res: its result, or none), as the
+// connection throws it.
+[[noreturn]] void Fehler(PGconn* conn, const PGresult* res, const QString& sql)
+{
+    const QString message = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed()
+                                : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    throw ServerError(message, sql, state);
+}
+
+// Statement texts use "?" for bound values on both engines; PostgreSQL wants
+// "$n". Quoted texts, quoted names and comments (-- and /* */) are left alone.
+QString NumberPlaceholders(const QString& sql, int* count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype start = i++;
+            while (i < sql.size() && sql[i] != c)
+                ++i;
+            out += sql.mid(start, i - start + 1);
+        } else if (c == QLatin1Char('-') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype start = i;
+            while (i < sql.size() && sql[i] != QLatin1Char('\n'))
+                ++i;
+            out += sql.mid(start, i - start + 1);
+        } else if (c == QLatin1Char('/') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = close < 0 ? sql.size() : close + 2;
+            out += sql.mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    *count = n;
+    return out;
+}
+
+QByteArray ParamText(const QVariant& v)
+{
+    // libpq takes text values as C strings: the bytes are copied once, which
+    // also ends them with a NUL where they stand in a larger buffer.
+    if (v.metaType() == QMetaType::fromType<Utf8Text>()) {
+        const QByteArray& b = static_cast<const Utf8Text*>(v.constData())->bytes;
+        return QByteArray(b.constData(), b.size());
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "true" : "false";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDateTime:
+        return Connection::DateTimeText(v.toDateTime()).toUtf8();
+    case QMetaType::QDate:
+        return Connection::DateText(v.toDate()).toUtf8();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+QString NulInText()
+{
+    return QStringLiteral("A text holding the character U+0000 (NUL) cannot be stored in or looked up on a "
+                          "PostgreSQL server");
+}
+
+QVariant Cell(PGresult* r, int row, int col)
+{
+    if (PQgetisnull(r, row, col))
+        return QVariant();
+    const char* text = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+    case 16: // bool
+        return QVariant(text[0] == 't');
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+        return QVariant(QByteArray(text, len).toLongLong());
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return QVariant(QByteArray(text, len).toDouble());
+    default:
+        return TextCell(text, len);
+    }
+}
+
+// A new connection to the server with these values (a reset, PQreset,
+// connects again with the same values). A time-out of 0 is left to the
+// system's default.
+PGconn* Verbinde(const ServerParams& params, const ServerTimeouts& t)
+{
+    const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port), db = params.database.toUtf8(),
+                     user = params.user.toUtf8(), password = params.password.toUtf8();
+    std::vector<std::pair<const char*, QByteArray>> werte = {{"host", host},
+                                                             {"port", port},
+                                                             {"dbname", db},
+                                                             {"user", user},
+                                                             {"password", password},
+                                                             {"connect_timeout", QByteArray::number(t.connectSeconds)},
+                                                             {"client_encoding", "UTF8"},
+                                                             {"keepalives", "1"}};
+    const std::pair<const char*, int> zeiten[] = {{"keepalives_idle", t.keepalivesIdleSeconds},
+                                                  {"keepalives_interval", t.keepalivesIntervalSeconds},
+                                                  {"keepalives_count", t.keepalivesCount},
+                                                  {"tcp_user_timeout", t.userTimeoutMilliseconds}};
+    for (const auto& [name, wert] : zeiten) {
+        if (wert > 0)
+            werte.emplace_back(name, QByteArray::number(wert));
+    }
+    std::vector<const char*> keys, values;
+    for (const auto& [name, wert] : werte) {
+        keys.push_back(name);
+        values.push_back(wert.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectdbParams(keys.data(), values.data(), 0);
+}
+
+// Waits until the socket is ready for the events, for at most grenze
+// milliseconds (-1: no limit); false when nothing came.
+bool Abwarten(int socket, short ereignisse, int grenze)
+{
+    pollfd p{socket, ereignisse, 0};
+    for (;;) {
+        const int n = poll(&p, 1, grenze);
+        if (n == 0)
+            return false;
+        // An error of the socket itself is libpq's to find and report.
+        if (n > 0 || errno != EINTR)
+            return true;
+    }
+}
+
+} // namespace
+
+std::optional<ServerTimeouts> PostgreSQLForTests::timeouts;
+
+PostgreSQLConnection::PostgreSQLConnection(const ServerParams& params) : params_(params) {}
+
+PostgreSQLConnection::~PostgreSQLConnection()
+{
+    Close();
+}
+
+bool PostgreSQLConnection::Connect()
+{
+    Close();
+    zeiten_ = PostgreSQLForTests::timeouts.value_or(ServerTimeouts{});
+    PGconn* conn = Verbinde(params_, zeiten_);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        SetError(PostgreSQLErrorCode,
+                 conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory"));
+        PQfinish(conn);
+        return false;
+    }
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
+    // Statements are sent and answered without blocking, so that a wait
+    // for the server has the ceiling on silence.
+    PQsetnonblocking(conn, 1);
+    conn_ = conn;
+    if (!ApplySessionSettings()) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    }
+    ClearError();
+    return true;
+}
+
+bool PostgreSQLConnection::ApplySessionSettings()
+{
+    // Dates are read and written as "yyyy-MM-dd HH:mm:ss". The program's
+    // transactions are written for read committed: a server whose default
+    // is repeatable read or serializable would refuse a save that meets
+    // another installation's change ("could not serialize access") where
+    // read committed waits for it and goes on. A wait for a lock that
+    // another installation holds ends (the text holds only the program's own
+    // number).
+    const QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
+                            "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO " +
+                            QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds));
+    PgResult res;
+    try {
+        if (PQsendQuery(conn_, text.constData()))
+            res.reset(Antwort(QString()));
+    } catch (const DatabaseError& e) {
+        SetError(PostgreSQLErrorCode, e.Message());
+        return false;
+    }
+    if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
+        return true;
+    SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
+                                      : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    return false;
+}
+
+void PostgreSQLConnection::Close()
+{
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+    vorbereitet_.clear();
+    ohneEinstellungen_ = false;
+    stumm_ = false;
+    Closed();
+}
+
+QByteArray PostgreSQLConnection::Vorbereitet(const QByteArray& text, int count, const QString& sql)
+{
+    if (const auto hit = vorbereitet_.constFind(text); hit != vorbereitet_.constEnd())
+        return *hit;
+    const QByteArrayView anfang = QByteArrayView(text).trimmed();
+    if (vorbereitet_.size() >= VorbereitetAnzahl || anfang.size() < 6 || qstrnicmp(anfang.data(), "INSERT", 6) != 0)
+        return QByteArray();
+    const QByteArray name = "zolvo_insert_" + QByteArray::number(++vorbereitetNummer_);
+    // A text the server refuses fails here as it would have run unprepared:
+    // the same message, the same transaction state.
+    if (!PQsendPrepare(conn_, name.constData(), text.constData(), count, nullptr))
+        Fehler(conn_, nullptr, sql);
+    PgResult res(Antwort(sql));
+    if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK)
+        Fehler(conn_, res.get(), sql);
+    vorbereitet_.insert(text, name);
+    return name;
+}
+
+bool PostgreSQLConnection::IsConnected() const
+{
+    return conn_ && !stumm_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool PostgreSQLConnection::Lost() const
+{
+    return conn_ && (stumm_ || ohneEinstellungen_ || PQstatus(conn_) == CONNECTION_BAD);
+}
+
+bool PostgreSQLConnection::Reconnect()
+{
+    // The server's prepared statements went with the session. A reset
+    // connects with the values of the first connect, time-outs included,
+    // and leaves a silent session behind.
+    vorbereitet_.clear();
+    stumm_ = false;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        SetError(PostgreSQLErrorCode, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return false;
+    }
+    PQsetnonblocking(conn_, 1);
+    ohneEinstellungen_ = !ApplySessionSettings();
+    return !ohneEinstellungen_;
+}
+
+QString PostgreSQLConnection::ShortTransactionSettings() const
+{
+    // Only the program's own number goes into the text.
+    if (zeiten_.shortIdleMilliseconds <= 0)
+        return QString();
+    return QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = %1; ").arg(zeiten_.shortIdleMilliseconds);
+}
+
+void PostgreSQLConnection::Warte(short ereignisse, const QString& sql)
+{
+    // A server silent for the ceiling may still be at work on a long
+    // statement (a REINDEX, a VACUUM, a big COMMIT): the wait goes on for
+    // another period while a second connection sees the session's statement
+    // running. An answer that came meanwhile is taken.
+    const int grenze = zeiten_.silenceMilliseconds > 0 ? zeiten_.silenceMilliseconds : -1;
+    while (!Abwarten(PQsocket(conn_), ereignisse, grenze)) {
+        if (!ArbeitetNoch() && !Abwarten(PQsocket(conn_), ereignisse, 0))
+            Verstummt(sql);
+    }
+}
+
+bool PostgreSQLConnection::ArbeitetNoch() const
+{
+    const int pid = PQbackendPID(conn_);
+    if (pid <= 0)
+        return false;
+    // Short-lived, with the session's values: the same role sees its own
+    // sessions' state. Its answer waits no longer than its connect.
+    PGconn* frage = Verbinde(params_, zeiten_);
+    const QByteArray wert = QByteArray::number(pid);
+    const char* werte[] = {wert.constData()};
+    const int grenze = zeiten_.connectSeconds > 0 ? zeiten_.connectSeconds * 1000 : -1;
+    bool aktiv = false;
+    if (frage && PQstatus(frage) == CONNECTION_OK && PQsetnonblocking(frage, 1) == 0 &&
+        PQsendQueryParams(frage, "select state from pg_stat_activity where pid = $1", 1, nullptr, werte, nullptr,
+                          nullptr, 0)) {
+        bool offen = true;
+        for (int gesendet; offen && (gesendet = PQflush(frage)) != 0;)
+            offen = gesendet > 0 && Abwarten(PQsocket(frage), POLLIN | POLLOUT, grenze) && PQconsumeInput(frage);
+        while (offen && PQisBusy(frage))
+            offen = Abwarten(PQsocket(frage), POLLIN, grenze) && PQconsumeInput(frage);
+        if (offen) {
+            PgResult res(PQgetResult(frage));
+            aktiv = res && PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) == 1 &&
+                    !PQgetisnull(res.get(), 0, 0) && qstrcmp(PQgetvalue(res.get(), 0, 0), "active") == 0;
+        }
+    }
+    PQfinish(frage);
+    return aktiv;
+}
+
+void PostgreSQLConnection::Verstummt(const QString& sql)
+{
+    // Whatever the server does with the statement, nothing more is sent on
+    // this session: the next statement that may run again makes a new one.
+    stumm_ = true;
+    throw ServerError(QStringLiteral("The server sent no answer for %1 seconds: the connection counts as lost.")
+                          .arg(zeiten_.silenceMilliseconds / 1000.0),
+                      sql);
+}
+
+PGresult* PostgreSQLConnection::Antwort(const QString& sql)
+{
+    // What does not fit into the socket at once goes out as the server
+    // takes it; its answers are read meanwhile, as libpq asks.
+    for (;;) {
+        const int gesendet = PQflush(conn_);
+        if (gesendet == 0)
+            break;
+        if (gesendet < 0)
+            Fehler(conn_, nullptr, sql);
+        Warte(POLLIN | POLLOUT, sql);
+        if (!PQconsumeInput(conn_))
+            Fehler(conn_, nullptr, sql);
+    }
+    // Every result in turn, the last one kept: a text of several statements
+    // answers with the last one run, an error included.
+    PgResult letztes;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            Warte(POLLIN, sql);
+            // A connection that broke: PQgetResult says so.
+            if (!PQconsumeInput(conn_))
+                break;
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (!r)
+            break;
+        letztes.reset(r);
+        if (PQstatus(conn_) == CONNECTION_BAD)
+            break;
+    }
+    return letztes.release();
+}
+
+Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& params)
+{
+    if (!conn_)
+        throw ServerError(QStringLiteral("The database is not open"), sql);
+    if (stumm_)
+        throw ServerError(QStringLiteral("The server did not answer: the connection is lost."), sql);
+    int count = 0;
+    const QByteArray text = NumberPlaceholders(sql, &count).toUtf8();
+    if (count != params.size())
+        throw ServerError(PlaceholderMismatch(count, params.size()), sql);
+    PgResult res;
+    if (params.isEmpty() && count == 0) {
+        if (!PQsendQuery(conn_, text.constData()))
+            Fehler(conn_, nullptr, sql);
+        res.reset(Antwort(sql));
+        // A table made anew or altered may want other value types than its
+        // prepared inserts were planned with: they are prepared again.
+        if (!vorbereitet_.isEmpty() && res && PQresultStatus(res.get()) == PGRES_COMMAND_OK && MayChangeSchema(sql)) {
+            if (PQsendQuery(conn_, "DEALLOCATE ALL"))
+                PgResult(Antwort(sql));
+            vorbereitet_.clear();
+        }
+    } else {
+        QVector<QByteArray> storage(count);
+        QVector<const char*> values(count, nullptr);
+        for (int i = 0; i < count; ++i) {
+            const QVariant& v = params[i];
+            if (BindsAsNull(v))
+                continue;
+            storage[i] = ParamText(v);
+            // Values travel as C strings: the server would keep the text up
+            // to the NUL and drop the rest without a word (and a lookup would
+            // find the shorter text). Refused before anything runs.
+            if (storage[i].contains('\0'))
+                throw ServerError(NulInText(), sql);
+            values[i] = storage[i].constData();
+        }
+        const QByteArray name = Vorbereitet(text, count, sql);
+        const int gesendet =
+            name.isEmpty()
+                ? PQsendQueryParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0)
+                : PQsendQueryPrepared(conn_, name.constData(), count, values.constData(), nullptr, nullptr, 0);
+        if (!gesendet)
+            Fehler(conn_, nullptr, sql);
+        res.reset(Antwort(sql));
+    }
+    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        Fehler(conn_, res.get(), sql);
+    Result result;
+    result.changed = QByteArray(PQcmdTuples(res.get())).toLongLong();
+    if (status == PGRES_TUPLES_OK) {
+        const int cols = PQnfields(res.get());
+        const int rows = PQntuples(res.get());
+        for (int c = 0; c < cols; ++c)
+            result.names << QString::fromUtf8(PQfname(res.get(), c));
+        result.rows.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            QVector<QVariant> row(cols);
+            for (int c = 0; c < cols; ++c)
+                row[c] = Cell(res.get(), r, c);
+            AddRow(result, std::move(row));
+        }
+    }
+    return result;
+}
+
+QStringList PostgreSQLConnection::TableNames()
+{
+    Result r = Exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                   "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"),
+                    {}, RunAgain::Yes);
+    QStringList names;
+    for (const auto& row : r.rows)
+        names << row[0].toString();
+    return names;
+}
+
+QVector<Connection::DeclaredColumn> PostgreSQLConnection::DeclaredColumns(const QString& table)
+{
+    // Unquoted names were folded to lower case when the table was created.
+    Result r =
+        Exec(QStringLiteral("SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
+                            "table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
+             {table}, RunAgain::Yes);
+    QVector<DeclaredColumn> cols;
+    for (const auto& row : r.rows)
+        cols.append({row[0].toString(), row[1].toString(), row[2].toString() == QLatin1String("NO")});
+    return cols;
+}
+
+QStringList PostgreSQLConnection::PrimaryKey(const QString& table)
+{
+    Result r = Exec(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                   "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
+                                   "(SELECT c.oid FROM pg_class c WHERE c.relname = lower(?) AND c.relnamespace = "
+                                   "current_schema()::regnamespace) ORDER BY array_position(i.indkey, a.attnum)"),
+                    {table}, RunAgain::Yes);
+    QStringList cols;
+    for (const auto& row : r.rows)
+        cols << row[0].toString();
+    return cols;
+}
+
+} // namespace fw
