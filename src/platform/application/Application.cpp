@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 namespace fw {
 namespace {
@@ -201,11 +202,16 @@ int RunGuarded(int argc, char** argv, const std::function<void(Application&)>& s
     return RunApplication(app, startup);
 }
 
-int RunApplication(Application& app, const std::function<void(Application&)>& startup)
+namespace {
+
+// Runs a step of the program with whatever it throws handed to the
+// application's handlers; true when a forced quit unwound it.
+template <typename Step> bool Guarded(Step&& step)
 {
     try {
-        startup(app);
+        step();
     } catch (const QuitUnwind&) {
+        return true;
     } catch (const DatabaseError& e) {
         Application::HandleDatabaseError(e);
     } catch (const std::exception& e) {
@@ -213,6 +219,14 @@ int RunApplication(Application& app, const std::function<void(Application&)>& st
     } catch (...) {
         Application::HandleUnhandledError(QString());
     }
+    return false;
+}
+
+} // namespace
+
+int RunApplication(Application& app, const std::function<void(Application&)>& startup)
+{
+    Guarded([&] { startup(app); });
     if (g_quitRequested)
         return 0;
     // Without a window yet the program would wait forever: a start-up that
@@ -220,17 +234,11 @@ int RunApplication(Application& app, const std::function<void(Application&)>& st
     if (QApplication::topLevelWidgets().isEmpty())
         return 0;
     for (;;) {
-        try {
-            return app.exec();
-        } catch (const QuitUnwind&) {
+        std::optional<int> ende;
+        if (Guarded([&] { ende = app.exec(); }))
             return 0;
-        } catch (const DatabaseError& e) {
-            Application::HandleDatabaseError(e);
-        } catch (const std::exception& e) {
-            Application::HandleUnhandledError(e);
-        } catch (...) {
-            Application::HandleUnhandledError(QString());
-        }
+        if (ende)
+            return *ende;
         if (g_quitRequested)
             return 0;
     }
