@@ -165,6 +165,11 @@ public:
     // and why (ResNichtBewahrt); empty when no editor is open, nothing was
     // typed or it was kept already.
     static QString BewahreGetipptes();
+    // The same in two steps, for a close-down that may fail only after the
+    // editor has closed: what was typed, taken while the editor is open
+    // (none when nothing was typed or it was kept already), and keeping it.
+    static std::optional<QByteArray> Getipptes();
+    static QString Bewahre(const std::optional<QByteArray>& getippt);
 
     // ---- texts
     static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project");

@@ -142,13 +142,29 @@ bool ProjektBearbeiten::DBAenderung()
 
 QString ProjektBearbeiten::BewahreGetipptes()
 {
-    ProjektBearbeiten* e = IfOpen();
+    return Bewahre(Getipptes());
+}
+
+std::optional<QByteArray> ProjektBearbeiten::Getipptes()
+{
+    const ProjektBearbeiten* e = IfOpen();
     if (!e || e->bewahrt_ || (!e->ui_.Titel->isModified() && !e->ui_.TextFeld->document()->isModified()))
+        return std::nullopt;
+    return (e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8();
+}
+
+QString ProjektBearbeiten::Bewahre(const std::optional<QByteArray>& getippt)
+{
+    if (!getippt)
         return QString();
     // Once is enough: the quit that follows an error that ended the program
     // would keep it again.
-    e->bewahrt_ = true;
-    const QByteArray inhalt = (e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8();
+    if (ProjektBearbeiten* e = IfOpen()) {
+        if (e->bewahrt_)
+            return QString();
+        e->bewahrt_ = true;
+    }
+    const QByteArray& inhalt = *getippt;
     int fehler = 0;
     if (!GlobaleDaten::PrefOrdner.isEmpty()) {
         // The name holds no text of the entry: only the program's own words

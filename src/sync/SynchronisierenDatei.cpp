@@ -240,7 +240,7 @@ void SyncExport(bool komplett)
     fw::WholeFileWriter datei(pfad);
     const auto scheitert = [&anzeige](const fw::FileWritten& ergebnis) {
         anzeige.Schliesse();
-        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), ergebnis.error));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), ergebnis.error, true));
     };
     if (!datei.Open()) {
         scheitert(datei.Result());
@@ -251,9 +251,24 @@ void SyncExport(bool komplett)
     // next export. (A second reading after the tables were read would lose
     // what changed in between.)
     const QDateTime start = Hilfsroutinen::GetDatumHeute();
-    const bool vorherReset = GlobalReset;
-    const QDateTime vorherEingearbeitet = EingearbeitetDatum;
-    const QDateTime vorherAbgleich = LetztAbgleich;
+    // An export that does not end with its file written (the file cannot be
+    // written, or a read of the tables fails: no room for the database's
+    // temporary files) leaves the state as it was: the next export sends the
+    // same again, and the direct synchronisation goes on from where it was.
+    struct Zustand {
+        bool reset = GlobalReset;
+        QDateTime eingearbeitet = EingearbeitetDatum;
+        QDateTime abgleich = LetztAbgleich;
+        bool geschrieben = false;
+        ~Zustand()
+        {
+            if (geschrieben)
+                return;
+            GlobalReset = reset;
+            EingearbeitetDatum = eingearbeitet;
+            LetztAbgleich = abgleich;
+        }
+    } vorher;
     GlobalReset = komplett;
     EingearbeitetDatum = start;
     LetztAbgleich = GlobaleDaten::VorEin->GetLetztExportZeit();
@@ -274,12 +289,10 @@ void SyncExport(bool komplett)
     if (const fw::FileWritten ergebnis = datei.Commit(); !ergebnis) {
         // The next export sends the same again: the time of the last one,
         // the deletion log and the direct synchronisation's state stay.
-        GlobalReset = vorherReset;
-        EingearbeitetDatum = vorherEingearbeitet;
-        LetztAbgleich = vorherAbgleich;
         scheitert(ergebnis);
         return;
     }
+    vorher.geschrieben = true;
 
     GlobaleDaten::VorEin->SetLetztExportZeit(QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch()));
     anzeige.Bewege();

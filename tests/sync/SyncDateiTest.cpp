@@ -13,7 +13,9 @@
 #include "support/DateiGrenze.h"
 #include "support/KeineDateien.h"
 #include "support/PgProxy.h"
+#include "support/Systemaufrufe.h"
 #include "support/TimeZoneScope.h"
+#include "support/Werkzeuge.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/Fortschritt.h"
@@ -22,6 +24,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <sys/syscall.h>
+#include <utility>
 
 namespace synctest {
 namespace {
@@ -165,16 +169,39 @@ TEST_P(SyncDatei, AFolderThatCannotBeWrittenChangesNothing)
 {
     Programm().VorEin().SetLetztExportZeit(At(2024, 1, 4, 15, 0, 0));
     Geloescht(QStringLiteral("G3"), At(2022, 12, 1), QStringLiteral("P7"), QStringLiteral("Projekte"));
-    for (const QString& name : {QStringLiteral("missing/out.zvx"), QStringLiteral("plain file/out.zvx")}) {
+    const std::pair<QString, int> faelle[] = {{QStringLiteral("missing/out.zvx"), ENOENT},
+                                              {QStringLiteral("plain file/out.zvx"), ENOTDIR}};
+    for (const auto& [name, fehler] : faelle) {
         Schreibe(QStringLiteral("plain file"), "x");
         Programm().Seam().messages.clear();
         Exportiere(false, name);
         EXPECT_FALSE(QFile::exists(Pfad(name)));
-        EXPECT_EQ(Programm().Seam().messages, QStringList{Resourcen::ResSchreibschutztDatei()});
+        EXPECT_EQ(Programm().Seam().messages,
+                  QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(fehler))});
     }
     EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), At(2024, 1, 4, 15, 0, 0));
     EXPECT_EQ(Count("Geloescht"), 1);
     EXPECT_FALSE(Fortschritt::IfOpen());
+}
+
+// The device fails a write (an I/O error): the message adds the cause in the
+// system's words, and the old file stays.
+TEST_P(SyncDatei, AnIOErrorIsNamedInTheSystemsWords)
+{
+    if (IstServer())
+        GTEST_SKIP() << "the child would share the parent's server session";
+    Fuelle();
+    Schreibe(QStringLiteral("out.zvx"), "the old exchange file");
+    EXPECT_TRUE(testsupport::EndetNormal([&] {
+        if (!testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO))
+            return true;
+        Exportiere(true);
+        return Programm().Seam().messages ==
+               QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))};
+    }));
+    QFile f(Pfad(QStringLiteral("out.zvx")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the old exchange file"));
 }
 
 // The stick fills up midway (a file size limit): the old file stays byte

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace fw {
 
 // The mark that a process has a local database file open: a lock on the
@@ -52,6 +54,11 @@ public:
         std::shared_ptr<InstanceLock> lock; // null when it was not taken
         bool heldElsewhere = false;         // another process holds it
         int error = 0;                      // otherwise: why it could not be asked
+        // Who holds it, when heldElsewhere: 0 for an instance of the program
+        // (an open-file-description lock names no process), the process ID
+        // when another program holds a classic POSIX lock over the byte (a
+        // backup or sync tool that locks the whole file).
+        pid_t holder = 0;
     };
     // The process's lock for the database file.
     static Attempt Take(const QString& databasePath);
@@ -85,5 +92,9 @@ private:
 int TryLock(int fd);
 // Whether TryLock's error says that another holds the lock.
 bool HeldByAnother(int error);
+// The process that holds a classic POSIX lock over the lock's byte of the
+// file at fd; 0 when none does, or only an open-file-description lock (an
+// instance of the program).
+pid_t PosixLockHolder(int fd);
 
 } // namespace fw
