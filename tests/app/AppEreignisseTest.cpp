@@ -38,6 +38,7 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace apptest {
 namespace {
@@ -306,14 +307,14 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStat
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the temporary files are SQLite's";
     StarteMitDatenbank();
-    constexpr int Eintraege = 4000;
+    constexpr int Eintraege = 1000;
     {
         fw::Transaction transaktion(*GlobaleDaten::Datenbank);
         for (int i = 0; i < Eintraege; ++i) {
             DBInterface::NeuesProjekt p;
             p.id = QString::number(3900000000 + i);
             p.titel = QStringLiteral("Eintrag %1").arg(i);
-            p.textfeld = QString(800, QLatin1Char('a' + i % 26));
+            p.textfeld = QString(3200, QLatin1Char('a' + i % 26));
             p.daten[0] = QStringLiteral("2024-%1-01 00:00:00").arg(1 + (i * 7) % 12, 2, 10, QLatin1Char('0'));
             DBInterface::DBInsProjekt(p);
         }
@@ -329,6 +330,12 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStat
         datei.write("the last export");
     }
     const QDateTime letzterExport = GlobaleDaten::VorEin->GetLetztExportZeit();
+    // The direct synchronisation's state, which an export sets as it goes.
+    const auto syncStand = [] {
+        return std::make_tuple(Synchronisieren::GlobalReset, Synchronisieren::EingearbeitetDatum,
+                               Synchronisieren::LetztAbgleich);
+    };
+    const auto syncVorher = syncStand();
     const QString keinPlatz =
         fw::WithCause(Resourcen::ResKeinPlatzDatenbank(), QStringLiteral("database or disk is full"));
     auto imProgramm = [](const std::function<void()>& befehl) {
@@ -351,6 +358,7 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStat
     EXPECT_EQ(QDir(GlobaleDaten::PrefOrdner).entryList({QStringLiteral(".Export.zvx*")}, QDir::Files | QDir::Hidden),
               QStringList());
     EXPECT_EQ(GlobaleDaten::VorEin->GetLetztExportZeit(), letzterExport);
+    EXPECT_TRUE(syncStand() == syncVorher) << "the export left the synchronisation's state changed";
     EXPECT_FALSE(Fortschritt::IfOpen());
 
     Seam().messages.clear();

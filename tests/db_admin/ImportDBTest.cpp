@@ -307,6 +307,11 @@ TEST(ImportDB, Cases)
         if (f.meldungen == QStringList({"<names the backup>"})) {
             ASSERT_EQ(meldungen.size(), 1);
             EXPECT_TRUE(meldungen[0].contains(QDir::toNativeSeparators(backup))) << meldungen[0].toStdString();
+            // With the system's cause below the text.
+            const QString text =
+                StringUtils::ErsetzeText(ImportDB::ResSicherungFehler(), QDir::toNativeSeparators(backup));
+            EXPECT_TRUE(meldungen[0].startsWith(text + QStringLiteral("\n\n")) && meldungen[0].size() > text.size() + 2)
+                << meldungen[0].toStdString();
         } else if (f.meldungen == QStringList({"<the refusal>"})) {
             EXPECT_EQ(meldungen.size(), 1);
         } else {
@@ -495,8 +500,8 @@ TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)
 // Another program commits to the chosen file all the while it is read: each
 // of its transactions gives the first and the last entry one new title. The
 // import holds one committed state of the file, both titles alike: the other
-// program's commits wait for the read, however long it takes (here it stops
-// for a while in the middle).
+// program's commits wait for the read, however long it takes (here it
+// pauses after each block).
 TEST(ImportDB, AFileAnotherProgramCommitsToMeanwhileIsImportedAsOneCommittedState)
 {
     Lauf t;
@@ -533,12 +538,11 @@ TEST(ImportDB, AFileAnotherProgramCommitsToMeanwhileIsImportedAsOneCommittedStat
         });
     ASSERT_TRUE(andere.Bereit());
     andere.Los();
-    // The read stops after its first block, while the other program goes on.
-    bool angehalten = false;
+    // The read pauses after each block, while the other program goes on.
+    int bloecke = 0;
     ImportDB::NachKopierBlock = [&](qint64, qint64) {
-        if (std::exchange(angehalten, true))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ++bloecke;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
     };
     t.Seam().cautionAnswers << fw::CautionAnswer::Action;
     t.Seam().fileAnswers << gewaehlt;
@@ -548,7 +552,7 @@ TEST(ImportDB, AFileAnotherProgramCommitsToMeanwhileIsImportedAsOneCommittedStat
     std::string commits;
     EXPECT_TRUE(andere.Ende(commits)) << commits;
 
-    EXPECT_TRUE(angehalten);
+    EXPECT_GT(bloecke, 3);
     EXPECT_EQ(t.Seam().messages, QStringList());
     ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
     fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(

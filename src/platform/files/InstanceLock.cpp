@@ -94,10 +94,13 @@ InstanceLock::Attempt InstanceLock::Take(const QString& databasePath)
             if (error != ENOENT && error != ENOTDIR)
                 return {nullptr, false, error};
             const QString key = PlaceKey(ResolvedPath(databasePath));
-            if (std::shared_ptr<InstanceLock> held = Held(key))
-                return {held};
-            std::shared_ptr<InstanceLock> lock(new InstanceLock(key, -1));
-            Locks().insert(key, lock);
+            std::shared_ptr<InstanceLock> lock = Held(key);
+            if (!lock) {
+                lock.reset(new InstanceLock(key, -1));
+                Locks().insert(key, lock);
+            }
+            if (InstanceLockForTests::placeLockTaken)
+                InstanceLockForTests::placeLockTaken(databasePath);
             return {lock};
         }
         const std::optional<FileId> id = IdOf(fd);

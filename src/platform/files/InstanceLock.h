@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,13 @@ private:
     QString key_;           // where the process's table holds it
     int fd_ = -1;           // the locked descriptor; -1 while there is no file
     std::vector<int> more_; // other descriptors of the same file, kept as long as the lock
+};
+
+// Test settings, which the program itself never sets.
+struct InstanceLockForTests {
+    // Runs when Take has handed out a lock on a place where no file is, with
+    // the path asked: another process may put a file there right after.
+    static inline std::function<void(const QString& path)> placeLockTaken;
 };
 
 // Puts the lock on a file opened for writing: 0, or the system's error
