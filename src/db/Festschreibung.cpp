@@ -1,8 +1,11 @@
 #include "db/Festschreibung.h"
 
+#include "db/DBInterface.h"
+#include "db/UniqueID.h"
 #include "foundation/Debug.h"
 #include "platform/application/Clock.h"
 #include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 namespace Festschreibung {
 
@@ -52,6 +55,31 @@ Stand Beleg::Nach(const fw::DatabaseError& fehler) const
         Debug::SchreibeDebug(e.Message());
     }
     return Stand::Unbekannt;
+}
+
+Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit, qsizetype idsVorab)
+{
+    Beleg beleg;
+    try {
+        DBInterface::DBWiederholt(db, [&] {
+            beleg = Beleg();
+            // What the work needs of the record IDs, before the transaction:
+            // inside it the lock on the IDs would be held to its end.
+            std::optional<Hilfsroutinen::IDVorrat> vorrat;
+            if (idsVorab > 0)
+                vorrat.emplace(idsVorab);
+            fw::Transaction transaktion(db);
+            beleg = Beleg(db);
+            arbeit();
+            transaktion.Commit();
+        });
+    } catch (const fw::DatabaseError& e) {
+        Ausgang ausgang{beleg.Nach(e), e};
+        if (ausgang.stand != Stand::Unbekannt && ausgang.fehler->CommitOutcomeUnknown())
+            ausgang.fehler->MarkConnectionLost(false);
+        return ausgang;
+    }
+    return {};
 }
 
 } // namespace Festschreibung

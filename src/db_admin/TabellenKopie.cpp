@@ -63,16 +63,18 @@ void TabellenKopie::SetzeNachTabelle(NachTabelle haken)
     NachTabelleHaken() = std::move(haken);
 }
 
-void TabellenKopie::KopiereAlle()
+Festschreibung::Ausgang TabellenKopie::KopiereAlle()
 {
-    fw::Transaction transaktion(ziel_);
-    beleg_ = Festschreibung::Beleg(ziel_);
-    for (const QString& tabelle : quelle_.TableNames()) {
-        KopiereTabelle(tabelle);
-        if (NachTabelleHaken())
-            NachTabelleHaken()(tabelle, ziel_);
-    }
-    transaktion.Commit();
+    return Festschreibung::Arbeitseinheit(ziel_, [this] {
+        // A run again after a deadlock counts anew.
+        abgelehnt_.clear();
+        uebergangen_.clear();
+        for (const QString& tabelle : quelle_.TableNames()) {
+            KopiereTabelle(tabelle);
+            if (NachTabelleHaken())
+                NachTabelleHaken()(tabelle, ziel_);
+        }
+    });
 }
 
 QVariant TabellenKopie::Wert(const QVariant& quelle, int typ)

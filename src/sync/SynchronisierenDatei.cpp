@@ -3,7 +3,6 @@
 
 #include "db/DBInterface.h"
 #include "db/Festschreibung.h"
-#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
@@ -13,7 +12,6 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
-#include "platform/database/Transaction.h"
 #include "platform/files/PlainFile.h"
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
@@ -346,16 +344,9 @@ void SyncImport(const QString& pfad)
                                                             Resourcen::ResAbbrechen()))
             return;
 
-        Festschreibung::Beleg beleg;
+        Festschreibung::Ausgang ausgang;
         try {
-            // Run again from the start when it met another installation's
-            // transaction in a deadlock.
-            DBInterface::DBWiederholt([&] {
-                // The deletion log's IDs before the transaction, which the
-                // lock on the IDs would otherwise be held for.
-                Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
-                fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-                beleg = Festschreibung::Beleg(*GlobaleDaten::Datenbank);
+            const auto arbeit = [&] {
                 // Every stored row it writes is locked first, in the order of
                 // the row locks: the sections write them in an order of
                 // their own.
@@ -380,16 +371,22 @@ void SyncImport(const QString& pfad)
                 anzeige.Bewege();
                 // Changed category texts show at once.
                 GlobaleDaten::KategorienPuffer.clear();
-                transaktion.Commit();
-            });
+            };
+            // Run again from the start when it met another installation's
+            // transaction in a deadlock, with the deletion log's IDs taken
+            // before the transaction, which the lock on the IDs would
+            // otherwise be held for.
+            ausgang = Festschreibung::Arbeitseinheit(*GlobaleDaten::Datenbank, arbeit,
+                                                     intern::GeloeschtAnzahl(abschnitte[3].inhalt));
         } catch (const SyncFehler& e) {
             grund = ResImportDatum();
             protokoll = QString::fromUtf8(e.what());
-        } catch (const fw::DatabaseError& e) {
+        }
+        if (ausgang.fehler) {
+            const fw::DatabaseError& e = *ausgang.fehler;
             // PostgreSQL's own message can quote the refused value.
             protokoll = QStringLiteral("database error %1 %2").arg(e.Code()).arg(e.SqlState());
-            const Festschreibung::Stand stand = beleg.Nach(e);
-            if (stand == Festschreibung::Stand::Rueckgaengig) {
+            if (ausgang.stand == Festschreibung::Stand::Rueckgaengig) {
                 // Neither a broken connection nor a full disk is a fault of
                 // the row the import met.
                 if (e.ConnectionLost()) {
@@ -405,8 +402,8 @@ void SyncImport(const QString& pfad)
                 // The connection broke with the commit under way: what the
                 // server said it holds, or that it could not be asked.
                 anzeige.Schliesse();
-                MeldeUngewiss(pfad, komplett, stand, e, protokoll);
-                if (stand == Festschreibung::Stand::Unbekannt)
+                MeldeUngewiss(pfad, komplett, ausgang.stand, e, protokoll);
+                if (ausgang.stand == Festschreibung::Stand::Unbekannt)
                     return;
                 GlobaleDaten::KategorienPuffer.clear();
             }
