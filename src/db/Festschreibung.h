@@ -43,7 +43,8 @@ enum class Stand {
 class Beleg {
 public:
     Beleg() = default;
-    // Notes the open transaction of db (one statement on a server).
+    // Notes the open transaction of db and the server process of its
+    // session (one statement on a server).
     explicit Beleg(fw::Connection& db);
 
     // What became of the work after the error that ended it, once the
@@ -54,8 +55,11 @@ public:
     Stand Nach(const fw::DatabaseError& fehler) const;
 
 private:
+    bool BeendeVerlassene() const;
+
     fw::Connection* db_ = nullptr;
     qint64 transaktion_ = 0;
+    qint64 prozess_ = 0;
 };
 
 // How a unit of work ended.
