@@ -218,6 +218,9 @@ bool TabellenKopie::Endgueltig(const fw::DatabaseError& fehler) const
 
 QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
 {
+    // Another installation in the way: in words, not the server's.
+    if (fehler.LockWaitRanOut() || fehler.LostToConflict())
+        return Debug::Ursache(fehler);
     const QString text = fehler.Message().trimmed();
     if (!fehler.IsFull())
         return text;

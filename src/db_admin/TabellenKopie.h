@@ -83,6 +83,8 @@ public:
     // The database's words for an error that ended a copy and, where the
     // error tells the system's cause (a full disk), that cause in the
     // system's words: "database or disk is full (No space left on device)".
+    // Another installation that held the target too long, or met the copy
+    // in a deadlock again and again, is told in words (Debug::Ursache).
     static QString MitUrsache(const fw::DatabaseError& fehler);
 
     static QString ResZeilenAbgelehnt();

@@ -349,6 +349,9 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
     }
     if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty())
         return Fehlschlag{-1, platz};
+    // Nor is another installation that held what the import needed.
+    if (e.LockWaitRanOut() || e.LostToConflict())
+        return Fehlschlag{-1, Debug::Ursache(e)};
     return Fehlschlag{r, e.Message()};
 }
 

@@ -51,6 +51,8 @@ ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid."
 ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
 ZOLVO_TEXT(Synchronisieren, ResImportVerbindung, "the connection to the server broke.")
 ZOLVO_TEXT(Synchronisieren, ResImportKeinPlatz, "the database has no room for its data.")
+ZOLVO_TEXT(Synchronisieren, ResImportAndere, "another installation was working on the same data.")
+ZOLVO_TEXT(Synchronisieren, ResImportEA, "the database file could not be read or written.")
 ZOLVO_TEXT(Synchronisieren, ResImportGespeichert,
            "The file \"^1\" is imported.\n\nThe connection to the server broke while the import was being "
            "completed, but the server had stored it: ^2")
@@ -395,6 +397,13 @@ void SyncImport(const QString& pfad)
                 } else if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty()) {
                     grund = ResImportKeinPlatz();
                     ursache = platz;
+                } else if (e.LockWaitRanOut() || e.LostToConflict()) {
+                    // Nor is a wait for another installation that ran out.
+                    grund = ResImportAndere();
+                    ursache = Debug::Ursache(e);
+                } else if (e.IsIoError()) {
+                    grund = ResImportEA();
+                    ursache = fw::Cause(e);
                 } else {
                     grund = ResImportAbgelehnt();
                 }
