@@ -7,6 +7,9 @@
 #include "platform/database/Database.h"
 #include "platform/database/Transaction.h"
 
+#include <chrono>
+#include <thread>
+
 namespace Festschreibung {
 
 namespace {
@@ -17,6 +20,10 @@ namespace {
 // statement. It is asked again this often, this far apart.
 constexpr int Versuche = 10;
 constexpr int PauseMs = 200;
+// A session the program ended is looked for this often, this far apart,
+// until it is gone: at most a second.
+constexpr int SessionsEndeVersuche = 100;
+constexpr int SessionsEndePauseMs = 10;
 
 } // namespace
 
@@ -82,11 +89,21 @@ bool Beleg::BeendeVerlassene() const
         QStringLiteral("select pg_terminate_backend(pid) as Beendet from pg_stat_activity where pid = ? and "
                        "usename = session_user and backend_xid::text = ? and state = 'idle in transaction'"),
         {prozess_, nummer}, fw::RunAgain::Yes);
-    const bool beendet = rs.RecordCount() > 0 && rs.Boolean(QStringLiteral("Beendet"));
-    if (beendet)
-        Debug::SchreibeDebug(
-            QStringLiteral("The session %1 left behind with its transaction open was ended").arg(prozess_));
-    return beendet;
+    if (rs.RecordCount() == 0 || !rs.Boolean(QStringLiteral("Beendet")))
+        return false;
+    Debug::SchreibeDebug(
+        QStringLiteral("The session %1 left behind with its transaction open was ended").arg(prozess_));
+    // The server has been asked to end it; it is gone, its transaction taken
+    // back, a few milliseconds later. Waited for here, in real time: the
+    // server's process does not go by the program's clock.
+    for (int i = 0; i < SessionsEndeVersuche; ++i) {
+        if (db_->SQLSelect(QStringLiteral("select count(*) as Anzahl from pg_stat_activity where pid = ?"), {prozess_},
+                           fw::RunAgain::Yes)
+                .Integer(QStringLiteral("Anzahl")) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(SessionsEndePauseMs));
+    }
+    return true;
 }
 
 Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit, qsizetype idsVorab)
