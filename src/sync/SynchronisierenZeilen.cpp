@@ -444,8 +444,10 @@ bool intern::SpaltenStimmen(std::size_t abschnitt, QByteArrayView zeilen)
     if (zeilen.isEmpty())
         return true;
     const QList<QByteArrayView> alle = Teile(zeilen, ZeilenTrenner);
+    // An empty piece (a trailing "<Zeile>", or two in a row) holds no value:
+    // skipping it loses nothing, as it always did.
     return std::all_of(alle.begin(), alle.end(), [&](QByteArrayView zeile) {
-        return Teile(zeile, SpaltenTrenner).size() == qsizetype(spalten[abschnitt].size());
+        return zeile.isEmpty() || Teile(zeile, SpaltenTrenner).size() == qsizetype(spalten[abschnitt].size());
     });
 }
 

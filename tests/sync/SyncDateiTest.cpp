@@ -502,9 +502,15 @@ TEST_P(SyncDatei, AFileWithARowNotOfItsTablesColumnsIsRefusedWhole)
         EXPECT_EQ(dateien(), vorherDateien);
         EXPECT_EQ(neuAufgebaut_, 0);
     }
-    // Without the cut row the same file is read whole.
-    Schreibe(QStringLiteral("whole.zvx"), ersteller + kategorien + QByteArray(projekte).replace("a<Spalte>b", "a b"));
+    // Without the cut row the same file is read whole; an empty piece left
+    // by a trailing row separator holds nothing and is no cut row.
+    Schreibe(QStringLiteral("whole.zvx"), ersteller + kategorien +
+                                              QByteArray(projekte)
+                                                  .replace("a<Spalte>b", "a b")
+                                                  .replace("</ProjekteTabelle>", "<Zeile></ProjekteTabelle>"));
+    Programm().Seam().messages.clear();
     Importiere(QStringLiteral("whole.zvx"), std::nullopt);
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
     EXPECT_EQ(Count("Projekte"), 52);
 }
 
