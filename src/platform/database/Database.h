@@ -468,6 +468,10 @@ struct ServerTimeouts {
     // statement (a long REINDEX, VACUUM or COMMIT): then it waits another
     // such period.
     int silenceMilliseconds = 60000;
+    // The longest an opening waits while another installation upgrades the
+    // same database (the rebuild of an old schema): long enough for the
+    // rebuild of a large one.
+    int upgradeWaitMilliseconds = 600000;
 };
 
 // The server connection's test seams, all in one place: the tests set them,
