@@ -188,8 +188,8 @@ TEST_F(OeffneDB, AWaitForAnotherInstallationsUpgradeThatRunsOutSaysHowLongItWait
     halter->Commit();
 
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
-    EXPECT_EQ(seam_.messages,
-              QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResAktualisierungDauert(), QStringLiteral("1"))});
+    EXPECT_EQ(seam_.messages.join(u'\n').toStdString(),
+              StringUtils::ErsetzeText(DBAktualisieren::ResAktualisierungDauert(), QStringLiteral("1")).toStdString());
     EXPECT_GE(dauer, 900);
     EXPECT_LT(dauer, 8000);
     std::string zeilen;
