@@ -384,7 +384,7 @@ TEST_P(KopiereDBTest, ACopyWhoseConnectionBrokeSaysWhatTheServerHolds)
         EXPECT_EQ(Ziel().SQLSelect(QStringLiteral("select ID from Projekte where ID = 'NurZiel'")).RecordCount(),
                   kopiert ? 0 : 1);
         if (bruch == Bruch::AntwortGesperrt) {
-            EXPECT_TRUE(meldung.contains(QLatin1String("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QLatin1String("The connection to the server broke off")))
                 << meldung.toStdString();
         }
     }

@@ -864,7 +864,7 @@ TEST_P(SyncDatei, AnImportWhoseConnectionBrokeSaysWhatTheDatabaseHolds)
             EXPECT_TRUE(meldung.contains(QLatin1String("in place of all it held before"))) << meldung.toStdString();
             EXPECT_EQ(neuAufgebaut_, 1);
         } else {
-            EXPECT_TRUE(meldung.contains(QLatin1String("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QLatin1String("The connection to the server broke off")))
                 << meldung.toStdString();
             EXPECT_EQ(neuAufgebaut_, 0);
         }
