@@ -3,7 +3,6 @@
 
 #include "db/DBInterface.h"
 #include "db/Festschreibung.h"
-#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
@@ -13,7 +12,6 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
-#include "platform/database/Transaction.h"
 #include "platform/files/PlainFile.h"
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
@@ -49,10 +47,15 @@ ZOLVO_TEXT(Synchronisieren, ResImportUnvollstaendig, "it ends in the middle of a
 ZOLVO_TEXT(Synchronisieren, ResImportVerschachtelt,
            "its tables do not follow one another: a value in it holds a table's tag, or other text stands between "
            "them.")
+ZOLVO_TEXT(Synchronisieren, ResImportSpalten,
+           "one of its rows does not have its table's columns: a value in it may hold a separator of rows or "
+           "columns.")
 ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid.")
 ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
 ZOLVO_TEXT(Synchronisieren, ResImportVerbindung, "the connection to the server broke.")
 ZOLVO_TEXT(Synchronisieren, ResImportKeinPlatz, "the database has no room for its data.")
+ZOLVO_TEXT(Synchronisieren, ResImportAndere, "another installation was working on the same data.")
+ZOLVO_TEXT(Synchronisieren, ResImportEA, "the database file could not be read or written.")
 ZOLVO_TEXT(Synchronisieren, ResImportGespeichert,
            "The file \"^1\" is imported.\n\nThe connection to the server broke while the import was being "
            "completed, but the server had stored it: ^2")
@@ -153,25 +156,46 @@ bool StehenHintereinander(QByteArrayView text, const Abschnitte& abschnitte)
     return true;
 }
 
+// Whether a table that begins but does not end has its tags from a value:
+// its first closing tag stands before its opening tag (the table is read up
+// to the first closing tag of the whole text), or its opening tag stands
+// inside another table. Otherwise the file ends inside the table.
+bool TagInWert(QByteArrayView text, const Abschnitte& abschnitte, std::size_t i)
+{
+    const intern::Abschnitt& abschnitt = abschnitte[i];
+    if (intern::FindeMarke(text, "</" + QByteArray(intern::AbschnittNamen[i]) + '>').pos >= 0)
+        return true;
+    return std::any_of(abschnitte.begin(), abschnitte.end(), [&](const intern::Abschnitt& anderer) {
+        return anderer.vollstaendig && anderer.anfang < abschnitt.anfang && abschnitt.anfang < anderer.ende;
+    });
+}
+
 // Why a file cannot be imported, judged before anything is changed: each
-// table that begins must end, at least one must be there, and the tables
-// must stand one after the other. Gives the tables' sections for the import.
+// table that begins must end, at least one must be there, the tables must
+// stand one after the other, and every row must have its table's columns.
+// Gives the tables' sections for the import.
 std::optional<QString> Pruefe(QByteArrayView text, Abschnitte& abschnitte)
 {
     int gefunden = 0;
-    for (std::size_t i = 0; i < abschnitte.size(); ++i) {
-        const intern::Abschnitt& abschnitt = abschnitte[i] = intern::GetTeilInhalt(text, intern::AbschnittNamen[i]);
-        if (!abschnitt.beginnt)
-            continue;
-        // The table is read up to the first closing tag of the whole text.
-        if (!abschnitt.vollstaendig)
-            return ResImportUnvollstaendig();
-        ++gefunden;
-    }
+    for (std::size_t i = 0; i < abschnitte.size(); ++i)
+        gefunden += (abschnitte[i] = intern::GetTeilInhalt(text, intern::AbschnittNamen[i])).beginnt ? 1 : 0;
     if (gefunden == 0)
         return ResImportKeineTabelle();
-    if (!StehenHintereinander(text, abschnitte))
+    // A file that ends inside a table says so, also where a value holds a
+    // table's tag besides.
+    bool inWert = false;
+    for (std::size_t i = 0; i < abschnitte.size(); ++i) {
+        if (!abschnitte[i].beginnt || abschnitte[i].vollstaendig)
+            continue;
+        if (!TagInWert(text, abschnitte, i))
+            return ResImportUnvollstaendig();
+        inWert = true;
+    }
+    if (inWert || !StehenHintereinander(text, abschnitte))
         return ResImportVerschachtelt();
+    for (std::size_t i = 0; i < abschnitte.size(); ++i)
+        if (!intern::SpaltenStimmen(i, abschnitte[i].inhalt))
+            return ResImportSpalten();
     return std::nullopt;
 }
 
@@ -359,16 +383,9 @@ void SyncImport(const QString& pfad)
                                                             Resourcen::ResAbbrechen()))
             return;
 
-        Festschreibung::Beleg beleg;
+        Festschreibung::Ausgang ausgang;
         try {
-            // Run again from the start when it met another installation's
-            // transaction in a deadlock.
-            DBInterface::DBWiederholt([&] {
-                // The deletion log's IDs before the transaction, which the
-                // lock on the IDs would otherwise be held for.
-                Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
-                fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-                beleg = Festschreibung::Beleg(*GlobaleDaten::Datenbank);
+            const auto arbeit = [&] {
                 // Every stored row it writes is locked first, in the order of
                 // the row locks: the sections write them in an order of
                 // their own.
@@ -393,16 +410,22 @@ void SyncImport(const QString& pfad)
                 anzeige.Bewege();
                 // Changed category texts show at once.
                 GlobaleDaten::KategorienPuffer.clear();
-                transaktion.Commit();
-            });
+            };
+            // Run again from the start when it met another installation's
+            // transaction in a deadlock, with the deletion log's IDs taken
+            // before the transaction, which the lock on the IDs would
+            // otherwise be held for.
+            ausgang = Festschreibung::Arbeitseinheit(*GlobaleDaten::Datenbank, arbeit,
+                                                     intern::GeloeschtAnzahl(abschnitte[3].inhalt));
         } catch (const SyncFehler& e) {
             grund = ResImportDatum();
             protokoll = QString::fromUtf8(e.what());
-        } catch (const fw::DatabaseError& e) {
+        }
+        if (ausgang.fehler) {
+            const fw::DatabaseError& e = *ausgang.fehler;
             // PostgreSQL's own message can quote the refused value.
             protokoll = QStringLiteral("database error %1 %2").arg(e.Code()).arg(e.SqlState());
-            const Festschreibung::Stand stand = beleg.Nach(e);
-            if (stand == Festschreibung::Stand::Rueckgaengig) {
+            if (ausgang.stand == Festschreibung::Stand::Rueckgaengig) {
                 // Neither a broken connection nor a full disk is a fault of
                 // the row the import met.
                 if (e.ConnectionLost()) {
@@ -411,6 +434,13 @@ void SyncImport(const QString& pfad)
                 } else if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty()) {
                     grund = ResImportKeinPlatz();
                     ursache = platz;
+                } else if (e.LockWaitRanOut() || e.LostToConflict()) {
+                    // Nor is a wait for another installation that ran out.
+                    grund = ResImportAndere();
+                    ursache = Debug::Ursache(e);
+                } else if (e.IsIoError()) {
+                    grund = ResImportEA();
+                    ursache = fw::Cause(e);
                 } else {
                     grund = ResImportAbgelehnt();
                 }
@@ -418,8 +448,8 @@ void SyncImport(const QString& pfad)
                 // The connection broke with the commit under way: what the
                 // server said it holds, or that it could not be asked.
                 anzeige.Schliesse();
-                MeldeUngewiss(pfad, komplett, stand, e, protokoll);
-                if (stand == Festschreibung::Stand::Unbekannt)
+                MeldeUngewiss(pfad, komplett, ausgang.stand, e, protokoll);
+                if (ausgang.stand == Festschreibung::Stand::Unbekannt)
                     return;
                 GlobaleDaten::KategorienPuffer.clear();
             }

@@ -11,12 +11,14 @@
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Progress.h"
 #include "platform/application/Quit.h"
 #include "support/Installationen.h"
 #include "support/OeffnenFixture.h"
 #include "support/PgProxy.h"
+#include "support/PgServer.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
 #include "support/WindowShots.h"
@@ -348,6 +350,43 @@ TEST_P(KopiereDBTest, CancelCopiesNothing)
     EXPECT_TRUE(Programm().Seam().shown.isEmpty());
 }
 
+// A quit while the window runs ends it as a copy that did not complete,
+// whatever the window came to after it: the caller keeps nothing of it (a
+// new database file does not take the old one's place).
+TEST_P(KopiereDBTest, AQuitDuringTheWindowIsACopyThatDidNotComplete)
+{
+    using DBSchema::Fuellergebnis;
+    FuelleQuelle(quelle_->Db());
+    struct Fall {
+        const char* was;
+        bool ok;   // OK is pressed, else Cancel
+        bool quit; // the program quits, with OK while the copy runs
+        Fuellergebnis ergebnis;
+    };
+    const Fall faelle[] = {
+        {"the copy completes", true, false, Fuellergebnis::Gefuellt},
+        {"a quit while the copy runs, which completes", true, true, Fuellergebnis::Gescheitert},
+        {"Cancel", false, false, Fuellergebnis::Abgelehnt},
+        {"a quit, then Cancel", false, true, Fuellergebnis::Gescheitert},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        if (f.ok && f.quit)
+            TabellenKopie::SetzeNachTabelle([](const QString&, fw::Connection&) { fw::Quit(false); });
+        Programm().Seam().modalScripts << [&f](QDialog& dialog) {
+            auto& fenster = static_cast<KopiereDBFenster&>(dialog);
+            if (!f.ok && f.quit)
+                fw::Quit(false);
+            (f.ok ? fenster.OK() : fenster.Abbrechen())->click();
+        };
+        const Fuellergebnis ergebnis = IstServer() ? KopiereDBServer::Zeige() : KopiereDBLokal::Zeige(Ziel());
+        TabellenKopie::SetzeNachTabelle({});
+        EXPECT_EQ(ergebnis, f.ergebnis);
+        EXPECT_EQ(fw::QuitRequested(), f.quit);
+        fw::ResetQuitState();
+    }
+}
+
 // The connection to the server breaks while a file is copied into it.
 // Midway: nothing is copied, and the message says so in the connection's
 // words. As the COMMIT is answered: the server, asked afterwards, has the
@@ -384,10 +423,36 @@ TEST_P(KopiereDBTest, ACopyWhoseConnectionBrokeSaysWhatTheServerHolds)
         EXPECT_EQ(Ziel().SQLSelect(QStringLiteral("select ID from Projekte where ID = 'NurZiel'")).RecordCount(),
                   kopiert ? 0 : 1);
         if (bruch == Bruch::AntwortGesperrt) {
-            EXPECT_TRUE(meldung.contains(QLatin1String("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QLatin1String("The connection to the server broke off")))
                 << meldung.toStdString();
         }
     }
+}
+
+// Another installation holds a table of the target past the lock time-out:
+// nothing is copied, and the message says who was in the way, in the words
+// every save uses for it.
+TEST_P(KopiereDBTest, AWaitForAnotherInstallationThatRanOutIsToldInItsWords)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a wait for a lock is a server's";
+    FuelleQuelle(quelle_->Db());
+    const QStringList vorher = Inhalt(Ziel());
+    std::optional<testsupport::ProgrammUeberRelais> kurz;
+    {
+        testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 300});
+        kurz.emplace();
+    }
+    std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("lock table Projekte in share mode"));
+    Kopiere();
+    andere->Rollback();
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                                   StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt()))});
+    EXPECT_EQ(Inhalt(Ziel()), vorher);
+    EXPECT_FALSE(Ziel().InTransaction());
 }
 
 ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);

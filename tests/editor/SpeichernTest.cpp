@@ -453,7 +453,7 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
                                                                   : ProjektBearbeiten::ResVielleichtGespeichert()) +
                                            QStringLiteral("\n\n")))
                 << meldung.toStdString();
-            EXPECT_TRUE(meldung.contains(QStringLiteral("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QStringLiteral("The connection to the server broke off")))
                 << meldung.toStdString();
             ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
             EXPECT_EQ(e.Titel()->text(), titel);
@@ -468,11 +468,55 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
     }
 }
 
+// The save's COMMIT is lost on a path that broke half-open: the program's
+// side is reset, the server's stays open and silent, and the session there
+// waits with the save's transaction open and its rows locked. The program
+// ends that session of its own from the new connection, so the server can
+// say that nothing is stored, and the next OK saves at once instead of
+// waiting for the rows until the lock time-out.
+TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a path to the server is a server's";
+    testsupport::UnbehandelteFehler fehler;
+    const QString p1 = Zeile(QStringLiteral("P1"), {"Titel"});
+    for (const bool aendern : {false, true}) {
+        SCOPED_TRACE(aendern ? "change" : "new entry");
+        ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P1")) : Einfuegen();
+        const QString id = e.ProjektID();
+        e.Titel()->setText(QStringLiteral("halb offen"));
+        Seam().messages.clear();
+        testsupport::ProgrammUeberRelais relais;
+        relais.Relais().HalbOffenVor("COMMIT");
+        QElapsedTimer uhr;
+        uhr.start();
+        e.OK()->click();
+        const qint64 erstes = uhr.restart();
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        e.OK()->click();
+        const qint64 zweites = uhr.elapsed();
+        std::cout << "a commit lost on a half-open path: the OK took " << erstes << " ms, the next one " << zweites
+                  << " ms" << std::endl;
+        EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
+        ASSERT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+        EXPECT_TRUE(
+            Seam().messages.first().startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
+            << Seam().messages.first().toStdString();
+        EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+        EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("halb offen"));
+        EXPECT_LT(zweites, 5000);
+        Schliesse();
+    }
+    Db().SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID = 'P1'"), {p1});
+}
+
 // A relay between (a tunnel, a pooler) that stops passing anything on while
 // it keeps the connection open, answering the keepalives itself: OK ends
-// within the ceiling on silence and the connect time-out of the new session
-// it tries, the save is reported as on a lost connection, and the editor
-// keeps what was typed.
+// after the ceiling on silence and the one question whether the server still
+// works on the statement (whose connection the relay swallows too), without
+// a new session tried through the same relay. The save is reported as on a
+// lost connection, with the silence as the cause, and the editor keeps what
+// was typed.
 TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKeepsItsText)
 {
     if (!IstServer())
@@ -480,7 +524,7 @@ TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKe
     testsupport::UnbehandelteFehler fehler;
     std::optional<testsupport::ProgrammUeberRelais> relais;
     {
-        testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 2000});
+        testsupport::ServerZeiten zeiten({.connectSeconds = 3, .silenceMilliseconds = 1000});
         relais.emplace();
     }
     ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
@@ -497,12 +541,18 @@ TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKe
     }
     const qint64 dauer = uhr.elapsed();
     std::cout << "a silent relay failed the save after " << dauer << " ms" << std::endl;
-    EXPECT_LT(dauer, 30000);
+    // The ceiling and the question's connect time-out, with some room: not
+    // another connect time-out.
+    EXPECT_LT(dauer, 1000 + 3000 + 1500);
     EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
     ASSERT_EQ(Seam().messages.size(), 1);
-    EXPECT_TRUE(Seam().messages.first().startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n") +
-                                                   QStringLiteral("Error connecting Server")))
-        << Seam().messages.first().toStdString();
+    const QString& meldung = Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n") +
+                                   QStringLiteral("Connection to the server lost")))
+        << meldung.toStdString();
+    EXPECT_TRUE(
+        meldung.endsWith(QStringLiteral("The server sent no answer for 1 seconds: the connection counts as lost.")))
+        << meldung.toStdString();
     ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
     EXPECT_EQ(e.TextFeld()->toPlainText(), text);
     relais.reset();
