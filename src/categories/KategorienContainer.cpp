@@ -1,6 +1,7 @@
 #include "categories/KategorienContainer.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
@@ -9,7 +10,6 @@
 #include "platform/application/UserSeam.h"
 #include "platform/controls/SpellChecking.h"
 #include "platform/database/Database.h"
-#include "platform/database/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QRegularExpression>
@@ -261,27 +261,31 @@ void KategorienContainer::EinfuegeKategorie(int ebene)
         return; // no parent chosen: the button is disabled then
     const QString vorlage = GewaehlteNummer(ebene);
     bool mutterDa = true;
-    DBInterface::DBWiederholt([&] {
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(
+        DBInterface::Datenbank(),
+        [&] {
+            mutterDa = DBInterface::DBHaeltKategorie(mutter);
+            if (!mutterDa)
+                return;
+            DBInterface::NeueKategorie neu;
+            neu.nummer = Hilfsroutinen::GetUniqueID();
+            if (!vorlage.isEmpty())
+                DBInterface::DBKopiereUnterkategorien(vorlage, neu.nummer);
+            neu.id = Hilfsroutinen::GetUniqueID();
+            neu.motherNummer = mutter;
+            neu.ebene = ebene;
+            neu.wert = GetNeuEintrag(ebene);
+            neu.geaendert = Hilfsroutinen::GetDatumHeute();
+            neu.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
+            DBInterface::DBInsKategorie(neu);
+        },
         // The new row's key and ID and two for every copied row, taken
         // before the transaction.
-        Hilfsroutinen::IDVorrat vorrat(2 + (vorlage.isEmpty() ? 0 : 2 * DBInterface::DBZaehleUnterkategorien(vorlage)));
-        fw::Transaction transaktion(DBInterface::Datenbank());
-        mutterDa = DBInterface::DBHaeltKategorie(mutter);
-        if (!mutterDa)
-            return;
-        DBInterface::NeueKategorie neu;
-        neu.nummer = Hilfsroutinen::GetUniqueID();
-        if (!vorlage.isEmpty())
-            DBInterface::DBKopiereUnterkategorien(vorlage, neu.nummer);
-        neu.id = Hilfsroutinen::GetUniqueID();
-        neu.motherNummer = mutter;
-        neu.ebene = ebene;
-        neu.wert = GetNeuEintrag(ebene);
-        neu.geaendert = Hilfsroutinen::GetDatumHeute();
-        neu.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
-        DBInterface::DBInsKategorie(neu);
-        transaktion.Commit();
-    });
+        [&] { return 2 + (vorlage.isEmpty() ? 0 : 2 * DBInterface::DBZaehleUnterkategorien(vorlage)); });
+    // Stored also when the answer to the COMMIT was lost and the server,
+    // asked afterwards, had the work; otherwise the error goes on.
+    if (ausgang.stand != Festschreibung::Stand::Gespeichert)
+        throw *ausgang.fehler;
     if (!mutterDa) {
         ErstelleKategorienListe(ebene - 1);
         fw::Seam().MessageBox(ResMutterGeloescht());

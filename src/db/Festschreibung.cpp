@@ -108,6 +108,12 @@ bool Beleg::BeendeVerlassene() const
 
 Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit, qsizetype idsVorab)
 {
+    return Arbeitseinheit(db, arbeit, [idsVorab] { return idsVorab; });
+}
+
+Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit,
+                       const std::function<qsizetype()>& idsVorab)
+{
     Beleg beleg;
     try {
         DBInterface::DBWiederholt(db, [&] {
@@ -115,8 +121,8 @@ Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit, 
             // What the work needs of the record IDs, before the transaction:
             // inside it the lock on the IDs would be held to its end.
             std::optional<Hilfsroutinen::IDVorrat> vorrat;
-            if (idsVorab > 0)
-                vorrat.emplace(idsVorab);
+            if (const qsizetype anzahl = idsVorab(); anzahl > 0)
+                vorrat.emplace(anzahl);
             fw::Transaction transaktion(db);
             beleg = Beleg(db);
             arbeit();

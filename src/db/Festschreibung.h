@@ -84,5 +84,9 @@ struct Ausgang {
 // not parse) passes on, with nothing stored. Inside a transaction the
 // caller holds open, the work joins that one and runs once.
 Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit, qsizetype idsVorab = 0);
+// The same for work whose need of record IDs is counted before each run,
+// outside the transaction: what it copies may have changed by a run again.
+Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit,
+                       const std::function<qsizetype()>& idsVorab);
 
 } // namespace Festschreibung

@@ -1,6 +1,7 @@
 #include "documents/DokuControl.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "documents/DokuAblage.h"
@@ -17,7 +18,6 @@
 #include "platform/application/UserSeam.h"
 #include "platform/controls/BusyWheel.h"
 #include "platform/database/Database.h"
-#include "platform/database/Transaction.h"
 #include "platform/text/Characters.h"
 #include "platform/text/Texts.h"
 #include "ui_common/DialogHilfsroutinen.h"
@@ -32,6 +32,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -496,22 +497,27 @@ bool DokuControl::AenderungUebertragen(const DateiVerweis& alt, const DateiVerwe
     // yet saved, or deleted meanwhile) are the editor's to save with it, and
     // are never stored without it.
     bool gespeichert = false;
+    std::optional<QString> fehler;
     try {
-        DBInterface::DBWiederholt([&] {
-            fw::Transaction transaktion(DBInterface::Datenbank());
+        const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(DBInterface::Datenbank(), [&] {
             gespeichert = DBInterface::DBHaeltProjekt(motherID_);
             if (gespeichert)
                 SchreibeListe();
             DokuPfade::UebertrageOrdner(alt.OrdnerNativ(), neu.OrdnerNativ(), neu.OrdnerShell());
-            transaktion.Commit();
         });
+        // Carried over also when the answer to the COMMIT was lost and the
+        // server, asked afterwards, had the work.
+        if (ausgang.stand != Festschreibung::Stand::Gespeichert)
+            fehler = QString::fromUtf8(ausgang.fehler->what());
     } catch (const std::exception& e) {
-        fortschritt.close();
-        Debug::SchreibeDebug(QString::fromUtf8(e.what()));
+        fehler = QString::fromUtf8(e.what());
+    }
+    fortschritt.close();
+    if (fehler) {
+        Debug::SchreibeDebug(*fehler);
         fw::Seam().MessageBox(ResUebertragenFehler());
         return false;
     }
-    fortschritt.close();
     if (gespeichert) {
         ErstelleListe(motherID_);
         return true;

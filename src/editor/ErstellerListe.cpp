@@ -1,11 +1,11 @@
 #include "editor/ErstellerListe.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "db/UniqueID.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "platform/application/UserSeam.h"
-#include "platform/database/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QApplication>
@@ -172,26 +172,30 @@ bool ErstellerListe::Schreibe()
         namen.insert(liste->Cell(zeile, 1), liste->Cell(zeile, 0));
     const QStringList folge = DBInterface::Sperrfolge(namen.keys());
     bool geschrieben = false;
-    DBInterface::DBWiederholt([&] {
-        // The deletion log's IDs before the transaction.
-        Hilfsroutinen::IDVorrat vorrat(loeschListe_.size());
-        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-        // Another installation may have given an entry one of these creators
-        // since Delete was pressed: then nothing is written.
-        geschrieben = false;
-        for (const QString& id : loeschListe_) {
-            if (DBInterface::DBAvailProjekteErsteller(id))
-                return;
-        }
-        for (const QString& id : folge) {
-            if (const std::optional<QString>& name = namen.value(id))
-                DBInterface::DBSchreibeErsteller(id, *name);
-            else
-                DBInterface::DBLoescheErsteller(id);
-        }
-        transaktion.Commit();
-        geschrieben = true;
-    });
+    // The deletion log's IDs are taken before the transaction.
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(
+        *GlobaleDaten::Datenbank,
+        [&] {
+            // Another installation may have given an entry one of these
+            // creators since Delete was pressed: then nothing is written.
+            geschrieben = false;
+            for (const QString& id : loeschListe_) {
+                if (DBInterface::DBAvailProjekteErsteller(id))
+                    return;
+            }
+            for (const QString& id : folge) {
+                if (const std::optional<QString>& name = namen.value(id))
+                    DBInterface::DBSchreibeErsteller(id, *name);
+                else
+                    DBInterface::DBLoescheErsteller(id);
+            }
+            geschrieben = true;
+        },
+        loeschListe_.size());
+    // Stored also when the answer to the COMMIT was lost and the server,
+    // asked afterwards, had the work; otherwise the error goes on.
+    if (ausgang.stand != Festschreibung::Stand::Gespeichert)
+        throw *ausgang.fehler;
     return geschrieben;
 }
 

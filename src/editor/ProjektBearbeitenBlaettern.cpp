@@ -12,7 +12,6 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
-#include "platform/database/Transaction.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <cstring>
@@ -137,19 +136,16 @@ bool ProjektBearbeiten::AenderungenSichern()
 
 // The documents go with every step, but never under an entry that is gone:
 // the entry is held against another installation's deletion while they are
-// written. All of them or, when one write fails, none. False when the entry
-// is gone.
+// written. All of them or, when one write fails, none, in a unit of work of
+// their own, told as a save of the entry is. False when the entry is gone.
 bool ProjektBearbeiten::DokumenteSichern()
 {
-    bool da = false;
-    DBInterface::DBWiederholt([&] {
-        fw::Transaction transaktion(DBInterface::Datenbank());
-        da = DBInterface::DBHaeltProjekt(projektID_);
-        if (da)
-            ui_.Dokumente->SchreibeListe();
-        transaktion.Commit();
+    return Festschreiben([this] {
+        if (!DBInterface::DBHaeltProjekt(projektID_))
+            return false;
+        ui_.Dokumente->SchreibeListe();
+        return true;
     });
-    return da;
 }
 
 bool ProjektBearbeiten::SchrittSichern()

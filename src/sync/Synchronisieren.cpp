@@ -127,7 +127,10 @@ QString intern::Synchronisiere(QByteArrayView befehlText)
     const Zustand vorher{GlobalReset, LetztAbgleich, EingearbeitetDatum};
     try {
         // A command that met another installation's transaction in a
-        // deadlock runs again from the start.
+        // deadlock runs again from the start. Not a unit of work: each
+        // command opens its own transaction or none (the reads, the answers
+        // without a database), and a command whose commit went unheard is
+        // answered as failed, as the phone has always been answered.
         QString antwort;
         DBInterface::DBWiederholt([&] {
             GlobalReset = vorher.globalReset;

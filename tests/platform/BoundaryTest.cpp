@@ -1323,3 +1323,100 @@ TEST(Boundary, StatementsRunOnlyInTheDatabaseLayer)
         EXPECT_TRUE(std::any_of(namen.begin(), namen.end(), Schreibt)) << ausnahme;
     }
 }
+
+namespace {
+
+// The steps of a unit of work, which src/db puts together in their one order
+// (Festschreibung::Arbeitseinheit): the run again after a deadlock and the
+// commit receipt. A file elsewhere that names one assembles a unit of work by
+// hand, and the next one copies it.
+const QStringList EinheitSchritte = {QStringLiteral("DBWiederholt"), QStringLiteral("Beleg")};
+
+// Each with the one step it may name, and why: the sync dispatcher runs each
+// command again after a deadlock, around the command's own transaction or
+// none, and answers a command whose commit went unheard as failed.
+const std::map<QString, QString> EinheitAusnahmen = {
+    {QStringLiteral("sync/Synchronisieren.cpp"), QStringLiteral("DBWiederholt")}};
+
+// The steps the code of a file outside src/db names, as "file: step".
+QStringList EinheitVerstoesse(const QString& root)
+{
+    static const std::vector<QRegularExpression> muster = [] {
+        std::vector<QRegularExpression> m;
+        for (const QString& schritt : EinheitSchritte)
+            m.emplace_back(QStringLiteral(R"(\b%1\b)").arg(schritt));
+        return m;
+    }();
+    QStringList verstoesse;
+    for (const QString& datei : Sources(root)) {
+        if (datei.startsWith(QLatin1String("db/")))
+            continue;
+        const QString code = Zerlege(Lies(root + QLatin1Char('/') + datei)).ohneText;
+        const auto ausnahme = EinheitAusnahmen.find(datei);
+        for (qsizetype i = 0; i < EinheitSchritte.size(); ++i) {
+            const bool erlaubt = ausnahme != EinheitAusnahmen.end() && ausnahme->second == EinheitSchritte[i];
+            if (!erlaubt && muster[std::size_t(i)].match(code).hasMatch())
+                verstoesse << datei + QStringLiteral(": ") + EinheitSchritte[i];
+        }
+    }
+    return verstoesse;
+}
+
+} // namespace
+
+// Files planted in a tree: a step of the unit of work named outside src/db
+// is seen, in code only, and an exception allows its one step alone.
+TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    struct Fall {
+        const char* datei;
+        const char* inhalt;
+        bool verstoss;
+    };
+    const Fall faelle[] = {
+        {"editor/Speichern.cpp", "DBInterface::DBWiederholt([&] { schreibe(); });", true},
+        {"categories/Einfuegen.cpp", "Festschreibung::Beleg beleg(db);", true},
+        {"documents/Zeiger.cpp", "auto wiederholt = &DBInterface::DBWiederholt;", true},
+        {"exchange/Einheit.h", "using Festschreibung::Beleg;", true},
+        {"sync/SynchronisierenDatei.cpp", "DBInterface::DBWiederholt(db, arbeit);", true},
+        {"sync/Synchronisieren.cpp", "DBInterface::DBWiederholt([&] { antwort = befehl(); });", false},
+        {"sync/Synchronisieren.h", "DBInterface::DBWiederholt([&] { antwort = befehl(); });", true},
+        {"db_admin/Kopie.cpp", "Festschreibung::Arbeitseinheit(ziel, arbeit);", false},
+        {"db/Festschreibung.cpp", "Beleg beleg;\nDBWiederholt(db, [&] { beleg = Beleg(db); });", false},
+        {"sync/Verbindung.cpp", "bool Belege(qint64 n);\nBelegung belegung;", false},
+        {"editor/Kommentar.cpp", "// runs through DBWiederholt, with a Beleg\nf(\"DBWiederholt\");", false},
+    };
+    for (const Fall& f : faelle)
+        ASSERT_TRUE(Pflanze(root, f.datei, f.inhalt)) << f.datei;
+    const QStringList verstoesse = EinheitVerstoesse(root.path());
+    for (const Fall& f : faelle) {
+        const QString datei = QLatin1String(f.datei) + QStringLiteral(": ");
+        EXPECT_EQ(std::any_of(verstoesse.begin(), verstoesse.end(),
+                              [&](const QString& v) { return v.startsWith(datei); }),
+                  f.verstoss)
+            << f.datei;
+    }
+    // The exception allows its own step, not the receipt.
+    ASSERT_TRUE(Pflanze(root, "sync/Synchronisieren.cpp", "DBInterface::DBWiederholt(arbeit);\nBeleg beleg(db);"));
+    EXPECT_EQ(EinheitVerstoesse(root.path()).filter(QStringLiteral("sync/Synchronisieren.cpp")).join(u';').toStdString(),
+              "sync/Synchronisieren.cpp: Beleg");
+}
+
+// A unit of work is put together in src/db alone: every save that may meet
+// another installation or a lost connection runs through
+// Festschreibung::Arbeitseinheit, which takes the run again after a deadlock
+// and the commit receipt in their one order.
+TEST(Boundary, TheUnitOfWorkIsPutTogetherOnlyInTheDatabaseLayer)
+{
+    const QStringList offenders = EinheitVerstoesse(Src());
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+    // An exception that no longer names its step would let the next file in
+    // unseen.
+    for (const auto& [datei, schritt] : EinheitAusnahmen) {
+        const QString code = Zerlege(Lies(Src() + QLatin1Char('/') + datei)).ohneText;
+        EXPECT_TRUE(code.contains(QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(schritt))))
+            << datei.toStdString();
+    }
+}
