@@ -8,6 +8,8 @@
 #include "editor/ErstellerListe.h"
 #include "platform/application/Application.h"
 #include "support/ModalScript.h"
+#include "support/PgProxy.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include <QCoreApplication>
@@ -273,6 +275,38 @@ TEST_P(ErstellerFenster, AFailureRollsEverythingBackAndReachesTheErrorHandler)
     EXPECT_FALSE(Db().InTransaction());
     Db().SQLExecute(IstServer() ? QStringLiteral("DROP TRIGGER Stopp ON Ersteller")
                                 : QStringLiteral("DROP TRIGGER Stopp"));
+}
+
+// The connection breaks as OK's COMMIT is answered: the server, asked on a
+// new connection, has the names, so the window closes as after a commit
+// heard. When the server cannot be asked, or the connection broke midway,
+// the error reaches the handler and the window stays open.
+TEST_P(ErstellerFenster, ACommitWhoseAnswerWasLostIsToldAsTheServerHasIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    for (const Bruch bruch : testsupport::Brueche) {
+        SCOPED_TRACE(testsupport::BruchName(bruch));
+        const QString name = QStringLiteral("Anne: %1").arg(QString::fromUtf8(testsupport::BruchName(bruch)));
+        testsupport::UnbehandelteFehler fehler;
+        ErstellerListe& w = Oeffne();
+        w.Hauptliste()->SetCell(0, 0, name);
+        {
+            testsupport::ProgrammUeberRelais relais;
+            // The rename's write carries the name; no ID is taken ahead.
+            testsupport::Stelle(relais.Relais(), bruch, name.toUtf8());
+            QTest::mouseClick(w.OK(), Qt::LeftButton);
+        }
+        EXPECT_EQ(Tabelle().contains(QStringLiteral("E-A=") + name + QLatin1Char('@')), bruch != Bruch::Mitte);
+        EXPECT_EQ(fehler.meldungen.size(), bruch == Bruch::Antwort ? 0 : 1)
+            << fehler.meldungen.join('\n').toStdString();
+        EXPECT_EQ(ErstellerListe::IfOpen(), bruch == Bruch::Antwort ? nullptr : &w);
+        EXPECT_FALSE(Db().InTransaction());
+        if (ErstellerListe* offen = ErstellerListe::IfOpen())
+            offen->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_P(ErstellerFenster, TheEditorsPopupKeepsTheEntrysCreatorAfterTheWindowCloses)

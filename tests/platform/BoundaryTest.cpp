@@ -1393,15 +1393,16 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
     const QStringList verstoesse = EinheitVerstoesse(root.path());
     for (const Fall& f : faelle) {
         const QString datei = QLatin1String(f.datei) + QStringLiteral(": ");
-        EXPECT_EQ(std::any_of(verstoesse.begin(), verstoesse.end(),
-                              [&](const QString& v) { return v.startsWith(datei); }),
-                  f.verstoss)
+        EXPECT_EQ(
+            std::any_of(verstoesse.begin(), verstoesse.end(), [&](const QString& v) { return v.startsWith(datei); }),
+            f.verstoss)
             << f.datei;
     }
     // The exception allows its own step, not the receipt.
     ASSERT_TRUE(Pflanze(root, "sync/Synchronisieren.cpp", "DBInterface::DBWiederholt(arbeit);\nBeleg beleg(db);"));
-    EXPECT_EQ(EinheitVerstoesse(root.path()).filter(QStringLiteral("sync/Synchronisieren.cpp")).join(u';').toStdString(),
-              "sync/Synchronisieren.cpp: Beleg");
+    EXPECT_EQ(
+        EinheitVerstoesse(root.path()).filter(QStringLiteral("sync/Synchronisieren.cpp")).join(u';').toStdString(),
+        "sync/Synchronisieren.cpp: Beleg");
 }
 
 // A unit of work is put together in src/db alone: every save that may meet
@@ -1416,7 +1417,6 @@ TEST(Boundary, TheUnitOfWorkIsPutTogetherOnlyInTheDatabaseLayer)
     // unseen.
     for (const auto& [datei, schritt] : EinheitAusnahmen) {
         const QString code = Zerlege(Lies(Src() + QLatin1Char('/') + datei)).ohneText;
-        EXPECT_TRUE(code.contains(QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(schritt))))
-            << datei.toStdString();
+        EXPECT_TRUE(code.contains(QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(schritt)))) << datei.toStdString();
     }
 }
