@@ -40,8 +40,8 @@
 // request stores, empties the program's repeat cache, takes the heap in use
 // as the base of the next peak and starts the longest stall anew), GET /peak
 // (the heap's peak above that base, in MB), GET /held (the heap held above it
-// now, in MB), GET /stored (the length of the large request's stored name, -1
-// for none), GET /stall (the longest time in ms the event loop has not come
+// now, in MB), GET /stored (the length of the large request's stored names
+// together, -1 for none), GET /stall (the longest time in ms the event loop has not come
 // round since), GET /unsent (the program's answers not taken yet, in MB) and
 // GET /unsentpeak (the most they came to since, in MB: sampled as each
 // answer is built, with that answer, and at every round of the event loop).
@@ -84,8 +84,9 @@
 
 namespace {
 
-// The creator the large request stores (bench/sync_server_load.sh writes it).
-const QByteArray GrosseID = QByteArrayLiteral("GROSS");
+// The creators the large request stores: their IDs begin so
+// (bench/sync_server_load.sh writes them).
+const QString GrosseIDs = QStringLiteral("GROSS%");
 
 QByteArray Antwort(const QByteArray& body)
 {
@@ -350,8 +351,7 @@ private:
     QByteArray Bearbeite(const QByteArray& anfrage)
     {
         if (anfrage.startsWith("GET /reset")) {
-            GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from Ersteller where ID = ?"),
-                                                {QString::fromLatin1(GrosseID)});
+            GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from Ersteller where ID like ?"), {GrosseIDs});
             Synchronisieren::LetztSyncParameter.clear();
             Synchronisieren::LetztSyncRueck.clear();
             basis_ = heap::aktuell;
@@ -372,9 +372,9 @@ private:
             return QByteArray::number(heap::SpitzeMB(basis_), 'f', 1);
         if (anfrage.startsWith("GET /stored")) {
             fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
-                QStringLiteral("select length(Name) as n from Ersteller where ID = ?"),
-                {QString::fromLatin1(GrosseID)});
-            return rs.RecordCount() == 1 ? QByteArray::number(rs.Integer(QStringLiteral("n"))) : "-1";
+                QStringLiteral("select count(*) as z, sum(length(Name)) as n from Ersteller where ID like ?"),
+                {GrosseIDs});
+            return rs.Integer(QStringLiteral("z")) > 0 ? QByteArray::number(rs.Integer(QStringLiteral("n"))) : "-1";
         }
         if (anfrage.startsWith("GET /held"))
             return QByteArray::number((double(heap::aktuell) - double(basis_)) / (1024.0 * 1024.0), 'f', 1);

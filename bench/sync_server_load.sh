@@ -29,9 +29,10 @@
 #    to half). Each with the longest time the program's event loop did not
 #    come round, without and with them;
 # 5. the largest request: one SetErsteller whose body is the size the program
-#    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), time, peak heap
-#    and the longest stall of the event loop, plain against program; both must
-#    store the same row.
+#    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), its creators'
+#    names as long as one value may be (16 MB), time, peak heap and the
+#    longest stall of the event loop, plain against program; both must store
+#    the same rows.
 # Fails on an error reply, a socket error (a client locked out), a row not
 # stored, a peak heap above 256 MB while answers wait for pipelining clients,
 # or unsent answers of the 250 peers above 64 MB and a margin of 8 MB (one
@@ -186,12 +187,28 @@ if awk -v u="$groups_unsent" 'BEGIN {exit !(u > 72)}'; then
   fail "the unsent answers of 250 peers passed their limit of 64 MB and a margin of 8 MB"
 fi
 
-# 5. The largest request: one creator whose name fills the body to the size.
+# 5. The largest request: creators whose names fill the body to the size, each
+#    at most the 16 MB one value may hold.
 size=$((large_mb * 1024 * 1024))
-head='<ZVX><SetErsteller>GROSS<Spalte>'
-tail='<Spalte>2025-01-01 10:00:00 +0000</SetErsteller></ZVX>'
-name_size=$((size - ${#head} - ${#tail}))
-{ printf '%s' "$head"; head -c "$name_size" /dev/zero | tr '\0' 'x'; printf '%s' "$tail"; } >"$work/large"
+rows=$(((size + 16 * 1024 * 1024 - 1) / (16 * 1024 * 1024)))
+envelope='<ZVX><SetErsteller></SetErsteller></ZVX>'
+row_rest='<Spalte>2025-01-01 10:00:00 +0000'
+fixed=$((${#envelope} + (rows - 1) * 7))
+for i in $(seq 1 $rows); do fixed=$((fixed + ${#i} + 5 + 8 + ${#row_rest})); done
+name_size=$((size - fixed)) # all names together
+{
+  printf '<ZVX><SetErsteller>'
+  for i in $(seq 1 $rows); do
+    [[ $i -gt 1 ]] && printf '<Zeile>'
+    n=$((name_size / rows))
+    [[ $i -eq $rows ]] && n=$((name_size - (rows - 1) * (name_size / rows)))
+    printf 'GROSS%s<Spalte>' "$i"
+    head -c "$n" /dev/zero | tr '\0' 'x'
+    printf '%s' "$row_rest"
+  done
+  printf '</SetErsteller></ZVX>'
+} >"$work/large"
+[[ $(stat -c %s "$work/large") == "$size" ]] || fail "the large request is not $size bytes"
 large() { # port -> "seconds peak_MB held_MB stall_ms"
   control reset >/dev/null
   local out
@@ -199,7 +216,7 @@ large() { # port -> "seconds peak_MB held_MB stall_ms"
   [[ $(head -n 1 <<<"$out") == '<ZVX><SetErstellerOK></ZVX>' ]] || fail "the large request on port $1 was not acknowledged"
   local stall
   stall=$(control stall) # before the check below, which reads the row
-  [[ $(control stored) == "$name_size" ]] || fail "the large request on port $1 did not store its row"
+  [[ $(control stored) == "$name_size" ]] || fail "the large request on port $1 did not store its rows"
   echo "$(tail -n 1 <<<"$out") $(control peak) $(control held) $stall"
 }
 # Once before the pairs: the first row this large grows the database file,

@@ -217,6 +217,55 @@ TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer)
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
 }
 
+// A row of a Set command may carry a value of up to GroessterWert bytes as
+// it came, wherever it stands in the rows; one byte more refuses the whole
+// command before anything is written, with a line in the log.
+TEST_P(Dispatcher, AValueLargerThanTheCapRefusesTheCommand)
+{
+    const QByteArray datum = "2025-03-01 10:00:00 +0000";
+    struct Fall {
+        const char* why;
+        const char* befehl;
+        QByteArray vor; // the rows before the large value and after it
+        QByteArray nach;
+        qint64 groesse;
+        const char* antwort;
+    };
+    const Fall faelle[] = {
+        {"a name beyond it", "SetErsteller", "E2<Spalte>", "<Spalte>" + datum, GroessterWert + 1, "<Fehler>"},
+        {"the last value of the rows",
+         "SetErsteller",
+         "E3<Spalte>n<Spalte>" + datum + "<zeile>E4<Spalte>n<Spalte>",
+         {},
+         GroessterWert + 1,
+         "<Fehler>"},
+        {"a first value",
+         "SetKategorien",
+         {},
+         "<Spalte>1<Spalte>0<Spalte>1<Spalte>w<Spalte>" + datum,
+         GroessterWert + 1,
+         "<Fehler>"},
+        {"a deletion", "SetGeloescht", datum + "<Spalte>", "<Spalte>Dokumente", GroessterWert + 1, "<Fehler>"},
+        {"a name at the cap", "SetErsteller", "E1<Spalte>", "<Spalte>" + datum, GroessterWert,
+         "<ZVX><SetErstellerOK></ZVX>"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        Programm().LeereLog();
+        const QStringList vorher = Inhalt();
+        QByteArray befehl;
+        befehl.reserve(f.groesse + 200);
+        befehl.append("<").append(f.befehl).append(">").append(f.vor);
+        befehl.append(f.groesse, 'n').append(f.nach).append("</").append(f.befehl).append(">");
+        EXPECT_EQ(intern::Synchronisiere(befehl), QLatin1String(f.antwort));
+        if (QByteArray(f.antwort) == "<Fehler>") {
+            EXPECT_EQ(Inhalt(), vorher);
+            EXPECT_EQ(Log().size(), 1);
+        }
+    }
+    EXPECT_EQ(Row("Ersteller", QStringLiteral("E1")).Text(QStringLiteral("Name")).size(), GroessterWert);
+}
+
 TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer)
 {
     if (!IsServer())
