@@ -40,7 +40,8 @@ class StreamSocket;
 //   groups have answers under way: shared equally), or those of all, once
 //   they reach AntwortGrenze. A group within its share that meets the total
 //   asks the server for room (BrauchtRaum), which the groups beyond their
-//   shares give at once: it waits for room, not for the slowest reader. So
+//   shares give at once (unless its own group has given way so lately): it
+//   waits for room, not for the slowest reader. So
 //   the answers not taken yet stay within AntwortGrenze and one answer (the
 //   one built while the total was not reached), however many groups ask;
 // - this turn of the event loop has served requests for RundeMs, or this

@@ -70,6 +70,8 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent), sockets_(new fw::S
 
 HTTPServer::~HTTPServer()
 {
+    // Before the listening socket closes with the base.
+    delete annahme_;
     LasseLos(true);
 }
 
