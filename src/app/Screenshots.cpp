@@ -91,7 +91,7 @@ void DunklerModus(bool an)
     static QPalette hell = QApplication::palette();
     if (!an) {
         QApplication::setPalette(hell);
-        fw::SetDarkModeOverride(-1);
+        fw::DesktopForTests::darkMode = -1;
         return;
     }
     QPalette dunkel;
@@ -108,7 +108,7 @@ void DunklerModus(bool an)
     dunkel.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
     dunkel.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
     QApplication::setPalette(dunkel);
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
 }
 
 // The date picker as a date field's calendar button opens it, on Christmas

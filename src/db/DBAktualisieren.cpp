@@ -29,6 +29,7 @@
 #include <linux/fs.h>
 #endif
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -108,6 +109,9 @@ const std::vector<Umbau>& Umbauten()
     return umbauten;
 }
 
+// Any constant shared by all installations: the key of the upgrade's lock.
+constexpr qint64 AktualisierungSperre = 0x5A6F6C766F5550LL; // "ZolvoUP"
+
 // Whether a server table carries the key constraint "<table>_pKey" (folded to
 // lower case by the server, as unquoted names are).
 bool HatPostgreSQLPrimary(fw::Connection& conn, const QString& tabelle)
@@ -161,6 +165,14 @@ ZOLVO_TEXT(DBAktualisieren, ResFehlerNeuerOhneEnde,
 ZOLVO_TEXT(DBAktualisieren, ResFehlerUpdateDB,
            "Error while updating the database file\n\nAn error occurred while updating the database file. Please "
            "contact Kestrane GbR to correct the problem.")
+
+ZOLVO_TEXT(DBAktualisieren, ResAktualisierungDauert,
+           "Another installation of ^P is updating the database and has not finished within ^1 seconds.\r\r^P "
+           "cannot use the database before the update is done and will quit now. Please start ^P again later.")
+
+ZOLVO_TEXT(DBAktualisieren, ResAktualisierungDauertOhneEnde,
+           "Another installation of ^P is updating the database and has not finished within ^1 seconds.\r\r^P "
+           "cannot use the database before the update is done. Please open it again later.")
 
 ZOLVO_TEXT(DBAktualisieren, ResOrdnerSchreibgeschuetzt,
            "The folder ^1 is write protected.\r\r^P keeps the journal of the database in it and cannot use the "
@@ -443,11 +455,47 @@ void AktualisiereDB(const QString& datei)
     AktualisiereDB(conn, DBSchema::TypLokal);
 }
 
+namespace {
+
+// On a server, other installations may open the same old database at the
+// same moment: each would read schema 9 and rebuild the tables, and two
+// rebuilds lock the tables in crossed order (the one holds the settings
+// table it has read, the other the first table it rebuilds). So the upgrade
+// first takes one lock, held until its transaction ends, and only then
+// reads the schema: a second installation waits for the first one's
+// rebuild, then reads the new schema and does nothing. The wait may take as
+// long as the rebuild of a large database; the rebuild itself waits for
+// other locks no longer than any statement.
+void SperreAktualisierung(fw::Connection& conn)
+{
+    const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(&conn);
+    if (!server)
+        return;
+    const fw::ServerTimeouts& zeiten = server->Timeouts();
+    const int warten = std::max(0, zeiten.upgradeWaitMilliseconds);
+    try {
+        conn.SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, true)"), {QString::number(warten)});
+        conn.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {AktualisierungSperre});
+        conn.SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, true)"),
+                       {QString::number(std::max(0, zeiten.lockTimeoutMilliseconds))});
+    } catch (const fw::DatabaseError& fehler) {
+        if (!fehler.LockWaitRanOut())
+            throw;
+        Debug::DBErrorDebug(fehler);
+        const QString sekunden = QString::number(warten / 1000.0);
+        Ablehnen(StringUtils::ErsetzeText(ResAktualisierungDauert(), sekunden),
+                 StringUtils::ErsetzeText(ResAktualisierungDauertOhneEnde(), sekunden));
+    }
+}
+
+} // namespace
+
 void AktualisiereDB(fw::Connection& conn, qint64 typ)
 {
     // A refused or failed upgrade commits nothing: the refusal's unwinding
     // and a failed statement leave the transaction uncommitted.
     fw::Transaction transaktion(conn);
+    SperreAktualisierung(conn);
     const int schema = GetDBSchema(conn);
     if (schema < SchemaVorher)
         Ablehnen(StringUtils::ErsetzeText(ResKeinUpdate()));

@@ -70,6 +70,9 @@ QString GetDBVersion(fw::Connection& conn);
 void AktualisiereDB(const QString& datei);
 // Upgrade of a connected database in one transaction (type 3 file, 5
 // server): schema 9 is rebuilt, 8 and less refused, 10 and more untouched.
+// On a server one installation upgrades at a time: another one's upgrade is
+// waited for (ServerTimeouts::upgradeWaitMilliseconds, then a refusal with
+// ResAktualisierungDauert), and the schema read after it.
 void AktualisiereDB(fw::Connection& conn, qint64 typ);
 
 // The stored schema number: the one "Schema" row's value read as a number
@@ -137,6 +140,10 @@ QString ResFehlerNeuerOhneEnde();
 // The database's folder cannot be written (^1 the folder), and the lock that
 // keeps a second instance away cannot be asked (^1 the file); the system's
 // cause follows below.
+// Another installation's upgrade of the same server database has not ended
+// within the wait (^1 its seconds).
+QString ResAktualisierungDauert();
+QString ResAktualisierungDauertOhneEnde();
 QString ResOrdnerSchreibgeschuetzt();
 QString ResOrdnerSchreibgeschuetztOhneEnde();
 QString ResKeineSperre();

@@ -135,8 +135,16 @@ QString Ursache(const fw::DatabaseError& error)
         return StringUtils::ErsetzeText(Resourcen::ResZugleichGeaendert());
     if (!error.ConnectionLost())
         return fw::Cause(error);
-    const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());
-    return fw::WithCause(ServerFehler(server ? server->Server() : fw::ServerParams{}), fw::LostConnectionCause(error));
+    const auto* conn = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());
+    const fw::ServerParams server = conn ? conn->Server() : fw::ServerParams{};
+    // "Error connecting" only where connecting failed: a server that
+    // answered and then went away, or fell silent, broke the connection.
+    const QString text =
+        error.ConnectFailed()
+            ? ServerFehler(server)
+            : StringUtils::ErsetzeText(Resourcen::ResVerbindungVerloren(), server.database, server.host,
+                                       QString::number(server.port), server.user, QString());
+    return fw::WithCause(text, fw::LostConnectionCause(error));
 }
 
 QString ServerFehler(const fw::ServerParams& server)

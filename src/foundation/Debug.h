@@ -24,12 +24,12 @@ void SchreibeDebug(const QString& message);
 bool DBErrorDebug(const fw::DatabaseError& error);
 
 // The cause of a database error as the user is told it: for a connection to
-// the server that broke, the connection named (Resourcen.ResFehlerDBServer
-// with the server's data, the password masked) with the system's words
-// below it; for a wait for a lock that ran out and for a deadlock that
-// running again did not end, in words what another installation did
-// (Resourcen.ResAndereInstallationHaelt, ResZugleichGeaendert); for every
-// other error fw::Cause.
+// the server that broke, the connection named with the system's words below
+// it (Resourcen.ResFehlerDBServer, the password masked, when making it anew
+// failed; else Resourcen.ResVerbindungVerloren); for a wait for a lock that
+// ran out and for a deadlock that running again did not end, in words what
+// another installation did (Resourcen.ResAndereInstallationHaelt,
+// ResZugleichGeaendert); for every other error fw::Cause.
 QString Ursache(const fw::DatabaseError& error);
 // Resourcen.ResFehlerDBServer filled with the connection's data, the
 // password masked.

@@ -20,6 +20,9 @@ ZOLVO_TEXT(Resourcen, ResDatumsStati, "\rOpen\rDone")
 ZOLVO_TEXT(Resourcen, ResFehlerDBServer,
            "Error connecting Server\r\rIt is not possible to connect to the server:\r\r    DatabaseName: ^1\r    Host: "
            "^2\r    Port: ^3\r    UserName: ^4\r    Password: ^5")
+ZOLVO_TEXT(Resourcen, ResVerbindungVerloren,
+           "Connection to the server lost\r\rThe connection to the server broke off while ^P was working with "
+           "it:\r\r    DatabaseName: ^1\r    Host: ^2\r    Port: ^3\r    UserName: ^4")
 ZOLVO_TEXT(Resourcen, ResAndereInstallationHaelt,
            "Another installation of ^P holds the database and has not let go of it for a while.\r\rNothing was "
            "changed. Please try again later.")

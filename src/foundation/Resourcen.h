@@ -18,7 +18,12 @@ QString ResImplementiertDP();
 QString ResDokumentiertDP();
 QString ResGetestetDP();
 QString ResDatumsStati();
+// Connecting to the server failed (^1 to ^5: database, host, port, user,
+// password, masked).
 QString ResFehlerDBServer();
+// The connection to the server broke while the program worked with it (^1 to
+// ^4: database, host, port, user).
+QString ResVerbindungVerloren();
 // Another installation held what a statement needed for longer than the
 // lock time-out: nothing was changed.
 QString ResAndereInstallationHaelt();

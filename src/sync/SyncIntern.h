@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
+
 namespace fw {
 class Connection;
 }
@@ -96,7 +98,8 @@ QByteArray Demaskiere(const QByteArray& utf8);
 // parameter and "</Name>"; names are compared without regard to case:
 //   TesteVerbindung  run stamp := now                  <ZVX><VerbindungOK></ZVX>
 //   GlobalReset      mode := (parameter == "1")        <ZVX><GlobalResetOK></ZVX>
-//   AbgleichZeit     baseline := SQLDate2Date(param)   <ZVX><AbgleichZeitOK></ZVX>
+//   AbgleichZeit     baseline := SQLDate2Date(param),  <ZVX><AbgleichZeitOK></ZVX>
+//                    one the clocks skip the last second before their gap
 //   GetErsteller, GetKategorien, GetProjekte, GetGeloescht
 //                                                      <ZVX>rows</ZVX>
 //   SetErsteller, SetKategorien, SetProjekte, SetGeloescht (parameter = rows)
@@ -143,6 +146,14 @@ QString SetErsteller(QByteArrayView zeilen);
 QString SetKategorien(QByteArrayView zeilen);
 QString SetProjekte(QByteArrayView zeilen);
 QString SetGeloescht(QByteArrayView zeilen);
+// Whether every row of a table's section of an exchange file (the section's
+// index in AbschnittNamen) has the table's columns, as the Set that applies
+// it splits them; an empty section has no row. A file is read whole or not
+// at all: a row that a Set would skip (a writer that escapes nothing cuts a
+// row where a value holds "<Zeile>" or "<Spalte>") refuses the file before
+// anything is written. (A request of the direct synchronisation keeps its
+// rows skipped: the peer is told nothing else.)
+bool SpaltenStimmen(std::size_t abschnitt, QByteArrayView zeilen);
 // How many deletions SetGeloescht would log at most: its rows of three
 // columns.
 qsizetype GeloeschtAnzahl(QByteArrayView zeilen);

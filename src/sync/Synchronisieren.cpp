@@ -243,7 +243,15 @@ QString intern::SetGlobalReset(QByteArrayView parameter)
 
 QString intern::SetAbgleichZeit(QByteArrayView parameter)
 {
-    LetztAbgleich = SQLDate2Date(parameter);
+    const QDateTime basis = SQLDate2Date(parameter);
+    // A baseline that the local clocks skip (the phone's clock did not)
+    // reads as the moment they jump to, but it stands for a moment around
+    // the jump: it counts from the last second before the gap, so that no
+    // change saved after it is lost.
+    QDate tag;
+    QTime zeit;
+    const bool uebersprungen = Wanduhr(parameter, tag, zeit) && (basis.date() != tag || basis.time() != zeit);
+    LetztAbgleich = uebersprungen ? basis.addSecs(-1) : basis;
     return QStringLiteral("<ZVX><AbgleichZeitOK></ZVX>");
 }
 

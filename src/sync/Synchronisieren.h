@@ -42,7 +42,7 @@ inline constexpr char KeineKategorie[] = "-undefined-";
 
 // Send every row, whatever its change date (and the whole deletion log).
 extern bool GlobalReset;
-// The baseline: rows changed after it are sent. Invalid until first set,
+// The baseline: rows changed from its second on are sent. Invalid until first set,
 // which counts as the no-date value 1715-01-01 (every set change date lies
 // after it).
 extern QDateTime LetztAbgleich;
@@ -100,7 +100,9 @@ QString Kategorie2SQLKategorie(const QString& wert);
 // column's reader decodes ("&#38;"), so that no value reads as the dialect
 // (SyncIntern.h). Wrapped in the
 // envelope when asked. Without GlobalReset a row is sent when its change date
-// lies after the baseline and differs from the run stamp; on a server
+// lies in the baseline's second or after it and differs from the run stamp
+// (change dates hold whole seconds: a change in the baseline's second may
+// have been saved after it); on a server
 // database, whose date columns hold days, when its change day is on or after
 // the baseline's day. The deletion log is sent from the baseline's day on.
 //   Ersteller  ID, Name, Geaendert                     (ordered by Name)

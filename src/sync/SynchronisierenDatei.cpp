@@ -49,6 +49,9 @@ ZOLVO_TEXT(Synchronisieren, ResImportUnvollstaendig, "it ends in the middle of a
 ZOLVO_TEXT(Synchronisieren, ResImportVerschachtelt,
            "its tables do not follow one another: a value in it holds a table's tag, or other text stands between "
            "them.")
+ZOLVO_TEXT(Synchronisieren, ResImportSpalten,
+           "one of its rows does not have its table's columns: a value in it may hold a separator of rows or "
+           "columns.")
 ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid.")
 ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
 ZOLVO_TEXT(Synchronisieren, ResImportVerbindung, "the connection to the server broke.")
@@ -153,25 +156,46 @@ bool StehenHintereinander(QByteArrayView text, const Abschnitte& abschnitte)
     return true;
 }
 
+// Whether a table that begins but does not end has its tags from a value:
+// its first closing tag stands before its opening tag (the table is read up
+// to the first closing tag of the whole text), or its opening tag stands
+// inside another table. Otherwise the file ends inside the table.
+bool TagInWert(QByteArrayView text, const Abschnitte& abschnitte, std::size_t i)
+{
+    const intern::Abschnitt& abschnitt = abschnitte[i];
+    if (intern::FindeMarke(text, "</" + QByteArray(intern::AbschnittNamen[i]) + '>').pos >= 0)
+        return true;
+    return std::any_of(abschnitte.begin(), abschnitte.end(), [&](const intern::Abschnitt& anderer) {
+        return anderer.vollstaendig && anderer.anfang < abschnitt.anfang && abschnitt.anfang < anderer.ende;
+    });
+}
+
 // Why a file cannot be imported, judged before anything is changed: each
-// table that begins must end, at least one must be there, and the tables
-// must stand one after the other. Gives the tables' sections for the import.
+// table that begins must end, at least one must be there, the tables must
+// stand one after the other, and every row must have its table's columns.
+// Gives the tables' sections for the import.
 std::optional<QString> Pruefe(QByteArrayView text, Abschnitte& abschnitte)
 {
     int gefunden = 0;
-    for (std::size_t i = 0; i < abschnitte.size(); ++i) {
-        const intern::Abschnitt& abschnitt = abschnitte[i] = intern::GetTeilInhalt(text, intern::AbschnittNamen[i]);
-        if (!abschnitt.beginnt)
-            continue;
-        // The table is read up to the first closing tag of the whole text.
-        if (!abschnitt.vollstaendig)
-            return ResImportUnvollstaendig();
-        ++gefunden;
-    }
+    for (std::size_t i = 0; i < abschnitte.size(); ++i)
+        gefunden += (abschnitte[i] = intern::GetTeilInhalt(text, intern::AbschnittNamen[i])).beginnt ? 1 : 0;
     if (gefunden == 0)
         return ResImportKeineTabelle();
-    if (!StehenHintereinander(text, abschnitte))
+    // A file that ends inside a table says so, also where a value holds a
+    // table's tag besides.
+    bool inWert = false;
+    for (std::size_t i = 0; i < abschnitte.size(); ++i) {
+        if (!abschnitte[i].beginnt || abschnitte[i].vollstaendig)
+            continue;
+        if (!TagInWert(text, abschnitte, i))
+            return ResImportUnvollstaendig();
+        inWert = true;
+    }
+    if (inWert || !StehenHintereinander(text, abschnitte))
         return ResImportVerschachtelt();
+    for (std::size_t i = 0; i < abschnitte.size(); ++i)
+        if (!intern::SpaltenStimmen(i, abschnitte[i].inhalt))
+            return ResImportSpalten();
     return std::nullopt;
 }
 

@@ -113,8 +113,8 @@ const QString TrennerSpalte = QString::fromLatin1(SpaltenTrenner);
 class Auswahl {
 public:
     Auswahl()
-        : alle_(GlobalReset),
-          basis_(intern::Basiszeitpunkt(LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig())),
+        : alle_(GlobalReset), basis_(Sekunde(intern::Basiszeitpunkt(
+                                  LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig()))),
           stempel_(EingearbeitetDatum), tage_(GlobaleDaten::IstServerDB()), basisWand_(Wand(basis_)),
           stempelWand_(stempel_.isValid() ? Wand(stempel_) : std::nullopt)
     {
@@ -126,11 +126,13 @@ public:
             return true;
         QDate tag;
         QTime zeit;
-        const bool datiert = rs.WallClock(QStringLiteral("Geaendert"), tag, zeit);
+        // A row without a change date is no change on either engine.
+        if (!rs.WallClock(QStringLiteral("Geaendert"), tag, zeit) || !Hilfsroutinen::IstDatum(tag))
+            return false;
         // Two days from the baseline and the run stamp on the wall clock,
         // no offset and no repeat of the clocks can change the order: the
         // digits decide, and no local time needs to be made (most rows).
-        if (datiert && !tage_ && basisWand_) {
+        if (!tage_ && basisWand_) {
             const qint64 wand = intern::Wanduhrsekunden(tag, zeit);
             if (!stempelWand_ || std::abs(wand - *stempelWand_) > Spanne) {
                 if (wand > *basisWand_ + Spanne)
@@ -143,20 +145,25 @@ public:
         // reading, and a baseline in such an hour from the hour's start
         // (intern::Basiszeitpunkt): a change made in the second pass after
         // an exchange in the first goes out.
-        const QDateTime zeitpunkt =
-            datiert ? intern::Aenderungszeitpunkt(tag, zeit) : Hilfsroutinen::GetDatumUngueltig();
-        // A server database keeps days only: a change made later on the
-        // baseline's day reads as that day's midnight, and comparing to the
-        // second would lose it. Sending a row again is harmless (the last
+        const QDateTime zeitpunkt = intern::Aenderungszeitpunkt(tag, zeit);
+        // Change dates and the baseline hold whole seconds: a change saved
+        // in the baseline's second may have been saved after it, so it
+        // counts. A server database keeps days only: a change made later on
+        // the baseline's day reads as that day's midnight, and comparing to
+        // the second would lose it. Sending a row again is harmless (the last
         // write wins); losing a change is not.
-        // A row without a change date is no change on either engine.
-        const bool nachher =
-            tage_ && Hilfsroutinen::IstDatum(zeitpunkt.date()) ? zeitpunkt.date() >= basis_.date() : zeitpunkt > basis_;
+        const bool nachher = tage_ ? zeitpunkt.date() >= basis_.date() : zeitpunkt >= basis_;
         return nachher && (!stempel_.isValid() || zeitpunkt != stempel_);
     }
 
 private:
     static constexpr qint64 Spanne = 2 * 24 * 3600;
+
+    // The start of the second that holds the moment.
+    static QDateTime Sekunde(const QDateTime& zeitpunkt)
+    {
+        return zeitpunkt.isValid() ? zeitpunkt.addMSecs(-zeitpunkt.time().msec()) : zeitpunkt;
+    }
 
     // The local wall-clock time of a moment, in seconds.
     static std::optional<qint64> Wand(const QDateTime& zeitpunkt)
@@ -428,6 +435,20 @@ QString intern::SetKategorien(QByteArrayView zeilen)
 QString intern::SetProjekte(QByteArrayView zeilen)
 {
     return Wende(Projekte, zeilen);
+}
+
+bool intern::SpaltenStimmen(std::size_t abschnitt, QByteArrayView zeilen)
+{
+    const std::span<const Spalte> spalten[] = {ErstellerSpalten, KategorienSpalten, ProjekteSpalten, GeloeschtSpalten};
+    static_assert(std::size(spalten) == std::size(AbschnittNamen));
+    if (zeilen.isEmpty())
+        return true;
+    const QList<QByteArrayView> alle = Teile(zeilen, ZeilenTrenner);
+    // An empty piece (a trailing "<Zeile>", or two in a row) holds no value:
+    // skipping it loses nothing, as it always did.
+    return std::all_of(alle.begin(), alle.end(), [&](QByteArrayView zeile) {
+        return zeile.isEmpty() || Teile(zeile, SpaltenTrenner).size() == qsizetype(spalten[abschnitt].size());
+    });
 }
 
 qsizetype intern::GeloeschtAnzahl(QByteArrayView zeilen)

@@ -8,7 +8,6 @@
 #include "foundation/StringUtils.h"
 #include "platform/application/Application.h"
 #include "platform/windows/Desktop.h"
-#include "platform/windows/Keys.h"
 #include "support/ProgramScope.h"
 #include "support/WindowShots.h"
 
@@ -27,9 +26,9 @@ protected:
         if (About* box = About::IfOpen())
             box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        fw::SetAltKeyOverride(-1);
-        fw::SetMetaKeyOverride(-1);
-        fw::SetMenuShortcutKeyOverride(-1);
+        fw::DesktopForTests::altKey = -1;
+        fw::DesktopForTests::metaKey = -1;
+        fw::DesktopForTests::menuShortcutKey = -1;
     }
 
     // Runs the box in About mode and presses OK inside the modal run.
@@ -65,9 +64,9 @@ TEST_F(AboutTest, VersionShowsTheBuildNumberWhileAModifierIsHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fw::SetAltKeyOverride(c.alt);
-        fw::SetMetaKeyOverride(c.meta);
-        fw::SetMenuShortcutKeyOverride(c.control);
+        fw::DesktopForTests::altKey = c.alt;
+        fw::DesktopForTests::metaKey = c.meta;
+        fw::DesktopForTests::menuShortcutKey = c.control;
         About& box = About::Instance();
         EXPECT_EQ(box.Version()->text(), c.build ? version + QStringLiteral("-2854") : version);
         box.close();

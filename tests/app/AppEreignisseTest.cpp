@@ -287,7 +287,11 @@ TEST_P(AppEngineTest, AnotherInstallationInTheWayIsToldInWordsAndTheProgramGoesO
         auto andere = ZweiteVerbindung();
         QObject ziel;
         QTimer::singleShot(0, &ziel, [&] { fall.wirf(*andere); });
-        QCoreApplication::processEvents();
+        {
+            // A wait without end is cancelled after 20 s, and the case fails.
+            testsupport::Sitzungsbremse bremse(*GlobaleDaten::Datenbank, std::chrono::seconds(20));
+            QCoreApplication::processEvents();
+        }
         andere->Rollback();
 
         EXPECT_EQ(Seam().messages, QStringList{fall.meldung});

@@ -10,7 +10,6 @@
 #include "platform/application/Application.h"
 #include "platform/text/Texts.h"
 #include "platform/windows/Desktop.h"
-#include "platform/windows/Keys.h"
 #include "platform/windows/MenuModel.h"
 #include "platform/windows/Pictures.h"
 
@@ -27,8 +26,8 @@ struct Halt {};
 void Zuruecksetzen()
 {
     HauptMenue::Verwerfen();
-    fw::SetMenuShortcutKeyOverride(-1);
-    fw::SetShiftKeyOverride(-1);
+    fw::DesktopForTests::menuShortcutKey = -1;
+    fw::DesktopForTests::shiftKey = -1;
 }
 
 } // namespace

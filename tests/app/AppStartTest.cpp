@@ -9,7 +9,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/application/Quit.h"
 #include "platform/text/Texts.h"
-#include "platform/windows/Keys.h"
+#include "platform/windows/Desktop.h"
 #include "support/Installationen.h"
 
 #include <QDir>
@@ -284,7 +284,7 @@ TEST_F(ForcedQuit, AStartOnAFileAnotherInstanceHasOpenEndsBeforeAnythingTouchesI
             ASSERT_TRUE(QFile::rename(datei, dokumente + QStringLiteral("/Projects.rsd")));
             datei = dokumente + QStringLiteral("/Projects.rsd");
             // Control held: the deletion would be asked for.
-            fw::SetMenuShortcutKeyOverride(1);
+            fw::DesktopForTests::menuShortcutKey = 1;
         } else {
             SchreibePref(SystemPrefOrdner(), 3, datei);
         }
@@ -344,7 +344,7 @@ TEST_F(AppTest, TheStoreEditionDeletesItsDatabaseWithItsCompanionFilesWhenAsked)
         ASSERT_TRUE(QDir().mkpath(dokumente));
         for (const QString& endung : endungen)
             SchreibeDatei(dokumente + QStringLiteral("/Projects.rsd") + endung, "x");
-        fw::SetMenuShortcutKeyOverride(fall.controlKey ? 1 : 0);
+        fw::DesktopForTests::menuShortcutKey = fall.controlKey ? 1 : 0;
         if (fall.antwort)
             Seam().cautionAnswers.enqueue(*fall.antwort);
 

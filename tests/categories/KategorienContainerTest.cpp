@@ -615,7 +615,7 @@ TEST_P(Container, InDarkModeThePlusAndMinusGetTheirBackgroundsWhenTheyOpenOnly)
     ASSERT_TRUE(an.save(bilder.filePath(QStringLiteral("Enabled22x22.png"))));
     ASSERT_TRUE(aus.save(bilder.filePath(QStringLiteral("Disabled22x22.png"))));
     fw::SetResourcesFolder(bilder.path());
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     auto rot = [](const fw::BevelButton* b) {
         return b->Icon().isNull() ? -1 : b->Icon().toImage().pixelColor(0, 0).red();
     };
@@ -626,19 +626,19 @@ TEST_P(Container, InDarkModeThePlusAndMinusGetTheirBackgroundsWhenTheyOpenOnly)
     for (int e = 1; e <= 5; ++e)
         gesehen << QStringLiteral("%1/%2").arg(rot(container.EinfuegenKnopf(e))).arg(rot(container.LoeschenKnopf(e)));
     EXPECT_EQ(gesehen, (QStringList{"10/10", "10/10", "10/10", "10/10", "10/10"}));
-    fw::SetDarkModeOverride(-1);
+    fw::DesktopForTests::darkMode = -1;
     fw::SetResourcesFolder(QString());
     EXPECT_TRUE(Seam().messages.isEmpty());
 
     DBInterface::DBDelKategorienAll();
     fw::SetResourcesFolder(bilder.path());
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     KategorienContainer leer;
     gesehen.clear();
     for (int e = 1; e <= 5; ++e)
         gesehen << QStringLiteral("%1/%2").arg(rot(leer.EinfuegenKnopf(e))).arg(rot(leer.LoeschenKnopf(e)));
     EXPECT_EQ(gesehen, (QStringList{"10/20", "20/20", "20/20", "20/20", "20/20"}));
-    fw::SetDarkModeOverride(-1);
+    fw::DesktopForTests::darkMode = -1;
     fw::SetResourcesFolder(QString());
 }
 

@@ -38,13 +38,13 @@ protected:
     {
         ZeitUtils::SetDatumFormatQuelle([this] { return std::optional<int>(format_); });
         programm_.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
-        fw::SetScreenFramesOverride(QList<QRect>{QRect(0, 0, SW, SH)});
+        fw::DesktopForTests::screenFrames = QList<QRect>{QRect(0, 0, SW, SH)};
     }
     void TearDown() override
     {
         ZeitUtils::SetDatumFormatQuelle({});
-        fw::SetScreenFramesOverride(std::nullopt);
-        fw::SetDarkModeOverride(-1);
+        fw::DesktopForTests::screenFrames = std::nullopt;
+        fw::DesktopForTests::darkMode = -1;
         fw::SetResourcesFolder(QString());
     }
 
@@ -262,7 +262,7 @@ TEST_F(KalenderPopUpTest, OnOneScreenItOpensUpOrLeftWhereItWouldCrossTheEdge)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fw::SetScreenFramesOverride(c.bildschirme);
+        fw::DesktopForTests::screenFrames = c.bildschirme;
         QLineEdit feld;
         KalenderPopUp picker;
         picker.SetzeDatum(&feld, c.knopf.x(), c.knopf.y());
@@ -388,7 +388,7 @@ TEST_F(KalenderPopUpTest, InDarkModeTheButtonsShowThePressedStateOnTheirBackgrou
         ASSERT_TRUE(bild.save(bilder.filePath(QString::fromLatin1(name) + ".png")));
     }
     fw::SetResourcesFolder(bilder.path());
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     GlobaleDaten::Weiss = QColor(255, 255, 255);
 
     auto rot = [](const QPixmap& bild) { return bild.isNull() ? -1 : bild.toImage().pixelColor(0, 0).red(); };

@@ -17,7 +17,11 @@
 #include "support/Installationen.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <chrono>
+#include <thread>
 
 using namespace oeffnentest;
 
@@ -89,6 +93,109 @@ TEST_F(OeffneDB, ANewerServerDatabaseIsRefused)
     EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResFehlerNeuer())});
     auto c = pg.Connect();
     EXPECT_EQ(Wert(*c, QStringLiteral("Schema")), QStringLiteral("11"));
+}
+
+// Counts the tables the server database gets made from now on, committed
+// ones only: a rebuild of the schema-9 tables makes seven.
+void ZaehleNeueTabellen(fw::Connection& conn)
+{
+    conn.SQLExecute(QStringLiteral("create table NeueTabellen (Befehl varchar)"));
+    conn.SQLExecute(QStringLiteral("create function MerkeNeueTabelle() returns event_trigger language plpgsql as "
+                                   "$$ begin insert into NeueTabellen values (tg_tag); end $$"));
+    conn.SQLExecute(QStringLiteral("create event trigger NeueTabellenZaehlen on ddl_command_end when tag in "
+                                   "('CREATE TABLE') execute function MerkeNeueTabelle()"));
+}
+
+// Waits until that many sessions on the database wait for a lock, at most a
+// minute; the number that wait then.
+qint64 WartendeSitzungen(fw::Connection& beobachter, qint64 anzahl)
+{
+    const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const qint64 wartend =
+            beobachter
+                .SQLSelect(QStringLiteral("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                                          "where not l.granted and a.datname = current_database()"))
+                .Value(0)
+                .toLongLong();
+        if (wartend >= anzahl || std::chrono::steady_clock::now() > frist)
+            return wartend;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Two installations open the same old server database at the same moment:
+// the one upgrades it, the other waits for that and then finds the new
+// schema. Both start, and the tables are rebuilt once. A table the test
+// holds keeps the first rebuild from ending before both are inside the
+// opening.
+TEST_F(OeffneDB, TwoInstallationsOpeningAnOldServerDatabaseAtOnceBothStartAndItIsRebuiltOnce)
+{
+    testsupport::PgTestDatabase pg;
+    auto beobachter = pg.Connect();
+    Schema9Anlegen(*beobachter);
+    const int eintraege = Anzahl(*beobachter, QStringLiteral("Projekte"));
+    ZaehleNeueTabellen(*beobachter);
+    SchreibePrefServer(5, pg.Params());
+    std::vector<std::unique_ptr<testsupport::Installation>> beide;
+    for (int i = 0; i < 2; ++i)
+        beide.push_back(std::make_unique<testsupport::Installation>([](std::string&) {}, OeffneUndMelde()));
+    ASSERT_TRUE(testsupport::AlleBereit(beide));
+    auto halter = pg.Connect();
+    halter->Begin();
+    halter->SQLExecute(QStringLiteral("lock table Kategorien in access share mode"));
+
+    for (auto& installation : beide)
+        installation->Los();
+    EXPECT_EQ(WartendeSitzungen(*beobachter, 2), 2) << "both are inside the opening";
+    halter->Commit();
+
+    for (auto& installation : beide) {
+        std::string zeilen;
+        EXPECT_TRUE(installation->Ende(zeilen)) << zeilen;
+        EXPECT_EQ(zeilen, "opened\n");
+    }
+    EXPECT_EQ(DBAktualisieren::GetDBSchema(*beobachter), 10);
+    EXPECT_EQ(Anzahl(*beobachter, QStringLiteral("Projekte")), eintraege);
+    EXPECT_EQ(Anzahl(*beobachter, QStringLiteral("NeueTabellen")), 7) << "the tables rebuilt once";
+}
+
+// An installation that upgrades the database for longer than another one
+// waits for it (held up by a table the test holds): the waiting one says so,
+// with the time it waited, and ends without touching the database.
+TEST_F(OeffneDB, AWaitForAnotherInstallationsUpgradeThatRunsOutSaysHowLongItWaited)
+{
+    testsupport::PgTestDatabase pg;
+    auto beobachter = pg.Connect();
+    Schema9Anlegen(*beobachter);
+    SchreibePrefServer(5, pg.Params());
+    // The other installation's rebuild waits for the held table no longer
+    // than the lock time-out: were the wait for it without end, it would
+    // end there.
+    testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 10000, .upgradeWaitMilliseconds = 1000});
+    testsupport::Installation andere([](std::string&) {}, OeffneUndMelde());
+    ASSERT_TRUE(andere.Bereit());
+    auto halter = pg.Connect();
+    halter->Begin();
+    halter->SQLExecute(QStringLiteral("lock table Kategorien in access share mode"));
+    andere.Los();
+    EXPECT_EQ(WartendeSitzungen(*beobachter, 1), 1) << "the other installation is inside its upgrade";
+
+    QElapsedTimer uhr;
+    uhr.start();
+    EXPECT_TRUE(Oeffne());
+    const qint64 dauer = uhr.elapsed();
+    halter->Commit();
+
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    EXPECT_EQ(seam_.messages.join(u'\n').toStdString(),
+              StringUtils::ErsetzeText(DBAktualisieren::ResAktualisierungDauert(), QStringLiteral("1")).toStdString());
+    EXPECT_GE(dauer, 900);
+    EXPECT_LT(dauer, 8000);
+    std::string zeilen;
+    EXPECT_TRUE(andere.Ende(zeilen)) << zeilen;
+    EXPECT_EQ(zeilen, "opened\n");
+    EXPECT_EQ(DBAktualisieren::GetDBSchema(*beobachter), 10);
 }
 
 TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDecides)

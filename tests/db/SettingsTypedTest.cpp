@@ -20,8 +20,8 @@ protected:
     const QLocale vorher_;
     void TearDown() override
     {
-        fw::SetDarkModeOverride(-1);
-        fw::SetShiftKeyOverride(-1);
+        fw::DesktopForTests::darkMode = -1;
+        fw::DesktopForTests::shiftKey = -1;
         QLocale::setDefault(vorher_);
         SettingsFixture::TearDown();
     }
@@ -34,7 +34,7 @@ QString Text(const QVariant& v)
 
 TEST_P(SettingsTypedTest, DefaultsOfAnEmptyTable)
 {
-    fw::SetDarkModeOverride(0);
+    fw::DesktopForTests::darkMode = 0;
     Voreinstellungen& v = VorEin();
     const std::pair<const char*, std::function<QVariant()>> cases[] = {
         {"SchriftArtBildschirm", [&] { return QVariant(v.GetSchriftArtBildschirm()); }},
@@ -87,7 +87,7 @@ TEST_P(SettingsTypedTest, DefaultsOfAnEmptyTable)
         SCOPED_TRACE(cases[i].first);
         EXPECT_EQ(Text(cases[i].second()), Text(expected[i]));
     }
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     EXPECT_EQ(v.GetListFarbe(), QColor(52, 52, 52));
     // None of the getters wrote its default.
     EXPECT_EQ(Db().SQLSelect(QStringLiteral("select * from Voreinstellung")).RecordCount(), 0);
@@ -99,7 +99,7 @@ TEST_P(SettingsTypedTest, DefaultsOfAnEmptyTable)
 
 TEST_P(SettingsTypedTest, SettersWriteTheirEncoding)
 {
-    fw::SetDarkModeOverride(0);
+    fw::DesktopForTests::darkMode = 0;
     Voreinstellungen& v = VorEin();
     struct Case {
         const char* feld;
@@ -129,10 +129,10 @@ TEST_P(SettingsTypedTest, SettersWriteTheirEncoding)
         EXPECT_EQ(Gespeichert(QString::fromLatin1(c.feld), c.nummer), QString::fromUtf8(c.wert));
     }
     // Dark mode keeps its own colour.
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     v.SetListFarbe(QColor(1, 2, 3));
     EXPECT_EQ(Gespeichert(QStringLiteral("ListFarbeDark")), QStringLiteral("1,2,3"));
-    fw::SetDarkModeOverride(0);
+    fw::DesktopForTests::darkMode = 0;
     EXPECT_EQ(v.GetListFarbe(), QColor(10, 20, 30));
     // An empty text is a value, not the default.
     v.SetSchriftArtBildschirm(QString());
@@ -142,7 +142,7 @@ TEST_P(SettingsTypedTest, SettersWriteTheirEncoding)
 
 TEST_P(SettingsTypedTest, StoredTextsAreReadLeniently)
 {
-    fw::SetDarkModeOverride(0);
+    fw::DesktopForTests::darkMode = 0;
     Setze(QStringLiteral("ListHintergrund"), QStringLiteral("yes"));
     Setze(QStringLiteral("Rechtschreibkorrektur"), QStringLiteral("true"));
     Setze(QStringLiteral("ListSchriftGroesseDrucker"), QStringLiteral("12.9pt"));
@@ -229,9 +229,9 @@ TEST_P(SettingsTypedTest, PageSetupIsUsedOnlyWhenItsLengthAndSystemMatch)
     EXPECT_EQ(Gespeichert(QStringLiteral("DruckerOS")), QStringLiteral("210"));
     EXPECT_EQ(VorEin().GetPapierformat(), setup);
 
-    fw::SetShiftKeyOverride(1);
+    fw::DesktopForTests::shiftKey = 1;
     EXPECT_EQ(VorEin().GetPapierformat(), QString());
-    fw::SetShiftKeyOverride(0);
+    fw::DesktopForTests::shiftKey = 0;
 
     Setze(QStringLiteral("Papierformat"), setup + QStringLiteral("x"));
     VorEin().ResetPuffer();

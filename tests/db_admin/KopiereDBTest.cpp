@@ -348,6 +348,43 @@ TEST_P(KopiereDBTest, CancelCopiesNothing)
     EXPECT_TRUE(Programm().Seam().shown.isEmpty());
 }
 
+// A quit while the window runs ends it as a copy that did not complete,
+// whatever the window came to after it: the caller keeps nothing of it (a
+// new database file does not take the old one's place).
+TEST_P(KopiereDBTest, AQuitDuringTheWindowIsACopyThatDidNotComplete)
+{
+    using DBSchema::Fuellergebnis;
+    FuelleQuelle(quelle_->Db());
+    struct Fall {
+        const char* was;
+        bool ok;   // OK is pressed, else Cancel
+        bool quit; // the program quits, with OK while the copy runs
+        Fuellergebnis ergebnis;
+    };
+    const Fall faelle[] = {
+        {"the copy completes", true, false, Fuellergebnis::Gefuellt},
+        {"a quit while the copy runs, which completes", true, true, Fuellergebnis::Gescheitert},
+        {"Cancel", false, false, Fuellergebnis::Abgelehnt},
+        {"a quit, then Cancel", false, true, Fuellergebnis::Gescheitert},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        if (f.ok && f.quit)
+            TabellenKopie::SetzeNachTabelle([](const QString&, fw::Connection&) { fw::Quit(false); });
+        Programm().Seam().modalScripts << [&f](QDialog& dialog) {
+            auto& fenster = static_cast<KopiereDBFenster&>(dialog);
+            if (!f.ok && f.quit)
+                fw::Quit(false);
+            (f.ok ? fenster.OK() : fenster.Abbrechen())->click();
+        };
+        const Fuellergebnis ergebnis = IstServer() ? KopiereDBServer::Zeige() : KopiereDBLokal::Zeige(Ziel());
+        TabellenKopie::SetzeNachTabelle({});
+        EXPECT_EQ(ergebnis, f.ergebnis);
+        EXPECT_EQ(fw::QuitRequested(), f.quit);
+        fw::ResetQuitState();
+    }
+}
+
 // The connection to the server breaks while a file is copied into it.
 // Midway: nothing is copied, and the message says so in the connection's
 // words. As the COMMIT is answered: the server, asked afterwards, has the
@@ -384,7 +421,7 @@ TEST_P(KopiereDBTest, ACopyWhoseConnectionBrokeSaysWhatTheServerHolds)
         EXPECT_EQ(Ziel().SQLSelect(QStringLiteral("select ID from Projekte where ID = 'NurZiel'")).RecordCount(),
                   kopiert ? 0 : 1);
         if (bruch == Bruch::AntwortGesperrt) {
-            EXPECT_TRUE(meldung.contains(QLatin1String("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QLatin1String("The connection to the server broke off")))
                 << meldung.toStdString();
         }
     }

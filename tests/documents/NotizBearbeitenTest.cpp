@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        fw::SetDarkModeOverride(-1);
+        fw::DesktopForTests::darkMode = -1;
         fw::SetResourcesFolder(QString());
     }
 
@@ -396,7 +396,7 @@ TEST_F(Notiz, DarkModeLooks)
         image.save(bilder.filePath(QStringLiteral("%1.png").arg(QLatin1String(name))));
     }
     fw::SetResourcesFolder(bilder.path());
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     auto bild = [](const char* name) { return fw::ResourcePicture(QString::fromLatin1(name)).cacheKey(); };
 
     NotizBearbeiten editor;

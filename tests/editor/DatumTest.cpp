@@ -8,7 +8,7 @@
 
 #include "date_picker/KalenderPopUp.h"
 #include "foundation/StringUtils.h"
-#include "platform/windows/Keys.h"
+#include "platform/windows/Desktop.h"
 #include "support/ModalScript.h"
 #include "support/TimeZoneScope.h"
 
@@ -23,7 +23,7 @@ class Datum : public EditorTest {
 protected:
     void TearDown() override
     {
-        fw::SetMenuShortcutKeyOverride(-1);
+        fw::DesktopForTests::menuShortcutKey = -1;
         EditorTest::TearDown();
     }
 
@@ -162,9 +162,9 @@ TEST_P(Datum, TheCascadeRunsByItsTriggersOnlyEvenWithoutAChange)
         {"Ctrl+Up runs none",
          {leer, leer, leer, QStringLiteral("02.03.2024")},
          [](ProjektBearbeiten& e) {
-             fw::SetMenuShortcutKeyOverride(1);
+             fw::DesktopForTests::menuShortcutKey = 1;
              QTest::keyClick(e.Freigegeben(), Qt::Key_Up, Qt::ControlModifier);
-             fw::SetMenuShortcutKeyOverride(-1);
+             fw::DesktopForTests::menuShortcutKey = -1;
          },
          {leer, leer, leer, d3}},
     };
@@ -232,7 +232,7 @@ TEST_P(Datum, CtrlArrowsStepWholeCalendarDaysAcrossDaylightSavingChanges)
         {"America/Sao_Paulo", "05.11.2018", Qt::Key_Down, "04.11.2018"},
     };
     ProjektBearbeiten& e = Aendern(QStringLiteral("P3"));
-    fw::SetMenuShortcutKeyOverride(1);
+    fw::DesktopForTests::menuShortcutKey = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.vorher);
         testsupport::TimeZoneScope zone(c.zone);
@@ -242,7 +242,7 @@ TEST_P(Datum, CtrlArrowsStepWholeCalendarDaysAcrossDaylightSavingChanges)
         EXPECT_TRUE(e.Getestet()->text().isEmpty());
     }
     // Without the modifier the arrows are the field's own.
-    fw::SetMenuShortcutKeyOverride(0);
+    fw::DesktopForTests::menuShortcutKey = 0;
     e.Freigegeben()->setText(QStringLiteral("01.01.2024"));
     QTest::keyClick(e.Freigegeben(), Qt::Key_Up);
     EXPECT_EQ(e.Freigegeben()->text(), QStringLiteral("01.01.2024"));

@@ -453,7 +453,7 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
                                                                   : ProjektBearbeiten::ResVielleichtGespeichert()) +
                                            QStringLiteral("\n\n")))
                 << meldung.toStdString();
-            EXPECT_TRUE(meldung.contains(QStringLiteral("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QStringLiteral("The connection to the server broke off")))
                 << meldung.toStdString();
             ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
             EXPECT_EQ(e.Titel()->text(), titel);
@@ -470,9 +470,11 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
 
 // A relay between (a tunnel, a pooler) that stops passing anything on while
 // it keeps the connection open, answering the keepalives itself: OK ends
-// within the ceiling on silence and the connect time-out of the new session
-// it tries, the save is reported as on a lost connection, and the editor
-// keeps what was typed.
+// after the ceiling on silence and the one question whether the server still
+// works on the statement (whose connection the relay swallows too), without
+// a new session tried through the same relay. The save is reported as on a
+// lost connection, with the silence as the cause, and the editor keeps what
+// was typed.
 TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKeepsItsText)
 {
     if (!IstServer())
@@ -480,7 +482,7 @@ TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKe
     testsupport::UnbehandelteFehler fehler;
     std::optional<testsupport::ProgrammUeberRelais> relais;
     {
-        testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 2000});
+        testsupport::ServerZeiten zeiten({.connectSeconds = 3, .silenceMilliseconds = 1000});
         relais.emplace();
     }
     ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
@@ -497,12 +499,18 @@ TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKe
     }
     const qint64 dauer = uhr.elapsed();
     std::cout << "a silent relay failed the save after " << dauer << " ms" << std::endl;
-    EXPECT_LT(dauer, 30000);
+    // The ceiling and the question's connect time-out, with some room: not
+    // another connect time-out.
+    EXPECT_LT(dauer, 1000 + 3000 + 1500);
     EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
     ASSERT_EQ(Seam().messages.size(), 1);
-    EXPECT_TRUE(Seam().messages.first().startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n") +
-                                                   QStringLiteral("Error connecting Server")))
-        << Seam().messages.first().toStdString();
+    const QString& meldung = Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n") +
+                                   QStringLiteral("Connection to the server lost")))
+        << meldung.toStdString();
+    EXPECT_TRUE(
+        meldung.endsWith(QStringLiteral("The server sent no answer for 1 seconds: the connection counts as lost.")))
+        << meldung.toStdString();
     ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
     EXPECT_EQ(e.TextFeld()->toPlainText(), text);
     relais.reset();

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -235,6 +236,44 @@ TEST_F(DBErrorCheck, ARefusalIsToldUnlessTheFileIsHeldOrDamaged)
         EXPECT_EQ(weitergegeben, fall.weitergegeben);
         EXPECT_EQ(seam->messages,
                   fall.weitergegeben ? QStringList() : QStringList{QStringLiteral("Not saved.\n\n") + worte});
+    }
+}
+
+// A connection to the server that broke is named as a failed connect only
+// where making it anew failed; a server that answered and then went away, or
+// fell silent, broke the connection. The server's data name it, the password
+// never, and the engine's words follow.
+TEST_F(DBErrorCheck, ALostConnectionIsCalledAFailedConnectOnlyWhereConnectingFailed)
+{
+    const fw::ServerParams server{.host = QStringLiteral("db.local"),
+                                  .port = 5433,
+                                  .database = QStringLiteral("projekte"),
+                                  .user = QStringLiteral("anna"),
+                                  .password = QStringLiteral("geheim-123")};
+    GlobaleDaten::Datenbank = std::make_unique<fw::PostgreSQLConnection>(server);
+    const QString worte = QStringLiteral("server closed the connection unexpectedly");
+    const QString verloren = QStringLiteral(
+        "Connection to the server lost\r\rThe connection to the server broke off while Mac-Zolvo was working with "
+        "it:\r\r    DatabaseName: projekte\r    Host: db.local\r    Port: 5433\r    UserName: anna\n\n");
+    const QString verbinden =
+        QStringLiteral("Error connecting Server\r\rIt is not possible to connect to the server:\r\r    DatabaseName: "
+                       "projekte\r    Host: db.local\r    Port: 5433\r    UserName: anna\r    Password: "
+                       "********\n\n");
+    struct Fall {
+        const char* name;
+        std::function<void(fw::DatabaseError&)> markiere;
+        QString anfang;
+    };
+    const Fall faelle[] = {
+        {"broke", [](fw::DatabaseError& e) { e.MarkConnectionLost(false); }, verloren},
+        {"broke with its commit", [](fw::DatabaseError& e) { e.MarkConnectionLost(true); }, verloren},
+        {"could not be made anew", [](fw::DatabaseError& e) { e.MarkConnectFailed(); }, verbinden},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        fw::DatabaseError fehler(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode, worte, QStringLiteral("COMMIT"));
+        fall.markiere(fehler);
+        EXPECT_EQ(Debug::Ursache(fehler).toStdString(), (fall.anfang + worte).toStdString());
     }
 }
 

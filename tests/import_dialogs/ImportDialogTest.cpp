@@ -316,7 +316,7 @@ TEST_P(ImportDialogTest, AConnectionBrokenDuringTheImportIsToldAsItEnded)
         } else {
             const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(&Db());
             ASSERT_TRUE(server);
-            EXPECT_TRUE(meldung.contains(QStringLiteral("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QStringLiteral("The connection to the server broke off")))
                 << meldung.toStdString();
             EXPECT_TRUE(meldung.contains(QStringLiteral("DatabaseName: ") + server->Server().database));
             EXPECT_TRUE(D().ErneutZeigen());

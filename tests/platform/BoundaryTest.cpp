@@ -1,6 +1,7 @@
 // The framework layer is the only place that talks to the database libraries,
 // to OpenSSL and to Qt's own dialogs, the layers include only what lies below
-// them, and statement text lives in src/db: a boundary nobody checks erodes.
+// them, and statements are written and run in src/db: a boundary nobody
+// checks erodes.
 #include <QDirIterator>
 #include <QFile>
 #include <QLibraryInfo>
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -256,31 +259,16 @@ const QString& Src()
     return src;
 }
 
-} // namespace
-
-// The engines' headers stand only in the platform's database folder; the
-// other outside headers, and the message boxes and file dialogs, only in the
-// platform. The file dialogs, too, are opened through the seam's OpenFile,
-// SaveFile and ChooseFolder only, which start them in the folder of their kind.
-TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
+// Writes a file below root, its folders made: a tree planted for the rules.
+bool Pflanze(const QTemporaryDir& root, const char* datei, const char* inhalt)
 {
-    const QString src = QStringLiteral(ZOLVO_SOURCE_DIR "/src");
-    const QRegularExpression engines(QStringLiteral(R"(#\s*include\s*[<"](sqlite3\.h|libpq-fe\.h)[>"])"));
-    const QRegularExpression forbidden(
-        QStringLiteral(R"(#\s*include\s*[<"](openssl/[^>"]+|QMessageBox|QFileDialog)[>"]|\bQMessageBox::|)"
-                       R"(\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
-    QStringList offenders;
-    for (const QString& file : Sources(src)) {
-        QFile f(src + QLatin1Char('/') + file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
-        if (!file.startsWith(QStringLiteral("platform/database/")) && engines.match(text).hasMatch())
-            offenders << file;
-        else if (!file.startsWith(QStringLiteral("platform/")) && forbidden.match(text).hasMatch())
-            offenders << file;
-    }
-    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral(", ")).toStdString();
+    const QString pfad = root.filePath(QLatin1String(datei));
+    QFile f(pfad);
+    return QDir().mkpath(QFileInfo(pfad).path()) && f.open(QIODevice::WriteOnly) &&
+           f.write(inhalt) == qint64(qstrlen(inhalt));
 }
+
+} // namespace
 
 TEST(Boundary, TheSourceReaderSkipsCommentsAndJoinsLiterals)
 {
@@ -352,6 +340,140 @@ private:
     Ziel ziel_;
     std::map<QString, bool> bekannt_; // our headers: whether they bring it in
 };
+
+// The headers of platform/database that the other folders include: the
+// connection, its error type and the transaction guards. The rest of the
+// folder stays inside it, and with it the engines' libraries.
+const QStringList DatenbankKoepfe = {QStringLiteral("platform/database/Database.h"),
+                                     QStringLiteral("platform/database/DatabaseError.h"),
+                                     QStringLiteral("platform/database/Transaction.h")};
+
+// Whether an include names a header of the engines' libraries: by its base
+// name, wherever the system keeps it (<postgresql/libpq-fe.h>).
+bool IstMaschinenkopf(const QString& name)
+{
+    static const QRegularExpression kopf(QStringLiteral(R"((^|/)(sqlite3\w*|libpq[-\w]*|postgres[-\w]*|pg_\w+)\.h$)"));
+    return kopf.match(name).hasMatch();
+}
+
+// Whether an include from outside platform/database brings an engine in: an
+// engine's header, a header of platform/database but the three above, or a
+// header of ours that includes one of them, however deeply.
+Reichweite MaschinenReichweite(const QString& root)
+{
+    return Reichweite(root, [](const QString& name, const QString& pfad) {
+        return IstMaschinenkopf(name) ||
+               (pfad.startsWith(QLatin1String("platform/database/")) && !DatenbankKoepfe.contains(pfad));
+    });
+}
+
+// Where a file reaches past the platform: an engine outside platform/database
+// (its headers, however they come in, or its functions declared by hand), Qt's
+// SQL module anywhere, and OpenSSL, the message boxes and the file dialogs
+// outside the platform. The file dialogs, too, are opened through the seam's
+// OpenFile, SaveFile and ChooseFolder only, which start them in the folder of
+// their kind.
+QStringList KopfVerstoesse(Reichweite& maschinen, const QString& datei, const QString& inhalt)
+{
+    static const QRegularExpression qtSql(QStringLiteral(R"(^(QtSql(/|$)|QSql))"));
+    static const QRegularExpression qtSqlName(QStringLiteral(R"(\bQSql\w+)"));
+    static const QRegularExpression maschinenName(QStringLiteral(R"(\b(sqlite3_\w+|PQ[a-z]\w*))"));
+    static const QRegularExpression fremd(QStringLiteral(R"(^(openssl/|QMessageBox$|QFileDialog$))"));
+    static const QRegularExpression dialog(
+        QStringLiteral(R"(\bQMessageBox::|\bQFileDialog::|\b(OpenFileDialog|SaveFileDialog|FolderDialog)\s*\()"));
+    const bool plattform = datei.startsWith(QLatin1String("platform/"));
+    const bool datenbank = datei.startsWith(QLatin1String("platform/database/"));
+    QStringList verstoesse;
+    for (const QString& name : Includes(inhalt)) {
+        if (qtSql.match(name).hasMatch() || (!datenbank && maschinen.Ist(datei, name)) ||
+            (!plattform && fremd.match(name).hasMatch()))
+            verstoesse << datei + QStringLiteral(" includes ") + name;
+    }
+    const Quelltext q = Zerlege(inhalt);
+    const auto nennt = [&](const QRegularExpression& muster, const QString& text) {
+        if (const QRegularExpressionMatch m = muster.match(text); m.hasMatch())
+            verstoesse << datei + QStringLiteral(" names ") + m.captured();
+    };
+    nennt(qtSqlName, q.ohneText);
+    if (!datenbank)
+        nennt(maschinenName, q.code); // a name looked up at run time is a literal
+    if (!plattform)
+        nennt(dialog, q.ohneText);
+    return verstoesse;
+}
+
+} // namespace
+
+TEST(Boundary, DatabaseHeadersAndDialogsOnlyInPlatform)
+{
+    Reichweite maschinen = MaschinenReichweite(Src());
+    QStringList offenders;
+    for (const QString& file : Sources(Src()))
+        offenders << KopfVerstoesse(maschinen, file, Lies(Src() + QLatin1Char('/') + file));
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
+}
+
+// Files planted in a tree: an engine reaches no file outside
+// platform/database, whatever way it takes, and Qt's SQL module none at all.
+TEST(Boundary, TheEnginesReachNoFileOutsideTheirFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    struct Fall {
+        const char* datei;
+        const char* inhalt;
+        bool verstoss;
+    };
+    const Fall faelle[] = {
+        // The engines' headers by any name.
+        {"db/Datei.cpp", "#include <sqlite3.h>", true},
+        {"db/Server.cpp", "#include <postgresql/libpq-fe.h>", true},
+        {"db/Erweiterung.cpp", "#include <sqlite3ext.h>", true},
+        {"sync/Ereignisse.cpp", "#include <libpq-events.h>", true},
+        {"platform/files/Server.cpp", "#include \"libpq-fe.h\"", true},
+        {"platform/database/Motor.cpp", "#include <sqlite3.h>\n#include <libpq-fe.h>", false},
+        // Through a header of platform/database but the connection's own, or
+        // through a header of ours that includes one.
+        {"platform/database/SQLiteMotor.h", "#include <sqlite3.h>", false},
+        {"db/Motor.cpp", "#include \"platform/database/SQLiteMotor.h\"", true},
+        {"platform/database/Intern.h", "struct Intern {};", false},
+        {"editor/Intern.cpp", "#include \"../platform/database/Intern.h\"", true},
+        {"ui_common/Motor.h", "#include \"platform/database/SQLiteMotor.h\"", true},
+        {"editor/Motor.cpp", "#include \"ui_common/Motor.h\"", true},
+        {"platform/database/Transaction.h", "#include <libpq-fe.h>", false},
+        {"documents/Schutz.cpp", "#include \"platform/database/Transaction.h\"", true},
+        {"platform/database/Database.h", "#include \"platform/database/DatabaseError.h\"", false},
+        {"platform/database/DatabaseError.h", "#pragma once", false},
+        {"editor/Speichern.cpp", "#include \"platform/database/Database.h\"", false},
+        // Their functions declared by hand, or looked up by name.
+        {"editor/Hand.cpp", "extern \"C\" int sqlite3_exec(struct sqlite3*, const char*, void*, void*, char**);", true},
+        {"sync/Hand.cpp", "extern \"C\" struct pg_result* PQexec(struct pg_conn*, const char*);", true},
+        {"sync/Laden.cpp", "auto f = dlsym(RTLD_DEFAULT, \"PQexec\");", true},
+        {"platform/database/Hand.cpp", "extern \"C\" int sqlite3_exec(struct sqlite3*, const char*);", false},
+        {"editor/Kommentar.cpp", "// sqlite3_exec and PQexec are called in platform/database", false},
+        // Qt's SQL module, in the platform too.
+        {"editor/Abfrage.cpp", "#include <QSqlQuery>", true},
+        {"db/Modul.cpp", "#include <QtSql>", true},
+        {"platform/database/Qt.cpp", "#include <QtSql/QSqlDatabase>", true},
+        {"db/Abfrage.cpp", "QSqlQuery abfrage(QStringLiteral(\"select 1\"));", true},
+        // The other outside headers and the dialogs stay in the platform.
+        {"editor/Meldung.cpp", "#include <QMessageBox>", true},
+        {"sync/Schluessel.cpp", "#include <openssl/evp.h>", true},
+        {"exchange/Datei.cpp", "QFileDialog::getOpenFileName(nullptr);", true},
+        {"platform/application/Meldung.cpp", "#include <QMessageBox>\nQMessageBox::warning(nullptr, a, b);", false},
+    };
+    for (const Fall& f : faelle)
+        ASSERT_TRUE(Pflanze(root, f.datei, f.inhalt)) << f.datei;
+    Reichweite maschinen = MaschinenReichweite(root.path());
+    for (const Fall& f : faelle) {
+        const QStringList verstoesse =
+            KopfVerstoesse(maschinen, QLatin1String(f.datei), Lies(root.filePath(QLatin1String(f.datei))));
+        EXPECT_EQ(!verstoesse.isEmpty(), f.verstoss)
+            << f.datei << ": " << verstoesse.join(QLatin1Char(';')).toStdString();
+    }
+}
+
+namespace {
 
 // Whether an include brings in a widget header: one of Qt's widget module or
 // one of ours that includes such a header.
@@ -486,20 +608,30 @@ TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
 }
 
-// No folder cycle: whatever the layers allow, no folder of src/ reaches
-// itself through the includes of its files, directly or around a ring of
-// folders. Window folders that call each other both ways do it through hooks.
-TEST(Boundary, NoFolderIncludesItselfAroundARing)
+namespace {
+
+// The node of the folder graph a file below src/ belongs to: its folder, and
+// in the platform its folder there (platform/windows), whose folders stand on
+// each other too.
+QString Knoten(const QString& pfad)
 {
-    const QString src = Src();
+    const QString folder = pfad.section(QLatin1Char('/'), 0, 0);
+    return folder == QLatin1String("platform") && pfad.count(QLatin1Char('/')) >= 2
+               ? pfad.section(QLatin1Char('/'), 0, 1)
+               : folder;
+}
+
+// The rings of folders below root, each with one include per step.
+QStringList Ringe(const QString& root)
+{
     // Folder -> the folders its files include, each with one include that does.
     std::map<QString, std::map<QString, QString>> kanten;
-    for (const QString& file : Sources(src)) {
-        const QString folder = file.section(QLatin1Char('/'), 0, 0);
-        for (const QString& included : Includes(Lies(src + QLatin1Char('/') + file))) {
-            const QString pfad = Aufgeloest(src, file, included);
-            const QString ziel = pfad.section(QLatin1Char('/'), 0, 0);
-            if (pfad.contains(QLatin1Char('/')) && ziel != folder && QFile::exists(src + QLatin1Char('/') + pfad))
+    for (const QString& file : Sources(root)) {
+        const QString folder = Knoten(file);
+        for (const QString& included : Includes(Lies(root + QLatin1Char('/') + file))) {
+            const QString pfad = Aufgeloest(root, file, included);
+            const QString ziel = Knoten(pfad);
+            if (pfad.contains(QLatin1Char('/')) && ziel != folder && QFile::exists(root + QLatin1Char('/') + pfad))
                 kanten[folder].emplace(ziel, file + QStringLiteral(" includes ") + included);
         }
     }
@@ -527,12 +659,61 @@ TEST(Boundary, NoFolderIncludesItselfAroundARing)
         pfad.removeLast();
         stand[folder] = 2;
     };
-    for (const QString& file : Sources(src)) {
-        const QString folder = file.section(QLatin1Char('/'), 0, 0);
-        if (stand[folder] == 0)
-            besuche(folder);
+    for (const QString& file : Sources(root)) {
+        if (stand[Knoten(file)] == 0)
+            besuche(Knoten(file));
     }
+    return ringe;
+}
+
+} // namespace
+
+// No folder cycle: whatever the layers allow, no folder of src/ (nor of the
+// platform) reaches itself through the includes of its files, directly or
+// around a ring of folders. Window folders that call each other both ways do
+// it through hooks.
+TEST(Boundary, NoFolderIncludesItselfAroundARing)
+{
+    const QStringList ringe = Ringe(Src());
     EXPECT_TRUE(ringe.isEmpty()) << ringe.join(QStringLiteral("\n")).toStdString();
+}
+
+// Trees planted: the folders of the platform are nodes of their own.
+TEST(Boundary, TheRingCheckSeesTheFoldersOfThePlatform)
+{
+    struct Fall {
+        const char* was;
+        std::vector<std::pair<const char*, const char*>> dateien;
+        bool ring;
+    };
+    const Fall faelle[] = {
+        {"two folders of the platform",
+         {{"platform/application/A.cpp", "#include \"platform/windows/B.h\""},
+          {"platform/application/A.h", ""},
+          {"platform/windows/B.cpp", "#include \"../application/A.h\""},
+          {"platform/windows/B.h", ""}},
+         true},
+        {"two folders of the core",
+         {{"db/D.h", "#include \"foundation/F.h\""},
+          {"foundation/F.cpp", "#include \"db/D.h\""},
+          {"foundation/F.h", ""}},
+         true},
+        {"three folders, one way",
+         {{"platform/controls/C.cpp", "#include \"platform/windows/B.h\""},
+          {"platform/windows/B.h", "#include \"platform/text/T.h\""},
+          {"platform/text/T.h", ""}},
+         false},
+        {"one folder",
+         {{"platform/windows/A.h", "#include \"B.h\""}, {"platform/windows/B.h", "#include \"platform/windows/A.h\""}},
+         false},
+    };
+    for (const Fall& f : faelle) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        for (const auto& [name, inhalt] : f.dateien)
+            ASSERT_TRUE(Pflanze(root, name, inhalt)) << name;
+        EXPECT_EQ(!Ringe(root.path()).isEmpty(), f.ring) << f.was;
+    }
 }
 
 namespace {
@@ -736,36 +917,57 @@ TEST(Boundary, StatementTextOnlyInTheDatabaseLayer)
 
 namespace {
 
-// Where the connection and the row set are declared.
+// Where the connection, the row set and the engines are declared.
 const QString DatenbankKopf = QStringLiteral("platform/database/Database.h");
 
-// The public functions of the connection and the row set that write rows: a
-// row added, the current row edited and saved, a statement run that is not
-// a select. Edit and Update are names other classes give functions of their
-// own (the control layout's Update): they count in a file that sees the
-// row set, and in a macro, which such a file may use. The other names are
-// the connection's alone and count wherever they stand.
-struct Schreibend {
+// The public functions of the connection, the row set and the two engines
+// that run a statement for their caller: those that write rows (a row added,
+// the current row edited and saved, a statement that is not a select) and
+// those that read (a select, the read that begins a short transaction, the
+// listings of tables and columns). Edit and Update are names other classes
+// give functions of their own (the control layout's Update): they count in a
+// file that sees the row set, in one that sees no other function of that
+// name (a template or a lambda that takes the row set as it comes), and in a
+// macro, which any file may use. The other names are the connection's alone
+// and count wherever they stand.
+struct Ausfuehrend {
     const char* name;
+    bool schreibt;
     bool eigenerName;
 };
-constexpr Schreibend Schreibende[] = {
-    {"SQLExecute", true}, {"InsertRecord", true}, {"UpdateExisting", true}, {"Edit", false}, {"Update", false},
+constexpr Ausfuehrend Ausfuehrende[] = {
+    {"SQLExecute", true, true},     {"InsertRecord", true, true}, {"UpdateExisting", true, true},
+    {"Edit", true, false},          {"Update", true, false},      {"SQLSelect", false, true},
+    {"SQLSelectEach", false, true}, {"BeginShort", false, true},  {"FieldSchema", false, true},
+    {"TableNames", false, true},    {"PrimaryKey", false, true},
 };
 
-// Their public functions that write no row: reads, the cursor, the values of
-// an edit, transactions and savepoints (they group writes and make none),
-// the connection's own state.
-const QStringList Lesende = {
+// Their public functions that run no statement for their caller: reads of
+// the rows at hand, the cursor, the values of an edit, transactions and
+// savepoints (they group statements and make none), the connection's own
+// state and session settings, the making of an empty database file.
+const QStringList OhneAnweisung = {
     // fw::RowSet
     "RowSet", "RecordCount", "FieldCount", "ColumnName", "HasColumn", "IsBOF", "IsEOF", "IsFirst", "IsLast",
     "MoveFirst", "MoveNext", "MovePrevious", "MoveLast", "Position", "Value", "IsNull", "Text", "TextUtf8", "Integer",
     "Double", "Boolean", "DateTime", "WallClock", "SetValue", "Editing", "Close",
     // fw::Connection
-    "Connection", "GetEngine", "Connect", "IsConnected", "SQLSelect", "SQLSelectEach", "TableNames", "FieldSchema",
-    "PrimaryKey", "Begin", "BeginShort", "Commit", "Rollback", "InTransaction", "TransactionDepth", "TransactionSerial",
-    "SetSavepoint", "ReleaseSavepoint", "RollbackToSavepoint", "SavepointLevel", "StatementCount", "Error", "ErrorCode",
-    "ErrorMessage", "ClearError", "DateTimeText", "DateText", "ParseDateTime", "ParseDateTimeParts"};
+    "Connection", "GetEngine", "Connect", "IsConnected", "Begin", "Commit", "Rollback", "InTransaction",
+    "TransactionDepth", "TransactionSerial", "SetSavepoint", "ReleaseSavepoint", "RollbackToSavepoint",
+    "SavepointLevel", "StatementCount", "Error", "ErrorCode", "ErrorMessage", "ClearError", "DateTimeText", "DateText",
+    "ParseDateTime", "ParseDateTimeParts",
+    // fw::SQLiteConnection
+    "SQLiteConnection", "CreateDatabaseFile", "Path",
+    // fw::PostgreSQLConnection
+    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings"};
+
+const char* const DatenbankKlassen[] = {"RowSet", "Connection", "SQLiteConnection", "PostgreSQLConnection"};
+
+bool Schreibt(const QString& name)
+{
+    return std::any_of(std::begin(Ausfuehrende), std::end(Ausfuehrende),
+                       [&](const Ausfuehrend& a) { return a.schreibt && name == QLatin1String(a.name); });
+}
 
 // The names of the public functions a class of a header declares.
 QStringList OeffentlicheFunktionen(const QString& kopf, const QString& klasse)
@@ -811,66 +1013,143 @@ QStringList OeffentlicheFunktionen(const QString& kopf, const QString& klasse)
     return namen;
 }
 
-// The row writes in a file's text, by the function's name. datenbank tells
-// whether the file sees the row set.
-QStringList ZeilenSchreibungen(Reichweite& datenbank, const QString& datei, const QString& inhalt)
+// The public functions of the four classes in a header that the tables
+// above do not know.
+QStringList Unbekannte(const QString& kopf)
 {
-    static const auto muster = [](bool nurEigene) {
-        QStringList namen;
-        for (const Schreibend& s : Schreibende)
-            if (s.eigenerName || !nurEigene)
-                namen << QLatin1String(s.name);
-        return QRegularExpression(QStringLiteral(R"(\b(%1)\b)").arg(namen.join(QLatin1Char('|'))));
+    QStringList unbekannt;
+    for (const char* klasse : DatenbankKlassen) {
+        for (const QString& name : OeffentlicheFunktionen(kopf, QLatin1String(klasse))) {
+            const bool fuehrtAus = std::any_of(std::begin(Ausfuehrende), std::end(Ausfuehrende),
+                                               [&](const Ausfuehrend& a) { return name == QLatin1String(a.name); });
+            if (!fuehrtAus && !OhneAnweisung.contains(name))
+                unbekannt << QLatin1String(klasse) + QStringLiteral("::") + name;
+        }
+    }
+    return unbekannt;
+}
+
+// Whether a source text declares or defines a function of that name: a
+// type, then the name and its parameters.
+bool Deklariert(const QString& ohneText, const QString& name)
+{
+    static std::map<QString, QRegularExpression> muster;
+    auto it = muster.find(name);
+    if (it == muster.end()) {
+        it = muster
+                 .emplace(name,
+                          QRegularExpression(
+                              QStringLiteral(R"(\b(?!(return|else|throw|co_return|do)\b)[A-Za-z_]\w*[\s*&]+%1\s*\()")
+                                  .arg(name)))
+                 .first;
+    }
+    return it->second.match(ohneText).hasMatch();
+}
+
+// What a file sees of the names Edit and Update: the row set, or another
+// function of the name, in its own text or through the headers of ours it
+// includes.
+class Sicht {
+public:
+    explicit Sicht(const QString& root)
+        : zeilen_(root, [](const QString&, const QString& pfad) { return pfad == DatenbankKopf; })
+    {
+        for (const Ausfuehrend& a : Ausfuehrende) {
+            if (a.eigenerName)
+                continue;
+            const QString name = QLatin1String(a.name);
+            andere_.emplace(name, Reichweite(root, [root, name](const QString&, const QString& pfad) {
+                                return !pfad.isEmpty() && !pfad.startsWith(QLatin1String("platform/database/")) &&
+                                       Deklariert(Zerlege(Lies(root + QLatin1Char('/') + pfad)).ohneText, name);
+                            }));
+        }
+    }
+    bool Zeilen(const QString& datei, const QString& inhalt) { return zeilen_.Datei(datei, inhalt); }
+    // ohneText: the file's text without comments and literals.
+    bool Andere(const QString& name, const QString& datei, const QString& inhalt, const QString& ohneText)
+    {
+        return Deklariert(ohneText, name) || andere_.at(name).Datei(datei, inhalt);
+    }
+
+private:
+    Reichweite zeilen_;
+    std::map<QString, Reichweite> andere_;
+};
+
+// Whether a text makes the guard of a short transaction begun with a read
+// (fw::Transaction of the connection, the read and its rows): declared, made
+// on the heap, or emplaced where it is kept.
+bool BeginntMitLesung(const QString& ohneText)
+{
+    static const QRegularExpression gemacht(QStringLiteral(R"(\bTransaction\b\s*(>\s*)?(\w+\s*)?[({])"));
+    static const QRegularExpression gehalten(QStringLiteral(R"(\bTransaction\b\s*>)"));
+    static const QRegularExpression eingesetzt(QStringLiteral(R"(\bemplace\s*\()"));
+    const auto mitLesung = [&](const QRegularExpression& muster) {
+        auto it = muster.globalMatch(ohneText);
+        while (it.hasNext()) {
+            // Three arguments: two commas on the call's own level.
+            int tiefe = 0, kommas = 0;
+            for (qsizetype i = it.next().capturedEnd() - 1; i < ohneText.size(); ++i) {
+                const QChar c = ohneText[i];
+                tiefe += (c == u'(' || c == u'{' || c == u'[') ? 1 : (c == u')' || c == u'}' || c == u']') ? -1 : 0;
+                kommas += tiefe == 1 && c == u',' ? 1 : 0;
+                if (tiefe == 0)
+                    break;
+            }
+            if (kommas >= 2)
+                return true;
+        }
+        return false;
     };
-    static const QRegularExpression eigene = muster(true);
-    static const QRegularExpression alle = muster(false);
+    return mitLesung(gemacht) || (gehalten.match(ohneText).hasMatch() && mitLesung(eingesetzt));
+}
+
+// The statements a file's text runs through the connection, the row set or
+// the guard of a short transaction, by the function's name.
+QStringList Ausfuehrungen(Sicht& sicht, const QString& datei, const QString& inhalt)
+{
     static const QRegularExpression makro(QStringLiteral(R"(^[ \t]*#[ \t]*define\b([^\n\\]|\\[\s\S])*)"),
                                           QRegularExpression::MultilineOption);
+    static const std::vector<QRegularExpression> namensMuster = [] {
+        std::vector<QRegularExpression> muster;
+        for (const Ausfuehrend& a : Ausfuehrende)
+            muster.emplace_back(QStringLiteral(R"(\b%1\b)").arg(QLatin1String(a.name)));
+        return muster;
+    }();
     const QString code = Zerlege(inhalt).ohneText;
-    QString geprueft; // where the shared names count
-    if (datenbank.Datei(datei, inhalt)) {
-        geprueft = code;
-    } else {
-        auto m = makro.globalMatch(code);
-        while (m.hasNext())
-            geprueft += m.next().captured() + QLatin1Char('\n');
-    }
+    QString makros;
+    auto m = makro.globalMatch(code);
+    while (m.hasNext())
+        makros += m.next().captured() + QLatin1Char('\n');
     QStringList namen;
-    const auto finde = [&](const QRegularExpression& muster, const QString& text) {
-        auto m = muster.globalMatch(text);
-        while (m.hasNext())
-            namen << m.next().captured(1);
-    };
-    finde(eigene, code);
-    finde(alle, geprueft);
-    namen.removeDuplicates();
+    for (std::size_t i = 0; i < std::size(Ausfuehrende); ++i) {
+        const Ausfuehrend& a = Ausfuehrende[i];
+        const QString name = QLatin1String(a.name);
+        const bool imCode = namensMuster[i].match(code).hasMatch();
+        if ((imCode && (a.eigenerName || sicht.Zeilen(datei, inhalt) || !sicht.Andere(name, datei, inhalt, code))) ||
+            namensMuster[i].match(makros).hasMatch())
+            namen << name;
+    }
+    if (BeginntMitLesung(code))
+        namen << QStringLiteral("Transaction begun with a read");
     return namen;
 }
 
-Reichweite DatenbankReichweite(const QString& root)
+// The files below root that run statements outside src/db and the
+// framework's connection, but the two that write rows by table name and take
+// the columns as they come: the copy of whole tables between databases and
+// the synchronisation's rows.
+QStringList AusfuehrungsVerstoesse(const QString& root)
 {
-    return Reichweite(root, [](const QString&, const QString& pfad) { return pfad == DatenbankKopf; });
-}
-
-// The files below root that write rows outside src/db and the framework's
-// connection, but the two that write rows by table name and take the
-// columns as they come: the copy of whole tables between databases and the
-// synchronisation's rows.
-QStringList SchreibVerstoesse(const QString& root)
-{
-    const QStringList erlaubt = {QStringLiteral("db/"),
-                                 DatenbankKopf,
-                                 QStringLiteral("platform/database/Database.cpp"),
-                                 QStringLiteral("platform/database/SQLiteConnection.cpp"),
-                                 QStringLiteral("platform/database/PostgreSQLConnection.cpp"),
+    const QStringList erlaubt = {QStringLiteral("db/"), QStringLiteral("platform/database/"),
                                  QStringLiteral("db_admin/TabellenKopie.cpp"),
                                  QStringLiteral("sync/SynchronisierenZeilen.cpp")};
-    Reichweite datenbank = DatenbankReichweite(root);
+    Sicht sicht(root);
     QStringList verstoesse;
     for (const QString& datei : Sources(root)) {
         if (Unter(erlaubt, datei))
             continue;
-        const QStringList namen = ZeilenSchreibungen(datenbank, datei, Lies(root + QLatin1Char('/') + datei));
+        const QStringList namen = Ausfuehrungen(sicht, datei, Lies(root + QLatin1Char('/') + datei));
         if (!namen.isEmpty())
             verstoesse << datei + QStringLiteral(": ") + namen.join(QStringLiteral(", "));
     }
@@ -879,28 +1158,38 @@ QStringList SchreibVerstoesse(const QString& root)
 
 } // namespace
 
-// A new writing function of the connection or the row set is unseen by the
-// rule until the rule knows it: every public function is known as writing
-// rows or not.
-TEST(Boundary, EveryFunctionOfTheConnectionAndTheRowSetIsKnownAsWritingOrNot)
+// A new function of the connection, the row set or an engine that runs a
+// statement is unseen by the rule until the rule knows it: every public
+// function is known as writing rows, reading, or running no statement.
+TEST(Boundary, EveryFunctionOfTheConnectionTheRowSetAndTheEnginesIsKnown)
 {
     const QString kopf = Lies(Src() + QLatin1Char('/') + DatenbankKopf);
     QStringList alle;
-    for (const char* klasse : {"RowSet", "Connection"}) {
-        const QStringList namen = OeffentlicheFunktionen(kopf, QLatin1String(klasse));
-        EXPECT_FALSE(namen.isEmpty()) << klasse;
-        for (const QString& name : namen) {
-            const bool schreibend = std::any_of(std::begin(Schreibende), std::end(Schreibende),
-                                                [&](const Schreibend& s) { return name == QLatin1String(s.name); });
-            EXPECT_TRUE(schreibend || Lesende.contains(name)) << klasse << "::" << name.toStdString();
-        }
-        alle << namen;
+    for (const char* klasse : DatenbankKlassen) {
+        EXPECT_FALSE(OeffentlicheFunktionen(kopf, QLatin1String(klasse)).isEmpty()) << klasse;
+        alle << OeffentlicheFunktionen(kopf, QLatin1String(klasse));
     }
-    for (const Schreibend& s : Schreibende)
-        EXPECT_TRUE(alle.contains(QLatin1String(s.name))) << s.name;
+    EXPECT_EQ(Unbekannte(kopf), QStringList());
+    for (const Ausfuehrend& a : Ausfuehrende)
+        EXPECT_TRUE(alle.contains(QLatin1String(a.name))) << a.name;
+
+    // Functions planted in a class: a public one the tables do not know is
+    // seen, a private one is the class's own.
+    const std::pair<const char*, bool> gepflanzt[] = {
+        {"class SQLiteConnection : public Connection {\npublic:\n    qint64 Ausfuehren(const QString& sql);\n};", true},
+        {"class PostgreSQLConnection : public Connection {\npublic:\n    void Kopiere(const QString& t) { Run(t); "
+         "}\n};",
+         true},
+        {"class RowSet {\npublic:\n    void Delete();\n};", true},
+        {"class SQLiteConnection : public Connection {\npublic:\n    QString Path() const;\nprivate:\n    void "
+         "Step();\n};",
+         false},
+    };
+    for (const auto& [text, unbekannt] : gepflanzt)
+        EXPECT_EQ(!Unbekannte(QString::fromUtf8(text)).isEmpty(), unbekannt) << text;
 }
 
-TEST(Boundary, TheRowWriteDetectorFindsRowWritesOnly)
+TEST(Boundary, TheRunDetectorFindsEveryStatementRunAndNothingElse)
 {
     // In a window's file that sees the row set through the access functions.
     const QString sieht = QStringLiteral("#include \"db/DBInterface.h\"\n");
@@ -916,42 +1205,61 @@ TEST(Boundary, TheRowWriteDetectorFindsRowWritesOnly)
         {"db.SQLExecute(anweisung, {id});", true},
         {"GlobaleDaten::Datenbank->SQLExecute(Anweisung(), {});", true},
         {"auto speichern = &fw::RowSet::Update;", true},
+        // A write through the reads: from a constant, a built text, with
+        // RETURNING.
+        {"db.SQLSelect(DBAnweisungen::Loeschen, {id});", true},
+        {"db.SQLSelect(QStringLiteral(\"DELETE FROM Projekte WHERE ID = ? RETURNING ID\"), {id});", true},
+        {"db.SQLSelectEach(anfang + tabelle, {}, [](const fw::RowSet&) {});", true},
+        {"fw::RowSet rs = db.BeginShort(anweisung);", true},
+        {"fw::Transaction kurz(db, anweisung, zeilen);", true},
+        {"auto kurz = std::make_unique<fw::Transaction>(db, anweisung, zeilen);", true},
+        {"std::optional<fw::Transaction> kurz;\nkurz.emplace(db, f(a, b), zeilen);", true},
+        {"for (const QString& t : quelle.TableNames()) {}", true},
+        {"fw::RowSet spalten = quelle.FieldSchema(tabelle);", true},
+        {"const QStringList schluessel = quelle.PrimaryKey(tabelle);", true},
+        // No statement of the caller's.
+        {"fw::Transaction transaktion(db);\ntransaktion.Commit();", false},
+        {"fw::Transaction transaktion{*GlobaleDaten::Datenbank};", false},
+        {"std::optional<fw::Transaction> kurz;\nkurz.emplace(db);", false},
+        {"if (db.InTransaction()) db.Rollback();", false},
         {"rs.SetValue(spalte, wert);", false},
         {"liste->EditCell(zeile, 0);", false},
         {"widget->update();", false},
         {"Aktualisiere(); DBUpdProjekt(p);", false},
         {"UpdateMenuEnabling(); EditUebernehmen();", false},
-        {"db.SQLSelect(anweisung, {id});", false},
-        {"// rs.Edit(); rs.Update(); as the row set once did", false},
+        {"const QStringList namen = DBInterface::Tabellen();", false},
+        {"// rs.Edit(); rs.Update(); db.SQLSelect(a); as the row set once did", false},
         {"const char* u = \"http://x\"; rs.Edit(); rs.Update();", true},
         {"const char* u = \"a /* b\"; rs.Edit(); // */", true},
         {"/* rs.Edit();\n   rs.Update(); */", false},
         {"Meldung(\"Call rs.Edit() first\");", false},
     };
-    Reichweite datenbank = DatenbankReichweite(Src());
-    for (const auto& [text, schreibt] : cases) {
+    Sicht sicht(Src());
+    for (const auto& [text, fuehrtAus] : cases) {
         EXPECT_EQ(
-            !ZeilenSchreibungen(datenbank, QStringLiteral("editor/Gepflanzt.cpp"), sieht + QString::fromUtf8(text))
-                 .isEmpty(),
-            schreibt)
+            !Ausfuehrungen(sicht, QStringLiteral("editor/Gepflanzt.cpp"), sieht + QString::fromUtf8(text)).isEmpty(),
+            fuehrtAus)
             << text;
     }
 
-    // A file that does not see the row set may name a function of its own
-    // Update; a macro may hide a row write wherever it is defined.
+    // A file that sees no row set may name another function of its own
+    // Update; in one that sees none, and in a macro, a row write may hide.
     const std::pair<const char*, bool> ohneZeilen[] = {
         {"#include \"platform/windows/ControlLayout.h\"\ninner->Update();", false},
         {"#include <QWidget>\nvoid Edit(); Edit();", false},
         {"#define SPEICHERN(rs) (rs).Update()", true},
         {"#define SPEICHERN(rs) \\\n    (rs).Edit();", true},
+        {"#include \"platform/windows/ControlLayout.h\"\n#define SPEICHERN(rs) (rs).Update()", true},
         {"#include <QString>\nvoid f(auto& db) { db.SQLExecute(QString()); }", true},
+        {"#include <QString>\nvoid f(auto& db) { db.SQLSelect(QString()); }", true},
+        {"template <class Zeilen> void Speichere(Zeilen& rs)\n{\n    rs.Edit();\n    rs.Update();\n}", true},
+        {"inline const auto speichern = [](auto& zeile) { zeile.Update(); };", true},
         {"#include \"platform/database/Database.h\"\nzeile->Update();", true},
         {"#include \"../db/DBInterface.h\"\nzeile->Update();", true},
     };
-    for (const auto& [text, schreibt] : ohneZeilen) {
-        EXPECT_EQ(
-            !ZeilenSchreibungen(datenbank, QStringLiteral("ui_common/Gepflanzt.h"), QString::fromUtf8(text)).isEmpty(),
-            schreibt)
+    for (const auto& [text, fuehrtAus] : ohneZeilen) {
+        EXPECT_EQ(!Ausfuehrungen(sicht, QStringLiteral("ui_common/Gepflanzt.h"), QString::fromUtf8(text)).isEmpty(),
+                  fuehrtAus)
             << text;
     }
 }
@@ -966,26 +1274,24 @@ TEST(Boundary, TheRulesReadEveryFileBelowSrc)
         const char* datei;
         const char* inhalt;
         bool anweisung; // holds statement text out of place
-        bool schreibt;  // writes rows out of place
+        bool fuehrtAus; // runs a statement out of place
     };
     const Fall faelle[] = {
         {"editor/Anweisungen.inc", "\"UPDATE Projekte SET Titel = ?\"", true, false},
         {"editor/Speichern.ipp", "db.SQLExecute(anweisung, {titel});", false, true},
         {"sync/Felder.def", "#include \"../platform/database/Database.h\"\nrs.Edit(); rs.Update();", false, true},
-        {"ui_common/Liste.hpp", "\"Update the list\"; layout->Update();", false, false},
+        {"ui_common/Liste.hpp", "#include \"Layout.h\"\n\"Update the list\"; layout->Update();", false, false},
+        {"ui_common/Layout.h", "class Layout { public: void Update(); };", false, false},
+        {"main_list/Lesen.cpp", "db.SQLSelect(anweisung, {id});", false, true},
         {"db/Anweisungen.inc", "db.SQLExecute(\"DELETE FROM Projekte\");", false, false},
+        {"platform/database/Kopie.cpp", "quelle.TableNames(); ziel.InsertRecord(t, r);", false, false},
         {"sync/SynchronisierenZeilen.cpp", "gespeichert.Edit(); gespeichert.Update();", false, false},
         {"sync/Synchronisieren.cpp", "gespeichert.UpdateExisting();", false, true},
     };
-    for (const Fall& f : faelle) {
-        const QString pfad = root.filePath(QLatin1String(f.datei));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(pfad).path()));
-        QFile datei(pfad);
-        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
-        datei.write(f.inhalt);
-    }
+    for (const Fall& f : faelle)
+        ASSERT_TRUE(Pflanze(root, f.datei, f.inhalt)) << f.datei;
     const QStringList anweisungen = AnweisungsVerstoesse(root.path());
-    const QStringList schreibungen = SchreibVerstoesse(root.path());
+    const QStringList ausfuehrungen = AusfuehrungsVerstoesse(root.path());
     for (const Fall& f : faelle) {
         const QString datei = QLatin1String(f.datei) + QStringLiteral(": ");
         const auto genannt = [&](const QStringList& verstoesse) {
@@ -993,25 +1299,26 @@ TEST(Boundary, TheRulesReadEveryFileBelowSrc)
                                [&](const QString& v) { return v.startsWith(datei); });
         };
         EXPECT_EQ(genannt(anweisungen), f.anweisung) << f.datei;
-        EXPECT_EQ(genannt(schreibungen), f.schreibt) << f.datei;
+        EXPECT_EQ(genannt(ausfuehrungen), f.fuehrtAus) << f.datei;
     }
 }
 
 // Rows of Projekte, Kategorien, Ersteller and Dokumente, and of the deletion
 // log, are written by the typed write functions of src/db alone, the settings
-// by their own code there. Outside src/db and the framework's connection, no
-// file adds a row, saves an edited row or runs a statement that is not a
-// select, whatever its table, but the two that write rows by table name.
-TEST(Boundary, RowsAreWrittenInTheDatabaseLayer)
+// by their own code there, and the reads are src/db's too. Outside src/db
+// and the framework's connection, no file runs a statement, reads included,
+// whatever its table, but the two that write rows by table name.
+TEST(Boundary, StatementsRunOnlyInTheDatabaseLayer)
 {
-    const QStringList offenders = SchreibVerstoesse(Src());
+    const QStringList offenders = AusfuehrungsVerstoesse(Src());
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
     // The two exceptions still write rows: a rule naming files that no longer
     // do would let the next one in unseen.
-    Reichweite datenbank = DatenbankReichweite(Src());
+    Sicht sicht(Src());
     for (const char* ausnahme : {"db_admin/TabellenKopie.cpp", "sync/SynchronisierenZeilen.cpp"}) {
         const QString inhalt = Lies(Src() + QLatin1Char('/') + QLatin1String(ausnahme));
         ASSERT_FALSE(inhalt.isEmpty()) << ausnahme;
-        EXPECT_FALSE(ZeilenSchreibungen(datenbank, QLatin1String(ausnahme), inhalt).isEmpty()) << ausnahme;
+        const QStringList namen = Ausfuehrungen(sicht, QLatin1String(ausnahme), inhalt);
+        EXPECT_TRUE(std::any_of(namen.begin(), namen.end(), Schreibt)) << ausnahme;
     }
 }

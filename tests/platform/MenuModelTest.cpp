@@ -1,5 +1,6 @@
 #include "platform/windows/MenuModel.h"
 #include "platform/application/Application.h"
+#include "platform/application/UserSeam.h"
 #include "support/ProgramScope.h"
 
 #include <QMainWindow>

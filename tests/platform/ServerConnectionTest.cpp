@@ -115,6 +115,7 @@ TEST_F(ServerConnection, AStatementNotMarkedToRunAgainFailsAndTheNextMarkedReadR
         ASSERT_TRUE(fehler.has_value());
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_FALSE(fehler->CommitOutcomeUnknown());
+        EXPECT_FALSE(fehler->ConnectFailed()) << "the server answered at once";
         EXPECT_EQ(conn_
                       ->SQLSelect(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and pid "
                                                  "= pg_backend_pid()"),
@@ -152,7 +153,7 @@ TEST_F(ServerConnection, ATransactionIsLostWithTheConnectionAndNothingOfItRunsOn
 }
 
 // The server cannot be reached: each statement tries once and fails as a
-// lost connection with the system's words; once it is back the same
+// connect that failed, with the system's words; once it is back the same
 // connection works again.
 TEST_F(ServerConnection, WhileTheServerCannotBeReachedStatementsFailAndOnceBackTheyRun)
 {
@@ -166,6 +167,7 @@ TEST_F(ServerConnection, WhileTheServerCannotBeReachedStatementsFailAndOnceBackT
             Fehler([&] { conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes); });
         ASSERT_TRUE(fehler.has_value());
         EXPECT_TRUE(fehler->ConnectionLost());
+        EXPECT_TRUE(fehler->ConnectFailed());
         EXPECT_FALSE(fw::Cause(*fehler).isEmpty());
     }
     const int verbindungen = proxy.Verbindungen();
@@ -201,13 +203,14 @@ TEST_F(ServerConnection, ACommitWhoseAnswerNeverCameIsMarkedAsUnknown)
 
 // A relay between (a tunnel, a pooler) that stops passing anything on
 // answers the keepalives itself: the ceiling on silence ends the wait, the
-// connection counts as lost (a commit's outcome as unknown), and the
-// question on a second connection (which the relay takes and never answers)
-// and making it anew add the connect time-out each. Once the relay passes on
-// again, the next read runs on a new session.
-TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeiling)
+// connection counts as lost (a commit's outcome as unknown), with the
+// silence as the cause. Only the question on a second connection (which the
+// relay takes and never answers) adds its connect time-out: the statement
+// that met the silence does not make the connection anew through the same
+// relay. Once the relay passes on again, the next read runs on a new session.
+TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingAndTheOneQuestion)
 {
-    const fw::ServerTimeouts kurz{.connectSeconds = 2, .silenceMilliseconds = 1500};
+    const fw::ServerTimeouts kurz{.connectSeconds = 3, .silenceMilliseconds = 1500};
     struct Fall {
         const char* name;
         std::function<void(fw::Connection&)> arbeit;
@@ -251,12 +254,14 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeiling)
         ASSERT_TRUE(fehler.has_value());
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_EQ(fehler->CommitOutcomeUnknown(), fall.commit);
+        EXPECT_FALSE(fehler->ConnectFailed());
+        EXPECT_EQ(fehler->Message().toStdString(),
+                  "The server sent no answer for 1.5 seconds: the connection counts as lost.");
         EXPECT_FALSE(conn.IsConnected());
-        // The ceiling, the connect time-out of the question, and for the read
-        // that of the new session it tried: not the minutes of a relay that
-        // never lets go.
+        // The ceiling and the connect time-out of the question, with some
+        // room: not a second connect time-out for a new session.
         EXPECT_GE(dauer, 1400);
-        EXPECT_LT(dauer, 20000);
+        EXPECT_LT(dauer, 1500 + 3000 + 1500);
         proxy.Stocke(false);
         EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(),
                   0);
@@ -346,12 +351,17 @@ TEST_F(ServerConnection, AWaitForALockEndsAfterTheLockTimeout)
     conn_->SQLExecute(QStringLiteral("update T set Wert = 2 where ID = 'r'"));
     QElapsedTimer uhr;
     uhr.start();
-    const auto fehler = Fehler([&] {
-        fw::Transaction t(*conn);
-        conn->SQLExecute(QStringLiteral("insert into T values ('n', 1)"));
-        conn->SQLExecute(QStringLiteral("update T set Wert = 3 where ID = 'r'"));
-        t.Commit();
-    });
+    std::optional<fw::DatabaseError> fehler;
+    {
+        // A wait without end is cancelled after 20 s, and the test fails.
+        Sitzungsbremse bremse(*conn, std::chrono::seconds(20));
+        fehler = Fehler([&] {
+            fw::Transaction t(*conn);
+            conn->SQLExecute(QStringLiteral("insert into T values ('n', 1)"));
+            conn->SQLExecute(QStringLiteral("update T set Wert = 3 where ID = 'r'"));
+            t.Commit();
+        });
+    }
     const qint64 dauer = uhr.elapsed();
     conn_->Commit();
     ASSERT_TRUE(fehler.has_value());
@@ -412,11 +422,11 @@ TEST_F(ServerConnection, AStatementOnADeadPathFailsWithinTheConnectionsTimeouts)
     EXPECT_LT(sekunden, 30);
 }
 
-// The time a read takes to fail with the program's own time-outs, making
-// the connection anew included, on a path that went dead and on a relay
-// that fell silent, while no new connection is answered either: run by hand
-// with --gtest_also_run_disabled_tests.
-TEST_F(ServerConnection, DISABLED_WithTheProgramsTimeoutsADeadOrSilentPathEndsWithTheReconnect)
+// The time a read takes to fail with the program's own time-outs, on a path
+// that went dead (making the connection anew included) and on a relay that
+// fell silent, while no new connection is answered either: run by hand with
+// --gtest_also_run_disabled_tests.
+TEST_F(ServerConnection, DISABLED_WithTheProgramsTimeoutsADeadOrSilentPathEndsTheRead)
 {
     for (const bool tot : {true, false}) {
         PgProxy proxy(PgMaintenanceParams());

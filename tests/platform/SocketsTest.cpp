@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -239,6 +240,32 @@ TEST_F(SocketsTest, AbortDropsWhatIsStillToBeWritten)
     EXPECT_TRUE(Warte([&] { return !PeerLiest(empfangen); }));
     EXPECT_LT(empfangen.size(), 8 * 1024 * 1024);
     EXPECT_EQ(socket_->write("x"), -1);
+}
+
+// With all of it handed to the system, an abort closes the usual way: the
+// peer reads every byte and then the end, not a reset, which would take the
+// unread bytes from it (the answer of a refused connection).
+TEST_F(SocketsTest, AbortWithNothingWaitingDeliversWhatWasHandedOver)
+{
+    const QByteArray antwort = Muster(1000);
+    EXPECT_EQ(socket_->write(antwort), antwort.size());
+    ASSERT_EQ(socket_->bytesToWrite(), 0);
+    socket_->abort();
+    EXPECT_EQ(beendet_, 1);
+    QByteArray empfangen;
+    int fehler = 0;
+    EXPECT_TRUE(Warte(
+        [&] {
+            char puffer[4096];
+            const ssize_t n = recv(peer_, puffer, sizeof puffer, 0);
+            if (n > 0)
+                empfangen.append(puffer, n);
+            fehler = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0;
+            return n == 0 || fehler != 0;
+        },
+        2000));
+    EXPECT_EQ(fehler, 0) << strerror(fehler);
+    EXPECT_TRUE(empfangen == antwort) << empfangen.size();
 }
 
 } // namespace

@@ -324,13 +324,13 @@ TEST_P(Einstellungen, TheColourShowsOnlyWithColouredLinesAndIsStoredAnyway)
 
 TEST_P(Einstellungen, TheDarkAppearanceEditsItsOwnColour)
 {
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     Programm().VorEin().SetListFarbe(QColor(1, 2, 3));
     Programm().Seam().colorAnswers << QColor(4, 5, 6);
     VoreinMenue& f = U().Oeffne();
     QTest::mouseClick(f.ListFarbe(), Qt::LeftButton);
     f.OK()->click();
-    fw::SetDarkModeOverride(-1);
+    fw::DesktopForTests::darkMode = -1;
     EXPECT_EQ(Programm().Seam().colorPresets, QList<QColor>{QColor(1, 2, 3)});
     EXPECT_EQ(Zeile(QStringLiteral("ListFarbeDark")), QStringLiteral("4,5,6"));
     EXPECT_EQ(Zeile(QStringLiteral("ListFarbe")), QStringLiteral("(none)"));
@@ -338,7 +338,7 @@ TEST_P(Einstellungen, TheDarkAppearanceEditsItsOwnColour)
 
 TEST_P(Einstellungen, WithoutANetworkAddressTheLabelSaysError)
 {
-    fw::SetLocalIPv4AddressOverride(QString());
+    fw::DesktopForTests::localIPv4Address = QString();
     EXPECT_EQ(U().Oeffne().IPAdresse()->text(), QStringLiteral("Error"));
 }
 

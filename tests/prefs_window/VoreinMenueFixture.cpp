@@ -10,7 +10,7 @@ namespace voreinmenuetest {
 
 Umgebung::Umgebung()
 {
-    fw::SetLocalIPv4AddressOverride(QStringLiteral("192.0.2.7"));
+    fw::DesktopForTests::localIPv4Address = QStringLiteral("192.0.2.7");
     VoreinMenue::SetzeServerNeustart([this](bool an) { server << an; });
     hauptliste_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Hauptliste, [this] { ++hauptlisteAktualisiert; });
     GlobaleDaten::PrefOrdner = ordner_.path();
@@ -20,7 +20,7 @@ Umgebung::~Umgebung()
 {
     Aufraeumen();
     VoreinMenue::SetzeServerNeustart({});
-    fw::SetLocalIPv4AddressOverride(std::nullopt);
+    fw::DesktopForTests::localIPv4Address = std::nullopt;
     GlobaleDaten::PrefOrdner.clear();
 }
 

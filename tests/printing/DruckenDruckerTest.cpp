@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         Drucken::SetzeAbbruchTest(vorher_);
-        fw::SetShiftKeyOverride(-1);
+        fw::DesktopForTests::shiftKey = -1;
     }
 
     testsupport::ScriptedSeam& Seam() { return programm_.Seam(); }
@@ -85,7 +85,7 @@ TEST_F(DruckerTest, ThePageSetupIsAskedForOnceAndThenReused)
 
     // Shift held: the page setup is shown again, and stored again.
     Seam().shown.clear();
-    fw::SetShiftKeyOverride(1);
+    fw::DesktopForTests::shiftKey = 1;
     Seam().printAnswers << true << true;
     Drucke(3);
     EXPECT_EQ(Seam().shown, QStringList({"pagesetup", "print"}));

@@ -59,14 +59,18 @@ bool OeffnenTest::Oeffne()
     return false;
 }
 
+std::function<void(std::string& aus)> OeffnenTest::OeffneUndMelde()
+{
+    return [this](std::string& aus) {
+        aus += Oeffne() ? "quit\n" : "opened\n";
+        for (const QString& meldung : seam_.messages)
+            aus += meldung.toStdString() + "\n";
+    };
+}
+
 std::string OeffnenTest::OeffneAnderswo(const std::function<void()>& vorbereiten)
 {
-    testsupport::Installation kind([&](std::string&) { vorbereiten(); },
-                                   [this](std::string& aus) {
-                                       aus += Oeffne() ? "quit\n" : "opened\n";
-                                       for (const QString& meldung : seam_.messages)
-                                           aus += meldung.toStdString() + "\n";
-                                   });
+    testsupport::Installation kind([&](std::string&) { vorbereiten(); }, OeffneUndMelde());
     // A preparation that failed ends the child before it is ready.
     if (kind.Bereit())
         kind.Los();

@@ -34,9 +34,13 @@ protected:
                       qint64 port = 0, const QString& user = QString(), const QString& password = QString());
     // The start-up constructor; true when the start-up was ended by a quit.
     bool Oeffne();
+    // The start-up as the work of an installation in a process of its own
+    // (testsupport::Installation): "quit" or "opened", then each message
+    // shown, one a line.
+    std::function<void(std::string& aus)> OeffneUndMelde();
     // The same in a process of its own, made ready there first (another
-    // user, a system that refuses calls): "quit" or "opened", then each
-    // message shown, one a line; "error: " and why when the child failed.
+    // user, a system that refuses calls), run to its end; "error: " and why
+    // when the child failed.
     std::string OeffneAnderswo(const std::function<void()>& vorbereiten);
 
     // Puts the program back to its start between the cases of one test.

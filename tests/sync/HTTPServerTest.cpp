@@ -10,6 +10,7 @@
 #include "platform/application/Application.h"
 #include "platform/database/Transaction.h"
 #include "platform/network/Sockets.h"
+#include "support/TimeZoneScope.h"
 #include "sync/HTTPConnection.h"
 #include "sync/HTTPServer.h"
 #include "sync/HTTPServerForTests.h"
@@ -362,6 +363,48 @@ TEST_P(HTTPServerTest, ARequestThatDiffersInLetterCaseOnlyIsApplied)
         const QByteArray zeile = "E1<Spalte>" + QByteArray(name) + "<Spalte>2025-03-01 10:00:00 +0000";
         EXPECT_EQ(CurlPost(Umschlag("SetErsteller", zeile)).ausgabe, Antwort("<ZVX><SetErstellerOK></ZVX>"));
         EXPECT_EQ(Row("Ersteller", QStringLiteral("E1")).Text(QStringLiteral("Name")), QLatin1String(name));
+    }
+}
+
+// Change dates and the phone's baseline hold whole seconds: a change saved
+// in the baseline's second goes out, and after a baseline that the local
+// clocks skip, every change from the last second before their gap on. A
+// server database keeps days: every change of the baseline's day goes.
+TEST_P(HTTPServerTest, AChangeFromTheBaselinesSecondOnIsSent)
+{
+    testsupport::TimeZoneScope berlin("Europe/Berlin");
+    Starte();
+    struct Fall {
+        const char* abgleich;
+        QDateTime geaendert;
+        bool gesendet;
+    };
+    const Fall faelle[] = {
+        {"2025-03-15 10:20:00 +0000", QDateTime(QDate(2025, 3, 15), QTime(10, 20, 0, 900)), true},
+        {"2025-03-15 10:20:00 +0000", At(2025, 3, 15, 10, 19, 59), false},
+        // The clocks skip from 02:00 to 03:00.
+        {"2025-03-30 02:30:00 +0000", At(2025, 3, 30, 3, 0, 0), true},
+        {"2025-03-30 02:30:00 +0000", At(2025, 3, 30, 1, 59, 59), true},
+        {"2025-03-30 02:30:00 +0000", At(2025, 3, 30, 1, 59, 58), false},
+    };
+    // The phone, from another host of the network.
+    auto post = [this](const QByteArray& befehl, const QByteArray& parameter = {}) {
+        return CurlPost(Umschlag(befehl, parameter), {QStringLiteral("--interface"), QStringLiteral("127.0.0.2")})
+            .ausgabe;
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.abgleich + (QLatin1Char(' ') + f.geaendert.toString(Qt::ISODateWithMs)).toStdString());
+        LeereTabellen();
+        Eintrag e;
+        e.id = QStringLiteral("P1");
+        e.geaendert = f.geaendert;
+        Projekt(e);
+        ASSERT_EQ(post("TesteVerbindung"), Antwort("<ZVX><VerbindungOK></ZVX>"));
+        ASSERT_EQ(post("GlobalReset", "0"), Antwort("<ZVX><GlobalResetOK></ZVX>"));
+        ASSERT_EQ(post("AbgleichZeit", f.abgleich), Antwort("<ZVX><AbgleichZeitOK></ZVX>"));
+        const QByteArray antwort = post("GetProjekte");
+        ASSERT_TRUE(antwort.endsWith("</ZVX>"));
+        EXPECT_EQ(antwort.contains("<ZVX>P1<Spalte>"), f.gesendet || IsServer());
     }
 }
 

@@ -22,11 +22,12 @@ QString Zeilen(std::initializer_list<const char*> zeilen)
     return liste.join(QStringLiteral("<Zeile>"));
 }
 
-TEST_P(Rows, ChangedAfterTheBaselineIsSent)
+TEST_P(Rows, ChangedFromTheBaselinesSecondOnIsSent)
 {
-    // Baseline 10 March 14:00. A server database keeps days: there every
-    // change of the baseline's day is sent, or a change made later that day
-    // would be lost.
+    // Baseline 10 March 14:00. Change dates hold whole seconds: a change in
+    // the baseline's second may have been saved after it. A server database
+    // keeps days: there every change of the baseline's day is sent, or a
+    // change made later that day would be lost.
     struct Fall {
         const char* id;
         QDateTime geaendert;
@@ -34,7 +35,7 @@ TEST_P(Rows, ChangedAfterTheBaselineIsSent)
         bool server;
     };
     const Fall faelle[] = {
-        {"at", At(2025, 3, 10, 14), false, true},
+        {"at", At(2025, 3, 10, 14), true, true},
         {"second-after", At(2025, 3, 10, 14, 0, 1), true, true},
         {"earlier-that-day", At(2025, 3, 10, 8), false, true},
         {"day-after", At(2025, 3, 11, 0), true, true},
@@ -70,17 +71,22 @@ TEST_P(Rows, WithoutABaselineEveryDatedChangeIsSent)
 
 TEST_P(Rows, AChangeEqualToTheRunStampIsNotSent)
 {
-    // Midnight, so that the server's days hold the stamp exactly.
+    // Midnight, so that the server's days hold the stamp exactly; also with
+    // the baseline in the stamp's second.
     Programm().SetzeJetzt(At(2025, 3, 15, 0));
     ASSERT_EQ(Befehl("TesteVerbindung"), "<ZVX><VerbindungOK></ZVX>");
     ASSERT_EQ(EingearbeitetDatum, At(2025, 3, 15, 0));
-    Befehl("AbgleichZeit", "2025-01-01 00:00:00 +0000");
     Kategorie("k1", "10000", "00000", 1, "stamped", At(2025, 3, 15, 0));
     Kategorie("k2", "20000", "00000", 1, "later", At(2025, 3, 16, 0));
-    EXPECT_EQ(GetKategorien(false),
-              "k2<Spalte>20000<Spalte>00000<Spalte>1<Spalte>later<Spalte>2025-03-16 00:00:00 +0000");
-    Befehl("GlobalReset", "1");
-    EXPECT_EQ(GetKategorien(false).count(QStringLiteral("<Zeile>")), 1);
+    for (const char* abgleich : {"2025-01-01 00:00:00 +0000", "2025-03-15 00:00:00 +0000"}) {
+        SCOPED_TRACE(abgleich);
+        Befehl("GlobalReset", "0");
+        Befehl("AbgleichZeit", abgleich);
+        EXPECT_EQ(GetKategorien(false),
+                  "k2<Spalte>20000<Spalte>00000<Spalte>1<Spalte>later<Spalte>2025-03-16 00:00:00 +0000");
+        Befehl("GlobalReset", "1");
+        EXPECT_EQ(GetKategorien(false).count(QStringLiteral("<Zeile>")), 1);
+    }
 }
 
 TEST_P(Rows, GlobalResetSendsEveryRowInTheOrderOfItsQuery)

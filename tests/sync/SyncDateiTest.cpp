@@ -18,8 +18,10 @@
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/Fortschritt.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -92,6 +94,16 @@ protected:
         e.kategorien = {QStringLiteral("10000"), QString(), QString(), QString(), QString()};
         Projekt(e);
         Geloescht(QStringLiteral("G1"), At(2023, 12, 30), QStringLiteral("P0"), QStringLiteral("Projekte"));
+    }
+
+    // An entry's row as a writer puts it that escapes nothing.
+    static QByteArray EintragZeile(const QByteArray& id, const QByteArray& titel)
+    {
+        const QByteArray datum = "<Spalte>2024-01-01 00:00:00 +0000";
+        return id + "<Spalte>1<Spalte>E1" + datum.repeated(5) +
+               "<Spalte>10000<Spalte>-undefined-<Spalte>-undefined-<Spalte>-undefined-<Spalte>-undefined-<Spalte>"
+               "text<Spalte>" +
+               titel + datum;
     }
 
     QString ordner_;
@@ -357,7 +369,9 @@ TEST_P(SyncDatei, OnlyTheMarkerBeforeTheTablesAsksToOverwrite)
 // A file written without the dialect's escaping (by an older export, or by a
 // writer that follows the dialect to the letter) whose value holds a table's
 // tag does not read as its tables one after the other: it is refused before
-// anything is emptied or applied, and the message names it.
+// anything is emptied or applied, and the message names it and the tag in a
+// value, also where a table's closing tag stands before its opening tag. A
+// file that ends inside a table says so.
 TEST_P(SyncDatei, AFileWhoseValueCutsOrBeginsATableIsRefusedWhole)
 {
     for (int i = 0; i < 50; ++i) {
@@ -367,41 +381,58 @@ TEST_P(SyncDatei, AFileWhoseValueCutsOrBeginsATableIsRefusedWhole)
     }
     const QStringList vorher = Inhalt();
     const QByteArray datum = "<Spalte>2024-01-01 00:00:00 +0000";
-    auto eintrag = [&](const QByteArray& id, const QByteArray& titel) {
-        return id + "<Spalte>1<Spalte>E1" + datum.repeated(5) +
-               "<Spalte>10000<Spalte>-undefined-<Spalte>-undefined-<Spalte>-undefined-<Spalte>-undefined-<Spalte>"
-               "text<Spalte>" +
-               titel + datum;
-    };
+    const auto eintrag = EintragZeile;
     const QByteArray ersteller = "<ErstellerTabelle>E1<Spalte>Anna" + datum + "</ErstellerTabelle>";
     const QByteArray kategorien = "<KategorienTabelle></KategorienTabelle>";
     const QByteArray projekte = "<ProjekteTabelle>" + eintrag("N1", "x</ProjekteTabelle>y") + "<Zeile>" +
                                 eintrag("N2", "plain") + "</ProjekteTabelle>";
-    const std::pair<const char*, QByteArray> faelle[] = {
-        {"a closing tag in the first title, complete", "<GlobalReset>" + ersteller + kategorien + projekte},
-        {"the same, changed", ersteller + kategorien + projekte + "<GeloeschtTabelle></GeloeschtTabelle>"},
+    const char* inWert = "its tables do not follow one another: a value in it holds a table's tag, or other text "
+                         "stands between them.";
+    const char* abgebrochen = "it ends in the middle of a table.";
+    struct Fall {
+        const char* fall;
+        QByteArray inhalt;
+        const char* grund;
+    };
+    const Fall faelle[] = {
+        {"a closing tag in the first title, complete", "<GlobalReset>" + ersteller + kategorien + projekte, inWert},
+        {"the same, changed", ersteller + kategorien + projekte + "<GeloeschtTabelle></GeloeschtTabelle>", inWert},
         {"a closing tag in the first title, in capitals",
          "<GlobalReset>" + ersteller + kategorien +
-             QByteArray(projekte).replace("x</ProjekteTabelle>y", "x</PROJEKTETABELLE>y")},
+             QByteArray(projekte).replace("x</ProjekteTabelle>y", "x</PROJEKTETABELLE>y"),
+         inWert},
         {"the entries' opening tag in a creator's name",
          "<GlobalReset><ErstellerTabelle>E1<Spalte>x<ProjekteTabelle>y" + datum + "</ErstellerTabelle>" + kategorien +
-             "<ProjekteTabelle>" + eintrag("N2", "plain") + "</ProjekteTabelle>"},
+             "<ProjekteTabelle>" + eintrag("N2", "plain") + "</ProjekteTabelle>",
+         inWert},
         {"a closing and an opening tag in a creator's name",
          "<GlobalReset><ErstellerTabelle>E1<Spalte>x</ErstellerTabelle><KategorienTabelle>y" + datum +
-             "</ErstellerTabelle>" + kategorien + "<ProjekteTabelle></ProjekteTabelle>"},
-        {"text between two tables", ersteller + "Zeile" + kategorien},
+             "</ErstellerTabelle>" + kategorien + "<ProjekteTabelle></ProjekteTabelle>",
+         inWert},
+        // The first closing tag of a table stands before its opening tag.
+        {"a later table's closing tag in a creator's name",
+         "<GlobalReset><ErstellerTabelle>E1<Spalte>x</KategorienTabelle>y" + datum + "</ErstellerTabelle>" +
+             kategorien + "<ProjekteTabelle></ProjekteTabelle>",
+         inWert},
+        {"the deletions' opening tag in an entry, complete",
+         "<GlobalReset>" + ersteller + kategorien + "<ProjekteTabelle>" + eintrag("N1", "x<GeloeschtTabelle>y") +
+             "</ProjekteTabelle>",
+         inWert},
+        {"text between two tables", ersteller + "Zeile" + kategorien, inWert},
+        {"cut in its last table", "<GlobalReset>" + ersteller + kategorien + "<ProjekteTabelle>" + eintrag("N1", "x"),
+         abgebrochen},
     };
-    for (const auto& [fall, inhalt] : faelle) {
+    for (const auto& [fall, inhalt, grund] : faelle) {
         SCOPED_TRACE(fall);
         Programm().Seam().messages.clear();
         Schreibe(QStringLiteral("old.zvx"), inhalt);
         Importiere(QStringLiteral("old.zvx"), std::nullopt);
         EXPECT_TRUE(Programm().Seam().cautions.isEmpty());
-        EXPECT_EQ(Programm().Seam().messages,
-                  QStringList{QStringLiteral("The file \"%1\" could not be imported: its tables do not follow one "
-                                             "another: a value in it holds a table's tag, or other text stands "
-                                             "between them.\n\nThe database was not changed.")
-                                  .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("old.zvx"))))});
+        EXPECT_EQ(
+            Programm().Seam().messages,
+            QStringList{QStringLiteral("The file \"%1\" could not be imported: %2\n\nThe database was not "
+                                       "changed.")
+                            .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("old.zvx"))), QLatin1String(grund))});
         EXPECT_EQ(Count("Projekte"), 50);
         EXPECT_EQ(Inhalt(), vorher);
         EXPECT_EQ(neuAufgebaut_, 0);
@@ -412,6 +443,109 @@ TEST_P(SyncDatei, AFileWhoseValueCutsOrBeginsATableIsRefusedWhole)
     Importiere(QStringLiteral("spaced.zvx"), std::nullopt);
     EXPECT_TRUE(Programm().Seam().messages.isEmpty());
     EXPECT_EQ(Count("Ersteller"), 1);
+}
+
+// A writer that escapes nothing (as the phone writes) cuts a row where a
+// value holds a separator of rows or columns: a complete or a changed file
+// with such a row, or with a row of too few columns, is refused before
+// anything is asked, emptied or written; the message names the file.
+TEST_P(SyncDatei, AFileWithARowNotOfItsTablesColumnsIsRefusedWhole)
+{
+    Fuelle();
+    const QStringList vorher = Inhalt();
+    // A database file is left as it was, byte for byte.
+    auto dateien = [this] {
+        QStringList inhalt;
+        if (!IsServer())
+            for (const QFileInfo& datei : QDir(ordner_).entryInfoList({QStringLiteral("Projects.rsd*")}, QDir::Files)) {
+                QFile f(datei.filePath());
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                inhalt << datei.fileName() + QLatin1Char(':') +
+                              QString::fromLatin1(
+                                  QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+            }
+        return inhalt;
+    };
+    const QStringList vorherDateien = dateien();
+    ASSERT_TRUE(IsServer() || !vorherDateien.isEmpty());
+    const QByteArray datum = "<Spalte>2024-01-01 00:00:00 +0000";
+    const QByteArray ersteller = "<ErstellerTabelle>E1<Spalte>Anna" + datum + "</ErstellerTabelle>";
+    const QByteArray kategorien =
+        "<KategorienTabelle>K1<Spalte>10000<Spalte>00000<Spalte>1<Spalte>Main" + datum + "</KategorienTabelle>";
+    QByteArray projekte = "<ProjekteTabelle>";
+    for (int i = 0; i < 50; ++i)
+        projekte += (i > 0 ? "<Zeile>" : "") + EintragZeile("N" + QByteArray::number(i), i == 20 ? "a<Spalte>b" : "t");
+    projekte += "</ProjekteTabelle>";
+    const QByteArray geloescht = "<GeloeschtTabelle>2024-01-02 00:00:00 +0000<Spalte>P1<Spalte>Projekte"
+                                 "</GeloeschtTabelle>";
+    const std::pair<const char*, QByteArray> faelle[] = {
+        {"a column's separator in a title, complete", "<GlobalReset>" + ersteller + kategorien + projekte},
+        {"the same, changed", ersteller + kategorien + projekte + geloescht},
+        {"a row's separator in a creator's name, changed",
+         QByteArray(ersteller).replace("Anna", "An<zeile>na") + geloescht},
+        {"a column's separator in a deletion's ID",
+         ersteller + QByteArray(geloescht).replace("<Spalte>P1", "<Spalte>P<SPALTE>1")},
+        {"a category of five columns, complete", "<GlobalReset>" + QByteArray(kategorien).replace("<Spalte>00000", "")},
+    };
+    for (const auto& [fall, inhalt] : faelle) {
+        SCOPED_TRACE(fall);
+        Programm().Seam().messages.clear();
+        Schreibe(QStringLiteral("raw.zvx"), inhalt);
+        Importiere(QStringLiteral("raw.zvx"), std::nullopt);
+        EXPECT_TRUE(Programm().Seam().cautions.isEmpty());
+        EXPECT_EQ(Programm().Seam().messages,
+                  QStringList{QStringLiteral("The file \"%1\" could not be imported: one of its rows does not have "
+                                             "its table's columns: a value in it may hold a separator of rows or "
+                                             "columns.\n\nThe database was not changed.")
+                                  .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("raw.zvx"))))});
+        EXPECT_EQ(Inhalt(), vorher);
+        EXPECT_EQ(dateien(), vorherDateien);
+        EXPECT_EQ(neuAufgebaut_, 0);
+    }
+    // Without the cut row the same file is read whole; an empty piece left
+    // by a trailing row separator holds nothing and is no cut row.
+    Schreibe(QStringLiteral("whole.zvx"), ersteller + kategorien +
+                                              QByteArray(projekte)
+                                                  .replace("a<Spalte>b", "a b")
+                                                  .replace("</ProjekteTabelle>", "<Zeile></ProjekteTabelle>"));
+    Programm().Seam().messages.clear();
+    Importiere(QStringLiteral("whole.zvx"), std::nullopt);
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty());
+    EXPECT_EQ(Count("Projekte"), 52);
+}
+
+// Change dates and the time of the last export hold whole seconds: a change
+// saved in the second an export began, after the export read its rows, goes
+// with the next changed export.
+TEST_P(SyncDatei, AChangeInTheSecondOfTheLastExportGoesOut)
+{
+    Eintrag e;
+    for (const char* id : {"P1", "P2"}) {
+        e.id = QLatin1String(id);
+        e.geaendert = At(2025, 3, 1);
+        Projekt(e);
+    }
+    auto uhr = [this](int minute, int ms) {
+        Programm().SetzeJetzt(QDateTime(QDate(2025, 3, 15), QTime(10, minute, 0, ms)));
+    };
+    auto gesendet = [](const QByteArray& datei) {
+        QStringList ids;
+        for (const QStringList& zeile :
+             WieEmpfangen(Abschnitt(QString::fromUtf8(datei), QStringLiteral("ProjekteTabelle"))))
+            ids << zeile.first();
+        ids.sort();
+        return ids;
+    };
+    uhr(0, 300);
+    EXPECT_EQ(gesendet(Exportiere(false)), QStringList({"P1", "P2"}));
+    uhr(0, 800);
+    Db().SQLExecute(QStringLiteral("update Projekte set Titel = ?, Geaendert = ? where ID = ?"),
+                    {QStringLiteral("changed"), Hilfsroutinen::GetDatumHeute(), QStringLiteral("P2")});
+    uhr(5, 0);
+    EXPECT_EQ(gesendet(Exportiere(false)), QStringList{"P2"});
+    // The next one begins after that second; a server database keeps days.
+    uhr(10, 0);
+    EXPECT_EQ(gesendet(Exportiere(false)), IsServer() ? QStringList{"P2"} : QStringList());
 }
 
 // An export in the first pass of the hour the clocks repeat, changes in the
@@ -730,7 +864,7 @@ TEST_P(SyncDatei, AnImportWhoseConnectionBrokeSaysWhatTheDatabaseHolds)
             EXPECT_TRUE(meldung.contains(QLatin1String("in place of all it held before"))) << meldung.toStdString();
             EXPECT_EQ(neuAufgebaut_, 1);
         } else {
-            EXPECT_TRUE(meldung.contains(QLatin1String("It is not possible to connect to the server")))
+            EXPECT_TRUE(meldung.contains(QLatin1String("The connection to the server broke off")))
                 << meldung.toStdString();
             EXPECT_EQ(neuAufgebaut_, 0);
         }

@@ -9,7 +9,6 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/SpellChecking.h"
 #include "platform/windows/Desktop.h"
-#include "platform/windows/Keys.h"
 #include "platform/windows/Pictures.h"
 #include "support/ProgramScope.h"
 #include "support/ScriptedSeam.h"
@@ -196,12 +195,12 @@ protected:
     {
         ZeitUtils::SetDatumFormatQuelle([] { return 0; });
         programm_.SetzeJetzt(QDateTime(QDate(2023, 3, 25), QTime(23, 30)));
-        fw::SetMenuShortcutKeyOverride(1);
+        fw::DesktopForTests::menuShortcutKey = 1;
     }
     void TearDown() override
     {
         ZeitUtils::SetDatumFormatQuelle({});
-        fw::SetMenuShortcutKeyOverride(-1);
+        fw::DesktopForTests::menuShortcutKey = -1;
     }
     testsupport::ProgramScope programm_;
     const QString up = QString(QChar(30));
@@ -283,7 +282,7 @@ TEST_F(AendereDatumTest, OtherKeysAndNoModifierChangeNothing)
     QLineEdit field("26.03.2023");
     for (const QString& key : {QString("a"), QString(QChar(28)), QString(QChar(29)), QString()})
         EXPECT_FALSE(AendereDatum(key, &field));
-    fw::SetMenuShortcutKeyOverride(0);
+    fw::DesktopForTests::menuShortcutKey = 0;
     EXPECT_FALSE(AendereDatum(up, &field));
     EXPECT_EQ(field.text(), QString("26.03.2023"));
 }
@@ -314,14 +313,14 @@ TEST(SchreibeListenHintergrund, PaintsEvenRowsAndRestoresTheBrush)
 TEST(SchreibeListenHintergrund, DefaultColourFollowsTheAppearance)
 {
     for (int dark : {0, 1}) {
-        fw::SetDarkModeOverride(dark);
+        fw::DesktopForTests::darkMode = dark;
         QImage image(4, 4, QImage::Format_RGB32);
         QPainter g(&image);
         SchreibeListenHintergrund(g, QSize(4, 4), 0);
         g.end();
         EXPECT_EQ(image.pixelColor(1, 1), dark ? QColor(52, 52, 52) : QColor(237, 243, 254));
     }
-    fw::SetDarkModeOverride(-1);
+    fw::DesktopForTests::darkMode = -1;
 }
 
 // ---- dark-mode looks
@@ -348,7 +347,7 @@ protected:
     void TearDown() override
     {
         fw::SetResourcesFolder(QString());
-        fw::SetDarkModeOverride(-1);
+        fw::DesktopForTests::darkMode = -1;
     }
     static qint64 Key(const QString& name) { return fw::ResourcePicture(name).cacheKey(); }
     QTemporaryDir folder_;
@@ -356,7 +355,7 @@ protected:
 
 TEST_F(DarkLook, LightAppearanceChangesNothing)
 {
-    fw::SetDarkModeOverride(0);
+    fw::DesktopForTests::darkMode = 0;
     testsupport::SeamScope seam;
     fw::BevelButton button;
     button.resize(24, 20); // no picture for this size, yet no message either
@@ -375,7 +374,7 @@ TEST_F(DarkLook, LightAppearanceChangesNothing)
 
 TEST_F(DarkLook, ToggleAndCommandButtonsGetTheirBackgrounds)
 {
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     fw::BevelButton toggle, command;
     toggle.resize(22, 22);
     command.resize(80, 20);
@@ -421,7 +420,7 @@ TEST_F(DarkLook, ToggleAndCommandButtonsGetTheirBackgrounds)
 
 TEST_F(DarkLook, UnknownSizeReportsItOnEveryCallAndKeepsTheIcon)
 {
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     testsupport::SeamScope seam;
     fw::BevelButton button;
     button.resize(24, 20);
@@ -438,7 +437,7 @@ TEST_F(DarkLook, UnknownSizeReportsItOnEveryCallAndKeepsTheIcon)
 
 TEST_F(DarkLook, TextAreaAndIcon)
 {
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     QTextEdit area;
     area.setPlainText("abcdef");
     QTextCursor cursor = area.textCursor();

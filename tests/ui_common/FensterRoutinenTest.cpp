@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        fw::SetDarkModeOverride(-1);
+        fw::DesktopForTests::darkMode = -1;
         SettingsFixture::TearDown();
     }
     static QRect Bildschirm() { return QGuiApplication::screens().first()->availableGeometry(); }
@@ -253,18 +253,18 @@ TEST_P(FensterRoutinenTest, InvalidFieldTurnsRedAndValidWhiteWithReadableText)
     const std::pair weiss{GlobaleDaten::Weiss, GlobaleDaten::Schwarz};
     const std::pair hellRot{GlobaleDaten::HellRot, GlobaleDaten::Schwarz};
     const std::pair dunkelRot{GlobaleDaten::DunkelRot, GlobaleDaten::Weiss};
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     FensterRoutinen::SetzeTextFehler(&feld, true);
     EXPECT_EQ(farben(), weiss);
     FensterRoutinen::SetzeTextFehler(&feld, false);
     EXPECT_EQ(farben(), dunkelRot);
     FensterRoutinen::SetzeTextFehler(&feld, true);
     EXPECT_EQ(farben(), weiss);
-    fw::SetDarkModeOverride(0);
+    fw::DesktopForTests::darkMode = 0;
     FensterRoutinen::SetzeTextFehler(&feld, false);
     EXPECT_EQ(farben(), hellRot);
     // Light red stays, also when dark mode comes on meanwhile.
-    fw::SetDarkModeOverride(1);
+    fw::DesktopForTests::darkMode = 1;
     FensterRoutinen::SetzeTextFehler(&feld, false);
     EXPECT_EQ(farben(), hellRot);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/application/UserSeam.h"
 #include "platform/database/DatabaseError.h"
+#include "platform/windows/MenuModel.h"
 #include "platform/windows/Window.h"
 
 #include <QDebug>
@@ -30,6 +31,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     PrepareProcess();
     setQuitOnLastWindowClosed(false);
+    SetQuitItemAction([] { Quit(false); });
 }
 
 void Application::PrepareProcess()

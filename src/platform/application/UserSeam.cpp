@@ -1,7 +1,6 @@
 #include "platform/application/UserSeam.h"
 
 #include "platform/application/Application.h"
-
 #include "platform/windows/MenuModel.h"
 
 #include <QApplication>
@@ -88,6 +87,20 @@ UserSeam& Seam()
 std::unique_ptr<UserSeam> SetSeam(std::unique_ptr<UserSeam> seam)
 {
     return std::exchange(g_seam, std::move(seam));
+}
+
+MenuItem* PopupContextMenu(const MenuItem& root)
+{
+    UpdateMenuEnabling();
+    MenuItem* chosen = Seam().PopupMenu(root);
+    if (!chosen)
+        return nullptr;
+    // Keep the choice alive while its command runs; the command may change
+    // the menus.
+    std::shared_ptr<MenuItem> keep = chosen->shared_from_this();
+    if (!chosen->Name().isEmpty() && FindMenuItem(chosen->Name()) == chosen)
+        DispatchMenuItem(*chosen);
+    return chosen;
 }
 
 QString ShellQuote(const QString& value)

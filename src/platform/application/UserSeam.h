@@ -116,6 +116,11 @@ UserSeam& Seam();
 // it replaces, so that a scope can put it back.
 std::unique_ptr<UserSeam> SetSeam(std::unique_ptr<UserSeam> seam);
 
+// Pops up a context menu through the seam after a menu update and returns
+// the chosen entry, none when the menu was dismissed. A chosen menu bar item
+// is carried out as a choice from the menu bar.
+MenuItem* PopupContextMenu(const MenuItem& root);
+
 // Puts a value into single quotes for /bin/sh.
 QString ShellQuote(const QString& value);
 // Fills a user's command template in one pass: "^c" becomes the value given

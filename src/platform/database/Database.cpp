@@ -382,7 +382,7 @@ void Connection::MakeAnew(const QString& sql)
     if (Reconnect())
         return;
     DatabaseError fehler(GetEngine(), ErrorCode(), ErrorMessage(), sql);
-    fehler.MarkConnectionLost(false);
+    fehler.MarkConnectFailed();
     throw fehler;
 }
 
@@ -416,7 +416,7 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params, Ru
             ClearError();
             return r;
         } catch (const DatabaseError& e) {
-            if (nochmal && Lost()) {
+            if (nochmal && Lost() && !FellSilent()) {
                 nochmal = false;
                 MakeAnew(sql);
                 continue;

@@ -180,9 +180,12 @@ enum class RunAgain { No, Yes };
 // leaves its code and message as the connection's last error.
 //
 // A server connection that broke (the server restarted, the network went
-// away, the server fell silent) is made anew once by the next statement that
-// may run again (RunAgain::Yes) while no transaction is open, and that
-// statement runs on it; its failure is the lost connection then. Any other
+// away) is made anew once by the statement that finds it broken, or the next
+// one, when that statement may run again (RunAgain::Yes) and no transaction
+// is open; the statement runs on it, and its failure is the lost connection
+// then. A server that fell silent is not tried again in the same call: the
+// statement that met the silence fails with it, and the next statement makes
+// the connection anew. Any other
 // statement fails on a broken connection, marked ConnectionLost: it may have
 // run before the connection broke, or count on the session that went with
 // it. A transaction is lost with the connection: its statements fail, and no
@@ -273,6 +276,11 @@ public:
 protected:
     // Whether the engine's connection has been found broken.
     virtual bool Lost() const { return false; }
+    // Whether it broke because the server sent nothing for the ceiling on
+    // silence. Whatever fell silent (the server, or a relay on the way) most
+    // likely swallows a new connection too: the statement that met the
+    // silence fails at once, and only the next one makes the connection anew.
+    virtual bool FellSilent() const { return false; }
     // Makes the broken connection anew, with the settings of the session;
     // false, with the error kept, when the server cannot be reached.
     virtual bool Reconnect() { return false; }
@@ -435,10 +443,11 @@ struct ServerParams {
 // answers the keepalives itself is caught by the ceiling on silence. A
 // statement itself has no time limit: once the server is silent for the
 // ceiling, a second connection asks it whether the statement still runs, and
-// the wait goes on while it does. That question, and making the connection
-// anew, add up to the connect time-out each. A value of 0 leaves the system's or the server's default
-// (for keepalives and the user time-out hours on Linux; no limit for locks,
-// idle transactions and silence).
+// the wait goes on while it does. That question adds up to the connect
+// time-out; the connection is made anew by the next statement, not by the
+// one that met the silence. A value of 0 leaves the system's or the server's
+// default (for keepalives and the user time-out hours on Linux; no limit for
+// locks, idle transactions and silence).
 struct ServerTimeouts {
     int connectSeconds = 10;
     int keepalivesIdleSeconds = 10;
@@ -459,6 +468,10 @@ struct ServerTimeouts {
     // statement (a long REINDEX, VACUUM or COMMIT): then it waits another
     // such period.
     int silenceMilliseconds = 60000;
+    // The longest an opening waits while another installation upgrades the
+    // same database (the rebuild of an old schema): long enough for the
+    // rebuild of a large one.
+    int upgradeWaitMilliseconds = 600000;
 };
 
 // The server connection's test seams, all in one place: the tests set them,
@@ -495,6 +508,7 @@ public:
 
 protected:
     bool Lost() const override;
+    bool FellSilent() const override { return stumm_; }
     bool Reconnect() override;
     QString ShortTransactionSettings() const override;
     Result Run(const QString& sql, const Params& params) override;

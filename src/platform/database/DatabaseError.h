@@ -91,6 +91,10 @@ public:
     // the work or not. Whoever needs to know has to look.
     bool CommitOutcomeUnknown() const { return lost_ == Lost::DuringCommit; }
     void MarkConnectionLost(bool duringCommit) { lost_ = duringCommit ? Lost::DuringCommit : Lost::Connection; }
+    // It was broken, and making it anew failed: the server cannot be reached
+    // now. Only then is the user told that connecting failed.
+    bool ConnectFailed() const { return lost_ == Lost::Connecting; }
+    void MarkConnectFailed() { lost_ = Lost::Connecting; }
 
     // The server rolled the whole transaction back because it met another
     // one: the loser of a deadlock, or a serialization failure. Nothing of it
@@ -101,7 +105,7 @@ public:
     bool LockWaitRanOut() const { return State(PostgreSQLLockNotAvailableState); }
 
 private:
-    enum class Lost { No, Connection, DuringCommit };
+    enum class Lost { No, Connection, DuringCommit, Connecting };
     bool SQLiteCode(int code) const { return engine_ == Engine::SQLite && code_ == code; }
     bool State(QLatin1String state) const { return engine_ == Engine::PostgreSQL && sqlState_ == state; }
 

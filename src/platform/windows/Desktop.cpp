@@ -6,13 +6,16 @@
 #include <QScreen>
 
 namespace fw {
+
+int DesktopForTests::darkMode = -1;
+std::optional<QList<QRect>> DesktopForTests::screenFrames;
+std::optional<QString> DesktopForTests::localIPv4Address;
+int DesktopForTests::shiftKey = -1;
+int DesktopForTests::altKey = -1;
+int DesktopForTests::metaKey = -1;
+int DesktopForTests::menuShortcutKey = -1;
+
 namespace {
-int g_darkOverride = -1;
-int g_shiftOverride = -1;
-std::optional<QList<QRect>> g_screensOverride;
-std::optional<QString> g_addressOverride;
-int g_altOverride = -1;
-int g_metaOverride = -1;
 
 bool ModifierDown(int override, Qt::KeyboardModifier modifier)
 {
@@ -24,21 +27,16 @@ bool ModifierDown(int override, Qt::KeyboardModifier modifier)
 
 bool IsDarkMode()
 {
-    if (g_darkOverride >= 0)
-        return g_darkOverride == 1;
+    if (DesktopForTests::darkMode >= 0)
+        return DesktopForTests::darkMode == 1;
     const QPalette palette = QGuiApplication::palette();
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
-void SetDarkModeOverride(int mode)
-{
-    g_darkOverride = mode;
-}
-
 QList<QRect> ScreenFrames()
 {
-    if (g_screensOverride)
-        return *g_screensOverride;
+    if (DesktopForTests::screenFrames)
+        return *DesktopForTests::screenFrames;
     QList<QRect> frames;
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary)
@@ -50,25 +48,15 @@ QList<QRect> ScreenFrames()
     return frames;
 }
 
-void SetScreenFramesOverride(std::optional<QList<QRect>> screens)
-{
-    g_screensOverride = std::move(screens);
-}
-
 bool ShiftKeyDown()
 {
-    return ModifierDown(g_shiftOverride, Qt::ShiftModifier);
-}
-
-void SetShiftKeyOverride(int mode)
-{
-    g_shiftOverride = mode;
+    return ModifierDown(DesktopForTests::shiftKey, Qt::ShiftModifier);
 }
 
 QString LocalIPv4Address()
 {
-    if (g_addressOverride)
-        return *g_addressOverride;
+    if (DesktopForTests::localIPv4Address)
+        return *DesktopForTests::localIPv4Address;
     for (const QNetworkInterface& netz : QNetworkInterface::allInterfaces()) {
         const QNetworkInterface::InterfaceFlags flags = netz.flags();
         if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
@@ -83,29 +71,14 @@ QString LocalIPv4Address()
     return QString();
 }
 
-void SetLocalIPv4AddressOverride(std::optional<QString> address)
-{
-    g_addressOverride = std::move(address);
-}
-
 bool AltKeyDown()
 {
-    return ModifierDown(g_altOverride, Qt::AltModifier);
-}
-
-void SetAltKeyOverride(int mode)
-{
-    g_altOverride = mode;
+    return ModifierDown(DesktopForTests::altKey, Qt::AltModifier);
 }
 
 bool MetaKeyDown()
 {
-    return ModifierDown(g_metaOverride, Qt::MetaModifier);
-}
-
-void SetMetaKeyOverride(int mode)
-{
-    g_metaOverride = mode;
+    return ModifierDown(DesktopForTests::metaKey, Qt::MetaModifier);
 }
 
 } // namespace fw

@@ -1,5 +1,7 @@
 #include "platform/windows/Keys.h"
 
+#include "platform/windows/Desktop.h"
+
 #include <QKeyEvent>
 
 namespace fw {
@@ -72,20 +74,12 @@ bool MenuShortcutHeld(const QKeyEvent& event)
 #include <QGuiApplication>
 
 namespace fw {
-namespace {
-int g_menuShortcutOverride = -1;
-}
 
 bool MenuShortcutKeyDown()
 {
-    if (g_menuShortcutOverride >= 0)
-        return g_menuShortcutOverride == 1;
+    if (DesktopForTests::menuShortcutKey >= 0)
+        return DesktopForTests::menuShortcutKey == 1;
     return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-}
-
-void SetMenuShortcutKeyOverride(int mode)
-{
-    g_menuShortcutOverride = mode;
 }
 
 } // namespace fw

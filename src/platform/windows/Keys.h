@@ -17,9 +17,8 @@ QString KeyString(const QKeyEvent& event);
 bool MenuShortcutHeld(const QKeyEvent& event);
 
 // Whether the menu-shortcut modifier is held at this moment, for handlers
-// that get only the key's text. Tests set an override: 1 held, 0 not held,
-// -1 returns to the keyboard state.
+// that get only the key's text (DesktopForTests::menuShortcutKey stands in
+// for the keyboard).
 bool MenuShortcutKeyDown();
-void SetMenuShortcutKeyOverride(int mode);
 
 } // namespace fw

@@ -1,8 +1,5 @@
 #include "platform/windows/MenuModel.h"
 
-#include "platform/application/Application.h"
-#include "platform/application/UserSeam.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -24,6 +21,7 @@ std::shared_ptr<MenuItem> g_bar;
 MenuHandlers g_appHandlers;
 std::function<void()> g_appEnabler;
 MenuWindow* g_frontForTest = nullptr;
+std::function<void()> g_quitAction;
 
 bool SameName(const QString& a, const QString& b)
 {
@@ -248,24 +246,16 @@ bool DispatchMenuItem(const MenuItem& item)
             handled = g_appHandlers.Run(item.Name());
     }
     if (item.ItemRole() == MenuItem::Role::Quit) {
-        Quit(false);
+        if (g_quitAction)
+            g_quitAction();
         return true;
     }
     return handled;
 }
 
-MenuItem* PopupContextMenu(const MenuItem& root)
+void SetQuitItemAction(std::function<void()> action)
 {
-    UpdateMenuEnabling();
-    MenuItem* chosen = Seam().PopupMenu(root);
-    if (!chosen)
-        return nullptr;
-    // Keep the choice alive while its command runs; the command may change
-    // the menus.
-    std::shared_ptr<MenuItem> keep = chosen->shared_from_this();
-    if (g_bar && !chosen->Name().isEmpty() && g_bar->Find(chosen->Name()) == chosen)
-        DispatchMenuItem(*chosen);
-    return chosen;
+    g_quitAction = std::move(action);
 }
 
 void FillQtMenu(QMenu* menu, const MenuItem& root, bool dispatch)

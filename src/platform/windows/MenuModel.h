@@ -144,11 +144,9 @@ void UpdateMenuEnabling();
 // else the application's; the quit item then quits. False when nobody
 // handled it and it is no quit item.
 bool DispatchMenuItem(const MenuItem& item);
-
-// Pops up a context menu through the user seam after a menu update and
-// returns the chosen entry, none when the menu was dismissed. A chosen menu
-// bar item is carried out as a choice from the menu bar.
-MenuItem* PopupContextMenu(const MenuItem& root);
+// How the quit item quits: the application object installs the program's
+// quit (fw::Quit), so that the menus include nothing of the application.
+void SetQuitItemAction(std::function<void()> action);
 
 // Fills a Qt menu with the entries of the root; each action keeps a weak
 // reference to its item so that a choice maps back to the model. With
