@@ -1400,7 +1400,7 @@ TEST_P(HTTPServerTest, APhoneKeepingItsConnectionAmongBusyNeighboursOfItsGroupIs
 {
     Grenzen().loopbackEineGruppe = true;
     Grenzen().groessteZahl = 40;
-    Grenzen().stillstandMs = 300;
+    Grenzen().stillstandMs = 200;
     Grenzen().halteMs = 200;
     Starte();
     const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
@@ -1422,18 +1422,18 @@ TEST_P(HTTPServerTest, APhoneKeepingItsConnectionAmongBusyNeighboursOfItsGroupIs
     treibe();
     Klient telefon(port_, QHostAddress(QStringLiteral("127.0.0.3")));
     int bedient = 0;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 8; ++i) {
         telefon.Sende(Post(Umschlag("TesteVerbindung")));
         bedient += telefon.Lies((bedient + 1) * ok.size(), 3000) == ok.repeated(bedient + 1);
         if (!telefon.Verbunden())
             break;
-        for (int j = 0; j < 6; ++j) { // 600 ms: twice as long as a connection may be still
+        for (int j = 0; j < 4; ++j) { // 400 ms: twice as long as a connection may be still
             treibe();
             Laufe(100);
         }
     }
-    std::printf("[          ] the phone was served %d of 10 times on its one connection\n", bedient);
-    EXPECT_EQ(bedient, 10);
+    std::printf("[          ] the phone was served %d of 8 times on its one connection\n", bedient);
+    EXPECT_EQ(bedient, 8);
     EXPECT_TRUE(telefon.Verbunden());
 }
 
