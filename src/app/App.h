@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Voreinstellungen;
@@ -199,6 +200,12 @@ private:
     void DatenbankLoeschen();
     void ResetFensterOffen();
     void DokumenteAbarbeiten();
+    // The quit's close-down with a database open: the registry windows
+    // closed, the counter and the preference file stored, the database
+    // closed. Stops writing at the first failure (the error of a window's
+    // close, which the unhandled-error handler hands over meanwhile) and
+    // gives its message; none when all went well.
+    std::optional<QString> Abschliessen();
 
     std::unique_ptr<Voreinstellungen> vorEin_;
     Aktualisierung::Abo eintraegeAbo_;

@@ -8,14 +8,18 @@
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Quit.h"
 #include "platform/application/UserSeam.h"
 #include "platform/database/Database.h"
 #include "platform/database/Transaction.h"
+#include "platform/files/SystemCause.h"
 #include "platform/text/Texts.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -24,7 +28,34 @@ bool DatenbankOffen()
     return GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected();
 }
 
+// While the quit's close-down runs: where its first error goes. The windows
+// it closes write as they close, and what a close throws reaches the
+// unhandled-error handler through the event delivery, not the close-down.
+std::optional<QString>* g_abschlussFehler = nullptr;
+
 } // namespace
+
+std::optional<QString> app::Abschliessen()
+{
+    std::optional<QString> fehler;
+    struct Lauf {
+        explicit Lauf(std::optional<QString>& f) { g_abschlussFehler = &f; }
+        ~Lauf() { g_abschlussFehler = nullptr; }
+    } lauf(fehler);
+    try {
+        FensterSchliessen();
+        if (!fehler) {
+            Hilfsroutinen::SpeichereUniqueID();
+            if (GlobaleDaten::VorEin)
+                GlobaleDaten::VorEin->Speichern();
+        }
+    } catch (const std::exception& e) {
+        if (!fehler)
+            fehler = fw::ExceptionMessage(e);
+    }
+    GlobaleDaten::Datenbank->Close();
+    return fehler;
+}
 
 bool app::Event_CancelClose()
 {
@@ -33,11 +64,17 @@ bool app::Event_CancelClose()
     // The quit may come after the unhandled-error handler or the busy check
     // has closed the database already: then there is nothing to store.
     if (DatenbankOffen()) {
-        FensterSchliessen();
-        Hilfsroutinen::SpeichereUniqueID();
-        if (GlobaleDaten::VorEin)
-            GlobaleDaten::VorEin->Speichern();
-        GlobaleDaten::Datenbank->Close();
+        // What was typed into the editor is taken while the editor is open: a
+        // write of the close-down may fail once it has closed (the server
+        // went away since the last statement, unnoticed). Then the quit goes
+        // on as when the database is known to be away: the text is kept in a
+        // file, and the one message names it.
+        const std::optional<QByteArray> getippt = ProjektBearbeiten::Getipptes();
+        if (const std::optional<QString> fehler = Abschliessen()) {
+            Debug::SchreibeDebug(QStringLiteral("Quit: ") + *fehler);
+            if (const QString bewahrt = ProjektBearbeiten::Bewahre(getippt); !bewahrt.isEmpty())
+                fw::Seam().MessageBox(bewahrt);
+        }
     } else if (const QString bewahrt = ProjektBearbeiten::BewahreGetipptes(); !bewahrt.isEmpty()) {
         // The database is away (the server went): the open editor's text
         // would go unsaved with the program, as at every other end.
@@ -50,6 +87,17 @@ bool app::Event_CancelClose()
 
 bool app::Event_UnhandledException(const std::exception* error, const QString& message)
 {
+    if (g_abschlussFehler) {
+        // A window's close in the quit's close-down failed to write: the
+        // quit goes on without the database, and the close-down tells the
+        // user once. The database is closed at once, so that the windows
+        // after it close without waiting for a server that has gone.
+        if (!*g_abschlussFehler)
+            *g_abschlussFehler = message;
+        if (GlobaleDaten::Datenbank)
+            GlobaleDaten::Datenbank->Close();
+        return false;
+    }
     const auto* dbFehler = dynamic_cast<const fw::DatabaseError*>(error);
     if (dbFehler && dbFehler->IsBusy() && DatenbankOffen() &&
         GlobaleDaten::Datenbank->GetEngine() == fw::Engine::SQLite) {
@@ -73,6 +121,20 @@ bool app::Event_UnhandledException(const std::exception* error, const QString& m
         Debug::SchreibeDebug(message);
         fw::Seam().MessageBox(Debug::Ursache(*dbFehler));
         return false;
+    }
+
+    if (dbFehler && DatenbankOffen() && !GlobaleDaten::Datenbank->InTransaction()) {
+        if (const QString platz = fw::NoRoomCause(*dbFehler); !platz.isEmpty()) {
+            // No room for what the database had to write, or for the
+            // temporary files it sorts a read in (a full disk or temporary
+            // folder, a size limit): the operation stopped, its transaction
+            // rolled back whole, and the files it writes whole are as they
+            // were. The connection is sound: the user hears why, and the
+            // program goes on, as after a write that found no room.
+            Debug::SchreibeDebug(message);
+            fw::Seam().MessageBox(fw::WithCause(Resourcen::ResKeinPlatzDatenbank(), platz));
+            return false;
+        }
     }
 
     if (DatenbankOffen()) {

@@ -189,6 +189,14 @@ ZOLVO_TEXT(DBAktualisieren, ResKeineSperre,
 ZOLVO_TEXT(DBAktualisieren, ResKeineSperreOhneEnde,
            "The database ^1 cannot be locked against a second instance of ^P.\r\r^P cannot use it therefore.")
 
+ZOLVO_TEXT(DBAktualisieren, ResAnderesProgramm,
+           "The database ^1 cannot be used: another program (process ^2) holds the file.\r\r^P will quit now. "
+           "Please start it again once that program has let go of the file.")
+
+ZOLVO_TEXT(DBAktualisieren, ResAnderesProgrammOhneEnde,
+           "The database ^1 cannot be used: another program (process ^2) holds the file.\r\rPlease open it again "
+           "once that program has let go of the file.")
+
 namespace {
 
 // A refusal's two texts: at start, where the program ends, and in a command
@@ -246,6 +254,17 @@ std::shared_ptr<fw::InstanceLock> SperreDatei(const QString& datei)
     if (versuch.lock)
         return versuch.lock;
     const bool offen = GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected() && GlobaleDaten::VorEin;
+    if (versuch.heldElsewhere && versuch.holder > 0) {
+        // No instance of the program: another program (a backup or sync
+        // tool) locks the whole file. The user is sent to that program, not
+        // to a second instance that does not exist.
+        const QString prozess = QString::number(versuch.holder);
+        Debug::SchreibeDebug(QStringLiteral("The database file is locked by process ") + prozess);
+        if (!offen)
+            Ablehnen(StringUtils::ErsetzeText(ResAnderesProgramm(), Name(datei), prozess));
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResAnderesProgrammOhneEnde(), Name(datei), prozess));
+        return nullptr;
+    }
     if (versuch.heldElsewhere) {
         Debug::SchreibeDebug(QStringLiteral("The database file is open in another instance"));
         const QString text = StringUtils::ErsetzeText(Debug::ResDBLocked());

@@ -91,7 +91,8 @@ void TesteBackup(const QString& datei);
 // (fw::InstanceLock), taken before anything reads, copies, replaces or
 // deletes the file, under whatever name the file is reached. Null when the
 // file is refused, untouched: another instance has it open
-// (Debug::ResDBLocked), or the lock cannot be asked (the file or its folder
+// (Debug::ResDBLocked), another program locks the whole file
+// (ResAnderesProgramm, naming its process), or the lock cannot be asked (the file or its folder
 // cannot be written, named as Versionspruefung names them; else
 // ResKeineSperre with the system's cause). The refusal is Ablehnen's: with
 // no database open it is a forced quit, which unwinds and never returns;
@@ -148,5 +149,8 @@ QString ResOrdnerSchreibgeschuetzt();
 QString ResOrdnerSchreibgeschuetztOhneEnde();
 QString ResKeineSperre();
 QString ResKeineSperreOhneEnde();
+// Another program (^2 its process ID) holds a lock over the whole file (^1).
+QString ResAnderesProgramm();
+QString ResAnderesProgrammOhneEnde();
 
 } // namespace DBAktualisieren

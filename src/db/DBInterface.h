@@ -231,7 +231,11 @@ void DBDelGeloeschtVor(const QDate& tag);
 // open transaction the work joins it and runs once: the failure has taken
 // the caller's work too, and only the outermost work can run again. What the
 // work does besides the database is done again with it.
+// A save whose COMMIT may go unanswered runs as a unit of work
+// (Festschreibung::Arbeitseinheit), which holds this step in its place.
 void DBWiederholt(const std::function<void()>& arbeit);
+// The same on another connection than the open database.
+void DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit);
 
 // The order of row locks: table by table (Ersteller, Kategorien, Projekte,
 // then an entry's documents after the entry), and within a table by ID, in

@@ -139,15 +139,23 @@ void DBWiederholt(const std::function<void()>& arbeit)
 {
     // Work without an open database (a sync command that only answers)
     // runs once as it is.
-    const auto offen = [] { return GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->InTransaction(); };
-    const bool eigene = !offen();
+    if (!GlobaleDaten::Datenbank) {
+        arbeit();
+        return;
+    }
+    DBWiederholt(*GlobaleDaten::Datenbank, arbeit);
+}
+
+void DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit)
+{
+    const bool eigene = !db.InTransaction();
     constexpr int Laeufe = 4;
     for (int lauf = 1;; ++lauf) {
         try {
             arbeit();
             return;
         } catch (const fw::DatabaseError& fehler) {
-            if (!eigene || !fehler.LostToConflict() || lauf >= Laeufe || offen())
+            if (!eigene || !fehler.LostToConflict() || lauf >= Laeufe || db.InTransaction())
                 throw;
             Debug::SchreibeDebug(QStringLiteral("Transaction run again after SQLSTATE %1 (%2)")
                                      .arg(fehler.SqlState(), fehler.Statement()));

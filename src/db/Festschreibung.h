@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/database/DatabaseError.h"
+
 #include <QtGlobal>
+
+#include <functional>
+#include <optional>
 
 namespace fw {
 class Connection;
-class DatabaseError;
 } // namespace fw
 
 // Work on the server whose COMMIT went unanswered: the connection can break
@@ -12,20 +16,20 @@ class DatabaseError;
 // whether the work is stored. Saying "not stored" would make the user do it
 // again (a second import, an entry typed twice, every further save failing
 // on the entry's own key); saying "stored" could lose it. So the work notes
-// its transaction while it is open, and after such an error the server is
-// asked, on the connection made anew, what became of that transaction: the
-// one answer that holds for every kind of work (new rows, changed rows,
-// tables emptied and filled again).
+// its transaction while it is open (the commit receipt, Beleg), and after
+// such an error the server is asked, on the connection made anew, what
+// became of that transaction: the one answer that holds for every kind of
+// work (new rows, changed rows, tables emptied and filled again).
 //
-//     Festschreibung::Beleg beleg;
-//     try {
-//         fw::Transaction transaktion(db);
-//         beleg = Festschreibung::Beleg(db);
-//         ... write ...
-//         transaktion.Commit();
-//     } catch (const fw::DatabaseError& e) {
-//         switch (beleg.Nach(e)) { ... }
-//     }
+// Every save that may meet another installation or a lost connection runs
+// as one unit of work (Arbeitseinheit), which takes the receipt in its
+// place; no window puts that order together itself.
+//
+//     bool geschrieben = false;
+//     const Festschreibung::Ausgang ausgang =
+//         Festschreibung::Arbeitseinheit(db, [&] { geschrieben = ...write...; });
+//     if (ausgang.fehler)
+//         switch (ausgang.stand) { ... }
 //
 // A database file's commit has no answer to lose: nothing is noted there.
 namespace Festschreibung {
@@ -39,7 +43,8 @@ enum class Stand {
 class Beleg {
 public:
     Beleg() = default;
-    // Notes the open transaction of db (one statement on a server).
+    // Notes the open transaction of db and the server process of its
+    // session (one statement on a server).
     explicit Beleg(fw::Connection& db);
 
     // What became of the work after the error that ended it, once the
@@ -50,8 +55,34 @@ public:
     Stand Nach(const fw::DatabaseError& fehler) const;
 
 private:
+    bool BeendeVerlassene() const;
+
     fw::Connection* db_ = nullptr;
     qint64 transaktion_ = 0;
+    qint64 prozess_ = 0;
 };
+
+// How a unit of work ended.
+struct Ausgang {
+    // Gespeichert also when the answer to the COMMIT was lost and the
+    // server, asked afterwards, had the work.
+    Stand stand = Stand::Gespeichert;
+    // The error that ended the work; none when its COMMIT was answered. Its
+    // CommitOutcomeUnknown() holds only while the outcome is Unbekannt: a
+    // COMMIT the server has settled since counts as a lost connection like
+    // any other.
+    std::optional<fw::DatabaseError> fehler;
+};
+
+// Runs arbeit as one unit of work on db, in the one order that holds for
+// every save: run again after a deadlock (DBInterface::DBWiederholt), each
+// run with idsVorab record IDs taken ahead (Hilfsroutinen::IDVorrat, before
+// the transaction), in a transaction of its own whose first statement is
+// the commit receipt, then the commit. A database error that ended it is
+// caught once its transaction has rolled back, and the receipt settles what
+// it left; any other exception (a forced quit's unwind, a file that does
+// not parse) passes on, with nothing stored. Inside a transaction the
+// caller holds open, the work joins that one and runs once.
+Ausgang Arbeitseinheit(fw::Connection& db, const std::function<void()>& arbeit, qsizetype idsVorab = 0);
 
 } // namespace Festschreibung

@@ -114,10 +114,20 @@ void Voreinstellungen::OeffneDBStore()
     GlobaleDaten::DatenbankUserName.clear();
     GlobaleDaten::DatenbankPassword.clear();
 
+    // The lock decides what is opened, not the folder: a lock asked while
+    // there was no file lies on none, and a file that another start has made
+    // since is locked by that start. The lock is asked anew for such a file,
+    // which refuses it while that start holds it, so no file is opened that
+    // this start has not locked; one that appears later still meets the
+    // lock that the creation asks again.
     GlobaleDaten::DateiSperre = DBAktualisieren::SperreDatei(pfad);
+    if (GlobaleDaten::DateiSperre && !GlobaleDaten::DateiSperre->HasFile() && QFileInfo::exists(pfad))
+        GlobaleDaten::DateiSperre = DBAktualisieren::SperreDatei(pfad);
+    if (!GlobaleDaten::DateiSperre)
+        OhneDatenbankBeenden(true);
     Hilfsroutinen::LoescheJournalDatei();
     bool brauchbar = true;
-    if (QFileInfo::exists(pfad))
+    if (GlobaleDaten::DateiSperre->HasFile())
         brauchbar = DBAktualisieren::Versionspruefung(pfad, DBAktualisieren::Schaden::Melden);
     else if (!DBSchema::DBAnlegen(pfad, DBSchema::TypLokal))
         OhneDatenbankBeenden(true); // the one message has said why

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 namespace ImportDB {
 
@@ -33,6 +35,12 @@ constexpr qint64 Block = 64 * 1024;
 bool Entferne(const QString& pfad)
 {
     return !QFileInfo::exists(pfad) || QFile::remove(pfad);
+}
+
+// The system's words for a failed write, when it named a cause.
+QString Ursache(const fw::FileWritten& ergebnis)
+{
+    return ergebnis.error != 0 && ergebnis.error != ECANCELED ? fw::SystemWords(ergebnis.error) : QString();
 }
 
 // A new content for a path, written whole beside it now and put in place by
@@ -69,6 +77,28 @@ public:
         if (geschrieben != gesamt) {
             datei_.Cancel();
             return datei_.Result();
+        }
+        return datei_.Complete();
+    }
+
+    // The content of the database file quelle as one committed state of it,
+    // read through SQLite (fw::SQLiteConnection::CopyDatabase), whatever
+    // another program commits to it meanwhile. When SQLite refused it, the
+    // database's error is in fehler (and the system's number, if any, in the
+    // result).
+    fw::FileWritten Datenbank(const QString& quelle, const QString& muster,
+                              const std::function<void(qint64, qint64)>& nachBlock,
+                              std::optional<fw::DatabaseError>& fehler)
+    {
+        datei_.SetRightsOf(muster);
+        if (!datei_.Open())
+            return datei_.Result();
+        try {
+            fw::SQLiteConnection::CopyDatabase(quelle, datei_.TempPath(), nachBlock);
+        } catch (const fw::DatabaseError& e) {
+            datei_.Cancel();
+            fehler = e;
+            return {false, e.SystemError()};
         }
         return datei_.Complete();
     }
@@ -205,17 +235,42 @@ void Importieren()
     const QString backup = BackupPfad(pfad);
     QFile datenbank;
     DateiErsatz sicherung(backup);
-    if (fw::OpenPlainFile(pfad, datenbank) != fw::FileRefusal::None || !sicherung.Schreibe(datenbank, pfad)) {
-        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResSicherungFehler(), backup));
+    QString grund;
+    if (fw::OpenPlainFile(pfad, datenbank, &grund) != fw::FileRefusal::None) {
+        fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResSicherungFehler(), backup), grund));
         return;
     }
-    DateiErsatz ersatz(pfad);
-    if (!ersatz.Schreibe(quelle, gewaehlt, NachKopierBlock)) {
-        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResKopierFehler()));
+    if (const fw::FileWritten gesichert = sicherung.Schreibe(datenbank, pfad); !gesichert) {
+        fw::Seam().MessageBox(
+            fw::WithCause(StringUtils::ErsetzeText(ResSicherungFehler(), backup), Ursache(gesichert)));
         return;
     }
-    if (!sicherung.Einsetzen()) {
-        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResSicherungFehler(), backup));
+    // The chosen file is read as one committed state, through SQLite: a file
+    // another program writes to meanwhile is not copied half before and half
+    // after one of its commits. A file that SQLite does not read as a
+    // database, or a damaged one, is copied byte for byte, for the version
+    // check to refuse it as it refuses every such file.
+    std::optional<DateiErsatz> ersatz(std::in_place, pfad);
+    std::optional<fw::DatabaseError> lesefehler;
+    fw::FileWritten kopiert = ersatz->Datenbank(gewaehlt, gewaehlt, NachKopierBlock, lesefehler);
+    if (!kopiert && lesefehler && lesefehler->IsDamage()) {
+        lesefehler.reset();
+        ersatz.emplace(pfad);
+        kopiert = ersatz->Schreibe(quelle, gewaehlt, NachKopierBlock);
+    }
+    if (!kopiert) {
+        if (lesefehler && lesefehler->IsBusy()) {
+            Debug::SchreibeDebug(QStringLiteral("Import: the chosen file stayed locked: ") + lesefehler->Message());
+            fw::Seam().MessageBox(StringUtils::ErsetzeText(ResQuelleInArbeit(), QDir::toNativeSeparators(gewaehlt)));
+            return;
+        }
+        fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResKopierFehler()),
+                                            lesefehler ? fw::Cause(*lesefehler) : Ursache(kopiert)));
+        return;
+    }
+    if (const fw::FileWritten eingesetzt = sicherung.Einsetzen(); !eingesetzt) {
+        fw::Seam().MessageBox(
+            fw::WithCause(StringUtils::ErsetzeText(ResSicherungFehler(), backup), Ursache(eingesetzt)));
         return;
     }
 
@@ -224,7 +279,7 @@ void Importieren()
     Wiederherstellung wiederherstellung(pfad, backup);
     try {
         GlobaleDaten::SchliesseDatenbank();
-        if (!fw::RemoveDatabaseCompanions(pfad) || !ersatz.Einsetzen()) {
+        if (!fw::RemoveDatabaseCompanions(pfad) || !ersatz->Einsetzen()) {
             // The database file is as it was.
             Fehlschlag(wiederherstellung);
             return;
@@ -271,6 +326,10 @@ ZOLVO_TEXT(ImportDB, ResSicherungFehler,
            "The database could not be copied to its backup ^1.\n\nThe import was stopped; nothing was changed.")
 ZOLVO_TEXT(ImportDB, ResKopierFehler,
            "The selected file could not be copied.\n\nThe import was stopped; nothing was changed.")
+ZOLVO_TEXT(ImportDB, ResQuelleInArbeit,
+           "\"^1\" is being written by another program.\n\nIt could not be read as a whole while that program "
+           "changed it. The import was stopped; nothing was changed. Please try again once the other program has "
+           "finished.")
 ZOLVO_TEXT(ImportDB, ResKeineDatei,
            "\"^1\" is no database file but a folder, a device or a pipe.\n\nThe import was stopped; nothing was "
            "changed.")

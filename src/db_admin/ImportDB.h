@@ -25,9 +25,15 @@
 //   ordinary quit (fw::Quit()), which then finds no open database.
 // A failure before the exchange (the chosen file is a folder, a device or a
 // pipe, the backup cannot be written, the chosen file cannot be copied)
-// stops with a message and changes nothing. The chosen file is copied to a
-// temporary file beside the database and renamed over it, so an interrupted
-// copy never leaves half a database at the path.
+// stops with a message and changes nothing. The chosen file is read as one
+// committed state, through SQLite's copy of a database in one read
+// transaction, so a file another program commits to meanwhile is never taken
+// half before and half after a commit (a program that holds the file in
+// the middle of a write for long is waited for a while, then named:
+// ResQuelleInArbeit). A file SQLite does not read as a database is copied
+// byte for byte and refused by the version check as before. The copy goes
+// to a temporary file beside the database and is renamed over it, so an
+// interrupted copy never leaves half a database at the path.
 //
 // On success the imported file is the open local database, the backup is
 // gone, the settings are saved and read afresh, the category cache emptied,
@@ -68,6 +74,9 @@ QString ResImportFehler();
 QString ResWiederherstellFehler();
 QString ResSicherungFehler();
 QString ResKopierFehler();
+// Another program held the chosen file (^1) in the middle of a write
+// beyond the wait: it is not read.
+QString ResQuelleInArbeit();
 QString ResKeineDatei();
 
 } // namespace ImportDB

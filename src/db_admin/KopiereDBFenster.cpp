@@ -106,13 +106,14 @@ bool KopiereDBFenster::KopiereDB()
         if (!quelle)
             return false;
         TabellenKopie kopie(*quelle, ziel_ ? *ziel_ : *GlobaleDaten::Datenbank, Filter());
-        try {
-            kopie.KopiereAlle();
+        const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+        if (!ausgang.fehler) {
             meldung = kopie.Zusammenfassung();
             kopiert = true;
-        } catch (const fw::DatabaseError& fehler) {
+        } else {
+            const fw::DatabaseError& fehler = *ausgang.fehler;
             Debug::SchreibeDebug(fehler.Message());
-            switch (kopie.Nachweis().Nach(fehler)) {
+            switch (ausgang.stand) {
             case Festschreibung::Stand::Rueckgaengig:
                 // The copy is one transaction: what it wrote is gone again.
                 meldung = StringUtils::ErsetzeText(ResKopierFehler(), TabellenKopie::MitUrsache(fehler));

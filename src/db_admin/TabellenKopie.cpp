@@ -63,16 +63,18 @@ void TabellenKopie::SetzeNachTabelle(NachTabelle haken)
     NachTabelleHaken() = std::move(haken);
 }
 
-void TabellenKopie::KopiereAlle()
+Festschreibung::Ausgang TabellenKopie::KopiereAlle()
 {
-    fw::Transaction transaktion(ziel_);
-    beleg_ = Festschreibung::Beleg(ziel_);
-    for (const QString& tabelle : quelle_.TableNames()) {
-        KopiereTabelle(tabelle);
-        if (NachTabelleHaken())
-            NachTabelleHaken()(tabelle, ziel_);
-    }
-    transaktion.Commit();
+    return Festschreibung::Arbeitseinheit(ziel_, [this] {
+        // A run again after a deadlock counts anew.
+        abgelehnt_.clear();
+        uebergangen_.clear();
+        for (const QString& tabelle : quelle_.TableNames()) {
+            KopiereTabelle(tabelle);
+            if (NachTabelleHaken())
+                NachTabelleHaken()(tabelle, ziel_);
+        }
+    });
 }
 
 QVariant TabellenKopie::Wert(const QVariant& quelle, int typ)
@@ -216,6 +218,9 @@ bool TabellenKopie::Endgueltig(const fw::DatabaseError& fehler) const
 
 QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
 {
+    // Another installation in the way: in words, not the server's.
+    if (fehler.LockWaitRanOut() || fehler.LostToConflict())
+        return Debug::Ursache(fehler);
     const QString text = fehler.Message().trimmed();
     if (!fehler.IsFull())
         return text;

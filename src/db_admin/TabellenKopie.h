@@ -17,11 +17,11 @@
 // listing and carries every value by the column's type code.
 //
 //     TabellenKopie kopie(quelle, *GlobaleDaten::Datenbank, filter);
-//     kopie.KopiereAlle();
-//     if (!kopie.Zusammenfassung().isEmpty())
+//     const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+//     if (!ausgang.fehler && !kopie.Zusammenfassung().isEmpty())
 //         fw::Seam().MessageBox(kopie.Zusammenfassung());
 //
-// A whole copy (KopiereAlle) is one transaction on the target: each table's
+// A whole copy (KopiereAlle) is one unit of work on the target: each table's
 // rows are deleted, then the source's rows inserted, inside savepoints, and
 // only the end of the last table commits. A copy that stops on the way (an
 // error, the program killed) leaves the target as it was, never with its
@@ -50,11 +50,9 @@ public:
     TabellenKopie(fw::Connection& quelle, fw::Connection& ziel, Filter filter = {});
 
     // Copies every table the source lists, in the order of its list, in one
-    // transaction on the target.
-    void KopiereAlle();
-    // That transaction, noted, for asking the server what became of it when
-    // the answer to its COMMIT never came.
-    const Festschreibung::Beleg& Nachweis() const { return beleg_; }
+    // transaction on the target, as one unit of work: how it ended, and
+    // when the answer to its COMMIT never came, what the server holds.
+    Festschreibung::Ausgang KopiereAlle();
     // Copies one table of the source into the target table of that name; in
     // a transaction of its own unless the caller has one open.
     void KopiereTabelle(const QString& tabelle);
@@ -85,6 +83,8 @@ public:
     // The database's words for an error that ended a copy and, where the
     // error tells the system's cause (a full disk), that cause in the
     // system's words: "database or disk is full (No space left on device)".
+    // Another installation that held the target too long, or met the copy
+    // in a deadlock again and again, is told in words (Debug::Ursache).
     static QString MitUrsache(const fw::DatabaseError& fehler);
 
     static QString ResZeilenAbgelehnt();
@@ -115,5 +115,4 @@ private:
     Filter filter_;
     QList<AbgelehnteZeile> abgelehnt_;
     QStringList uebergangen_;
-    Festschreibung::Beleg beleg_;
 };

@@ -489,12 +489,22 @@ bool DokuControl::AenderungUebertragen(const DateiVerweis& alt, const DateiVerwe
     fortschritt.SetzeStart(ResUebertragen(), 0);
     Debug::SchreibeDebug(QStringLiteral("AenderungenUebertragen"));
     // The list and the new paths are written together or not at all: a half
-    // carried-over folder change could not be told from a finished one.
+    // carried-over folder change could not be told from a finished one. The
+    // list is written only below a stored entry, held against another
+    // installation's deletion until the commit (entries are locked before
+    // their documents): the documents of an entry not stored (new and not
+    // yet saved, or deleted meanwhile) are the editor's to save with it, and
+    // are never stored without it.
+    bool gespeichert = false;
     try {
-        fw::Transaction transaktion(DBInterface::Datenbank());
-        SchreibeListe();
-        DokuPfade::UebertrageOrdner(alt.OrdnerNativ(), neu.OrdnerNativ(), neu.OrdnerShell());
-        transaktion.Commit();
+        DBInterface::DBWiederholt([&] {
+            fw::Transaction transaktion(DBInterface::Datenbank());
+            gespeichert = DBInterface::DBHaeltProjekt(motherID_);
+            if (gespeichert)
+                SchreibeListe();
+            DokuPfade::UebertrageOrdner(alt.OrdnerNativ(), neu.OrdnerNativ(), neu.OrdnerShell());
+            transaktion.Commit();
+        });
     } catch (const std::exception& e) {
         fortschritt.close();
         Debug::SchreibeDebug(QString::fromUtf8(e.what()));
@@ -502,6 +512,23 @@ bool DokuControl::AenderungUebertragen(const DateiVerweis& alt, const DateiVerwe
         return false;
     }
     fortschritt.close();
-    ErstelleListe(motherID_);
+    if (gespeichert) {
+        ErstelleListe(motherID_);
+        return true;
+    }
+    // The list's own files in the old folder move with the others, as
+    // pending changes of the list.
+    Liste* liste = ui_.HauptListe;
+    for (int zeile = 0; zeile < liste->ListCount(); ++zeile) {
+        if (liste->Cell(zeile, SpArt) != QLatin1String("2"))
+            continue;
+        const std::optional<QString> rest =
+            DokuPfade::Rest(liste->Cell(zeile, SpPfadAbs), alt.OrdnerNativ(), neu.OrdnerNativ());
+        if (!rest)
+            continue;
+        liste->SetCell(zeile, SpPfadAbs, neu.OrdnerNativ() + *rest);
+        liste->SetCell(zeile, SpPfadShell, neu.OrdnerShell() + *rest);
+        liste->SetCellCheck(zeile, SpGeaendert, true);
+    }
     return true;
 }

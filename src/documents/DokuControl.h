@@ -36,7 +36,11 @@ class BusyWheel;
 //
 // Only relinking writes at once: when the user carries a folder change over to
 // the files of every entry, the list is written and the paths changed in one
-// transaction of its own, and the list is loaded again.
+// transaction of its own, and the list is loaded again. That holds for a
+// stored entry, held in the transaction; below an entry that is not stored
+// (new and not yet saved, or deleted meanwhile) only the other documents'
+// paths are written, and the list's own files take the new folder as
+// pending changes, for the host's save.
 //
 // The host places it as one control (616 x 247 at design size, growing with
 // the host); it opens and closes with its window, restoring and storing the

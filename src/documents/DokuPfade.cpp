@@ -37,18 +37,24 @@ QString LikeMuster(const QString& praefix)
     return muster;
 }
 
-int UebertrageOrdner(const QString& altOrdner, const QString& neuOrdner, const QString& neuOrdnerShell)
+std::optional<QString> Rest(const QString& pfad, const QString& altOrdner, const QString& neuOrdner)
 {
     // A new folder inside the old one: its documents begin with the old
     // prefix too and are already where they belong.
     const bool neuImAlten = neuOrdner.size() > altOrdner.size() && BeginntMit(neuOrdner, altOrdner);
+    if (!BeginntMit(pfad, altOrdner) || (neuImAlten && BeginntMit(pfad, neuOrdner)))
+        return std::nullopt;
+    return pfad.mid(altOrdner.size());
+}
+
+int UebertrageOrdner(const QString& altOrdner, const QString& neuOrdner, const QString& neuOrdnerShell)
+{
     int geaendert = 0;
     for (fw::RowSet rs = DBInterface::DBSelDokuPfade(LikeMuster(altOrdner)); !rs.IsEOF(); rs.MoveNext()) {
-        const QString pfad = rs.Text(QStringLiteral("DateiPfadAbs"));
-        if (!BeginntMit(pfad, altOrdner) || (neuImAlten && BeginntMit(pfad, neuOrdner)))
+        const std::optional<QString> rest = Rest(rs.Text(QStringLiteral("DateiPfadAbs")), altOrdner, neuOrdner);
+        if (!rest)
             continue;
-        const QString rest = pfad.mid(altOrdner.size());
-        DBInterface::DBUpdDokuPfade(rs.Text(QStringLiteral("ID")), neuOrdner + rest, neuOrdnerShell + rest);
+        DBInterface::DBUpdDokuPfade(rs.Text(QStringLiteral("ID")), neuOrdner + *rest, neuOrdnerShell + *rest);
         ++geaendert;
     }
     return geaendert;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Carrying a folder change over to the attached files of every entry, once
 // the user has found a moved file again.
 namespace DokuPfade {
@@ -14,6 +16,12 @@ namespace DokuPfade {
 // the new folder twice). Writes on the open database without a transaction
 // of its own: the caller holds one. Returns the number of documents changed.
 int UebertrageOrdner(const QString& altOrdner, const QString& neuOrdner, const QString& neuOrdnerShell);
+
+// What of a native path the folder change keeps (its subfolders below the
+// old folder and its name): none when the path does not begin with
+// altOrdner, or lies in a new folder inside the old one already. The new
+// paths are neuOrdner and neuOrdnerShell followed by it.
+std::optional<QString> Rest(const QString& pfad, const QString& altOrdner, const QString& neuOrdner);
 
 // The LIKE pattern that lets through at least every path that begins with
 // the prefix without regard to case: ASCII characters stand for themselves

@@ -248,14 +248,14 @@ void ProjektBearbeiten::Event_Open()
     DialogHilfsroutinen::DialogPrepare(this, ui_.OK, ui_.Abbrechen);
     leiste_->FuelleMenues();
     implementiertOK_ = dokumentiertOK_ = getestetOK_ = freigegebenOK_ = true;
-    aendern_ = false;
+    eintrag_ = Eintrag::Neu;
+    fensterSchluessel_ = QStringLiteral("ProjektEinfuegen");
     DimOK();
 }
 
 void ProjektBearbeiten::Event_Close()
 {
-    FensterRoutinen::SpeichereFensterInfo(this, aendern_ ? QStringLiteral("ProjektAendern")
-                                                         : QStringLiteral("ProjektEinfuegen"));
+    FensterRoutinen::SpeichereFensterInfo(this, fensterSchluessel_);
     GlobaleDaten::VorEin->SetFensterWert(QStringLiteral("ProjektBearbeiten"), 1, QString::number(ui_.Art->ListIndex()));
     GlobaleDaten::VorEin->SetFensterWert(QStringLiteral("ProjektBearbeiten"), 2,
                                          QString::number(ui_.Ersteller->ListIndex()));

@@ -117,7 +117,8 @@ public:
 
     // ---- the editor's state
     const QString& ProjektID() const { return projektID_; }
-    bool IstAendern() const { return aendern_; }
+    // Whether OK saves a change: the entry is stored.
+    bool IstAendern() const { return eintrag_ == Eintrag::Gespeichert; }
     bool ImplementiertOK() const { return implementiertOK_; }
     bool DokumentiertOK() const { return dokumentiertOK_; }
     bool GetestetOK() const { return getestetOK_; }
@@ -165,6 +166,11 @@ public:
     // and why (ResNichtBewahrt); empty when no editor is open, nothing was
     // typed or it was kept already.
     static QString BewahreGetipptes();
+    // The same in two steps, for a close-down that may fail only after the
+    // editor has closed: what was typed, taken while the editor is open
+    // (none when nothing was typed or it was kept already), and keeping it.
+    static std::optional<QByteArray> Getipptes();
+    static QString Bewahre(const std::optional<QByteArray>& getippt);
 
     // ---- texts
     static ZOLVO_TEXT(ProjektBearbeiten, ResFenstertitel, "Insert Project");
@@ -230,14 +236,18 @@ private:
     // ---- saving (ProjektBearbeitenSpeichern.cpp)
     void OK_Action();
     // Runs a save; its result, or false when the database refused a
-    // statement or the commit: the message with the cause is shown, the
-    // transaction is rolled back and the window keeps what was typed.
+    // statement or the commit: the message with the cause is shown (that
+    // the entry may be stored when the outcome of its commit stayed
+    // unknown), the transaction is rolled back and the window keeps what
+    // was typed.
     bool Gesichert(const std::function<bool()>& speichern);
-    // Writes in one transaction what schreibe writes; its result (whether
-    // it wrote the entry). When the answer to the COMMIT never came and the
-    // server, asked afterwards, has the work, the user hears that it is
-    // stored and the save goes on as after a commit heard; every other error
-    // goes on to Gesichert.
+    // Writes what schreibe writes as one unit of work
+    // (Festschreibung::Arbeitseinheit); its result (whether it wrote the
+    // entry). When the answer to the COMMIT never came and the server, asked
+    // afterwards, has the work, the user hears that it is stored and the
+    // save goes on as after a commit heard; otherwise the error goes on to
+    // Gesichert, and a new entry whose commit has an unknown outcome may be
+    // stored from now on.
     bool Festschreiben(const std::function<bool()>& schreibe);
     void DBEinfuegen();
     // False when the entry is no longer stored: nothing was written.
@@ -331,7 +341,14 @@ private:
     Ui ui_;
 
     QString projektID_;
-    bool aendern_ = false;
+    // Where the entry stands, which decides what OK does: a new entry is
+    // inserted, a stored one changed, and of one that may be stored (a save
+    // whose commit's outcome stayed unknown) OK first looks whether it is.
+    enum class Eintrag { Neu, Gespeichert, VielleichtGespeichert };
+    Eintrag eintrag_ = Eintrag::Neu;
+    // The key the window's place was loaded under (insert or change), and
+    // is stored under when it closes.
+    QString fensterSchluessel_;
     bool implementiertOK_ = true;
     bool dokumentiertOK_ = true;
     bool getestetOK_ = true;
@@ -346,13 +363,6 @@ private:
     // stand for the text area's while the text is not edited.
     QByteArray geladenesRtf_;
     QByteArray geladenerText_;
-    // The last save's commit is of unknown outcome: the server could not be
-    // asked (set by Festschreiben, for Gesichert's message).
-    bool ungewiss_ = false;
-    // A save of the new entry may have been stored: the next OK looks first.
-    bool vielleichtGespeichert_ = false;
-    // The new entry is stored already: OK saves it as a change.
-    bool eingefuegt_ = false;
     // BewahreGetipptes has kept the typed text, or tried.
     bool bewahrt_ = false;
 };

@@ -31,7 +31,8 @@ void ProjektBearbeiten::SetzeEinfuegen(int kategorie1, int kategorie2, int kateg
                                        int art, int ersteller)
 {
     const int breite = width();
-    FensterRoutinen::LadeFensterInfo(this, QStringLiteral("ProjektEinfuegen"));
+    fensterSchluessel_ = QStringLiteral("ProjektEinfuegen");
+    FensterRoutinen::LadeFensterInfo(this, fensterSchluessel_);
     resize(breite, height());
     ui_.RueckButton->setVisible(false);
     ui_.VorButton->setVisible(false);
@@ -53,7 +54,7 @@ void ProjektBearbeiten::SetzeEinfuegen(int kategorie1, int kategorie2, int kateg
         WaehleZeile(ui_.Ersteller, *zeile);
 
     projektID_ = Hilfsroutinen::GetUniqueID();
-    vielleichtGespeichert_ = eingefuegt_ = false;
+    eintrag_ = Eintrag::Neu;
     ui_.Dokumente->ErstelleListe(projektID_);
     erstellt_ = Hilfsroutinen::GetDatumHeute().date();
     ui_.Erstellt->setText(StringUtils::Date2Text(Hilfsroutinen::GetDatumHeute()));
@@ -76,14 +77,15 @@ void ProjektBearbeiten::SetzeAendern(const QString& id, qint64 zeile)
 {
     setWindowTitle(ResAendernTitel());
     const int breite = width();
-    FensterRoutinen::LadeFensterInfo(this, QStringLiteral("ProjektAendern"));
+    fensterSchluessel_ = QStringLiteral("ProjektAendern");
+    FensterRoutinen::LadeFensterInfo(this, fensterSchluessel_);
     resize(breite, height());
     selectedRowIndex_ = zeile;
     ui_.RueckButton->setVisible(true);
     ui_.VorButton->setVisible(true);
     DimVorZurueck();
     implementiertOK_ = dokumentiertOK_ = getestetOK_ = freigegebenOK_ = true;
-    aendern_ = true;
+    eintrag_ = Eintrag::Gespeichert;
     ui_.OK->setText(Resourcen::ResAendern());
     ui_.OK->setEnabled(true);
     WerteEintragen(id);

@@ -11,7 +11,6 @@
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
 #include "platform/application/UserSeam.h"
-#include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
 #include "ui_common/Aktualisierung.h"
@@ -39,7 +38,7 @@ QString Datum(const QLineEdit* feld)
 
 void ProjektBearbeiten::OK_Action()
 {
-    if (!aendern_ && vielleichtGespeichert_) {
+    if (eintrag_ == Eintrag::VielleichtGespeichert) {
         // An earlier save of this new entry may have been stored (the server
         // could not be asked then). Found stored now, it is saved as a
         // change: inserting it again would fail on its own key.
@@ -50,10 +49,9 @@ void ProjektBearbeiten::OK_Action()
         });
         if (!da)
             return;
-        vielleichtGespeichert_ = false;
-        eingefuegt_ = *da;
+        eintrag_ = *da ? Eintrag::Gespeichert : Eintrag::Neu;
     }
-    if (!aendern_ && !eingefuegt_) {
+    if (eintrag_ == Eintrag::Neu) {
         Gesichert([this] {
             DBEinfuegen();
             return true;
@@ -67,7 +65,6 @@ void ProjektBearbeiten::OK_Action()
 
 bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
 {
-    ungewiss_ = false;
     try {
         return speichern();
     } catch (const fw::DatabaseError& fehler) {
@@ -77,35 +74,26 @@ bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
         // unless the server could not be asked about a commit it may have
         // done. The user learns which, and why, and the window keeps what
         // was typed.
-        vielleichtGespeichert_ = vielleichtGespeichert_ || ungewiss_;
-        Debug::MeldeAbgelehnt(ungewiss_ ? ResVielleichtGespeichert() : ResNichtGespeichert(), fehler);
+        Debug::MeldeAbgelehnt(fehler.CommitOutcomeUnknown() ? ResVielleichtGespeichert() : ResNichtGespeichert(),
+                              fehler);
         return false;
     }
 }
 
 bool ProjektBearbeiten::Festschreiben(const std::function<bool()>& schreibe)
 {
-    Festschreibung::Beleg beleg;
     bool geschrieben = false;
-    try {
-        // Run again when another installation's transaction met it in a
-        // deadlock.
-        DBInterface::DBWiederholt([&] {
-            fw::Transaction transaktion(Db());
-            beleg = Festschreibung::Beleg(Db());
-            geschrieben = schreibe();
-            transaktion.Commit();
-        });
-    } catch (const fw::DatabaseError& fehler) {
-        const Festschreibung::Stand stand = beleg.Nach(fehler);
-        if (stand != Festschreibung::Stand::Gespeichert) {
-            ungewiss_ = stand == Festschreibung::Stand::Unbekannt;
-            throw;
-        }
-        // Stored: saving it again would fail on the entry's own key.
-        if (geschrieben)
-            fw::Seam().MessageBox(fw::WithCause(ResGespeichert(), fw::LostConnectionCause(fehler)));
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(Db(), [&] { geschrieben = schreibe(); });
+    if (!ausgang.fehler)
+        return geschrieben;
+    if (ausgang.stand != Festschreibung::Stand::Gespeichert) {
+        if (ausgang.stand == Festschreibung::Stand::Unbekannt && eintrag_ == Eintrag::Neu)
+            eintrag_ = Eintrag::VielleichtGespeichert;
+        throw *ausgang.fehler;
     }
+    // Stored: saving it again would fail on the entry's own key.
+    if (geschrieben)
+        fw::Seam().MessageBox(fw::WithCause(ResGespeichert(), fw::LostConnectionCause(*ausgang.fehler)));
     return geschrieben;
 }
 
@@ -142,13 +130,29 @@ bool ProjektBearbeiten::DBAenderung()
 
 QString ProjektBearbeiten::BewahreGetipptes()
 {
-    ProjektBearbeiten* e = IfOpen();
+    return Bewahre(Getipptes());
+}
+
+std::optional<QByteArray> ProjektBearbeiten::Getipptes()
+{
+    const ProjektBearbeiten* e = IfOpen();
     if (!e || e->bewahrt_ || (!e->ui_.Titel->isModified() && !e->ui_.TextFeld->document()->isModified()))
+        return std::nullopt;
+    return (e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8();
+}
+
+QString ProjektBearbeiten::Bewahre(const std::optional<QByteArray>& getippt)
+{
+    if (!getippt)
         return QString();
     // Once is enough: the quit that follows an error that ended the program
     // would keep it again.
-    e->bewahrt_ = true;
-    const QByteArray inhalt = (e->ui_.Titel->text() + QStringLiteral("\n\n") + e->ui_.TextFeld->toPlainText()).toUtf8();
+    if (ProjektBearbeiten* e = IfOpen()) {
+        if (e->bewahrt_)
+            return QString();
+        e->bewahrt_ = true;
+    }
+    const QByteArray& inhalt = *getippt;
     int fehler = 0;
     if (!GlobaleDaten::PrefOrdner.isEmpty()) {
         // The name holds no text of the entry: only the program's own words

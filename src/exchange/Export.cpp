@@ -86,7 +86,7 @@ void ExportiereInDatei(const fw::ListBox& liste, const QString& vorschlag, const
     });
     anzeige.reset();
     if (!geschrieben)
-        fw::Seam().MessageBox(Resourcen::SchreibFehler(meldung, geschrieben.error));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(meldung, geschrieben.error, true));
 }
 
 QString Vorschlag(const QString& name, const char* endung)
@@ -412,7 +412,7 @@ void ExportiereDB()
         GlobaleDaten::Datenbank = std::move(conn);
     }
     if (!kopiert)
-        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), kopiert.error));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), kopiert.error, true));
 }
 
 } // namespace Export

@@ -10,7 +10,6 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
-#include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "platform/text/Texts.h"
 
@@ -300,19 +299,12 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
     // Nothing else may write while the transaction is open and the event
     // loop runs: the flag holds off the sync server.
     DatenbankBeschaeftigt beschaeftigt;
-    fw::Connection& db = DBInterface::Datenbank();
-    Nachschlagen n;
+    const int anzahl = zeilen.Anzahl();
     int r = -1;
-    QStringList ids;
-    Festschreibung::Beleg beleg;
-    try {
-        const int anzahl = zeilen.Anzahl();
-        // One step for all IDs, before the transaction: on a server the lock
-        // on the counter is then held for that step, not for the whole
-        // import, and other installations' IDs do not wait for the import.
-        ids = Hilfsroutinen::GetUniqueIDs(anzahl);
-        fw::Transaction transaktion(db);
-        beleg = Festschreibung::Beleg(db);
+    const auto arbeit = [&] {
+        // A run again after a deadlock looks everything up anew.
+        Nachschlagen n;
+        const QStringList ids = Hilfsroutinen::GetUniqueIDs(anzahl);
         const QString ungueltig = fw::Connection::DateTimeText(Hilfsroutinen::GetDatumUngueltig());
         Jetzt jetzt;
         for (r = 0; r < anzahl; ++r) {
@@ -335,26 +327,32 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
                 nachZeile();
         }
         r = -1; // a failed commit belongs to no row
-        transaktion.Commit();
-    } catch (const fw::DatabaseError& e) {
-        // Leaving the transaction's scope has undone every row. The log
-        // keeps the error, and a database file another copy of the program
-        // holds ends this one, as after every failed write.
-        Debug::DBErrorDebug(e);
-        // Neither a broken connection nor a full disk is a fault of the row
-        // it met: no row is named.
-        if (e.ConnectionLost()) {
-            // Stored, the server was reached again: the system's words say
-            // what broke. Otherwise the connection is named with them.
-            const Stand stand = beleg.Nach(e);
-            return Fehlschlag{-1, stand == Stand::Gespeichert ? fw::LostConnectionCause(e) : Debug::Ursache(e), stand,
-                              ids.size()};
-        }
-        if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty())
-            return Fehlschlag{-1, platz};
-        return Fehlschlag{r, e.Message()};
+    };
+    // The IDs of all rows are taken ahead, in one step: on a server the lock
+    // on the counter is then held for that step, not for the whole import,
+    // and other installations' IDs do not wait for the import.
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(DBInterface::Datenbank(), arbeit, anzahl);
+    if (!ausgang.fehler)
+        return std::nullopt;
+    // Leaving the transaction's scope has undone every row. The log keeps
+    // the error, and a database file another copy of the program holds ends
+    // this one, as after every failed write.
+    const fw::DatabaseError& e = *ausgang.fehler;
+    Debug::DBErrorDebug(e);
+    // Neither a broken connection nor a full disk is a fault of the row it
+    // met: no row is named.
+    if (e.ConnectionLost()) {
+        // Stored, the server was reached again: the system's words say what
+        // broke. Otherwise the connection is named with them.
+        return Fehlschlag{-1, ausgang.stand == Stand::Gespeichert ? fw::LostConnectionCause(e) : Debug::Ursache(e),
+                          ausgang.stand, anzahl};
     }
-    return std::nullopt;
+    if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty())
+        return Fehlschlag{-1, platz};
+    // Nor is another installation that held what the import needed.
+    if (e.LockWaitRanOut() || e.LostToConflict())
+        return Fehlschlag{-1, Debug::Ursache(e)};
+    return Fehlschlag{r, e.Message()};
 }
 
 QString Fehlschlag::Text(const QString& herkunft) const

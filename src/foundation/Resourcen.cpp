@@ -70,6 +70,10 @@ ZOLVO_TEXT(Resourcen, ResSchreibschutztOrdner,
 ZOLVO_TEXT(Resourcen, ResKeinPlatz,
            "Not enough space\n\nThere is no room to write the file: the disk is full, or the file would be larger "
            "than allowed. Please make room or select another place.")
+ZOLVO_TEXT(Resourcen, ResKeinPlatzDatenbank,
+           "Not enough space\n\nThe database has no room for its data or for the temporary files it needs: the "
+           "disk is full, or a file would be larger than allowed. The operation was stopped. Please make room and try "
+           "again.")
 ZOLVO_TEXT(Resourcen, ResSynchronisation, "Synchronization")
 ZOLVO_TEXT(Resourcen, ResFilterArten, "Or\nAnd\nWord group")
 ZOLVO_TEXT(Resourcen, ResFedora, "Fedora")

@@ -72,6 +72,9 @@ QString ResKeinPlatz();
 // given, which names the usual causes (ResSchreibschutztDatei, ...), with the
 // system's words when mitUrsache and the system named an error.
 QString SchreibFehler(const QString& sonst, int fehler, bool mitUrsache = false);
+// An operation stopped because the database found no room: for its data,
+// or for the temporary files it sorts in (the cause follows the text).
+QString ResKeinPlatzDatenbank();
 QString ResSynchronisation();
 QString ResFilterArten();
 QString ResFedora();

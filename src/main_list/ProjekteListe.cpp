@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <numeric>
 #include <optional>
@@ -197,6 +198,16 @@ void Projekte::ErstelleListe()
     const int sortSpalte = liste->SortedColumn();
     const int zeile = liste->ListIndex();
     liste->DeleteAllRows();
+    // A fill that the database breaks off (no room for the temporary files
+    // its sort needs) leaves the rows it had: the wheel stops, and Update is
+    // offered again, as after a change of the filters, since the list no
+    // longer shows what they say.
+    auto abbruch = qScopeGuard([this] {
+        ui_.InArbeit->hide();
+        ui_.Aktualisieren->setEnabled(true);
+        ui_.Hinweis->show();
+        DimButtons();
+    });
 
     liste->setFont(DialogHilfsroutinen::ListenSchrift());
 
@@ -258,6 +269,7 @@ void Projekte::ErstelleListe()
     });
     Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
 
+    abbruch.dismiss();
     liste->SetSortedColumn(sortSpalte);
     ui_.InArbeit->hide();
     if (zeile >= 0 && zeile < liste->ListCount())

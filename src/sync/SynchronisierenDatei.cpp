@@ -3,7 +3,6 @@
 
 #include "db/DBInterface.h"
 #include "db/Festschreibung.h"
-#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
@@ -13,7 +12,6 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
-#include "platform/database/Transaction.h"
 #include "platform/files/PlainFile.h"
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
@@ -56,6 +54,8 @@ ZOLVO_TEXT(Synchronisieren, ResImportDatum, "it holds a date that is not valid."
 ZOLVO_TEXT(Synchronisieren, ResImportAbgelehnt, "the database refused one of its rows.")
 ZOLVO_TEXT(Synchronisieren, ResImportVerbindung, "the connection to the server broke.")
 ZOLVO_TEXT(Synchronisieren, ResImportKeinPlatz, "the database has no room for its data.")
+ZOLVO_TEXT(Synchronisieren, ResImportAndere, "another installation was working on the same data.")
+ZOLVO_TEXT(Synchronisieren, ResImportEA, "the database file could not be read or written.")
 ZOLVO_TEXT(Synchronisieren, ResImportGespeichert,
            "The file \"^1\" is imported.\n\nThe connection to the server broke while the import was being "
            "completed, but the server had stored it: ^2")
@@ -264,7 +264,7 @@ void SyncExport(bool komplett)
     fw::WholeFileWriter datei(pfad);
     const auto scheitert = [&anzeige](const fw::FileWritten& ergebnis) {
         anzeige.Schliesse();
-        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), ergebnis.error));
+        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), ergebnis.error, true));
     };
     if (!datei.Open()) {
         scheitert(datei.Result());
@@ -275,9 +275,24 @@ void SyncExport(bool komplett)
     // next export. (A second reading after the tables were read would lose
     // what changed in between.)
     const QDateTime start = Hilfsroutinen::GetDatumHeute();
-    const bool vorherReset = GlobalReset;
-    const QDateTime vorherEingearbeitet = EingearbeitetDatum;
-    const QDateTime vorherAbgleich = LetztAbgleich;
+    // An export that does not end with its file written (the file cannot be
+    // written, or a read of the tables fails: no room for the database's
+    // temporary files) leaves the state as it was: the next export sends the
+    // same again, and the direct synchronisation goes on from where it was.
+    struct Zustand {
+        bool reset = GlobalReset;
+        QDateTime eingearbeitet = EingearbeitetDatum;
+        QDateTime abgleich = LetztAbgleich;
+        bool geschrieben = false;
+        ~Zustand()
+        {
+            if (geschrieben)
+                return;
+            GlobalReset = reset;
+            EingearbeitetDatum = eingearbeitet;
+            LetztAbgleich = abgleich;
+        }
+    } vorher;
     GlobalReset = komplett;
     EingearbeitetDatum = start;
     LetztAbgleich = GlobaleDaten::VorEin->GetLetztExportZeit();
@@ -298,12 +313,10 @@ void SyncExport(bool komplett)
     if (const fw::FileWritten ergebnis = datei.Commit(); !ergebnis) {
         // The next export sends the same again: the time of the last one,
         // the deletion log and the direct synchronisation's state stay.
-        GlobalReset = vorherReset;
-        EingearbeitetDatum = vorherEingearbeitet;
-        LetztAbgleich = vorherAbgleich;
         scheitert(ergebnis);
         return;
     }
+    vorher.geschrieben = true;
 
     GlobaleDaten::VorEin->SetLetztExportZeit(QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch()));
     anzeige.Bewege();
@@ -370,16 +383,9 @@ void SyncImport(const QString& pfad)
                                                             Resourcen::ResAbbrechen()))
             return;
 
-        Festschreibung::Beleg beleg;
+        Festschreibung::Ausgang ausgang;
         try {
-            // Run again from the start when it met another installation's
-            // transaction in a deadlock.
-            DBInterface::DBWiederholt([&] {
-                // The deletion log's IDs before the transaction, which the
-                // lock on the IDs would otherwise be held for.
-                Hilfsroutinen::IDVorrat vorrat(intern::GeloeschtAnzahl(abschnitte[3].inhalt));
-                fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-                beleg = Festschreibung::Beleg(*GlobaleDaten::Datenbank);
+            const auto arbeit = [&] {
                 // Every stored row it writes is locked first, in the order of
                 // the row locks: the sections write them in an order of
                 // their own.
@@ -404,16 +410,22 @@ void SyncImport(const QString& pfad)
                 anzeige.Bewege();
                 // Changed category texts show at once.
                 GlobaleDaten::KategorienPuffer.clear();
-                transaktion.Commit();
-            });
+            };
+            // Run again from the start when it met another installation's
+            // transaction in a deadlock, with the deletion log's IDs taken
+            // before the transaction, which the lock on the IDs would
+            // otherwise be held for.
+            ausgang = Festschreibung::Arbeitseinheit(*GlobaleDaten::Datenbank, arbeit,
+                                                     intern::GeloeschtAnzahl(abschnitte[3].inhalt));
         } catch (const SyncFehler& e) {
             grund = ResImportDatum();
             protokoll = QString::fromUtf8(e.what());
-        } catch (const fw::DatabaseError& e) {
+        }
+        if (ausgang.fehler) {
+            const fw::DatabaseError& e = *ausgang.fehler;
             // PostgreSQL's own message can quote the refused value.
             protokoll = QStringLiteral("database error %1 %2").arg(e.Code()).arg(e.SqlState());
-            const Festschreibung::Stand stand = beleg.Nach(e);
-            if (stand == Festschreibung::Stand::Rueckgaengig) {
+            if (ausgang.stand == Festschreibung::Stand::Rueckgaengig) {
                 // Neither a broken connection nor a full disk is a fault of
                 // the row the import met.
                 if (e.ConnectionLost()) {
@@ -422,6 +434,13 @@ void SyncImport(const QString& pfad)
                 } else if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty()) {
                     grund = ResImportKeinPlatz();
                     ursache = platz;
+                } else if (e.LockWaitRanOut() || e.LostToConflict()) {
+                    // Nor is a wait for another installation that ran out.
+                    grund = ResImportAndere();
+                    ursache = Debug::Ursache(e);
+                } else if (e.IsIoError()) {
+                    grund = ResImportEA();
+                    ursache = fw::Cause(e);
                 } else {
                     grund = ResImportAbgelehnt();
                 }
@@ -429,8 +448,8 @@ void SyncImport(const QString& pfad)
                 // The connection broke with the commit under way: what the
                 // server said it holds, or that it could not be asked.
                 anzeige.Schliesse();
-                MeldeUngewiss(pfad, komplett, stand, e, protokoll);
-                if (stand == Festschreibung::Stand::Unbekannt)
+                MeldeUngewiss(pfad, komplett, ausgang.stand, e, protokoll);
+                if (ausgang.stand == Festschreibung::Stand::Unbekannt)
                     return;
                 GlobaleDaten::KategorienPuffer.clear();
             }

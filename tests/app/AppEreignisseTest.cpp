@@ -9,16 +9,24 @@
 #include "db/Voreinstellungen.h"
 #include "editor/ProjektBearbeiten.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "main_list/Projekte.h"
 #include "platform/application/Application.h"
 #include "platform/application/Clock.h"
 #include "platform/application/Quit.h"
 #include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
+#include "platform/windows/MenuModel.h"
 #include "platform/windows/Window.h"
 #include "support/DateiGrenze.h"
+#include "support/OeffnenFixture.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
+#include "support/VollerTempOrdner.h"
+#include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
+#include "ui_common/Fortschritt.h"
+#include "ui_common/Menue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +38,7 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace apptest {
 namespace {
@@ -63,6 +72,19 @@ protected:
         ASSERT_TRUE(StarteGanz());
         ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
         ASSERT_FALSE(protokoll_.contains(QStringLiteral("waehleDB")));
+    }
+
+    // A new entry in the editor, with "Getippt" typed as its title and
+    // "Zeile eins" as its text; none when the editor did not open.
+    static ProjektBearbeiten* EditorMitGetipptem()
+    {
+        ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
+        ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+        if (e) {
+            QTest::keyClicks(e->Titel(), QStringLiteral("Getippt"));
+            QTest::keyClicks(e->TextFeld(), QStringLiteral("Zeile eins"));
+        }
+        return e;
     }
 
     std::optional<testsupport::PgTestDatabase> pg_;
@@ -189,11 +211,8 @@ TEST_P(AppEngineTest, AQuitWhileTheServerIsAwayKeepsTheEditorsTextInAFileTheMess
         StarteMitDatenbank();
         fw::SetFixedNow(jetzt);
         testsupport::ProgrammUeberRelais relais;
-        ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
-        ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+        ProjektBearbeiten* e = EditorMitGetipptem();
         ASSERT_TRUE(e);
-        QTest::keyClicks(e->Titel(), QStringLiteral("Getippt"));
-        QTest::keyClicks(e->TextFeld(), QStringLiteral("Zeile eins"));
         relais.Relais().Sperre(true);
         relais.Relais().Trenne();
         e->OK()->click();
@@ -238,6 +257,131 @@ TEST_P(AppEngineTest, AQuitWhileTheServerIsAwayKeepsTheEditorsTextInAFileTheMess
         e->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// File > Quit while the server went away after the last statement, so that
+// the connection still reads as open: the close-down's first write (the
+// editor's close storing its window values) fails. The quit goes on as when
+// the connection is known lost: one message, naming the file that keeps the
+// typed title and text, and the semaphore written.
+TEST_P(AppEngineTest, AQuitFromTheMenuAfterTheServerWentAwayUnnoticedKeepsTheTypedTextWithOneMessage)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "a server that goes away is a server's";
+    StarteMitDatenbank();
+    testsupport::ProgrammUeberRelais relais;
+    ASSERT_TRUE(EditorMitGetipptem());
+    ASSERT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+    relais.Relais().Sperre(true);
+    relais.Relais().Trenne();
+    ASSERT_TRUE(GlobaleDaten::Datenbank->IsConnected()) << "the program noticed the loss";
+
+    QObject ziel;
+    QTimer::singleShot(0, &ziel, [] { fw::DispatchMenuItem(*Menue::AblageBeenden()); });
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(fw::QuitRequested());
+    ASSERT_EQ(Seam().messages.size(), 1) << Seam().messages.join(QStringLiteral("\n---\n")).toStdString();
+    const QStringList dateien =
+        QDir(GlobaleDaten::PrefOrdner).entryList({QStringLiteral("Unsaved project *.txt")}, QDir::Files);
+    ASSERT_EQ(dateien.size(), 1);
+    const QString pfad = QDir(GlobaleDaten::PrefOrdner).filePath(dateien.first());
+    EXPECT_EQ(Seam().messages.first(),
+              QStringLiteral("The project being edited could not be saved. Its title and text are kept in the file\r") +
+                  pfad);
+    QFile datei(pfad);
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(datei.readAll()), QStringLiteral("Getippt\n\nZeile eins"));
+    EXPECT_EQ(protokoll_.count(QStringLiteral("semaphore: schreibe")), 1);
+    EXPECT_FALSE(GlobaleDaten::Datenbank->IsConnected());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// SQLite sorts a read larger than it keeps in memory in temporary files. With
+// no room for them (a full temporary folder), the exchange file's export and
+// Set status on every entry (whose list is filled anew) stop with the room
+// message and its cause; the program goes on with its database, the export's
+// old file stays as it was, and once there is room again the list fills.
+TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStatusStopAndTheProgramGoesOn)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the temporary files are SQLite's";
+    StarteMitDatenbank();
+    constexpr int Eintraege = 1000;
+    {
+        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+        for (int i = 0; i < Eintraege; ++i) {
+            DBInterface::NeuesProjekt p;
+            p.id = QString::number(3900000000 + i);
+            p.titel = QStringLiteral("Eintrag %1").arg(i);
+            p.textfeld = QString(3200, QLatin1Char('a' + i % 26));
+            p.daten[0] = QStringLiteral("2024-%1-01 00:00:00").arg(1 + (i * 7) % 12, 2, 10, QLatin1Char('0'));
+            DBInterface::DBInsProjekt(p);
+        }
+        transaktion.Commit();
+    }
+    Projekte& liste = Projekte::Instance();
+    liste.Aktualisiere();
+    ASSERT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
+    const QString alt = QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Export.zvx"));
+    {
+        QFile datei(alt);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write("the last export");
+    }
+    const QDateTime letzterExport = GlobaleDaten::VorEin->GetLetztExportZeit();
+    // The direct synchronisation's state, which an export sets as it goes.
+    const auto syncStand = [] {
+        return std::make_tuple(Synchronisieren::GlobalReset, Synchronisieren::EingearbeitetDatum,
+                               Synchronisieren::LetztAbgleich);
+    };
+    const auto syncVorher = syncStand();
+    const QString keinPlatz =
+        fw::WithCause(Resourcen::ResKeinPlatzDatenbank(), QStringLiteral("database or disk is full"));
+    auto imProgramm = [](const std::function<void()>& befehl) {
+        QObject ziel;
+        QTimer::singleShot(0, &ziel, befehl);
+        QCoreApplication::processEvents();
+    };
+
+    std::optional<testsupport::VollerTempOrdner> voll(std::in_place);
+    GlobaleDaten::Datenbank->Close();
+    ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+
+    Seam().fileAnswers << alt;
+    imProgramm([] { Synchronisieren::SyncExport(true); });
+    EXPECT_GT(testsupport::VollerTempOrdner::Abgewiesen(), 0) << "the sort needed no temporary file";
+    EXPECT_EQ(Seam().messages, QStringList{keinPlatz});
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_EQ(oeffnentest::Bytes(alt), QByteArray("the last export"));
+    EXPECT_EQ(QDir(GlobaleDaten::PrefOrdner).entryList({QStringLiteral(".Export.zvx*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(GlobaleDaten::VorEin->GetLetztExportZeit(), letzterExport);
+    EXPECT_TRUE(syncStand() == syncVorher) << "the export left the synchronisation's state changed";
+    EXPECT_FALSE(Fortschritt::IfOpen());
+
+    Seam().messages.clear();
+    for (int zeile = 0; zeile < liste.Hauptliste()->ListCount(); ++zeile)
+        liste.Hauptliste()->SetSelected(zeile, true);
+    imProgramm([&liste] { liste.DatumSetzen()->ChooseMenuRow(1); });
+    EXPECT_EQ(Seam().messages, QStringList{keinPlatz});
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_FALSE(liste.InArbeit()->isVisible());
+    EXPECT_TRUE(liste.Aktualisieren()->isEnabled()) << "the list cannot be filled again";
+
+    voll.reset();
+    Seam().messages.clear();
+    imProgramm([&liste] { liste.Aktualisieren()->click(); });
+    EXPECT_EQ(Seam().messages, QStringList());
+    EXPECT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
+    EXPECT_EQ(GlobaleDaten::Datenbank
+                  ->SQLSelect(QStringLiteral("select count(*) from Projekte where Implementiert > ?"),
+                              {QStringLiteral("2000-01-01")})
+                  .Value(0)
+                  .toLongLong(),
+              Eintraege);
 }
 
 // Another installation in the way: a wait for a lock that ran out (another

@@ -13,6 +13,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "platform/files/InstanceLock.h"
 #include "support/Databases.h"
 #include "support/Installationen.h"
 
@@ -21,6 +22,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace oeffnentest;
@@ -339,6 +341,39 @@ TEST_F(OeffneDB, TheStoreEditionsFileAnotherInstanceHasOpenIsRefusedUntouched)
     EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
     EXPECT_FALSE(GlobaleDaten::Datenbank);
     EXPECT_EQ(Bytes(datei), vorher);
+}
+
+// Another start makes the store edition's file, and holds it, right after
+// this start asked the lock while there was no file: the lock lies on no
+// file then, and this start neither opens nor replaces the file that came.
+TEST_F(OeffneDB, TheStoreEditionsFileMadeByAnotherStartRightAfterTheLockWasAskedIsRefusedUntouched)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    GlobaleDaten::StoreVersion = true;
+    GlobaleDaten::PrefOrdner = dir_.path();
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("Documents")));
+    const QString fertig = NeueDatenbank(dir_.filePath(QStringLiteral("fertig.rsd")));
+    const QString datei = dir_.filePath(QStringLiteral("Documents/") + Resourcen::ResDBName());
+    std::optional<testsupport::Installation> andere;
+    fw::InstanceLockForTests::placeLockTaken = [&](const QString& pfad) {
+        if (QFileInfo(pfad).fileName() != Resourcen::ResDBName() || andere)
+            return;
+        QFile::copy(fertig, datei);
+        andere.emplace(testsupport::HaeltDatei(datei), [](std::string&) {});
+        EXPECT_TRUE(andere->Bereit());
+    };
+
+    const bool beendet = Oeffne();
+    fw::InstanceLockForTests::placeLockTaken = nullptr;
+    qputenv("HOME", home);
+
+    ASSERT_TRUE(andere) << "the lock was taken on the file";
+    EXPECT_TRUE(beendet);
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(Debug::ResDBLocked())});
+    EXPECT_FALSE(GlobaleDaten::Datenbank);
+    EXPECT_EQ(Bytes(datei), Bytes(fertig));
 }
 
 // The store edition's first start where its file cannot be made (a file

@@ -18,13 +18,14 @@
 #include "platform/files/SystemCause.h"
 
 #include <QDir>
-
+#include <QFile>
 #include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace oeffnentest;
 
@@ -125,6 +126,44 @@ TEST_F(ZweiteInstanz, AFirstInstanceKilledInTheMiddleOfASaveLeavesTheFileFree)
     DieDateiIstFrei(datei);
     ASSERT_TRUE(GlobaleDaten::Datenbank);
     EXPECT_EQ(Anzahl(*GlobaleDaten::Datenbank, QStringLiteral("Geloescht")), 0) << "the killed save was kept";
+}
+
+// A backup or sync tool that holds a POSIX lock over the whole file is no
+// second instance: the start is refused all the same, untouched, but the
+// words name another program and its process, not an instance to look for.
+TEST_F(ZweiteInstanz, AnotherProgramsLockOnTheWholeFileIsNamedAsAnotherProgram)
+{
+    const QString datei = NeueDatenbank(Pfad(QStringLiteral("Projects.rsd")));
+    SchreibePref(3, datei);
+    const QByteArray vorher = Bytes(datei);
+    testsupport::Installation werkzeug(
+        [datei](std::string&) {
+            const int fd = ::open(QFile::encodeName(datei).constData(), O_RDONLY | O_CLOEXEC);
+            struct flock ganz {};
+            ganz.l_type = F_RDLCK;
+            ganz.l_whence = SEEK_SET;
+            if (fd < 0 || ::fcntl(fd, F_SETLK, &ganz) != 0)
+                throw std::runtime_error("the tool took no lock");
+        },
+        [](std::string&) { testsupport::Installation::Halt(); });
+    ASSERT_TRUE(werkzeug.Bereit());
+    werkzeug.Los();
+    ASSERT_TRUE(werkzeug.Bereit());
+
+    EXPECT_TRUE(Oeffne()) << "the start went on";
+    EXPECT_EQ(seam_.messages,
+              QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResAnderesProgramm(),
+                                                   QDir::toNativeSeparators(datei), QString::number(werkzeug.Pid()))});
+    EXPECT_TRUE(seam_.messages.value(0).contains(
+        QStringLiteral("another program (process %1) holds the file").arg(werkzeug.Pid())));
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    EXPECT_FALSE(GlobaleDaten::Datenbank) << "the file was connected";
+    EXPECT_EQ(Bytes(datei), vorher);
+
+    werkzeug.Weiter();
+    std::string zeilen;
+    EXPECT_TRUE(werkzeug.Ende(zeilen)) << zeilen;
+    DieDateiIstFrei(datei);
 }
 
 // Where the lock cannot be asked (a file system without locks, as a network

@@ -9,8 +9,10 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Quit.h"
+#include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
+#include "support/Installationen.h"
 #include "support/KeineDateien.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
@@ -25,8 +27,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -300,6 +307,11 @@ TEST(ImportDB, Cases)
         if (f.meldungen == QStringList({"<names the backup>"})) {
             ASSERT_EQ(meldungen.size(), 1);
             EXPECT_TRUE(meldungen[0].contains(QDir::toNativeSeparators(backup))) << meldungen[0].toStdString();
+            // With the system's cause below the text.
+            const QString text =
+                StringUtils::ErsetzeText(ImportDB::ResSicherungFehler(), QDir::toNativeSeparators(backup));
+            EXPECT_TRUE(meldungen[0].startsWith(text + QStringLiteral("\n\n")) && meldungen[0].size() > text.size() + 2)
+                << meldungen[0].toStdString();
         } else if (f.meldungen == QStringList({"<the refusal>"})) {
             EXPECT_EQ(meldungen.size(), 1);
         } else {
@@ -456,7 +468,8 @@ TEST(ImportDB, AnImportThatStopsLeavesTheOldBackup)
     ImportDB::Importieren();
     grenze.reset();
 
-    EXPECT_EQ(t.Seam().messages, QStringList{StringUtils::ErsetzeText(ImportDB::ResKopierFehler())});
+    EXPECT_EQ(t.Seam().messages, QStringList{fw::WithCause(StringUtils::ErsetzeText(ImportDB::ResKopierFehler()),
+                                                           fw::SystemWords(EFBIG))});
     EXPECT_EQ(Bytes(backup), alt);
     ASSERT_TRUE(GlobaleDaten::Datenbank);
     EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("alt"));
@@ -482,6 +495,75 @@ TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)
     ASSERT_TRUE(GlobaleDaten::Datenbank);
     EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("neu"));
     EXPECT_FALSE(fw::QuitRequested());
+}
+
+// Another program commits to the chosen file all the while it is read: each
+// of its transactions gives the first and the last entry one new title. The
+// import holds one committed state of the file, both titles alike: the other
+// program's commits wait for the read, however long it takes (here it
+// pauses after each block).
+TEST(ImportDB, AFileAnotherProgramCommitsToMeanwhileIsImportedAsOneCommittedState)
+{
+    Lauf t;
+    t.Oeffne("Projects.rsd");
+    const QString gewaehlt = t.Pfad("andere/Laufend.rsd");
+    QDir().mkpath(t.Pfad("andere"));
+    oeffnentest::NeueDatenbank(gewaehlt);
+    {
+        fw::SQLiteConnection c(gewaehlt);
+        ASSERT_TRUE(c.Connect());
+        fw::Transaction transaktion(c);
+        oeffnentest::Zeile(c, "Projekte", {{"ID", "A"}, {"Titel", "0"}});
+        for (int i = 0; i < 200; ++i)
+            oeffnentest::Zeile(c, "Projekte", {{"ID", QStringLiteral("M%1").arg(i)}, {"Textfeld", QString(2000, 'x')}});
+        oeffnentest::Zeile(c, "Projekte", {{"ID", "Z"}, {"Titel", "0"}});
+        transaktion.Commit();
+    }
+    const QString halt = t.Pfad("halt");
+    testsupport::Installation andere(
+        [](std::string&) {},
+        [gewaehlt, halt](std::string& aus) {
+            fw::SQLiteConnection c(gewaehlt);
+            if (!c.Connect())
+                throw std::runtime_error("the other program cannot open the file");
+            int n = 0;
+            while (!QFileInfo::exists(halt)) {
+                fw::Transaction transaktion(c);
+                c.SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID in ('A', 'Z')"), {++n});
+                transaktion.Commit();
+                // A busy program, not one that never lets go of the file.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            aus += std::to_string(n);
+        });
+    ASSERT_TRUE(andere.Bereit());
+    andere.Los();
+    // The read pauses after each block, while the other program goes on.
+    int bloecke = 0;
+    ImportDB::NachKopierBlock = [&](qint64, qint64) {
+        ++bloecke;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+    t.Seam().fileAnswers << gewaehlt;
+
+    ImportDB::Importieren();
+    Datei(halt, "");
+    std::string commits;
+    EXPECT_TRUE(andere.Ende(commits)) << commits;
+
+    EXPECT_GT(bloecke, 3);
+    EXPECT_EQ(t.Seam().messages, QStringList());
+    ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+    fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
+        QStringLiteral("select Titel from Projekte where ID in ('A', 'Z') order by ID"));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    const QString a = rs.Text(QStringLiteral("Titel"));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Text(QStringLiteral("Titel")), a) << "the copy holds two states of the file";
+    EXPECT_EQ(GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("PRAGMA integrity_check")).Value(0).toString(),
+              QStringLiteral("ok"));
+    EXPECT_GT(std::stoi(commits), a.toInt()) << "the other program committed nothing after the copy began";
 }
 
 TEST(ImportDBBackup, TheBackupLiesBesideTheFileUnderItsOwnName)

@@ -11,12 +11,14 @@
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Progress.h"
 #include "platform/application/Quit.h"
 #include "support/Installationen.h"
 #include "support/OeffnenFixture.h"
 #include "support/PgProxy.h"
+#include "support/PgServer.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
 #include "support/WindowShots.h"
@@ -425,6 +427,32 @@ TEST_P(KopiereDBTest, ACopyWhoseConnectionBrokeSaysWhatTheServerHolds)
                 << meldung.toStdString();
         }
     }
+}
+
+// Another installation holds a table of the target past the lock time-out:
+// nothing is copied, and the message says who was in the way, in the words
+// every save uses for it.
+TEST_P(KopiereDBTest, AWaitForAnotherInstallationThatRanOutIsToldInItsWords)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a wait for a lock is a server's";
+    FuelleQuelle(quelle_->Db());
+    const QStringList vorher = Inhalt(Ziel());
+    std::optional<testsupport::ProgrammUeberRelais> kurz;
+    {
+        testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 300});
+        kurz.emplace();
+    }
+    std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("lock table Projekte in share mode"));
+    Kopiere();
+    andere->Rollback();
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                                   StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt()))});
+    EXPECT_EQ(Inhalt(Ziel()), vorher);
+    EXPECT_FALSE(Ziel().InTransaction());
 }
 
 ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);

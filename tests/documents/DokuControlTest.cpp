@@ -539,6 +539,9 @@ protected:
     void SetUp() override
     {
         DokuControlTest::SetUp();
+        // The entry whose documents the list holds is stored: the carry-over
+        // writes its list with the other paths.
+        Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values ('E1', 'Eintrag')"));
         ASSERT_TRUE(QDir(neu_.path()).mkpath(QStringLiteral("new")));
         NeueDatei(QStringLiteral("x.pdf"));
     }

@@ -7,8 +7,11 @@
 #include "db/Voreinstellungen.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace editortest {
@@ -84,6 +87,52 @@ TEST_P(Dokumente, TheListsColumnWidthsOpenAndCloseWithTheEditor)
     Programm().VorEin().GetFensterWert(QStringLiteral("DokuListe"), 1, gespeichert);
     EXPECT_EQ(gespeichert, QStringLiteral("100,300,409"));
     EXPECT_EQ(Einfuegen().Dokumente()->HauptListe()->ColumnWidths(), QStringLiteral("100,300,409"));
+}
+
+// Files of an entry that is not stored have moved, and the user carries the
+// folder change over: the other entries' files take the new folder at once,
+// the entry's own files take it in the list, to be saved with the entry.
+// Cancel then leaves no document row below an entry that does not exist:
+// for a new entry, and for one another installation deleted meanwhile.
+TEST_P(Dokumente, CarryingAFolderChangeOverStoresNoDocumentOfAnEntryThatIsNotStored)
+{
+    QTemporaryDir ordner;
+    ASSERT_TRUE(QDir(ordner.path()).mkpath(QStringLiteral("neu")));
+    const QString neu = QDir(ordner.path()).filePath(QStringLiteral("neu")) + QLatin1Char('/');
+    QFile(neu + QStringLiteral("x.pdf")).open(QIODevice::WriteOnly);
+    const QString alt = QStringLiteral("/verschwunden/alt/");
+    Db().SQLExecute(QStringLiteral("insert into Dokumente (ID, MotherID, Art, Titel, DateiPfadAbs, DateiPfadShell) "
+                                   "values ('D1', 'P1', 2, 'y.pdf', ?, ?)"),
+                    {alt + QStringLiteral("y.pdf"), alt + QStringLiteral("y.pdf")});
+    for (const bool neuerEintrag : {true, false}) {
+        SCOPED_TRACE(neuerEintrag ? "a new entry" : "an entry deleted meanwhile");
+        Db().SQLExecute(QStringLiteral("update Dokumente set DateiPfadAbs = ? where ID = 'D1'"),
+                        {alt + QStringLiteral("y.pdf")});
+        ProjektBearbeiten& e = neuerEintrag ? Einfuegen() : Aendern(QStringLiteral("P3"));
+        const QString id = e.ProjektID();
+        if (!neuerEintrag)
+            Programm().ZweiteVerbindung()->SQLExecute(QStringLiteral("delete from Projekte where ID = 'P3'"));
+        HaengeDateiAn(e, alt + QStringLiteral("x.pdf"));
+        HaengeDateiAn(e, alt + QStringLiteral("unter/z.pdf"));
+        DokuControl::Liste* liste = e.Dokumente()->HauptListe();
+        ASSERT_EQ(liste->ListCount(), 2);
+        liste->SetListIndex(0);
+        Seam().cautionAnswers << fw::CautionAnswer::Action << fw::CautionAnswer::Action;
+        Seam().fileAnswers << neu + QStringLiteral("x.pdf");
+        e.Dokumente()->Oeffnen()->click();
+
+        EXPECT_EQ(Db().SQLSelect(QStringLiteral("select DateiPfadAbs from Dokumente where ID = 'D1'")).Value(0),
+                  neu + QStringLiteral("y.pdf"));
+        EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P1:y.pdf")});
+        EXPECT_EQ(liste->Cell(1, DokuControl::SpPfadAbs), neu + QStringLiteral("unter/z.pdf"));
+        EXPECT_TRUE(liste->CellCheck(1, DokuControl::SpGeaendert));
+        EXPECT_TRUE(Seam().shown.contains(QStringLiteral("document: ") + neu + QStringLiteral("x.pdf")));
+        EXPECT_FALSE(Db().InTransaction());
+
+        e.Abbrechen()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(GespeicherteDokumente(), QStringList{QStringLiteral("P1:y.pdf")}) << id.toStdString();
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Dokumente);

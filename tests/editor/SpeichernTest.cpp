@@ -468,6 +468,48 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
     }
 }
 
+// The save's COMMIT is lost on a path that broke half-open: the program's
+// side is reset, the server's stays open and silent, and the session there
+// waits with the save's transaction open and its rows locked. The program
+// ends that session of its own from the new connection, so the server can
+// say that nothing is stored, and the next OK saves at once instead of
+// waiting for the rows until the lock time-out.
+TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a path to the server is a server's";
+    testsupport::UnbehandelteFehler fehler;
+    const QString p1 = Zeile(QStringLiteral("P1"), {"Titel"});
+    for (const bool aendern : {false, true}) {
+        SCOPED_TRACE(aendern ? "change" : "new entry");
+        ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P1")) : Einfuegen();
+        const QString id = e.ProjektID();
+        e.Titel()->setText(QStringLiteral("halb offen"));
+        Seam().messages.clear();
+        testsupport::ProgrammUeberRelais relais;
+        relais.Relais().HalbOffenVor("COMMIT");
+        QElapsedTimer uhr;
+        uhr.start();
+        e.OK()->click();
+        const qint64 erstes = uhr.restart();
+        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+        e.OK()->click();
+        const qint64 zweites = uhr.elapsed();
+        std::cout << "a commit lost on a half-open path: the OK took " << erstes << " ms, the next one " << zweites
+                  << " ms" << std::endl;
+        EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
+        ASSERT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+        EXPECT_TRUE(
+            Seam().messages.first().startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
+            << Seam().messages.first().toStdString();
+        EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+        EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("halb offen"));
+        EXPECT_LT(zweites, 5000);
+        Schliesse();
+    }
+    Db().SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID = 'P1'"), {p1});
+}
+
 // A relay between (a tunnel, a pooler) that stops passing anything on while
 // it keeps the connection open, answering the keepalives itself: OK ends
 // after the ceiling on silence and the one question whether the server still

@@ -17,6 +17,7 @@
 #include "support/Installationen.h"
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
+#include "support/Systemaufrufe.h"
 #include "support/Werkzeuge.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <optional>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -276,7 +278,8 @@ TEST_F(ListenExport, AFailedWriteLeavesTheOldFileAndSaysSo)
     Export::ExportiereDatei(liste, QStringLiteral("Projects"));
     Export::ExportiereXML(liste, QStringLiteral("Projects"));
     EXPECT_EQ(Seam().messages,
-              QStringList({Resourcen::ResSchreibschutztDatei(), Resourcen::ResSchreibschutztOrdner()}));
+              QStringList({fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(ENOENT)),
+                           fw::WithCause(Resourcen::ResSchreibschutztOrdner(), fw::SystemWords(ENOENT))}));
 }
 
 // A file size limit (RLIMIT_FSIZE), in a child process that starts as a
@@ -301,6 +304,28 @@ TEST_F(ListenExport, UnderAFileSizeLimitTheProgramLivesAndNamesTheCause)
                    QStringList{fw::WithCause(Resourcen::ResKeinPlatz(), QStringLiteral("File too large"))} &&
                QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty();
     }));
+}
+
+// A device that fails a write (an I/O error: a stick pulled out, a bad
+// sector): the message adds the cause in the system's words, for the list's
+// exports and the database's, and the old file stays.
+TEST_F(ListenExport, AnIOErrorIsNamedInTheSystemsWords)
+{
+    Fuelle(3);
+    const QString pfad = Ziel("alt.txt");
+    {
+        QFile alt(pfad);
+        ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+        alt.write("old content");
+    }
+    EXPECT_TRUE(testsupport::EndetNormal([&] {
+        if (!testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO))
+            return true;
+        Seam().fileAnswers << pfad;
+        Export::ExportiereDatei(liste, QStringLiteral("Projects"));
+        return Seam().messages == QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))};
+    }));
+    EXPECT_EQ(Inhalt(pfad), QByteArray("old content"));
 }
 
 // ---------------------------------------------------------------- database file
@@ -396,12 +421,25 @@ TEST_F(ExportDB, AFileAnotherInstanceHasOpenIsNotReplaced)
     fw::ResetQuitState();
 }
 
+TEST_F(ExportDB, AnIOErrorIsNamedInTheSystemsWords)
+{
+    EXPECT_TRUE(testsupport::EndetNormal([&] {
+        if (!testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO))
+            return true;
+        programm.Seam().fileAnswers << dir.filePath("Kopie.rsd");
+        Export::ExportiereDB();
+        return programm.Seam().messages ==
+                   QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))} &&
+               !QFileInfo::exists(dir.filePath("Kopie.rsd"));
+    }));
+}
+
 TEST_F(ExportDB, AFailedCopySaysSoAndTheDatabaseGoesOn)
 {
     auto& seam = programm.Seam();
     seam.fileAnswers << dir.filePath("nirgends/Kopie.rsd");
     Export::ExportiereDB();
-    EXPECT_EQ(seam.messages, QStringList{Resourcen::ResSchreibschutztDatei()});
+    EXPECT_EQ(seam.messages, QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(ENOENT))});
     EXPECT_TRUE(Nutzbar());
 
     // Cancelled: nothing at all.

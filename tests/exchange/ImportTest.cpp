@@ -8,8 +8,12 @@
 #include "exchange/ImportLeser.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
 #include "platform/application/Application.h"
 #include "support/ImportStamm.h"
+#include "support/PgProxy.h"
+#include "support/PgServer.h"
 #include "support/ProgramScope.h"
 
 #include <QStringList>
@@ -17,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -242,6 +248,29 @@ TEST_P(ImportTest, AFullDiskBlamesNoRow)
     EXPECT_EQ(f->meldung, QStringLiteral("database or disk is full"));
     EXPECT_EQ(Eintraege(), 0);
     EXPECT_FALSE(fw::QuitRequested());
+}
+
+// Another installation holds the entries' table past the lock time-out: no
+// row is to blame, and the failure says who was in the way, in the words
+// every save uses for it.
+TEST_P(ImportTest, AWaitForAnotherInstallationThatRanOutBlamesNoRow)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a wait for a lock is a server's";
+    std::optional<testsupport::ProgrammUeberRelais> kurz;
+    {
+        testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 300});
+        kurz.emplace();
+    }
+    std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("lock table Projekte in share mode"));
+    const std::optional<Import::Fehlschlag> f = Import::Importiere(Zeilen({Gueltig()}));
+    andere->Rollback();
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->zeile, -1);
+    EXPECT_EQ(f->meldung, StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt()));
+    EXPECT_EQ(Eintraege(), 0);
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ImportTest);

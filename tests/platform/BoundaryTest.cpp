@@ -945,7 +945,8 @@ constexpr Ausfuehrend Ausfuehrende[] = {
 // Their public functions that run no statement for their caller: reads of
 // the rows at hand, the cursor, the values of an edit, transactions and
 // savepoints (they group statements and make none), the connection's own
-// state and session settings, the making of an empty database file.
+// state and session settings, the making of an empty database file and of
+// a page copy of a database file into a new one.
 const QStringList OhneAnweisung = {
     // fw::RowSet
     "RowSet", "RecordCount", "FieldCount", "ColumnName", "HasColumn", "IsBOF", "IsEOF", "IsFirst", "IsLast",
@@ -957,7 +958,7 @@ const QStringList OhneAnweisung = {
     "SavepointLevel", "StatementCount", "Error", "ErrorCode", "ErrorMessage", "ClearError", "DateTimeText", "DateText",
     "ParseDateTime", "ParseDateTimeParts",
     // fw::SQLiteConnection
-    "SQLiteConnection", "CreateDatabaseFile", "Path",
+    "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "Path",
     // fw::PostgreSQLConnection
     "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings"};
 

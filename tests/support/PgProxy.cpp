@@ -159,6 +159,7 @@ void PgProxy::TrenneNachAntwort(const QByteArray& text, int n)
     falle_ = text;
     falleUebergehen_ = n - 1;
     falleStockt_ = false;
+    falleVorher_ = false;
 }
 
 void PgProxy::StockeNachAntwort(const QByteArray& text)
@@ -167,6 +168,16 @@ void PgProxy::StockeNachAntwort(const QByteArray& text)
     falle_ = text;
     falleUebergehen_ = 0;
     falleStockt_ = true;
+    falleVorher_ = false;
+}
+
+void PgProxy::HalbOffenVor(const QByteArray& text)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    falle_ = text;
+    falleUebergehen_ = 0;
+    falleStockt_ = false;
+    falleVorher_ = true;
 }
 
 void PgProxy::Laufe()
@@ -255,9 +266,16 @@ void PgProxy::Laufe()
             if (vomProgramm) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_) && falleUebergehen_-- == 0) {
+                    falle_.clear();
+                    if (falleVorher_) {
+                        // Only the program's side learns of it; the server's
+                        // stays open, never read from or written to again.
+                        Zuruecksetzen(p.programm);
+                        p.programm = -1;
+                        continue;
+                    }
                     p.scharf = true;
                     p.stockt = falleStockt_;
-                    falle_.clear();
                 }
             } else if (p.scharf) {
                 // The server has done the statement and answered: the

@@ -65,6 +65,13 @@ public:
     // Stocke, while new connections still reach the server: the statement
     // ran, and its answer never arrives.
     void StockeNachAntwort(const QByteArray& text);
+    // The next statement whose text holds this text never reaches the
+    // server: the program's side of its connection is reset, while the
+    // server's side stays open and hears nothing more, as behind a dropped
+    // VPN or a NAT that forgot the path. The server's session waits for a
+    // statement that never comes, its transaction open, until the relay
+    // ends.
+    void HalbOffenVor(const QByteArray& text);
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
 
@@ -87,6 +94,7 @@ private:
     QByteArray falle_;
     int falleUebergehen_ = 0;  // statements holding it that pass first
     bool falleStockt_ = false; // the trap stalls its connection in place of a reset
+    bool falleVorher_ = false; // the trap springs before the statement reaches the server
     std::atomic<int> verbindungen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
 };

@@ -13,7 +13,10 @@
 #include "support/DateiGrenze.h"
 #include "support/KeineDateien.h"
 #include "support/PgProxy.h"
+#include "support/PgServer.h"
+#include "support/Systemaufrufe.h"
 #include "support/TimeZoneScope.h"
+#include "support/Werkzeuge.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/Fortschritt.h"
@@ -24,11 +27,22 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <utility>
 
 namespace synctest {
 namespace {
 
 using namespace Synchronisieren;
+
+// A write that fails as on a disk that fails.
+ssize_t Ausfall(int, const void*, size_t, off_t)
+{
+    errno = EIO;
+    return -1;
+}
 
 const QByteArray LeerKomplett = "<GlobalReset><ErstellerTabelle></ErstellerTabelle><KategorienTabelle></"
                                 "KategorienTabelle><ProjekteTabelle></ProjekteTabelle>";
@@ -177,16 +191,39 @@ TEST_P(SyncDatei, AFolderThatCannotBeWrittenChangesNothing)
 {
     Programm().VorEin().SetLetztExportZeit(At(2024, 1, 4, 15, 0, 0));
     Geloescht(QStringLiteral("G3"), At(2022, 12, 1), QStringLiteral("P7"), QStringLiteral("Projekte"));
-    for (const QString& name : {QStringLiteral("missing/out.zvx"), QStringLiteral("plain file/out.zvx")}) {
+    const std::pair<QString, int> faelle[] = {{QStringLiteral("missing/out.zvx"), ENOENT},
+                                              {QStringLiteral("plain file/out.zvx"), ENOTDIR}};
+    for (const auto& [name, fehler] : faelle) {
         Schreibe(QStringLiteral("plain file"), "x");
         Programm().Seam().messages.clear();
         Exportiere(false, name);
         EXPECT_FALSE(QFile::exists(Pfad(name)));
-        EXPECT_EQ(Programm().Seam().messages, QStringList{Resourcen::ResSchreibschutztDatei()});
+        EXPECT_EQ(Programm().Seam().messages,
+                  QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(fehler))});
     }
     EXPECT_EQ(Programm().VorEin().GetLetztExportZeit(), At(2024, 1, 4, 15, 0, 0));
     EXPECT_EQ(Count("Geloescht"), 1);
     EXPECT_FALSE(Fortschritt::IfOpen());
+}
+
+// The device fails a write (an I/O error): the message adds the cause in the
+// system's words, and the old file stays.
+TEST_P(SyncDatei, AnIOErrorIsNamedInTheSystemsWords)
+{
+    if (IstServer())
+        GTEST_SKIP() << "the child would share the parent's server session";
+    Fuelle();
+    Schreibe(QStringLiteral("out.zvx"), "the old exchange file");
+    EXPECT_TRUE(testsupport::EndetNormal([&] {
+        if (!testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO))
+            return true;
+        Exportiere(true);
+        return Programm().Seam().messages ==
+               QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))};
+    }));
+    QFile f(Pfad(QStringLiteral("out.zvx")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the old exchange file"));
 }
 
 // The stick fills up midway (a file size limit): the old file stays byte
@@ -869,6 +906,65 @@ TEST_P(SyncDatei, AnImportWhoseConnectionBrokeSaysWhatTheDatabaseHolds)
             EXPECT_EQ(neuAufgebaut_, 0);
         }
     }
+}
+
+// Another installation holds a row the import changes past the lock
+// time-out: the import is undone, and the message says that another
+// installation was in the way, in the words every save uses for it, not
+// that the database refused a row.
+TEST_P(SyncDatei, AnImportThatWaitedForAnotherInstallationInVainSaysSo)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "a wait for a row's lock is a server's";
+    Fuelle();
+    const QStringList vorher = Inhalt();
+    std::optional<testsupport::ProgrammUeberRelais> kurz;
+    {
+        testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 300});
+        kurz.emplace();
+    }
+    auto andere = Programm().ZweiteVerbindung();
+    andere->Begin();
+    andere->SQLExecute(QStringLiteral("update Ersteller set Name = 'gehalten' where ID = 'E1'"));
+    Schreibe(QStringLiteral("in.zvx"),
+             "<ErstellerTabelle>E1<Spalte>Neu<Spalte>2024-01-01 00:00:00 +0000</ErstellerTabelle>");
+    Importiere(QStringLiteral("in.zvx"), std::nullopt);
+    andere->Rollback();
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{QStringLiteral("The file \"%1\" could not be imported: another installation was working on "
+                                         "the same data.\n\nThe database was not changed.\n\n")
+                              .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("in.zvx")))) +
+                          StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt())});
+    EXPECT_EQ(Inhalt(), vorher);
+    EXPECT_EQ(neuAufgebaut_, 0);
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+// The database file cannot be written (a failing disk, a stick pulled): the
+// import is undone and the message gives the system's cause.
+TEST_P(SyncDatei, AnImportTheFileCannotTakeGivesTheSystemsCause)
+{
+    if (IsServer())
+        GTEST_SKIP() << "the server's disk is not the test's to break";
+    Fuelle();
+    const QStringList vorher = Inhalt();
+    Schreibe(QStringLiteral("in.zvx"),
+             "<ErstellerTabelle>E1<Spalte>Neu<Spalte>2024-01-01 00:00:00 +0000</ErstellerTabelle>");
+    {
+        // Every write SQLite makes to a file fails, as on a failing disk.
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        ASSERT_TRUE(vfs && vfs->xSetSystemCall);
+        ASSERT_EQ(vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&Ausfall)), SQLITE_OK);
+        const std::unique_ptr<sqlite3_vfs, void (*)(sqlite3_vfs*)> zurueck(
+            vfs, [](sqlite3_vfs* v) { v->xSetSystemCall(v, "pwrite64", nullptr); });
+        Importiere(QStringLiteral("in.zvx"), std::nullopt);
+    }
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{QStringLiteral("The file \"%1\" could not be imported: the database file could not be read "
+                                         "or written.\n\nThe database was not changed.\n\n%2")
+                              .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("in.zvx"))), fw::SystemWords(EIO))});
+    EXPECT_EQ(Inhalt(), vorher);
+    EXPECT_EQ(neuAufgebaut_, 0);
 }
 
 TEST_P(SyncDatei, AFileBeyondTheCapIsRefusedUnread)

@@ -379,6 +379,18 @@ public:
 
     // Creates a new, empty database file; false when it exists or fails.
     static bool CreateDatabaseFile(const QString& path, QString* error = nullptr);
+    // Copies the database file at from into the file at to (an empty file,
+    // which nobody else opens), page by page and all in one read
+    // transaction of from: the copy holds one committed state of from,
+    // whatever other connections or processes commit to it meanwhile (they
+    // wait for the copy, or in WAL mode go on beside it). from is opened
+    // read-only and never written; a journal of an interrupted transaction
+    // beside it fails the copy. After every step, afterStep hears the bytes
+    // copied and the whole; what it throws ends the copy. A failure throws
+    // the DatabaseError (busy: another writer held from past the busy
+    // time-out; damage: from is no database or a damaged one).
+    static void CopyDatabase(const QString& from, const QString& to,
+                             const std::function<void(qint64 copied, qint64 total)>& afterStep = {});
 
     Engine GetEngine() const override { return Engine::SQLite; }
     bool Connect() override; // the file must exist and be a database

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -223,6 +225,95 @@ bool SQLiteConnection::CreateDatabaseFile(const QString& path, QString* error)
         *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     return ok;
+}
+
+namespace {
+
+// A connection of one operation that is closed however the operation ends.
+struct Handle {
+    sqlite3* db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+};
+
+// The step of a copy between two files: about 64 KiB.
+constexpr int CopyStepBytes = 64 * 1024;
+
+} // namespace
+
+void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
+                                    const std::function<void(qint64, qint64)>& afterStep)
+{
+    ConfigureOnce();
+    Handle source;
+    int rc =
+        sqlite3_open_v2(from.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throw Failure(source.db, rc, QString(), from);
+    Harden(source.db);
+    sqlite3_busy_timeout(source.db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(source.db, 0);
+    // The read transaction the copy runs in, open until the copy is done: a
+    // copy in steps whose lock lapsed between them would start again at every
+    // commit of another process, or be a mix of two states.
+    static const char* const lesen = "BEGIN; SELECT count(*) FROM sqlite_master";
+    rc = sqlite3_exec(source.db, lesen, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw Failure(source.db, rc, QString::fromLatin1(lesen), from);
+    int pageSize = 4096;
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(source.db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            pageSize = std::max(512, sqlite3_column_int(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+
+    Handle target;
+    rc = sqlite3_open_v2(to.toUtf8().constData(), &target.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throw Failure(target.db, rc, QString(), to);
+    Harden(target.db);
+    sqlite3_extended_result_codes(target.db, 0);
+    // Nobody else opens the new file, and a failed copy is thrown away
+    // whole: it needs no journal, and none is left beside it.
+    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(target.db, "main", source.db, "main");
+    if (!copy)
+        throw Failure(target.db, sqlite3_errcode(target.db), QString(), to);
+    struct Finish {
+        sqlite3_backup*& copy;
+        ~Finish()
+        {
+            if (copy)
+                sqlite3_backup_finish(copy);
+        }
+    } finish{copy};
+    const int pages = std::max(1, CopyStepBytes / pageSize);
+    for (;;) {
+        rc = sqlite3_backup_step(copy, pages);
+        // The failed read's or write's own number, before finishing the
+        // copy makes other calls.
+        const int zuletzt = errno;
+        const qint64 total = qint64(sqlite3_backup_pagecount(copy)) * pageSize;
+        const qint64 copied = total - qint64(sqlite3_backup_remaining(copy)) * pageSize;
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            // The step's error is the copy's, whichever file met it; the
+            // step gives the extended code, the program acts on the primary.
+            sqlite3_backup_finish(std::exchange(copy, nullptr));
+            const int code = rc & 0xff;
+            const int system = code == SQLITE_IOERR || code == SQLITE_CANTOPEN ? zuletzt : 0;
+            throw DatabaseError(Engine::SQLite, code, QString::fromUtf8(sqlite3_errstr(code)), QString(), QString(),
+                                from, system);
+        }
+        if (afterStep)
+            afterStep(copied, total);
+        if (rc == SQLITE_DONE)
+            break;
+    }
+    rc = sqlite3_backup_finish(std::exchange(copy, nullptr));
+    if (rc != SQLITE_OK)
+        throw Failure(target.db, rc, QString(), to);
+    sqlite3_exec(source.db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 bool SQLiteConnection::Connect()

@@ -43,21 +43,37 @@ std::shared_ptr<InstanceLock> Held(const QString& key)
     return Locks().value(key).lock();
 }
 
-} // namespace
-
-int TryLock(int fd)
+// The lock's byte, for writing.
+struct flock LockRange()
 {
     struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     range.l_start = LockByte;
     range.l_len = 1;
+    return range;
+}
+
+} // namespace
+
+int TryLock(int fd)
+{
+    struct flock range = LockRange();
     return ::fcntl(fd, F_OFD_SETLK, &range) == 0 ? 0 : errno;
 }
 
 bool HeldByAnother(int error)
 {
     return error == EAGAIN || error == EACCES;
+}
+
+pid_t PosixLockHolder(int fd)
+{
+    struct flock range = LockRange();
+    // An open-file-description lock in the way reports no process (-1).
+    if (::fcntl(fd, F_OFD_GETLK, &range) != 0 || range.l_type == F_UNLCK)
+        return 0;
+    return range.l_pid > 0 ? range.l_pid : 0;
 }
 
 InstanceLock::Attempt InstanceLock::Take(const QString& databasePath)
@@ -78,10 +94,13 @@ InstanceLock::Attempt InstanceLock::Take(const QString& databasePath)
             if (error != ENOENT && error != ENOTDIR)
                 return {nullptr, false, error};
             const QString key = PlaceKey(ResolvedPath(databasePath));
-            if (std::shared_ptr<InstanceLock> held = Held(key))
-                return {held};
-            std::shared_ptr<InstanceLock> lock(new InstanceLock(key, -1));
-            Locks().insert(key, lock);
+            std::shared_ptr<InstanceLock> lock = Held(key);
+            if (!lock) {
+                lock.reset(new InstanceLock(key, -1));
+                Locks().insert(key, lock);
+            }
+            if (InstanceLockForTests::placeLockTaken)
+                InstanceLockForTests::placeLockTaken(databasePath);
             return {lock};
         }
         const std::optional<FileId> id = IdOf(fd);
@@ -98,8 +117,10 @@ InstanceLock::Attempt InstanceLock::Take(const QString& databasePath)
         }
         const int error = TryLock(fd);
         if (error != 0) {
+            const bool held = HeldByAnother(error);
+            const pid_t holder = held ? PosixLockHolder(fd) : 0;
             ::close(fd);
-            return {nullptr, HeldByAnother(error), HeldByAnother(error) ? 0 : error};
+            return {nullptr, held, held ? 0 : error, holder};
         }
         // The holder of a file may replace it and give up the old one: a
         // lock on a file no longer at the name is no lock on the name's.

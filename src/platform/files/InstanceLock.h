@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace fw {
 
@@ -52,6 +55,11 @@ public:
         std::shared_ptr<InstanceLock> lock; // null when it was not taken
         bool heldElsewhere = false;         // another process holds it
         int error = 0;                      // otherwise: why it could not be asked
+        // Who holds it, when heldElsewhere: 0 for an instance of the program
+        // (an open-file-description lock names no process), the process ID
+        // when another program holds a classic POSIX lock over the byte (a
+        // backup or sync tool that locks the whole file).
+        pid_t holder = 0;
     };
     // The process's lock for the database file.
     static Attempt Take(const QString& databasePath);
@@ -79,11 +87,22 @@ private:
     std::vector<int> more_; // other descriptors of the same file, kept as long as the lock
 };
 
+// Test settings, which the program itself never sets.
+struct InstanceLockForTests {
+    // Runs when Take has handed out a lock on a place where no file is, with
+    // the path asked: another process may put a file there right after.
+    static inline std::function<void(const QString& path)> placeLockTaken;
+};
+
 // Puts the lock on a file opened for writing: 0, or the system's error
 // (EAGAIN or EACCES when another holds it, another number when the file
 // system cannot be asked).
 int TryLock(int fd);
 // Whether TryLock's error says that another holds the lock.
 bool HeldByAnother(int error);
+// The process that holds a classic POSIX lock over the lock's byte of the
+// file at fd; 0 when none does, or only an open-file-description lock (an
+// instance of the program).
+pid_t PosixLockHolder(int fd);
 
 } // namespace fw

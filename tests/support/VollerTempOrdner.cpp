@@ -1,0 +1,153 @@
+#include "support/VollerTempOrdner.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstddef>
+
+namespace testsupport {
+namespace {
+
+// SQLite's own temporary files, by the flags it opens them with.
+constexpr int TempDateien =
+    SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL;
+
+std::atomic<bool> g_voll{false};
+std::atomic<int> g_abgewiesen{0};
+sqlite3_vfs* g_echt = nullptr;
+sqlite3_vfs g_huelle{};
+
+// A temporary file: the system's file behind it, whose writes fail while
+// the folder is full.
+struct TempDatei {
+    sqlite3_file basis;
+    sqlite3_file* echt;
+};
+
+sqlite3_file* Echt(sqlite3_file* f)
+{
+    return reinterpret_cast<TempDatei*>(f)->echt;
+}
+
+int Close(sqlite3_file* f)
+{
+    return Echt(f)->pMethods->xClose(Echt(f));
+}
+int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
+{
+    return Echt(f)->pMethods->xRead(Echt(f), p, n, o);
+}
+int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
+{
+    if (g_voll) {
+        ++g_abgewiesen;
+        // As SQLite answers a write that met ENOSPC.
+        return SQLITE_FULL;
+    }
+    return Echt(f)->pMethods->xWrite(Echt(f), p, n, o);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 n)
+{
+    return Echt(f)->pMethods->xTruncate(Echt(f), n);
+}
+int Sync(sqlite3_file* f, int flags)
+{
+    return Echt(f)->pMethods->xSync(Echt(f), flags);
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* n)
+{
+    return Echt(f)->pMethods->xFileSize(Echt(f), n);
+}
+int Lock(sqlite3_file* f, int l)
+{
+    return Echt(f)->pMethods->xLock(Echt(f), l);
+}
+int Unlock(sqlite3_file* f, int l)
+{
+    return Echt(f)->pMethods->xUnlock(Echt(f), l);
+}
+int CheckReservedLock(sqlite3_file* f, int* r)
+{
+    return Echt(f)->pMethods->xCheckReservedLock(Echt(f), r);
+}
+int FileControl(sqlite3_file* f, int op, void* arg)
+{
+    return Echt(f)->pMethods->xFileControl(Echt(f), op, arg);
+}
+int SectorSize(sqlite3_file* f)
+{
+    return Echt(f)->pMethods->xSectorSize(Echt(f));
+}
+int DeviceCharacteristics(sqlite3_file* f)
+{
+    return Echt(f)->pMethods->xDeviceCharacteristics(Echt(f));
+}
+
+const sqlite3_io_methods TempMethoden = {
+    1,
+    Close,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    FileSize,
+    Lock,
+    Unlock,
+    CheckReservedLock,
+    FileControl,
+    SectorSize,
+    DeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+{
+    // The database files and their journals are the system's files as they
+    // are, without a wrapper.
+    if ((flags & TempDateien) == 0)
+        return g_echt->xOpen(g_echt, name, f, flags, outFlags);
+    auto* datei = reinterpret_cast<TempDatei*>(f);
+    datei->echt = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(TempDatei));
+    datei->basis.pMethods = nullptr;
+    const int rc = g_echt->xOpen(g_echt, name, datei->echt, flags, outFlags);
+    if (rc == SQLITE_OK && datei->echt->pMethods)
+        datei->basis.pMethods = &TempMethoden;
+    return rc;
+}
+
+} // namespace
+
+VollerTempOrdner::VollerTempOrdner()
+{
+    if (!g_echt) {
+        g_echt = sqlite3_vfs_find(nullptr);
+        g_huelle = *g_echt;
+        g_huelle.zName = "zolvo-voller-temp-ordner";
+        g_huelle.pNext = nullptr;
+        g_huelle.szOsFile = int(sizeof(TempDatei)) + g_echt->szOsFile;
+        g_huelle.xOpen = Open;
+    }
+    sqlite3_vfs_register(&g_huelle, 1);
+    g_abgewiesen = 0;
+    g_voll = true;
+}
+
+VollerTempOrdner::~VollerTempOrdner()
+{
+    g_voll = false;
+    // Connections opened meanwhile keep the wrapper, which writes as usual
+    // from now on; new ones take the system's files again.
+    sqlite3_vfs_register(g_echt, 1);
+}
+
+int VollerTempOrdner::Abgewiesen()
+{
+    return g_abgewiesen;
+}
+
+} // namespace testsupport

@@ -1,0 +1,28 @@
+#pragma once
+
+// A full temporary folder, for SQLite alone: while an object lives, every
+// write of SQLite to one of its temporary files (the files a large sort
+// spills into, temporary tables, statement journals) fails as on a disk
+// without room, while the database files themselves and every other file
+// are written as usual. Connections opened while it lives meet it; an open
+// connection is opened anew to meet it.
+//
+//     testsupport::VollerTempOrdner voll;
+//     GlobaleDaten::Datenbank->Close();
+//     GlobaleDaten::Datenbank->Connect();
+//     ... a read that sorts more than SQLite keeps in memory fails ...
+
+namespace testsupport {
+
+class VollerTempOrdner {
+public:
+    VollerTempOrdner();
+    ~VollerTempOrdner();
+    VollerTempOrdner(const VollerTempOrdner&) = delete;
+    VollerTempOrdner& operator=(const VollerTempOrdner&) = delete;
+
+    // How many writes to a temporary file have failed.
+    static int Abgewiesen();
+};
+
+} // namespace testsupport
