@@ -461,10 +461,11 @@ void HTTPServer::PruefeFristen()
 
 void HTTPServer::MacheRaum(HTTPConnection* fragend)
 {
-    // A group that has just given way takes no room from others for a
-    // while: its request waits for room, its clock running, as one beyond
-    // its share does. Otherwise hosts that never take their answers would
-    // throw each other's away, building answers again and again.
+    // A group that has given way takes no room from others for as long as
+    // an idle connection stays: its request waits for room, its clock
+    // running, as one beyond its share does. Otherwise hosts that never take
+    // their answers would throw each other's away, the processor building
+    // answers for nothing while other hosts wait for their turn.
     const QString& gruppe = fragend->Konto()->name;
     if (const auto gewichen = gewichen_.constFind(gruppe); gewichen != gewichen_.cend()) {
         if (!gewichen->hasExpired())
@@ -479,7 +480,7 @@ void HTTPServer::MacheRaum(HTTPConnection* fragend)
         HTTPConnection* opfer = Ueberhang(HTTPConnection::Anteil(neu), true);
         if (!opfer)
             break;
-        gewichen_.insert(opfer->Konto()->name, QDeadlineTimer(Grenzen().kopfFristMs));
+        gewichen_.insert(opfer->Konto()->name, QDeadlineTimer(Grenzen().leerlaufMs));
         opfer->Schliessen();
     }
 }

@@ -75,7 +75,9 @@ class QSocketNotifier;
 // the group holding the most beyond its share gives way, its connection
 // holding the most first, down to its last answer under way; and when a
 // group within its share asks for room, the same at once, its last answer
-// too, unless the asking group has itself given way so within KopfFristMs. Stopping ends every connection: a request
+// too, unless the asking group has itself given way so within LeerlaufMs (as long as an idle connection stays:
+// hosts that take no answers would otherwise throw each other's away, the processor building answers for
+// nothing while the phone waits). Stopping ends every connection: a request
 // being served is answered first, the others are not served.
 //
 // The limits and the stand-ins of the tests are in HTTPServerForTests.

@@ -33,9 +33,11 @@ void CloseDescriptor(qintptr descriptor)
 
 int EnsureDescriptorLimit(int count)
 {
+    // A limit the system does not tell is taken for none: nothing is sized
+    // down on a guess.
     rlimit grenze{};
     if (getrlimit(RLIMIT_NOFILE, &grenze) != 0)
-        return 0;
+        return std::numeric_limits<int>::max();
     const rlimit vorher = grenze;
     const rlim_t soll = rlim_t(count);
     if (grenze.rlim_cur != RLIM_INFINITY && grenze.rlim_cur < soll) {

@@ -26,7 +26,7 @@ void CloseDescriptor(qintptr descriptor);
 // Raises this process's limit of open descriptors to at least the number
 // given, as far as the system's hard limit allows (a desktop session often
 // starts programs with 1,024), and gives the limit in force then (INT_MAX
-// for none).
+// for none, or when the system does not say).
 int EnsureDescriptorLimit(int count);
 // How many descriptors this process has open now.
 int OpenDescriptors();
