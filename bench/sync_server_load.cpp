@@ -40,9 +40,11 @@
 // request stores, empties the program's repeat cache, takes the heap in use
 // as the base of the next peak and starts the longest stall anew), GET /peak
 // (the heap's peak above that base, in MB), GET /held (the heap held above it
-// now, in MB), GET /stored (the length of the large request's stored name, -1
-// for none), GET /stall (the longest time in ms the event loop has not come
-// round since) and GET /unsent (the program's answers not taken yet, in MB).
+// now, in MB), GET /stored (the length of the large request's stored names
+// together, -1 for none), GET /stall (the longest time in ms the event loop has not come
+// round since), GET /unsent (the program's answers not taken yet, in MB) and
+// GET /unsentpeak (the most they came to since, in MB: sampled as each
+// answer is built, with that answer, and at every round of the event loop).
 #include "Eintraege.h"
 #include "HeapZaehler.h"
 #include "Zerlegen.h"
@@ -77,16 +79,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// The creator the large request stores (bench/sync_server_load.sh writes it).
-const QByteArray GrosseID = QByteArrayLiteral("GROSS");
+// The creators the large request stores: their IDs begin so
+// (bench/sync_server_load.sh writes them).
+const QString GrosseIDs = QStringLiteral("GROSS%");
 
 QByteArray Antwort(const QByteArray& body)
 {
     return "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// The most the program's answers not taken yet came to since the last reset.
+qint64 g_unsentSpitze = 0;
+
+void MissUnsent(qint64 dazu = 0)
+{
+    g_unsentSpitze = std::max(g_unsentSpitze, HTTPConnection::Unterwegs() + dazu);
+}
+
+// The program's reply, counted with the answers waiting as it goes out.
+std::optional<QByteArray> GemesseneAntwort(const HTTPAnfragen::Anfrage& anfrage)
+{
+    std::optional<QByteArray> antwort = HTTPConnection::Antwort(anfrage);
+    MissUnsent(antwort ? antwort->size() : 0);
+    return antwort;
 }
 
 // ---------------------------------------------------------------- the plain server
@@ -308,7 +328,10 @@ public:
         // should run every 2 ms, and the longest gap between its runs.
         uhr_.start();
         takt_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&takt_, &QTimer::timeout, &takt_, [this] { laengste_ = std::max(laengste_, uhr_.restart()); });
+        QObject::connect(&takt_, &QTimer::timeout, &takt_, [this] {
+            laengste_ = std::max(laengste_, uhr_.restart());
+            MissUnsent();
+        });
         takt_.start(2);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -328,26 +351,30 @@ private:
     QByteArray Bearbeite(const QByteArray& anfrage)
     {
         if (anfrage.startsWith("GET /reset")) {
-            GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from Ersteller where ID = ?"),
-                                                {QString::fromLatin1(GrosseID)});
+            GlobaleDaten::Datenbank->SQLExecute(QStringLiteral("delete from Ersteller where ID like ?"), {GrosseIDs});
             Synchronisieren::LetztSyncParameter.clear();
             Synchronisieren::LetztSyncRueck.clear();
             basis_ = heap::aktuell;
             heap::SpitzeZuruecksetzen();
+            g_unsentSpitze = 0;
+            // The deletion above is no stall of what is measured next.
+            uhr_.restart();
             laengste_ = 0;
             return "ok";
         }
         if (anfrage.startsWith("GET /stall"))
             return QByteArray::number(laengste_);
+        if (anfrage.startsWith("GET /unsentpeak"))
+            return QByteArray::number(double(g_unsentSpitze) / (1024.0 * 1024.0), 'f', 1);
         if (anfrage.startsWith("GET /unsent"))
             return QByteArray::number(double(HTTPConnection::Unterwegs()) / (1024.0 * 1024.0), 'f', 1);
         if (anfrage.startsWith("GET /peak"))
             return QByteArray::number(heap::SpitzeMB(basis_), 'f', 1);
         if (anfrage.startsWith("GET /stored")) {
             fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
-                QStringLiteral("select length(Name) as n from Ersteller where ID = ?"),
-                {QString::fromLatin1(GrosseID)});
-            return rs.RecordCount() == 1 ? QByteArray::number(rs.Integer(QStringLiteral("n"))) : "-1";
+                QStringLiteral("select count(*) as z, sum(length(Name)) as n from Ersteller where ID like ?"),
+                {GrosseIDs});
+            return rs.Integer(QStringLiteral("z")) > 0 ? QByteArray::number(rs.Integer(QStringLiteral("n"))) : "-1";
         }
         if (anfrage.startsWith("GET /held"))
             return QByteArray::number((double(heap::aktuell) - double(basis_)) / (1024.0 * 1024.0), 'f', 1);
@@ -385,6 +412,7 @@ int Gastgeber(int argc, char** argv)
     // The clients, on addresses of 127.0.0.0/8, stand for hosts of the
     // network: wrk for a phone, the flooding ones for other hosts.
     HTTPServerForTests::werte.loopbackEineGruppe = false;
+    HTTPServerForTests::werte.antwort = &GemesseneAntwort;
     HTTPServer server;
     if (!server.Listen(0)) {
         std::fprintf(stderr, "the sync server does not listen\n");

@@ -20,15 +20,23 @@
 #    their answers at 8 KB/s each, holding the total of unsent answers
 #    (64 MB); while every place (1,024) is taken by connections of 64 peers
 #    that send a GET twice a second and read its answer, never still for a
-#    second; and under a churn of connections from 100 peers, each sending a
-#    GET and closing as soon as it is made. Each with the longest time the
-#    program's event loop did not come round, without and with them;
+#    second; under a churn of connections from 100 peers, each sending a
+#    GET and closing as soon as it is made; and while slow readers of 250
+#    peers, two connections each, pipeline GetProjekte and read 8 KB a second,
+#    with the most their unsent answers came to (the limit is 64 MB,
+#    whatever the number of peers) and the peak heap meanwhile (they ask for
+#    more answers than the processor can build: the rate is said, not held
+#    to half). Each with the longest time the program's event loop did not
+#    come round, without and with them;
 # 5. the largest request: one SetErsteller whose body is the size the program
-#    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), time and peak
-#    heap, plain against program; both must store the same row.
+#    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), its creators'
+#    names as long as one value may be (16 MB), time, peak heap and the
+#    longest stall of the event loop, plain against program; both must store
+#    the same rows.
 # Fails on an error reply, a socket error (a client locked out), a row not
-# stored, or a peak heap above 256 MB while answers wait for pipelining
-# clients; with ZOLVO_LOAD_STRICT=1 (a measuring run) also on the program
+# stored, a peak heap above 256 MB while answers wait for pipelining clients,
+# or unsent answers of the 250 peers above 64 MB and a margin of 8 MB (one
+# answer, and wrk's); with ZOLVO_LOAD_STRICT=1 (a measuring run) also on the program
 # serving below half the plain server's rate, or below half its own rate while
 # the slow, pipelining, stalling, slowly reading, busy or changing connections
 # are open.
@@ -99,12 +107,13 @@ echo "rate: plain / server ${rate_ratio}x (median of $pairs pairs)"
 #    its rate without them in the round before. The flooding clients open
 #    again at once what the server closes.
 flood_rounds() { # mode count per_address label pairs [settle_s] -> the median ratio; peaks,
-                 # stalls (without and with) and the MB of unsent answers in $work/peaks,
-                 # stalls, unsent
-  local ratios="" without with r peak stall_without stall unsent
+                 # stalls (without and with), the MB of unsent answers at the end and the
+                 # most they came to in $work/peaks, stalls, unsent, unsentpeaks
+  local ratios="" without with r peak stall_without stall unsent unsentpeak
   : >"$work/peaks"
   : >"$work/stalls"
   : >"$work/unsent"
+  : >"$work/unsentpeaks"
   for round in $(seq 1 "$5"); do
     control reset >/dev/null
     without=$(rate "$server")
@@ -120,15 +129,17 @@ flood_rounds() { # mode count per_address label pairs [settle_s] -> the median r
     sleep "${6:-1}" # each has sent a byte or two, or its requests (and has its answers)
     with=$(rate "$server")
     unsent=$(control unsent)
+    unsentpeak=$(control unsentpeak)
     stall=$(control stall)
     kill "$slow_pid"; wait "$slow_pid" 2>/dev/null || true; slow_pid=""
     peak=$(control peak)
     echo "$peak" >>"$work/peaks"
     echo "$stall_without $stall" >>"$work/stalls"
     echo "$unsent" >>"$work/unsent"
+    echo "$unsentpeak" >>"$work/unsentpeaks"
     r=$(ratio "$with" "$without")
     echo "pair $round: without $without requests/s, with $2 $1 connections from $4 $with requests/s," \
-         "with / without $r, peak heap meanwhile $peak MB, answers unsent $unsent MB," \
+         "with / without $r, peak heap meanwhile $peak MB, answers unsent $unsent MB (at most $unsentpeak MB)," \
          "longest event-loop stall without $stall_without ms, with $stall ms" >&2
     ratios="$ratios $r"
   done
@@ -166,31 +177,63 @@ echo "rate while every place is taken by 1024 busy connections from 64 peers: ${
 churn_ratio=$(flood_rounds churn 200 2 "100 peers" $flood_pairs)
 echo "rate under a churn of connections from 100 peers: ${churn_ratio} of the rate without" \
      "(median of $flood_pairs pairs); longest event-loop stall $(stalls)"
+groups_ratio=$(flood_rounds slowread 500 2 "250 peers" $flood_pairs 4)
+groups_unsent=$(sort -g "$work/unsentpeaks" | tail -n 1)
+groups_peak=$(sort -g "$work/peaks" | tail -n 1)
+echo "rate while slow readers of 250 peers, two connections each, pipeline GetProjekte: ${groups_ratio} of the" \
+     "rate without (median of $flood_pairs pairs); their unsent answers ${groups_unsent} MB at most (limit 64 MB)," \
+     "peak heap meanwhile ${groups_peak} MB; longest event-loop stall $(stalls)"
+if awk -v u="$groups_unsent" 'BEGIN {exit !(u > 72)}'; then
+  fail "the unsent answers of 250 peers passed their limit of 64 MB and a margin of 8 MB"
+fi
 
-# 5. The largest request: one creator whose name fills the body to the size.
+# 5. The largest request: creators whose names fill the body to the size, each
+#    at most the 16 MB one value may hold.
 size=$((large_mb * 1024 * 1024))
-head='<ZVX><SetErsteller>GROSS<Spalte>'
-tail='<Spalte>2025-01-01 10:00:00 +0000</SetErsteller></ZVX>'
-name_size=$((size - ${#head} - ${#tail}))
-{ printf '%s' "$head"; head -c "$name_size" /dev/zero | tr '\0' 'x'; printf '%s' "$tail"; } >"$work/large"
-large() { # port -> "seconds peak_MB held_MB"
+rows=$(((size + 16 * 1024 * 1024 - 1) / (16 * 1024 * 1024)))
+envelope='<ZVX><SetErsteller></SetErsteller></ZVX>'
+row_rest='<Spalte>2025-01-01 10:00:00 +0000'
+fixed=$((${#envelope} + (rows - 1) * 7))
+for i in $(seq 1 $rows); do fixed=$((fixed + ${#i} + 5 + 8 + ${#row_rest})); done
+name_size=$((size - fixed)) # all names together
+{
+  printf '<ZVX><SetErsteller>'
+  for i in $(seq 1 $rows); do
+    [[ $i -gt 1 ]] && printf '<Zeile>'
+    n=$((name_size / rows))
+    [[ $i -eq $rows ]] && n=$((name_size - (rows - 1) * (name_size / rows)))
+    printf 'GROSS%s<Spalte>' "$i"
+    head -c "$n" /dev/zero | tr '\0' 'x'
+    printf '%s' "$row_rest"
+  done
+  printf '</SetErsteller></ZVX>'
+} >"$work/large"
+[[ $(stat -c %s "$work/large") == "$size" ]] || fail "the large request is not $size bytes"
+large() { # port -> "seconds peak_MB held_MB stall_ms"
   control reset >/dev/null
   local out
   out=$(curl -s --max-time 600 -H 'Expect:' --data-binary @"$work/large" -w '\n%{time_total}' "http://127.0.0.1:$1/")
   [[ $(head -n 1 <<<"$out") == '<ZVX><SetErstellerOK></ZVX>' ]] || fail "the large request on port $1 was not acknowledged"
-  [[ $(control stored) == "$name_size" ]] || fail "the large request on port $1 did not store its row"
-  echo "$(tail -n 1 <<<"$out") $(control peak) $(control held)"
+  local stall
+  stall=$(control stall) # before the check below, which reads the row
+  [[ $(control stored) == "$name_size" ]] || fail "the large request on port $1 did not store its rows"
+  echo "$(tail -n 1 <<<"$out") $(control peak) $(control held) $stall"
 }
-times="" peaks=""
+# Once before the pairs: the first row this large grows the database file,
+# the later ones take the pages the one before left free.
+large "$plain" >/dev/null
+times="" peaks="" stalls_large=""
 for round in $(seq 1 $large_pairs); do
-  read -r bt bp bh < <(large "$plain")
-  read -r ot op oh < <(large "$server")
-  echo "pair $round, $large_mb MB request: plain ${bt} s, peak ${bp} MB, held after ${bh} MB;" \
-       "server ${ot} s, peak ${op} MB, held after ${oh} MB"
+  read -r bt bp bh bs < <(large "$plain")
+  read -r ot op oh os < <(large "$server")
+  echo "pair $round, $large_mb MB request: plain ${bt} s, peak ${bp} MB, held after ${bh} MB, event loop still" \
+       "${bs} ms; server ${ot} s, peak ${op} MB, held after ${oh} MB, event loop still ${os} ms"
   times="$times $(ratio "$ot" "$bt")"
   peaks="$peaks $(ratio "$op" "$bp")"
+  stalls_large="$stalls_large $(ratio "$os" "$bs")"
 done
-echo "$large_mb MB request: server / plain time $(median <<<"$times")x, peak heap $(median <<<"$peaks")x" \
+echo "$large_mb MB request: server / plain time $(median <<<"$times")x, peak heap $(median <<<"$peaks")x," \
+     "longest event-loop stall $(median <<<"$stalls_large")x the plain server's time for the same bytes" \
      "(median of $large_pairs pairs)"
 
 status=0

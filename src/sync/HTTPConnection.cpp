@@ -80,6 +80,7 @@ HTTPConnection::HTTPConnection(fw::StreamSocket* socket, std::shared_ptr<Gruppen
         emit Beendet(this);
         Loesche();
     });
+    beschaeftigt_.start();
     SetzeFrist();
 }
 
@@ -156,9 +157,14 @@ void HTTPConnection::ZaehleUnterwegs()
     g_antwortende += int(konto_->unterwegs > 0) - int(vorher > 0);
 }
 
-qint64 HTTPConnection::Anteil()
+qint64 HTTPConnection::Anteil(int weitere)
 {
-    return Grenzen().antwortGrenze / std::max(2, g_antwortende);
+    return Grenzen().antwortGrenze / std::max(2, g_antwortende + weitere);
+}
+
+bool HTTPConnection::UeberAnteil() const
+{
+    return konto_->unterwegs > 0 && konto_->unterwegs >= Anteil();
 }
 
 void HTTPConnection::DataAvailable()
@@ -275,8 +281,16 @@ void HTTPConnection::Bediene()
             }
         }
         if (phase_ != Phase::Gehalten)
-            phase_ = Phase::Neu; // the next request's clock starts when it is looked at
-        if (const Halt halt = Hindernis(bedient); halt != Halt::Keiner) {
+            NeuePhase(Phase::Neu); // the next request's clock starts when it is looked at
+        Halt halt = Hindernis(bedient);
+        if (halt == Halt::Antworten && !UeberAnteil()) {
+            // Within its share: what others hold beyond theirs gives way.
+            emit BrauchtRaum(this);
+            if (geschlossen_)
+                return;
+            halt = Hindernis(bedient);
+        }
+        if (halt != Halt::Keiner) {
             Halte(halt);
             return;
         }
@@ -297,7 +311,7 @@ HTTPConnection::Halt HTTPConnection::Hindernis(int bedient) const
 {
     if (socket_->bytesToWrite() >= SocketPuffer)
         return Halt::Senden;
-    if (konto_->unterwegs > 0 && konto_->unterwegs >= Anteil())
+    if (UeberAnteil() || g_unterwegs >= Grenzen().antwortGrenze)
         return Halt::Antworten;
     if (!DarfBedienen())
         return Halt::Datenbank;
@@ -363,7 +377,7 @@ void HTTPConnection::SetzeFrist()
     // A phase's clock runs from its beginning: more bytes do not restart it.
     if (phase == phase_)
         return;
-    phase_ = phase;
+    NeuePhase(phase);
     NeuesFenster();
     switch (phase) {
     case Phase::Leerlauf:
@@ -380,6 +394,15 @@ void HTTPConnection::SetzeFrist()
     case Phase::Gehalten:
         break;
     }
+}
+
+void HTTPConnection::NeuePhase(Phase phase)
+{
+    // A wait for the next request long enough to give way for ends what
+    // the connection has had under way.
+    if (phase_ == Phase::Leerlauf && phase != Phase::Leerlauf && fenster_.elapsed() >= Grenzen().stillstandMs)
+        beschaeftigt_.start();
+    phase_ = phase;
 }
 
 void HTTPConnection::Fortschritt(qint64 bytes)
@@ -427,6 +450,18 @@ bool HTTPConnection::KannWeichen() const
     return socket_->IsConnected() && !bedient_;
 }
 
+qint64 HTTPConnection::Beschaeftigt() const
+{
+    if (phase_ == Phase::Leerlauf && fenster_.elapsed() >= Grenzen().stillstandMs)
+        return 0;
+    return beschaeftigt_.elapsed();
+}
+
+bool HTTPConnection::WartetNachAntwort() const
+{
+    return beantwortet_ && !geschlossen_ && phase_ == Phase::Leerlauf && socket_->bytesToWrite() == 0;
+}
+
 bool HTTPConnection::ProgrammHaelt() const
 {
     // Held back by a full socket or its group's answers, the peer is the one
@@ -441,8 +476,10 @@ void HTTPConnection::ProcessHeaders(const HTTPAnfragen::Anfrage& anfrage)
         BedienScope bedient(bedient_);
         antwort = Grenzen().antwort(anfrage);
     }
-    if (antwort && !geschlossen_)
+    if (antwort && !geschlossen_) {
         Schreibe(*antwort);
+        beantwortet_ = true;
+    }
 }
 
 std::optional<QByteArray> HTTPConnection::Antwort(const HTTPAnfragen::Anfrage& anfrage)

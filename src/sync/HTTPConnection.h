@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace fw {
 class StreamSocket;
@@ -36,10 +37,13 @@ class StreamSocket;
 // - answers wait unsent: SocketPuffer bytes or more of this connection's
 //   (the peer goes on once it has taken them), or its group's, once they
 //   reach the group's share of AntwortGrenze (half of it, or less while more
-//   groups have answers under way: shared equally). A group with no answer
-//   under way builds one whatever the total, so a peer that sends requests
-//   and does not read the answers holds no more than one answer for each of
-//   its connections and its group's share, and never holds back another;
+//   groups have answers under way: shared equally), or those of all, once
+//   they reach AntwortGrenze. A group within its share that meets the total
+//   asks the server for room (BrauchtRaum), which the groups beyond their
+//   shares give at once (unless its own group has given way so lately): it
+//   waits for room, not for the slowest reader. So
+//   the answers not taken yet stay within AntwortGrenze and one answer (the
+//   one built while the total was not reached), however many groups ask;
 // - this turn of the event loop has served requests for RundeMs, or this
 //   connection has served AnfragenJeRunde in a row: the rest are served in a
 //   later turn, so that the windows stay responsive.
@@ -78,6 +82,8 @@ public:
     // What the connections of one group hold together; the server gives
     // each connection the one of its group.
     struct GruppenKonto {
+        explicit GruppenKonto(QString gruppe = {}) : name(std::move(gruppe)) {}
+        QString name;         // the group, as the server names it
         qint64 gehalten = 0;  // bytes of requests
         qint64 unterwegs = 0; // bytes of answers not taken yet
     };
@@ -100,12 +106,24 @@ public:
     qint64 Stillstand() const;
     // Whether it can give way now: it is open and serves no request.
     bool KannWeichen() const;
+    // Whether it has been answered and waits for its next request, all its
+    // answers taken: the phone keeps its connection so between requests.
+    bool WartetNachAntwort() const;
+    // How long it has had something under way (a request coming, waiting,
+    // served, or its answers going out) without waiting for its next
+    // request for StillstandMs or longer between: since it was made, or
+    // since its last such wait; none (0) while it waits so.
+    qint64 Beschaeftigt() const;
     const std::shared_ptr<GruppenKonto>& Konto() const { return konto_; }
     // The bytes of its answers not taken yet.
     qint64 Unsent() const { return unterwegs_; }
     // A group's share of the answers not taken yet: all that have answers
-    // under way share AntwortGrenze equally, none more than half of it.
-    static qint64 Anteil();
+    // under way (and as many more as given) share AntwortGrenze equally,
+    // none more than half of it.
+    static qint64 Anteil(int weitere = 0);
+    // Whether its group holds its share of the answers not taken yet, or
+    // more.
+    bool UeberAnteil() const;
     // Gives way at once to a new connection.
     void Schliessen();
     // Ends the connection once its answers have gone: the request being
@@ -160,6 +178,10 @@ signals:
     // A complete request waits for the database, or for its group's answers
     // to be taken: the server calls Bediene again a little later.
     void MussWarten(HTTPConnection* connection);
+    // A complete request of a group within its share meets the total of
+    // the answers not taken yet: the server makes room, if it can, before
+    // the signal returns.
+    void BrauchtRaum(HTTPConnection* connection);
     // A complete request waits for the next turn of the event loop.
     void NaechsteRunde(HTTPConnection* connection);
     // The socket has ended: the connection holds its place no longer.
@@ -189,6 +211,7 @@ private:
     void Fortschritt(qint64 bytes);
     void NeuesFenster();
     void SetzeFrist();
+    void NeuePhase(Phase phase);
     void Abweisen();
     void SchliesseNachSenden();
     void Verwerfen();
@@ -203,6 +226,8 @@ private:
     bool loeschen_ = false; // deleted once the request being served is answered
     bool beenden_ = false;  // ended once the request being served is answered
     bool geschlossen_ = false;
+    bool beantwortet_ = false; // an answer has been written
+    QElapsedTimer beschaeftigt_;
     qint64 gehalten_ = 0;  // this connection's part of Gehalten()
     qint64 unterwegs_ = 0; // its part of Unterwegs()
     Phase phase_ = Phase::Neu;

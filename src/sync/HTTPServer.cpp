@@ -9,8 +9,11 @@
 #include "sync/HTTPServerForTests.h"
 
 #include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -57,15 +60,18 @@ HTTPServer::HTTPServer(QObject* parent) : QTcpServer(parent), sockets_(new fw::S
     loslassen_.setSingleShot(true);
     connect(&loslassen_, &QTimer::timeout, this, [this] { LasseLos(false); });
     // Once the events of this turn have been handled.
-    wartendeMax_ = maxPendingConnections();
     annehmen_.setSingleShot(true);
     annehmen_.setInterval(0);
     connect(&annehmen_, &QTimer::timeout, this, &HTTPServer::WeiterAnnehmen);
-    connect(this, &QTcpServer::acceptError, this, &HTTPServer::AnnahmeFehler);
+    ohneRaum_.setSingleShot(true);
+    ohneRaum_.setInterval(WiederAnnehmenMs);
+    connect(&ohneRaum_, &QTimer::timeout, this, &HTTPServer::WeiterAnnehmen);
 }
 
 HTTPServer::~HTTPServer()
 {
+    // Before the listening socket closes with the base.
+    delete annahme_;
     LasseLos(true);
 }
 
@@ -74,17 +80,41 @@ bool HTTPServer::Listen(quint16 port)
     StopListening();
     // The connections served and those held, besides the program's own
     // files; a session's usual limit of 1,024 would stop accepting first.
-    fw::EnsureDescriptorLimit(Grenzen().groessteZahl + Grenzen().groessteZahlGehalten + 1024);
-    annahmen_ = 0;
-    setMaxPendingConnections(wartendeMax_);
-    if (listen(QHostAddress::Any, port))
-        return true;
-    Error(int(serverError()));
-    return false;
+    // Where the system allows fewer, the places and the held refusals share
+    // what is left once the program's own files and EigeneDeskriptoren more
+    // have theirs: the places two thirds.
+    const int grenze = fw::EnsureDescriptorLimit(GroessteZahl + GroessteZahlGehalten + 1024);
+    const qint64 frei = qint64(grenze) - fw::OpenDescriptors() - EigeneDeskriptoren;
+    plaetzeFrei_ = int(std::clamp<qint64>(frei * 2 / 3, MindestPlaetze, GroessteZahl));
+    gehaltenFrei_ = int(std::clamp<qint64>(frei - plaetzeFrei_, 0, GroessteZahlGehalten));
+    if (!listen(QHostAddress::Any, port)) {
+        Error(int(serverError()));
+        return false;
+    }
+    // Accepted here, not by Qt: Qt tries again at once, again and again,
+    // while the system has no descriptor for a connection.
+    pauseAccepting();
+    annahme_ = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(annahme_, &QSocketNotifier::activated, this, &HTTPServer::Annehmen);
+    return true;
+}
+
+int HTTPServer::Plaetze() const
+{
+    return std::min(Grenzen().groessteZahl, plaetzeFrei_);
+}
+
+int HTTPServer::GehalteneHoechstens() const
+{
+    return std::min(Grenzen().groessteZahlGehalten, gehaltenFrei_);
 }
 
 void HTTPServer::StopListening()
 {
+    delete annahme_;
+    annahme_ = nullptr;
+    annehmen_.stop();
+    ohneRaum_.stop();
     close();
     LasseLos(true);
     // A connection that ends at once leaves the list.
@@ -165,15 +195,55 @@ bool HTTPServer::PeerErlaubt(const QHostAddress& adresse)
                        [&](const std::pair<QHostAddress, int>& netz) { return a.isInSubnet(netz); });
 }
 
-void HTTPServer::incomingConnection(qintptr descriptor)
+void HTTPServer::Annehmen()
 {
-    annahmeGestoert_ = false;
-    // Qt accepts until the system has no more; the turn's share taken, it
-    // stops until the timer, at the turn's end, lets it go on.
-    if (annahmen_++ == 0)
-        annehmen_.start();
-    if (annahmen_ >= AnnahmenJeRunde)
-        setMaxPendingConnections(0);
+    for (int i = 0; i < AnnahmenJeRunde; ++i) {
+        fw::Accepted was = fw::Accepted::NoneWaiting;
+        const qintptr descriptor = fw::Accept(socketDescriptor(), was);
+        switch (was) {
+        case fw::Accepted::Connection:
+            annahmeGestoert_ = false;
+            Aufnehmen(descriptor);
+            continue;
+        case fw::Accepted::Lost:
+            continue;
+        case fw::Accepted::NoneWaiting:
+            return;
+        case fw::Accepted::NoRoom:
+            OhneRaum();
+            return;
+        }
+    }
+    // The turn's share taken: the rest once the events of this turn have
+    // been handled.
+    annahme_->setEnabled(false);
+    annehmen_.start();
+}
+
+void HTTPServer::OhneRaum()
+{
+    // Mostly the descriptors have run out: the held ones go first, and
+    // accepting pauses until a connection ends or a moment has passed.
+    if (!annahmeGestoert_)
+        Debug::SchreibeDebug(QStringLiteral("Synchronisation: accepting a connection failed: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    annahmeGestoert_ = true;
+    annahme_->setEnabled(false);
+    annehmen_.stop();
+    ohneRaum_.start();
+    LasseLos(true);
+}
+
+void HTTPServer::WeiterAnnehmen()
+{
+    ohneRaum_.stop();
+    annehmen_.stop();
+    if (annahme_)
+        annahme_->setEnabled(true);
+}
+
+void HTTPServer::Aufnehmen(qintptr descriptor)
+{
     // Decided before a socket is made: refusing a flood of connections must
     // cost little.
     const QHostAddress adresse = fw::PeerAddress(descriptor);
@@ -193,7 +263,7 @@ void HTTPServer::incomingConnection(qintptr descriptor)
         Abweisen(descriptor);
         return;
     }
-    if (ActiveConnections() >= Grenzen().groessteZahl) {
+    if (ActiveConnections() >= Plaetze()) {
         HTTPConnection* opfer = Platz(gruppe, peer);
         if (!opfer) {
             Abweisen(descriptor);
@@ -209,7 +279,7 @@ void HTTPServer::incomingConnection(qintptr descriptor)
         return;
     Belegung& belegung = gruppen_[gruppe];
     if (!belegung.konto)
-        belegung.konto = std::make_shared<HTTPConnection::GruppenKonto>();
+        belegung.konto = std::make_shared<HTTPConnection::GruppenKonto>(gruppe);
     auto* connection = new HTTPConnection(socket, belegung.konto, this);
     ++belegung.verbindungen;
     belegung.peers[peer].push_back(connection);
@@ -217,23 +287,13 @@ void HTTPServer::incomingConnection(qintptr descriptor)
     connect(connection, &HTTPConnection::Beendet, this,
             [this, gruppe, peer](HTTPConnection* c) { Entfernt(c, gruppe, peer); });
     connect(connection, &HTTPConnection::MussWarten, this, &HTTPServer::Wartet);
+    connect(connection, &HTTPConnection::BrauchtRaum, this, &HTTPServer::MacheRaum);
     connect(connection, &HTTPConnection::NaechsteRunde, this, &HTTPServer::Einreihen);
     if (!fristen_.isActive()) {
         // Often enough that a limit is kept to a small part of itself.
         const int kuerzeste = std::min({Grenzen().kopfFristMs, Grenzen().leerlaufMs, Grenzen().fortschrittMs});
         fristen_.start(std::clamp(kuerzeste / 4, 10, 250));
     }
-}
-
-void HTTPServer::WeiterAnnehmen()
-{
-    annahmen_ = 0;
-    if (maxPendingConnections() != 0)
-        return;
-    setMaxPendingConnections(wartendeMax_);
-    // Not while the system refuses: AnnahmeFehler tries again itself.
-    if (isListening() && !annahmeGestoert_)
-        resumeAccepting();
 }
 
 namespace {
@@ -264,6 +324,37 @@ const std::vector<HTTPConnection*>* Meiste(const QHash<QString, std::vector<HTTP
     return meiste;
 }
 
+// Instead of a connection that has been answered and waits for its next
+// request (the phone keeps its connection so), one of its group that can
+// give way and has been busy as long, or whose address holds more of the
+// group's places: of those, the address holding the most first, and of
+// that its connection stillest.
+HTTPConnection* Statt(HTTPConnection* opfer, const QHash<QString, std::vector<HTTPConnection*>>& peers)
+{
+    if (!opfer || !opfer->WartetNachAntwort())
+        return opfer;
+    const qint64 wartet = opfer->Stillstand();
+    size_t eigene = 0;
+    for (const std::vector<HTTPConnection*>& verbindungen : peers)
+        if (std::find(verbindungen.begin(), verbindungen.end(), opfer) != verbindungen.end())
+            eigene = verbindungen.size();
+    HTTPConnection* statt = nullptr;
+    size_t meiste = 0;
+    qint64 laengste = -2;
+    for (const std::vector<HTTPConnection*>& verbindungen : peers)
+        for (HTTPConnection* c : verbindungen) {
+            if (c == opfer || !c->KannWeichen() || (verbindungen.size() <= eigene && c->Beschaeftigt() < wartet))
+                continue;
+            const qint64 stillstand = c->Stillstand();
+            if (verbindungen.size() > meiste || (verbindungen.size() == meiste && stillstand > laengste)) {
+                statt = c;
+                meiste = verbindungen.size();
+                laengste = stillstand;
+            }
+        }
+    return statt ? statt : opfer;
+}
+
 } // namespace
 
 HTTPConnection* HTTPServer::Platz(const QString& gruppe, const QString& peer) const
@@ -282,14 +373,14 @@ HTTPConnection* HTTPServer::Platz(const QString& gruppe, const QString& peer) co
     }
     const int eigeneZahl = eigene ? eigene->verbindungen : 0;
     if (groesste && groesste != eigene && groesste->verbindungen > eigeneZahl + 1)
-        return Stillste(*Meiste(groesste->peers), -1);
+        return Statt(Stillste(*Meiste(groesste->peers), -1), groesste->peers);
     if (!eigene)
         return nullptr;
     // Within the group the same between its addresses; else a connection of
     // the group that has been still long enough.
     const std::vector<HTTPConnection*>* meiste = Meiste(eigene->peers);
     if (meiste->size() > eigene->peers.value(peer).size() + 1)
-        return Stillste(*meiste, -1);
+        return Statt(Stillste(*meiste, -1), eigene->peers);
     HTTPConnection* stillste = nullptr;
     qint64 laengste = -1;
     for (const std::vector<HTTPConnection*>& verbindungen : eigene->peers)
@@ -297,14 +388,14 @@ HTTPConnection* HTTPServer::Platz(const QString& gruppe, const QString& peer) co
             laengste = c->Stillstand();
             stillste = c;
         }
-    return stillste;
+    return Statt(stillste, eigene->peers);
 }
 
 void HTTPServer::Abweisen(qintptr descriptor)
 {
     // Closed at once, the peer would be back at once: refusing a peer that
     // reconnects in a loop would take the time that serves the others.
-    if (int(abgewiesen_.size()) >= Grenzen().groessteZahlGehalten) {
+    if (int(abgewiesen_.size()) >= GehalteneHoechstens()) {
         fw::CloseDescriptor(descriptor);
         return;
     }
@@ -316,28 +407,19 @@ void HTTPServer::Abweisen(qintptr descriptor)
 void HTTPServer::LasseLos(bool alle)
 {
     // All are held for the same time: the first to go stand in front.
+    bool frei = false;
     while (!abgewiesen_.empty() && (alle || abgewiesen_.front().bis.hasExpired())) {
         fw::CloseDescriptor(abgewiesen_.front().descriptor);
         abgewiesen_.pop_front();
+        frei = true;
     }
+    // Descriptors are free again for the connections waiting meanwhile.
+    if (frei && !alle && ohneRaum_.isActive())
+        WeiterAnnehmen();
     if (abgewiesen_.empty())
         loslassen_.stop();
     else
         loslassen_.start(std::max<qint64>(0, abgewiesen_.front().bis.remainingTime()));
-}
-
-void HTTPServer::AnnahmeFehler()
-{
-    // Qt has stopped accepting. Mostly the descriptors have run out: the
-    // held ones go first, and the pending connections get another try soon.
-    if (!annahmeGestoert_)
-        Debug::SchreibeDebug(QStringLiteral("Synchronisation: accepting a connection failed: %1").arg(errorString()));
-    annahmeGestoert_ = true;
-    LasseLos(true);
-    QTimer::singleShot(WiederAnnehmenMs, this, [this] {
-        if (isListening())
-            resumeAccepting();
-    });
 }
 
 void HTTPServer::Entfernt(HTTPConnection* connection, const QString& gruppe, const QString& peer)
@@ -357,27 +439,57 @@ void HTTPServer::Entfernt(HTTPConnection* connection, const QString& gruppe, con
     }
     if (verbindungen_.empty())
         fristen_.stop();
+    // Its descriptor is free again.
+    if (ohneRaum_.isActive())
+        WeiterAnnehmen();
 }
 
 void HTTPServer::PruefeFristen()
 {
+    for (auto it = gewichen_.begin(); it != gewichen_.end();)
+        it = it->hasExpired() ? gewichen_.erase(it) : std::next(it);
     // A connection closed here leaves the list: a copy is gone through.
     for (HTTPConnection* connection : std::vector<HTTPConnection*>(verbindungen_))
         connection->PruefeFrist();
     while (HTTPConnection::Unterwegs() > Grenzen().antwortGrenze) {
-        HTTPConnection* opfer = Ueberhang();
+        HTTPConnection* opfer = Ueberhang(HTTPConnection::Anteil(), false);
         if (!opfer)
             break;
         opfer->Schliessen();
     }
 }
 
-HTTPConnection* HTTPServer::Ueberhang() const
+void HTTPServer::MacheRaum(HTTPConnection* fragend)
 {
-    // Of the groups beyond their share with answers on more than one
-    // connection, the one holding the most; of it, the connection holding
-    // the most.
-    const qint64 anteil = HTTPConnection::Anteil();
+    // A group that has given way takes no room from others for as long as
+    // an idle connection stays: its request waits for room, its clock
+    // running, as one beyond its share does. Otherwise hosts that never take
+    // their answers would throw each other's away, the processor building
+    // answers for nothing while other hosts wait for their turn.
+    const QString& gruppe = fragend->Konto()->name;
+    if (const auto gewichen = gewichen_.constFind(gruppe); gewichen != gewichen_.cend()) {
+        if (!gewichen->hasExpired())
+            return;
+        gewichen_.erase(gewichen);
+    }
+    // The asking group shares too: one with nothing under way yet is one
+    // more among those with answers. What the others hold beyond their
+    // shares gives way, to the last answer, until the total leaves room.
+    const int neu = fragend->Konto()->unterwegs == 0 ? 1 : 0;
+    while (HTTPConnection::Unterwegs() >= Grenzen().antwortGrenze) {
+        HTTPConnection* opfer = Ueberhang(HTTPConnection::Anteil(neu), true);
+        if (!opfer)
+            break;
+        gewichen_.insert(opfer->Konto()->name, QDeadlineTimer(Grenzen().leerlaufMs));
+        opfer->Schliessen();
+    }
+}
+
+HTTPConnection* HTTPServer::Ueberhang(qint64 anteil, bool fuerRaum) const
+{
+    // Of the groups beyond their share (with answers on more than one
+    // connection, unless it is for room: then its last may go too), the one
+    // holding the most; of it, the connection holding the most.
     qint64 meiste = 0;
     HTTPConnection* opfer = nullptr;
     for (const Belegung& belegung : gruppen_) {
@@ -392,7 +504,7 @@ HTTPConnection* HTTPServer::Ueberhang() const
                     if (!groesste || connection->Unsent() > groesste->Unsent())
                         groesste = connection;
                 }
-        if (mitAntworten > 1) {
+        if (mitAntworten > (fuerRaum ? 0 : 1)) {
             meiste = belegung.konto->unterwegs;
             opfer = groesste;
         }

@@ -19,6 +19,7 @@
 namespace fw {
 class SocketSet;
 }
+class QSocketNotifier;
 
 // The server of the direct synchronisation: listens on every interface at
 // the port of the settings and makes an HTTPConnection for every client it
@@ -40,34 +41,44 @@ class SocketSet;
 // than one address's.
 //
 // Places: at most GroessteZahl connections are served at once, and at most
-// GroessteZahlProPeer from one address. When every place is taken, a new
+// GroessteZahlProPeer from one address; fewer where the descriptors the
+// system allows leave less room (see Listen). When every place is taken, a new
 // connection takes the place of one from the group holding the most places
 // (of its address holding the most, the connection that has made no progress
 // for the longest time) while its own group holds at least two fewer; within
 // its own group, of an address holding at least two more than its own; else
 // of its own group's connection that has made no progress for StillstandMs.
+// Of these, a connection that has been answered and waits for its next
+// request (the phone keeps its connection so) goes only after those of its
+// group that have been busy as long, or whose addresses hold more places.
 // A flood of connections, still or busy, from other hosts so cannot lock out
 // a phone, nor take its idle connection. A connection refused all the same,
 // or beyond its address's cap, or from outside the local network, gets not a
 // byte: it is held unread for HalteMs and then closed, so that a peer that
 // connects again as soon as it is closed cannot keep the server busy
-// refusing it. At most GroessteZahlGehalten are held; one beyond is closed at
-// once. When the system refuses to accept (no descriptors left), the held
-// ones are let go and accepting starts again a moment later. At most
-// AnnahmenJeRunde connections are accepted in one turn of the event loop, so
-// that the ends of connections, which the sockets' turn takes in, are seen as
-// fast as new ones come.
+// refusing it. At most GroessteZahlGehalten are held (or what the
+// descriptors leave room for); one beyond is closed at once. When the system
+// refuses to accept all the same (no descriptor left), the held ones are let
+// go and accepting pauses until a connection ends or WiederAnnehmenMs have
+// passed, never trying again and again meanwhile. At most AnnahmenJeRunde
+// connections are accepted in one turn of the event loop, so that the ends
+// of connections, which the sockets' turn takes in, are seen as fast as new
+// ones come.
 //
 // Requests that must wait for a busy database or for answers to be taken
 // are served from here once they may, those left for the next turn of the
 // event loop in the next turn, group by group in turn, and the connections'
 // time limits are checked from here, a few times a second while there are
 // connections (see HTTPConnection). So are the answers not taken yet: a
-// group with an answer under way builds no more beyond its share, and while
-// those of all pass AntwortGrenze (the shares shrink as more groups come),
+// group builds no more beyond its share, nor while those of all reach
+// AntwortGrenze; while they pass it (the shares shrink as more groups come),
 // the group holding the most beyond its share gives way, its connection
-// holding the most first, down to its last answer under way. Stopping ends every connection: a
-// request being served is answered first, the others are not served.
+// holding the most first, down to its last answer under way; and when a
+// group within its share asks for room, the same at once, its last answer
+// too, unless the asking group has itself given way so within LeerlaufMs (as long as an idle connection stays:
+// hosts that take no answers would otherwise throw each other's away, the processor building answers for
+// nothing while the phone waits). Stopping ends every connection: a request
+// being served is answered first, the others are not served.
 //
 // The limits and the stand-ins of the tests are in HTTPServerForTests.
 class HTTPServer : public QTcpServer {
@@ -106,13 +117,16 @@ public:
     static constexpr int HalteMs = 1000;              // how long a refused connection is held
     static constexpr int StillstandMs = 1000;         // how long one must stall to give way in its group
     static constexpr int AnnahmenJeRunde = 16;        // connections accepted in one turn
-    // How soon accepting starts again after the system refused to accept.
+    // How soon accepting starts again after the system refused to accept,
+    // unless a connection ends before.
     static constexpr int WiederAnnehmenMs = 100;
+    // Descriptors kept free for the program's own files (the database and
+    // its journal, documents, exports, printing) besides those open when
+    // the server starts; and the places there are at least.
+    static constexpr int EigeneDeskriptoren = 64;
+    static constexpr int MindestPlaetze = 8;
     // How often requests waiting for the database look whether it is free.
     static constexpr int WarteIntervallMs = 20;
-
-protected:
-    void incomingConnection(qintptr descriptor) override;
 
 private:
     // The connections of one group, by address, and what they hold together.
@@ -145,8 +159,12 @@ private:
     void Error(int code);
     void Abweisen(qintptr descriptor);
     void LasseLos(bool alle);
-    void AnnahmeFehler();
+    void Annehmen();
+    void Aufnehmen(qintptr descriptor);
+    void OhneRaum();
     void WeiterAnnehmen();
+    int Plaetze() const;
+    int GehalteneHoechstens() const;
     bool annahmeGestoert_ = false; // accepting failed; said once in the log
     HTTPConnection* Platz(const QString& gruppe, const QString& peer) const;
     void Wartet(HTTPConnection* connection);
@@ -155,7 +173,8 @@ private:
     void NaechsteRunde();
     void Entfernt(HTTPConnection* connection, const QString& gruppe, const QString& peer);
     void PruefeFristen();
-    HTTPConnection* Ueberhang() const;
+    void MacheRaum(HTTPConnection* fragend);
+    HTTPConnection* Ueberhang(qint64 anteil, bool fuerRaum) const;
 
     fw::SocketSet* sockets_; // the connections' sockets, watched as one
     std::vector<HTTPConnection*> verbindungen_;
@@ -170,8 +189,14 @@ private:
         QDeadlineTimer bis;
     };
     std::deque<Abgewiesen> abgewiesen_; // in the order they were refused
+    // The groups whose answers gave way for room lately, until when they
+    // take no room from others.
+    QHash<QString, QDeadlineTimer> gewichen_;
     QTimer loslassen_;
-    int annahmen_ = 0;    // connections accepted in this turn
-    int wartendeMax_ = 0; // Qt's cap on pending connections while accepting
-    QTimer annehmen_;     // the turn's end: accepting goes on
+    QSocketNotifier* annahme_ = nullptr; // the listening socket, while listening
+    QTimer annehmen_;                    // the turn's end: accepting goes on
+    QTimer ohneRaum_;                    // the system refused to accept: a try again
+    // What the descriptors leave room for: places and held refusals.
+    int plaetzeFrei_ = GroessteZahl;
+    int gehaltenFrei_ = GroessteZahlGehalten;
 };

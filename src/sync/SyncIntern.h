@@ -114,7 +114,8 @@ QByteArray Demaskiere(const QByteArray& utf8);
 // While a transaction is open on the database (a long operation lets the
 // event loop run in the middle of its work) every command is answered
 // "<Fehler>" and nothing is touched: a failing command would take the other
-// operation's work with it.
+// operation's work with it. So is a Set command whose rows hold a value
+// larger than GroessterWert as it came.
 QString Synchronisiere(QByteArrayView befehl);
 
 // Cuts "<Name>parameter</Name>" into name and parameter, by position only

@@ -46,6 +46,7 @@ namespace {
 struct Befehl {
     const char* name;
     QString (*ausfuehren)(QByteArrayView parameter);
+    bool zeilen = false; // its parameter is rows of values
 };
 
 QString TesteVerbindung(QByteArrayView)
@@ -68,12 +69,18 @@ QString SetAktualisieren(QByteArrayView)
 
 // The dispatcher's table, in the order the names are compared.
 const Befehl Befehle[] = {
-    {"TesteVerbindung", TesteVerbindung},      {"GlobalReset", intern::SetGlobalReset},
-    {"AbgleichZeit", intern::SetAbgleichZeit}, {"GetErsteller", [](QByteArrayView) { return GetErsteller(true); }},
-    {"SetErsteller", intern::SetErsteller},    {"GetKategorien", [](QByteArrayView) { return GetKategorien(true); }},
-    {"SetKategorien", intern::SetKategorien},  {"GetProjekte", [](QByteArrayView) { return GetProjekte(true); }},
-    {"SetProjekte", intern::SetProjekte},      {"GetGeloescht", [](QByteArrayView) { return GetGeloescht(true); }},
-    {"SetGeloescht", intern::SetGeloescht},    {"SetAktualisieren", SetAktualisieren},
+    {"TesteVerbindung", TesteVerbindung},
+    {"GlobalReset", intern::SetGlobalReset},
+    {"AbgleichZeit", intern::SetAbgleichZeit},
+    {"GetErsteller", [](QByteArrayView) { return GetErsteller(true); }},
+    {"SetErsteller", intern::SetErsteller, true},
+    {"GetKategorien", [](QByteArrayView) { return GetKategorien(true); }},
+    {"SetKategorien", intern::SetKategorien, true},
+    {"GetProjekte", [](QByteArrayView) { return GetProjekte(true); }},
+    {"SetProjekte", intern::SetProjekte, true},
+    {"GetGeloescht", [](QByteArrayView) { return GetGeloescht(true); }},
+    {"SetGeloescht", intern::SetGeloescht, true},
+    {"SetAktualisieren", SetAktualisieren},
 };
 
 // The command of that name, letter case ignored; none for any other name.
@@ -107,6 +114,26 @@ void Protokolliere(const Befehl& befehl, const QString& grund)
     Debug::SchreibeDebug(QStringLiteral("Synchronisation: %1 failed: %2").arg(QLatin1String(befehl.name), grund));
 }
 
+// The longest value of a row text as it came, in bytes: what stands between
+// two separators (found as the rows are cut), before the first or after the
+// last.
+qsizetype LaengsterWert(QByteArrayView zeilen)
+{
+    qsizetype laengster = 0;
+    qsizetype anfang = 0;
+    for (qsizetype pos = zeilen.indexOf('<'); pos >= 0; pos = zeilen.indexOf('<', pos + 1)) {
+        qsizetype laenge = intern::MarkeBei(zeilen, pos, ZeilenTrenner);
+        if (laenge < 0)
+            laenge = intern::MarkeBei(zeilen, pos, SpaltenTrenner);
+        if (laenge < 0)
+            continue;
+        laengster = std::max(laengster, pos - anfang);
+        anfang = pos + laenge;
+        pos = anfang - 1;
+    }
+    return std::max(laengster, zeilen.size() - anfang);
+}
+
 } // namespace
 
 QString intern::Synchronisiere(QByteArrayView befehlText)
@@ -121,6 +148,11 @@ QString intern::Synchronisiere(QByteArrayView befehlText)
     const fw::Connection* db = GlobaleDaten::Datenbank.get();
     if (db && db->InTransaction()) {
         Protokolliere(*befehl, QStringLiteral("the database is busy with another operation"));
+        return QLatin1String(Fehler);
+    }
+    if (befehl->zeilen && LaengsterWert(parameter) > GroessterWert) {
+        Protokolliere(*befehl,
+                      QStringLiteral("a value is larger than the %1 bytes one value may hold").arg(GroessterWert));
         return QLatin1String(Fehler);
     }
 

@@ -134,6 +134,13 @@ void SyncServerRestart(bool on);
 // The largest exchange the program takes in: an HTTP request's body, an
 // exchange file. A complete upload of every entry fits.
 inline constexpr qint64 GroessteNachricht = qint64(256) * 1024 * 1024;
+// The largest value one row of a Set command may carry on the server, as it
+// comes (escaped): far beyond any name or text of an entry, and small
+// enough that storing it holds the event loop a fraction of a second. The
+// database copies one value whole several times over: a single value the
+// size of a whole request costs the event loop some times what the same
+// bytes in values of this size cost, and four times their memory.
+inline constexpr qint64 GroessterWert = qint64(16) * 1024 * 1024;
 
 // Exports to a file the user chooses: complete (every row, marked
 // "<GlobalReset>") or what changed since the last export with the deletions

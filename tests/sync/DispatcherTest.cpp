@@ -217,6 +217,60 @@ TEST_P(Dispatcher, WithoutADatabaseOnlyTheStateCommandsAnswer)
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
 }
 
+// A row of a Set command may carry a value of up to GroessterWert bytes as
+// it came, wherever it stands in the rows; one byte more refuses the whole
+// command before anything is written, with a line in the log that says so.
+TEST_P(Dispatcher, AValueLargerThanTheCapRefusesTheCommand)
+{
+    const QByteArray datum = "2025-03-01 10:00:00 +0000";
+    // An entry up to its plain text, and after it.
+    const QByteArray eintrag = "P1<Spalte>1<Spalte>E1<Spalte>" + datum + QByteArray("<Spalte>" + datum).repeated(4) +
+                               "<Spalte>10000<Spalte>11000" + QByteArray("<Spalte>-undefined-").repeated(3) +
+                               "<Spalte>";
+    const QByteArray titel = "<Spalte>Title<Spalte>" + datum;
+    struct Fall {
+        const char* why;
+        const char* befehl;
+        QByteArray vor; // the rows before the large value and after it
+        QByteArray nach;
+        qint64 groesse;
+        const char* antwort;
+    };
+    const Fall faelle[] = {
+        {"a text beyond it", "SetProjekte", eintrag, titel, GroessterWert + 1, "<Fehler>"},
+        {"the last value of the rows",
+         "SetErsteller",
+         "E3<Spalte>n<Spalte>" + datum + "<zeile>E4<Spalte>n<Spalte>",
+         {},
+         GroessterWert + 1,
+         "<Fehler>"},
+        {"a first value",
+         "SetKategorien",
+         {},
+         "<Spalte>1<Spalte>0<Spalte>1<Spalte>w<Spalte>" + datum,
+         GroessterWert + 1,
+         "<Fehler>"},
+        {"a deletion", "SetGeloescht", datum + "<Spalte>", "<Spalte>Dokumente", GroessterWert + 1, "<Fehler>"},
+        {"a text at the cap", "SetProjekte", eintrag, titel, GroessterWert, "<ZVX><SetProjekteOK></ZVX>"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.why);
+        Programm().LeereLog();
+        const QStringList vorher = Inhalt();
+        QByteArray befehl;
+        befehl.reserve(f.groesse + 500);
+        befehl.append("<").append(f.befehl).append(">").append(f.vor);
+        befehl.append(f.groesse, 'n').append(f.nach).append("</").append(f.befehl).append(">");
+        EXPECT_EQ(intern::Synchronisiere(befehl), QLatin1String(f.antwort));
+        if (QByteArray(f.antwort) == "<Fehler>") {
+            EXPECT_EQ(Inhalt(), vorher);
+            ASSERT_EQ(Log().size(), 1);
+            EXPECT_TRUE(Log()[0].contains(QLatin1String("larger than"))) << Log()[0].toStdString();
+        }
+    }
+    EXPECT_EQ(Row("Projekte", QStringLiteral("P1")).Text(QStringLiteral("Textfeld")).size(), GroessterWert);
+}
+
 TEST_P(Dispatcher, AValueWithANulCharacterIsRefusedOnTheServer)
 {
     if (!IsServer())

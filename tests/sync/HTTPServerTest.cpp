@@ -9,6 +9,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/application/Application.h"
 #include "platform/database/Transaction.h"
+#include "platform/network/Sockets.h"
 #include "support/TimeZoneScope.h"
 #include "sync/HTTPConnection.h"
 #include "sync/HTTPServer.h"
@@ -20,6 +21,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -105,6 +107,15 @@ int Verbinde(quint16 port, const char* von, int empfangsPuffer = 0)
 
 using testsupport::Empfange;
 
+// The processor time this thread has used, in milliseconds: unlike the
+// clock, it does not run while other programs of a busy machine run.
+qint64 RechenzeitMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // A network of this thread's own, for addresses that loopback does not
 // have: its loopback carries the IPv6 addresses given (of a /64 of the
 // network, link-local ones). Sockets made meanwhile stay in it; the thread
@@ -166,6 +177,17 @@ protected:
         ASSERT_NE(iPhoneServer, nullptr);
         ASSERT_TRUE(iPhoneServer->isListening());
         ASSERT_EQ(iPhoneServer->serverPort(), port_);
+    }
+
+    // One creator of 100,000 characters, and every row sent: the answer to
+    // GetErsteller as it goes out, some 100 KB.
+    QByteArray GrosseAntwort()
+    {
+        Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
+        CurlPost(Umschlag("GlobalReset", "1"));
+        const QByteArray antwort = CurlPost(Umschlag("GetErsteller")).ausgabe;
+        EXPECT_GT(antwort.size(), 100000);
+        return antwort;
     }
 
     CurlErgebnis Curl(const QStringList& argumente) { return synctest::Curl(port_, argumente); }
@@ -722,7 +744,13 @@ TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
     Belegt belegt(frei);
     ASSERT_EQ(errno, EMFILE);
     ASSERT_EQ(send(klient, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
-    Laufe(300);
+    // Accepting pauses and is tried again a while later, not at once and
+    // again and again: the event loop waits meanwhile.
+    const qint64 vorher = RechenzeitMs();
+    QEventLoop schleife;
+    QTimer::singleShot(300, &schleife, &QEventLoop::quit);
+    schleife.exec();
+    EXPECT_LT(RechenzeitMs() - vorher, 60);
     QByteArray empfangen;
     EXPECT_TRUE(Empfange(klient, empfangen));
     EXPECT_TRUE(empfangen.isEmpty());
@@ -908,11 +936,8 @@ TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
     Grenzen().fortschrittMs = 600;
     Starte();
     // An answer of some 100 KB, and a request for it of 90 bytes.
-    Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
-    CurlPost(Umschlag("GlobalReset", "1"));
     const QByteArray anfrage = Post(Umschlag("GetErsteller"));
-    const qint64 antwort = CurlPost(Umschlag("GetErsteller")).ausgabe.size();
-    ASSERT_GT(antwort, 100000);
+    const qint64 antwort = GrosseAntwort().size();
     const QByteArray anfragen = anfrage.repeated(300); // 30 MB of answers
     constexpr int Verbindungen = 6;
 
@@ -977,21 +1002,19 @@ TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
 }
 
 // Slow readers of two hosts holding the total of unsent answers hold back
-// no other host: one with no answer under way is served at once. Their own
-// requests wait for their share, each only until its deadline, while the
-// answers going out stay; and when more such hosts come, the first ones'
-// answers beyond their shrinking shares give way.
+// no other host: one with no answer under way is served at once, in the room
+// that what they hold beyond their shares makes, and the rest of their
+// answers stay. Their own requests wait for their share, each only until its
+// deadline; and when more such hosts come, the first ones' answers beyond
+// their shrinking shares give way.
 TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
 {
     Grenzen().kopfFristMs = 2000;
     Grenzen().mindestRate = 8 * 1024; // the answers going out have some 17 s
     Grenzen().fortschrittMs = 60000;
     Starte();
-    Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
-    CurlPost(Umschlag("GlobalReset", "1"));
     const QByteArray anfrage = Post(Umschlag("GetErsteller"));
-    const QByteArray erwartet = CurlPost(Umschlag("GetErsteller")).ausgabe;
-    ASSERT_GT(erwartet.size(), 100000);
+    const QByteArray erwartet = GrosseAntwort();
     Grenzen().antwortGrenze = 8 * erwartet.size();
     // Six connections from each host, with a small receive buffer, ask for
     // answers and read none.
@@ -1031,7 +1054,7 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
                 bedient, gefragt, double(beimErsten) / 1e6, double(Grenzen().antwortGrenze) / 1e6, int(zu),
                 int(flut.size()));
     EXPECT_EQ(bedient, gefragt);
-    EXPECT_GE(beimErsten, Grenzen().antwortGrenze);
+    EXPECT_GE(beimErsten, Grenzen().antwortGrenze / 2);
     EXPECT_GT(zu, 0);
     EXPECT_LT(zu, int(flut.size()));
     // Two more such hosts, one after the other: the shares shrink, and what
@@ -1046,6 +1069,65 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
     }
     Laufe(500);
     EXPECT_LE(HTTPConnection::Unterwegs(), Grenzen().antwortGrenze + 2 * erwartet.size());
+    for (int fd : flut)
+        close(fd);
+}
+
+// The answers not taken yet stay within their total and one answer (the one
+// built while the total was not yet reached), however many hosts ask and do
+// not read: here 30, each with two connections, against a total of six
+// answers. A host with nothing under way waits for room, and room is made
+// at once from what the others hold beyond their shares: another host is
+// served every time meanwhile.
+TEST_P(HTTPServerTest, UnsentAnswersStayWithinTheirTotalWhateverTheNumberOfHosts)
+{
+    Starte();
+    const QByteArray anfrage = Post(Umschlag("GetErsteller"));
+    const QByteArray erwartet = GrosseAntwort();
+    Grenzen().antwortGrenze = 6 * erwartet.size();
+    // The most the answers not taken yet come to: before each answer is
+    // built, and with it as it goes out.
+    static qint64 hoechstens;
+    hoechstens = 0;
+    Grenzen().antwort = [](const HTTPAnfragen::Anfrage& a) {
+        std::optional<QByteArray> antwort = HTTPConnection::Antwort(a);
+        hoechstens = std::max(hoechstens, HTTPConnection::Unterwegs() + (antwort ? antwort->size() : 0));
+        return antwort;
+    };
+    std::vector<int> flut;
+    const QByteArray anfragen = anfrage.repeated(20);
+    for (int host = 0; host < 30; ++host) {
+        const QByteArray von = "127.0.1." + QByteArray::number(host + 1);
+        for (int i = 0; i < 2; ++i) {
+            flut.push_back(Verbinde(port_, von.constData(), 4096));
+            ASSERT_GE(flut.back(), 0);
+        }
+    }
+    ASSERT_TRUE(Warte([&] { return iPhoneServer->ActiveConnections() == int(flut.size()); }));
+    for (int fd : flut)
+        ASSERT_EQ(send(fd, anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
+    int bedient = 0;
+    int gefragt = 0;
+    QElapsedTimer uhr;
+    uhr.start();
+    while (uhr.elapsed() < 3000) {
+        ++gefragt;
+        Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
+        k.Sende(anfrage);
+        bedient += Warte(
+            [&] {
+                hoechstens = std::max(hoechstens, HTTPConnection::Unterwegs());
+                return k.Empfangen().size() >= erwartet.size();
+            },
+            2000);
+        EXPECT_TRUE(k.Empfangen() == erwartet) << gefragt;
+    }
+    std::printf("[          ] 60 connections of 30 hosts that do not read: answers unsent at most %.2f MB (the total "
+                "%.2f MB, one answer %.2f MB); another host served %d of %d times\n",
+                double(hoechstens) / 1e6, double(Grenzen().antwortGrenze) / 1e6, double(erwartet.size()) / 1e6, bedient,
+                gefragt);
+    EXPECT_EQ(bedient, gefragt);
+    EXPECT_LE(hoechstens, Grenzen().antwortGrenze + erwartet.size());
     for (int fd : flut)
         close(fd);
 }
@@ -1089,15 +1171,6 @@ TEST_P(HTTPServerTest, AHalfClosedConnectionReceivesItsWholeAnswer)
         EXPECT_EQ(HTTPConnection::Gehalten(), 0);
         close(fd);
     }
-}
-
-// The processor time this thread has used, in milliseconds: unlike the
-// clock, it does not run while other programs of a busy machine run.
-qint64 RechenzeitMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 // However many requests are waiting, one turn of the event loop serves them
@@ -1316,6 +1389,52 @@ TEST_P(HTTPServerTest, EveryPlaceTakenByBusyConnectionsLeavesRoomForAnotherHost)
     EXPECT_EQ(bedient, 8);
     bleibt.Sende(Post(Umschlag("TesteVerbindung")));
     EXPECT_EQ(bleibt.Lies(2 * ok.size()), ok + ok);
+}
+
+// Every place taken by busy connections of the phone's own group (many
+// addresses, two connections each, a request every 100 ms, opened again at
+// once when closed): the phone, which keeps its connection between its
+// requests, is not the one to give way for being still since its last
+// answer; the connections of addresses holding more places go first.
+TEST_P(HTTPServerTest, APhoneKeepingItsConnectionAmongBusyNeighboursOfItsGroupIsServedEveryTime)
+{
+    Grenzen().loopbackEineGruppe = true;
+    Grenzen().groessteZahl = 40;
+    Grenzen().stillstandMs = 200;
+    Grenzen().halteMs = 200;
+    Starte();
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    std::vector<std::pair<QHostAddress, std::unique_ptr<Klient>>> belegt;
+    for (int adresse = 0; adresse < 25; ++adresse)
+        for (int i = 0; i < 2; ++i) {
+            const QHostAddress von(QStringLiteral("127.0.2.%1").arg(adresse + 1));
+            belegt.emplace_back(von, std::make_unique<Klient>(port_, von));
+        }
+    auto treibe = [&] {
+        for (auto& [von, k] : belegt) {
+            k->Empfangen();
+            if (!k->Verbunden())
+                k = std::make_unique<Klient>(port_, von);
+            else
+                k->Sende("GET / HTTP/1.1\r\n\r\n");
+        }
+    };
+    treibe();
+    Klient telefon(port_, QHostAddress(QStringLiteral("127.0.0.3")));
+    int bedient = 0;
+    for (int i = 0; i < 8; ++i) {
+        telefon.Sende(Post(Umschlag("TesteVerbindung")));
+        bedient += telefon.Lies((bedient + 1) * ok.size(), 3000) == ok.repeated(bedient + 1);
+        if (!telefon.Verbunden())
+            break;
+        for (int j = 0; j < 4; ++j) { // 400 ms: twice as long as a connection may be still
+            treibe();
+            Laufe(100);
+        }
+    }
+    std::printf("[          ] the phone was served %d of 8 times on its one connection\n", bedient);
+    EXPECT_EQ(bedient, 8);
+    EXPECT_TRUE(telefon.Verbunden());
 }
 
 // Serving a request that throws, or that runs the event loop while its
@@ -1605,6 +1724,131 @@ TEST(HTTPServerTurn, AcceptsAFewConnectionsATurn)
         close(fd);
     EXPECT_TRUE(Warte([&] { return server.ActiveConnections() == 0; }));
     HTTPServerForTests::werte = {};
+}
+
+// The processor time a process has used so far, in milliseconds.
+qint64 ProzessRechenzeitMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name, which ends with the last ")".
+    const QByteArray zeile = stat.readAll();
+    const QList<QByteArray> felder = zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
+    return (felder.value(11).toLongLong() + felder.value(12).toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// The server alone in this test program started again, its descriptors
+// limited by the test: it listens on a port of its own, says which, and
+// serves until its input ends.
+void ServerAllein()
+{
+    testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt);
+    Grenzen().loopbackEineGruppe = false;
+    HTTPServer server;
+    ASSERT_TRUE(server.Listen(0));
+    std::printf("port %d\n", int(server.serverPort()));
+    std::fflush(stdout);
+    QEventLoop schleife;
+    QSocketNotifier eingabe(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&eingabe, &QSocketNotifier::activated, [&] {
+        char c;
+        if (read(STDIN_FILENO, &c, 1) <= 0)
+            schleife.quit();
+    });
+    schleife.exec();
+    HTTPServerForTests::werte = {};
+}
+
+// With few descriptors (a hard limit of 256, set in the server's own
+// process), a flood of connections from 100 hosts, each held open and opened
+// again as soon as it is closed, takes the places there are room for and no
+// more: the server does not run out of descriptors, keeps accepting, serves
+// a phone every time and takes little processor time meanwhile. The same
+// runs under the sanitizers without a report.
+TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
+{
+    if (qEnvironmentVariableIsSet("ZOLVO_SERVER_ALLEIN")) {
+        ServerAllein();
+        return;
+    }
+    fw::EnsureDescriptorLimit(4096); // the flood's own
+    QProcess server;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("ZOLVO_SERVER_ALLEIN"), QStringLiteral("1"));
+    server.setProcessEnvironment(umgebung);
+    server.setChildProcessModifier([] {
+        const rlimit wenige{256, 256};
+        setrlimit(RLIMIT_NOFILE, &wenige);
+    });
+    server.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=HTTPServerDescriptors.FewDescriptorsServeThePhoneWithoutSpinning")});
+    QByteArray ausgabe;
+    quint16 port = 0;
+    ASSERT_TRUE(Warte([&] {
+        ausgabe += server.readAllStandardOutput();
+        const qsizetype p = ausgabe.indexOf("port ");
+        if (p >= 0 && ausgabe.indexOf('\n', p) > p)
+            port = quint16(ausgabe.mid(p + 5, ausgabe.indexOf('\n', p) - p - 5).toInt());
+        return port != 0 || server.state() == QProcess::NotRunning;
+    }));
+    ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
+
+    std::vector<std::pair<QByteArray, int>> flut;
+    for (int host = 0; host < 100; ++host)
+        for (int i = 0; i < 4; ++i)
+            flut.emplace_back("127.0.3." + QByteArray::number(host + 1), -1);
+    auto treibe = [&] {
+        for (auto& [von, fd] : flut) {
+            QByteArray empfangen;
+            if (fd >= 0 && !Empfange(fd, empfangen)) {
+                close(fd);
+                fd = -1;
+            }
+            if (fd < 0)
+                fd = Verbinde(port, von.constData());
+        }
+    };
+    for (int i = 0; i < 20; ++i) {
+        treibe();
+        Laufe(50);
+    }
+    const qint64 rechenzeit = ProzessRechenzeitMs(server.processId());
+    QElapsedTimer uhr;
+    uhr.start();
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    int bedient = 0;
+    for (int i = 0; i < 10; ++i) {
+        Klient telefon(port, QHostAddress(QStringLiteral("127.0.0.5")));
+        telefon.Sende(Post(Umschlag("TesteVerbindung")));
+        Warte(
+            [&] {
+                treibe();
+                return telefon.Empfangen().size() >= ok.size();
+            },
+            3000);
+        bedient += telefon.Empfangen() == ok;
+        for (int j = 0; j < 3; ++j) {
+            treibe();
+            Laufe(50);
+        }
+    }
+    const qint64 verbraucht = ProzessRechenzeitMs(server.processId()) - rechenzeit;
+    const qint64 dauer = uhr.elapsed();
+    for (auto& [von, fd] : flut)
+        if (fd >= 0)
+            close(fd);
+    server.closeWriteChannel();
+    const bool beendet = server.waitForFinished(30000);
+    const QByteArray fehler = server.readAllStandardError();
+    std::printf("[          ] with 256 descriptors and 400 connections of 100 hosts: the phone served %d of 10 "
+                "times; the server used %lld ms of processor time in %lld ms\n",
+                bedient, static_cast<long long>(verbraucht), static_cast<long long>(dauer));
+    EXPECT_EQ(bedient, 10);
+    EXPECT_LT(verbraucht, dauer / 3);
+    EXPECT_TRUE(beendet);
+    EXPECT_EQ(server.exitCode(), 0) << fehler.toStdString();
+    EXPECT_FALSE(fehler.contains("Sanitizer") || fehler.contains("runtime error")) << fehler.toStdString();
 }
 
 TEST(HTTPServerPeers, OnlyTheLocalNetwork)

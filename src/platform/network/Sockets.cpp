@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -29,18 +31,71 @@ void CloseDescriptor(qintptr descriptor)
     ::close(int(descriptor));
 }
 
-bool EnsureDescriptorLimit(int count)
+int EnsureDescriptorLimit(int count)
 {
+    // A limit the system does not tell is taken for none: nothing is sized
+    // down on a guess.
     rlimit grenze{};
     if (getrlimit(RLIMIT_NOFILE, &grenze) != 0)
-        return false;
+        return std::numeric_limits<int>::max();
+    const rlimit vorher = grenze;
     const rlim_t soll = rlim_t(count);
     if (grenze.rlim_cur != RLIM_INFINITY && grenze.rlim_cur < soll) {
         grenze.rlim_cur = grenze.rlim_max == RLIM_INFINITY ? soll : std::min(soll, grenze.rlim_max);
         if (setrlimit(RLIMIT_NOFILE, &grenze) != 0)
-            return false;
+            grenze = vorher;
     }
-    return grenze.rlim_cur == RLIM_INFINITY || grenze.rlim_cur >= soll;
+    if (grenze.rlim_cur == RLIM_INFINITY || grenze.rlim_cur > rlim_t(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(grenze.rlim_cur);
+}
+
+int OpenDescriptors()
+{
+    DIR* ordner = opendir("/proc/self/fd");
+    if (!ordner)
+        return 0;
+    int anzahl = 0;
+    while (const dirent* eintrag = readdir(ordner))
+        anzahl += eintrag->d_name[0] != '.';
+    closedir(ordner);
+    return anzahl - 1; // the folder's own
+}
+
+qintptr Accept(qintptr listening, Accepted& what)
+{
+    const int fd = accept4(int(listening), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+        what = Accepted::Connection;
+        return fd;
+    }
+    switch (errno) {
+    case EAGAIN:
+#if EAGAIN != EWOULDBLOCK
+    case EWOULDBLOCK:
+#endif
+        what = Accepted::NoneWaiting;
+        break;
+    // The connection (reset, or its network gone) or the call (a signal),
+    // not the listening socket.
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ETIMEDOUT:
+        what = Accepted::Lost;
+        break;
+    default: // EMFILE, ENFILE, ENOBUFS, ENOMEM, and a socket that fails
+        what = Accepted::NoRoom;
+        break;
+    }
+    return -1;
 }
 
 namespace {

@@ -25,8 +25,23 @@ QHostAddress PeerAddress(qintptr descriptor);
 void CloseDescriptor(qintptr descriptor);
 // Raises this process's limit of open descriptors to at least the number
 // given, as far as the system's hard limit allows (a desktop session often
-// starts programs with 1,024). False when it stays below.
-bool EnsureDescriptorLimit(int count);
+// starts programs with 1,024), and gives the limit in force then (INT_MAX
+// for none, or when the system does not say).
+int EnsureDescriptorLimit(int count);
+// How many descriptors this process has open now.
+int OpenDescriptors();
+
+// What taking a connection from a listening socket came to.
+enum class Accepted {
+    Connection,  // a connection: its descriptor
+    NoneWaiting, // none is waiting now
+    Lost,        // the one waiting went before it could be taken: try the next
+    NoRoom,      // the system has no room for it (no descriptor left, no
+                 // memory) or the listening socket fails: try again later
+};
+// Takes the next connection waiting on a listening socket (non-blocking),
+// its descriptor closed on exec; -1 unless what comes to is Connection.
+qintptr Accept(qintptr listening, Accepted& what);
 
 class SocketSet;
 
