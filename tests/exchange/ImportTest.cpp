@@ -257,11 +257,7 @@ TEST_P(ImportTest, AWaitForAnotherInstallationThatRanOutBlamesNoRow)
 {
     if (!IstServer())
         GTEST_SKIP() << "a wait for a lock is a server's";
-    std::optional<testsupport::ProgrammUeberRelais> kurz;
-    {
-        testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 300});
-        kurz.emplace();
-    }
+    const testsupport::ProgrammUeberRelais kurz({.lockTimeoutMilliseconds = 300});
     std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
     andere->Begin();
     andere->SQLExecute(QStringLiteral("lock table Projekte in share mode"));

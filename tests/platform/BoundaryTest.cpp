@@ -260,6 +260,13 @@ const QString& Src()
 }
 
 // Writes a file below root, its folders made: a tree planted for the rules.
+// A file planted for a rule, and whether the rule must see it.
+struct Pflanzung {
+    const char* datei;
+    const char* inhalt;
+    bool verstoss;
+};
+
 bool Pflanze(const QTemporaryDir& root, const char* datei, const char* inhalt)
 {
     const QString pfad = root.filePath(QLatin1String(datei));
@@ -419,12 +426,7 @@ TEST(Boundary, TheEnginesReachNoFileOutsideTheirFolder)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    struct Fall {
-        const char* datei;
-        const char* inhalt;
-        bool verstoss;
-    };
-    const Fall faelle[] = {
+    const Pflanzung faelle[] = {
         // The engines' headers by any name.
         {"db/Datei.cpp", "#include <sqlite3.h>", true},
         {"db/Server.cpp", "#include <postgresql/libpq-fe.h>", true},
@@ -462,10 +464,10 @@ TEST(Boundary, TheEnginesReachNoFileOutsideTheirFolder)
         {"exchange/Datei.cpp", "QFileDialog::getOpenFileName(nullptr);", true},
         {"platform/application/Meldung.cpp", "#include <QMessageBox>\nQMessageBox::warning(nullptr, a, b);", false},
     };
-    for (const Fall& f : faelle)
+    for (const Pflanzung& f : faelle)
         ASSERT_TRUE(Pflanze(root, f.datei, f.inhalt)) << f.datei;
     Reichweite maschinen = MaschinenReichweite(root.path());
-    for (const Fall& f : faelle) {
+    for (const Pflanzung& f : faelle) {
         const QStringList verstoesse =
             KopfVerstoesse(maschinen, QLatin1String(f.datei), Lies(root.filePath(QLatin1String(f.datei))));
         EXPECT_EQ(!verstoesse.isEmpty(), f.verstoss)
@@ -1370,12 +1372,7 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    struct Fall {
-        const char* datei;
-        const char* inhalt;
-        bool verstoss;
-    };
-    const Fall faelle[] = {
+    const Pflanzung faelle[] = {
         {"editor/Speichern.cpp", "DBInterface::DBWiederholt([&] { schreibe(); });", true},
         {"categories/Einfuegen.cpp", "Festschreibung::Beleg beleg(db);", true},
         {"documents/Zeiger.cpp", "auto wiederholt = &DBInterface::DBWiederholt;", true},
@@ -1388,10 +1385,10 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
         {"sync/Verbindung.cpp", "bool Belege(qint64 n);\nBelegung belegung;", false},
         {"editor/Kommentar.cpp", "// runs through DBWiederholt, with a Beleg\nf(\"DBWiederholt\");", false},
     };
-    for (const Fall& f : faelle)
+    for (const Pflanzung& f : faelle)
         ASSERT_TRUE(Pflanze(root, f.datei, f.inhalt)) << f.datei;
     const QStringList verstoesse = EinheitVerstoesse(root.path());
-    for (const Fall& f : faelle) {
+    for (const Pflanzung& f : faelle) {
         const QString datei = QLatin1String(f.datei) + QStringLiteral(": ");
         EXPECT_EQ(
             std::any_of(verstoesse.begin(), verstoesse.end(), [&](const QString& v) { return v.startsWith(datei); }),

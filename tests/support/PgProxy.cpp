@@ -338,6 +338,17 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
 
 ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
 {
+    Verbinde();
+}
+
+ProgrammUeberRelais::ProgrammUeberRelais(const fw::ServerTimeouts& zeiten) : relais_(PgMaintenanceParams())
+{
+    const ServerZeiten fuerDieVerbindung(zeiten);
+    Verbinde();
+}
+
+void ProgrammUeberRelais::Verbinde()
+{
     const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(GlobaleDaten::Datenbank.get());
     if (!server)
         throw std::runtime_error("the program has no server database open");

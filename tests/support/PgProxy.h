@@ -137,6 +137,9 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 
 class ProgrammUeberRelais {
 public:
     ProgrammUeberRelais();
+    // The same, its connection made with these time-outs (a short lock
+    // time-out: a wait for another installation that runs out).
+    explicit ProgrammUeberRelais(const fw::ServerTimeouts& zeiten);
     ~ProgrammUeberRelais();
     ProgrammUeberRelais(const ProgrammUeberRelais&) = delete;
     ProgrammUeberRelais& operator=(const ProgrammUeberRelais&) = delete;
@@ -144,6 +147,8 @@ public:
     PgProxy& Relais() { return relais_; }
 
 private:
+    void Verbinde();
+
     PgProxy relais_;
     std::unique_ptr<fw::Connection> vorher_;
 };

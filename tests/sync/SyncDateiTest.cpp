@@ -918,11 +918,7 @@ TEST_P(SyncDatei, AnImportThatWaitedForAnotherInstallationInVainSaysSo)
         GTEST_SKIP() << "a wait for a row's lock is a server's";
     Fuelle();
     const QStringList vorher = Inhalt();
-    std::optional<testsupport::ProgrammUeberRelais> kurz;
-    {
-        testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 300});
-        kurz.emplace();
-    }
+    const testsupport::ProgrammUeberRelais kurz({.lockTimeoutMilliseconds = 300});
     auto andere = Programm().ZweiteVerbindung();
     andere->Begin();
     andere->SQLExecute(QStringLiteral("update Ersteller set Name = 'gehalten' where ID = 'E1'"));
