@@ -328,8 +328,11 @@ const std::vector<HTTPConnection*>* Meiste(const QHash<QString, std::vector<HTTP
 // request (the phone keeps its connection so), one of its group that can
 // give way and has been busy as long, or whose address holds more of the
 // group's places: of those, the address holding the most first, and of
-// that its connection stillest.
-HTTPConnection* Statt(HTTPConnection* opfer, const QHash<QString, std::vector<HTTPConnection*>>& peers)
+// that its connection stillest. Where the connection was chosen for its
+// address holding the most (gleichViele), only one of an address holding as
+// many goes instead: a neighbour holding fewer keeps its places.
+HTTPConnection* Statt(HTTPConnection* opfer, const QHash<QString, std::vector<HTTPConnection*>>& peers,
+                      bool gleichViele)
 {
     if (!opfer || !opfer->WartetNachAntwort())
         return opfer;
@@ -343,7 +346,8 @@ HTTPConnection* Statt(HTTPConnection* opfer, const QHash<QString, std::vector<HT
     qint64 laengste = -2;
     for (const std::vector<HTTPConnection*>& verbindungen : peers)
         for (HTTPConnection* c : verbindungen) {
-            if (c == opfer || !c->KannWeichen() || (verbindungen.size() <= eigene && c->Beschaeftigt() < wartet))
+            if (c == opfer || !c->KannWeichen() || (gleichViele && verbindungen.size() < eigene) ||
+                (verbindungen.size() <= eigene && c->Beschaeftigt() < wartet))
                 continue;
             const qint64 stillstand = c->Stillstand();
             if (verbindungen.size() > meiste || (verbindungen.size() == meiste && stillstand > laengste)) {
@@ -373,14 +377,14 @@ HTTPConnection* HTTPServer::Platz(const QString& gruppe, const QString& peer) co
     }
     const int eigeneZahl = eigene ? eigene->verbindungen : 0;
     if (groesste && groesste != eigene && groesste->verbindungen > eigeneZahl + 1)
-        return Statt(Stillste(*Meiste(groesste->peers), -1), groesste->peers);
+        return Statt(Stillste(*Meiste(groesste->peers), -1), groesste->peers, true);
     if (!eigene)
         return nullptr;
     // Within the group the same between its addresses; else a connection of
     // the group that has been still long enough.
     const std::vector<HTTPConnection*>* meiste = Meiste(eigene->peers);
     if (meiste->size() > eigene->peers.value(peer).size() + 1)
-        return Statt(Stillste(*meiste, -1), eigene->peers);
+        return Statt(Stillste(*meiste, -1), eigene->peers, true);
     HTTPConnection* stillste = nullptr;
     qint64 laengste = -1;
     for (const std::vector<HTTPConnection*>& verbindungen : eigene->peers)
@@ -388,7 +392,7 @@ HTTPConnection* HTTPServer::Platz(const QString& gruppe, const QString& peer) co
             laengste = c->Stillstand();
             stillste = c;
         }
-    return Statt(stillste, eigene->peers);
+    return Statt(stillste, eigene->peers, false);
 }
 
 void HTTPServer::Abweisen(qintptr descriptor)

@@ -50,7 +50,9 @@ class QSocketNotifier;
 // of its own group's connection that has made no progress for StillstandMs.
 // Of these, a connection that has been answered and waits for its next
 // request (the phone keeps its connection so) goes only after those of its
-// group that have been busy as long, or whose addresses hold more places.
+// group that have been busy as long, or whose addresses hold more places;
+// where it was chosen for its address holding the most, only for another of
+// an address holding as many.
 // A flood of connections, still or busy, from other hosts so cannot lock out
 // a phone, nor take its idle connection. A connection refused all the same,
 // or beyond its address's cap, or from outside the local network, gets not a

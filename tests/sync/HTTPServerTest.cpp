@@ -1437,6 +1437,44 @@ TEST_P(HTTPServerTest, APhoneKeepingItsConnectionAmongBusyNeighboursOfItsGroupIs
     EXPECT_TRUE(telefon.Verbunden());
 }
 
+// Every place taken, a new connection from a third address of the group:
+// the address holding the most gives way, also where its connections have
+// been answered and wait still, and not a neighbour's one connection whose
+// request has been coming for longer (a phone on a slow link).
+TEST_P(HTTPServerTest, TheAddressHoldingTheMostGivesWayBeforeABusyNeighbourOfItsGroup)
+{
+    Grenzen().loopbackEineGruppe = true;
+    Grenzen().groessteZahl = 5;
+    Grenzen().stillstandMs = 100;
+    Grenzen().halteMs = 200;
+    Starte();
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
+    Klient telefon(port_, QHostAddress(QStringLiteral("127.0.0.3")));
+    telefon.Sende(anfrage.first(10));
+    Laufe(200);
+    const QHostAddress viele(QStringLiteral("127.0.2.1"));
+    std::vector<std::unique_ptr<Klient>> beantwortet;
+    for (int i = 0; i < 4; ++i) {
+        beantwortet.push_back(std::make_unique<Klient>(port_, viele));
+        beantwortet.back()->Sende("GET / HTTP/1.1\r\n\r\n");
+    }
+    ASSERT_TRUE(Warte([&] {
+        return std::all_of(beantwortet.begin(), beantwortet.end(),
+                           [](const auto& k) { return k->Empfangen().size() > 0; });
+    }));
+    Laufe(300);
+    Klient neu(port_, QHostAddress(QStringLiteral("127.0.2.2")));
+    Laufe(200);
+    telefon.Sende(anfrage.sliced(10));
+    EXPECT_EQ(telefon.Lies(ok.size(), 3000), ok);
+    const auto offen = std::count_if(beantwortet.begin(), beantwortet.end(), [](const auto& k) {
+        k->Empfangen();
+        return k->Verbunden();
+    });
+    EXPECT_EQ(offen, 3);
+}
+
 // Serving a request that throws, or that runs the event loop while its
 // connection ends: the connection is left in order, meets its deadline and
 // goes, and the next client is served.
