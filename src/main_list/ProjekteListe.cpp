@@ -199,9 +199,9 @@ void Projekte::ErstelleListe()
     const int zeile = liste->ListIndex();
     liste->DeleteAllRows();
     // A fill that the database breaks off (no room for the temporary files
-    // its sort needs) leaves the rows it had: the wheel stops, and Update is
-    // offered again, as after a change of the filters, since the list no
-    // longer shows what they say.
+    // its sort needs) keeps the rows filled so far: the wheel stops, and
+    // Update is offered again, as after a change of the filters, since the
+    // list no longer shows what they say.
     auto abbruch = qScopeGuard([this] {
         ui_.InArbeit->hide();
         ui_.Aktualisieren->setEnabled(true);
