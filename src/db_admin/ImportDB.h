@@ -29,8 +29,10 @@
 // committed state, through SQLite's copy of a database
 // (fw::SQLiteConnection::CopyDatabase), so a file another program commits to
 // meanwhile is never taken half before and half after a commit, and that
-// program is never held up past its lock time-out: the copy starts over
-// after its commits. A program that holds the file in the middle of a write
+// program is never held up past its lock time-out: the copy holds the
+// file's read lock a moment at a time and starts over after its commits
+// (in write-ahead-log mode, where a reader holds no writer up, it reads in
+// one go). A program that holds the file in the middle of a write
 // for long, or commits to it throughout, is named: ResQuelleInArbeit. A file
 // left with an unfinished transaction (ResQuelleUnvollendet) and a file in
 // write-ahead-log mode in a folder that cannot be written
