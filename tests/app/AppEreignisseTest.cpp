@@ -298,10 +298,11 @@ TEST_P(AppEngineTest, AQuitFromTheMenuAfterTheServerWentAwayUnnoticedKeepsTheTyp
 }
 
 // SQLite sorts a read larger than it keeps in memory in temporary files. With
-// no room for them (a full temporary folder), the exchange file's export and
-// Set status on every entry (whose list is filled anew) stop with the room
-// message and its cause; the program goes on with its database, the export's
-// old file stays as it was, and once there is room again the list fills.
+// no room for them (a full temporary folder), the exchange file's export
+// stops with the room message and its cause, and Set status on every entry
+// is stored but its list cannot be filled anew, which the message says, with
+// the cause; the program goes on with its database, the export's old file
+// stays as it was, and once there is room again the list fills.
 TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStatusStopAndTheProgramGoesOn)
 {
     if (GetParam() != Engine::SQLite)
@@ -365,7 +366,8 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStat
     for (int zeile = 0; zeile < liste.Hauptliste()->ListCount(); ++zeile)
         liste.Hauptliste()->SetSelected(zeile, true);
     imProgramm([&liste] { liste.DatumSetzen()->ChooseMenuRow(1); });
-    EXPECT_EQ(Seam().messages, QStringList{keinPlatz});
+    EXPECT_EQ(Seam().messages, QStringList{fw::WithCause(Aktualisierung::ResGespeichertNichtAktuell(),
+                                                         QStringLiteral("database or disk is full"))});
     EXPECT_FALSE(fw::QuitRequested());
     ASSERT_TRUE(GlobaleDaten::Datenbank->IsConnected());
     EXPECT_FALSE(liste.InArbeit()->isVisible());

@@ -87,6 +87,7 @@ TEST_P(ProjekteFilter, ChangeMenuOpensTheCreatorsAndRebuildsOnce)
     Projekte::Hooks().ErstellerListe = [&] {
         ++geoeffnet;
         Ersteller(QStringLiteral("neu"), QStringLiteral("New creator"));
+        return true;
     };
     Projekte& fenster = Fenster();
     fw::PopupMenu* popup = fenster.Ersteller();
