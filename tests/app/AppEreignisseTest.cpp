@@ -23,6 +23,7 @@
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
 #include "support/VollerTempOrdner.h"
+#include "support/Werkzeuge.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/Fortschritt.h"
@@ -303,7 +304,7 @@ TEST_P(AppEngineTest, AQuitFromTheMenuAfterTheServerWentAwayUnnoticedKeepsTheTyp
 // is stored but its list cannot be filled anew, which the message says, with
 // the cause; the program goes on with its database, the export's old file
 // stays as it was, and once there is room again the list fills.
-TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStatusStopAndTheProgramGoesOn)
+TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetStatusIsStoredAndTheProgramGoesOn)
 {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the temporary files are SQLite's";
@@ -339,11 +340,7 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStat
     const auto syncVorher = syncStand();
     const QString keinPlatz =
         fw::WithCause(Resourcen::ResKeinPlatzDatenbank(), QStringLiteral("database or disk is full"));
-    auto imProgramm = [](const std::function<void()>& befehl) {
-        QObject ziel;
-        QTimer::singleShot(0, &ziel, befehl);
-        QCoreApplication::processEvents();
-    };
+    const auto imProgramm = &testsupport::ImProgramm;
 
     std::optional<testsupport::VollerTempOrdner> voll(std::in_place);
     GlobaleDaten::Datenbank->Close();

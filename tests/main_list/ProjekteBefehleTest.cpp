@@ -12,6 +12,7 @@
 #include "platform/windows/ContextClick.h"
 #include "support/Installationen.h"
 #include "support/KeinSortierPlatz.h"
+#include "support/Werkzeuge.h"
 
 #include <QMenu>
 #include <QTest>
@@ -412,7 +413,7 @@ TEST_P(ProjekteBefehle, ARefillThatFailsAfterTheWorkIsStoredSaysTheWorkIsStored)
         Seam().messages.clear();
         {
             testsupport::KeinSortierPlatz voll;
-            f.befehl(fenster);
+            testsupport::ImProgramm([&] { f.befehl(fenster); });
         }
         EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(fw::QuitRequested());
