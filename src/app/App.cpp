@@ -383,7 +383,7 @@ void app::HooksZuruecksetzen()
     Projekte::Dienste& dienste = Projekte::Hooks();
     dienste.EditorEinfuegen = &ProjektBearbeiten::Einfuegen;
     dienste.EditorAendern = &ProjektBearbeiten::Aendern;
-    dienste.ErstellerListe = [] { fw::ExecModal(ErstellerListe::Instance()); };
+    dienste.ErstellerListe = [] { return fw::ExecModal(ErstellerListe::Instance()) == QDialog::Accepted; };
     // The editor browses through the main list's rows.
     ProjektBearbeiten::Hooks().ListAnzahl = [] {
         Projekte* liste = Projekte::IfOpen();

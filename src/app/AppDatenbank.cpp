@@ -215,7 +215,7 @@ void app::_PostgreSQLNeu_Action()
     KopiereDBServer::Zeige();
     GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
     LadeZaehler();
-    ImportDB::Abschluss(true);
+    ImportDB::Abschluss(true, ImportDB::Nach::Gespeichertem);
 }
 
 void app::_ExportierenDB_Action()

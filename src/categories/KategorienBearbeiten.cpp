@@ -54,5 +54,6 @@ void KategorienBearbeiten::Abbrechen_Action()
 void KategorienBearbeiten::Event_Close()
 {
     GlobaleDaten::KategorienPuffer.clear();
-    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+    // The categories are stored as they are edited.
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Hauptliste);
 }

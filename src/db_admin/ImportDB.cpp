@@ -180,7 +180,7 @@ void Fehlschlag(Wiederherstellung& wiederherstellung)
 
 } // namespace
 
-void Abschluss(bool pufferZuerst)
+void Abschluss(bool pufferZuerst, Nach nach)
 {
     Voreinstellungen* vorEin = GlobaleDaten::VorEin;
     if (vorEin && pufferZuerst)
@@ -192,7 +192,10 @@ void Abschluss(bool pufferZuerst)
     GlobaleDaten::KategorienPuffer.clear();
     if (vorEin)
         vorEin->SetOffen(QStringLiteral("Projekte"));
-    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
+    if (nach == Nach::Gespeichertem)
+        Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Datenbank);
+    else
+        Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
 }
 
 QString BackupPfad(const QString& datenbankPfad)
@@ -321,7 +324,7 @@ void Importieren()
     wiederherstellung.Erledigt();
     if (!Entferne(backup))
         Debug::SchreibeDebug(QStringLiteral("Import: the backup %1 could not be deleted").arg(backup));
-    Abschluss();
+    Abschluss(false, Nach::Gespeichertem);
 }
 
 ZOLVO_TEXT(ImportDB, ResImportNachricht, "Do you wants to overwrite the internal database?")

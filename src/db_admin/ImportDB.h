@@ -48,7 +48,8 @@
 // gone, the settings are saved and read afresh, the category cache emptied,
 // the main window's open flag set and the main list rebuilt. An error in
 // these closing steps leaves the imported file in place and reaches the
-// unhandled-error handler.
+// unhandled-error handler; a rebuild that fails says that the import is
+// stored (Aktualisierung::MeldeGespeichert).
 namespace ImportDB {
 
 // The whole import with its dialogs; returns however it ended.
@@ -59,8 +60,11 @@ void Importieren();
 // settings are read afresh from the database (with pufferZuerst the buffer
 // is emptied before the file is written), the category cache is emptied, the
 // main window's open flag set and the main list rebuilt (the broadcast
-// Aktualisierung::Anlass::Datenbank).
-void Abschluss(bool pufferZuerst = false);
+// Aktualisierung::Anlass::Datenbank). After work that stored data in the
+// database (this import, a copy to a new server database) the rebuild is the
+// one after stored work: its failure is told as such, never as the work's.
+enum class Nach { Wechsel, Gespeichertem };
+void Abschluss(bool pufferZuerst = false, Nach nach = Nach::Wechsel);
 
 // The backup beside a database file: a trailing ".rsd" of the file name (any
 // letter case) becomes ".rba", any other name gets ".rba" appended. Never

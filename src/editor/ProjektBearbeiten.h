@@ -247,7 +247,9 @@ private:
     // afterwards, has the work, the user hears that it is stored and the
     // save goes on as after a commit heard; otherwise the error goes on to
     // Gesichert, and a new entry whose commit has an unknown outcome may be
-    // stored from now on.
+    // stored from now on. An entry written and stored is stored from the
+    // moment the unit of work says so, before anything else runs: a later
+    // OK changes it.
     bool Festschreiben(const std::function<bool()>& schreibe);
     void DBEinfuegen();
     // False when the entry is no longer stored: nothing was written.

@@ -84,15 +84,17 @@ bool ProjektBearbeiten::Festschreiben(const std::function<bool()>& schreibe)
 {
     bool geschrieben = false;
     const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(Db(), [&] { geschrieben = schreibe(); });
-    if (!ausgang.fehler)
-        return geschrieben;
     if (ausgang.stand != Festschreibung::Stand::Gespeichert) {
         if (ausgang.stand == Festschreibung::Stand::Unbekannt && eintrag_ == Eintrag::Neu)
             eintrag_ = Eintrag::VielleichtGespeichert;
         throw *ausgang.fehler;
     }
-    // Stored: saving it again would fail on the entry's own key.
+    // Stored: from now on the entry is changed, whatever runs next (a
+    // message, the refresh, the close) and however it ends; saving it again
+    // would fail on its own key.
     if (geschrieben)
+        eintrag_ = Eintrag::Gespeichert;
+    if (geschrieben && ausgang.fehler)
         fw::Seam().MessageBox(fw::WithCause(ResGespeichert(), fw::LostConnectionCause(*ausgang.fehler)));
     return geschrieben;
 }
@@ -107,7 +109,7 @@ void ProjektBearbeiten::DBEinfuegen()
         return true;
     });
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
     close();
 }
 
@@ -122,10 +124,14 @@ bool ProjektBearbeiten::DBAenderung()
         return true;
     });
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte bearbeiten"));
-    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
-    if (!geschrieben)
+    if (!geschrieben) {
+        // Nothing is stored: the refresh's error is the save's.
+        Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
         fw::Seam().MessageBox(ResProjektGeloescht());
-    return geschrieben;
+        return false;
+    }
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
+    return true;
 }
 
 QString ProjektBearbeiten::BewahreGetipptes()

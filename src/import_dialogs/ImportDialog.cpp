@@ -351,7 +351,7 @@ void ImportDialog::ImportiereVorschau()
         }
     }
     Schliesse();
-    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
 }
 
 void ImportDialog::AktualisiereVorschau()

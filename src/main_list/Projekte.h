@@ -40,8 +40,9 @@ public:
         std::function<void(const std::array<int, 7>& filterZeilen)> EditorEinfuegen;
         // The entry editor on the entry of that ID at that list row, shown.
         std::function<void(const QString& id, int zeile)> EditorAendern;
-        // The creators window, run modally.
-        std::function<void()> ErstellerListe;
+        // The creators window, run modally; whether it stored the creators
+        // (OK).
+        std::function<bool()> ErstellerListe;
         // The built-in synchronisation server: started on the port (true)
         // or stopped.
         std::function<void(bool direkt, const QString& port)> SyncServerRestart;
@@ -141,6 +142,12 @@ private:
         QStringList begriffe;
     };
     void ErstelleListe();
+    void FuelleListe();
+    // Runs a fill of the list (its popups, its rows); when it breaks off,
+    // the list shows that it is not current (NichtAktuell) and the error
+    // goes on.
+    void Fuelle(const std::function<void()>& fuellen);
+    void NichtAktuell();
     DBInterface::ProjektFilter Filterwerte() const;
     void SetzeKategorienTitel();
     void SetzeLetztWerte();
@@ -161,6 +168,8 @@ private:
     std::array<int, 6> LetztKategorie{}; // elements 1 to 5
     QString LetztFilter;
     int LetztFilterArt = 0;
+    // A fill broke off: the rows shown are not those of the filters.
+    bool nichtAktuell_ = false;
     Textfilter textfilter_;
 
     // ---- the filter bar (ProjekteFilter.cpp)

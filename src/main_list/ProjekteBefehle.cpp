@@ -2,6 +2,8 @@
 // the list's mouse and keys that start them. Copy, delete and the status
 // dates write inside one transaction each; a failure rolls all of it back
 // and reaches the unhandled-error handler, and nothing is refreshed then.
+// Once the transaction is committed the work is stored: a refresh that fails
+// then says so, and never that the command failed.
 
 #include "main_list/Projekte.h"
 
@@ -71,7 +73,7 @@ void Projekte::Kopiere()
         return;
     Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
-    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
 }
 
 // The IDs of the selected rows.
@@ -96,7 +98,7 @@ void Projekte::Loesche()
     if (!DialogHilfsroutinen::HazardLoeschen())
         return;
     DBInterface::DBLoescheProjekte(GewaehlteIDs());
-    Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
 }
 
 // Brings the selected entries to the stage (StatusDaten::ZurStufe), all in
@@ -105,7 +107,7 @@ void Projekte::Loesche()
 void Projekte::SetzeDatum(int stufe)
 {
     DBInterface::DBSetzeStatus(GewaehlteIDs(), stufe);
-    ErstelleListe();
+    Aktualisierung::NachGespeichertem([this] { ErstelleListe(); });
 }
 
 void Projekte::DatumSetzen_Open()

@@ -6,6 +6,7 @@
 
 #include "platform/application/Application.h"
 #include "platform/windows/MouseDown.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/PopupFueller.h"
 
@@ -52,23 +53,33 @@ void Projekte::Ersteller_Open()
 
 // The last row ("Change menu") opens the creators window; afterwards the
 // popup offers the creators anew, on all creators, and the list is rebuilt.
+// Once the window stored the creators, a rebuild that fails says so.
 void Projekte::Ersteller_Change()
 {
     fw::PopupMenu* popup = ui_.Ersteller;
     if (!erstellerFuellen_ && popup->ListIndex() >= 0 && popup->isEnabled() &&
         popup->ListIndex() == popup->ListCount() - 1) {
-        if (Hooks().ErstellerListe)
-            Hooks().ErstellerListe();
-        Ersteller_Open();
-        ErstelleListe();
+        const bool gespeichert = Hooks().ErstellerListe && Hooks().ErstellerListe();
+        const auto neu = [this] {
+            Fuelle([this] {
+                Ersteller_Open();
+                ErstelleListe();
+            });
+        };
+        if (gespeichert)
+            Aktualisierung::NachGespeichertem(neu);
+        else
+            neu();
     }
     DimAktualisiere();
 }
 
 void Projekte::GesamtAktualisiere()
 {
-    for (int ebene = 1; ebene <= 5; ++ebene)
-        ErstelleKategorienListe(ebene);
-    Aktualisiere();
-    DimAktualisiere();
+    Fuelle([this] {
+        for (int ebene = 1; ebene <= 5; ++ebene)
+            ErstelleKategorienListe(ebene);
+        Aktualisiere();
+        DimAktualisiere();
+    });
 }

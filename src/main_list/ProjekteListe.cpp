@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QScopeGuard>
 
 #include <numeric>
 #include <optional>
@@ -175,9 +174,35 @@ Projekte::Dienste& Projekte::Hooks()
 
 void Projekte::Aktualisiere()
 {
-    ui_.InArbeit->show();
-    SetzeKategorienTitel();
-    ErstelleListe();
+    Fuelle([this] {
+        ui_.InArbeit->show();
+        SetzeKategorienTitel();
+        ErstelleListe();
+    });
+}
+
+void Projekte::Fuelle(const std::function<void()>& fuellen)
+{
+    try {
+        fuellen();
+    } catch (...) {
+        NichtAktuell();
+        throw;
+    }
+}
+
+// A fill that broke off (no room for the temporary files its sort needs, the
+// connection gone) keeps the rows filled so far, or those from before: the
+// wheel stops, and Update is offered again, as after a change of the filters,
+// since the list no longer shows what they say. So it stays until a fill
+// completes, also when the filters are changed and changed back meanwhile.
+void Projekte::NichtAktuell()
+{
+    nichtAktuell_ = true;
+    ui_.InArbeit->hide();
+    ui_.Aktualisieren->setEnabled(true);
+    ui_.Hinweis->show();
+    DimButtons();
 }
 
 void Projekte::SetzeKategorienTitel()
@@ -190,25 +215,20 @@ void Projekte::SetzeKategorienTitel()
 
 void Projekte::ErstelleListe()
 {
+    Fuelle([this] { FuelleListe(); });
+}
+
+void Projekte::FuelleListe()
+{
     Debug::SchreibeDebug(QStringLiteral("Projekte"));
     SetzeLetztWerte();
+    nichtAktuell_ = false;
     DimAktualisiere();
 
     fw::ListBox* liste = ui_.Hauptliste;
     const int sortSpalte = liste->SortedColumn();
     const int zeile = liste->ListIndex();
     liste->DeleteAllRows();
-    // A fill that the database breaks off (no room for the temporary files
-    // its sort needs) keeps the rows filled so far: the wheel stops, and
-    // Update is offered again, as after a change of the filters, since the
-    // list no longer shows what they say.
-    auto abbruch = qScopeGuard([this] {
-        ui_.InArbeit->hide();
-        ui_.Aktualisieren->setEnabled(true);
-        ui_.Hinweis->show();
-        DimButtons();
-    });
-
     liste->setFont(DialogHilfsroutinen::ListenSchrift());
 
     Textfilter& filter = textfilter_;
@@ -269,7 +289,6 @@ void Projekte::ErstelleListe()
     });
     Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
 
-    abbruch.dismiss();
     liste->SetSortedColumn(sortSpalte);
     ui_.InArbeit->hide();
     if (zeile >= 0 && zeile < liste->ListCount())
@@ -399,7 +418,7 @@ void Projekte::SetzeLetztWerte()
 
 void Projekte::DimAktualisiere()
 {
-    bool anders = ui_.Art->ListIndex() != LetztArt || ui_.Ersteller->ListIndex() != LetztErsteller ||
+    bool anders = nichtAktuell_ || ui_.Art->ListIndex() != LetztArt || ui_.Ersteller->ListIndex() != LetztErsteller ||
                   ui_.Implementiert->ListIndex() != LetztImplementiert ||
                   ui_.Dokumentiert->ListIndex() != LetztDokumentiert || ui_.Getestet->ListIndex() != LetztGetestet ||
                   ui_.Freigegeben->ListIndex() != LetztFreigegeben ||

@@ -300,7 +300,7 @@ void VoreinMenue::OK_Action()
     SpeichereEinstellungen();
     ServerNeustart(ui_.iOSSyncCheckDirekt->isChecked());
     SchreibeSemaDatei();
-    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Hauptliste);
     fw::UpdateMenuEnabling();
     accept();
 }

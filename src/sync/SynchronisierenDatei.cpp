@@ -459,7 +459,7 @@ void SyncImport(const QString& pfad)
         MeldeImportFehler(pfad, *grund, protokoll, ursache);
         return;
     }
-    Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Hauptliste);
 }
 
 } // namespace Synchronisieren

@@ -1,5 +1,10 @@
 #include "ui_common/Aktualisierung.h"
 
+#include "foundation/Debug.h"
+#include "platform/application/UserSeam.h"
+#include "platform/database/DatabaseError.h"
+#include "platform/files/SystemCause.h"
+#include "platform/text/Texts.h"
 #include "platform/windows/Window.h"
 
 #include <algorithm>
@@ -95,5 +100,28 @@ void Melde(Anlass anlass)
         empfaenger();
     }
 }
+
+void MeldeGespeichert(Anlass anlass)
+{
+    NachGespeichertem([anlass] { Melde(anlass); });
+}
+
+void NachGespeichertem(const std::function<void()>& auffrischen)
+{
+    try {
+        auffrischen();
+    } catch (const fw::DatabaseError& fehler) {
+        if (fehler.IsDamage() || fehler.IsBusy())
+            throw;
+        Debug::SchreibeDebug(fehler.Message());
+        const QString platz = fw::NoRoomCause(fehler);
+        fw::Seam().MessageBox(
+            fw::WithCause(ResGespeichertNichtAktuell(), platz.isEmpty() ? Debug::Ursache(fehler) : platz));
+    }
+}
+
+ZOLVO_TEXT(Aktualisierung, ResGespeichertNichtAktuell,
+           "Your changes are stored.\r\rThe list could not be refreshed afterwards, so it does not show the "
+           "current entries. Click Update to fill it again.")
 
 } // namespace Aktualisierung

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -72,5 +73,24 @@ void Abonniere(fw::AnyWindow& fenster, Anlass anlass, std::function<void()> empf
 // makes is called from the next broadcast on; one that it ends is not called
 // any more, in this broadcast either.
 void Melde(Anlass anlass);
+
+// The broadcast after work that is stored (its unit of work committed):
+// nothing that runs now can undo the work, so a refresh that fails must not
+// read as the work's failure (the user would do it again, and store it
+// twice). A database error of a subscriber (a refill that finds no room for
+// its sort, a connection lost right after the COMMIT's answer) ends the
+// broadcast as in Melde, and the user hears once that the work is stored
+// and the list could not be refreshed, with the cause; the window that could
+// not refill shows that its rows are not current itself. A damaged or busy
+// file goes on to the unhandled-error handler, which ends the program as
+// before, and so does every other error (a forced quit's unwind). Before
+// the work is stored, Melde is the one to call: its errors are the work's.
+void MeldeGespeichert(Anlass anlass);
+// The same for a refill that the work's own window runs without the
+// broadcast (the main list after Set status or the creators window).
+void NachGespeichertem(const std::function<void()>& auffrischen);
+
+// Told when a refresh after stored work failed; the cause follows.
+QString ResGespeichertNichtAktuell();
 
 } // namespace Aktualisierung

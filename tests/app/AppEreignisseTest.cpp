@@ -23,6 +23,7 @@
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
 #include "support/VollerTempOrdner.h"
+#include "support/Werkzeuge.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/Fortschritt.h"
@@ -298,11 +299,12 @@ TEST_P(AppEngineTest, AQuitFromTheMenuAfterTheServerWentAwayUnnoticedKeepsTheTyp
 }
 
 // SQLite sorts a read larger than it keeps in memory in temporary files. With
-// no room for them (a full temporary folder), the exchange file's export and
-// Set status on every entry (whose list is filled anew) stop with the room
-// message and its cause; the program goes on with its database, the export's
-// old file stays as it was, and once there is room again the list fills.
-TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStatusStopAndTheProgramGoesOn)
+// no room for them (a full temporary folder), the exchange file's export
+// stops with the room message and its cause, and Set status on every entry
+// is stored but its list cannot be filled anew, which the message says, with
+// the cause; the program goes on with its database, the export's old file
+// stays as it was, and once there is room again the list fills.
+TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetStatusIsStoredAndTheProgramGoesOn)
 {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the temporary files are SQLite's";
@@ -338,11 +340,7 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStat
     const auto syncVorher = syncStand();
     const QString keinPlatz =
         fw::WithCause(Resourcen::ResKeinPlatzDatenbank(), QStringLiteral("database or disk is full"));
-    auto imProgramm = [](const std::function<void()>& befehl) {
-        QObject ziel;
-        QTimer::singleShot(0, &ziel, befehl);
-        QCoreApplication::processEvents();
-    };
+    const auto imProgramm = &testsupport::ImProgramm;
 
     std::optional<testsupport::VollerTempOrdner> voll(std::in_place);
     GlobaleDaten::Datenbank->Close();
@@ -365,7 +363,8 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportAndSetStat
     for (int zeile = 0; zeile < liste.Hauptliste()->ListCount(); ++zeile)
         liste.Hauptliste()->SetSelected(zeile, true);
     imProgramm([&liste] { liste.DatumSetzen()->ChooseMenuRow(1); });
-    EXPECT_EQ(Seam().messages, QStringList{keinPlatz});
+    EXPECT_EQ(Seam().messages, QStringList{fw::WithCause(Aktualisierung::ResGespeichertNichtAktuell(),
+                                                         QStringLiteral("database or disk is full"))});
     EXPECT_FALSE(fw::QuitRequested());
     ASSERT_TRUE(GlobaleDaten::Datenbank->IsConnected());
     EXPECT_FALSE(liste.InArbeit()->isVisible());

@@ -490,6 +490,9 @@ TEST(ImportDB, AnImportThatStopsLeavesTheOldBackup)
     EXPECT_FALSE(fw::QuitRequested());
 }
 
+// The list's rebuild, the last of the closing steps, fails once the backup
+// is gone: the imported file stays the database, and the user hears that the
+// import is stored and the list not current, not that it stopped.
 TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)
 {
     Lauf t;
@@ -500,7 +503,9 @@ TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)
     t.Seam().cautionAnswers << fw::CautionAnswer::Action;
     t.Seam().fileAnswers << gewaehlt;
 
-    EXPECT_THROW(ImportDB::Importieren(), fw::DatabaseError);
+    EXPECT_NO_THROW(ImportDB::Importieren());
+    EXPECT_EQ(t.Seam().messages, QStringList{fw::WithCause(Aktualisierung::ResGespeichertNichtAktuell(),
+                                                           QStringLiteral("the list failed"))});
 
     EXPECT_FALSE(QFileInfo::exists(t.Pfad("Projects.rba")));
     ASSERT_TRUE(GlobaleDaten::Datenbank);

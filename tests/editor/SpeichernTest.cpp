@@ -6,20 +6,25 @@
 
 #include "db/Voreinstellungen.h"
 #include "support/Installationen.h"
+#include "support/KeinSortierPlatz.h"
+#include "support/OffeneHauptliste.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
 #include "support/Werkzeuge.h"
 
 #include "db/DBInterface.h"
+#include "main_list/Projekte.h"
 #include "platform/application/Quit.h"
 #include "platform/files/SystemCause.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 namespace editortest {
 namespace {
@@ -557,6 +562,116 @@ TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKe
     EXPECT_EQ(e.TextFeld()->toPlainText(), text);
     relais.reset();
     EXPECT_NE(Zeile(QStringLiteral("P1"), {"Textfeld"}), text);
+}
+
+// The main list's refill after a save fails: it finds no room for its sort,
+// or the server is gone right after the answer to the COMMIT arrived (and
+// back a moment later). The entry is stored once, and the user hears that it
+// is stored and the list not current, never that it could not be saved: the
+// editor closes as after any OK, and the list offers Update.
+TEST_P(Speichern, ARefillThatFailsAfterTheSaveSaysTheEntryIsStored)
+{
+    testsupport::SchreibeLangeEintraege(Db(), 1000);
+    testsupport::UnbehandelteFehler fehler;
+    testsupport::OffeneHauptliste hauptliste;
+    Projekte& liste = *hauptliste;
+    // Around the refill, as the broadcast runs: what breaks it, and what
+    // mends it again.
+    std::function<void()> vorher;
+    std::function<void()> nachher;
+    aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [&] {
+        if (vorher)
+            vorher();
+        const auto danach = qScopeGuard([&] {
+            if (nachher)
+                nachher();
+        });
+        liste.Aktualisiere();
+        if (ProjektBearbeiten* e = ProjektBearbeiten::IfOpen())
+            e->Aktualisiere();
+    });
+    for (const bool aendern : {false, true}) {
+        for (const bool serverWeg : {false, true}) {
+            if (serverWeg && !IstServer())
+                continue;
+            SCOPED_TRACE(aendern ? "change" : "new entry");
+            SCOPED_TRACE(serverWeg ? "the server gone after the commit" : "no room for the sort");
+            liste.Aktualisiere();
+            ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P1")) : Einfuegen();
+            const QString id = e.ProjektID();
+            const QString titel = QStringLiteral("gespeichert %1 %2").arg(aendern).arg(serverWeg);
+            e.Titel()->setText(titel);
+            Seam().messages.clear();
+            {
+                std::optional<testsupport::KeinSortierPlatz> voll;
+                std::optional<testsupport::ProgrammUeberRelais> relais;
+                if (serverWeg) {
+                    relais.emplace();
+                    vorher = [&relais] {
+                        relais->Relais().Trenne();
+                        relais->Relais().Sperre(true);
+                    };
+                    nachher = [&relais] { relais->Relais().Sperre(false); };
+                } else {
+                    voll.emplace();
+                }
+                e.OK()->click();
+                vorher = nullptr;
+                nachher = nullptr;
+            }
+            EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
+            ASSERT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+            const QString& meldung = Seam().messages.first();
+            EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+                << meldung.toStdString();
+            if (serverWeg) {
+                EXPECT_TRUE(meldung.contains(QStringLiteral("connect to the server")) ||
+                            meldung.contains(QStringLiteral("The connection to the server broke off")))
+                    << meldung.toStdString();
+            } else {
+                EXPECT_TRUE(testsupport::NenntKeinenSortierPlatz(meldung)) << meldung.toStdString();
+            }
+            EXPECT_EQ(Db().SQLSelect(QStringLiteral("select ID from Projekte where ID = ?"), {id}).RecordCount(), 1);
+            EXPECT_EQ(Zeile(id, {"Titel"}), titel);
+            EXPECT_TRUE(liste.Aktualisieren()->isEnabled());
+            // Where the editor stayed open, a further OK stores what was
+            // typed since as a change of the stored entry.
+            if (ProjektBearbeiten* offen = ProjektBearbeiten::IfOpen()) {
+                ADD_FAILURE() << "the editor stayed open";
+                offen->Titel()->setText(titel + QStringLiteral(" weiter"));
+                offen->OK()->click();
+                EXPECT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+                EXPECT_EQ(Zeile(id, {"Titel"}), titel + QStringLiteral(" weiter"));
+                Schliesse();
+            }
+        }
+    }
+}
+
+// Whatever ends the refresh after a new entry is stored, and however the
+// program goes on, the editor counts the entry as stored from the moment it
+// is: the next OK changes it and never inserts it a second time.
+TEST_P(Speichern, AStoredNewEntryIsChangedByTheNextOKWhateverEndedTheRefresh)
+{
+    testsupport::UnbehandelteFehler fehler;
+    aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege,
+                                                [] { throw std::runtime_error("the refresh broke off"); });
+    ProjektBearbeiten& e = Einfuegen();
+    const QString id = e.ProjektID();
+    e.Titel()->setText(QStringLiteral("eins"));
+    Seam().messages.clear();
+    QTest::mouseClick(e.OK(), Qt::LeftButton);
+    EXPECT_EQ(fehler.meldungen.size(), 1);
+    ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+    EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("eins"));
+
+    aktualisierung_ = {};
+    e.Titel()->setText(QStringLiteral("zwei"));
+    e.OK()->click();
+    EXPECT_EQ(Seam().messages, QStringList());
+    EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+    EXPECT_EQ(Db().SQLSelect(QStringLiteral("select ID from Projekte where ID = ?"), {id}).RecordCount(), 1);
+    EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("zwei"));
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Speichern);

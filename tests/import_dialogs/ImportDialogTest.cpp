@@ -13,9 +13,12 @@
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "import_dialogs/ImportDialogDatei.h"
+#include "main_list/Projekte.h"
 #include "platform/application/Application.h"
 #include "platform/windows/Desktop.h"
 #include "support/ImportStamm.h"
+#include "support/KeinSortierPlatz.h"
+#include "support/OffeneHauptliste.h"
 #include "support/PgProxy.h"
 #include "support/ProgramScope.h"
 #include "support/VorschauImport.h"
@@ -334,6 +337,41 @@ TEST_P(ImportDialogTest, AnotherTableStoresNothingYetClosesAndRefreshes)
     EXPECT_EQ(Eintraege(), 0);
     EXPECT_TRUE(D().IsClosed());
     EXPECT_EQ(aktualisiert_, 1);
+}
+
+// The main list's refill after the import is stored finds no room for its
+// sort: the rows are stored once, the user hears that they are, and the
+// dialog does not come back to invite a second import, which would store
+// them twice. The list offers Update, and Update with room shows them.
+TEST_P(ImportDialogTest, ARefillThatFailsAfterTheImportSaysTheRowsAreStored)
+{
+    testsupport::SchreibeLangeEintraege(Db(), 1000);
+    testsupport::OffeneHauptliste hauptliste;
+    Projekte& liste = *hauptliste;
+    eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [&liste] { liste.Aktualisiere(); });
+    for (int r = 1; r <= 100; ++r)
+        D().Zeile(Gueltig(QStringLiteral("row %1").arg(r)), QStringLiteral("line %1").arg(r));
+    ASSERT_TRUE(D().PruefeVorschau());
+    const int vorher = Eintraege();
+    {
+        testsupport::KeinSortierPlatz voll;
+        EXPECT_NO_THROW(D().ImportiereVorschau());
+    }
+    EXPECT_EQ(Eintraege(), vorher + 100);
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString& meldung = Programm().Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+        << meldung.toStdString();
+    EXPECT_TRUE(testsupport::NenntKeinenSortierPlatz(meldung)) << meldung.toStdString();
+    EXPECT_TRUE(D().IsClosed());
+    EXPECT_FALSE(D().ErneutZeigen());
+    EXPECT_TRUE(liste.Aktualisieren()->isEnabled());
+    EXPECT_TRUE(liste.Hinweis()->isVisible());
+
+    liste.Aktualisieren()->click();
+    EXPECT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_EQ(liste.GetListAnzahl(), vorher + 100);
+    EXPECT_FALSE(liste.Aktualisieren()->isEnabled());
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ImportDialogTest);

@@ -7,14 +7,18 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/application/Application.h"
+#include "platform/application/Quit.h"
 #include "platform/application/UserSeam.h"
 #include "platform/windows/ContextClick.h"
 #include "support/Installationen.h"
+#include "support/KeinSortierPlatz.h"
+#include "support/Werkzeuge.h"
 
 #include <QMenu>
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace projektetest {
@@ -365,6 +369,72 @@ TEST_P(ProjekteBefehle, SetStatusPassesOverAnEntryDeletedWhileItWaitedForIt)
     EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Anzahl(QStringLiteral("Projekte"), QStringLiteral("ID = 'a'")), 0);
     EXPECT_EQ(Datum(QStringLiteral("b"), "Freigegeben"), Tag(Jetzt));
+}
+
+// The list's refill after a command's work is stored finds no room for its
+// sort: the user hears that the work is stored and that the list could not
+// be refreshed, never that the command stopped (which would have the user
+// copy or delete again). The list says it is not current and offers Update,
+// also after the filters are changed and changed back, and Update with room
+// shows the rows as stored.
+TEST_P(ProjekteBefehle, ARefillThatFailsAfterTheWorkIsStoredSaysTheWorkIsStored)
+{
+    constexpr int Lange = 1000;
+    testsupport::SchreibeLangeEintraege(Db(), Lange);
+    struct Fall {
+        const char* name;
+        QString id;
+        std::function<void(Projekte&)> befehl;
+        // The entries afterwards, and those the work made of the chosen one.
+        int eintraege;
+        QString bedingung;
+        int gefunden;
+    };
+    const Fall faelle[] = {
+        {"copy", QStringLiteral("lang-5"), [](Projekte& f) { f.Kopieren()->click(); }, Lange + 1,
+         QStringLiteral("Titel like 'Lang 5 %'"), 2},
+        {"set status", QStringLiteral("lang-6"), [](Projekte& f) { f.DatumSetzen()->ChooseMenuRow(4); }, Lange + 1,
+         QStringLiteral("ID = 'lang-6' and Freigegeben > '2000-01-01'"), 1},
+        {"delete", QStringLiteral("lang-7"),
+         [this](Projekte& f) {
+             Seam().cautionAnswers << fw::CautionAnswer::Action;
+             f.Loeschen()->click();
+         },
+         Lange, QStringLiteral("ID = 'lang-7'"), 0},
+    };
+    Projekte& fenster = Fenster();
+    const auto hinweis = [&] {
+        return std::make_pair(fenster.Hinweis()->isVisible(), fenster.Aktualisieren()->isEnabled());
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fenster.Aktualisiere();
+        Waehle({f.id});
+        Seam().messages.clear();
+        {
+            testsupport::KeinSortierPlatz voll;
+            testsupport::ImProgramm([&] { f.befehl(fenster); });
+        }
+        EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(fw::QuitRequested());
+        ASSERT_EQ(Seam().messages.size(), 1);
+        const QString& meldung = Seam().messages.first();
+        EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+            << meldung.toStdString();
+        EXPECT_TRUE(testsupport::NenntKeinenSortierPlatz(meldung)) << meldung.toStdString();
+        EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), f.eintraege);
+        EXPECT_EQ(Anzahl(QStringLiteral("Projekte"), f.bedingung), f.gefunden);
+        EXPECT_LT(fenster.GetListAnzahl(), f.eintraege);
+        EXPECT_EQ(hinweis(), std::make_pair(true, true));
+        fenster.Art()->SetListIndex(1);
+        fenster.Art()->SetListIndex(0);
+        EXPECT_EQ(hinweis(), std::make_pair(true, true)) << "the filters as before do not make the list current";
+
+        fenster.Aktualisieren()->click();
+        EXPECT_EQ(Seam().messages.size(), 1);
+        EXPECT_EQ(fenster.GetListAnzahl(), f.eintraege);
+        EXPECT_EQ(hinweis(), std::make_pair(false, false));
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(ProjekteBefehle);

@@ -6,6 +6,8 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/application/Application.h"
+#include "support/KeinSortierPlatz.h"
+#include "support/Werkzeuge.h"
 
 #include <QSignalSpy>
 
@@ -87,6 +89,7 @@ TEST_P(ProjekteFilter, ChangeMenuOpensTheCreatorsAndRebuildsOnce)
     Projekte::Hooks().ErstellerListe = [&] {
         ++geoeffnet;
         Ersteller(QStringLiteral("neu"), QStringLiteral("New creator"));
+        return true;
     };
     Projekte& fenster = Fenster();
     fw::PopupMenu* popup = fenster.Ersteller();
@@ -102,6 +105,41 @@ TEST_P(ProjekteFilter, ChangeMenuOpensTheCreatorsAndRebuildsOnce)
     EXPECT_EQ(popup->List(1), QStringLiteral("New creator"));
     EXPECT_EQ(Programm().LogLines().filter(QRegularExpression(QStringLiteral("Projekte$"))).size(), 1)
         << "one list build";
+}
+
+// The list's rebuild after the creators window finds no room for its sort.
+// Once the window stored the creators (OK), the user hears that they are
+// stored and that the list is not current; after Cancel nothing was stored,
+// and the error goes on as any other. The list offers Update either way.
+TEST_P(ProjekteFilter, ARebuildThatFailsAfterTheCreatorsWindowSaysWhetherItStored)
+{
+    testsupport::SchreibeLangeEintraege(Db(), 1000);
+    testsupport::UnbehandelteFehler fehler;
+    for (const bool gespeichert : {true, false}) {
+        SCOPED_TRACE(gespeichert ? "OK" : "Cancel");
+        Projekte::Hooks().ErstellerListe = [gespeichert] { return gespeichert; };
+        Projekte& fenster = Fenster();
+        fenster.Aktualisiere();
+        fw::PopupMenu* popup = fenster.Ersteller();
+        Seam().messages.clear();
+        fehler.meldungen.clear();
+        {
+            testsupport::KeinSortierPlatz voll;
+            testsupport::ImProgramm([popup] { popup->SetListIndex(popup->ListCount() - 1); });
+        }
+        if (gespeichert) {
+            EXPECT_EQ(fehler.meldungen, QStringList());
+            ASSERT_EQ(Seam().messages.size(), 1);
+            EXPECT_TRUE(Seam().messages.first().startsWith(Aktualisierung::ResGespeichertNichtAktuell() +
+                                                           QStringLiteral("\n\n")))
+                << Seam().messages.first().toStdString();
+        } else {
+            EXPECT_EQ(Seam().messages, QStringList());
+            EXPECT_EQ(fehler.meldungen.size(), 1);
+        }
+        EXPECT_TRUE(fenster.Aktualisieren()->isEnabled());
+        EXPECT_TRUE(fenster.Hinweis()->isVisible());
+    }
 }
 
 TEST_P(ProjekteFilter, FiltersComeBackAfterARestart)

@@ -1,8 +1,6 @@
 #include "ProjekteFixture.h"
 
-#include "foundation/GlobaleDaten.h"
-
-#include <QCoreApplication>
+#include "support/OffeneHauptliste.h"
 
 namespace projektetest {
 
@@ -19,12 +17,7 @@ Projekte& ProjekteTest::Fenster()
 
 void ProjekteTest::Schliesse()
 {
-    if (Projekte* offen = Projekte::IfOpen()) {
-        GlobaleDaten::AutoBeenden = false;
-        offen->close();
-        GlobaleDaten::AutoBeenden = true;
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testsupport::OffeneHauptliste::Schliesse();
 }
 
 void ProjekteTest::Neu(const Eintrag& e)

@@ -6,10 +6,13 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/database/Transaction.h"
+#include "support/PgProxy.h"
 #include "support/PgServer.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <functional>
 
 namespace projektetest {
 namespace {
@@ -241,6 +244,50 @@ TEST_P(ProjekteListe, AfterTheServersSessionEndedTheUpdateRebuildsTheList)
     Fenster().Aktualisieren()->click();
     EXPECT_EQ(Seam().messages, QStringList());
     EXPECT_EQ(Spalte(12), QStringList{QStringLiteral("nachher")});
+}
+
+// The server goes away while the list fills, on each way a fill runs: the
+// list says that it is not current (the hint, Update, the wheel stopped),
+// whatever step of the fill broke off, and the error goes on to whoever
+// asked for the fill. Update with the server back makes it current.
+TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a server that goes away is a server's";
+    Neu({.id = QStringLiteral("a")});
+    struct Fall {
+        const char* name;
+        std::function<void()> fuelle;
+    };
+    const Fall faelle[] = {
+        {"entries changed", [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }},
+        {"incoming changes, the categories or the preferences",
+         [] { Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste); }},
+        {"another database, its settings read afresh",
+         [this] {
+             Programm().VorEin().ResetPuffer();
+             Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
+         }},
+    };
+    Projekte& fenster = Fenster();
+    const auto zustand = [&] {
+        return std::make_tuple(fenster.Hinweis()->isVisible(), fenster.Aktualisieren()->isEnabled(),
+                               fenster.InArbeit()->isVisible());
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        testsupport::ProgrammUeberRelais relais;
+        Baue();
+        relais.Relais().Sperre(true);
+        relais.Relais().Trenne();
+        EXPECT_THROW(f.fuelle(), fw::DatabaseError);
+        EXPECT_EQ(zustand(), std::make_tuple(true, true, false));
+
+        relais.Relais().Sperre(false);
+        fenster.Aktualisieren()->click();
+        EXPECT_EQ(Ids(), QStringList{"a"});
+        EXPECT_EQ(zustand(), std::make_tuple(false, false, false));
+    }
 }
 
 TEST_P(ProjekteListe, ASelectionKeepsItsPositionAcrossARebuild)

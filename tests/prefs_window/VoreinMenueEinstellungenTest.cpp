@@ -4,11 +4,14 @@
 
 #include "VoreinMenueFixture.h"
 
+#include "support/KeinSortierPlatz.h"
+#include "support/OffeneHauptliste.h"
 #include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
+#include "main_list/Projekte.h"
 #include "platform/application/Application.h"
 #include "platform/controls/Canvas.h"
 #include "platform/controls/ListBox.h"
@@ -93,6 +96,31 @@ TEST_P(Einstellungen, OKStoresEverySettingAsTheControlsShowIt)
     EXPECT_EQ(U().server, (QList<bool>{false, false}));
     EXPECT_EQ(U().hauptlisteAktualisiert, 1);
     EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
+}
+
+// The main list's rebuild after OK finds no room for its sort: the settings
+// are stored, the user hears that they are and that the list is not current,
+// and the window closes as after any OK.
+TEST_P(Einstellungen, ARebuildThatFailsAfterOKSaysTheSettingsAreStoredAndCloses)
+{
+    testsupport::SchreibeLangeEintraege(Programm().Db(), 1000);
+    testsupport::UnbehandelteFehler fehler;
+    testsupport::OffeneHauptliste hauptliste;
+    const bool vorher = Programm().VorEin().GetAutoSpeichern();
+    VoreinMenue& f = U().Oeffne();
+    f.AutoSpeichern()->click();
+    {
+        testsupport::KeinSortierPlatz voll;
+        testsupport::ImProgramm([&f] { f.OK()->click(); });
+    }
+    EXPECT_EQ(fehler.meldungen, QStringList());
+    EXPECT_EQ(Zeile(QStringLiteral("AutoSpeichern")), vorher ? QStringLiteral("0") : QStringLiteral("1"));
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_TRUE(Programm().Seam().messages.first().startsWith(Aktualisierung::ResGespeichertNichtAktuell() +
+                                                              QStringLiteral("\n\n")))
+        << Programm().Seam().messages.first().toStdString();
+    EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
+    EXPECT_TRUE(hauptliste->Aktualisieren()->isEnabled());
 }
 
 TEST_P(Einstellungen, ASettingRefusedHalfWayLeavesEverySettingAsItWas)

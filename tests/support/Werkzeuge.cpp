@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -161,6 +162,13 @@ bool Warte(const std::function<bool()>& bedingung, int ms)
 void Laufe(int ms)
 {
     Warte([] { return false; }, ms);
+}
+
+void ImProgramm(const std::function<void()>& befehl)
+{
+    QObject ziel;
+    QTimer::singleShot(0, &ziel, befehl);
+    QCoreApplication::processEvents();
 }
 
 bool Empfange(int fd, QByteArray& empfangen)

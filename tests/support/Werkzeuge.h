@@ -57,6 +57,10 @@ unsigned Modus(const QString& pfad);
 bool Warte(const std::function<bool()>& bedingung, int ms = 10000);
 // Runs the event loop for the time given (for "nothing happens meanwhile").
 void Laufe(int ms);
+// Runs a command as the event loop runs the user's: an error it raises
+// reaches the unhandled-error handler through the event delivery, as in the
+// program, and not the test.
+void ImProgramm(const std::function<void()>& befehl);
 // Takes what has come on a non-blocking socket so far; false once the other
 // end has closed it.
 bool Empfange(int fd, QByteArray& empfangen);

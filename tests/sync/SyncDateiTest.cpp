@@ -9,9 +9,12 @@
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
+#include "main_list/Projekte.h"
 #include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
+#include "support/KeinSortierPlatz.h"
 #include "support/KeineDateien.h"
+#include "support/OffeneHauptliste.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
 #include "support/Systemaufrufe.h"
@@ -740,6 +743,38 @@ TEST_P(SyncDatei, AChangedFileIsAppliedWithoutEmptying)
     EXPECT_EQ(Count("Geloescht"), 2);
     EXPECT_TRUE(GlobaleDaten::KategorienPuffer.isEmpty());
     EXPECT_EQ(neuAufgebaut_, 1);
+}
+
+// The main list's rebuild after an exchange file is imported finds no room
+// for its sort: the import is stored, the user hears that it is and that the
+// list is not current, and the list offers Update, which with room shows the
+// imported entry.
+TEST_P(SyncDatei, ARebuildThatFailsAfterTheImportSaysTheImportIsStored)
+{
+    Fuelle();
+    testsupport::SchreibeLangeEintraege(Db(), 1000);
+    // The open main list rebuilds itself on the broadcast.
+    testsupport::OffeneHauptliste hauptliste;
+    Projekte& liste = *hauptliste;
+    const int vorher = Count("Projekte");
+    Schreibe(QStringLiteral("in.zvx"), "<ProjekteTabelle>" + EintragZeile("P9", "imported") + "</ProjekteTabelle>");
+    {
+        testsupport::KeinSortierPlatz voll;
+        EXPECT_NO_THROW(Importiere(QStringLiteral("in.zvx"), std::nullopt));
+    }
+    EXPECT_EQ(Count("Projekte"), vorher + 1);
+    EXPECT_EQ(Row("Projekte", QStringLiteral("P9")).Text(QStringLiteral("Titel")), QStringLiteral("imported"));
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString& meldung = Programm().Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+        << meldung.toStdString();
+    EXPECT_TRUE(testsupport::NenntKeinenSortierPlatz(meldung)) << meldung.toStdString();
+    EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+    EXPECT_TRUE(liste.Aktualisieren()->isEnabled());
+
+    liste.Aktualisieren()->click();
+    EXPECT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_EQ(liste.GetListAnzahl(), vorher + 1);
 }
 
 TEST_P(SyncDatei, AFailedImportLeavesEveryTableAsItWas)

@@ -1,9 +1,12 @@
-// The refresh broadcast: who is called, in which order, and that a closed
-// window is left alone.
+// The refresh broadcast: who is called, in which order, that a closed
+// window is left alone, and what a refresh after stored work says when it
+// fails.
 
 #include "ui_common/Aktualisierung.h"
 
+#include "platform/application/Quit.h"
 #include "platform/database/DatabaseError.h"
+#include "platform/files/SystemCause.h"
 #include "platform/windows/Window.h"
 #include "support/ProgramScope.h"
 
@@ -12,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -162,6 +167,83 @@ TEST_F(AktualisierungTest, AnErrorEndsTheBroadcastAndReachesTheRaiser)
 
     EXPECT_THROW(Aktualisierung::Melde(Anlass::Datenbank), fw::DatabaseError);
     EXPECT_EQ(protokoll, QStringList{"a"});
+}
+
+// After stored work a subscriber's database error ends the broadcast and is
+// told once, with its cause, as a refresh that failed after the work was
+// stored: it never reaches the raiser, who would report it as the work's own
+// failure. A damaged or busy file, and whatever is no database error (a
+// forced quit's unwind), reach the raiser as from Melde.
+TEST_F(AktualisierungTest, AfterStoredWorkARefreshsDatabaseErrorIsToldAndGoesNoFurther)
+{
+    using fw::DatabaseError;
+    using fw::Engine;
+    struct Fall {
+        const char* name;
+        std::function<void()> wirf;
+        // What the cause holds; none when the error reaches the raiser.
+        std::optional<QString> ursache;
+    };
+    const QString sql = QStringLiteral("select");
+    const Fall faelle[] = {
+        {"no room for a sort",
+         [&] {
+             throw DatabaseError(Engine::SQLite, fw::SQLiteFullCode, QStringLiteral("database or disk is full"), sql);
+         },
+         QStringLiteral("database or disk is full")},
+        {"the server's limit of temporary files",
+         [&] {
+             throw DatabaseError(Engine::PostgreSQL, fw::PostgreSQLErrorCode,
+                                 QStringLiteral("temporary file size exceeds temp_file_limit (16kB)"), sql,
+                                 QStringLiteral("53400"));
+         },
+         QStringLiteral("temp_file_limit")},
+        {"an I/O error of a temporary file",
+         [&] {
+             throw DatabaseError(Engine::SQLite, fw::SQLiteIoErrorCode, QStringLiteral("disk I/O error"), sql,
+                                 QString(), QString(), EIO);
+         },
+         fw::SystemWords(EIO)},
+        {"the connection lost",
+         [&] {
+             DatabaseError fehler(Engine::PostgreSQL, fw::PostgreSQLErrorCode,
+                                  QStringLiteral("server closed the connection unexpectedly"), sql);
+             fehler.MarkConnectionLost(false);
+             throw fehler;
+         },
+         QStringLiteral("server closed the connection unexpectedly")},
+        {"a damaged file",
+         [&] { throw DatabaseError(Engine::SQLite, fw::SQLiteCorruptCode, QStringLiteral("malformed"), sql); },
+         std::nullopt},
+        {"a busy file", [&] { throw DatabaseError(Engine::SQLite, fw::SQLiteBusyCode, QStringLiteral("locked"), sql); },
+         std::nullopt},
+        {"a forced quit", [] { throw fw::QuitUnwind{}; }, std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        protokoll.clear();
+        programm_.Seam().messages.clear();
+        const Aktualisierung::Abo a = Schreibe(Anlass::Eintraege, QStringLiteral("a"));
+        const Aktualisierung::Abo fehler = Aktualisierung::Abonniere(Anlass::Eintraege, f.wirf);
+        const Aktualisierung::Abo b = Schreibe(Anlass::Eintraege, QStringLiteral("b"));
+        bool weiter = false;
+        try {
+            Aktualisierung::MeldeGespeichert(Anlass::Eintraege);
+        } catch (...) {
+            weiter = true;
+        }
+        EXPECT_EQ(protokoll, QStringList{"a"});
+        EXPECT_EQ(weiter, !f.ursache);
+        if (!f.ursache) {
+            EXPECT_EQ(programm_.Seam().messages, QStringList());
+            continue;
+        }
+        ASSERT_EQ(programm_.Seam().messages.size(), 1);
+        const QString& meldung = programm_.Seam().messages.first();
+        EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+            << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(*f.ursache)) << meldung.toStdString();
+    }
 }
 
 } // namespace
