@@ -143,6 +143,12 @@ void PgProxy::Sperre(bool an)
     sperre_ = an;
 }
 
+void PgProxy::SperreNaechste(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    sperreNaechste_ = n;
+}
+
 void PgProxy::Stocke(bool an)
 {
     {
@@ -226,7 +232,9 @@ void PgProxy::Laufe()
                 bool gesperrt, stockt;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    gesperrt = sperre_;
+                    gesperrt = sperre_ || sperreNaechste_ > 0;
+                    if (sperreNaechste_ > 0)
+                        --sperreNaechste_;
                     stockt = stockt_;
                 }
                 if (stockt && !gesperrt) {

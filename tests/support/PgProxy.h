@@ -50,6 +50,9 @@ public:
     // While on, a new connection is reset as soon as it arrives: no server
     // can be reached.
     void Sperre(bool an);
+    // The next n new connections are reset as soon as they arrive; those
+    // after them reach the server again.
+    void SperreNaechste(int n);
     // While on, nothing is relayed any more, neither on the open connections
     // nor on new ones, which are taken and kept: the relay (a tunnel, a
     // pooler) still holds every connection open, and its system acknowledges
@@ -90,6 +93,7 @@ private:
     std::condition_variable erledigt_;
     int auftrag_ = 0; // 0: none, 1: reset all, 2: let all go dead, 3: stop, 4: stall all
     bool sperre_ = false;
+    int sperreNaechste_ = 0;
     bool stockt_ = false;
     QByteArray falle_;
     int falleUebergehen_ = 0;  // statements holding it that pass first
