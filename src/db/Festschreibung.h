@@ -25,19 +25,19 @@ class Connection;
 // as one unit of work (Arbeitseinheit), which takes the receipt in its
 // place; no window puts that order together itself.
 //
-// A receipt the server could not settle (it could not be reached, or the
-// session still held the transaction) is kept: the session may be left
-// open on the server, holding the work's row locks for hours, and what the
-// caller told the user ("may be stored") rests on it. It is settled at the
-// next chance on its database (KlaereOffene): before every unit of work,
-// before the editor looks whether an entry that may be stored is there,
-// and as soon as a broken connection to that database is made anew.
-//
 //     bool geschrieben = false;
 //     const Festschreibung::Ausgang ausgang =
 //         Festschreibung::Arbeitseinheit(db, [&] { geschrieben = ...write...; });
 //     if (ausgang.fehler)
 //         switch (ausgang.stand) { ... }
+//
+// A receipt the server could not settle (it could not be reached, or the
+// session still held the transaction) is kept: the session may be left
+// open on the server, holding the work's row locks for hours, and what the
+// caller told the user ("may be stored") rests on it. It is settled at the
+// next chance on its database (KlaereOffene): before every unit of work
+// (the editor's next OK after "may be stored" is one), and as soon as a
+// broken connection to that database is made anew.
 //
 // A database file's commit has no answer to lose: nothing is noted there.
 namespace Festschreibung {
@@ -82,7 +82,8 @@ struct Ausgang {
 };
 
 // Runs arbeit as one unit of work on db, in the one order that holds for
-// every save: run again after a deadlock (DBInterface::DBWiederholt), each
+// every save: the receipts kept for db's database settled (KlaereOffene),
+// then run again after a deadlock (DBInterface::DBWiederholt), each
 // run with idsVorab record IDs taken ahead (Hilfsroutinen::IDVorrat, before
 // the transaction), in a transaction of its own whose first statement is
 // the commit receipt, then the commit. A database error that ended it is
