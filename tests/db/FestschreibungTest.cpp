@@ -128,8 +128,12 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
         Sitzung s(params);
         s.HaeltTransaktion();
         bei.set_value({s.prozess, s.transaktion});
-        s.db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {schloss});
-        s.db->Rollback();
+        try {
+            s.db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {schloss});
+            s.db->Rollback();
+        } catch (const fw::DatabaseError&) {
+            // Ended from outside: the case that ended it has failed.
+        }
     });
     const auto [arbeitProzess, arbeitTransaktion] = bei.get_future().get();
     for (int i = 0; i < 500 && Zahl(*db,
