@@ -211,17 +211,11 @@ protected:
     }
 
     // Sessions on a idle in a transaction.
-    qint64 Verlassene()
-    {
-        return Zahl(*admin_,
-                    QStringLiteral("select count(*) from pg_stat_activity where datname = ? and state = "
-                                   "'idle in transaction'"),
-                    {a_.Params().database});
-    }
+    qint64 Verlassene() { return testsupport::VerlasseneSitzungen(*aDirekt_); }
 
     testsupport::PgTestDatabase a_;
     testsupport::PgTestDatabase b_;
-    std::unique_ptr<fw::PostgreSQLConnection> admin_ = Verbinde(testsupport::PgMaintenanceParams());
+    std::unique_ptr<fw::PostgreSQLConnection> aDirekt_ = a_.Connect();
 };
 
 // The receipt stays while its server cannot be reached, is never asked

@@ -496,14 +496,6 @@ TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
     testsupport::UnbehandelteFehler fehler;
     const QString p1 = Zeile(QStringLiteral("P1"), {"Titel"});
     const auto andere = Programm().ZweiteVerbindung();
-    // Sessions on the database left idle in a transaction, as a connection
-    // of its own sees them.
-    const auto verlassene = [&] {
-        return andere
-            ->SQLSelect(QStringLiteral("select count(*) as Anzahl from pg_stat_activity where datname = "
-                                       "current_database() and state = 'idle in transaction'"))
-            .Integer(QStringLiteral("Anzahl"));
-    };
     const QString andereInstallation = StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt());
     for (const Fall& fall : faelle) {
         for (const bool aendern : {false, true}) {
@@ -532,7 +524,7 @@ TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
                                                                   : ProjektBearbeiten::ResVielleichtGespeichert()) +
                                                    QStringLiteral("\n\n")))
                 << Seam().messages.first().toStdString();
-            const qint64 liegenGeblieben = verlassene();
+            const qint64 liegenGeblieben = testsupport::VerlasseneSitzungen(*andere);
             EXPECT_EQ(liegenGeblieben, fall.geklaert ? 0 : 1);
             relais.Relais().Sperre(false);
             uhr.restart();
@@ -548,7 +540,7 @@ TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
             EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
             EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("halb offen"));
             EXPECT_LT(zweites, 5000);
-            EXPECT_EQ(verlassene(), 0);
+            EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 0);
             Schliesse();
         }
     }

@@ -344,6 +344,14 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
     relais.Sperre(bruch == Bruch::AntwortGesperrt);
 }
 
+qint64 VerlasseneSitzungen(fw::Connection& db)
+{
+    return db
+        .SQLSelect(QStringLiteral("select count(*) as Anzahl from pg_stat_activity where datname = current_database() "
+                                  "and state = 'idle in transaction'"))
+        .Integer(QStringLiteral("Anzahl"));
+}
+
 ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
 {
     Verbinde();

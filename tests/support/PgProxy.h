@@ -135,6 +135,11 @@ const char* BruchName(Bruch bruch);
 // from now: work that takes record IDs ahead commits their step first.
 void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 1);
 
+// How many sessions on db's database wait idle in a transaction, as db (a
+// connection of its own, past any relay) sees them: what a path broken
+// half-open leaves on the server.
+qint64 VerlasseneSitzungen(fw::Connection& db);
+
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former
 // connection comes back at its end.

@@ -210,12 +210,6 @@ TEST_P(Dispatcher, ASetCommandWhoseCommitIsLostHalfOpenLeavesNoSessionHoldingIts
         GTEST_SKIP() << "a path to the server is a server's";
     Ersteller("e1", "Creator", NoDate());
     const auto andere = Programm().ZweiteVerbindung();
-    const auto verlassene = [&] {
-        return andere
-            ->SQLSelect(QStringLiteral("select count(*) as Anzahl from pg_stat_activity where datname = "
-                                       "current_database() and state = 'idle in transaction'"))
-            .Integer(QStringLiteral("Anzahl"));
-    };
     for (const bool gesperrt : {false, true}) {
         SCOPED_TRACE(gesperrt ? "the path down while the command settles" : "the path back at once");
         // Short enough that a wait for the rows the session holds ends
@@ -224,7 +218,7 @@ TEST_P(Dispatcher, ASetCommandWhoseCommitIsLostHalfOpenLeavesNoSessionHoldingIts
         relais.Relais().HalbOffenVor("COMMIT");
         relais.Relais().Sperre(gesperrt);
         EXPECT_EQ(Befehl("SetErsteller", "e1<Spalte>Lost<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
-        const qint64 liegenGeblieben = verlassene();
+        const qint64 liegenGeblieben = testsupport::VerlasseneSitzungen(*andere);
         EXPECT_EQ(liegenGeblieben, gesperrt ? 1 : 0);
         relais.Relais().Sperre(false);
         QElapsedTimer uhr;
@@ -235,7 +229,7 @@ TEST_P(Dispatcher, ASetCommandWhoseCommitIsLostHalfOpenLeavesNoSessionHoldingIts
         std::cout << (gesperrt ? "the path down" : "the path back") << ": the Set command left " << liegenGeblieben
                   << " session(s) idle in a transaction; the next write took " << dauer << " ms" << std::endl;
         EXPECT_LT(dauer, 3000);
-        EXPECT_EQ(verlassene(), 0);
+        EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 0);
         EXPECT_EQ(Row("Ersteller", "e1").Text("Name"), "Next");
     }
 }
