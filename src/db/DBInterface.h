@@ -232,8 +232,9 @@ void DBDelGeloeschtVor(const QDate& tag);
 // the caller's work too, and only the outermost work can run again. What the
 // work does besides the database is done again with it.
 // The windows' saves run as units of work (Festschreibung::Arbeitseinheit),
-// which hold this step in its place; outside src/db only the sync
-// dispatcher calls it, around commands that hold their own transactions.
+// which hold this step in its place, as do the sync dispatcher's commands
+// that write; outside src/db only that dispatcher calls it, around the
+// commands that write nothing.
 void DBWiederholt(const std::function<void()>& arbeit);
 // The same on another connection than the open database.
 void DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit);

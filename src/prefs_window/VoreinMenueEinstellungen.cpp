@@ -5,6 +5,7 @@
 #include "prefs_window/VoreinMenue.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
@@ -12,7 +13,6 @@
 #include "platform/application/UserSeam.h"
 #include "platform/controls/Canvas.h"
 #include "platform/controls/PopupMenu.h"
-#include "platform/database/Transaction.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/MenuModel.h"
 #include "sync/Synchronisieren.h"
@@ -261,37 +261,45 @@ void VoreinMenue::KorrigiereStore()
 
 // ---- OK, Cancel, closing
 
-// The settings are stored together or not at all: a setting refused half
-// way takes the ones before it back, and the error ends in the program's
-// error handler.
+// The settings are stored together or not at all, as one unit of work: a
+// setting refused half way takes the ones before it back, a commit whose
+// answer never came is settled with the server, and an error that left
+// nothing stored (or what may be) ends in the program's error handler.
 void VoreinMenue::SpeichereEinstellungen()
 {
     Voreinstellungen& vorEin = VorEin();
-    fw::Transaction transaktion(DBInterface::Datenbank());
+    Festschreibung::Ausgang ausgang;
     try {
-        if (ui_.SchriftArtBildschirm->ListIndex() >= 0)
-            vorEin.SetSchriftArtBildschirm(ui_.SchriftArtBildschirm->Text());
-        vorEin.SetSchriftGroesseBildschirm(WertText::Ganzzahl(ui_.SchriftGroesseBildschirm->Text()));
-        if (ui_.SchriftArtDrucker->ListIndex() >= 0)
-            vorEin.SetSchriftArtDrucker(ui_.SchriftArtDrucker->Text());
-        vorEin.SetSchriftGroesseDrucker(WertText::Ganzzahl(ui_.SchriftGroesseDrucker->Text()));
-        vorEin.SetLinuxDistribution(ui_.LinuxDistribution->ListIndex() + 1);
-        vorEin.SetListHintergrund(ui_.ListHintergrund->isChecked());
-        vorEin.SetListFarbe(ListenFarbe);
-        vorEin.SetRechtschreibkorrektur(ui_.Rechtschreibkorrektur->isChecked());
-        vorEin.SetiOSSyncDirekt(ui_.iOSSyncCheckDirekt->isChecked());
-        vorEin.SetPort(ui_.IPPort->text());
-        vorEin.SetAutoSpeichern(ui_.AutoSpeichern->isChecked());
-        vorEin.SetDruckenCUPS(ui_.DruckCUPS->isChecked());
-        vorEin.SetDruckenPDF(ui_.DruckPDF->isChecked());
-        vorEin.SetDatumFormat(ui_.Datumformat->ListIndex());
-        ui_.KatContainer->SpeichereNamen();
-        transaktion.Commit();
+        ausgang = Festschreibung::Arbeitseinheit(DBInterface::Datenbank(), [&] {
+            if (ui_.SchriftArtBildschirm->ListIndex() >= 0)
+                vorEin.SetSchriftArtBildschirm(ui_.SchriftArtBildschirm->Text());
+            vorEin.SetSchriftGroesseBildschirm(WertText::Ganzzahl(ui_.SchriftGroesseBildschirm->Text()));
+            if (ui_.SchriftArtDrucker->ListIndex() >= 0)
+                vorEin.SetSchriftArtDrucker(ui_.SchriftArtDrucker->Text());
+            vorEin.SetSchriftGroesseDrucker(WertText::Ganzzahl(ui_.SchriftGroesseDrucker->Text()));
+            vorEin.SetLinuxDistribution(ui_.LinuxDistribution->ListIndex() + 1);
+            vorEin.SetListHintergrund(ui_.ListHintergrund->isChecked());
+            vorEin.SetListFarbe(ListenFarbe);
+            vorEin.SetRechtschreibkorrektur(ui_.Rechtschreibkorrektur->isChecked());
+            vorEin.SetiOSSyncDirekt(ui_.iOSSyncCheckDirekt->isChecked());
+            vorEin.SetPort(ui_.IPPort->text());
+            vorEin.SetAutoSpeichern(ui_.AutoSpeichern->isChecked());
+            vorEin.SetDruckenCUPS(ui_.DruckCUPS->isChecked());
+            vorEin.SetDruckenPDF(ui_.DruckPDF->isChecked());
+            vorEin.SetDatumFormat(ui_.Datumformat->ListIndex());
+            ui_.KatContainer->SpeichereNamen();
+        });
     } catch (...) {
-        // The buffer holds what was written before the refusal; the table
-        // has it no more.
+        // Not a database's refusal (a forced quit's unwind): nothing is
+        // stored, and the buffer must not hold what the table lost.
         vorEin.ResetPuffer();
         throw;
+    }
+    if (ausgang.fehler && ausgang.stand != Festschreibung::Stand::Gespeichert) {
+        // The buffer holds what was written before the refusal; the table
+        // has it no more, or may not.
+        vorEin.ResetPuffer();
+        throw *ausgang.fehler;
     }
 }
 

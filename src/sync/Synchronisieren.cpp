@@ -1,6 +1,7 @@
 #include "sync/Synchronisieren.h"
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
@@ -46,7 +47,10 @@ namespace {
 struct Befehl {
     const char* name;
     QString (*ausfuehren)(QByteArrayView parameter);
-    bool zeilen = false; // its parameter is rows of values
+    bool zeilen = false;   // its parameter is rows of values
+    bool schreibt = false; // it writes, in a transaction of its own
+    // The record IDs it takes, counted from its parameter; none when empty.
+    qsizetype (*idsVorab)(QByteArrayView parameter) = nullptr;
 };
 
 QString TesteVerbindung(QByteArrayView)
@@ -73,14 +77,14 @@ const Befehl Befehle[] = {
     {"GlobalReset", intern::SetGlobalReset},
     {"AbgleichZeit", intern::SetAbgleichZeit},
     {"GetErsteller", [](QByteArrayView) { return GetErsteller(true); }},
-    {"SetErsteller", intern::SetErsteller, true},
+    {"SetErsteller", intern::SetErsteller, true, true},
     {"GetKategorien", [](QByteArrayView) { return GetKategorien(true); }},
-    {"SetKategorien", intern::SetKategorien, true},
+    {"SetKategorien", intern::SetKategorien, true, true},
     {"GetProjekte", [](QByteArrayView) { return GetProjekte(true); }},
-    {"SetProjekte", intern::SetProjekte, true},
+    {"SetProjekte", intern::SetProjekte, true, true},
     {"GetGeloescht", [](QByteArrayView) { return GetGeloescht(true); }},
-    {"SetGeloescht", intern::SetGeloescht, true},
-    {"SetAktualisieren", SetAktualisieren},
+    {"SetGeloescht", intern::SetGeloescht, true, true, intern::GeloeschtAnzahl},
+    {"SetAktualisieren", SetAktualisieren, false, true},
 };
 
 // The command of that name, letter case ignored; none for any other name.
@@ -112,6 +116,18 @@ struct Zustand {
 void Protokolliere(const Befehl& befehl, const QString& grund)
 {
     Debug::SchreibeDebug(QStringLiteral("Synchronisation: %1 failed: %2").arg(QLatin1String(befehl.name), grund));
+}
+
+void Protokolliere(const Befehl& befehl, const fw::DatabaseError& e)
+{
+    // The statement is bound, so its text holds no value. PostgreSQL's own
+    // messages can quote the value they refused: only its SQLSTATE goes to
+    // the log.
+    QString grund = e.SqlState().isEmpty() ? e.Message() : QStringLiteral("SQLSTATE ") + e.SqlState();
+    grund = QStringLiteral("database error %1 (%2)").arg(e.Code()).arg(grund);
+    if (!e.Statement().isEmpty())
+        grund += QStringLiteral(" in: ") + e.Statement();
+    Protokolliere(befehl, grund);
 }
 
 // The longest value of a row text as it came, in bytes: what stands between
@@ -159,29 +175,39 @@ QString intern::Synchronisiere(QByteArrayView befehlText)
     const Zustand vorher{GlobalReset, LetztAbgleich, EingearbeitetDatum};
     try {
         // A command that met another installation's transaction in a
-        // deadlock runs again from the start. Not a unit of work: each
-        // command opens its own transaction or none (the reads, the answers
-        // without a database), and a command whose commit went unheard is
-        // answered as failed, as the phone has always been answered.
+        // deadlock runs again from the start.
         QString antwort;
-        DBInterface::DBWiederholt([&] {
+        const auto lauf = [&] {
             GlobalReset = vorher.globalReset;
             LetztAbgleich = vorher.letztAbgleich;
             EingearbeitetDatum = vorher.eingearbeitetDatum;
             antwort = befehl->ausfuehren(parameter);
-        });
-        return antwort;
+        };
+        // A command that writes is a unit of work: its commit receipt
+        // settles a commit whose answer never came, ending the session the
+        // command left on a path broken half-open, which would otherwise
+        // hold its rows against every next write for hours. Its work joins
+        // the unit's transaction. The answer stays as the phone has always
+        // had it: a commit that went unheard is answered as failed, whatever
+        // the server says of it. A command given no rows writes nothing, and
+        // the reads and the answers without a database run as they are:
+        // no statement and no transaction is added to them.
+        if (befehl->schreibt && !(befehl->zeilen && parameter.isEmpty())) {
+            const Festschreibung::Ausgang ausgang =
+                Festschreibung::Arbeitseinheit(intern::Datenbank(), lauf, [&]() -> qsizetype {
+                    return befehl->idsVorab ? befehl->idsVorab(parameter) : 0;
+                });
+            if (!ausgang.fehler)
+                return antwort;
+            Protokolliere(*befehl, *ausgang.fehler);
+        } else {
+            DBInterface::DBWiederholt(lauf);
+            return antwort;
+        }
     } catch (const SyncFehler& e) {
         Protokolliere(*befehl, QString::fromUtf8(e.what()));
     } catch (const fw::DatabaseError& e) {
-        // The statement is bound, so its text holds no value. PostgreSQL's
-        // own messages can quote the value they refused: only its SQLSTATE
-        // goes to the log.
-        QString grund = e.SqlState().isEmpty() ? e.Message() : QStringLiteral("SQLSTATE ") + e.SqlState();
-        grund = QStringLiteral("database error %1 (%2)").arg(e.Code()).arg(grund);
-        if (!e.Statement().isEmpty())
-            grund += QStringLiteral(" in: ") + e.Statement();
-        Protokolliere(*befehl, grund);
+        Protokolliere(*befehl, e);
     }
     // The command's own transaction has been rolled back (by the connection
     // for a refused statement, by its guard otherwise).

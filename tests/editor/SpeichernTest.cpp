@@ -13,6 +13,8 @@
 #include "support/Werkzeuge.h"
 
 #include "db/DBInterface.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
 #include "main_list/Projekte.h"
 #include "platform/application/Quit.h"
 #include "platform/files/SystemCause.h"
@@ -477,40 +479,75 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
 // side is reset, the server's stays open and silent, and the session there
 // waits with the save's transaction open and its rows locked. The program
 // ends that session of its own from the new connection, so the server can
-// say that nothing is stored, and the next OK saves at once instead of
-// waiting for the rows until the lock time-out.
+// say that nothing is stored; where no new connection can be made while the
+// OK settles (the path stays down a while, or only its first try fails),
+// the entry may be stored, and the next OK ends the session first. Either
+// way the next OK saves at once instead of waiting for the rows until the
+// lock time-out, and no message blames another installation.
 TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
 {
     if (!IstServer())
         GTEST_SKIP() << "a path to the server is a server's";
+    struct Fall {
+        const char* name;
+        int gesperrt;  // new connections reset while the first OK settles: all (-1), or the first n
+        bool geklaert; // the first OK could settle it
+    };
+    const Fall faelle[] = {
+        {"the path back at once", 0, true},
+        {"the path down while the OK settles", -1, false},
+        {"only the first settling connection reset", 1, false},
+    };
     testsupport::UnbehandelteFehler fehler;
     const QString p1 = Zeile(QStringLiteral("P1"), {"Titel"});
-    for (const bool aendern : {false, true}) {
-        SCOPED_TRACE(aendern ? "change" : "new entry");
-        ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P1")) : Einfuegen();
-        const QString id = e.ProjektID();
-        e.Titel()->setText(QStringLiteral("halb offen"));
-        Seam().messages.clear();
-        testsupport::ProgrammUeberRelais relais;
-        relais.Relais().HalbOffenVor("COMMIT");
-        QElapsedTimer uhr;
-        uhr.start();
-        e.OK()->click();
-        const qint64 erstes = uhr.restart();
-        ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
-        e.OK()->click();
-        const qint64 zweites = uhr.elapsed();
-        std::cout << "a commit lost on a half-open path: the OK took " << erstes << " ms, the next one " << zweites
-                  << " ms" << std::endl;
-        EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
-        ASSERT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
-        EXPECT_TRUE(
-            Seam().messages.first().startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
-            << Seam().messages.first().toStdString();
-        EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
-        EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("halb offen"));
-        EXPECT_LT(zweites, 5000);
-        Schliesse();
+    const auto andere = Programm().ZweiteVerbindung();
+    const QString andereInstallation = StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt());
+    for (const Fall& fall : faelle) {
+        for (const bool aendern : {false, true}) {
+            SCOPED_TRACE(fall.name);
+            SCOPED_TRACE(aendern ? "change" : "new entry");
+            ProjektBearbeiten& e = aendern ? Aendern(QStringLiteral("P1")) : Einfuegen();
+            const QString id = e.ProjektID();
+            e.Titel()->setText(QStringLiteral("halb offen"));
+            Seam().messages.clear();
+            // Short enough that a wait for the rows the session holds ends
+            // within the test.
+            testsupport::ProgrammUeberRelais relais({.lockTimeoutMilliseconds = 8000});
+            relais.Relais().HalbOffenVor("COMMIT");
+            if (fall.gesperrt < 0)
+                relais.Relais().Sperre(true);
+            else if (fall.gesperrt > 0)
+                relais.Relais().SperreNaechste(fall.gesperrt);
+            QElapsedTimer uhr;
+            uhr.start();
+            e.OK()->click();
+            const qint64 erstes = uhr.restart();
+            ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
+            ASSERT_EQ(Seam().messages.size(), 1);
+            EXPECT_TRUE(
+                Seam().messages.first().startsWith((fall.geklaert ? ProjektBearbeiten::ResNichtGespeichert()
+                                                                  : ProjektBearbeiten::ResVielleichtGespeichert()) +
+                                                   QStringLiteral("\n\n")))
+                << Seam().messages.first().toStdString();
+            const qint64 liegenGeblieben = testsupport::VerlasseneSitzungen(*andere);
+            EXPECT_EQ(liegenGeblieben, fall.geklaert ? 0 : 1);
+            relais.Relais().Sperre(false);
+            uhr.restart();
+            e.OK()->click();
+            const qint64 zweites = uhr.elapsed();
+            std::cout << fall.name << (aendern ? ", a change" : ", a new entry") << ": the OK took " << erstes
+                      << " ms and left " << liegenGeblieben << " session(s) idle in a transaction; the next OK took "
+                      << zweites << " ms" << std::endl;
+            EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
+            EXPECT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+            for (const QString& meldung : Seam().messages)
+                EXPECT_FALSE(meldung.contains(andereInstallation)) << meldung.toStdString();
+            EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+            EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("halb offen"));
+            EXPECT_LT(zweites, 5000);
+            EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 0);
+            Schliesse();
+        }
     }
     Db().SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID = 'P1'"), {p1});
 }

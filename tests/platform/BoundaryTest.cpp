@@ -1426,14 +1426,15 @@ constexpr EinheitSchritt EinheitSchritte[] = {
 // The files that take steps of their own, each with the steps it may name,
 // and why.
 const std::map<QString, QStringList> EinheitAusnahmen = {
-    // The sync dispatcher runs each command again after a deadlock, around
-    // the command's own transaction or none, and answers a command whose
-    // commit went unheard as failed. Its rebuild of the main list is one
-    // transaction, so that a list that cannot be rebuilt leaves the deletion
-    // log as it was.
+    // The sync dispatcher runs each command that writes nothing again after
+    // a deadlock (those that write run as units of work, around their own
+    // transactions, and a command whose commit went unheard is answered as
+    // failed). Its rebuild of the main list is one transaction, so that a
+    // list that cannot be rebuilt leaves the deletion log as it was.
     {QStringLiteral("sync/Synchronisieren.cpp"), {QStringLiteral("DBWiederholt"), QStringLiteral("Transaction")}},
-    // Each Set command writes its rows in one transaction of its own; inside
-    // the import of an exchange file it joins the import's unit of work.
+    // Each Set command writes its rows in one transaction of its own, which
+    // joins the unit of work it runs in: the dispatcher's, or the import's
+    // of an exchange file.
     {QStringLiteral("sync/SynchronisierenZeilen.cpp"), {QStringLiteral("Transaction")}},
     // The table copy writes each table in a transaction and its rows in
     // savepoints, so that a refused row is reported and the rest goes on;
@@ -1448,8 +1449,6 @@ const std::map<QString, QStringList> EinheitAusnahmen = {
     // temporary folder of its own, in one transaction: no other installation
     // and no server reach it.
     {QStringLiteral("app/Screenshots.cpp"), {QStringLiteral("Transaction")}},
-    // For now: the preferences' save moves into the unit of work.
-    {QStringLiteral("prefs_window/VoreinMenueEinstellungen.cpp"), {QStringLiteral("Transaction")}},
 };
 
 // Whether a text holds a transaction guard around a unit of work: a guard

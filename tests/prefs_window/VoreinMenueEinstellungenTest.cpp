@@ -6,6 +6,7 @@
 
 #include "support/KeinSortierPlatz.h"
 #include "support/OffeneHauptliste.h"
+#include "support/PgProxy.h"
 #include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
@@ -172,6 +173,41 @@ TEST_P(Einstellungen, ASettingRefusedHalfWayLeavesEverySettingAsItWas)
     // Nothing after the settings ran.
     EXPECT_EQ(U().server, QList<bool>{false});
     EXPECT_EQ(U().hauptlisteAktualisiert, 0);
+}
+
+// OK stores the settings as one unit of work: a COMMIT whose answer was lost
+// is settled with the server. Stored, nothing reaches the error handler and
+// the window closes as after any OK; broken off before, or with no server
+// to tell, the error reaches the handler as it always did, the window stays,
+// and the settings object says what the table holds.
+TEST_P(Einstellungen, AnOKWhoseCommitWentUnheardIsSettledWithTheServer)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    Voreinstellungen& vorEin = Programm().VorEin();
+    for (const Bruch bruch : testsupport::Brueche) {
+        SCOPED_TRACE(testsupport::BruchName(bruch));
+        vorEin.SetPort(QStringLiteral("8080"));
+        VoreinMenue& f = U().Oeffne();
+        f.IPPort()->setText(QStringLiteral("9317"));
+        QStringList fehler;
+        fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+        {
+            testsupport::ProgrammUeberRelais relais;
+            // The port's write carries its value.
+            testsupport::Stelle(relais.Relais(), bruch, "9317");
+            QTest::mouseClick(f.OK(), Qt::LeftButton);
+        }
+        fw::Application::SetUnhandledErrorHandler(nullptr);
+        const bool gespeichert = bruch != Bruch::Mitte;
+        EXPECT_EQ(Zeile(QStringLiteral("Port")), gespeichert ? QStringLiteral("9317") : QStringLiteral("8080"));
+        EXPECT_EQ(vorEin.GetPort(), Zeile(QStringLiteral("Port")));
+        EXPECT_EQ(fehler.size(), bruch == Bruch::Antwort ? 0 : 1) << fehler.join('\n').toStdString();
+        EXPECT_EQ(VoreinMenue::IfOpen() == nullptr, bruch == Bruch::Antwort);
+        EXPECT_FALSE(Programm().Db().InTransaction());
+        U().Aufraeumen();
+    }
 }
 
 TEST_P(Einstellungen, CancelStoresNothingButTheEditorsTreeChangesStay)

@@ -143,6 +143,12 @@ void PgProxy::Sperre(bool an)
     sperre_ = an;
 }
 
+void PgProxy::SperreNaechste(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    sperreNaechste_ = n;
+}
+
 void PgProxy::Stocke(bool an)
 {
     {
@@ -226,7 +232,9 @@ void PgProxy::Laufe()
                 bool gesperrt, stockt;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    gesperrt = sperre_;
+                    gesperrt = sperre_ || sperreNaechste_ > 0;
+                    if (sperreNaechste_ > 0)
+                        --sperreNaechste_;
                     stockt = stockt_;
                 }
                 if (stockt && !gesperrt) {
@@ -334,6 +342,14 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
     else
         relais.TrenneNachAntwort("COMMIT", commit);
     relais.Sperre(bruch == Bruch::AntwortGesperrt);
+}
+
+qint64 VerlasseneSitzungen(fw::Connection& db)
+{
+    return db
+        .SQLSelect(QStringLiteral("select count(*) as Anzahl from pg_stat_activity where datname = current_database() "
+                                  "and state = 'idle in transaction'"))
+        .Integer(QStringLiteral("Anzahl"));
 }
 
 ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())

@@ -50,6 +50,9 @@ public:
     // While on, a new connection is reset as soon as it arrives: no server
     // can be reached.
     void Sperre(bool an);
+    // The next n new connections are reset as soon as they arrive; those
+    // after them reach the server again.
+    void SperreNaechste(int n);
     // While on, nothing is relayed any more, neither on the open connections
     // nor on new ones, which are taken and kept: the relay (a tunnel, a
     // pooler) still holds every connection open, and its system acknowledges
@@ -90,6 +93,7 @@ private:
     std::condition_variable erledigt_;
     int auftrag_ = 0; // 0: none, 1: reset all, 2: let all go dead, 3: stop, 4: stall all
     bool sperre_ = false;
+    int sperreNaechste_ = 0;
     bool stockt_ = false;
     QByteArray falle_;
     int falleUebergehen_ = 0;  // statements holding it that pass first
@@ -130,6 +134,11 @@ const char* BruchName(Bruch bruch);
 // statements carries (a value bound to it). The work's COMMIT is the n-th
 // from now: work that takes record IDs ahead commits their step first.
 void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 1);
+
+// How many sessions on db's database wait idle in a transaction, as db (a
+// connection of its own, past any relay) sees them: what a path broken
+// half-open leaves on the server.
+qint64 VerlasseneSitzungen(fw::Connection& db);
 
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former

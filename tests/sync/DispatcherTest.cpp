@@ -4,9 +4,14 @@
 
 #include "foundation/GlobaleDaten.h"
 #include "platform/application/Application.h"
+#include "support/PgProxy.h"
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 #include "ui_common/Aktualisierung.h"
+
+#include <QElapsedTimer>
+
+#include <iostream>
 
 namespace synctest {
 namespace {
@@ -192,6 +197,41 @@ TEST_P(Dispatcher, ARefusedStatementIsAnsweredWithFehler)
     EXPECT_TRUE(zeilen[1].contains("GetErsteller")) << zeilen[1].toStdString();
     EXPECT_TRUE(Log().filter(QStringLiteral("Two")).isEmpty()) << Log().join("\n").toStdString();
     EXPECT_FALSE(Db().InTransaction());
+}
+
+// A Set command whose COMMIT is lost on a path broken half-open is answered
+// <Fehler>, as the phone has always been answered, and leaves no session of
+// the program's own holding its rows: the command ends it from a new
+// connection, or, where none can be made while it settles, the next command
+// does, before its work. The next write of the rows passes at once.
+TEST_P(Dispatcher, ASetCommandWhoseCommitIsLostHalfOpenLeavesNoSessionHoldingItsRows)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "a path to the server is a server's";
+    Ersteller("e1", "Creator", NoDate());
+    const auto andere = Programm().ZweiteVerbindung();
+    for (const bool gesperrt : {false, true}) {
+        SCOPED_TRACE(gesperrt ? "the path down while the command settles" : "the path back at once");
+        // Short enough that a wait for the rows the session holds ends
+        // within the test.
+        testsupport::ProgrammUeberRelais relais({.lockTimeoutMilliseconds = 5000});
+        relais.Relais().HalbOffenVor("COMMIT");
+        relais.Relais().Sperre(gesperrt);
+        EXPECT_EQ(Befehl("SetErsteller", "e1<Spalte>Lost<Spalte>2024-03-05 00:00:00 +0000"), "<Fehler>");
+        const qint64 liegenGeblieben = testsupport::VerlasseneSitzungen(*andere);
+        EXPECT_EQ(liegenGeblieben, gesperrt ? 1 : 0);
+        relais.Relais().Sperre(false);
+        QElapsedTimer uhr;
+        uhr.start();
+        EXPECT_EQ(Befehl("SetErsteller", "e1<Spalte>Next<Spalte>2024-03-06 00:00:00 +0000"),
+                  "<ZVX><SetErstellerOK></ZVX>");
+        const qint64 dauer = uhr.elapsed();
+        std::cout << (gesperrt ? "the path down" : "the path back") << ": the Set command left " << liegenGeblieben
+                  << " session(s) idle in a transaction; the next write took " << dauer << " ms" << std::endl;
+        EXPECT_LT(dauer, 3000);
+        EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 0);
+        EXPECT_EQ(Row("Ersteller", "e1").Text("Name"), "Next");
+    }
 }
 
 TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction)

@@ -1,6 +1,7 @@
 #include "platform/database/Database.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -377,10 +378,38 @@ void Connection::Failed(const DatabaseError& error, bool duringCommit)
     throw fehler;
 }
 
+namespace {
+
+std::function<void(Connection&)> g_madeAnew;
+bool g_inMadeAnew = false;
+
+} // namespace
+
+void SetMadeAnewHook(std::function<void(Connection&)> hook)
+{
+    g_madeAnew = std::move(hook);
+}
+
 void Connection::MakeAnew(const QString& sql)
 {
-    if (Reconnect())
+    if (Reconnect()) {
+        if (!g_madeAnew || g_inMadeAnew)
+            return;
+        // The statement that made it anew may be a select handing its rows
+        // on one at a time: the hook's rows are its own.
+        const RowSink* sink = std::exchange(rowSink_, nullptr);
+        g_inMadeAnew = true;
+        const auto restore = qScopeGuard([&] {
+            g_inMadeAnew = false;
+            rowSink_ = sink;
+        });
+        try {
+            g_madeAnew(*this);
+        } catch (const DatabaseError&) {
+            // The statement runs as it would have without the hook.
+        }
         return;
+    }
     DatabaseError fehler(GetEngine(), ErrorCode(), ErrorMessage(), sql);
     fehler.MarkConnectFailed();
     throw fehler;

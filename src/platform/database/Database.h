@@ -175,6 +175,15 @@ private:
 // is harmless and always may. Everything else says No, writes above all.
 enum class RunAgain { No, Yes };
 
+// Heard after a statement made a broken server connection anew, before the
+// statement runs on it: no transaction is open then, and what the hook runs
+// on the connection is its own (it reaches no row handler of the
+// statement's), makes no connection anew through the hook a second time,
+// and whatever database error it throws stays with it: the statement runs
+// as it would have without it. What the program left on the server when the
+// connection broke is settled there. An empty hook hears nothing.
+void SetMadeAnewHook(std::function<void(Connection&)> hook);
+
 // One open database: a local SQLite file or a PostgreSQL server database.
 // Every failed statement, row write or commit throws DatabaseError and also
 // leaves its code and message as the connection's last error.
