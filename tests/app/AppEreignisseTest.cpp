@@ -442,7 +442,7 @@ TEST_P(AppEngineTest, AReadWhoseTemporaryFilesFailIsToldWithItsCauseAndTheProgra
 
     Seam().fileAnswers << alt;
     ImProgramm([] { Synchronisieren::SyncExport(true); });
-    EXPECT_EQ(Seam().messages, QStringList{stoerung.meldung});
+    EXPECT_EQ(Seam().messages, QStringList{stoerung.meldung}) << Seam().messages.join(u'|').toStdString();
     EXPECT_FALSE(fw::QuitRequested());
     ASSERT_TRUE(db.IsConnected());
     EXPECT_FALSE(db.InTransaction());
@@ -453,7 +453,7 @@ TEST_P(AppEngineTest, AReadWhoseTemporaryFilesFailIsToldWithItsCauseAndTheProgra
     // The main list's fill, as after a change elsewhere.
     Seam().messages.clear();
     ImProgramm([&liste] { liste.Aktualisiere(); });
-    EXPECT_EQ(Seam().messages, QStringList{stoerung.meldung});
+    EXPECT_EQ(Seam().messages, QStringList{stoerung.meldung}) << Seam().messages.join(u'|').toStdString();
     EXPECT_FALSE(fw::QuitRequested());
     ASSERT_TRUE(db.IsConnected());
     EXPECT_TRUE(liste.Aktualisieren()->isEnabled()) << "the list cannot be filled again";
