@@ -6,8 +6,8 @@
 //     a plain server doing the same work by hand, and a control port; each
 //     on a free port. Prints "ports <server> <plain> <control>" and runs
 //     until it is terminated.
-//   bench_sync_server_load --slow|--stall|--pipeline|--slowread|--busy|--churn
-//                          PORT COUNT PER_ADDRESS
+//   bench_sync_server_load --slow|--stall|--pipeline|--slowread|--readmost|--busy|
+//                          --churn PORT COUNT PER_ADDRESS
 //     Holds COUNT connections to 127.0.0.1:PORT open, PER_ADDRESS from each
 //     of 127.0.0.2, 127.0.0.3, ..., each opened again as soon as the server
 //     closes it. Prints "ready" once all are open and runs until it is
@@ -17,6 +17,10 @@
 //       --pipeline  sends GetProjekte requests one after the other as fast as
 //                   the system takes them, and never reads an answer;
 //       --slowread  the same, reading 8 KB of the answers a second;
+//       --readmost  sends one GetProjekte and reads its answer at once to its
+//                   last 300 KB, then 4 KB a second, with a small receive
+//                   buffer (the rest waits in the server); once all of it has
+//                   come, the next;
 //       --busy      sends a GET twice a second and reads its answer: never
 //                   still for a second;
 //       --churn     sends a GET once it is made and closes at once: a churn
@@ -435,14 +439,22 @@ int Gastgeber(int argc, char** argv)
 
 // ---------------------------------------------------------------- flooding clients
 
-enum class Flut { Langsam, Stau, Pipeline, LangsamLesen, Beschaeftigt, Wechsel };
+enum class Flut { Langsam, Stau, Pipeline, LangsamLesen, BisZumRest, Beschaeftigt, Wechsel };
 
 struct Verbindung {
     int fd = -1;
     in_addr_t von = 0;
     size_t gesendet = 0;
     bool verbunden = false; // the system has completed it
+    // --readmost: the answer under way, header and body, once its header has
+    // come (-1 before), what of it has come, and its header while it comes.
+    qint64 antwort = -1;
+    qint64 empfangen = 0;
+    QByteArray kopf;
 };
+
+// What a --readmost connection leaves of each answer to read slowly.
+constexpr qint64 LetzteBytes = 300 * 1024;
 
 const char LangsamerKopf[] = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
 // A header announcing the largest body the program takes, and no byte of it.
@@ -451,11 +463,14 @@ const char StauKopf[] = "POST / HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n";
 const char GetProjekte[] = "POST / HTTP/1.1\r\nContent-Length: 24\r\n\r\n<ZVX><GetProjekte></ZVX>";
 const char Get[] = "GET / HTTP/1.1\r\n\r\n";
 
-bool Oeffne(Verbindung& l, quint16 port)
+bool Oeffne(Verbindung& l, quint16 port, int empfangspuffer = 0)
 {
     l.fd = socket(AF_INET, SOCK_STREAM, 0);
     if (l.fd < 0)
         return false;
+    // Before the connection: the window it offers follows.
+    if (empfangspuffer > 0)
+        setsockopt(l.fd, SOL_SOCKET, SO_RCVBUF, &empfangspuffer, sizeof empfangspuffer);
     sockaddr_in von{};
     von.sin_family = AF_INET;
     von.sin_addr.s_addr = l.von;
@@ -474,6 +489,9 @@ bool Oeffne(Verbindung& l, quint16 port)
     }
     l.gesendet = 0;
     l.verbunden = false;
+    l.antwort = -1;
+    l.empfangen = 0;
+    l.kopf.clear();
     return true;
 }
 
@@ -497,6 +515,46 @@ bool Pipeline(Verbindung& l)
             continue;
         }
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN);
+    }
+}
+
+// Reads what has come of a --readmost connection's answer: at once up to its
+// last LetzteBytes, or (slowly) 4 KB of them. Once all has come, the next
+// request may go. False when the server has closed the connection.
+bool LiesBisZumRest(Verbindung& l, bool langsam)
+{
+    char puffer[64 * 1024];
+    for (;;) {
+        qint64 platz = qint64(sizeof puffer);
+        if (l.antwort >= 0) {
+            const qint64 offen = l.antwort - l.empfangen;
+            platz = langsam ? std::min<qint64>(4096, offen) : std::min(platz, offen - LetzteBytes);
+            if (platz <= 0)
+                return true;
+        }
+        const ssize_t n = recv(l.fd, puffer, size_t(platz), MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN))
+            return false;
+        if (n < 0)
+            return true;
+        l.empfangen += n;
+        if (l.antwort < 0) {
+            l.kopf.append(puffer, n);
+            const qsizetype ende = l.kopf.indexOf("\r\n\r\n");
+            const qsizetype laenge = l.kopf.indexOf("Content-Length: ");
+            if (ende >= 0 && laenge >= 0) {
+                l.antwort = ende + 4 + l.kopf.mid(laenge + 16, ende - laenge - 16).trimmed().toLongLong();
+                l.kopf.clear();
+            }
+        }
+        if (l.antwort >= 0 && l.empfangen >= l.antwort) {
+            l.antwort = -1;
+            l.empfangen = 0;
+            l.gesendet = 0; // the next request
+            return true;
+        }
+        if (langsam)
+            return true;
     }
 }
 
@@ -531,6 +589,16 @@ bool Sende(Flut art, Verbindung& l)
             return false;
         return Pipeline(l);
     }
+    case Flut::BisZumRest: {
+        // Its request, once the last answer has all come; its slow reading.
+        const size_t laenge = sizeof GetProjekte - 1;
+        if (l.antwort < 0 && l.empfangen == 0 && l.gesendet < laenge) {
+            const ssize_t n = send(l.fd, GetProjekte + l.gesendet, laenge - l.gesendet, MSG_NOSIGNAL);
+            if (n > 0)
+                l.gesendet += size_t(n);
+        }
+        return LiesBisZumRest(l, true);
+    }
     case Flut::Beschaeftigt:
         send(l.fd, Get, sizeof Get - 1, MSG_NOSIGNAL);
         return true;
@@ -549,8 +617,9 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
     for (int i = 0; i < anzahl; ++i)
         alle[size_t(i)].von = htonl(INADDR_LOOPBACK + 1 + quint32(i / proAdresse));
     std::vector<pollfd> warten(alle.size());
+    const int empfangspuffer = art == Flut::BisZumRest ? 16 * 1024 : 0;
     for (Verbindung& l : alle)
-        if (!Oeffne(l, port)) {
+        if (!Oeffne(l, port, empfangspuffer)) {
             std::perror("flooding client: connect");
             return 1;
         }
@@ -567,7 +636,8 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
     // Each connection has its turn once a second, the turns spread over the
     // second in slices of 50 ms (a busy one twice a second; a pipelining,
     // slowly reading or changing one in every slice, and a pipelining or
-    // changing one also whenever the system takes more): it sends, or, when
+    // changing one also whenever the system takes more; one reading to the
+    // rest reads whenever its answer's first part comes): it sends, or, when
     // the server has closed it (or refused it), it is opened again.
     const bool jedeRunde = art == Flut::Pipeline || art == Flut::LangsamLesen || art == Flut::Wechsel;
     const long teile = art == Flut::Beschaeftigt ? 10 : 20;
@@ -582,7 +652,7 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
         const size_t ende = jedeRunde ? alle.size() : size_t(scheibe % teile + 1) * alle.size() / size_t(teile);
         for (size_t i = anfang; i < ende && (neu || art == Flut::Pipeline || art == Flut::Wechsel); ++i) {
             Verbindung& l = alle[i];
-            if (l.fd < 0 && !Oeffne(l, port))
+            if (l.fd < 0 && !Oeffne(l, port, empfangspuffer))
                 continue;
             if (art == Flut::LangsamLesen && scheibe % teile != 0)
                 continue; // reads once a second
@@ -592,6 +662,19 @@ int Fluten(Flut art, quint16 port, int anzahl, int proAdresse)
         // A slowly reading one reads in its turn only.
         if (art == Flut::LangsamLesen) {
             poll(nullptr, 0, int(50 - uhr.elapsed() % 50));
+            continue;
+        }
+        // One reading to the rest reads its answer's first part as it comes.
+        if (art == Flut::BisZumRest) {
+            for (size_t i = 0; i < alle.size(); ++i) {
+                const Verbindung& l = alle[i];
+                const bool schnell = l.antwort < 0 || l.antwort - l.empfangen > LetzteBytes;
+                warten[i] = {schnell && l.gesendet > 0 ? l.fd : -1, POLLIN, 0};
+            }
+            poll(warten.data(), warten.size(), int(50 - uhr.elapsed() % 50));
+            for (size_t i = 0; i < alle.size(); ++i)
+                if (alle[i].fd >= 0 && warten[i].revents && !LiesBisZumRest(alle[i], false))
+                    Schliesse(alle[i]);
             continue;
         }
         // A pipelining connection never reads: that the server has closed it
@@ -621,15 +704,17 @@ int main(int argc, char** argv)
 {
     // A thousand slow connections on one side, as many held on the other.
     fw::EnsureDescriptorLimit(4096);
-    const std::pair<const char*, Flut> arten[] = {{"--slow", Flut::Langsam},      {"--stall", Flut::Stau},
-                                                  {"--pipeline", Flut::Pipeline}, {"--slowread", Flut::LangsamLesen},
-                                                  {"--busy", Flut::Beschaeftigt}, {"--churn", Flut::Wechsel}};
+    const std::pair<const char*, Flut> arten[] = {{"--slow", Flut::Langsam},        {"--stall", Flut::Stau},
+                                                  {"--pipeline", Flut::Pipeline},   {"--slowread", Flut::LangsamLesen},
+                                                  {"--readmost", Flut::BisZumRest}, {"--busy", Flut::Beschaeftigt},
+                                                  {"--churn", Flut::Wechsel}};
     for (const auto& [name, art] : arten)
         if (argc == 5 && std::strcmp(argv[1], name) == 0)
             return Fluten(art, quint16(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc != 2) {
         std::fprintf(stderr,
-                     "usage: %s FOLDER | --slow|--stall|--pipeline|--slowread|--busy|--churn PORT COUNT PER_ADDRESS\n",
+                     "usage: %s FOLDER | --slow|--stall|--pipeline|--slowread|--readmost|--busy|--churn PORT COUNT "
+                     "PER_ADDRESS\n",
                      argv[0]);
         return 2;
     }

@@ -26,8 +26,11 @@
 #    with the most their unsent answers came to (the limit is 64 MB,
 #    whatever the number of peers) and the peak heap meanwhile (they ask for
 #    more answers than the processor can build: the rate is said, not held
-#    to half). Each with the longest time the program's event loop did not
-#    come round, without and with them;
+#    to half); and while 500 peers, one connection each, read their
+#    GetProjekte answers at once to the last 300 KB, then 4 KB a second,
+#    holding the total of unsent answers with little of each left, with the
+#    peak heap meanwhile (the rate is said). Each with the longest time the
+#    program's event loop did not come round, without and with them;
 # 5. the largest request: one SetErsteller whose body is the size the program
 #    takes at most (256 MB; 16 MB unless ZOLVO_LOAD_STRICT=1), its creators'
 #    names as long as one value may be (16 MB), time, peak heap and the
@@ -35,11 +38,14 @@
 #    the same rows.
 # Fails on an error reply, a socket error (a client locked out), a row not
 # stored, a peak heap above 256 MB while answers wait for pipelining clients,
-# or unsent answers of the 250 peers above 64 MB and a margin of 8 MB (one
-# answer, and wrk's); with ZOLVO_LOAD_STRICT=1 (a measuring run) also on the program
-# serving below half the plain server's rate, or below half its own rate while
-# the slow, pipelining, stalling, slowly reading, busy or changing connections
-# are open.
+# unsent answers of the 250 peers above 64 MB and a margin of 8 MB (one
+# answer, and wrk's), or a peak heap above 64 MB and a margin of 24 MB while
+# the 500 peers read to their answers' last bytes (the piece of an answer
+# begun, 16 KB, on each of the 1,024 places, and 8 MB for one answer beyond
+# the limit and the answers being built); with ZOLVO_LOAD_STRICT=1 (a
+# measuring run) also on the program serving below half the plain server's
+# rate, or below half its own rate while the slow, pipelining, stalling,
+# slowly reading, busy or changing connections are open.
 #   bench/sync_server_load.sh build/bench_sync_server_load
 #   ZOLVO_LOAD_STRICT=1 bench/sync_server_load.sh build/bench_sync_server_load
 set -euo pipefail
@@ -177,14 +183,20 @@ echo "rate while every place is taken by 1024 busy connections from 64 peers: ${
 churn_ratio=$(flood_rounds churn 200 2 "100 peers" $flood_pairs)
 echo "rate under a churn of connections from 100 peers: ${churn_ratio} of the rate without" \
      "(median of $flood_pairs pairs); longest event-loop stall $(stalls)"
-groups_ratio=$(flood_rounds slowread 500 2 "250 peers" $flood_pairs 4)
-groups_unsent=$(sort -g "$work/unsentpeaks" | tail -n 1)
-groups_peak=$(sort -g "$work/peaks" | tail -n 1)
-echo "rate while slow readers of 250 peers, two connections each, pipeline GetProjekte: ${groups_ratio} of the" \
-     "rate without (median of $flood_pairs pairs); their unsent answers ${groups_unsent} MB at most (limit 64 MB)," \
-     "peak heap meanwhile ${groups_peak} MB; longest event-loop stall $(stalls)"
-if awk -v u="$groups_unsent" 'BEGIN {exit !(u > 72)}'; then
+held_rounds() { # mode count per_address peers what: the rate, the most the unsent answers came to and the peak heap
+  local r
+  r=$(flood_rounds "$1" "$2" "$3" "$4" $flood_pairs 4)
+  echo "rate while $5: $r of the rate without (median of $flood_pairs pairs); their unsent answers" \
+       "$(sort -g "$work/unsentpeaks" | tail -n 1) MB at most (limit 64 MB), peak heap meanwhile" \
+       "$(sort -g "$work/peaks" | tail -n 1) MB; longest event-loop stall $(stalls)"
+}
+held_rounds slowread 500 2 "250 peers" "slow readers of 250 peers, two connections each, pipeline GetProjekte"
+if awk -v u="$(sort -g "$work/unsentpeaks" | tail -n 1)" 'BEGIN {exit !(u > 72)}'; then
   fail "the unsent answers of 250 peers passed their limit of 64 MB and a margin of 8 MB"
+fi
+held_rounds readmost 500 1 "500 peers" "500 peers read their answers at once to the last 300 KB, then 4 KB a second"
+if awk -v p="$(sort -g "$work/peaks" | tail -n 1)" 'BEGIN {exit !(p > 88)}'; then
+  fail "the answers of 500 peers reading to their last bytes took more than their limit of 64 MB and a margin of 24 MB"
 fi
 
 # 5. The largest request: creators whose names fill the body to the size, each

@@ -83,9 +83,9 @@ public:
 
     // The content of the database file quelle as one committed state of it,
     // read through SQLite (fw::SQLiteConnection::CopyDatabase), whatever
-    // another program commits to it meanwhile. When SQLite refused it, the
-    // database's error is in fehler (and the system's number, if any, in the
-    // result).
+    // another program commits to it meanwhile, in the program's own journal
+    // mode. When SQLite refused it, the database's error is in fehler (and
+    // the system's number, if any, in the result).
     fw::FileWritten Datenbank(const QString& quelle, const QString& muster,
                               const std::function<void(qint64, qint64)>& nachBlock,
                               std::optional<fw::DatabaseError>& fehler)
@@ -154,6 +154,20 @@ private:
     QString backup_;
     bool offen_ = false;
 };
+
+// What stands in the way of reading the chosen file, in words of its own,
+// where SQLite said it; empty for every other refusal.
+QString Hindernis(const fw::DatabaseError& fehler, const QString& gewaehlt)
+{
+    const QString datei = QDir::toNativeSeparators(gewaehlt);
+    if (fehler.IsBusy())
+        return StringUtils::ErsetzeText(ResQuelleInArbeit(), datei);
+    if (fehler.IsHotJournal())
+        return StringUtils::ErsetzeText(ResQuelleUnvollendet(), datei);
+    if (fehler.IsWalIndexMissing())
+        return StringUtils::ErsetzeText(ResQuelleOrdnerNurLesbar(), datei);
+    return QString();
+}
 
 // The chosen file could not be used: the previous database is back (or the
 // user has been told where it is), and the program ends the ordinary way.
@@ -247,9 +261,10 @@ void Importieren()
     }
     // The chosen file is read as one committed state, through SQLite: a file
     // another program writes to meanwhile is not copied half before and half
-    // after one of its commits. A file that SQLite does not read as a
-    // database, or a damaged one, is copied byte for byte, for the version
-    // check to refuse it as it refuses every such file.
+    // after one of its commits, and that program is never held up for long.
+    // A file that SQLite does not read as a database, or a damaged one, is
+    // copied byte for byte, for the version check to refuse it as it
+    // refuses every such file.
     std::optional<DateiErsatz> ersatz(std::in_place, pfad);
     std::optional<fw::DatabaseError> lesefehler;
     fw::FileWritten kopiert = ersatz->Datenbank(gewaehlt, gewaehlt, NachKopierBlock, lesefehler);
@@ -259,9 +274,9 @@ void Importieren()
         kopiert = ersatz->Schreibe(quelle, gewaehlt, NachKopierBlock);
     }
     if (!kopiert) {
-        if (lesefehler && lesefehler->IsBusy()) {
-            Debug::SchreibeDebug(QStringLiteral("Import: the chosen file stayed locked: ") + lesefehler->Message());
-            fw::Seam().MessageBox(StringUtils::ErsetzeText(ResQuelleInArbeit(), QDir::toNativeSeparators(gewaehlt)));
+        if (const QString hindernis = lesefehler ? Hindernis(*lesefehler, gewaehlt) : QString(); !hindernis.isEmpty()) {
+            Debug::SchreibeDebug(QStringLiteral("Import: the chosen file could not be read: ") + lesefehler->Message());
+            fw::Seam().MessageBox(hindernis);
             return;
         }
         fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResKopierFehler()),
@@ -330,6 +345,16 @@ ZOLVO_TEXT(ImportDB, ResQuelleInArbeit,
            "\"^1\" is being written by another program.\n\nIt could not be read as a whole while that program "
            "changed it. The import was stopped; nothing was changed. Please try again once the other program has "
            "finished.")
+ZOLVO_TEXT(ImportDB, ResQuelleUnvollendet,
+           "\"^1\" was left in the middle of a change.\n\nThe program that last wrote it ended before the change "
+           "was complete, and only a program that may change the file can take the unfinished change back. The "
+           "import only reads the file and has left it as it is. Please open it once in the program it belongs to, "
+           "then import it again. The import was stopped; nothing was changed.")
+ZOLVO_TEXT(ImportDB, ResQuelleOrdnerNurLesbar,
+           "\"^1\" cannot be read where it lies.\n\nThe file is kept in SQLite's write-ahead-log mode: whoever "
+           "reads it has to make a file beside it, and its folder cannot be written (a write-protected medium or "
+           "share). Please copy the file into a folder you can write to and import the copy. The import was "
+           "stopped; nothing was changed.")
 ZOLVO_TEXT(ImportDB, ResKeineDatei,
            "\"^1\" is no database file but a folder, a device or a pipe.\n\nThe import was stopped; nothing was "
            "changed.")

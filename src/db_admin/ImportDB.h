@@ -26,14 +26,23 @@
 // A failure before the exchange (the chosen file is a folder, a device or a
 // pipe, the backup cannot be written, the chosen file cannot be copied)
 // stops with a message and changes nothing. The chosen file is read as one
-// committed state, through SQLite's copy of a database in one read
-// transaction, so a file another program commits to meanwhile is never taken
-// half before and half after a commit (a program that holds the file in
-// the middle of a write for long is waited for a while, then named:
-// ResQuelleInArbeit). A file SQLite does not read as a database is copied
-// byte for byte and refused by the version check as before. The copy goes
-// to a temporary file beside the database and is renamed over it, so an
-// interrupted copy never leaves half a database at the path.
+// committed state, through SQLite's copy of a database
+// (fw::SQLiteConnection::CopyDatabase), so a file another program commits to
+// meanwhile is never taken half before and half after a commit, and that
+// program is never held up past its lock time-out: the copy holds the
+// file's read lock a moment at a time and starts over after its commits
+// (in write-ahead-log mode, where a reader holds no writer up, it reads in
+// one go). A program that holds the file in the middle of a write
+// for long, or commits to it throughout, is named: ResQuelleInArbeit. A file
+// left with an unfinished transaction (ResQuelleUnvollendet) and a file in
+// write-ahead-log mode in a folder that cannot be written
+// (ResQuelleOrdnerNurLesbar) cannot be read without changing them, and are
+// refused with their cause. A file SQLite does not read as a database is
+// copied byte for byte and refused by the version check as before. The copy
+// is in the program's own journal mode (a rollback journal), whatever the
+// chosen file's; it goes to a temporary file beside the database and is
+// renamed over it, so an interrupted copy never leaves half a database at
+// the path.
 //
 // On success the imported file is the open local database, the backup is
 // gone, the settings are saved and read afresh, the category cache emptied,
@@ -75,8 +84,14 @@ QString ResWiederherstellFehler();
 QString ResSicherungFehler();
 QString ResKopierFehler();
 // Another program held the chosen file (^1) in the middle of a write
-// beyond the wait: it is not read.
+// beyond the wait, or committed to it during every pass of the copy: it is
+// not read.
 QString ResQuelleInArbeit();
+// The chosen file (^1) holds a transaction a writer left unfinished.
+QString ResQuelleUnvollendet();
+// The chosen file (^1) is in write-ahead-log mode in a folder that cannot
+// be written.
+QString ResQuelleOrdnerNurLesbar();
 QString ResKeineDatei();
 
 } // namespace ImportDB

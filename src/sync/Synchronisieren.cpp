@@ -693,6 +693,17 @@ QDateTime Basiszeitpunkt(const QDateTime& basis)
     return QDateTime::fromSecsSinceEpoch(wechsel - (spaet - frueh), Qt::LocalTime);
 }
 
+QDateTime Sekunde(const QDateTime& zeitpunkt)
+{
+    // The milliseconds past the second are the same in any zone: they are
+    // read off the local time as it stands. A moment on its second (the
+    // phone's baselines, which have no fraction) is its own start, and no
+    // local time is made for it: each one made has the C library look at the
+    // zone's file again, on every request.
+    const int bruchteil = zeitpunkt.isValid() ? zeitpunkt.time().msec() : 0;
+    return bruchteil == 0 ? zeitpunkt : zeitpunkt.addMSecs(-bruchteil);
+}
+
 fw::Connection& Datenbank()
 {
     if (!GlobaleDaten::Datenbank)

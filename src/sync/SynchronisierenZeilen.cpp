@@ -113,7 +113,7 @@ const QString TrennerSpalte = QString::fromLatin1(SpaltenTrenner);
 class Auswahl {
 public:
     Auswahl()
-        : alle_(GlobalReset), basis_(Sekunde(intern::Basiszeitpunkt(
+        : alle_(GlobalReset), basis_(intern::Sekunde(intern::Basiszeitpunkt(
                                   LetztAbgleich.isValid() ? LetztAbgleich : Hilfsroutinen::GetDatumUngueltig()))),
           stempel_(EingearbeitetDatum), tage_(GlobaleDaten::IstServerDB()), basisWand_(Wand(basis_)),
           stempelWand_(stempel_.isValid() ? Wand(stempel_) : std::nullopt)
@@ -158,12 +158,6 @@ public:
 
 private:
     static constexpr qint64 Spanne = 2 * 24 * 3600;
-
-    // The start of the second that holds the moment.
-    static QDateTime Sekunde(const QDateTime& zeitpunkt)
-    {
-        return zeitpunkt.isValid() ? zeitpunkt.addMSecs(-zeitpunkt.time().msec()) : zeitpunkt;
-    }
 
     // The local wall-clock time of a moment, in seconds.
     static std::optional<qint64> Wand(const QDateTime& zeitpunkt)

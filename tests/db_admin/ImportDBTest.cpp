@@ -17,18 +17,23 @@
 #include "support/OeffnenFixture.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
+#include "support/Systemaufrufe.h"
 #include "ui_common/Aktualisierung.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -360,6 +365,20 @@ TEST(ImportDB, Cases)
     }
 }
 
+// After a refused import: nothing changed, the database open as before.
+void PruefeUnveraendert(Lauf& t, fw::Connection* offen)
+{
+    ASSERT_EQ(GlobaleDaten::Datenbank.get(), offen);
+    EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("alt"));
+    GlobaleDaten::Datenbank->Close();
+    EXPECT_EQ(Bytes(t.pfad), t.vorher);
+    EXPECT_FALSE(QFileInfo::exists(t.Pfad("Projects.rba")));
+    EXPECT_TRUE(t.Temporaer().isEmpty()) << t.Temporaer().join(' ').toStdString();
+    EXPECT_EQ(t.neuAufgebaut, 0);
+    EXPECT_FALSE(fw::QuitRequested());
+}
+
 TEST(ImportDB, WhatIsNoFileIsRefusedBeforeAnythingChanges)
 {
     QTemporaryDir ordner;
@@ -378,15 +397,7 @@ TEST(ImportDB, WhatIsNoFileIsRefusedBeforeAnythingChanges)
                                                                 "or a pipe.\n\nThe import was stopped; nothing was "
                                                                 "changed.")
                                                      .arg(QDir::toNativeSeparators(k.pfad))});
-        EXPECT_FALSE(fw::QuitRequested());
-        ASSERT_EQ(GlobaleDaten::Datenbank.get(), offen);
-        EXPECT_TRUE(GlobaleDaten::Datenbank->IsConnected());
-        EXPECT_EQ(Titel(*GlobaleDaten::Datenbank), QString("alt"));
-        GlobaleDaten::Datenbank->Close();
-        EXPECT_EQ(Bytes(t.pfad), t.vorher);
-        EXPECT_FALSE(QFileInfo::exists(t.Pfad("Projects.rba")));
-        EXPECT_TRUE(t.Temporaer().isEmpty());
-        EXPECT_EQ(t.neuAufgebaut, 0);
+        PruefeUnveraendert(t, offen);
     }
 }
 
@@ -497,73 +508,352 @@ TEST(ImportDB, AnErrorAfterTheBackupIsGoneLeavesTheImportedFile)
     EXPECT_FALSE(fw::QuitRequested());
 }
 
-// Another program commits to the chosen file all the while it is read: each
-// of its transactions gives the first and the last entry one new title. The
-// import holds one committed state of the file, both titles alike: the other
-// program's commits wait for the read, however long it takes (here it
-// pauses after each block).
-TEST(ImportDB, AFileAnotherProgramCommitsToMeanwhileIsImportedAsOneCommittedState)
+// A database of the program whose first and last entries lie many pages
+// apart, both titled "0": a copy that took them from two states of the file
+// tells by their titles.
+QString ZweiEnden(const QString& pfad, bool wal)
+{
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    oeffnentest::NeueDatenbank(pfad);
+    fw::SQLiteConnection c(pfad);
+    EXPECT_TRUE(c.Connect());
+    if (wal) {
+        EXPECT_EQ(c.SQLSelect(QStringLiteral("PRAGMA journal_mode = WAL")).Value(0).toString(), QString("wal"));
+    }
+    fw::Transaction transaktion(c);
+    oeffnentest::Zeile(c, "Projekte", {{"ID", "A"}, {"Titel", "0"}});
+    for (int i = 0; i < 400; ++i)
+        oeffnentest::Zeile(c, "Projekte", {{"ID", QStringLiteral("M%1").arg(i)}, {"Textfeld", QString(2000, 'x')}});
+    oeffnentest::Zeile(c, "Projekte", {{"ID", "Z"}, {"Titel", "0"}});
+    transaktion.Commit();
+    return pfad;
+}
+
+// The titles of the first and the last entry, one text when they agree.
+QString BeideTitel(fw::Connection& c)
+{
+    fw::RowSet rs = c.SQLSelect(QStringLiteral("select Titel from Projekte where ID in ('A', 'Z') order by ID"));
+    if (rs.RecordCount() != 2)
+        return QStringLiteral("<%1 rows>").arg(rs.RecordCount());
+    const QString a = rs.Text(QStringLiteral("Titel"));
+    rs.MoveNext();
+    const QString z = rs.Text(QStringLiteral("Titel"));
+    return a == z ? a : a + QStringLiteral(" and ") + z;
+}
+
+// Another program on a database file, a process of its own on the
+// program's own connection, with its busy time-out: each commit gives the
+// first and the last entry one new title. It commits when told, or in a
+// loop of its own, and at the end says how many commits it made and how
+// long the longest took. A commit that met the busy time-out ends it with
+// the error.
+class AndererSchreiber {
+public:
+    enum class Takt { AufZuruf, Laufend };
+    struct Bilanz {
+        bool ok = false; // no commit failed
+        int commits = 0;
+        long long laengsteMs = 0;
+        std::string zeilen;
+    };
+
+    AndererSchreiber(const QString& datei, Takt takt, const QString& halt)
+        : halt_(halt), takt_(takt),
+          prozess_(
+              [datei, c = verbindung_](std::string&) {
+                  *c = std::make_unique<fw::SQLiteConnection>(datei);
+                  if (!(*c)->Connect())
+                      throw std::runtime_error("the other program cannot open the file");
+              },
+              [takt, halt, c = verbindung_](std::string& aus) {
+                  int n = 0;
+                  long long laengste = 0;
+                  for (;;) {
+                      if (takt == Takt::AufZuruf)
+                          testsupport::Installation::Halt();
+                      if (QFileInfo::exists(halt))
+                          break;
+                      const auto anfang = std::chrono::steady_clock::now();
+                      fw::Transaction transaktion(**c);
+                      (*c)->SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID in ('A', 'Z')"), {++n});
+                      transaktion.Commit();
+                      laengste = std::max<long long>(laengste, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                   std::chrono::steady_clock::now() - anfang)
+                                                                   .count());
+                      // A busy program, not one that never lets go of the file.
+                      if (takt == Takt::Laufend)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                  }
+                  aus += std::to_string(n) + " " + std::to_string(laengste);
+              })
+    {
+    }
+
+    // Started; told to commit, it is ready for the first one.
+    bool Bereit()
+    {
+        if (!prozess_.Bereit())
+            return false;
+        prozess_.Los();
+        lebt_ = takt_ == Takt::Laufend || prozess_.Bereit();
+        return lebt_;
+    }
+    // One commit, told; false when it failed (the process has ended).
+    bool Commit()
+    {
+        if (!lebt_)
+            return false;
+        prozess_.Weiter();
+        lebt_ = prozess_.Bereit(60000);
+        return lebt_;
+    }
+    Bilanz Ende()
+    {
+        QFile(halt_).open(QIODevice::WriteOnly);
+        if (takt_ == Takt::AufZuruf && lebt_)
+            prozess_.Weiter();
+        Bilanz b;
+        b.ok = prozess_.Ende(b.zeilen);
+        std::sscanf(b.zeilen.c_str(), "%d %lld", &b.commits, &b.laengsteMs);
+        return b;
+    }
+
+private:
+    std::shared_ptr<std::unique_ptr<fw::SQLiteConnection>> verbindung_ =
+        std::make_shared<std::unique_ptr<fw::SQLiteConnection>>();
+    QString halt_;
+    Takt takt_;
+    testsupport::Installation prozess_;
+    bool lebt_ = false;
+};
+
+// The program's own busy time-out, which its writer must never meet.
+constexpr long long BusyTimeoutMs = 2000;
+
+// After a successful import: the program's file is in its own journal mode,
+// a rollback journal, whatever the chosen file's, and a write leaves no log
+// and no index beside it.
+void PruefeEigeneArt(const Lauf& t)
+{
+    fw::Connection& c = *GlobaleDaten::Datenbank;
+    EXPECT_EQ(c.SQLSelect(QStringLiteral("PRAGMA journal_mode")).Value(0).toString(), QString("delete"));
+    oeffnentest::Zeile(c, "Projekte", {{"ID", "N"}, {"Titel", "nachher"}});
+    for (const char* endung : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(t.pfad + endung)) << endung;
+    const QByteArray kopf = Bytes(t.pfad).left(20);
+    ASSERT_EQ(kopf.size(), 20);
+    EXPECT_EQ(int(kopf[18]), 1) << "the file's write version";
+    EXPECT_EQ(int(kopf[19]), 1) << "the file's read version";
+    EXPECT_TRUE(t.Temporaer().isEmpty()) << t.Temporaer().join(' ').toStdString();
+}
+
+// Another program commits to the chosen file between the steps of its
+// copy. Its commits never wait for the copy: a copy that held the file's
+// read lock throughout held every commit up, and the other program, after
+// its busy time-out, took itself for a second instance and quit. The import
+// holds one committed state of the file, both titles alike: in
+// rollback-journal mode the copy starts over after a commit (a file that
+// changes throughout is refused in words); in write-ahead-log mode, where a
+// reader holds no writer up, the state it began with. The imported file is
+// the program's own kind whatever the chosen file's mode.
+TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
+{
+    struct Fall {
+        const char* was;
+        bool wal;                              // the chosen file in write-ahead-log mode
+        std::function<bool(int block)> commit; // after which blocks of the copy the other program commits
+        std::optional<QString> titel;          // both titles of the import; none: refused
+    };
+    const Fall faelle[] = {
+        {"a commit after the second block: the copy starts over", false, [](int block) { return block == 2; },
+         QString("1")},
+        {"a commit after every block: refused", false, [](int) { return true; }, std::nullopt},
+        {"write-ahead log, a commit after every block: the state the copy began with", true, [](int) { return true; },
+         QString("0")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Lauf t;
+        t.Oeffne("Projects.rsd");
+        fw::Connection* offen = GlobaleDaten::Datenbank.get();
+        const QString gewaehlt = ZweiEnden(t.Pfad("andere/Laufend.rsd"), f.wal);
+        AndererSchreiber andere(gewaehlt, AndererSchreiber::Takt::AufZuruf, t.Pfad("halt"));
+        ASSERT_TRUE(andere.Bereit());
+        int bloecke = 0;
+        bool gehalten = false;
+        ImportDB::NachKopierBlock = [&](qint64, qint64) {
+            if (f.commit(++bloecke) && !gehalten)
+                gehalten = !andere.Commit();
+        };
+        t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+        t.Seam().fileAnswers << gewaehlt;
+
+        ImportDB::Importieren();
+        const AndererSchreiber::Bilanz bilanz = andere.Ende();
+
+        EXPECT_TRUE(bilanz.ok && !gehalten) << "the other program met its busy time-out: " << bilanz.zeilen;
+        EXPECT_GT(bilanz.commits, 0);
+        EXPECT_LT(bilanz.laengsteMs, BusyTimeoutMs);
+        if (!f.titel) {
+            EXPECT_EQ(t.Seam().messages, QStringList{StringUtils::ErsetzeText(ImportDB::ResQuelleInArbeit(),
+                                                                              QDir::toNativeSeparators(gewaehlt))});
+            EXPECT_EQ(bilanz.commits, bloecke);
+            PruefeUnveraendert(t, offen);
+            continue;
+        }
+        EXPECT_EQ(t.Seam().messages, QStringList());
+        ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+        EXPECT_EQ(BeideTitel(*GlobaleDaten::Datenbank), *f.titel);
+        EXPECT_EQ(GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("PRAGMA integrity_check")).Value(0).toString(),
+                  QStringLiteral("ok"));
+        PruefeEigeneArt(t);
+    }
+}
+
+// Another program commits to the chosen file in a loop all the while, as a
+// busy program does, and a pass of the copy takes longer than that
+// program's busy time-out (it pauses after each block). That program never
+// waits past its time-out, and the import is one committed state of the
+// file or refused in words.
+TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
 {
     Lauf t;
     t.Oeffne("Projects.rsd");
-    const QString gewaehlt = t.Pfad("andere/Laufend.rsd");
-    QDir().mkpath(t.Pfad("andere"));
-    oeffnentest::NeueDatenbank(gewaehlt);
-    {
-        fw::SQLiteConnection c(gewaehlt);
-        ASSERT_TRUE(c.Connect());
-        fw::Transaction transaktion(c);
-        oeffnentest::Zeile(c, "Projekte", {{"ID", "A"}, {"Titel", "0"}});
-        for (int i = 0; i < 200; ++i)
-            oeffnentest::Zeile(c, "Projekte", {{"ID", QStringLiteral("M%1").arg(i)}, {"Textfeld", QString(2000, 'x')}});
-        oeffnentest::Zeile(c, "Projekte", {{"ID", "Z"}, {"Titel", "0"}});
-        transaktion.Commit();
-    }
-    const QString halt = t.Pfad("halt");
-    testsupport::Installation andere(
-        [](std::string&) {},
-        [gewaehlt, halt](std::string& aus) {
-            fw::SQLiteConnection c(gewaehlt);
-            if (!c.Connect())
-                throw std::runtime_error("the other program cannot open the file");
-            int n = 0;
-            while (!QFileInfo::exists(halt)) {
-                fw::Transaction transaktion(c);
-                c.SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID in ('A', 'Z')"), {++n});
-                transaktion.Commit();
-                // A busy program, not one that never lets go of the file.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            aus += std::to_string(n);
-        });
+    fw::Connection* offen = GlobaleDaten::Datenbank.get();
+    const QString gewaehlt = ZweiEnden(t.Pfad("andere/Laufend.rsd"), false);
+    AndererSchreiber andere(gewaehlt, AndererSchreiber::Takt::Laufend, t.Pfad("halt"));
     ASSERT_TRUE(andere.Bereit());
-    andere.Los();
-    // The read pauses after each block, while the other program goes on.
-    int bloecke = 0;
-    ImportDB::NachKopierBlock = [&](qint64, qint64) {
-        ++bloecke;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    constexpr int pauseMs = 200;
+    // The first block's size, and the whole.
+    qint64 block = 0, gesamt = 0;
+    ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64 ganz) {
+        if (block == 0)
+            block = geschrieben;
+        gesamt = ganz;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     };
     t.Seam().cautionAnswers << fw::CautionAnswer::Action;
     t.Seam().fileAnswers << gewaehlt;
 
     ImportDB::Importieren();
-    Datei(halt, "");
-    std::string commits;
-    EXPECT_TRUE(andere.Ende(commits)) << commits;
+    const AndererSchreiber::Bilanz bilanz = andere.Ende();
 
-    EXPECT_GT(bloecke, 3);
-    EXPECT_EQ(t.Seam().messages, QStringList());
-    ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
-    fw::RowSet rs = GlobaleDaten::Datenbank->SQLSelect(
-        QStringLiteral("select Titel from Projekte where ID in ('A', 'Z') order by ID"));
-    ASSERT_EQ(rs.RecordCount(), 2);
-    const QString a = rs.Text(QStringLiteral("Titel"));
-    rs.MoveNext();
-    EXPECT_EQ(rs.Text(QStringLiteral("Titel")), a) << "the copy holds two states of the file";
-    EXPECT_EQ(GlobaleDaten::Datenbank->SQLSelect(QStringLiteral("PRAGMA integrity_check")).Value(0).toString(),
-              QStringLiteral("ok"));
-    EXPECT_GT(std::stoi(commits), a.toInt()) << "the other program committed nothing after the copy began";
+    ASSERT_GT(block, 0);
+    EXPECT_GT(gesamt / block * pauseMs, BusyTimeoutMs) << "a pass of the copy would be shorter than the busy time-out";
+    EXPECT_TRUE(bilanz.ok) << "the other program met its busy time-out: " << bilanz.zeilen;
+    EXPECT_GT(bilanz.commits, 0);
+    EXPECT_LT(bilanz.laengsteMs, BusyTimeoutMs);
+    if (t.Seam().messages.isEmpty()) {
+        ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+        EXPECT_FALSE(BeideTitel(*GlobaleDaten::Datenbank).contains(QLatin1String(" and ")));
+    } else {
+        EXPECT_EQ(t.Seam().messages, QStringList{StringUtils::ErsetzeText(ImportDB::ResQuelleInArbeit(),
+                                                                          QDir::toNativeSeparators(gewaehlt))});
+        PruefeUnveraendert(t, offen);
+    }
+}
+
+// A database of the program that a writer left in the middle of a
+// transaction: it was killed once its changes had reached the file, and its
+// journal lies beside it (a hot journal).
+QString MitOffenerTransaktion(const QString& pfad)
+{
+    ZweiEnden(pfad, false);
+    testsupport::Installation schreiber([](std::string&) {},
+                                        [pfad](std::string&) {
+                                            fw::SQLiteConnection c(pfad);
+                                            if (!c.Connect())
+                                                throw std::runtime_error("the writer cannot open the file");
+                                            // A small cache: the changes reach the file before a commit.
+                                            c.SQLExecute(QStringLiteral("PRAGMA cache_size = 10"));
+                                            fw::Transaction transaktion(c);
+                                            c.SQLExecute(QStringLiteral("update Projekte set Textfeld = ?"),
+                                                         {QString(2000, 'y')});
+                                            testsupport::Installation::Halt();
+                                        });
+    EXPECT_TRUE(schreiber.Bereit());
+    schreiber.Los();
+    EXPECT_TRUE(schreiber.Bereit());
+    schreiber.Toete();
+    EXPECT_GT(QFileInfo(pfad + "-journal").size(), 0);
+    return pfad;
+}
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> Inhalt(const QString& ordner)
+{
+    QMap<QString, QByteArray> inhalt;
+    for (const QString& name : QDir(ordner).entryList(QDir::Files | QDir::Hidden))
+        inhalt.insert(name, Bytes(QDir(ordner).filePath(name)));
+    return inhalt;
+}
+
+// A chosen file that cannot be read without changing it is refused with
+// what stands in the way, the file named, and left as it is with all beside
+// it: one a writer left with an unfinished transaction (only a writer may
+// roll it back, and the import only reads), and one in write-ahead-log mode
+// on a medium that cannot be written (a reader has to make the log's index
+// beside it). The medium is a read-only mount of the file's folder, made in
+// a process of the import's own.
+TEST(ImportDB, AFileThatCannotBeReadWithoutChangingItIsRefusedWithItsCause)
+{
+    struct Fall {
+        const char* was;
+        std::function<QString(Lauf&)> waehle; // makes the chosen file
+        bool nurLesbar;                       // its folder cannot be written
+        QString (*text)();
+    };
+    const Fall faelle[] = {
+        {"an unfinished transaction", [](Lauf& t) { return MitOffenerTransaktion(t.Pfad("andere/Offen.rsd")); }, false,
+         ImportDB::ResQuelleUnvollendet},
+        {"write-ahead-log mode on a read-only medium",
+         [](Lauf& t) { return ZweiEnden(t.Pfad("andere/Log.rsd"), true); }, true, ImportDB::ResQuelleOrdnerNurLesbar},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Lauf t;
+        t.Oeffne("Projects.rsd");
+        fw::Connection* offen = GlobaleDaten::Datenbank.get();
+        const QString gewaehlt = f.waehle(t);
+        const QString ordner = QFileInfo(gewaehlt).absolutePath();
+        const QMap<QString, QByteArray> vorher = Inhalt(ordner);
+        t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+        t.Seam().fileAnswers << gewaehlt;
+
+        QStringList meldungen;
+        if (f.nurLesbar) {
+            // The import in a process of its own, which alone sees the folder
+            // read-only; it hands its messages back.
+            testsupport::Installation prozess([](std::string&) {},
+                                              [&t, ordner](std::string& aus) {
+                                                  if (!testsupport::NurLesbar(QFile::encodeName(ordner).constData())) {
+                                                      aus = "-";
+                                                      return;
+                                                  }
+                                                  ImportDB::Importieren();
+                                                  for (const QString& m : t.Seam().messages)
+                                                      aus += m.toStdString() + '\x1e';
+                                              });
+            ASSERT_TRUE(prozess.Bereit());
+            prozess.Los();
+            std::string aus;
+            ASSERT_TRUE(prozess.Ende(aus)) << aus;
+            if (aus == "-")
+                GTEST_SKIP() << "this system makes no read-only folder for a process";
+            for (const QString& m : QString::fromStdString(aus).split(QChar(0x1e), Qt::SkipEmptyParts))
+                meldungen << m;
+            // The answers went to the import's process.
+            t.Seam().cautionAnswers.clear();
+            t.Seam().fileAnswers.clear();
+        } else {
+            ImportDB::Importieren();
+            meldungen = t.Seam().messages;
+        }
+
+        EXPECT_EQ(meldungen, QStringList{StringUtils::ErsetzeText(f.text(), QDir::toNativeSeparators(gewaehlt))});
+        EXPECT_EQ(Inhalt(ordner), vorher) << "the chosen file and what lies beside it are only read";
+        PruefeUnveraendert(t, offen);
+    }
 }
 
 TEST(ImportDBBackup, TheBackupLiesBesideTheFileUnderItsOwnName)

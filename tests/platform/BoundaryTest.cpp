@@ -513,6 +513,17 @@ private:
     Reichweite reichweite_;
 };
 
+// The node of the folder graph a file below src/ belongs to: its folder, and
+// in the platform its folder there (platform/windows), whose folders stand on
+// each other too.
+QString Knoten(const QString& pfad)
+{
+    const QString folder = pfad.section(QLatin1Char('/'), 0, 0);
+    return folder == QLatin1String("platform") && pfad.count(QLatin1Char('/')) >= 2
+               ? pfad.section(QLatin1Char('/'), 0, 1)
+               : folder;
+}
+
 // The layers from the ground up: platform, the core, ui_common, the window
 // folders, main.cpp. The includes of a file that reach a higher layer, or a
 // folder of its own layer it must not stand on.
@@ -530,15 +541,36 @@ QStringList SchichtVerstoesse(const QString& datei, const QString& inhalt)
     // Folders of one layer that never include the other: (folder, included).
     static const std::set<std::pair<QString, QString>> stehtDarauf{
         {QStringLiteral("foundation"), QStringLiteral("db")}};
+    // Inside the platform each folder is a layer of its own, with the folders
+    // it stands on: the files' error type is the database's, the controls
+    // are windows' controls that show text, and the application object
+    // brackets a window's modal run and reaches the database's error.
+    static const std::map<QString, QStringList> plattform{
+        {QStringLiteral("platform/database"), {}},
+        {QStringLiteral("platform/network"), {}},
+        {QStringLiteral("platform/text"), {}},
+        {QStringLiteral("platform/windows"), {}},
+        {QStringLiteral("platform/files"), {QStringLiteral("platform/database")}},
+        {QStringLiteral("platform/controls"), {QStringLiteral("platform/windows"), QStringLiteral("platform/text")}},
+        {QStringLiteral("platform/application"),
+         {QStringLiteral("platform/windows"), QStringLiteral("platform/database")}},
+    };
 
     const auto layer = layers.find(datei.section(QLatin1Char('/'), 0, 0));
-    if (layer == layers.end())
+    const auto innen = plattform.find(Knoten(datei));
+    if (layer == layers.end() || (layer->first == QLatin1String("platform") && innen == plattform.end()))
         return {datei + QStringLiteral(" lies in a folder of no layer")};
     QStringList verstoesse;
     for (const QString& name : Includes(inhalt)) {
         const QString pfad = Aufgeloest(Src(), datei, name);
         if (!pfad.contains(QLatin1Char('/')))
             continue;
+        const QString knoten = Knoten(pfad);
+        if (innen != plattform.end() && pfad.section(QLatin1Char('/'), 0, 0) == QLatin1String("platform") &&
+            knoten != innen->first && !innen->second.contains(knoten)) {
+            verstoesse << datei + QStringLiteral(" includes ") + name;
+            continue;
+        }
         const auto target = layers.find(pfad.section(QLatin1Char('/'), 0, 0));
         if (target == layers.end())
             continue;
@@ -588,6 +620,23 @@ TEST(Boundary, TheIncludeRulesSeeThroughEveryWayOfWritingAnInclude)
         {"foundation/Gepflanzt.cpp", "#include <QString>", false, false},
         {"foundation/Gepflanzt.cpp", "// #include \"../db/DBInterface.h\"", false, false},
         {"foundation/Gepflanzt.cpp", "/*\n#include \"../db/DBInterface.h\"\n*/", false, false},
+        // Inside the platform, a folder includes only the folders it stands on.
+        {"platform/text/Gepflanzt.cpp", "#include \"platform/windows/Window.h\"", true, false},
+        {"platform/text/Gepflanzt.cpp", "#include \"../windows/Window.h\"", true, false},
+        {"platform/database/Gepflanzt.cpp", "#include \"platform/files/SystemCause.h\"", true, false},
+        {"platform/network/Gepflanzt.cpp", "#include \"platform/application/Quit.h\"", true, false},
+        {"platform/windows/Gepflanzt.cpp", "#include \"platform/controls/ListBox.h\"", true, false},
+        {"platform/controls/Gepflanzt.cpp", "#include \"platform/database/Database.h\"", true, false},
+        {"platform/application/Gepflanzt.cpp", "#include \"platform/controls/ListBox.h\"", true, false},
+        {"platform/files/Gepflanzt.cpp", "#include \"platform/database/DatabaseError.h\"", false, false},
+        {"platform/controls/Gepflanzt.cpp", "#include \"../text/Rtf.h\"", false, false},
+        {"platform/controls/Gepflanzt.cpp", "#include \"platform/windows/Keys.h\"", false, false},
+        {"platform/application/Gepflanzt.cpp", "#include \"platform/windows/Window.h\"", false, false},
+        {"platform/application/Gepflanzt.cpp", "#include \"platform/database/DatabaseError.h\"", false, false},
+        {"platform/windows/Gepflanzt.cpp", "#include \"Keys.h\"", false, false},
+        // A folder of the platform that the layers do not name, or none.
+        {"platform/neu/Gepflanzt.cpp", "#include <QString>", true, false},
+        {"platform/Gepflanzt.cpp", "#include <QString>", true, false},
     };
     Widgetkoepfe widgetkoepfe;
     for (const Fall& f : faelle) {
@@ -602,6 +651,9 @@ TEST(Boundary, TheIncludeRulesSeeThroughEveryWayOfWritingAnInclude)
 // share of the menus lies in ui_common. Within the core, db stands on
 // foundation: foundation includes nothing of db and hears from it only
 // through hooks the database layer installs (the date format).
+// Inside the platform, database, network, text and windows include no other
+// of its folders; files stands on database, controls on windows and text,
+// and application on windows and database.
 TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
 {
     QStringList offenders;
@@ -611,17 +663,6 @@ TEST(Boundary, LowerLayersNeverIncludeHigherOnes)
 }
 
 namespace {
-
-// The node of the folder graph a file below src/ belongs to: its folder, and
-// in the platform its folder there (platform/windows), whose folders stand on
-// each other too.
-QString Knoten(const QString& pfad)
-{
-    const QString folder = pfad.section(QLatin1Char('/'), 0, 0);
-    return folder == QLatin1String("platform") && pfad.count(QLatin1Char('/')) >= 2
-               ? pfad.section(QLatin1Char('/'), 0, 1)
-               : folder;
-}
 
 // The rings of folders below root, each with one include per step.
 QStringList Ringe(const QString& root)
@@ -1049,35 +1090,82 @@ bool Deklariert(const QString& ohneText, const QString& name)
     return it->second.match(ohneText).hasMatch();
 }
 
-// What a file sees of the names Edit and Update: the row set, or another
-// function of the name, in its own text or through the headers of ours it
-// includes.
+// What a file sees of a name other classes give functions of their own too
+// (Edit, Update, Begin): the connection and the row set, or another function
+// of the name, in its own text or through the headers of ours it includes.
 class Sicht {
 public:
     explicit Sicht(const QString& root)
-        : zeilen_(root, [](const QString&, const QString& pfad) { return pfad == DatenbankKopf; })
+        : root_(root), zeilen_(root, [](const QString&, const QString& pfad) { return pfad == DatenbankKopf; })
     {
-        for (const Ausfuehrend& a : Ausfuehrende) {
-            if (a.eigenerName)
-                continue;
-            const QString name = QLatin1String(a.name);
-            andere_.emplace(name, Reichweite(root, [root, name](const QString&, const QString& pfad) {
-                                return !pfad.isEmpty() && !pfad.startsWith(QLatin1String("platform/database/")) &&
-                                       Deklariert(Zerlege(Lies(root + QLatin1Char('/') + pfad)).ohneText, name);
-                            }));
-        }
     }
     bool Zeilen(const QString& datei, const QString& inhalt) { return zeilen_.Datei(datei, inhalt); }
     // ohneText: the file's text without comments and literals.
     bool Andere(const QString& name, const QString& datei, const QString& inhalt, const QString& ohneText)
     {
-        return Deklariert(ohneText, name) || andere_.at(name).Datei(datei, inhalt);
+        if (Deklariert(ohneText, name))
+            return true;
+        auto it = andere_.find(name);
+        if (it == andere_.end()) {
+            const QString root = root_;
+            it = andere_
+                     .emplace(name,
+                              Reichweite(root,
+                                         [root, name](const QString&, const QString& pfad) {
+                                             return !pfad.isEmpty() &&
+                                                    !pfad.startsWith(QLatin1String("platform/database/")) &&
+                                                    Deklariert(Zerlege(Lies(root + QLatin1Char('/') + pfad)).ohneText,
+                                                               name);
+                                         }))
+                     .first;
+        }
+        return it->second.Datei(datei, inhalt);
     }
 
 private:
+    QString root_;
     Reichweite zeilen_;
     std::map<QString, Reichweite> andere_;
 };
+
+// A file's code as the rules for the functions of the connection read it:
+// without comments and literals, and its macros apart, where a name counts
+// whatever the file sees.
+struct Code {
+    QString ohneText;
+    QString makros;
+};
+
+Code CodeVon(const QString& inhalt)
+{
+    static const QRegularExpression makro(QStringLiteral(R"(^[ \t]*#[ \t]*define\b([^\n\\]|\\[\s\S])*)"),
+                                          QRegularExpression::MultilineOption);
+    Code code{Zerlege(inhalt).ohneText, QString()};
+    auto m = makro.globalMatch(code.ohneText);
+    while (m.hasNext())
+        code.makros += m.next().captured() + QLatin1Char('\n');
+    return code;
+}
+
+// Whether a file calls the function of the connection or the row set that
+// muster finds by its name. A name of theirs alone counts wherever it
+// stands; a name other classes give functions too (eigenerName false)
+// counts in a file that sees the connection, in one that sees no other
+// function of the name, and in a macro.
+bool Ruft(Sicht& sicht, const QString& datei, const QString& inhalt, const Code& code, const QRegularExpression& muster,
+          const QString& name, bool eigenerName)
+{
+    const bool imCode = muster.match(code.ohneText).hasMatch();
+    return (imCode &&
+            (eigenerName || sicht.Zeilen(datei, inhalt) || !sicht.Andere(name, datei, inhalt, code.ohneText))) ||
+           muster.match(code.makros).hasMatch();
+}
+
+// The pattern of a name standing as a word.
+QRegularExpression Wort(const QString& name)
+{
+    return QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(name));
+}
 
 // Whether a text makes the guard of a short transaction begun with a read
 // (fw::Transaction of the connection, the read and its rows): declared, made
@@ -1111,29 +1199,20 @@ bool BeginntMitLesung(const QString& ohneText)
 // the guard of a short transaction, by the function's name.
 QStringList Ausfuehrungen(Sicht& sicht, const QString& datei, const QString& inhalt)
 {
-    static const QRegularExpression makro(QStringLiteral(R"(^[ \t]*#[ \t]*define\b([^\n\\]|\\[\s\S])*)"),
-                                          QRegularExpression::MultilineOption);
     static const std::vector<QRegularExpression> namensMuster = [] {
         std::vector<QRegularExpression> muster;
         for (const Ausfuehrend& a : Ausfuehrende)
-            muster.emplace_back(QStringLiteral(R"(\b%1\b)").arg(QLatin1String(a.name)));
+            muster.push_back(Wort(QLatin1String(a.name)));
         return muster;
     }();
-    const QString code = Zerlege(inhalt).ohneText;
-    QString makros;
-    auto m = makro.globalMatch(code);
-    while (m.hasNext())
-        makros += m.next().captured() + QLatin1Char('\n');
+    const Code code = CodeVon(inhalt);
     QStringList namen;
     for (std::size_t i = 0; i < std::size(Ausfuehrende); ++i) {
         const Ausfuehrend& a = Ausfuehrende[i];
-        const QString name = QLatin1String(a.name);
-        const bool imCode = namensMuster[i].match(code).hasMatch();
-        if ((imCode && (a.eigenerName || sicht.Zeilen(datei, inhalt) || !sicht.Andere(name, datei, inhalt, code))) ||
-            namensMuster[i].match(makros).hasMatch())
-            namen << name;
+        if (Ruft(sicht, datei, inhalt, code, namensMuster[i], QLatin1String(a.name), a.eigenerName))
+            namen << QLatin1String(a.name);
     }
-    if (BeginntMitLesung(code))
+    if (BeginntMitLesung(code.ohneText))
         namen << QStringLiteral("Transaction begun with a read");
     return namen;
 }
@@ -1328,46 +1407,129 @@ TEST(Boundary, StatementsRunOnlyInTheDatabaseLayer)
 
 namespace {
 
-// The steps of a unit of work, which src/db puts together in their one order
-// (Festschreibung::Arbeitseinheit): the run again after a deadlock and the
-// commit receipt. A file elsewhere that names one assembles a unit of work by
-// hand, and the next one copies it.
-const QStringList EinheitSchritte = {QStringLiteral("DBWiederholt"), QStringLiteral("Beleg")};
+// What puts a save together by hand outside src/db and the framework's
+// connection: the steps of a unit of work, which src/db takes in their one
+// order (Festschreibung::Arbeitseinheit), the run again after a deadlock and
+// the commit receipt; and whatever begins a transaction or a savepoint, whose
+// COMMIT no receipt guards. A file that names one assembles a save by hand,
+// and the next one copies it. Begin is a name other classes may give a
+// function of their own.
+struct EinheitSchritt {
+    const char* name;
+    bool eigenerName;
+};
+constexpr EinheitSchritt EinheitSchritte[] = {
+    {"DBWiederholt", true}, {"Beleg", true},      {"Transaction", true}, {"Savepoint", true},
+    {"SetSavepoint", true}, {"BeginShort", true}, {"Begin", false},
+};
 
-// Each with the one step it may name, and why: the sync dispatcher runs each
-// command again after a deadlock, around the command's own transaction or
-// none, and answers a command whose commit went unheard as failed.
-const std::map<QString, QString> EinheitAusnahmen = {
-    {QStringLiteral("sync/Synchronisieren.cpp"), QStringLiteral("DBWiederholt")}};
+// The files that take steps of their own, each with the steps it may name,
+// and why.
+const std::map<QString, QStringList> EinheitAusnahmen = {
+    // The sync dispatcher runs each command again after a deadlock, around
+    // the command's own transaction or none, and answers a command whose
+    // commit went unheard as failed. Its rebuild of the main list is one
+    // transaction, so that a list that cannot be rebuilt leaves the deletion
+    // log as it was.
+    {QStringLiteral("sync/Synchronisieren.cpp"), {QStringLiteral("DBWiederholt"), QStringLiteral("Transaction")}},
+    // Each Set command writes its rows in one transaction of its own; inside
+    // the import of an exchange file it joins the import's unit of work.
+    {QStringLiteral("sync/SynchronisierenZeilen.cpp"), {QStringLiteral("Transaction")}},
+    // The table copy writes each table in a transaction and its rows in
+    // savepoints, so that a refused row is reported and the rest goes on;
+    // all of it runs inside the copy's unit of work and joins it.
+    {QStringLiteral("db_admin/TabellenKopie.cpp"), {QStringLiteral("Transaction"), QStringLiteral("Savepoint")}},
+    // The unhandled-error handler stores the record ID counter as the
+    // program ends, as the program's own end routine asks: begin, store,
+    // commit, and an error only logged, for the message and the quit must
+    // follow whatever happens.
+    {QStringLiteral("app/AppEreignisse.cpp"), {QStringLiteral("Transaction")}},
+    // The screenshot mode fills its sample database, a new file in a
+    // temporary folder of its own, in one transaction: no other installation
+    // and no server reach it.
+    {QStringLiteral("app/Screenshots.cpp"), {QStringLiteral("Transaction")}},
+    // For now: the preferences' save moves into the unit of work.
+    {QStringLiteral("prefs_window/VoreinMenueEinstellungen.cpp"), {QStringLiteral("Transaction")}},
+};
 
-// The steps the code of a file outside src/db names, as "file: step".
+// Whether a text holds a transaction guard around a unit of work: a guard
+// made, then Festschreibung::Arbeitseinheit before the guard's commit (the
+// first commit, for a guard without a name) and the end of the block the
+// guard stands in. The unit of work joins the guard's transaction, and its
+// receipt no longer guards the COMMIT that stores the work. The unit is
+// seen by its name, not through a function that runs one.
+bool UmEinheit(const QString& ohneText)
+{
+    static const QRegularExpression wache(QStringLiteral(R"(\bTransaction\b\s*(?:>\s*)?(\w+)?\s*([({;]))"));
+    static const QRegularExpression einheit(QStringLiteral(R"(\bArbeitseinheit\b)"));
+    auto it = wache.globalMatch(ohneText);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        if (name.isEmpty() && m.captured(2) == QLatin1String(";"))
+            continue; // a using-declaration
+        qsizetype bis = m.capturedEnd();
+        for (int tiefe = 0; bis < ohneText.size(); ++bis) {
+            tiefe += ohneText[bis] == u'{' ? 1 : ohneText[bis] == u'}' ? -1 : 0;
+            if (tiefe < 0)
+                break;
+        }
+        const QRegularExpression commit(name.isEmpty() ? QStringLiteral(R"(\bCommit\s*\()")
+                                                       : QStringLiteral(R"(\b%1\s*(\.|->)\s*Commit\b)").arg(name));
+        if (const QRegularExpressionMatch c = commit.match(ohneText, m.capturedEnd()); c.hasMatch())
+            bis = std::min(bis, c.capturedStart());
+        const QRegularExpressionMatch e = einheit.match(ohneText, m.capturedEnd());
+        if (e.hasMatch() && e.capturedStart() < bis)
+            return true;
+    }
+    return false;
+}
+
+// The steps the code of a file outside src/db and the framework's connection
+// takes by hand, as "file: step", and a transaction around a unit of work.
 QStringList EinheitVerstoesse(const QString& root)
 {
     static const std::vector<QRegularExpression> muster = [] {
         std::vector<QRegularExpression> m;
-        for (const QString& schritt : EinheitSchritte)
-            m.emplace_back(QStringLiteral(R"(\b%1\b)").arg(schritt));
+        for (const EinheitSchritt& schritt : EinheitSchritte)
+            m.push_back(Wort(QLatin1String(schritt.name)));
         return m;
     }();
+    const QStringList eigene = {QStringLiteral("db/"), QStringLiteral("platform/database/")};
+    Sicht sicht(root);
     QStringList verstoesse;
     for (const QString& datei : Sources(root)) {
-        if (datei.startsWith(QLatin1String("db/")))
+        if (Unter(eigene, datei))
             continue;
-        const QString code = Zerlege(Lies(root + QLatin1Char('/') + datei)).ohneText;
+        const QString inhalt = Lies(root + QLatin1Char('/') + datei);
+        const Code code = CodeVon(inhalt);
         const auto ausnahme = EinheitAusnahmen.find(datei);
-        for (qsizetype i = 0; i < EinheitSchritte.size(); ++i) {
-            const bool erlaubt = ausnahme != EinheitAusnahmen.end() && ausnahme->second == EinheitSchritte[i];
-            if (!erlaubt && muster[std::size_t(i)].match(code).hasMatch())
-                verstoesse << datei + QStringLiteral(": ") + EinheitSchritte[i];
+        for (std::size_t i = 0; i < std::size(EinheitSchritte); ++i) {
+            const QString name = QLatin1String(EinheitSchritte[i].name);
+            const bool erlaubt = ausnahme != EinheitAusnahmen.end() && ausnahme->second.contains(name);
+            if (!erlaubt && Ruft(sicht, datei, inhalt, code, muster[i], name, EinheitSchritte[i].eigenerName))
+                verstoesse << datei + QStringLiteral(": ") + name;
         }
+        if (UmEinheit(code.ohneText))
+            verstoesse << datei + QStringLiteral(": Transaction around Arbeitseinheit");
     }
     return verstoesse;
 }
 
+// The violations of the rule in a tree planted with one file, joined.
+std::string EinheitVerstoesseIn(const char* datei, const char* inhalt)
+{
+    QTemporaryDir root;
+    if (!root.isValid() || !Pflanze(root, datei, inhalt))
+        return "not planted";
+    return EinheitVerstoesse(root.path()).join(u';').toStdString();
+}
+
 } // namespace
 
-// Files planted in a tree: a step of the unit of work named outside src/db
-// is seen, in code only, and an exception allows its one step alone.
+// Files planted in a tree: a step of the unit of work or a transaction begun
+// by hand outside src/db is seen, in code only, and a name of another kind
+// that reads alike is not.
 TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
 {
     QTemporaryDir root;
@@ -1384,6 +1546,29 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
         {"db/Festschreibung.cpp", "Beleg beleg;\nDBWiederholt(db, [&] { beleg = Beleg(db); });", false},
         {"sync/Verbindung.cpp", "bool Belege(qint64 n);\nBelegung belegung;", false},
         {"editor/Kommentar.cpp", "// runs through DBWiederholt, with a Beleg\nf(\"DBWiederholt\");", false},
+        // A transaction begun by hand in a window: a guard, one around two
+        // units of work, a savepoint, the connection's own begins.
+        {"editor/Transaktion.cpp", "fw::Transaction transaktion(db);\nschreibe();\ntransaktion.Commit();", true},
+        {"editor/ZweiEinheiten.cpp",
+         "fw::Transaction transaktion(db);\nFestschreibung::Arbeitseinheit(db, eins);\n"
+         "Festschreibung::Arbeitseinheit(db, zwei);\ntransaktion.Commit();",
+         true},
+        {"exchange/Gehalten.cpp", "std::optional<fw::Transaction> transaktion;\ntransaktion.emplace(db);", true},
+        {"categories/Hand.cpp",
+         "#include \"db/DBInterface.h\"\nGlobaleDaten::Datenbank->Begin();\nschreibe();\n"
+         "GlobaleDaten::Datenbank->Commit();",
+         true},
+        {"main_list/Stufe.cpp", "fw::Savepoint zeile(db);", true},
+        {"charts/Stufe.cpp", "const int stufe = db.SetSavepoint();", true},
+        {"printing/Kurz.cpp", "fw::RowSet rs = db.BeginShort(anweisung);", true},
+        {"ui_common/Anfang.h", "#define ANFANG(db) (db).Begin()", true},
+        {"app/AppEreignisse.cpp", "fw::Transaction transaktion(db);\nSpeichere();\ntransaktion.Commit();", false},
+        // Names of another kind.
+        {"documents/Stapel.cpp", "class Stapel {\npublic:\n    void Begin();\n};\nstapel.Begin();", false},
+        {"sync/Zustand.cpp", "if (db->InTransaction()) db->Rollback();\nconst quint64 n = db->TransactionSerial();",
+         false},
+        {"editor/Hinweis.cpp", "// fw::Transaction t(db); db.Begin();\nf(\"Transaction\");", false},
+        {"platform/database/Transaction.cpp", "Transaction::Transaction(Connection& c) { c.Begin(); }", false},
     };
     for (const Pflanzung& f : faelle)
         ASSERT_TRUE(Pflanze(root, f.datei, f.inhalt)) << f.datei;
@@ -1395,25 +1580,71 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
             f.verstoss)
             << f.datei;
     }
-    // The exception allows its own step, not the receipt.
-    ASSERT_TRUE(Pflanze(root, "sync/Synchronisieren.cpp", "DBInterface::DBWiederholt(arbeit);\nBeleg beleg(db);"));
-    EXPECT_EQ(
-        EinheitVerstoesse(root.path()).filter(QStringLiteral("sync/Synchronisieren.cpp")).join(u';').toStdString(),
-        "sync/Synchronisieren.cpp: Beleg");
 }
 
-// A unit of work is put together in src/db alone: every save that may meet
-// another installation or a lost connection runs through
-// Festschreibung::Arbeitseinheit, which takes the run again after a deadlock
-// and the commit receipt in their one order.
+// Files of the exceptions planted alone: an exception allows its own steps
+// and no other, and never a transaction of its own around a unit of work,
+// which a unit of work around its transaction is not.
+TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
+{
+    struct Fall {
+        const char* datei;
+        const char* inhalt;
+        const char* verstoesse;
+    };
+    const Fall faelle[] = {
+        {"sync/Synchronisieren.cpp", "DBInterface::DBWiederholt(arbeit);\nBeleg beleg(db);",
+         "sync/Synchronisieren.cpp: Beleg"},
+        {"db_admin/TabellenKopie.cpp", "fw::Transaction t(ziel_);\nfw::Savepoint s(ziel_);\nziel_.Begin();",
+         "db_admin/TabellenKopie.cpp: Begin"},
+        {"app/AppEreignisse.cpp", "fw::Savepoint zeile(db);", "app/AppEreignisse.cpp: Savepoint"},
+        {"sync/SynchronisierenZeilen.cpp",
+         "QString Wende()\n{\n    fw::Transaction transaktion(db);\n"
+         "    Festschreibung::Arbeitseinheit(db, eins);\n    Festschreibung::Arbeitseinheit(db, zwei);\n"
+         "    transaktion.Commit();\n}",
+         "sync/SynchronisierenZeilen.cpp: Transaction around Arbeitseinheit"},
+        {"app/Screenshots.cpp",
+         "void f()\n{\n    fw::Transaction transaktion(db);\n    if (a) {\n        Festschreibung::Arbeitseinheit(db, "
+         "eins);\n    }\n    transaktion.Commit();\n}",
+         "app/Screenshots.cpp: Transaction around Arbeitseinheit"},
+        {"sync/Synchronisieren.cpp",
+         "void f()\n{\n    auto t = std::make_unique<fw::Transaction>(db);\n    Festschreibung::Arbeitseinheit(db, "
+         "eins);\n    t->Commit();\n}",
+         "sync/Synchronisieren.cpp: Transaction around Arbeitseinheit"},
+        // The unit of work around the command's own transaction, which joins it.
+        {"sync/Synchronisieren.cpp",
+         "void f()\n{\n    Festschreibung::Arbeitseinheit(db, [&] {\n        fw::Transaction transaktion(db);\n"
+         "        schreibe();\n        transaktion.Commit();\n    });\n}",
+         ""},
+        // A transaction committed, or ended with its block, before the unit.
+        {"app/AppEreignisse.cpp",
+         "void f()\n{\n    fw::Transaction transaktion(db);\n    Speichere();\n    transaktion.Commit();\n"
+         "    Festschreibung::Arbeitseinheit(db, eins);\n}",
+         ""},
+        {"db_admin/TabellenKopie.cpp",
+         "void f()\n{\n    fw::Transaction transaktion(ziel_);\n    kopiere();\n    transaktion.Commit();\n}\n"
+         "void g()\n{\n    Festschreibung::Arbeitseinheit(ziel_, [this] { f(); });\n}",
+         ""},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
+}
+
+// A save is put together in src/db alone: every save that may meet another
+// installation or a lost connection runs through
+// Festschreibung::Arbeitseinheit, which takes the run again after a deadlock,
+// the transaction and the commit receipt in their one order. Outside src/db
+// and the framework's connection, only the named exceptions take a step of
+// their own, and none a transaction around a unit of work.
 TEST(Boundary, TheUnitOfWorkIsPutTogetherOnlyInTheDatabaseLayer)
 {
     const QStringList offenders = EinheitVerstoesse(Src());
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
-    // An exception that no longer names its step would let the next file in
+    // An exception that no longer names its steps would let the next file in
     // unseen.
-    for (const auto& [datei, schritt] : EinheitAusnahmen) {
+    for (const auto& [datei, schritte] : EinheitAusnahmen) {
         const QString code = Zerlege(Lies(Src() + QLatin1Char('/') + datei)).ohneText;
-        EXPECT_TRUE(code.contains(QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(schritt)))) << datei.toStdString();
+        for (const QString& schritt : schritte)
+            EXPECT_TRUE(code.contains(Wort(schritt))) << datei.toStdString() << ": " << schritt.toStdString();
     }
 }

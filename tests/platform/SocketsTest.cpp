@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -111,6 +112,44 @@ TEST_F(SocketsTest, BytesThatWaitedAreToldAsTheyGo)
     EXPECT_TRUE(Warte([&] { return gemeldet == wartend; })) << gemeldet << " of " << wartend;
     EXPECT_EQ(socket_->bytesToWrite(), 0);
     EXPECT_TRUE(socket_->IsConnected());
+}
+
+// What the peer has taken is let go as it goes: a large write that the peer
+// takes slowly holds the memory of what is left of it (and of one piece
+// begun), not all of it until its last byte has gone. The sync server bounds
+// its unsent answers by what is left of them.
+TEST_F(SocketsTest, WhatHasGoneIsLetGoAsItGoes)
+{
+    socket_->setSystemSendQueue(64 * 1024);
+    const int empfangspuffer = 16 * 1024;
+    setsockopt(peer_, SOL_SOCKET, SO_RCVBUF, &empfangspuffer, sizeof empfangspuffer);
+    constexpr qint64 Gesamt = 8 * 1024 * 1024;
+    constexpr qint64 Rest = 512 * 1024; // left unread
+    const qint64 vorher = testsupport::BelegterSpeicher();
+    EXPECT_EQ(socket_->write(Muster(Gesamt)), Gesamt);
+    qint64 gelesen = 0;
+    ASSERT_TRUE(Warte([&] {
+        char puffer[64 * 1024];
+        ssize_t n = 1;
+        while (gelesen < Gesamt - Rest && n > 0) {
+            n = recv(peer_, puffer, size_t(std::min<qint64>(sizeof puffer, Gesamt - Rest - gelesen)), MSG_DONTWAIT);
+            gelesen += std::max<ssize_t>(n, 0);
+        }
+        return gelesen == Gesamt - Rest;
+    }));
+    Laufe(50); // what the system took meanwhile has left the socket
+    const qint64 wartet = socket_->bytesToWrite();
+    const qint64 belegt = testsupport::BelegterSpeicher() - vorher;
+    EXPECT_GT(wartet, 0);
+    EXPECT_LE(belegt, wartet + 2 * fw::StreamSocket::WritePiece) << belegt << " bytes held for " << wartet;
+
+    // The rest arrives whole and in its order.
+    QByteArray rest;
+    EXPECT_TRUE(Warte([&] {
+        PeerLiest(rest);
+        return rest.size() >= Rest;
+    }));
+    EXPECT_TRUE(rest == Muster(Gesamt).right(Rest));
 }
 
 TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)

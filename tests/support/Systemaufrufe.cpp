@@ -1,10 +1,17 @@
 #include "support/Systemaufrufe.h"
 
 #include <cstddef>
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -45,6 +52,46 @@ bool Verweigere(std::initializer_list<Aufruf> aufrufe, int fehler)
     sock_fprog programm{static_cast<unsigned short>(filter.size()), filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programm, 0, 0) == 0;
+}
+
+namespace {
+
+bool SchreibeDatei(const char* datei, const std::string& text)
+{
+    const int fd = ::open(datei, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool NurLesbar(const char* ordner)
+{
+    const std::string uid = std::to_string(::geteuid());
+    const std::string gid = std::to_string(::getegid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    // The same user and group inside as outside: the files keep their owners.
+    if (!SchreibeDatei("/proc/self/setgroups", "deny") ||
+        !SchreibeDatei("/proc/self/uid_map", uid + " " + uid + " 1") ||
+        !SchreibeDatei("/proc/self/gid_map", gid + " " + gid + " 1"))
+        return false;
+    // The mount's own flags stay: a namespace of a user's own may not drop them.
+    struct statvfs st {};
+    if (::statvfs(ordner, &st) != 0)
+        return false;
+    unsigned long flags = MS_REMOUNT | MS_BIND | MS_RDONLY;
+    for (const auto& [ist, bleibt] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
+                                      std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
+                                      std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}})
+        if (st.f_flag & ist)
+            flags |= bleibt;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(ordner, ordner, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, ordner, nullptr, flags, nullptr) == 0;
 }
 
 } // namespace testsupport

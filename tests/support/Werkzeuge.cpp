@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -172,6 +173,12 @@ bool Empfange(int fd, QByteArray& empfangen)
         else
             return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+}
+
+qint64 BelegterSpeicher()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 }
 
 quint16 FreierPort()

@@ -60,6 +60,10 @@ void Laufe(int ms);
 // Takes what has come on a non-blocking socket so far; false once the other
 // end has closed it.
 bool Empfange(int fd, QByteArray& empfangen);
+// The heap this process has in use now (what the allocator has handed out
+// and not had back), in bytes: the memory a test holds its code to, not the
+// code's own count of it.
+qint64 BelegterSpeicher();
 
 // A TCP port that nothing listens on now, for a server a test starts. It is
 // taken below the system's range of ports for outgoing connections, so that

@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -179,14 +180,15 @@ protected:
         ASSERT_EQ(iPhoneServer->serverPort(), port_);
     }
 
-    // One creator of 100,000 characters, and every row sent: the answer to
-    // GetErsteller as it goes out, some 100 KB.
-    QByteArray GrosseAntwort()
+    // Creators of 100,000 characters each, and every row sent: the answer to
+    // GetErsteller as it goes out, some 100 KB for each.
+    QByteArray GrosseAntwort(int ersteller = 1)
     {
-        Ersteller(QStringLiteral("E1"), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
+        for (int i = 1; i <= ersteller; ++i)
+            Ersteller(QStringLiteral("E%1").arg(i), QString(100000, QLatin1Char('n')), At(2025, 3, 1));
         CurlPost(Umschlag("GlobalReset", "1"));
         const QByteArray antwort = CurlPost(Umschlag("GetErsteller")).ausgabe;
-        EXPECT_GT(antwort.size(), 100000);
+        EXPECT_GT(antwort.size(), ersteller * 100000);
         return antwort;
     }
 
@@ -1129,6 +1131,133 @@ TEST_P(HTTPServerTest, UnsentAnswersStayWithinTheirTotalWhateverTheNumberOfHosts
     EXPECT_EQ(bedient, gefragt);
     EXPECT_LE(hoechstens, Grenzen().antwortGrenze + erwartet.size());
     for (int fd : flut)
+        close(fd);
+}
+
+// Whether the server has closed (or reset) a raw connection; what it holds
+// is left unread.
+bool Geschlossen(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+// Reads what has come on a raw connection until it has read bis bytes in
+// all (gelesen); false once the server has closed it.
+bool LiesBis(int fd, qint64& gelesen, qint64 bis)
+{
+    char puffer[64 * 1024];
+    while (gelesen < bis) {
+        const ssize_t n = recv(fd, puffer, size_t(std::min<qint64>(sizeof puffer, bis - gelesen)), MSG_DONTWAIT);
+        if (n <= 0)
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        gelesen += n;
+    }
+    return true;
+}
+
+// Hosts that read their answers at once to the last bytes and stay there
+// (here one after the other, each from an address of its own): the memory
+// the unsent answers take stays within their limit, the one answer built
+// while the total was below it, and the piece of each answer begun, not one
+// whole answer on each connection that holds a little of it unsent.
+TEST_P(HTTPServerTest, AnswersReadToTheirLastBytesTakeNoMoreMemoryThanTheirLimit)
+{
+    Grenzen().fortschrittMs = 60000; // they stay while it is measured
+    Starte();
+    const QByteArray anfrage = Post(Umschlag("GetErsteller"));
+    const qint64 antwort = GrosseAntwort(10).size(); // some 1 MB
+    Grenzen().antwortGrenze = 2 * antwort;
+    constexpr qint64 Rest = 384 * 1024; // left unread of each answer
+    constexpr int Hosts = 24;
+    const qint64 vorher = testsupport::BelegterSpeicher();
+    qint64 spitze = 0;
+    int gewichen = 0;
+    std::vector<int> flut;
+    for (int host = 0; host < Hosts; ++host) {
+        const QByteArray von = "127.0.2." + QByteArray::number(host + 1);
+        flut.push_back(Verbinde(port_, von.constData(), 64 * 1024));
+        ASSERT_GE(flut.back(), 0);
+        ASSERT_EQ(send(flut.back(), anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+        qint64 gelesen = 0;
+        bool offen = true;
+        EXPECT_TRUE(Warte([&] {
+            spitze = std::max(spitze, testsupport::BelegterSpeicher() - vorher);
+            offen = LiesBis(flut.back(), gelesen, antwort - Rest);
+            return gelesen == antwort - Rest || !offen;
+        })) << host;
+        // Others give way to each new host, down to their last answer.
+        gewichen = int(std::count_if(flut.begin(), flut.end(), Geschlossen));
+    }
+    Laufe(200);
+    const qint64 belegt = testsupport::BelegterSpeicher() - vorher;
+    const qint64 hoechstens = Grenzen().antwortGrenze + antwort + Hosts * (fw::StreamSocket::WritePiece + 16 * 1024);
+    std::printf("[          ] %d hosts at their answers' last %lld KB (%d gave way): answers unsent %.2f MB (the "
+                "limit %.2f MB), the heap %.2f MB above the start (at most %.2f MB meanwhile, the bound %.2f MB)\n",
+                Hosts, Rest / 1024, gewichen, double(HTTPConnection::Unterwegs()) / 1e6,
+                double(Grenzen().antwortGrenze) / 1e6, double(belegt) / 1e6, double(spitze) / 1e6,
+                double(hoechstens) / 1e6);
+    EXPECT_GE(HTTPConnection::Unterwegs(), Grenzen().antwortGrenze / 2);
+    EXPECT_LE(belegt, hoechstens);
+    for (int fd : flut)
+        close(fd);
+}
+
+// A host whose answers gave way to make room for another takes no room
+// itself for as long as an idle connection stays: its next request waits,
+// and the others' answers stay; then room is made for it too. Hosts that
+// take no answers would otherwise throw each other's away in turn, the
+// processor building answers for nothing.
+TEST_P(HTTPServerTest, AHostThatGaveWayTakesNoRoomForTheIdleTime)
+{
+    Grenzen().leerlaufMs = 2000;
+    Grenzen().fortschrittMs = 60000; // none of them reads
+    Starte();
+    const QByteArray anfrage = Post(Umschlag("GetErsteller"));
+    const qint64 antwort = GrosseAntwort(10).size(); // some 1 MB
+    Grenzen().antwortGrenze = 2 * antwort;
+    auto frage = [&](const char* von) {
+        const int fd = Verbinde(port_, von, 4096);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
+        return fd;
+    };
+    // Three hosts, one connection each, take an answer each: the third
+    // takes the total past its limit.
+    const char* const hosts[] = {"127.0.3.1", "127.0.3.2", "127.0.3.3", "127.0.3.4"};
+    std::vector<int> fds;
+    for (int i = 0; i < 3; ++i) {
+        fds.push_back(frage(hosts[i]));
+        ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() > i * antwort + antwort / 2; })) << i;
+    }
+    // A fourth asks: the answer of one of them gives way.
+    fds.push_back(frage(hosts[3]));
+    int wich = -1;
+    ASSERT_TRUE(Warte([&] {
+        for (int i = 0; i < 3; ++i)
+            if (Geschlossen(fds[size_t(i)]))
+                wich = i;
+        return wich >= 0 && HTTPConnection::Unterwegs() > 2 * antwort + antwort / 2;
+    }));
+    QElapsedTimer uhr;
+    uhr.start();
+    // That host asks again at once: it waits, and every other answer stays.
+    close(fds[size_t(wich)]);
+    fds[size_t(wich)] = frage(hosts[wich]);
+    auto angekommen = [&] {
+        char byte;
+        return recv(fds[size_t(wich)], &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    };
+    Laufe(800);
+    ASSERT_LT(uhr.elapsed(), Grenzen().leerlaufMs) << "too slow a machine to see the wait";
+    EXPECT_FALSE(angekommen());
+    EXPECT_EQ(std::count_if(fds.begin(), fds.end(), Geschlossen), 0);
+    // Once the idle time has passed, room is made for it, and another
+    // answer gives way.
+    EXPECT_TRUE(Warte(angekommen, 5000));
+    EXPECT_GE(uhr.elapsed(), 1000);
+    EXPECT_EQ(std::count_if(fds.begin(), fds.end(), Geschlossen), 1);
+    for (int fd : fds)
         close(fd);
 }
 

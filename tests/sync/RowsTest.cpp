@@ -58,6 +58,20 @@ TEST_P(Rows, ChangedFromTheBaselinesSecondOnIsSent)
     EXPECT_EQ(gesendet, erwartet);
 }
 
+// A baseline with a fraction of a second counts from the start of its
+// second too, as one from the phone's text (whole seconds) does.
+TEST_P(Rows, ABaselineWithAFractionCountsFromItsSecond)
+{
+    Ersteller("at", "at", At(2025, 3, 10, 14));
+    Ersteller("before", "before", At(2025, 3, 10, 13, 59, 59));
+    LetztAbgleich = QDateTime(QDate(2025, 3, 10), QTime(14, 0, 0, 700));
+    QStringList gesendet;
+    for (const QString& zeile : GetErsteller(false).split(QStringLiteral("<Zeile>"), Qt::SkipEmptyParts))
+        gesendet << zeile.section(QStringLiteral("<Spalte>"), 0, 0);
+    gesendet.sort();
+    EXPECT_EQ(gesendet, IsServer() ? QStringList({"at", "before"}) : QStringList({"at"}));
+}
+
 TEST_P(Rows, WithoutABaselineEveryDatedChangeIsSent)
 {
     Ersteller("a", "A", At(1800, 1, 1, 0));

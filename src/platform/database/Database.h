@@ -380,15 +380,21 @@ public:
     // Creates a new, empty database file; false when it exists or fails.
     static bool CreateDatabaseFile(const QString& path, QString* error = nullptr);
     // Copies the database file at from into the file at to (an empty file,
-    // which nobody else opens), page by page and all in one read
-    // transaction of from: the copy holds one committed state of from,
-    // whatever other connections or processes commit to it meanwhile (they
-    // wait for the copy, or in WAL mode go on beside it). from is opened
-    // read-only and never written; a journal of an interrupted transaction
-    // beside it fails the copy. After every step, afterStep hears the bytes
-    // copied and the whole; what it throws ends the copy. A failure throws
-    // the DatabaseError (busy: another writer held from past the busy
-    // time-out; damage: from is no database or a damaged one).
+    // which nobody else opens, and which its maker syncs: the copy does not),
+    // page by page. The copy holds one committed state of from, whatever
+    // other processes commit to it meanwhile, and holds none of them up
+    // longer than a step: in write-ahead-log mode it reads in one read
+    // transaction, which a writer goes on beside; in rollback-journal mode
+    // each step takes the read lock for itself, and a commit between steps
+    // starts the copy over (after five such starts it is given up as busy).
+    // The copy is in rollback-journal mode, whatever the mode of from. from
+    // is opened read-only and never written. After every step, afterStep
+    // hears the bytes copied and the whole (fewer after a start over); what
+    // it throws ends the copy. A failure throws the DatabaseError (busy:
+    // another writer held from past the busy time-out, or kept changing it;
+    // hot journal: from holds an unfinished transaction; WAL index missing:
+    // from is in write-ahead-log mode in a folder that cannot be written;
+    // damage: from is no database or a damaged one).
     static void CopyDatabase(const QString& from, const QString& to,
                              const std::function<void(qint64 copied, qint64 total)>& afterStep = {});
 

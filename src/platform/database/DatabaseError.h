@@ -14,9 +14,10 @@ enum class Engine { SQLite, PostgreSQL };
 
 // The engines' error codes that the program acts on, side by side. Every
 // other code only travels in the error's message. SQLite's are its primary
-// result codes (the connection turns the extended ones off); the server's
-// are SQLSTATEs. A broken connection to the server has no code here: the
-// connection's own state tells it (DatabaseError::ConnectionLost).
+// result codes (the connection turns the extended ones off) but for the two
+// below that say why a file could not be read; the server's are SQLSTATEs. A
+// broken connection to the server has no code here: the connection's own
+// state tells it (DatabaseError::ConnectionLost).
 
 // SQLite: another connection (another running instance of the program)
 // holds the file's write lock beyond the busy time-out.
@@ -31,6 +32,16 @@ constexpr int SQLiteCorruptCode = 11;
 constexpr int SQLiteFullCode = 13;
 // SQLite: the file is no database at all.
 constexpr int SQLiteNotADatabaseCode = 26;
+// Two refusals of a file read without the right to write it keep SQLite's
+// extended code, as the primary one (read-only, cannot open) does not say
+// what stands in the way. A writer ended in the middle of a transaction and
+// left its journal beside the file, which only a connection that may write
+// the file can roll back:
+constexpr int SQLiteHotJournalCode = 776;
+// The file is in write-ahead-log mode, and the index its readers share (a
+// file beside it) can neither be opened nor made: its folder cannot be
+// written.
+constexpr int SQLiteWalIndexCode = 1288;
 
 // The server's errors all carry this code, so that "code != 0" means a
 // failure on both engines; what went wrong is in the SQLSTATE.
@@ -87,6 +98,12 @@ public:
     bool IsFull() const { return SQLiteCode(SQLiteFullCode) || State(PostgreSQLDiskFullState); }
     // A read or write of the SQLite file failed; SystemError() says why.
     bool IsIoError() const { return SQLiteCode(SQLiteIoErrorCode); }
+    // The file, read without the right to write it, holds an unfinished
+    // transaction that only a writer can roll back.
+    bool IsHotJournal() const { return SQLiteCode(SQLiteHotJournalCode); }
+    // The file, in write-ahead-log mode, cannot be read where it lies: the
+    // index beside it cannot be made.
+    bool IsWalIndexMissing() const { return SQLiteCode(SQLiteWalIndexCode); }
     // The server's temporary files of the statement (a sort or a hash too
     // large for its memory) reached the size its temp_file_limit allows: a
     // file past the size allowed, as for a file of SQLite's. The setting's

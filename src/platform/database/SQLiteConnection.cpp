@@ -1,5 +1,6 @@
 #include "platform/database/Database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -23,7 +24,8 @@ constexpr int BusyTimeoutMs = 2000;
 // type, without SQLite's header: they must be SQLite's own.
 static_assert(SQLiteBusyCode == SQLITE_BUSY && SQLiteIoErrorCode == SQLITE_IOERR &&
               SQLiteCorruptCode == SQLITE_CORRUPT && SQLiteFullCode == SQLITE_FULL &&
-              SQLiteNotADatabaseCode == SQLITE_NOTADB);
+              SQLiteNotADatabaseCode == SQLITE_NOTADB && SQLiteHotJournalCode == SQLITE_READONLY_ROLLBACK &&
+              SQLiteWalIndexCode == SQLITE_READONLY_CANTINIT);
 
 // The program counts nothing of SQLite's memory, and each connection is used
 // by one thread at a time (the program has no other threads that reach a
@@ -250,8 +252,61 @@ struct Handle {
     ~Handle() { sqlite3_close_v2(db); }
 };
 
-// The step of a copy between two files: about 64 KiB.
+// The step of a copy between two files: about 64 KiB. Outside a read
+// transaction a step takes the source's read lock and leaves it again, so a
+// writer of the source waits no longer than one step for it.
 constexpr int CopyStepBytes = 64 * 1024;
+
+// How often a copy of a file in rollback-journal mode may start over
+// because another process committed to the file during a pass. Counted in
+// passes, not in seconds, so that a large file on a slow share gets as many
+// tries as a small one, and the user's wait grows with the file as the copy
+// itself does: a pass is the time the file has to stay unchanged. A writer
+// that commits at random once in a pass's time on average still leaves one
+// of six passes whole 94 times in 100; five start-overs in a row show one
+// that commits more often, and another pass would most likely fare no
+// better while the user waits for it.
+constexpr int CopyStartsOver = 5;
+
+// The one text a pragma gives; empty when it gives none.
+QString PragmaText(sqlite3* db, const char* sql)
+{
+    QString text;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// Whether the header of the file at path marks it as a database in
+// write-ahead-log mode (its file format's write and read versions are 2).
+bool MarkedWal(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArrayView("SQLite format 3", 16)) &&
+           (header[18] == 2 || header[19] == 2);
+}
+
+// The error of a read of the source that SQLite refused (rc its extended
+// code). The source is read without the right to write it, and two
+// refusals of that have a cause the primary code (read-only, or cannot
+// open) does not tell: a journal of an unfinished transaction beside it,
+// which only a writer may roll back, and a file in write-ahead-log mode
+// whose shared index cannot be made beside it (read-only media).
+DatabaseError SourceFailure(int rc, const QString& message, const QString& sql, const QString& path, int system)
+{
+    const int code = rc & 0xff;
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        return DatabaseError(Engine::SQLite, SQLiteHotJournalCode, message, sql, QString(), path, 0);
+    if ((code == SQLITE_CANTOPEN || code == SQLITE_READONLY) && MarkedWal(path))
+        return DatabaseError(Engine::SQLite, SQLiteWalIndexCode, message, sql, QString(), path, system);
+    return DatabaseError(Engine::SQLite, code, message, sql, QString(), path,
+                         code == SQLITE_IOERR || code == SQLITE_CANTOPEN ? system : 0);
+}
 
 } // namespace
 
@@ -267,13 +322,21 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
     Harden(source.db);
     sqlite3_busy_timeout(source.db, BusyTimeoutMs);
     sqlite3_extended_result_codes(source.db, 0);
-    // The read transaction the copy runs in, open until the copy is done: a
-    // copy in steps whose lock lapsed between them would start again at every
-    // commit of another process, or be a mix of two states.
+    // A first read, in a read transaction: the file's mode holds while it
+    // is open (leaving write-ahead-log mode takes the file whole).
     static const char* const lesen = "BEGIN; SELECT count(*) FROM sqlite_master";
     rc = sqlite3_exec(source.db, lesen, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw Failure(source.db, rc, QString::fromLatin1(lesen), from);
+        throw SourceFailure(sqlite3_extended_errcode(source.db), QString::fromUtf8(sqlite3_errmsg(source.db)),
+                            QString::fromLatin1(lesen), from, sqlite3_system_errno(source.db));
+    // In write-ahead-log mode a reader never holds up a writer: the read
+    // transaction stays open for the whole copy, which then holds the state
+    // it began with and never starts over. In rollback-journal mode a reader
+    // holds every commit of another process up: there each step takes the
+    // read lock for itself, and SQLite starts the copy over when another
+    // process committed since the last step, so that a completed copy is one
+    // committed state all the same.
+    const bool wal = PragmaText(source.db, "PRAGMA journal_mode") == QLatin1String("wal");
     int pageSize = 4096;
     {
         sqlite3_stmt* stmt = nullptr;
@@ -282,6 +345,8 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
             pageSize = std::max(512, sqlite3_column_int(stmt, 0));
         sqlite3_finalize(stmt);
     }
+    if (!wal)
+        sqlite3_exec(source.db, "COMMIT", nullptr, nullptr, nullptr);
 
     Handle target;
     rc = sqlite3_open_v2(to.toUtf8().constData(), &target.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -290,8 +355,13 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
     Harden(target.db);
     sqlite3_extended_result_codes(target.db, 0);
     // Nobody else opens the new file, and a failed copy is thrown away
-    // whole: it needs no journal, and none is left beside it.
-    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    // whole: it needs no journal, and none is left beside it. It is not
+    // synced here either: the last step would sync it while it holds the
+    // source's lock; whoever made the file syncs it once it is complete. The
+    // exclusive lock keeps the index of a write-ahead log, should the copied
+    // header ask for one, in memory instead of a file beside it.
+    sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE",
+                 nullptr, nullptr, nullptr);
     sqlite3_backup* copy = sqlite3_backup_init(target.db, "main", source.db, "main");
     if (!copy)
         throw Failure(target.db, sqlite3_errcode(target.db), QString(), to);
@@ -304,6 +374,8 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
         }
     } finish{copy};
     const int pages = std::max(1, CopyStepBytes / pageSize);
+    int startsOver = 0;
+    qint64 copiedBefore = 0;
     for (;;) {
         rc = sqlite3_backup_step(copy, pages);
         // The failed read's or write's own number, before finishing the
@@ -313,22 +385,42 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
         const qint64 copied = total - qint64(sqlite3_backup_remaining(copy)) * pageSize;
         if (rc != SQLITE_OK && rc != SQLITE_DONE) {
             // The step's error is the copy's, whichever file met it; the
-            // step gives the extended code, the program acts on the primary.
+            // step gives the extended code, the program acts on the primary
+            // one but where it does not tell the cause.
             sqlite3_backup_finish(std::exchange(copy, nullptr));
-            const int code = rc & 0xff;
-            const int system = code == SQLITE_IOERR || code == SQLITE_CANTOPEN ? zuletzt : 0;
-            throw DatabaseError(Engine::SQLite, code, QString::fromUtf8(sqlite3_errstr(code)), QString(), QString(),
-                                from, system);
+            throw SourceFailure(rc, QString::fromUtf8(sqlite3_errstr(rc & 0xff)), QString(), from, zuletzt);
         }
         if (afterStep)
             afterStep(copied, total);
         if (rc == SQLITE_DONE)
             break;
+        // No further than before: another process committed, and SQLite
+        // began the copy again at the first page.
+        if (copied <= copiedBefore && ++startsOver > CopyStartsOver)
+            throw DatabaseError(Engine::SQLite, SQLITE_BUSY,
+                                QStringLiteral("The database was changed during every pass of the copy"), QString(),
+                                QString(), from);
+        copiedBefore = copied;
     }
     rc = sqlite3_backup_finish(std::exchange(copy, nullptr));
     if (rc != SQLITE_OK)
         throw Failure(target.db, rc, QString(), to);
-    sqlite3_exec(source.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (wal)
+        sqlite3_exec(source.db, "COMMIT", nullptr, nullptr, nullptr);
+    // The copy is a file of the program's own kind, whatever the source's
+    // mode: the copy took the source's header, and a file in write-ahead-log
+    // mode keeps its log and index beside it, which a database in a folder
+    // that several machines share must not have. A read first lets SQLite
+    // see the mode the header gives.
+    static const char* const lesenKopie = "SELECT count(*) FROM sqlite_master";
+    rc = sqlite3_exec(target.db, lesenKopie, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw Failure(target.db, rc, QString::fromLatin1(lesenKopie), to);
+    static const char* const rollback = "PRAGMA journal_mode = DELETE";
+    const QString mode = PragmaText(target.db, rollback);
+    if (mode != QLatin1String("delete"))
+        throw DatabaseError(Engine::SQLite, SQLITE_ERROR, QStringLiteral("The copy stayed in journal mode ") + mode,
+                            QString::fromLatin1(rollback), QString(), to);
 }
 
 bool SQLiteConnection::Connect()

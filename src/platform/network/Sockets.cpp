@@ -13,6 +13,7 @@
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace fw {
@@ -104,6 +105,9 @@ namespace {
 constexpr qint64 LeseStueck = 64 * 1024;
 // The events taken from the system in one turn.
 constexpr int EreignisseJeRunde = 64;
+// The pieces handed to the system in one call: more than it takes at once
+// from a socket that keeps little unsent (setSystemSendQueue).
+constexpr int TeileJeAufruf = 32;
 
 enum class Schritt { Weiter, Spaeter, Ende };
 
@@ -218,7 +222,7 @@ qint64 StreamSocket::bytesAvailable() const
 
 qint64 StreamSocket::bytesToWrite() const
 {
-    return schreiben_.size() - schreibenAnfang_;
+    return zuSchreiben_;
 }
 
 void StreamSocket::setReadBufferSize(qint64 size)
@@ -253,10 +257,11 @@ qint64 StreamSocket::writeData(const char* data, qint64 maxSize)
 {
     if (fd_ < 0 || schliessend_)
         return -1;
-    // What has been sent goes before more is kept.
-    schreiben_.remove(0, schreibenAnfang_);
-    schreibenAnfang_ = 0;
-    schreiben_.append(data, maxSize);
+    // Copied once, into pieces of their own: what is kept already is never
+    // moved or grown, however many writes follow it.
+    for (qint64 von = 0; von < maxSize; von += WritePiece)
+        schreiben_.emplace_back(data + von, qsizetype(std::min<qint64>(WritePiece, maxSize - von)));
+    zuSchreiben_ += maxSize;
     Sende();
     return maxSize;
 }
@@ -278,8 +283,7 @@ void StreamSocket::abort()
         const linger sofort{1, 0};
         setsockopt(fd_, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
     }
-    schreiben_.clear();
-    schreibenAnfang_ = 0;
+    Verwirf();
     Beende();
 }
 
@@ -288,10 +292,19 @@ void StreamSocket::abort()
 bool StreamSocket::Sende()
 {
     while (fd_ >= 0 && bytesToWrite() > 0) {
-        const ssize_t n = ::send(fd_, schreiben_.constData() + schreibenAnfang_, size_t(bytesToWrite()), MSG_NOSIGNAL);
+        iovec teile[TeileJeAufruf];
+        int anzahl = 0;
+        for (auto stueck = schreiben_.begin(); stueck != schreiben_.end() && anzahl < TeileJeAufruf; ++stueck) {
+            const qsizetype von = anzahl == 0 ? schreibenAnfang_ : 0;
+            teile[anzahl++] = {const_cast<char*>(stueck->constData()) + von, size_t(stueck->size() - von)};
+        }
+        msghdr nachricht{};
+        nachricht.msg_iov = teile;
+        nachricht.msg_iovlen = size_t(anzahl);
+        const ssize_t n = ::sendmsg(fd_, &nachricht, MSG_NOSIGNAL);
         const Schritt schritt = Nach(n, errno);
         if (n > 0)
-            schreibenAnfang_ += n;
+            Gegangen(n);
         if (schritt == Schritt::Spaeter)
             break;
         if (schritt == Schritt::Ende) {
@@ -301,16 +314,31 @@ bool StreamSocket::Sende()
     }
     if (fd_ < 0)
         return false;
-    if (bytesToWrite() == 0) {
-        schreiben_.clear();
-        schreibenAnfang_ = 0;
-        if (schliessend_) {
-            Beende();
-            return false;
-        }
+    if (bytesToWrite() == 0 && schliessend_) {
+        Beende();
+        return false;
     }
     Beobachte();
     return true;
+}
+
+// Lets go of the pieces that have gone to the system.
+void StreamSocket::Gegangen(qint64 bytes)
+{
+    zuSchreiben_ -= bytes;
+    qint64 gegangen = schreibenAnfang_ + bytes;
+    while (!schreiben_.empty() && gegangen >= schreiben_.front().size()) {
+        gegangen -= schreiben_.front().size();
+        schreiben_.pop_front();
+    }
+    schreibenAnfang_ = qsizetype(gegangen);
+}
+
+void StreamSocket::Verwirf()
+{
+    schreiben_.clear();
+    schreibenAnfang_ = 0;
+    zuSchreiben_ = 0;
 }
 
 // Reads what has arrived, up to the buffer's limit; false when the
@@ -409,8 +437,7 @@ void StreamSocket::Beende()
     ::close(fd_);
     fd_ = -1;
     beobachtet_ = 0;
-    schreiben_.clear();
-    schreibenAnfang_ = 0;
+    Verwirf();
     emit disconnected();
 }
 

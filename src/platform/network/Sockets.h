@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <deque>
 
 class QSocketNotifier;
 
@@ -60,9 +61,17 @@ class SocketSet;
 // abort), bytesWritten when bytes that had to wait have gone to the system
 // (not for what a write hands over at once). The descriptor is closed then,
 // or when the socket is deleted.
+//
+// What waits to be sent is kept in pieces of at most WritePiece bytes, each
+// freed as soon as it has gone: a large answer that its peer takes slowly
+// holds the memory of what is left of it (and of one piece begun), not of
+// all of it until the last byte has gone.
 class StreamSocket : public QIODevice {
     Q_OBJECT
 public:
+    // The size of the pieces what waits to be sent is kept in (above).
+    static constexpr qsizetype WritePiece = 16 * 1024;
+
     ~StreamSocket() override;
 
     bool isSequential() const override { return true; }
@@ -98,6 +107,8 @@ private:
     void Ereignis(std::uint32_t ereignisse);
     bool Empfange();
     bool Sende();
+    void Gegangen(qint64 bytes);
+    void Verwirf();
     void Beobachte();
     void Beende();
     qint64 Gepuffert() const { return lesen_.size() - lesenAnfang_; }
@@ -108,8 +119,9 @@ private:
     quint64 nummer_; // the set's name for it: a descriptor is used again
     QByteArray lesen_;
     qsizetype lesenAnfang_ = 0;
-    QByteArray schreiben_;
-    qsizetype schreibenAnfang_ = 0;
+    std::deque<QByteArray> schreiben_; // the pieces still to be sent
+    qsizetype schreibenAnfang_ = 0;    // what of the first has gone
+    qint64 zuSchreiben_ = 0;           // what of them all has not
     qint64 grenze_ = 0;
     bool schliessend_ = false; // disconnectFromHost: close once all is sent
     bool eingangZu_ = false;   // the peer has ended its sending
