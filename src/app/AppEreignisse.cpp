@@ -135,6 +135,16 @@ bool app::Event_UnhandledException(const std::exception* error, const QString& m
             fw::Seam().MessageBox(fw::WithCause(Resourcen::ResKeinPlatzDatenbank(), platz));
             return false;
         }
+        if (dbFehler->TemporaryFilesFailed()) {
+            // A read outside a transaction could not write the temporary
+            // files it sorts in (a failing disk under the temporary folder):
+            // it changed nothing stored, and the files it was to feed are
+            // written whole, so they are as they were. The user hears the
+            // system's words, and the program goes on.
+            Debug::SchreibeDebug(message);
+            fw::Seam().MessageBox(fw::WithCause(Resourcen::ResTempDateienDatenbank(), fw::Cause(*dbFehler)));
+            return false;
+        }
     }
 
     if (DatenbankOffen()) {

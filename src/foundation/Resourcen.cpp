@@ -74,6 +74,10 @@ ZOLVO_TEXT(Resourcen, ResKeinPlatzDatenbank,
            "Not enough space\n\nThe database has no room for its data or for the temporary files it needs: the "
            "disk is full, or a file would be larger than allowed. The operation was stopped. Please make room and try "
            "again.")
+ZOLVO_TEXT(Resourcen, ResTempDateienDatenbank,
+           "Temporary files\n\nThe database could not write the temporary files it needs to read the data: the "
+           "disk of the temporary folder reported an error. The operation was stopped. Please check the disk and try "
+           "again.")
 ZOLVO_TEXT(Resourcen, ResSynchronisation, "Synchronization")
 ZOLVO_TEXT(Resourcen, ResFilterArten, "Or\nAnd\nWord group")
 ZOLVO_TEXT(Resourcen, ResFedora, "Fedora")

@@ -75,6 +75,10 @@ QString SchreibFehler(const QString& sonst, int fehler, bool mitUrsache = false)
 // An operation stopped because the database found no room: for its data,
 // or for the temporary files it sorts in (the cause follows the text).
 QString ResKeinPlatzDatenbank();
+// An operation stopped because a read of the database could not write the
+// temporary files it sorts in, for another cause than room (the cause
+// follows the text).
+QString ResTempDateienDatenbank();
 QString ResSynchronisation();
 QString ResFilterArten();
 QString ResFedora();

@@ -45,6 +45,7 @@ namespace apptest {
 namespace {
 
 using testsupport::Engine;
+using testsupport::ImProgramm;
 
 // Start-up with a database named in the preference file, on either engine.
 class AppEngineTest : public AppTest, public ::testing::WithParamInterface<Engine> {
@@ -86,6 +87,22 @@ protected:
             QTest::keyClicks(e->TextFeld(), QStringLiteral("Zeile eins"));
         }
         return e;
+    }
+
+    // Entries whose texts make the main list's and the export's sorts larger
+    // than a database sorts in its memory (about 3 MB), dated over a year.
+    static void LegeGrosseEintraegeAn(int anzahl)
+    {
+        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
+        for (int i = 0; i < anzahl; ++i) {
+            DBInterface::NeuesProjekt p;
+            p.id = QString::number(3900000000 + i);
+            p.titel = QStringLiteral("Eintrag %1").arg(i);
+            p.textfeld = QString(3200, QLatin1Char('a' + i % 26));
+            p.daten[0] = QStringLiteral("2024-%1-01 00:00:00").arg(1 + (i * 7) % 12, 2, 10, QLatin1Char('0'));
+            DBInterface::DBInsProjekt(p);
+        }
+        transaktion.Commit();
     }
 
     std::optional<testsupport::PgTestDatabase> pg_;
@@ -310,18 +327,7 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetSt
         GTEST_SKIP() << "the temporary files are SQLite's";
     StarteMitDatenbank();
     constexpr int Eintraege = 1000;
-    {
-        fw::Transaction transaktion(*GlobaleDaten::Datenbank);
-        for (int i = 0; i < Eintraege; ++i) {
-            DBInterface::NeuesProjekt p;
-            p.id = QString::number(3900000000 + i);
-            p.titel = QStringLiteral("Eintrag %1").arg(i);
-            p.textfeld = QString(3200, QLatin1Char('a' + i % 26));
-            p.daten[0] = QStringLiteral("2024-%1-01 00:00:00").arg(1 + (i * 7) % 12, 2, 10, QLatin1Char('0'));
-            DBInterface::DBInsProjekt(p);
-        }
-        transaktion.Commit();
-    }
+    LegeGrosseEintraegeAn(Eintraege);
     Projekte& liste = Projekte::Instance();
     liste.Aktualisiere();
     ASSERT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
@@ -340,14 +346,13 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetSt
     const auto syncVorher = syncStand();
     const QString keinPlatz =
         fw::WithCause(Resourcen::ResKeinPlatzDatenbank(), QStringLiteral("database or disk is full"));
-    const auto imProgramm = &testsupport::ImProgramm;
 
     std::optional<testsupport::VollerTempOrdner> voll(std::in_place);
     GlobaleDaten::Datenbank->Close();
     ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
 
     Seam().fileAnswers << alt;
-    imProgramm([] { Synchronisieren::SyncExport(true); });
+    ImProgramm([] { Synchronisieren::SyncExport(true); });
     EXPECT_GT(testsupport::VollerTempOrdner::Abgewiesen(), 0) << "the sort needed no temporary file";
     EXPECT_EQ(Seam().messages, QStringList{keinPlatz});
     EXPECT_FALSE(fw::QuitRequested());
@@ -362,7 +367,7 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetSt
     Seam().messages.clear();
     for (int zeile = 0; zeile < liste.Hauptliste()->ListCount(); ++zeile)
         liste.Hauptliste()->SetSelected(zeile, true);
-    imProgramm([&liste] { liste.DatumSetzen()->ChooseMenuRow(1); });
+    ImProgramm([&liste] { liste.DatumSetzen()->ChooseMenuRow(1); });
     EXPECT_EQ(Seam().messages, QStringList{fw::WithCause(Aktualisierung::ResGespeichertNichtAktuell(),
                                                          QStringLiteral("database or disk is full"))});
     EXPECT_FALSE(fw::QuitRequested());
@@ -372,7 +377,7 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetSt
 
     voll.reset();
     Seam().messages.clear();
-    imProgramm([&liste] { liste.Aktualisieren()->click(); });
+    ImProgramm([&liste] { liste.Aktualisieren()->click(); });
     EXPECT_EQ(Seam().messages, QStringList());
     EXPECT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
     EXPECT_EQ(GlobaleDaten::Datenbank
@@ -381,6 +386,120 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetSt
                   .Value(0)
                   .toLongLong(),
               Eintraege);
+}
+
+// A read whose temporary files fail for another cause than a full folder:
+// the server's temp_file_limit met by the sort of the exchange file's export
+// or of the main list's fill, or a failing disk (EIO) under SQLite's
+// temporary files. Each read stops with a message that names the cause in
+// the server's or the system's words; the program goes on with its database,
+// the export's old file stays as it was, and once the sort has its room
+// again the list fills.
+TEST_P(AppEngineTest, AReadWhoseTemporaryFilesFailIsToldWithItsCauseAndTheProgramGoesOn)
+{
+    StarteMitDatenbank();
+    constexpr int Eintraege = 1000;
+    LegeGrosseEintraegeAn(Eintraege);
+    Projekte& liste = Projekte::Instance();
+    liste.Aktualisiere();
+    ASSERT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
+    const QString alt = QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Export.zvx"));
+    {
+        QFile datei(alt);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write("the last export");
+    }
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+
+    struct Stoerung {
+        std::function<void()> an, aus;
+        QString meldung;
+    };
+    std::optional<testsupport::VollerTempOrdner> kaputt;
+    const Stoerung stoerung =
+        GetParam() == Engine::SQLite
+            ? Stoerung{[&] {
+                           kaputt.emplace(testsupport::VollerTempOrdner::Fehler::EA);
+                           db.Close();
+                           ASSERT_TRUE(db.Connect());
+                       },
+                       [&] { kaputt.reset(); },
+                       fw::WithCause(Resourcen::ResTempDateienDatenbank(), QStringLiteral("Input/output error"))}
+            // The sort may spill no more than 64 kB, and spills past 64 kB.
+            : Stoerung{[&] {
+                           db.SQLExecute(QStringLiteral("set work_mem = '64kB'"));
+                           db.SQLExecute(QStringLiteral("set temp_file_limit = 64"));
+                       },
+                       [&] { db.SQLExecute(QStringLiteral("reset temp_file_limit")); },
+                       fw::WithCause(Resourcen::ResKeinPlatzDatenbank(),
+                                     QStringLiteral("ERROR:  temporary file size exceeds temp_file_limit (64kB)"))};
+    stoerung.an();
+
+    Seam().fileAnswers << alt;
+    ImProgramm([] { Synchronisieren::SyncExport(true); });
+    EXPECT_EQ(Seam().messages, QStringList{stoerung.meldung}) << Seam().messages.join(u'|').toStdString();
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_TRUE(db.IsConnected());
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(oeffnentest::Bytes(alt), QByteArray("the last export"));
+    EXPECT_EQ(QDir(GlobaleDaten::PrefOrdner).entryList({QStringLiteral(".Export.zvx*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+
+    // The main list's fill, as after a change elsewhere.
+    Seam().messages.clear();
+    ImProgramm([&liste] { liste.Aktualisiere(); });
+    EXPECT_EQ(Seam().messages, QStringList{stoerung.meldung}) << Seam().messages.join(u'|').toStdString();
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_TRUE(db.IsConnected());
+    EXPECT_TRUE(liste.Aktualisieren()->isEnabled()) << "the list cannot be filled again";
+
+    stoerung.aus();
+    Seam().messages.clear();
+    ImProgramm([&liste] { liste.Aktualisieren()->click(); });
+    EXPECT_EQ(Seam().messages, QStringList());
+    EXPECT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
+}
+
+// The failing disk under SQLite's temporary files met by a write, or by a
+// read inside a transaction, says nothing of what stays intact: the program
+// ends as after every error nothing caught, in the engine's words.
+TEST_P(AppEngineTest, AnIOErrorOfTheTemporaryFilesOfAWriteOrInATransactionStillEndsTheProgram)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the temporary files are SQLite's";
+    struct Fall {
+        const char* name;
+        std::function<void(fw::Connection&)> lauf;
+    };
+    const QString sortierteLesung = QStringLiteral("select * from Projekte order by Textfeld");
+    const Fall faelle[] = {
+        {"a read inside a transaction",
+         [&](fw::Connection& db) {
+             fw::Transaction transaktion(db);
+             db.SQLSelect(sortierteLesung);
+         }},
+        {"a write",
+         [](fw::Connection& db) { db.SQLExecute(QStringLiteral("create index ProjekteT on Projekte (Textfeld)")); }},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TearDown();
+        SetUp();
+        StarteMitDatenbank();
+        LegeGrosseEintraegeAn(1000);
+        fw::Connection& db = *GlobaleDaten::Datenbank;
+        testsupport::VollerTempOrdner kaputt(testsupport::VollerTempOrdner::Fehler::EA);
+        db.Close();
+        ASSERT_TRUE(db.Connect());
+
+        ImProgramm([&] { fall.lauf(db); });
+        EXPECT_GT(testsupport::VollerTempOrdner::Abgewiesen(), 0) << "the sort needed no temporary file";
+        ASSERT_EQ(Seam().messages.size(), 1);
+        EXPECT_TRUE(Seam().messages[0].startsWith(QStringLiteral("Mac-Zolvo must be terminated because of the error")))
+            << Seam().messages[0].toStdString();
+        EXPECT_TRUE(Seam().messages[0].contains(QStringLiteral("disk I/O error")));
+        EXPECT_TRUE(fw::QuitRequested());
+    }
 }
 
 // Another installation in the way: a wait for a lock that ran out (another

@@ -2,10 +2,13 @@
 #include "platform/database/Transaction.h"
 #include "support/Databases.h"
 #include "support/TimeZoneScope.h"
+#include "support/VollerTempOrdner.h"
 
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -855,6 +858,59 @@ TEST(SQLiteConnection, AnErrorFromADamagedFileNamesTheFile)
         << "only SQLite's errors are about a file";
 }
 
+// A failing disk under SQLite's temporary folder (EIO on every write of a
+// temporary file): a read that spills its sort there fails with the
+// system's number, and only a read begun and failed outside a transaction
+// is marked as one that changed nothing stored. A write, or a read inside a
+// transaction, is not. The connection reads on afterwards.
+TEST(SQLiteConnection, OnlyAReadOutsideATransactionThatFailedToWriteItsTemporaryFilesIsMarkedSo)
+{
+    SQLiteTestDatabase db;
+    {
+        auto c = db.Connect();
+        // About 8 MB of text: more than SQLite sorts in its memory.
+        c->SQLExecute(QStringLiteral("create table T (A integer, B text)"));
+        c->SQLExecute(QStringLiteral("create table U (A integer, B text)"));
+        c->SQLExecute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                     "insert into T select i, hex(randomblob(2000)) from n"));
+    }
+    const QString sortierteLesung = QStringLiteral("select A, B from T order by B");
+    struct Fall {
+        const char* name;
+        std::function<void(fw::Connection&)> lauf;
+        bool markiert;
+    };
+    const Fall faelle[] = {
+        {"a read outside a transaction", [&](fw::Connection& c) { c.SQLSelect(sortierteLesung); }, true},
+        {"a read inside a transaction",
+         [&](fw::Connection& c) {
+             fw::Transaction transaktion(c);
+             c.SQLSelect(sortierteLesung);
+         },
+         false},
+        {"a write outside a transaction",
+         [](fw::Connection& c) { c.SQLExecute(QStringLiteral("insert into U select A, B from T order by B")); }, false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        std::optional<VollerTempOrdner> kaputt(std::in_place, VollerTempOrdner::Fehler::EA);
+        auto c = db.Connect();
+        try {
+            fall.lauf(*c);
+            FAIL() << "the temporary files were written";
+        } catch (const fw::DatabaseError& e) {
+            EXPECT_GT(VollerTempOrdner::Abgewiesen(), 0);
+            EXPECT_TRUE(e.IsIoError()) << e.Code() << " " << e.Message().toStdString();
+            EXPECT_EQ(e.SystemError(), EIO);
+            EXPECT_EQ(e.TemporaryFilesFailed(), fall.markiert);
+        }
+        EXPECT_FALSE(c->InTransaction());
+        EXPECT_EQ(c->SQLSelect(QStringLiteral("select count(*) from U")).Value(0).toLongLong(), 0);
+        kaputt.reset();
+        EXPECT_EQ(c->SQLSelect(sortierteLesung).RecordCount(), 2000);
+    }
+}
+
 // What an error means is asked of the engine it came from: the same number
 // or state from the other engine, or from the program itself, means nothing.
 TEST(DatabaseError, ItsMeaningIsTheMeaningOfItsEngine)
@@ -862,8 +918,9 @@ TEST(DatabaseError, ItsMeaningIsTheMeaningOfItsEngine)
     using fw::Engine;
     const QString text = QStringLiteral("the engine's words"), sql = QStringLiteral("insert");
     const auto sqlite = [&](int code) { return fw::DatabaseError(Engine::SQLite, code, text, sql); };
-    const auto server = [&](const char* state) {
-        return fw::DatabaseError(Engine::PostgreSQL, fw::PostgreSQLErrorCode, text, sql, QLatin1String(state));
+    const auto server = [&](const char* state, const QString& words = QString()) {
+        return fw::DatabaseError(Engine::PostgreSQL, fw::PostgreSQLErrorCode, words.isEmpty() ? text : words, sql,
+                                 QLatin1String(state));
     };
     struct Fall {
         const char* name;
@@ -879,6 +936,13 @@ TEST(DatabaseError, ItsMeaningIsTheMeaningOfItsEngine)
         {"a failed read or write of the file", sqlite(10), Engine::SQLite, "io"},
         {"another error of a file", sqlite(1), Engine::SQLite, ""},
         {"a server without room", server("53100"), Engine::PostgreSQL, "full"},
+        {"a server's temporary files at their limit",
+         server("53400", QStringLiteral("ERROR:  temporary file size exceeds temp_file_limit (64kB)")),
+         Engine::PostgreSQL, "temp limit"},
+        {"another limit of the server's configuration",
+         server("53400", QStringLiteral("ERROR:  all replication slots are in use")), Engine::PostgreSQL, ""},
+        {"the temporary files' words in another state", server("54000", QStringLiteral("ERROR:  temp_file_limit")),
+         Engine::PostgreSQL, ""},
         {"a deadlock", server("40P01"), Engine::PostgreSQL, "conflict"},
         {"a serialization failure", server("40001"), Engine::PostgreSQL, "conflict"},
         {"a wait for a lock that ran out", server("55P03"), Engine::PostgreSQL, "lock wait"},
@@ -904,6 +968,7 @@ TEST(DatabaseError, ItsMeaningIsTheMeaningOfItsEngine)
         EXPECT_EQ(e.IsDamage(), bedeutung == "damage");
         EXPECT_EQ(e.IsFull(), bedeutung == "full");
         EXPECT_EQ(e.IsIoError(), bedeutung == "io");
+        EXPECT_EQ(e.TempFileLimitReached(), bedeutung == "temp limit");
         EXPECT_EQ(e.LostToConflict(), bedeutung == "conflict");
         EXPECT_EQ(e.LockWaitRanOut(), bedeutung == "lock wait");
     }

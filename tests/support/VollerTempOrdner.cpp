@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 namespace testsupport {
@@ -13,6 +14,7 @@ constexpr int TempDateien =
     SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL;
 
 std::atomic<bool> g_voll{false};
+std::atomic<VollerTempOrdner::Fehler> g_fehler{VollerTempOrdner::Fehler::KeinPlatz};
 std::atomic<int> g_abgewiesen{0};
 sqlite3_vfs* g_echt = nullptr;
 sqlite3_vfs g_huelle{};
@@ -41,6 +43,13 @@ int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
     if (g_voll) {
         ++g_abgewiesen;
+        if (g_fehler == VollerTempOrdner::Fehler::EA) {
+            // As the unix file layer answers a write that met EIO: the
+            // number stays in errno, which its xGetLastError hands SQLite
+            // when the statement fails.
+            errno = EIO;
+            return SQLITE_IOERR_WRITE;
+        }
         // As SQLite answers a write that met ENOSPC.
         return SQLITE_FULL;
     }
@@ -122,7 +131,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
 
 } // namespace
 
-VollerTempOrdner::VollerTempOrdner()
+VollerTempOrdner::VollerTempOrdner(Fehler fehler)
 {
     if (!g_echt) {
         g_echt = sqlite3_vfs_find(nullptr);
@@ -134,6 +143,7 @@ VollerTempOrdner::VollerTempOrdner()
     }
     sqlite3_vfs_register(&g_huelle, 1);
     g_abgewiesen = 0;
+    g_fehler = fehler;
     g_voll = true;
 }
 

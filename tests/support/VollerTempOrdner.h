@@ -3,9 +3,9 @@
 // A full temporary folder, for SQLite alone: while an object lives, every
 // write of SQLite to one of its temporary files (the files a large sort
 // spills into, temporary tables, statement journals) fails as on a disk
-// without room, while the database files themselves and every other file
-// are written as usual. Connections opened while it lives meet it; an open
-// connection is opened anew to meet it.
+// without room, or as on a failing disk (EIO), while the database files
+// themselves and every other file are written as usual. Connections opened
+// while it lives meet it; an open connection is opened anew to meet it.
 //
 //     testsupport::VollerTempOrdner voll;
 //     GlobaleDaten::Datenbank->Close();
@@ -16,7 +16,13 @@ namespace testsupport {
 
 class VollerTempOrdner {
 public:
-    VollerTempOrdner();
+    // How a write fails: as the system's file layer answers a write that met
+    // ENOSPC (SQLite's "full"), or one the disk failed with EIO (an I/O
+    // error, the number left in errno, where SQLite asks the file layer
+    // for it).
+    enum class Fehler { KeinPlatz, EA };
+
+    explicit VollerTempOrdner(Fehler fehler = Fehler::KeinPlatz);
     ~VollerTempOrdner();
     VollerTempOrdner(const VollerTempOrdner&) = delete;
     VollerTempOrdner& operator=(const VollerTempOrdner&) = delete;

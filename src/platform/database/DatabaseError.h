@@ -54,6 +54,10 @@ inline constexpr QLatin1String PostgreSQLSerializationState("40001");
 inline constexpr QLatin1String PostgreSQLLockNotAvailableState("55P03");
 // The server's disk has no room left.
 inline constexpr QLatin1String PostgreSQLDiskFullState("53100");
+// A limit of the server's configuration was reached. Among others (the
+// replication slots, the background workers) it is the state of the
+// temporary files a statement may write (temp_file_limit).
+inline constexpr QLatin1String PostgreSQLConfigurationLimitState("53400");
 
 // The one error type of the database layer: a failed statement, row write or
 // commit. It carries the engine's code and message and the statement's text,
@@ -100,6 +104,22 @@ public:
     // The file, in write-ahead-log mode, cannot be read where it lies: the
     // index beside it cannot be made.
     bool IsWalIndexMissing() const { return SQLiteCode(SQLiteWalIndexCode); }
+    // The server's temporary files of the statement (a sort or a hash too
+    // large for its memory) reached the size its temp_file_limit allows: a
+    // file past the size allowed, as for a file of SQLite's. The setting's
+    // name stands in the server's words in every language; no other limit
+    // of the same state names it.
+    bool TempFileLimitReached() const
+    {
+        return State(PostgreSQLConfigurationLimitState) && message_.contains(QLatin1String("temp_file_limit"));
+    }
+    // A read outside a transaction could not write its temporary files
+    // (SQLite spills a sort too large for its memory into them): the read
+    // changed nothing stored, and the connection is as it was before it.
+    // SystemError() says why. A write, or a read inside a transaction, is
+    // never marked so.
+    bool TemporaryFilesFailed() const { return temporaryFiles_; }
+    void MarkTemporaryFilesFailed() { temporaryFiles_ = true; }
 
     // The connection to the server broke (the server went away, or the path
     // to it): the statement's transaction, if one was open, is lost.
@@ -134,6 +154,7 @@ private:
     QString file_;
     int systemError_ = 0;
     Lost lost_ = Lost::No;
+    bool temporaryFiles_ = false;
 };
 
 } // namespace fw

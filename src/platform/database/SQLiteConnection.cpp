@@ -58,6 +58,21 @@ DatabaseError Failure(sqlite3* db, int rc, const QString& sql, const QString& pa
     return DatabaseError(Engine::SQLite, rc, QString::fromUtf8(sqlite3_errmsg(db)), sql, QString(), path, system);
 }
 
+// Whether a statement failed to write its temporary files while only
+// reading outside a transaction. A read writes nothing of the database but
+// those files (the runs of a sort too large for its memory, a spilled
+// DISTINCT or GROUP BY): begun and failed outside a transaction, it has
+// changed nothing stored, and the next statement finds the connection as it
+// was. (A read may also roll back what a crashed program left in a journal;
+// when that write fails, the journal stays for the next read to finish.) A
+// read that failed to read, a write, and a read inside a transaction are
+// none of this: what they met says nothing of what stays intact.
+bool TemporaryFilesFailed(sqlite3* db, sqlite3_stmt* stmt, int rc, bool begunOutside)
+{
+    return rc == SQLITE_IOERR && sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE && begunOutside &&
+           sqlite3_get_autocommit(db) && sqlite3_stmt_readonly(stmt);
+}
+
 QVariant Column(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -561,6 +576,7 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
         throw DatabaseError(Engine::SQLite, SQLITE_RANGE, PlaceholderMismatch(bound + count, params.size()), sql);
     for (int i = 1; i <= count; ++i)
         values.Bind(stmt, i, params[bound++]);
+    const bool begunOutside = sqlite3_get_autocommit(db_) != 0;
     int rc = sqlite3_step(stmt);
     // The columns are read after the first step: a kept statement whose table
     // was altered or made anew since is prepared again by SQLite there, and
@@ -582,7 +598,10 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
         // SQLite gave up preparing it again: no kept statement is trusted.
         if (rc == SQLITE_SCHEMA)
             ClearCache();
-        throw Failure(db_, rc, sql, path_);
+        DatabaseError error = Failure(db_, rc, sql, path_);
+        if (TemporaryFilesFailed(db_, stmt, rc, begunOutside))
+            error.MarkTemporaryFilesFailed();
+        throw error;
     }
     result.changed = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes64(db_);
 }

@@ -32,8 +32,9 @@ QString NoRoomCause(const DatabaseError& error)
 {
     // SQLite says "full" for a full disk and for a file at its largest
     // size; a quota or a size limit of the system reaches it as a failed
-    // write, with the system's number.
-    if (error.IsFull())
+    // write, with the system's number. The server's temporary files at the
+    // size it allows them are a file at its largest size.
+    if (error.IsFull() || error.TempFileLimitReached())
         return error.Message();
     if (error.IsIoError())
         return NoRoomCause(error.SystemError());

@@ -16,8 +16,8 @@ QString SystemWords(int error);
 // cause already.
 QString NoRoomCause(int error);
 // The same for a database error: SQLite's "full" code, the server's
-// disk_full. The system's words when SQLite heard them from the system,
-// else the engine's.
+// disk_full and its temporary files at their limit. The system's words when
+// SQLite heard them from the system, else the engine's.
 QString NoRoomCause(const DatabaseError& error);
 // The cause of a database error that broke the connection to the server,
 // in the words of the system and of the server, one line each. Empty for
