@@ -355,6 +355,27 @@ bool Unversehrt(fw::Connection& conn)
 
 enum class Befund { Oeffnen, Nichts, Beschaedigt };
 
+// A file in write-ahead-log mode becomes the program's kind of file again,
+// with a rollback journal: a database import of an earlier build took the
+// mode of its source, and a file in that mode keeps its log and index beside
+// it, which a database in a folder that several machines share must not
+// have. Another program that still has the file open keeps it so for now;
+// the next opening tries again.
+void ZurueckZumJournal(fw::Connection& conn)
+{
+    const QString modus = conn.SQLSelect(QStringLiteral("PRAGMA journal_mode")).Value(0).toString();
+    if (modus.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    try {
+        conn.SQLSelect(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const fw::DatabaseError& fehler) {
+        if (!fehler.IsBusy())
+            throw;
+        Debug::SchreibeDebug(QStringLiteral("The database stays in write-ahead-log mode while another program "
+                                            "has it open"));
+    }
+}
+
 Befund PruefeDatei(const QString& datei)
 {
     const QString version = StringUtils::GetProgVersion();
@@ -375,6 +396,7 @@ Befund PruefeDatei(const QString& datei)
         aktualisieren = schema <= SchemaVorher || GetDBVersion(pruefung) != version;
         if (aktualisieren && !Unversehrt(pruefung))
             return Befund::Beschaedigt;
+        ZurueckZumJournal(pruefung);
     }
     if (!aktualisieren)
         return Befund::Oeffnen;

@@ -89,6 +89,21 @@ protected:
         return e;
     }
 
+    // The program started on its database, the main list showing anzahl
+    // large entries, and the exchange file of an earlier export beside it:
+    // the file an export that stops must leave as it was.
+    QString MitListeUndAltemExport(int anzahl)
+    {
+        StarteMitDatenbank();
+        LegeGrosseEintraegeAn(anzahl);
+        Projekte::Instance().Aktualisiere();
+        const QString alt = QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Export.zvx"));
+        QFile datei(alt);
+        EXPECT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write("the last export");
+        return alt;
+    }
+
     // Entries whose texts make the main list's and the export's sorts larger
     // than a database sorts in its memory (about 3 MB), dated over a year.
     static void LegeGrosseEintraegeAn(int anzahl)
@@ -325,18 +340,10 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetSt
 {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "the temporary files are SQLite's";
-    StarteMitDatenbank();
     constexpr int Eintraege = 1000;
-    LegeGrosseEintraegeAn(Eintraege);
+    const QString alt = MitListeUndAltemExport(Eintraege);
     Projekte& liste = Projekte::Instance();
-    liste.Aktualisiere();
     ASSERT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
-    const QString alt = QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Export.zvx"));
-    {
-        QFile datei(alt);
-        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
-        datei.write("the last export");
-    }
     const QDateTime letzterExport = GlobaleDaten::VorEin->GetLetztExportZeit();
     // The direct synchronisation's state, which an export sets as it goes.
     const auto syncStand = [] {
@@ -397,18 +404,10 @@ TEST_P(AppEngineTest, WithNoRoomForTheDatabasesTemporaryFilesTheExportStopsSetSt
 // again the list fills.
 TEST_P(AppEngineTest, AReadWhoseTemporaryFilesFailIsToldWithItsCauseAndTheProgramGoesOn)
 {
-    StarteMitDatenbank();
     constexpr int Eintraege = 1000;
-    LegeGrosseEintraegeAn(Eintraege);
+    const QString alt = MitListeUndAltemExport(Eintraege);
     Projekte& liste = Projekte::Instance();
-    liste.Aktualisiere();
     ASSERT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
-    const QString alt = QDir(GlobaleDaten::PrefOrdner).filePath(QStringLiteral("Export.zvx"));
-    {
-        QFile datei(alt);
-        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
-        datei.write("the last export");
-    }
     fw::Connection& db = *GlobaleDaten::Datenbank;
 
     struct Stoerung {

@@ -202,6 +202,45 @@ TEST_F(OeffneFremdeDateien, ACurrentFileIsOpenedWithoutAWriteAnOlderOneGetsItsVe
     EXPECT_TRUE(seam_.messages.isEmpty());
 }
 
+// A file in write-ahead-log mode (a database import of an earlier build took
+// its source's mode) is opened in the program's own mode, a rollback journal,
+// with every row the log held, and keeps no log or index beside it. While
+// another program still has it open, it is opened as it is, without a word,
+// and turned at the next opening.
+TEST_F(OeffneFremdeDateien, AFileInWriteAheadLogModeIsOpenedInTheProgramsOwnJournalMode)
+{
+    const QString pfad = VolleDatenbank(Pfad("Projects.rsd"), StringUtils::GetProgVersion());
+    const auto modus = [](fw::Connection& c) {
+        return c.SQLSelect(QStringLiteral("PRAGMA journal_mode")).Value(0).toString();
+    };
+    const auto oeffne = [&] {
+        GlobaleZuruecksetzen();
+        SchreibePref(3, pfad);
+        EXPECT_FALSE(Oeffne());
+        EXPECT_TRUE(seam_.messages.isEmpty()) << seam_.messages.join(u'\n').toStdString();
+        return GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected();
+    };
+    auto andere = std::make_unique<fw::SQLiteConnection>(pfad);
+    ASSERT_TRUE(andere->Connect());
+    ASSERT_EQ(andere->SQLSelect(QStringLiteral("PRAGMA journal_mode = WAL")).Value(0).toString(), QString("wal"));
+    andere->SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values ('W', 'im Log')"));
+
+    ASSERT_TRUE(oeffne());
+    EXPECT_EQ(modus(*GlobaleDaten::Datenbank), QString("wal"));
+    GlobaleDaten::Datenbank.reset();
+
+    andere.reset();
+    ASSERT_TRUE(oeffne());
+    fw::Connection& c = *GlobaleDaten::Datenbank;
+    EXPECT_EQ(modus(c), QString("delete"));
+    EXPECT_EQ(c.SQLSelect(QStringLiteral("select Titel from Projekte where ID = 'W'")).Value(0).toString(),
+              QString("im Log"));
+    c.SQLExecute(QStringLiteral("update Projekte set Titel = 'danach' where ID = 'W'"));
+    for (const char* endung : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(pfad + endung)) << endung;
+    GlobaleDaten::Datenbank.reset();
+}
+
 // A damaged page that the opening does not read shows when the program
 // reads it: the user is told the file and what to do, the program goes on,
 // and the file stays as it was.
