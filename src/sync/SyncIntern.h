@@ -198,7 +198,7 @@ qint64 Wanduhrsekunden(const QDate& tag, const QTime& zeit);
 // its later reading lies after. Sending a row twice is harmless; losing a
 // change is not. Any other baseline is kept.
 QDateTime Basiszeitpunkt(const QDateTime& basis);
-// The start of the second that holds the moment, in its own time spec.
+// The start of the second that holds the moment, kept in the same zone or offset as the moment.
 QDateTime Sekunde(const QDateTime& zeitpunkt);
 
 // Deletes the server of the direct synchronisation, if there is one.
