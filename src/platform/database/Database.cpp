@@ -1,7 +1,6 @@
 #include "platform/database/Database.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -378,38 +377,10 @@ void Connection::Failed(const DatabaseError& error, bool duringCommit)
     throw fehler;
 }
 
-namespace {
-
-std::function<void(Connection&)> g_madeAnew;
-bool g_inMadeAnew = false;
-
-} // namespace
-
-void SetMadeAnewHook(std::function<void(Connection&)> hook)
-{
-    g_madeAnew = std::move(hook);
-}
-
 void Connection::MakeAnew(const QString& sql)
 {
-    if (Reconnect()) {
-        if (!g_madeAnew || g_inMadeAnew)
-            return;
-        // The statement that made it anew may be a select handing its rows
-        // on one at a time: the hook's rows are its own.
-        const RowSink* sink = std::exchange(rowSink_, nullptr);
-        g_inMadeAnew = true;
-        const auto restore = qScopeGuard([&] {
-            g_inMadeAnew = false;
-            rowSink_ = sink;
-        });
-        try {
-            g_madeAnew(*this);
-        } catch (const DatabaseError&) {
-            // The statement runs as it would have without the hook.
-        }
+    if (Reconnect())
         return;
-    }
     DatabaseError fehler(GetEngine(), ErrorCode(), ErrorMessage(), sql);
     fehler.MarkConnectFailed();
     throw fehler;
@@ -617,6 +588,8 @@ RowSet Connection::FieldSchema(const QString& table)
 void Connection::Begin()
 {
     if (depth_ == 0) {
+        if (!Lost())
+            BeforeTransaction();
         Exec(QStringLiteral("BEGIN TRANSACTION"), {}, RunAgain::Yes);
         ++serial_;
     }
@@ -629,6 +602,8 @@ RowSet Connection::BeginShort(const QString& select)
         ++depth_;
         return SQLSelect(select);
     }
+    if (!Lost())
+        BeforeTransaction();
     // The begin, the session's settings for a short transaction and the
     // read change nothing a new session would have to know of: the whole
     // text may run again.

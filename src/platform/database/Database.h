@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -175,15 +176,6 @@ private:
 // is harmless and always may. Everything else says No, writes above all.
 enum class RunAgain { No, Yes };
 
-// Heard after a statement made a broken server connection anew, before the
-// statement runs on it: no transaction is open then, and what the hook runs
-// on the connection is its own (it reaches no row handler of the
-// statement's), makes no connection anew through the hook a second time,
-// and whatever database error it throws stays with it: the statement runs
-// as it would have without it. What the program left on the server when the
-// connection broke is settled there. An empty hook hears nothing.
-void SetMadeAnewHook(std::function<void(Connection&)> hook);
-
 // One open database: a local SQLite file or a PostgreSQL server database.
 // Every failed statement, row write or commit throws DatabaseError and also
 // leaves its code and message as the connection's last error.
@@ -296,6 +288,10 @@ protected:
     // What a short transaction (BeginShort) sets after its begin, as
     // statements ending in "; ", or nothing.
     virtual QString ShortTransactionSettings() const { return QString(); }
+    // Heard before the outermost transaction begins, on a connection that is
+    // not found broken: what the program left on the server earlier is
+    // settled there before new work may wait for it.
+    virtual void BeforeTransaction() {}
 
     struct Result {
         QStringList names;
@@ -495,6 +491,18 @@ struct ServerTimeouts {
     // statement (a long REINDEX, VACUUM or COMMIT): then it waits another
     // such period.
     int silenceMilliseconds = 60000;
+    // How soon the server ends a session whose program has gone (ended,
+    // killed, its machine off, its path dead): its own TCP keepalive on the
+    // program's sessions, set by each session for itself. An idle session
+    // is probed after serverKeepalivesIdleSeconds, every
+    // serverKeepalivesIntervalSeconds, and given up after
+    // serverKeepalivesCount probes without an answer: about a minute, as the
+    // program's own side gives up. Without it the server waits for its
+    // system's default (two hours on Linux) while such a session keeps its
+    // transaction's row locks.
+    int serverKeepalivesIdleSeconds = 30;
+    int serverKeepalivesIntervalSeconds = 10;
+    int serverKeepalivesCount = 3;
     // The longest an opening waits while another installation upgrades the
     // same database (the rebuild of an old schema): long enough for the
     // rebuild of a large one.
@@ -504,6 +512,15 @@ struct ServerTimeouts {
 // The server connection's test seams, all in one place: the tests set them,
 // the program never does. They are read when a connection is made, never for
 // each statement.
+// A session of the server as the server names it: its process and the
+// moment it started (backend_start, as the server's text), which together
+// are never handed out twice.
+struct ServerSession {
+    qint64 process = 0;
+    QByteArray start;
+    bool operator==(const ServerSession&) const = default;
+};
+
 struct PostgreSQLForTests {
     // Time-outs for the connections made from now on, in place of the
     // program's ServerTimeouts{}: short ones end a dead path, a held lock or
@@ -528,16 +545,44 @@ public:
     const ServerTimeouts& Timeouts() const { return zeiten_; }
 
     // Sets what the program relies on in every session: UTF-8 texts, ISO
-    // dates, read committed as the level of its transactions, and the lock
-    // time-out. Run after every connect, and again after a connection was
-    // made anew; false, with the error kept, when the server refused it.
+    // dates, read committed as the level of its transactions, the lock
+    // time-out and the server's keepalive, and notes the session. Run after
+    // every connect, and again after a connection was made anew; false, with
+    // the error kept, when the server refused it.
     bool ApplySessionSettings();
+
+    // The session the connection works on now (none while closed).
+    const ServerSession& Session() const { return session_; }
+
+    // Sessions of the program's own left behind on the server. A connection
+    // that broke may leave its session waiting there for a statement that
+    // never comes (a path broken half-open: the program's side reset, the
+    // server's open and silent), idle in the transaction it was in, with
+    // every row written or locked so far, until the server's keepalive gives
+    // up. Whatever statement broke it and whoever ran it, the connection
+    // notes that session when it is made anew or closed while broken, and
+    // ends it (EndSessionLeftBehind) from the first connection to the same
+    // server database that works again: right after it is made, and before
+    // each outermost transaction while one is still kept. One that is still
+    // at work is kept for the next chance; one that is gone or idle outside
+    // a transaction (holding nothing) is let go. Never throws: a server that
+    // cannot be asked leaves them kept.
+    void SettleSessionsLeftBehind();
+    // How many such sessions are kept, of every server database.
+    static qsizetype SessionsLeftBehind();
+    // The guarded end of a session left behind: ends that process only
+    // while it is the session that started at that moment, of this
+    // connection's own user, and waits idle in a transaction (aborted or
+    // not); then waits until it is gone. Whether it was ended. Throws
+    // DatabaseError when the server cannot be asked.
+    bool EndSessionLeftBehind(const ServerSession& session);
 
 protected:
     bool Lost() const override;
     bool FellSilent() const override { return stumm_; }
     bool Reconnect() override;
     QString ShortTransactionSettings() const override;
+    void BeforeTransaction() override;
     Result Run(const QString& sql, const Params& params) override;
     QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
     QString NullSafeEquals() const override { return QStringLiteral("IS NOT DISTINCT FROM"); }
@@ -577,6 +622,16 @@ private:
     // waited for its answer: the session may still be busy or gone, and
     // nothing more is sent on it.
     bool stumm_ = false;
+    // The server's own session of the connection, noted with its settings.
+    ServerSession session_;
+    // Notes the broken connection's session as left behind.
+    void LeftBehind();
+    // A read of the program's own with text values, past the row handlers
+    // and the statement count; throws DatabaseError.
+    pg_result* Frage(const char* sql, const std::vector<QByteArray>& werte);
+    // What became of a session left behind that was asked to end.
+    enum class Verbleib { Beendet, Fort, Arbeitet };
+    Verbleib Beende(const ServerSession& session);
 };
 
 } // namespace fw

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -168,6 +171,53 @@ bool Abwarten(int socket, short ereignisse, int grenze)
     }
 }
 
+// The server database as the program addresses it. Process numbers and
+// session starts are the server's own: a session left behind is looked for
+// only on a connection to the same one.
+struct Ziel {
+    QString host;
+    int port = 0;
+    QString database;
+    QString user;
+    bool operator==(const Ziel&) const = default;
+};
+
+Ziel ZielVon(const ServerParams& p)
+{
+    return Ziel{p.host, p.port, p.database, p.user};
+}
+
+struct Zurueckgelassen {
+    Ziel ziel;
+    ServerSession sitzung;
+};
+
+// The sessions the program's connections left behind, of every server
+// database; a connection on another thread (a test's) may note one too.
+std::mutex g_zurueckgelassenSperre;
+std::vector<Zurueckgelassen> g_zurueckgelassen;
+
+std::vector<ServerSession> ZurueckgelassenBei(const Ziel& ziel)
+{
+    const std::lock_guard sperre(g_zurueckgelassenSperre);
+    std::vector<ServerSession> bei;
+    for (const Zurueckgelassen& z : g_zurueckgelassen)
+        if (z.ziel == ziel)
+            bei.push_back(z.sitzung);
+    return bei;
+}
+
+void LassGehen(const Ziel& ziel, const ServerSession& sitzung)
+{
+    const std::lock_guard sperre(g_zurueckgelassenSperre);
+    std::erase_if(g_zurueckgelassen, [&](const Zurueckgelassen& z) { return z.ziel == ziel && z.sitzung == sitzung; });
+}
+
+// A session the program ended is looked for this often, this far apart,
+// until it is gone: at most a second.
+constexpr int SitzungsEndeVersuche = 100;
+constexpr int SitzungsEndePauseMs = 10;
+
 } // namespace
 
 std::optional<ServerTimeouts> PostgreSQLForTests::timeouts;
@@ -202,6 +252,7 @@ bool PostgreSQLConnection::Connect()
         return false;
     }
     ClearError();
+    SettleSessionsLeftBehind();
     return true;
 }
 
@@ -212,11 +263,22 @@ bool PostgreSQLConnection::ApplySessionSettings()
     // is repeatable read or serializable would refuse a save that meets
     // another installation's change ("could not serialize access") where
     // read committed waits for it and goes on. A wait for a lock that
-    // another installation holds ends (the text holds only the program's own
-    // number).
-    const QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
-                            "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO " +
-                            QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds));
+    // another installation holds ends. The server watches the session's path
+    // with a keepalive of its own, so that a session whose program has gone
+    // ends with its transaction within about a minute. The last statement
+    // names the session. The text holds only the program's own numbers.
+    QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
+                      "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO " +
+                      QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds)) + "; ";
+    const std::pair<const char*, int> wache[] = {{"tcp_keepalives_idle", zeiten_.serverKeepalivesIdleSeconds},
+                                                 {"tcp_keepalives_interval", zeiten_.serverKeepalivesIntervalSeconds},
+                                                 {"tcp_keepalives_count", zeiten_.serverKeepalivesCount}};
+    for (const auto& [name, wert] : wache) {
+        if (wert > 0)
+            text += QByteArray("SET ") + name + " TO " + QByteArray::number(wert) + "; ";
+    }
+    text += "SELECT pg_backend_pid(), backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()";
+    session_ = ServerSession();
     PgResult res;
     try {
         if (PQsendQuery(conn_, text.constData()))
@@ -225,16 +287,113 @@ bool PostgreSQLConnection::ApplySessionSettings()
         SetError(PostgreSQLErrorCode, e.Message());
         return false;
     }
-    if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
+    if (res && PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+        if (PQntuples(res.get()) == 1 && !PQgetisnull(res.get(), 0, 1))
+            session_ = ServerSession{QByteArray(PQgetvalue(res.get(), 0, 0)).toLongLong(),
+                                     QByteArray(PQgetvalue(res.get(), 0, 1))};
         return true;
+    }
     SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
                                       : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     return false;
 }
 
+void PostgreSQLConnection::LeftBehind()
+{
+    if (session_.process <= 0)
+        return;
+    const std::lock_guard sperre(g_zurueckgelassenSperre);
+    g_zurueckgelassen.push_back({ZielVon(params_), session_});
+    session_ = ServerSession();
+}
+
+qsizetype PostgreSQLConnection::SessionsLeftBehind()
+{
+    const std::lock_guard sperre(g_zurueckgelassenSperre);
+    return qsizetype(g_zurueckgelassen.size());
+}
+
+pg_result* PostgreSQLConnection::Frage(const char* sql, const std::vector<QByteArray>& werte)
+{
+    std::vector<const char*> zeiger;
+    for (const QByteArray& w : werte)
+        zeiger.push_back(w.constData());
+    const QString text = QString::fromLatin1(sql);
+    if (!PQsendQueryParams(conn_, sql, int(zeiger.size()), nullptr, zeiger.data(), nullptr, nullptr, 0))
+        Fehler(conn_, nullptr, text);
+    PgResult res(Antwort(text));
+    if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+        Fehler(conn_, res.get(), text);
+    return res.release();
+}
+
+PostgreSQLConnection::Verbleib PostgreSQLConnection::Beende(const ServerSession& sitzung)
+{
+    if (!conn_ || stumm_)
+        throw ServerError(QStringLiteral("The database is not open"), QString());
+    const QByteArray prozess = QByteArray::number(sitzung.process);
+    // Only that session: the process that started at that moment, of the
+    // same user, waiting idle in a transaction. One at work may be in its
+    // COMMIT, and is left to it.
+    const PgResult res(
+        Frage("SELECT state, CASE WHEN state IN ('idle in transaction', 'idle in transaction (aborted)') THEN "
+              "pg_terminate_backend(pid) ELSE false END FROM pg_stat_activity WHERE pid = $1 AND backend_start = "
+              "$2::timestamptz AND usename = session_user",
+              {prozess, sitzung.start}));
+    if (PQntuples(res.get()) != 1)
+        return Verbleib::Fort;
+    if (qstrcmp(PQgetvalue(res.get(), 0, 1), "t") != 0)
+        return qstrcmp(PQgetvalue(res.get(), 0, 0), "idle") == 0 ? Verbleib::Fort : Verbleib::Arbeitet;
+    // The server has been asked to end it; it is gone, its transaction taken
+    // back, a few milliseconds later. Waited for here, in real time: the
+    // server's process does not go by the program's clock.
+    for (int i = 0; i < SitzungsEndeVersuche; ++i) {
+        const PgResult noch(Frage("SELECT 1 FROM pg_stat_activity WHERE pid = $1 AND backend_start = $2::timestamptz",
+                                  {prozess, sitzung.start}));
+        if (PQntuples(noch.get()) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(SitzungsEndePauseMs));
+    }
+    return Verbleib::Beendet;
+}
+
+bool PostgreSQLConnection::EndSessionLeftBehind(const ServerSession& sitzung)
+{
+    return Beende(sitzung) == Verbleib::Beendet;
+}
+
+void PostgreSQLConnection::SettleSessionsLeftBehind()
+{
+    if (!conn_ || stumm_ || PQstatus(conn_) != CONNECTION_OK)
+        return;
+    const Ziel ziel = ZielVon(params_);
+    for (const ServerSession& sitzung : ZurueckgelassenBei(ziel)) {
+        try {
+            // One still at work may yet be left idle in its transaction by
+            // its statement: kept. One gone, ended or idle outside a
+            // transaction holds nothing any more.
+            if (Beende(sitzung) != Verbleib::Arbeitet)
+                LassGehen(ziel, sitzung);
+        } catch (const DatabaseError&) {
+            // The server cannot be asked now: this one and the rest wait for
+            // the next chance.
+            return;
+        }
+    }
+}
+
+void PostgreSQLConnection::BeforeTransaction()
+{
+    if (!ZurueckgelassenBei(ZielVon(params_)).empty())
+        SettleSessionsLeftBehind();
+}
+
 void PostgreSQLConnection::Close()
 {
     if (conn_) {
+        if (Lost())
+            LeftBehind();
+        session_ = ServerSession();
         PQfinish(conn_);
         conn_ = nullptr;
     }
@@ -280,6 +439,7 @@ bool PostgreSQLConnection::Reconnect()
     // and leaves a silent session behind.
     vorbereitet_.clear();
     stumm_ = false;
+    LeftBehind();
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         SetError(PostgreSQLErrorCode, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
@@ -287,7 +447,13 @@ bool PostgreSQLConnection::Reconnect()
     }
     PQsetnonblocking(conn_, 1);
     ohneEinstellungen_ = !ApplySessionSettings();
-    return !ohneEinstellungen_;
+    if (ohneEinstellungen_)
+        return false;
+    // What the session it replaces left on the server, and any other left
+    // behind there, is ended before the statement runs: its row locks may be
+    // what that statement's work waits for.
+    SettleSessionsLeftBehind();
+    return true;
 }
 
 QString PostgreSQLConnection::ShortTransactionSettings() const
