@@ -6,15 +6,24 @@
 #include "categories/KategorienBearbeiten.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
+#include "main_list/Projekte.h"
 #include "platform/application/Quit.h"
+#include "platform/controls/PopupMenu.h"
+#include "support/KeinSortierPlatz.h"
+#include "support/OffeneHauptliste.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 #include "ui_common/Aktualisierung.h"
 
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kategorientest {
 namespace {
@@ -90,6 +99,64 @@ TEST_P(Bearbeiten, EveryCloseStoresThePlaceEmptiesTheCacheAndRebuildsTheMainList
         EXPECT_EQ(Programm().VorEin().GetKategorienName(2), QString::fromLatin1(c.name2));
         EXPECT_EQ(KategorienBearbeiten::IfOpen(), nullptr);
         Programm().VorEin().SetKategorienName(2, QStringLiteral("Categorie 2"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The close after category work rebuilds the open main list: its category
+// filters offer what the work stored, and its list is filled again. A refill
+// that finds no room for its sort says once that the work is stored and the
+// list is not current, and the list offers Update; the program goes on.
+TEST_P(Bearbeiten, TheCloseAfterStoredWorkRebuildsTheMainListOrSaysTheWorkIsStored)
+{
+    testsupport::SchreibeLangeEintraege(Db(), 1000);
+    const int eintraege = Anzahl(QStringLiteral("Projekte"));
+    testsupport::UnbehandelteFehler fehler;
+    testsupport::OffeneHauptliste hauptliste;
+    const auto ebene1 = [&hauptliste] {
+        QStringList namen;
+        for (int i = 0; i < hauptliste->Kategorie(1)->ListCount(); ++i)
+            namen << hauptliste->Kategorie(1)->List(i);
+        return namen;
+    };
+    const auto hinweis = [&hauptliste] {
+        return std::make_pair(hauptliste->Hinweis()->isVisible(), hauptliste->Aktualisieren()->isEnabled());
+    };
+    for (const bool ohnePlatz : {false, true}) {
+        SCOPED_TRACE(ohnePlatz ? "the refill finds no room for its sort" : "the refill has room");
+        Neu();
+        hauptliste->GesamtAktualisiere();
+        ASSERT_FALSE(ebene1().contains(QStringLiteral("New")));
+        Seam().messages.clear();
+        std::optional<testsupport::KeinSortierPlatz> voll;
+        Zeige([&](KategorienBearbeiten& f) {
+            f.KatContainer()->Liste(1)->SetListIndex(-1);
+            f.KatContainer()->EinfuegenKnopf(1)->click();
+            if (ohnePlatz)
+                voll.emplace();
+            f.OK()->click();
+        });
+        voll.reset();
+
+        EXPECT_EQ(fehler.meldungen, QStringList());
+        EXPECT_FALSE(fw::QuitRequested());
+        EXPECT_EQ(KategorienBearbeiten::IfOpen(), nullptr);
+        EXPECT_EQ(Anzahl(QStringLiteral("Kategorien")), 17);
+        EXPECT_TRUE(ebene1().contains(QStringLiteral("New"))) << ebene1().join(QLatin1Char(',')).toStdString();
+        if (ohnePlatz) {
+            ASSERT_EQ(Seam().messages.size(), 1);
+            const QString& meldung = Seam().messages.first();
+            EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+                << meldung.toStdString();
+            EXPECT_TRUE(testsupport::NenntKeinenSortierPlatz(meldung)) << meldung.toStdString();
+            EXPECT_EQ(hinweis(), std::make_pair(true, true));
+            hauptliste->Aktualisieren()->click();
+        } else {
+            EXPECT_EQ(Seam().messages, QStringList());
+        }
+        EXPECT_EQ(hauptliste->GetListAnzahl(), eintraege);
+        EXPECT_EQ(hinweis(), std::make_pair(false, false));
+        EXPECT_EQ(Seam().messages.size(), ohnePlatz ? 1 : 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -8,22 +8,28 @@
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/TabellenKopie.h"
+#include "db_admin/WaehleDB.h"
 #include "foundation/DatenbankBeschaeftigt.h"
 #include "foundation/Debug.h"
+#include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Progress.h"
 #include "platform/application/Quit.h"
+#include "platform/controls/PopupMenu.h"
 #include "support/Installationen.h"
+#include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
+#include "support/ServerDialog.h"
 #include "support/WindowShots.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -722,6 +728,99 @@ TEST(KopiereDB, FileToServerToNewFileKeepsEveryRow)
 
     EXPECT_EQ(Inhalt(programm.Db()), erste) << Unterschied(Inhalt(programm.Db()), erste);
     EXPECT_TRUE(programm.Seam().shown.isEmpty()) << programm.Seam().shown.join('\n').toStdString();
+}
+
+// ---- a new server database, filled with the file open before
+
+// At the start the user makes a new server database and takes the copy of the
+// file open before: every row of the file is there, and the program goes on
+// with the new server database, whatever became of the copy. A connection
+// that breaks during the copy leaves the new database holding all of the
+// file or only what it was created with, never a part, and one message says
+// which.
+TEST(KopiereDBNeuerServer, TheFileOpenBeforeIsCopiedWholeOrNotAtAll)
+{
+    using testsupport::Bruch;
+    testsupport::ProgramScope programm;
+    // The server's Date columns hold days: the file is made at midnight.
+    programm.SetzeJetzt(Mitternacht());
+    FileTypes::_Initialize();
+    QTemporaryDir dir;
+    const QString datei = oeffnentest::NeueDatenbank(dir.filePath(QStringLiteral("Vorher.rsd")));
+    {
+        fw::SQLiteConnection c(datei);
+        ASSERT_TRUE(c.Connect());
+        FuelleQuelle(c);
+        // The server direction leaves out settings rows without a value.
+        c.SQLExecute(QStringLiteral("Delete from Voreinstellung where Wert is null or Wert = ''"));
+    }
+    const std::optional<Bruch> faelle[] = {std::nullopt, Bruch::Mitte, Bruch::Antwort, Bruch::AntwortGesperrt};
+    for (const std::optional<Bruch>& bruch : faelle) {
+        SCOPED_TRACE(bruch ? testsupport::BruchName(*bruch) : "the copy completes");
+        programm.Neustart();
+        programm.SetzeJetzt(Mitternacht());
+        programm.Seam().messages.clear();
+        ServerEingabe::VergissEingabe();
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::DatenbankPfad = QDir::toNativeSeparators(datei);
+        testsupport::PgTestDatabase server;
+        testsupport::PgProxy relais(server.Params());
+        const fw::ServerParams eingegeben = relais.Ueber(server.Params());
+        QStringList geschaffen;
+        {
+            WaehleDB w;
+            w.Typ()->SetListIndex(1);
+            testsupport::ModalScript script;
+            script
+                .On<ServerEingabe>("ServerEingabe",
+                                   [&](ServerEingabe& d) {
+                                       testsupport::Tippe(d, eingegeben);
+                                       d.OK()->click();
+                                   })
+                .On<KopiereDBServer>("KopiereDBServer", [&](KopiereDBServer& k) {
+                    geschaffen = Inhalt(*server.Connect());
+                    if (bruch)
+                        testsupport::Stelle(relais, *bruch, "Notiz 'eins'");
+                    k.OK()->click();
+                });
+            w.Neu()->click();
+            EXPECT_TRUE(w.IsClosed());
+            EXPECT_FALSE(w.ProgBeenden());
+        }
+        relais.Sperre(false);
+
+        // The new database as the server has it, past the relay.
+        const bool kopiert = bruch != Bruch::Mitte;
+        fw::SQLiteConnection quelle(datei);
+        ASSERT_TRUE(quelle.Connect());
+        const QStringList gehalten = Vergleichbar(Inhalt(*server.Connect()));
+        const QStringList erwartet = Vergleichbar(kopiert ? Inhalt(quelle) : geschaffen);
+        EXPECT_EQ(gehalten, erwartet) << Unterschied(gehalten, erwartet);
+
+        const QString anfang = !bruch ? QString()
+                               : *bruch == Bruch::Mitte
+                                   ? StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())
+                               : *bruch == Bruch::Antwort ? KopiereDBFenster::ResKopieGespeichert()
+                                                          : KopiereDBFenster::ResKopieUnbekannt();
+        ASSERT_EQ(programm.Seam().messages.size(), bruch ? 1 : 0) << programm.Seam().messages.join('\n').toStdString();
+        if (bruch) {
+            EXPECT_TRUE(programm.Seam().messages[0].startsWith(anfang)) << programm.Seam().messages[0].toStdString();
+        }
+
+        // The program goes on with the new server database, as entered.
+        EXPECT_FALSE(fw::QuitRequested());
+        EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+        EXPECT_EQ(GlobaleDaten::DatenbankTyp, DBSchema::TypServer);
+        EXPECT_EQ(GlobaleDaten::DatenbankName, eingegeben.database);
+        EXPECT_EQ(GlobaleDaten::DatenbankPort, eingegeben.port);
+        ASSERT_TRUE(GlobaleDaten::Datenbank);
+        ASSERT_EQ(GlobaleDaten::Datenbank->GetEngine(), fw::Connection::Engine::PostgreSQL);
+        EXPECT_EQ(GlobaleDaten::Datenbank
+                      ->SQLSelect(QStringLiteral("select count(*) as n from Projekte"), {}, fw::RunAgain::Yes)
+                      .Integer(QStringLiteral("n")),
+                  kopiert ? 2 : 0);
+        GlobaleDaten::SchliesseDatenbank();
+    }
 }
 
 } // namespace

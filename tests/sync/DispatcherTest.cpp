@@ -234,6 +234,51 @@ TEST_P(Dispatcher, ASetCommandWhoseCommitIsLostHalfOpenLeavesNoSessionHoldingIts
     }
 }
 
+// The connection breaks during a Set command of three rows. As the server
+// answers its COMMIT: the rows are stored, the server says so when asked, and
+// still the phone is answered <Fehler>, as for every commit it never heard of;
+// the same when the server cannot be asked. Midway: nothing is stored. Either
+// way the phone's resend of the command stores the rows at once, once.
+TEST_P(Dispatcher, ASetCommandWhoseCommitsAnswerIsLostIsAnsweredFehlerWithItsRowsAsTheServerHasThem)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    const auto projekt = [](const QString& id, const QString& titel) {
+        const QString datum = "2024-03-05 00:00:00 +0000";
+        return QStringList(
+                   {id, "1", "E1", datum, datum, datum, datum, datum, "1", "2", "3", "4", "5", "text", titel, datum})
+            .join("<Spalte>");
+    };
+    const QString zeilen =
+        QStringList({projekt("p1", "Erster"), projekt("p2", "Zweiter"), projekt("p3", "Dritter")}).join("<Zeile>");
+    // The rows as the server has them, past the relay.
+    const auto andere = Programm().ZweiteVerbindung();
+    const auto titel = [&andere] {
+        QStringList titel;
+        fw::RowSet rs = andere->SQLSelect(QStringLiteral("select Titel from Projekte order by ID"));
+        for (; !rs.IsEOF(); rs.MoveNext())
+            titel << rs.Text(QStringLiteral("Titel"));
+        return titel.join(QLatin1Char(','));
+    };
+    for (const Bruch bruch : testsupport::Brueche) {
+        SCOPED_TRACE(testsupport::BruchName(bruch));
+        LeereTabellen();
+        testsupport::ProgrammUeberRelais relais;
+        testsupport::Stelle(relais.Relais(), bruch, "Zweiter");
+        EXPECT_EQ(Befehl("SetProjekte", zeilen), "<Fehler>");
+        EXPECT_EQ(titel(), bruch == Bruch::Mitte ? QString() : QStringLiteral("Erster,Zweiter,Dritter"));
+        EXPECT_FALSE(Db().InTransaction());
+
+        relais.Relais().Sperre(false);
+        QElapsedTimer uhr;
+        uhr.start();
+        EXPECT_EQ(Befehl("SetProjekte", zeilen), "<ZVX><SetProjekteOK></ZVX>");
+        EXPECT_LT(uhr.elapsed(), 3000);
+        EXPECT_EQ(titel(), QStringLiteral("Erster,Zweiter,Dritter"));
+    }
+}
+
 TEST_P(Dispatcher, NothingIsServedWhileAnotherOperationHoldsATransaction)
 {
     Db().Begin();
