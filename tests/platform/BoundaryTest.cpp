@@ -979,10 +979,20 @@ struct Ausfuehrend {
     bool eigenerName;
 };
 constexpr Ausfuehrend Ausfuehrende[] = {
-    {"SQLExecute", true, true},     {"InsertRecord", true, true}, {"UpdateExisting", true, true},
-    {"Edit", true, false},          {"Update", true, false},      {"SQLSelect", false, true},
-    {"SQLSelectEach", false, true}, {"BeginShort", false, true},  {"FieldSchema", false, true},
-    {"TableNames", false, true},    {"PrimaryKey", false, true},
+    {"SQLExecute", true, true},
+    {"InsertRecord", true, true},
+    {"UpdateExisting", true, true},
+    {"Edit", true, false},
+    {"Update", true, false},
+    {"SQLSelect", false, true},
+    {"SQLSelectEach", false, true},
+    {"BeginShort", false, true},
+    {"FieldSchema", false, true},
+    {"TableNames", false, true},
+    {"PrimaryKey", false, true},
+    // The end of the program's own sessions left behind on the server.
+    {"SettleSessionsLeftBehind", true, true},
+    {"EndSessionLeftBehind", true, true},
 };
 
 // Their public functions that run no statement for their caller: reads of
@@ -1003,7 +1013,7 @@ const QStringList OhneAnweisung = {
     // fw::SQLiteConnection
     "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "Path",
     // fw::PostgreSQLConnection
-    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings"};
+    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings", "Session", "SessionsLeftBehind"};
 
 const char* const DatenbankKlassen[] = {"RowSet", "Connection", "SQLiteConnection", "PostgreSQLConnection"};
 
