@@ -13,8 +13,11 @@
 //
 // The exchange is guarded by a backup copy beside the file ("Projects.rsd"
 // keeps "Projects.rba"; it replaces one an earlier import left only once it
-// and the copy of the chosen file are complete): on every way out but
-// success the backup is put back, byte for byte, and stays beside the file.
+// and the copy of the chosen file are complete), read through the open
+// connection (fw::SQLiteConnection::CopyTo): it holds every save, also those
+// in a write-ahead log another program keeps beside the file. On every way
+// out but success the backup is put back, byte for byte, and stays beside
+// the file.
 // When it cannot be put back (a full disk), the message ResWiederherstellFehler
 // names the backup and the database's path instead of ResImportFehler:
 // - a refusal of the version check or the upgrade (write protected, locked,

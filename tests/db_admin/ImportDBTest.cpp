@@ -356,9 +356,11 @@ TEST(ImportDB, Cases)
             EXPECT_FALSE(GlobaleDaten::KategorienPuffer.isEmpty());
             break;
         case Ende::Wiederhergestellt:
+            // The backup is put back byte for byte; it was read through
+            // SQLite, which counts it as a change of its own.
             EXPECT_FALSE(GlobaleDaten::Datenbank);
-            EXPECT_EQ(Bytes(t.pfad), t.vorher);
-            EXPECT_EQ(Bytes(backup), t.vorher);
+            EXPECT_EQ(Bytes(t.pfad), Bytes(backup));
+            EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(backup)), oeffnentest::OhneZaehler(t.vorher));
             EXPECT_EQ(t.neuAufgebaut, 0);
             break;
         }
@@ -451,7 +453,7 @@ TEST(ImportDB, ARestoreThatFailsNamesTheBackup)
                                                                                     QDir::toNativeSeparators(t.pfad)),
                                                            fw::SystemWords(EFBIG))});
     EXPECT_TRUE(t.Seam().messages.value(0).contains(QLatin1String("Mac-Zolvo is now terminated")));
-    EXPECT_EQ(Bytes(backup), t.vorher);
+    EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(backup)), oeffnentest::OhneZaehler(t.vorher));
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::Datenbank);
 }
