@@ -3,8 +3,10 @@
 // server takes part.
 
 #include "db_admin/ImportDB.h"
+#include "db_admin/ServerSemaphore.h"
 
 #include "db/DBSchema.h"
+#include "db/PrefDatei.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
@@ -860,6 +862,92 @@ TEST(ImportDB, AFileThatCannotBeReadWithoutChangingItIsRefusedWithItsCause)
         EXPECT_EQ(meldungen, QStringList{StringUtils::ErsetzeText(f.text(), QDir::toNativeSeparators(gewaehlt))});
         EXPECT_EQ(Inhalt(ordner), vorher) << "the chosen file and what lies beside it are only read";
         PruefeUnveraendert(t, offen);
+    }
+}
+
+// The rows of the program's file with the title.
+int Zeilen(const QString& pfad, const QString& titel)
+{
+    fw::SQLiteConnection c(pfad);
+    if (!c.Connect())
+        return -1;
+    return c.SQLSelect(QStringLiteral("select count(*) from Projekte where Titel = ?"), {titel}).Value(0).toInt();
+}
+
+// Another program holds the program's own file open in write-ahead-log mode
+// (SQLite's shell, a database browser) and has written rows of its own: the
+// program's saves then lie in the log beside the file, which neither its
+// commits nor its closing empty while that program holds the file. Every
+// copy of the file holds every save told stored, and the other program's
+// rows: the backup an import puts back when the chosen file is no database,
+// and the copy to the share at quit.
+TEST(ImportDB, ACopyOfTheOwnFileHeldInWriteAheadLogModeHoldsEverySave)
+{
+    constexpr int saves = 5;
+    struct Fall {
+        const char* was;
+        // Copies the file the program has open; gives the copy.
+        std::function<QString(Lauf&)> kopiere;
+    };
+    const Fall faelle[] = {
+        {"the import's backup, put back after a refused import",
+         [](Lauf& t) {
+             t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+             t.Seam().fileAnswers << Datei(t.Pfad("Text.rsd"), "Dies ist keine Datenbank.\n");
+             ImportDB::Importieren();
+             EXPECT_EQ(t.Seam().messages, QStringList{Fehlertext()});
+             EXPECT_EQ(Bytes(t.Pfad("Projects.rba")), Bytes(t.pfad));
+             return t.pfad;
+         }},
+        {"the copy to the share at quit",
+         [](Lauf& t) {
+             // The quit closes the database before it stores the file.
+             GlobaleDaten::Datenbank->Close();
+             PrefDatei::Inhalt pref;
+             pref.typ = DBSchema::TypLokal;
+             pref.pfad = t.pfad;
+             Datei(t.Pref(), PrefDatei::Kodiere(pref));
+             QDir().mkpath(t.Pfad("share"));
+             ServerSemaphore::DBSichern(t.Pfad("share"));
+             EXPECT_EQ(t.Seam().messages, QStringList());
+             return t.Pfad("share/Projects.rsd");
+         }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Lauf t;
+        const QString pfad = t.Pfad("Projects.rsd");
+        // Started before the program opens the file: a process forked from
+        // one that has a file open would share SQLite's view of its locks.
+        testsupport::Installation andere(
+            [](std::string&) {},
+            [pfad](std::string&) {
+                fw::SQLiteConnection c(pfad);
+                if (!c.Connect() || c.SQLSelect(QStringLiteral("PRAGMA journal_mode = WAL")).Value(0).toString() !=
+                                        QLatin1String("wal"))
+                    throw std::runtime_error("the other program has no log");
+                for (int i = 0; i < saves; ++i)
+                    oeffnentest::Zeile(
+                        c, "Projekte",
+                        {{"ID", QStringLiteral("A%1").arg(i)}, {"Titel", QStringLiteral("des anderen")}});
+                testsupport::Installation::Halt();
+            });
+        ASSERT_TRUE(andere.Bereit());
+        t.Oeffne("Projects.rsd");
+        andere.Los();
+        ASSERT_TRUE(andere.Bereit());
+        for (int i = 0; i < saves; ++i)
+            oeffnentest::Zeile(*GlobaleDaten::Datenbank, "Projekte",
+                               {{"ID", QStringLiteral("S%1").arg(i)}, {"Titel", QStringLiteral("gespeichert")}});
+        ASSERT_GT(QFileInfo(pfad + "-wal").size(), 0) << "the saves are not in a log";
+
+        const QString kopie = f.kopiere(t);
+
+        EXPECT_EQ(Zeilen(kopie, QStringLiteral("gespeichert")), saves) << "saves kept of " << saves;
+        EXPECT_EQ(Zeilen(kopie, QStringLiteral("des anderen")), saves) << "the other program's rows kept of " << saves;
+        andere.Weiter();
+        std::string aus;
+        EXPECT_TRUE(andere.Ende(aus)) << aus;
     }
 }
 
