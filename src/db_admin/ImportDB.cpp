@@ -363,9 +363,9 @@ ZOLVO_TEXT(ImportDB, ResSicherungFehler,
 ZOLVO_TEXT(ImportDB, ResKopierFehler,
            "The selected file could not be copied.\n\nThe import was stopped; nothing was changed.")
 ZOLVO_TEXT(ImportDB, ResQuelleInArbeit,
-           "\"^1\" is being written by another program.\n\nIt could not be read as a whole while that program "
-           "changed it. The import was stopped; nothing was changed. Please try again once the other program has "
-           "finished.")
+           "\"^1\" is being changed.\n\nAnother program, or ^P open on that file in another window, is saving to "
+           "it, and it could not be read as a whole meanwhile. The import was stopped; nothing was changed. Please "
+           "pause saving there, then try again.")
 ZOLVO_TEXT(ImportDB, ResQuelleUnvollendet,
            "\"^1\" was left in the middle of a change.\n\nThe program that last wrote it ended before the change "
            "was complete, and only a program that may change the file can take the unfinished change back. The "

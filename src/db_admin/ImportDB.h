@@ -90,9 +90,9 @@ QString ResImportFehler();
 QString ResWiederherstellFehler();
 QString ResSicherungFehler();
 QString ResKopierFehler();
-// Another program held the chosen file (^1) in the middle of a write
-// beyond the wait, or committed to it during every pass of the copy: it is
-// not read.
+// Another program, or the program open on that file in another window,
+// held the chosen file (^1) in the middle of a write beyond the wait, or
+// committed to it during every pass of the copy: it is not read.
 QString ResQuelleInArbeit();
 // The chosen file (^1) holds a transaction a writer left unfinished.
 QString ResQuelleUnvollendet();

@@ -706,6 +706,8 @@ TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
         if (!f.titel) {
             EXPECT_EQ(t.Seam().messages, QStringList{StringUtils::ErsetzeText(ImportDB::ResQuelleInArbeit(),
                                                                               QDir::toNativeSeparators(gewaehlt))});
+            // The writer may be the program itself, open on that file.
+            EXPECT_TRUE(t.Seam().messages.value(0).contains(ProgName)) << t.Seam().messages.value(0).toStdString();
             EXPECT_EQ(bilanz.commits, bloecke);
             PruefeUnveraendert(t, offen);
             continue;
