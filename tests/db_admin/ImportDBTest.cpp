@@ -636,6 +636,42 @@ private:
     bool lebt_ = false;
 };
 
+// Watches the copy of the chosen file, block by block, for a copy that
+// starts over without end: the bound on its start-overs is what keeps a
+// file that changes throughout from being copied for ever, and without it
+// a test fails here within seconds instead of hanging. A block no further
+// than the one before begins a pass anew.
+class Wache {
+public:
+    struct Endlos {
+        int mal;
+    };
+    void Block(qint64 geschrieben)
+    {
+        if (geschrieben <= bisher_ && ++neu_ > Hoechstens)
+            throw Endlos{neu_};
+        bisher_ = geschrieben;
+    }
+
+private:
+    // Far above the bound, and reached in seconds by every case here.
+    static constexpr int Hoechstens = 20;
+    qint64 bisher_ = 0;
+    int neu_ = 0;
+};
+
+// Runs the import; false (and the test failed) when the watch ended it.
+bool ImportiereBewacht()
+{
+    try {
+        ImportDB::Importieren();
+        return true;
+    } catch (const Wache::Endlos& e) {
+        ADD_FAILURE() << "the copy started over " << e.mal << " times and went on";
+        return false;
+    }
+}
+
 // The program's own busy time-out, which its writer must never meet.
 constexpr long long BusyTimeoutMs = 2000;
 
@@ -690,15 +726,19 @@ TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
         ASSERT_TRUE(andere.Bereit());
         int bloecke = 0;
         bool gehalten = false;
-        ImportDB::NachKopierBlock = [&](qint64, qint64) {
+        Wache wache;
+        ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64) {
+            wache.Block(geschrieben);
             if (f.commit(++bloecke) && !gehalten)
                 gehalten = !andere.Commit();
         };
         t.Seam().cautionAnswers << fw::CautionAnswer::Action;
         t.Seam().fileAnswers << gewaehlt;
 
-        ImportDB::Importieren();
+        const bool beendet = ImportiereBewacht();
         const AndererSchreiber::Bilanz bilanz = andere.Ende();
+        if (!beendet)
+            continue;
 
         EXPECT_TRUE(bilanz.ok && !gehalten) << "the other program met its busy time-out: " << bilanz.zeilen;
         EXPECT_GT(bilanz.commits, 0);
@@ -737,7 +777,9 @@ TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
     constexpr int pauseMs = 200;
     // The first block's size, and the whole.
     qint64 block = 0, gesamt = 0;
+    Wache wache;
     ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64 ganz) {
+        wache.Block(geschrieben);
         if (block == 0)
             block = geschrieben;
         gesamt = ganz;
@@ -746,8 +788,10 @@ TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
     t.Seam().cautionAnswers << fw::CautionAnswer::Action;
     t.Seam().fileAnswers << gewaehlt;
 
-    ImportDB::Importieren();
+    const bool beendet = ImportiereBewacht();
     const AndererSchreiber::Bilanz bilanz = andere.Ende();
+    if (!beendet)
+        return;
 
     ASSERT_GT(block, 0);
     EXPECT_GT(gesamt / block * pauseMs, BusyTimeoutMs) << "a pass of the copy would be shorter than the busy time-out";
