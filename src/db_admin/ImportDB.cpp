@@ -81,20 +81,20 @@ public:
         return datei_.Complete();
     }
 
-    // The content of the database file quelle as one committed state of it,
-    // read through SQLite (fw::SQLiteConnection::CopyDatabase), whatever
-    // another program commits to it meanwhile, in the program's own journal
-    // mode. When SQLite refused it, the database's error is in fehler (and
-    // the system's number, if any, in the result).
-    fw::FileWritten Datenbank(const QString& quelle, const QString& muster,
-                              const std::function<void(qint64, qint64)>& nachBlock,
+    // The content of a database as one committed state of it, read through
+    // SQLite (kopiere writes it to the path it is given, with
+    // fw::SQLiteConnection's CopyDatabase or CopyTo), whatever another
+    // program commits to it meanwhile, in the program's own journal mode.
+    // When SQLite refused it, the database's error is in fehler (and the
+    // system's number, if any, in the result).
+    fw::FileWritten Datenbank(const std::function<void(const QString& ziel)>& kopiere, const QString& muster,
                               std::optional<fw::DatabaseError>& fehler)
     {
         datei_.SetRightsOf(muster);
         if (!datei_.Open())
             return datei_.Result();
         try {
-            fw::SQLiteConnection::CopyDatabase(quelle, datei_.TempPath(), nachBlock);
+            kopiere(datei_.TempPath());
         } catch (const fw::DatabaseError& e) {
             datei_.Cancel();
             fehler = e;
@@ -248,18 +248,28 @@ void Importieren()
 
     // Before anything changes: the backup, and the chosen file beside the
     // database, ready to be put in place. The new backup takes the place of
-    // one an earlier import left only once both are complete.
+    // one an earlier import left only once both are complete. The backup is
+    // read through the program's own connection, not as the file's bytes:
+    // while another program holds the file in write-ahead-log mode the
+    // program's saves lie in the log beside it, which goes once the chosen
+    // file takes the file's place.
     const QString backup = BackupPfad(pfad);
-    QFile datenbank;
     DateiErsatz sicherung(backup);
-    QString grund;
-    if (fw::OpenPlainFile(pfad, datenbank, &grund) != fw::FileRefusal::None) {
-        fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResSicherungFehler(), backup), grund));
-        return;
-    }
-    if (const fw::FileWritten gesichert = sicherung.Schreibe(datenbank, pfad); !gesichert) {
-        fw::Seam().MessageBox(
-            fw::WithCause(StringUtils::ErsetzeText(ResSicherungFehler(), backup), Ursache(gesichert)));
+    std::optional<fw::DatabaseError> sicherungsfehler;
+    auto* offen = dynamic_cast<fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
+    const fw::FileWritten gesichert = sicherung.Datenbank(
+        [&](const QString& ziel) {
+            if (offen && offen->IsConnected())
+                offen->CopyTo(ziel);
+            else
+                fw::SQLiteConnection::CopyDatabase(pfad, ziel);
+        },
+        pfad, sicherungsfehler);
+    if (!gesichert) {
+        if (sicherungsfehler)
+            Debug::SchreibeDebug(QStringLiteral("Import: no backup: ") + sicherungsfehler->Message());
+        fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResSicherungFehler(), backup),
+                                            sicherungsfehler ? fw::Cause(*sicherungsfehler) : Ursache(gesichert)));
         return;
     }
     // The chosen file is read as one committed state, through SQLite: a file
@@ -270,7 +280,9 @@ void Importieren()
     // refuses every such file.
     std::optional<DateiErsatz> ersatz(std::in_place, pfad);
     std::optional<fw::DatabaseError> lesefehler;
-    fw::FileWritten kopiert = ersatz->Datenbank(gewaehlt, gewaehlt, NachKopierBlock, lesefehler);
+    fw::FileWritten kopiert = ersatz->Datenbank(
+        [&](const QString& ziel) { fw::SQLiteConnection::CopyDatabase(gewaehlt, ziel, NachKopierBlock); }, gewaehlt,
+        lesefehler);
     if (!kopiert && lesefehler && lesefehler->IsDamage()) {
         lesefehler.reset();
         ersatz.emplace(pfad);
@@ -297,6 +309,12 @@ void Importieren()
     Wiederherstellung wiederherstellung(pfad, backup);
     try {
         GlobaleDaten::SchliesseDatenbank();
+        // What SQLite keeps beside the file (a journal, a write-ahead log and
+        // its index) belongs to the file that is replaced and goes with it:
+        // left beside the chosen file, SQLite would read it into that one.
+        // The backup holds every commit that was in it. A program that still
+        // holds the replaced file writes to that file from now on, not to the
+        // database at the path, whatever its journal mode.
         if (!fw::RemoveDatabaseCompanions(pfad) || !ersatz->Einsetzen()) {
             // The database file is as it was.
             Fehlschlag(wiederherstellung);
@@ -345,9 +363,9 @@ ZOLVO_TEXT(ImportDB, ResSicherungFehler,
 ZOLVO_TEXT(ImportDB, ResKopierFehler,
            "The selected file could not be copied.\n\nThe import was stopped; nothing was changed.")
 ZOLVO_TEXT(ImportDB, ResQuelleInArbeit,
-           "\"^1\" is being written by another program.\n\nIt could not be read as a whole while that program "
-           "changed it. The import was stopped; nothing was changed. Please try again once the other program has "
-           "finished.")
+           "\"^1\" is being changed.\n\nAnother program, or ^P open on that file in another window, is saving to "
+           "it, and it could not be read as a whole meanwhile. The import was stopped; nothing was changed. Please "
+           "pause saving there, then try again.")
 ZOLVO_TEXT(ImportDB, ResQuelleUnvollendet,
            "\"^1\" was left in the middle of a change.\n\nThe program that last wrote it ended before the change "
            "was complete, and only a program that may change the file can take the unfinished change back. The "

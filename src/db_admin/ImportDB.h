@@ -13,8 +13,11 @@
 //
 // The exchange is guarded by a backup copy beside the file ("Projects.rsd"
 // keeps "Projects.rba"; it replaces one an earlier import left only once it
-// and the copy of the chosen file are complete): on every way out but
-// success the backup is put back, byte for byte, and stays beside the file.
+// and the copy of the chosen file are complete), read through the open
+// connection (fw::SQLiteConnection::CopyTo): it holds every save, also those
+// in a write-ahead log another program keeps beside the file. On every way
+// out but success the backup is put back, byte for byte, and stays beside
+// the file.
 // When it cannot be put back (a full disk), the message ResWiederherstellFehler
 // names the backup and the database's path instead of ResImportFehler:
 // - a refusal of the version check or the upgrade (write protected, locked,
@@ -87,9 +90,9 @@ QString ResImportFehler();
 QString ResWiederherstellFehler();
 QString ResSicherungFehler();
 QString ResKopierFehler();
-// Another program held the chosen file (^1) in the middle of a write
-// beyond the wait, or committed to it during every pass of the copy: it is
-// not read.
+// Another program, or the program open on that file in another window,
+// held the chosen file (^1) in the middle of a write beyond the wait, or
+// committed to it during every pass of the copy: it is not read.
 QString ResQuelleInArbeit();
 // The chosen file (^1) holds a transaction a writer left unfinished.
 QString ResQuelleUnvollendet();

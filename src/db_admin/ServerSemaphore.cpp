@@ -11,6 +11,7 @@
 #include "platform/application/Clock.h"
 #include "platform/application/Progress.h"
 #include "platform/application/UserSeam.h"
+#include "platform/database/Database.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
@@ -166,6 +167,34 @@ fw::FileWritten KopiereDatei(const QString& quelle, const QString& ziel)
     if (!in.open(QIODevice::ReadOnly))
         return {};
     return SchreibeAtomar(ziel, in, KopierStueck);
+}
+
+// The database file as one committed state of it, read through SQLite
+// (fw::SQLiteConnection::CopyDatabase), written and stamped as SchreibeAtomar
+// writes: every commit is in it, also those in a write-ahead log another
+// program keeps beside the file, which a copy of the file's bytes misses.
+// When SQLite refused it, the database's error is in fehler.
+fw::FileWritten KopiereDatenbank(const QString& quelle, const QString& ziel, std::optional<fw::DatabaseError>& fehler)
+{
+    fw::WholeFileWriter out(ziel);
+    out.SetModificationTime(fw::Now());
+    if (!out.Open())
+        return out.Result();
+    struct Unterbrochen {};
+    try {
+        fw::SQLiteConnection::CopyDatabase(quelle, out.TempPath(), [&](qint64 geschrieben, qint64) {
+            if (g_unterbrechung && g_unterbrechung(ziel, geschrieben))
+                throw Unterbrochen{};
+        });
+    } catch (const Unterbrochen&) {
+        out.Cancel();
+        return {};
+    } catch (const fw::DatabaseError& e) {
+        out.Cancel();
+        fehler = e;
+        return {false, e.SystemError()};
+    }
+    return out.Commit();
 }
 
 qint64 ZeitMs(const QString& pfad)
@@ -524,7 +553,7 @@ void DBSichern(const QString& serverDBOrdner)
     if (serverDBOrdner.isEmpty())
         return;
     bool ok = false;
-    int fehler = 0;
+    QString ursache;
     {
         fw::ProgressScope fortschritt(ResSichereDB());
         const QString ordner = Aufloesen(serverDBOrdner);
@@ -533,16 +562,21 @@ void DBSichern(const QString& serverDBOrdner)
         // Without a local file there is nothing to store, and the shared copy stays.
         ok = !ordner.isEmpty() && QFileInfo(lokal).isFile();
         if (ok && !fw::SameFile(lokal, kopie)) {
-            const fw::FileWritten kopiert = KopiereDatei(lokal, kopie);
+            std::optional<fw::DatabaseError> fehler;
+            const fw::FileWritten kopiert = KopiereDatenbank(lokal, kopie, fehler);
             ok = bool(kopiert);
-            fehler = kopiert.error;
+            if (fehler) {
+                Debug::SchreibeDebug(QStringLiteral("Datenbank nicht auf Server geladen: ") + fehler->Message());
+                ursache = fw::Cause(*fehler);
+            } else if (kopiert.error != 0) {
+                ursache = fw::SystemWords(kopiert.error);
+            }
             if (ok)
                 Debug::SchreibeDebug(QStringLiteral("Datenbank auf Server geladen"));
         }
     }
     if (!ok)
-        fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResFehlerDBDateiNichtServer()),
-                                            fehler != 0 ? fw::SystemWords(fehler) : QString()));
+        fw::Seam().MessageBox(fw::WithCause(StringUtils::ErsetzeText(ResFehlerDBDateiNichtServer()), ursache));
 }
 
 void TesteSemaphore()

@@ -116,7 +116,9 @@ void SchreibeSemaphore();
 // Fetches the shared copy from the folder when it is newer than the local
 // file. May end with a forced quit like TesteSemaphore.
 void DBAktualisieren(const QString& serverDBOrdner);
-// Stores the local file as the shared copy in the folder.
+// Stores the local file as the shared copy in the folder, read through
+// SQLite as one committed state of it: every save is in the copy, also those
+// in a write-ahead log another program keeps beside the file.
 void DBSichern(const QString& serverDBOrdner);
 
 // Runs the user's command line in the shell; an empty one is skipped.

@@ -3,8 +3,10 @@
 // server takes part.
 
 #include "db_admin/ImportDB.h"
+#include "db_admin/ServerSemaphore.h"
 
 #include "db/DBSchema.h"
+#include "db/PrefDatei.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
@@ -356,9 +358,11 @@ TEST(ImportDB, Cases)
             EXPECT_FALSE(GlobaleDaten::KategorienPuffer.isEmpty());
             break;
         case Ende::Wiederhergestellt:
+            // The backup is put back byte for byte; it was read through
+            // SQLite, which counts it as a change of its own.
             EXPECT_FALSE(GlobaleDaten::Datenbank);
-            EXPECT_EQ(Bytes(t.pfad), t.vorher);
-            EXPECT_EQ(Bytes(backup), t.vorher);
+            EXPECT_EQ(Bytes(t.pfad), Bytes(backup));
+            EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(backup)), oeffnentest::OhneZaehler(t.vorher));
             EXPECT_EQ(t.neuAufgebaut, 0);
             break;
         }
@@ -451,7 +455,7 @@ TEST(ImportDB, ARestoreThatFailsNamesTheBackup)
                                                                                     QDir::toNativeSeparators(t.pfad)),
                                                            fw::SystemWords(EFBIG))});
     EXPECT_TRUE(t.Seam().messages.value(0).contains(QLatin1String("Mac-Zolvo is now terminated")));
-    EXPECT_EQ(Bytes(backup), t.vorher);
+    EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(backup)), oeffnentest::OhneZaehler(t.vorher));
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::Datenbank);
 }
@@ -632,6 +636,42 @@ private:
     bool lebt_ = false;
 };
 
+// Watches the copy of the chosen file, block by block, for a copy that
+// starts over without end: the bound on its start-overs is what keeps a
+// file that changes throughout from being copied for ever, and without it
+// a test fails here within seconds instead of hanging. A block no further
+// than the one before begins a pass anew.
+class Wache {
+public:
+    struct Endlos {
+        int mal;
+    };
+    void Block(qint64 geschrieben)
+    {
+        if (geschrieben <= bisher_ && ++neu_ > Hoechstens)
+            throw Endlos{neu_};
+        bisher_ = geschrieben;
+    }
+
+private:
+    // Far above the bound, and reached in seconds by every case here.
+    static constexpr int Hoechstens = 20;
+    qint64 bisher_ = 0;
+    int neu_ = 0;
+};
+
+// Runs the import; false (and the test failed) when the watch ended it.
+bool ImportiereBewacht()
+{
+    try {
+        ImportDB::Importieren();
+        return true;
+    } catch (const Wache::Endlos& e) {
+        ADD_FAILURE() << "the copy started over " << e.mal << " times and went on";
+        return false;
+    }
+}
+
 // The program's own busy time-out, which its writer must never meet.
 constexpr long long BusyTimeoutMs = 2000;
 
@@ -686,15 +726,19 @@ TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
         ASSERT_TRUE(andere.Bereit());
         int bloecke = 0;
         bool gehalten = false;
-        ImportDB::NachKopierBlock = [&](qint64, qint64) {
+        Wache wache;
+        ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64) {
+            wache.Block(geschrieben);
             if (f.commit(++bloecke) && !gehalten)
                 gehalten = !andere.Commit();
         };
         t.Seam().cautionAnswers << fw::CautionAnswer::Action;
         t.Seam().fileAnswers << gewaehlt;
 
-        ImportDB::Importieren();
+        const bool beendet = ImportiereBewacht();
         const AndererSchreiber::Bilanz bilanz = andere.Ende();
+        if (!beendet)
+            continue;
 
         EXPECT_TRUE(bilanz.ok && !gehalten) << "the other program met its busy time-out: " << bilanz.zeilen;
         EXPECT_GT(bilanz.commits, 0);
@@ -702,6 +746,8 @@ TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
         if (!f.titel) {
             EXPECT_EQ(t.Seam().messages, QStringList{StringUtils::ErsetzeText(ImportDB::ResQuelleInArbeit(),
                                                                               QDir::toNativeSeparators(gewaehlt))});
+            // The writer may be the program itself, open on that file.
+            EXPECT_TRUE(t.Seam().messages.value(0).contains(ProgName)) << t.Seam().messages.value(0).toStdString();
             EXPECT_EQ(bilanz.commits, bloecke);
             PruefeUnveraendert(t, offen);
             continue;
@@ -731,7 +777,9 @@ TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
     constexpr int pauseMs = 200;
     // The first block's size, and the whole.
     qint64 block = 0, gesamt = 0;
+    Wache wache;
     ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64 ganz) {
+        wache.Block(geschrieben);
         if (block == 0)
             block = geschrieben;
         gesamt = ganz;
@@ -740,8 +788,10 @@ TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
     t.Seam().cautionAnswers << fw::CautionAnswer::Action;
     t.Seam().fileAnswers << gewaehlt;
 
-    ImportDB::Importieren();
+    const bool beendet = ImportiereBewacht();
     const AndererSchreiber::Bilanz bilanz = andere.Ende();
+    if (!beendet)
+        return;
 
     ASSERT_GT(block, 0);
     EXPECT_GT(gesamt / block * pauseMs, BusyTimeoutMs) << "a pass of the copy would be shorter than the busy time-out";
@@ -858,6 +908,92 @@ TEST(ImportDB, AFileThatCannotBeReadWithoutChangingItIsRefusedWithItsCause)
         EXPECT_EQ(meldungen, QStringList{StringUtils::ErsetzeText(f.text(), QDir::toNativeSeparators(gewaehlt))});
         EXPECT_EQ(Inhalt(ordner), vorher) << "the chosen file and what lies beside it are only read";
         PruefeUnveraendert(t, offen);
+    }
+}
+
+// The rows of the program's file with the title.
+int Zeilen(const QString& pfad, const QString& titel)
+{
+    fw::SQLiteConnection c(pfad);
+    if (!c.Connect())
+        return -1;
+    return c.SQLSelect(QStringLiteral("select count(*) from Projekte where Titel = ?"), {titel}).Value(0).toInt();
+}
+
+// Another program holds the program's own file open in write-ahead-log mode
+// (SQLite's shell, a database browser) and has written rows of its own: the
+// program's saves then lie in the log beside the file, which neither its
+// commits nor its closing empty while that program holds the file. Every
+// copy of the file holds every save told stored, and the other program's
+// rows: the backup an import puts back when the chosen file is no database,
+// and the copy to the share at quit.
+TEST(ImportDB, ACopyOfTheOwnFileHeldInWriteAheadLogModeHoldsEverySave)
+{
+    constexpr int saves = 5;
+    struct Fall {
+        const char* was;
+        // Copies the file the program has open; gives the copy.
+        std::function<QString(Lauf&)> kopiere;
+    };
+    const Fall faelle[] = {
+        {"the import's backup, put back after a refused import",
+         [](Lauf& t) {
+             t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+             t.Seam().fileAnswers << Datei(t.Pfad("Text.rsd"), "Dies ist keine Datenbank.\n");
+             ImportDB::Importieren();
+             EXPECT_EQ(t.Seam().messages, QStringList{Fehlertext()});
+             EXPECT_EQ(Bytes(t.Pfad("Projects.rba")), Bytes(t.pfad));
+             return t.pfad;
+         }},
+        {"the copy to the share at quit",
+         [](Lauf& t) {
+             // The quit closes the database before it stores the file.
+             GlobaleDaten::Datenbank->Close();
+             PrefDatei::Inhalt pref;
+             pref.typ = DBSchema::TypLokal;
+             pref.pfad = t.pfad;
+             Datei(t.Pref(), PrefDatei::Kodiere(pref));
+             QDir().mkpath(t.Pfad("share"));
+             ServerSemaphore::DBSichern(t.Pfad("share"));
+             EXPECT_EQ(t.Seam().messages, QStringList());
+             return t.Pfad("share/Projects.rsd");
+         }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Lauf t;
+        const QString pfad = t.Pfad("Projects.rsd");
+        // Started before the program opens the file: a process forked from
+        // one that has a file open would share SQLite's view of its locks.
+        testsupport::Installation andere(
+            [](std::string&) {},
+            [pfad](std::string&) {
+                fw::SQLiteConnection c(pfad);
+                if (!c.Connect() || c.SQLSelect(QStringLiteral("PRAGMA journal_mode = WAL")).Value(0).toString() !=
+                                        QLatin1String("wal"))
+                    throw std::runtime_error("the other program has no log");
+                for (int i = 0; i < saves; ++i)
+                    oeffnentest::Zeile(
+                        c, "Projekte",
+                        {{"ID", QStringLiteral("A%1").arg(i)}, {"Titel", QStringLiteral("des anderen")}});
+                testsupport::Installation::Halt();
+            });
+        ASSERT_TRUE(andere.Bereit());
+        t.Oeffne("Projects.rsd");
+        andere.Los();
+        ASSERT_TRUE(andere.Bereit());
+        for (int i = 0; i < saves; ++i)
+            oeffnentest::Zeile(*GlobaleDaten::Datenbank, "Projekte",
+                               {{"ID", QStringLiteral("S%1").arg(i)}, {"Titel", QStringLiteral("gespeichert")}});
+        ASSERT_GT(QFileInfo(pfad + "-wal").size(), 0) << "the saves are not in a log";
+
+        const QString kopie = f.kopiere(t);
+
+        EXPECT_EQ(Zeilen(kopie, QStringLiteral("gespeichert")), saves) << "saves kept of " << saves;
+        EXPECT_EQ(Zeilen(kopie, QStringLiteral("des anderen")), saves) << "the other program's rows kept of " << saves;
+        andere.Weiter();
+        std::string aus;
+        EXPECT_TRUE(andere.Ende(aus)) << aus;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/Installationen.h"
+#include "support/OeffnenFixture.h"
 #include "ui_common/Fortschritt.h"
 
 #include <QDir>
@@ -350,7 +351,8 @@ TEST_F(SemaphorStartTest, QuitStoresTheLocalFileAndMarksTheDatabaseFree)
 
     Beende();
     EXPECT_EQ(Seam().shown, QStringList({Mount, Eject}));
-    EXPECT_EQ(Bytes(Kopie()), Bytes(a_.datenbank));
+    // Read through SQLite, which counts the copy as a change of its own.
+    EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(Kopie())), oeffnentest::OhneZaehler(Bytes(a_.datenbank)));
     EXPECT_EQ(QFileInfo(Kopie()).lastModified(), fw::Now());
     EXPECT_EQ(Semaphor(), QStringList({a_.maschine, "0", a_.name}));
     EXPECT_EQ(Log(),

@@ -999,7 +999,7 @@ constexpr Ausfuehrend Ausfuehrende[] = {
 // the rows at hand, the cursor, the values of an edit, transactions and
 // savepoints (they group statements and make none), the connection's own
 // state and session settings, the making of an empty database file and of
-// a page copy of a database file into a new one.
+// a page copy of a database file (or of the open one) into a new one.
 const QStringList OhneAnweisung = {
     // fw::RowSet
     "RowSet", "RecordCount", "FieldCount", "ColumnName", "HasColumn", "IsBOF", "IsEOF", "IsFirst", "IsLast",
@@ -1011,7 +1011,7 @@ const QStringList OhneAnweisung = {
     "SavepointLevel", "StatementCount", "Error", "ErrorCode", "ErrorMessage", "ClearError", "DateTimeText", "DateText",
     "ParseDateTime", "ParseDateTimeParts",
     // fw::SQLiteConnection
-    "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "Path",
+    "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "CopyTo", "Path",
     // fw::PostgreSQLConnection
     "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings", "Session", "SessionsLeftBehind"};
 

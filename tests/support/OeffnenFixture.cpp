@@ -291,6 +291,14 @@ QByteArray Bytes(const QString& pfad)
     return f.readAll();
 }
 
+QByteArray OhneZaehler(QByteArray datei)
+{
+    for (const int stelle : {24, 40, 92})
+        if (datei.size() >= stelle + 4)
+            datei.replace(stelle, 4, QByteArray(4, '\0'));
+    return datei;
+}
+
 void SetzeZeit(const QString& pfad, const QDateTime& zeit)
 {
     QFile f(pfad);

@@ -76,6 +76,10 @@ QString Wert(fw::Connection& conn, const QString& feld);
 int Anzahl(fw::Connection& conn, const QString& tabelle);
 
 QByteArray Bytes(const QString& pfad);
+// The bytes of a database file as a copy through SQLite keeps them: the
+// counters SQLite sets anew in a copy's header (the file change counter, the
+// schema cookie, the change counter the version number is valid for) blanked.
+QByteArray OhneZaehler(QByteArray datei);
 void SetzeZeit(const QString& pfad, const QDateTime& zeit);
 
 // Sets the immutable attribute for the object's lifetime; Gesetzt() is false

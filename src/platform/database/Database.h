@@ -402,6 +402,12 @@ public:
     // damage: from is no database or a damaged one).
     static void CopyDatabase(const QString& from, const QString& to,
                              const std::function<void(qint64 copied, qint64 total)>& afterStep = {});
+    // The same copy of the database this connection has open, read through
+    // it: what it sees, every commit in the file's write-ahead log included
+    // (which a copy of the file's bytes misses), and a journal a killed
+    // writer left rolled back first, as this connection's next read would.
+    // Inside a transaction of the connection the copy reads in that one.
+    void CopyTo(const QString& to, const std::function<void(qint64 copied, qint64 total)>& afterStep = {});
 
     Engine GetEngine() const override { return Engine::SQLite; }
     bool Connect() override; // the file must exist and be a database

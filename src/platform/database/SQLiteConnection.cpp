@@ -308,6 +308,11 @@ DatabaseError SourceFailure(int rc, const QString& message, const QString& sql, 
                          code == SQLITE_IOERR || code == SQLITE_CANTOPEN ? system : 0);
 }
 
+// The copy of the database that source has open (its file at from) into
+// the file at to, as CopyDatabase describes it.
+void CopyPages(sqlite3* source, const QString& from, const QString& to,
+               const std::function<void(qint64, qint64)>& afterStep);
+
 } // namespace
 
 void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
@@ -315,20 +320,50 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
 {
     ConfigureOnce();
     Handle source;
-    int rc =
+    const int rc =
         sqlite3_open_v2(from.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         throw Failure(source.db, rc, QString(), from);
     Harden(source.db);
     sqlite3_busy_timeout(source.db, BusyTimeoutMs);
     sqlite3_extended_result_codes(source.db, 0);
+    CopyPages(source.db, from, to, afterStep);
+}
+
+void SQLiteConnection::CopyTo(const QString& to, const std::function<void(qint64, qint64)>& afterStep)
+{
+    if (!db_)
+        throw DatabaseError(Engine::SQLite, SQLITE_MISUSE, QStringLiteral("The database is not open"), QString(),
+                            QString(), path_);
+    CopyPages(db_, path_, to, afterStep);
+}
+
+namespace {
+
+void CopyPages(sqlite3* source, const QString& from, const QString& to,
+               const std::function<void(qint64, qint64)>& afterStep)
+{
+    // A connection of the program's own may be inside a transaction of its
+    // caller: the copy reads in that one and leaves it open. Its own read
+    // transaction ends however the copy does.
+    const bool begun = sqlite3_get_autocommit(source) != 0;
+    struct EndRead {
+        sqlite3* db;
+        bool begun;
+        ~EndRead()
+        {
+            if (begun && !sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } endRead{source, begun};
     // A first read, in a read transaction: the file's mode holds while it
     // is open (leaving write-ahead-log mode takes the file whole).
-    static const char* const lesen = "BEGIN; SELECT count(*) FROM sqlite_master";
-    rc = sqlite3_exec(source.db, lesen, nullptr, nullptr, nullptr);
+    const char* const lesen =
+        begun ? "BEGIN; SELECT count(*) FROM sqlite_master" : "SELECT count(*) FROM sqlite_master";
+    int rc = sqlite3_exec(source, lesen, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw SourceFailure(sqlite3_extended_errcode(source.db), QString::fromUtf8(sqlite3_errmsg(source.db)),
-                            QString::fromLatin1(lesen), from, sqlite3_system_errno(source.db));
+        throw SourceFailure(sqlite3_extended_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)),
+                            QString::fromLatin1(lesen), from, sqlite3_system_errno(source));
     // In write-ahead-log mode a reader never holds up a writer: the read
     // transaction stays open for the whole copy, which then holds the state
     // it began with and never starts over. In rollback-journal mode a reader
@@ -336,17 +371,17 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
     // read lock for itself, and SQLite starts the copy over when another
     // process committed since the last step, so that a completed copy is one
     // committed state all the same.
-    const bool wal = PragmaText(source.db, "PRAGMA journal_mode") == QLatin1String("wal");
+    const bool wal = PragmaText(source, "PRAGMA journal_mode") == QLatin1String("wal");
     int pageSize = 4096;
     {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(source.db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(source, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW)
             pageSize = std::max(512, sqlite3_column_int(stmt, 0));
         sqlite3_finalize(stmt);
     }
-    if (!wal)
-        sqlite3_exec(source.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (!wal && begun)
+        sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
 
     Handle target;
     rc = sqlite3_open_v2(to.toUtf8().constData(), &target.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -362,7 +397,7 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
     // header ask for one, in memory instead of a file beside it.
     sqlite3_exec(target.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE",
                  nullptr, nullptr, nullptr);
-    sqlite3_backup* copy = sqlite3_backup_init(target.db, "main", source.db, "main");
+    sqlite3_backup* copy = sqlite3_backup_init(target.db, "main", source, "main");
     if (!copy)
         throw Failure(target.db, sqlite3_errcode(target.db), QString(), to);
     struct Finish {
@@ -405,8 +440,8 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
     rc = sqlite3_backup_finish(std::exchange(copy, nullptr));
     if (rc != SQLITE_OK)
         throw Failure(target.db, rc, QString(), to);
-    if (wal)
-        sqlite3_exec(source.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (wal && begun)
+        sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
     // The copy is a file of the program's own kind, whatever the source's
     // mode: the copy took the source's header, and a file in write-ahead-log
     // mode keeps its log and index beside it, which a database in a folder
@@ -422,6 +457,8 @@ void SQLiteConnection::CopyDatabase(const QString& from, const QString& to,
         throw DatabaseError(Engine::SQLite, SQLITE_ERROR, QStringLiteral("The copy stayed in journal mode ") + mode,
                             QString::fromLatin1(rollback), QString(), to);
 }
+
+} // namespace
 
 bool SQLiteConnection::Connect()
 {
