@@ -337,6 +337,37 @@ TEST_F(Zurueckgelassen, ASessionLeftBehindIsEndedFromItsOwnDatabaseOnly)
     EXPECT_EQ(Notiert(), 0);
 }
 
+// While the server is out of reach (new connections hang until their
+// time-out), the next unit of work waits for one connection, its own, and
+// the session noted meanwhile costs no second wait: it is ended from that
+// same connection once one works again.
+TEST_F(Zurueckgelassen, AServerOutOfReachIsWaitedForOnceNotTwice)
+{
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2});
+    testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+    auto db = Verbinde(relais.Ueber(a_.Params()));
+    relais.HalbOffenVor("COMMIT");
+    relais.Sperre(true);
+    const auto einfuegen = [&] { db->SQLExecute(QStringLiteral("insert into t (id) values (1)")); };
+    EXPECT_EQ(Festschreibung::Arbeitseinheit(*db, einfuegen).stand, Festschreibung::Stand::Unbekannt);
+    EXPECT_EQ(Notiert(), 1);
+
+    relais.Stocke(true);
+    relais.Sperre(false);
+    const auto beginn = std::chrono::steady_clock::now();
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, einfuegen);
+    const auto dauer = std::chrono::steady_clock::now() - beginn;
+    ASSERT_TRUE(ausgang.fehler);
+    EXPECT_TRUE(ausgang.fehler->ConnectFailed());
+    EXPECT_LT(dauer, 3s) << "one connection's time-out of 2 s";
+    EXPECT_EQ(Notiert(), 1);
+
+    relais.Stocke(false);
+    EXPECT_FALSE(Festschreibung::Arbeitseinheit(*db, einfuegen).fehler);
+    EXPECT_EQ(Verlassene(), 0);
+    EXPECT_EQ(Notiert(), 0);
+}
+
 // The commit receipt gives the work no transaction ID of its own: work that
 // writes nothing costs the server none, and work that writes has its number
 // only from its first write on.
