@@ -204,6 +204,16 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     PufferSchreibe(feld, nummer, wert);
     const QString tabellenWert = wert.isEmpty() ? GlobaleDaten::LeerEintrag() : wert;
 
+    // Each write would wait for a server out of reach as long as the one
+    // that found it so (a window's close writes several settings, the quit
+    // those of every window), and no setting is worth the wait: the
+    // connection is left to the next work that needs the server.
+    if (!imAufrufer && serverFort_ && !db.IsConnected()) {
+        Debug::SchreibeDebug(QStringLiteral("SpeichereFeld(") + feld + QStringLiteral("): the server is out of reach"));
+        return;
+    }
+    serverFort_ = false;
+
     // On a server other installations write the same settings at the same
     // time (a default written the first time it is read): one statement
     // writes the row whether or not another has just inserted it. A table
@@ -246,6 +256,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             Debug::SchreibeDebug(fehler.Message());
             throw;
         }
+        serverFort_ = fehler.ConnectFailed();
         // The setting stays unwritten (the write's own transaction is gone),
         // kept in the buffer for this run: the error is logged, as the
         // record ID counter's at the quit is, and the busy code tells of a

@@ -218,6 +218,32 @@ TEST_P(SettingsStoreTest, AWriteTheServerCannotTakeIsLoggedAndTheProgramGoesOn)
     }
 }
 
+// A window's close writes several settings, the quit those of every window:
+// once one of them found the server out of reach, the next ones do not wait
+// for it again, until other work has reached it. Then they are stored again.
+TEST_P(SettingsStoreTest, AfterAWriteFoundTheServerOutOfReachTheNextOnesDoNotTryAgain)
+{
+    if (!Server())
+        GTEST_SKIP() << "a server that goes away is a server's";
+    testsupport::ProgrammUeberRelais relais;
+    relais.Relais().Sperre(true);
+    relais.Relais().Trenne();
+    const int vorher = relais.Relais().Verbindungen();
+    VorEin().SetPort(QStringLiteral("4321"));
+    const int versuche = relais.Relais().Verbindungen();
+    EXPECT_GT(versuche, vorher) << "the first write tries the server";
+    VorEin().SetFensterInfo(QStringLiteral("Projekte"), 10, 20, 300, 400);
+    VorEin().ResetOffen(QStringLiteral("Projekte"));
+    EXPECT_EQ(relais.Relais().Verbindungen(), versuche) << "the next ones do not";
+
+    relais.Relais().Sperre(false);
+    Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung"), {}, fw::RunAgain::Yes);
+    VorEin().SetPort(QStringLiteral("5678"));
+    EXPECT_EQ(Gespeichert(QStringLiteral("Port")), QStringLiteral("5678"));
+    EXPECT_EQ(Programm().Seam().messages, QStringList());
+    EXPECT_FALSE(fw::QuitRequested());
+}
+
 // Another copy of the program holding the file's write lock: the user is
 // told, the quit is asked for, and the setting stays in the buffer only.
 TEST_P(SettingsStoreTest, AWriteToAFileAnotherCopyHoldsTellsOfTheSecondCopy)
