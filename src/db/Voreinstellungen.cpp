@@ -200,10 +200,19 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     // Inside a caller's transaction the write joins it; a failed row write
     // then has taken the caller's work with it and must not pass silently.
     const bool imAufrufer = db.InTransaction();
-    fw::Transaction transaktion(db);
 
     PufferSchreibe(feld, nummer, wert);
     const QString tabellenWert = wert.isEmpty() ? GlobaleDaten::LeerEintrag() : wert;
+
+    // Each write would wait for a server out of reach as long as the one
+    // that found it so (a window's close writes several settings, the quit
+    // those of every window), and no setting is worth the wait: the
+    // connection is left to the next work that needs the server.
+    if (!imAufrufer && serverFort_ && !db.IsConnected()) {
+        Debug::SchreibeDebug(QStringLiteral("SpeichereFeld(") + feld + QStringLiteral("): the server is out of reach"));
+        return;
+    }
+    serverFort_ = false;
 
     // On a server other installations write the same settings at the same
     // time (a default written the first time it is read): one statement
@@ -211,12 +220,16 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     // without its key (none the program made) takes the former way, which
     // also leaves one row where copies were. A local file has one writer.
     const bool server = GlobaleDaten::IstServerDB();
-    const bool einStatement = server && db.GetEngine() == fw::Connection::Engine::PostgreSQL && MitSchluessel(db);
-    if (server && !einStatement)
-        db.SQLExecute(DeleteFeld, {feld, nummer});
-
-    fw::RowSet rs = einStatement ? fw::RowSet() : db.SQLSelect(SelectFeld, {feld, nummer});
     try {
+        // The begin is the write's first statement: a server that went away
+        // (after stored work, as a window closes) fails it as it fails the
+        // row write.
+        fw::Transaction transaktion(db);
+        const bool einStatement = server && db.GetEngine() == fw::Connection::Engine::PostgreSQL && MitSchluessel(db);
+        if (server && !einStatement)
+            db.SQLExecute(DeleteFeld, {feld, nummer});
+
+        fw::RowSet rs = einStatement ? fw::RowSet() : db.SQLSelect(SelectFeld, {feld, nummer});
         if (einStatement) {
             Debug::SchreibeDebug(QStringLiteral("Insert SpeichereFeld(") + feld + QStringLiteral(")"));
             db.SQLExecute(SchreibeFeld, {feld, nummer, tabellenWert});
@@ -234,6 +247,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             row.SetText(QStringLiteral("Wert"), tabellenWert);
             db.InsertRecord(QStringLiteral("Voreinstellung"), row);
         }
+        transaktion.Commit();
     } catch (const fw::DatabaseError& fehler) {
         // Inside a caller's transaction the error is the caller's, and
         // whoever ends the caller's operation tells the user: told here as
@@ -242,15 +256,17 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
             Debug::SchreibeDebug(fehler.Message());
             throw;
         }
-        // The setting stays unwritten (the write's own transaction is gone);
-        // the error is logged, and the busy code tells of a second instance.
+        serverFort_ = fehler.ConnectFailed();
+        // The setting stays unwritten (the write's own transaction is gone),
+        // kept in the buffer for this run: the error is logged, as the
+        // record ID counter's at the quit is, and the busy code tells of a
+        // second instance. A window's place or a setting is never worth
+        // ending the program for, least of all after work that is stored.
         Debug::DBErrorDebug(fehler);
         // A damaged file is the user's to hear about, never a lost setting.
         if (fehler.IsDamage())
             throw;
-        return;
     }
-    transaktion.Commit();
 }
 
 void Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)

@@ -147,4 +147,7 @@ private:
     QHash<QString, QString> VorEinPuffer;
     const fw::Connection* schluesselGeprueft_ = nullptr;
     bool mitSchluessel_ = false;
+    // A setting written on its own found the server out of reach: until
+    // other work has made the connection anew, the next ones do not try.
+    bool serverFort_ = false;
 };

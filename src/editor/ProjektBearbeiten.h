@@ -199,6 +199,11 @@ public:
                       "saved, and the server could not be asked afterwards whether it had stored it. Your changes "
                       "are still in the window: once the server can be reached, look in the main list whether the "
                       "project is there before you save it again.");
+    // A step stored the entry, and the entry it was to go on to could not
+    // be loaded afterwards; the cause follows.
+    static ZOLVO_TEXT(ProjektBearbeiten, ResGespeichertNichtWeiter,
+                      "The project is stored.\r\rThe project to go on to could not be loaded afterwards, so the "
+                      "window still shows the stored one.");
     // The file BewahreGetipptes writes; ^1 the date and time.
     static ZOLVO_TEXT(ProjektBearbeiten, ResBewahrtDatei, "Unsaved project ^1.txt");
     // Told when the program ends with the typed text kept; ^1 the file.
@@ -252,8 +257,15 @@ private:
     // OK changes it.
     bool Festschreiben(const std::function<bool()>& schreibe);
     void DBEinfuegen();
-    // False when the entry is no longer stored: nothing was written.
-    bool DBAenderung();
+    // What a save of the shown entry before a step (or by OK) left behind.
+    enum class Sicherung {
+        Nicht,       // nothing stored (refused, or the entry is gone); the user has heard why
+        Ohne,        // nothing to store, or the user dropped the edits
+        Gespeichert, // the entry is stored, its documents with it
+        Gesagt,      // the same, and the user has heard so (the refresh after it failed)
+    };
+    // Nicht when the entry is no longer stored: nothing was written.
+    Sicherung DBAenderung();
     DBInterface::NeuesProjekt Werte() const;
     // The date cascade below the date field (StatusDaten::Kaskade).
     void Kaskade(int feld);
@@ -275,13 +287,17 @@ private:
     bool DialogBlaettern(const QString& taste);
     // IsGeaendert, and none when no entry is stored under the ID.
     std::optional<bool> Vergleiche();
-    // False when the entry is gone (the user has been told): the step stays.
-    bool AenderungenSichern();
+    // Nicht when the entry is gone (the user has been told): the step stays.
+    Sicherung AenderungenSichern();
     // False when the entry is gone: nothing was written.
     bool DokumenteSichern();
-    // Both before a step; false when the database refused them (Gesichert):
-    // the step does not happen and the window keeps what was typed.
-    bool SchrittSichern();
+    // Both before a step (the documents alone when the entry was not
+    // saved); Nicht when the database refused them (Gesichert): the step
+    // does not happen and the window keeps what was typed.
+    Sicherung SchrittSichern();
+    // The step to the row after its save: a row the database cannot load
+    // once the entry is stored leaves the window on the stored entry.
+    void Schritt(qint64 zeile, Sicherung sicherung);
     void ZeigeZeile(qint64 zeile);
 
     // ---- categories and creator (ProjektBearbeitenKategorien.cpp)

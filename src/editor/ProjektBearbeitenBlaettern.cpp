@@ -7,11 +7,13 @@
 
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
+#include "platform/files/SystemCause.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <cstring>
@@ -119,19 +121,19 @@ bool ProjektBearbeiten::DialogBlaettern(const QString& taste)
 // its save waited for the row) or the database refused the save
 // (SchrittSichern). Then nothing is written, the user hears it as after OK,
 // and the editor stays with what was typed.
-bool ProjektBearbeiten::AenderungenSichern()
+ProjektBearbeiten::Sicherung ProjektBearbeiten::AenderungenSichern()
 {
     const std::optional<bool> geaendert = Vergleiche();
     if (!geaendert) {
         fw::Seam().MessageBox(ResProjektGeloescht());
-        return false;
+        return Sicherung::Nicht;
     }
     if (!*geaendert)
-        return true;
+        return Sicherung::Ohne;
     if (GlobaleDaten::VorEin->GetAutoSpeichern() ||
         DialogHilfsroutinen::HazardCaution(ResGeandertHazardText(), Resourcen::ResAendern(), Resourcen::ResAbbrechen()))
         return DBAenderung();
-    return true;
+    return Sicherung::Ohne;
 }
 
 // The documents go with every step, but never under an entry that is gone:
@@ -148,11 +150,16 @@ bool ProjektBearbeiten::DokumenteSichern()
     });
 }
 
-bool ProjektBearbeiten::SchrittSichern()
+ProjektBearbeiten::Sicherung ProjektBearbeiten::SchrittSichern()
 {
-    return Gesichert([this] {
-        if (!AenderungenSichern())
-            return false;
+    Sicherung sicherung = Sicherung::Nicht;
+    const bool weiter = Gesichert([&] {
+        sicherung = AenderungenSichern();
+        // A stored change took the documents with it, in its own unit of
+        // work: after it nothing is left to write, and nothing that fails
+        // now may read as a failed save.
+        if (sicherung != Sicherung::Ohne)
+            return sicherung != Sicherung::Nicht;
         // Deleted by another installation while the documents waited for
         // it: as when the step found it gone.
         if (!DokumenteSichern()) {
@@ -161,23 +168,55 @@ bool ProjektBearbeiten::SchrittSichern()
         }
         return true;
     });
+    return weiter ? sicherung : Sicherung::Nicht;
 }
 
 void ProjektBearbeiten::WechselZurueck()
 {
-    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this) || !SchrittSichern())
+    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this))
         return;
-    ZeigeZeile(selectedRowIndex_ - 1);
+    if (const Sicherung sicherung = SchrittSichern(); sicherung != Sicherung::Nicht)
+        Schritt(selectedRowIndex_ - 1, sicherung);
 }
 
 void ProjektBearbeiten::WechselVor()
 {
     const int vorher = ListAnzahl();
-    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this) || !SchrittSichern())
+    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this))
+        return;
+    const Sicherung sicherung = SchrittSichern();
+    if (sicherung == Sicherung::Nicht)
         return;
     // A save that took the entry out of the list's filters shortened the
     // list: the entry that followed it now stands in its row.
-    ZeigeZeile(ListAnzahl() >= vorher ? selectedRowIndex_ + 1 : selectedRowIndex_);
+    Schritt(ListAnzahl() >= vorher ? selectedRowIndex_ + 1 : selectedRowIndex_, sicherung);
+}
+
+// Once the step has stored the entry, its work is done, whatever the load
+// of the next one meets (the server gone since the save): the window stays
+// on the stored entry, and the user hears once that it is stored, from the
+// refresh after the save or here.
+void ProjektBearbeiten::Schritt(qint64 zeile, Sicherung sicherung)
+{
+    if (sicherung == Sicherung::Ohne) {
+        ZeigeZeile(zeile);
+        return;
+    }
+    const qint64 gespeicherteZeile = selectedRowIndex_;
+    try {
+        ZeigeZeile(zeile);
+    } catch (const fw::DatabaseError& fehler) {
+        if (fehler.IsDamage() || fehler.IsBusy())
+            throw;
+        Debug::SchreibeDebug(fehler.Message());
+        selectedRowIndex_ = gespeicherteZeile;
+        DimVorZurueck();
+        if (sicherung == Sicherung::Gespeichert) {
+            const QString platz = fw::NoRoomCause(fehler);
+            fw::Seam().MessageBox(
+                fw::WithCause(ResGespeichertNichtWeiter(), platz.isEmpty() ? Debug::Ursache(fehler) : platz));
+        }
+    }
 }
 
 // The main list may have been rebuilt with fewer rows while the editor

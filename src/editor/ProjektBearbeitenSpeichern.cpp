@@ -59,7 +59,7 @@ void ProjektBearbeiten::OK_Action()
         return;
     }
     // The entry being gone, the typed values stay for the user to keep.
-    if (Gesichert([this] { return DBAenderung(); }))
+    if (Gesichert([this] { return DBAenderung() != Sicherung::Nicht; }))
         close();
 }
 
@@ -113,7 +113,7 @@ void ProjektBearbeiten::DBEinfuegen()
     close();
 }
 
-bool ProjektBearbeiten::DBAenderung()
+ProjektBearbeiten::Sicherung ProjektBearbeiten::DBAenderung()
 {
     const bool geschrieben = Festschreiben([this] {
         Kaskade(StatusDaten::Anzahl - 1);
@@ -128,10 +128,10 @@ bool ProjektBearbeiten::DBAenderung()
         // Nothing is stored: the refresh's error is the save's.
         Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
         fw::Seam().MessageBox(ResProjektGeloescht());
-        return false;
+        return Sicherung::Nicht;
     }
-    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
-    return true;
+    return Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege) ? Sicherung::Gespeichert
+                                                                               : Sicherung::Gesagt;
 }
 
 QString ProjektBearbeiten::BewahreGetipptes()

@@ -101,15 +101,16 @@ void Melde(Anlass anlass)
     }
 }
 
-void MeldeGespeichert(Anlass anlass)
+bool MeldeGespeichert(Anlass anlass)
 {
-    NachGespeichertem([anlass] { Melde(anlass); });
+    return NachGespeichertem([anlass] { Melde(anlass); });
 }
 
-void NachGespeichertem(const std::function<void()>& auffrischen)
+bool NachGespeichertem(const std::function<void()>& auffrischen)
 {
     try {
         auffrischen();
+        return true;
     } catch (const fw::DatabaseError& fehler) {
         if (fehler.IsDamage() || fehler.IsBusy())
             throw;
@@ -117,6 +118,7 @@ void NachGespeichertem(const std::function<void()>& auffrischen)
         const QString platz = fw::NoRoomCause(fehler);
         fw::Seam().MessageBox(
             fw::WithCause(ResGespeichertNichtAktuell(), platz.isEmpty() ? Debug::Ursache(fehler) : platz));
+        return false;
     }
 }
 

@@ -85,10 +85,12 @@ void Melde(Anlass anlass);
 // file goes on to the unhandled-error handler, which ends the program as
 // before, and so does every other error (a forced quit's unwind). Before
 // the work is stored, Melde is the one to call: its errors are the work's.
-void MeldeGespeichert(Anlass anlass);
+// False when the refresh failed and the user has heard that the work is
+// stored: what fails after it has nothing more to tell.
+bool MeldeGespeichert(Anlass anlass);
 // The same for a refill that the work's own window runs without the
 // broadcast (the main list after Set status or the creators window).
-void NachGespeichertem(const std::function<void()>& auffrischen);
+bool NachGespeichertem(const std::function<void()>& auffrischen);
 
 // Told when a refresh after stored work failed; the cause follows.
 QString ResGespeichertNichtAktuell();

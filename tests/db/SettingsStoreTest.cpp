@@ -4,8 +4,11 @@
 #include "foundation/Debug.h"
 #include "platform/application/Quit.h"
 #include "platform/database/Transaction.h"
+#include "support/PgProxy.h"
 
+#include <functional>
 #include <limits>
+#include <optional>
 
 using namespace settingstest;
 using testsupport::Engine;
@@ -168,6 +171,77 @@ TEST_P(SettingsStoreFailureTest, FailedRowWriteInsideACallersTransactionReachesT
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(Gespeichert(QStringLiteral("B")), std::nullopt);
     EXPECT_EQ(Gespeichert(QStringLiteral("A")), QStringLiteral("x"));
+}
+
+// The server goes away under a setting written on its own (a window's place
+// as it closes, after work that is stored): before the write's begin, at its
+// row, at its commit. The setting is logged as not written and kept in the
+// buffer, and the program goes on: nothing thrown, no message, no quit.
+TEST_P(SettingsStoreTest, AWriteTheServerCannotTakeIsLoggedAndTheProgramGoesOn)
+{
+    if (!Server())
+        GTEST_SKIP() << "a server that goes away is a server's";
+    struct Fall {
+        const char* name;
+        std::function<void(testsupport::PgProxy&)> bruch;
+        std::optional<QString> gespeichert;
+    };
+    const Fall faelle[] = {
+        {"the server away before the begin",
+         [](testsupport::PgProxy& relais) {
+             relais.Sperre(true);
+             relais.Trenne();
+         },
+         std::nullopt},
+        {"the connection lost at the row", [](testsupport::PgProxy& relais) { relais.HalbOffenVor("on conflict"); },
+         std::nullopt},
+        {"the connection lost as the commit is answered",
+         [](testsupport::PgProxy& relais) { relais.TrenneNachAntwort("COMMIT"); }, QStringLiteral("4321")},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Db().SQLExecute(QStringLiteral("delete from Voreinstellung"));
+        VorEin().ResetPuffer();
+        {
+            testsupport::ProgrammUeberRelais relais;
+            Programm().LeereLog();
+            fall.bruch(relais.Relais());
+            EXPECT_NO_THROW(VorEin().SetPort(QStringLiteral("4321")));
+            EXPECT_FALSE(Db().InTransaction());
+            EXPECT_EQ(VorEin().GetPort(), QStringLiteral("4321")) << "kept for this run";
+            EXPECT_TRUE(Programm().LogLines().filter(QStringLiteral("server")).size() > 0)
+                << Programm().LogLines().join('\n').toStdString();
+        }
+        EXPECT_EQ(Programm().Seam().messages, QStringList());
+        EXPECT_FALSE(fw::QuitRequested());
+        EXPECT_EQ(Gespeichert(QStringLiteral("Port")), fall.gespeichert);
+    }
+}
+
+// A window's close writes several settings, the quit those of every window:
+// once one of them found the server out of reach, the next ones do not wait
+// for it again, until other work has reached it. Then they are stored again.
+TEST_P(SettingsStoreTest, AfterAWriteFoundTheServerOutOfReachTheNextOnesDoNotTryAgain)
+{
+    if (!Server())
+        GTEST_SKIP() << "a server that goes away is a server's";
+    testsupport::ProgrammUeberRelais relais;
+    relais.Relais().Sperre(true);
+    relais.Relais().Trenne();
+    const int vorher = relais.Relais().Verbindungen();
+    VorEin().SetPort(QStringLiteral("4321"));
+    const int versuche = relais.Relais().Verbindungen();
+    EXPECT_GT(versuche, vorher) << "the first write tries the server";
+    VorEin().SetFensterInfo(QStringLiteral("Projekte"), 10, 20, 300, 400);
+    VorEin().ResetOffen(QStringLiteral("Projekte"));
+    EXPECT_EQ(relais.Relais().Verbindungen(), versuche) << "the next ones do not";
+
+    relais.Relais().Sperre(false);
+    Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung"), {}, fw::RunAgain::Yes);
+    VorEin().SetPort(QStringLiteral("5678"));
+    EXPECT_EQ(Gespeichert(QStringLiteral("Port")), QStringLiteral("5678"));
+    EXPECT_EQ(Programm().Seam().messages, QStringList());
+    EXPECT_FALSE(fw::QuitRequested());
 }
 
 // Another copy of the program holding the file's write lock: the user is

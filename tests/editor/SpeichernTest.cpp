@@ -18,7 +18,9 @@
 #include "main_list/Projekte.h"
 #include "platform/application/Quit.h"
 #include "platform/files/SystemCause.h"
+#include "prefs_window/VoreinMenue.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -260,7 +262,7 @@ TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
         Seam().messages.clear();
         QTest::mouseClick(e.OK(), Qt::LeftButton);
         EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
-        ASSERT_EQ(Seam().messages.size(), 1);
+        EXPECT_EQ(Seam().messages.size(), 1);
         EXPECT_TRUE(Seam().messages[0].startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
             << Seam().messages[0].toStdString();
         EXPECT_FALSE(Db().InTransaction());
@@ -390,7 +392,7 @@ TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeep
         }
         EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
         EXPECT_FALSE(fw::QuitRequested());
-        ASSERT_EQ(Seam().messages.size(), 1);
+        EXPECT_EQ(Seam().messages.size(), 1);
         const QString& meldung = Seam().messages.first();
         EXPECT_TRUE(meldung.startsWith(ProjektBearbeiten::ResNichtGespeichert() + QStringLiteral("\n\n")))
             << meldung.toStdString();
@@ -442,7 +444,7 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
                 e.OK()->click();
             }
             EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
-            ASSERT_EQ(Seam().messages.size(), 1);
+            EXPECT_EQ(Seam().messages.size(), 1);
             const QString& meldung = Seam().messages.first();
             // The server had the COMMIT whenever it was its answer that was lost.
             const bool gespeichert = bruch != Bruch::Mitte;
@@ -523,7 +525,7 @@ TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
             e.OK()->click();
             const qint64 erstes = uhr.restart();
             ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
-            ASSERT_EQ(Seam().messages.size(), 1);
+            EXPECT_EQ(Seam().messages.size(), 1);
             EXPECT_TRUE(
                 Seam().messages.first().startsWith((fall.geklaert ? ProjektBearbeiten::ResNichtGespeichert()
                                                                   : ProjektBearbeiten::ResVielleichtGespeichert()) +
@@ -657,7 +659,7 @@ TEST_P(Speichern, ARefillThatFailsAfterTheSaveSaysTheEntryIsStored)
                 nachher = nullptr;
             }
             EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
-            ASSERT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+            EXPECT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
             const QString& meldung = Seam().messages.first();
             EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
                 << meldung.toStdString();
@@ -682,6 +684,128 @@ TEST_P(Speichern, ARefillThatFailsAfterTheSaveSaysTheEntryIsStored)
                 Schliesse();
             }
         }
+    }
+}
+
+// Right after a save the server stored, the server goes away and stays away:
+// the open connection is reset, and no new one reaches it. What runs after
+// the save meets it (the main list's refill, the window's place written as
+// it closes, the step's next entry): the user hears once that the work is
+// stored, in the refill's words or, where the refill was done before the
+// server went, in the editor's own; the work is stored once, and the program
+// goes on. The preferences' OK closes its window the same way.
+TEST_P(Speichern, AfterAStoredSaveAServerThatStaysAwayIsToldOnceAsStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a server that goes away is a server's";
+    enum class Weg { Neu, Aendern, Einstellungen, Schritt };
+    struct Fall {
+        const char* name;
+        Weg weg;
+        bool nachDemAuffrischen; // the server goes once the refill is done
+        QString meldung;         // what the one message begins with
+    };
+    const Fall faelle[] = {
+        {"the editor's OK on a new entry, then its close", Weg::Neu, false,
+         Aktualisierung::ResGespeichertNichtAktuell()},
+        {"the editor's OK on a change, then its close", Weg::Aendern, false,
+         Aktualisierung::ResGespeichertNichtAktuell()},
+        {"the preferences' OK, then their close", Weg::Einstellungen, false,
+         Aktualisierung::ResGespeichertNichtAktuell()},
+        {"the step to the next entry with auto-save", Weg::Schritt, false,
+         Aktualisierung::ResGespeichertNichtAktuell()},
+        {"the step to the next entry with auto-save, the refill done", Weg::Schritt, true,
+         ProjektBearbeiten::ResGespeichertNichtWeiter()},
+    };
+    VoreinMenue::SetzeServerNeustart([](bool) {});
+    const auto zurueck = qScopeGuard([] {
+        delete VoreinMenue::IfOpen();
+        VoreinMenue::SetzeServerNeustart({});
+    });
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Programm().VorEin().SetAutoSpeichern(fall.weg == Weg::Schritt);
+        testsupport::UnbehandelteFehler fehler;
+        std::optional<testsupport::ProgrammUeberRelais> relais;
+        // Once, as the broadcast after the save runs: before the refill or
+        // after it.
+        std::function<void()> trenne;
+        const auto schnitt = [&trenne] {
+            if (const std::function<void()> t = std::exchange(trenne, nullptr))
+                t();
+        };
+        std::vector<Aktualisierung::Abo> abos;
+        for (const auto anlass : {Aktualisierung::Anlass::Eintraege, Aktualisierung::Anlass::Hauptliste})
+            abos.push_back(Aktualisierung::Abonniere(anlass, [&] {
+                if (!fall.nachDemAuffrischen)
+                    schnitt();
+            }));
+        testsupport::OffeneHauptliste hauptliste;
+        Projekte& liste = *hauptliste;
+        aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [&liste] {
+            liste.Aktualisiere();
+            if (ProjektBearbeiten* e = ProjektBearbeiten::IfOpen())
+                e->Aktualisiere();
+        });
+        for (const auto anlass : {Aktualisierung::Anlass::Eintraege, Aktualisierung::Anlass::Hauptliste})
+            abos.push_back(Aktualisierung::Abonniere(anlass, [&] {
+                if (fall.nachDemAuffrischen)
+                    schnitt();
+            }));
+
+        relais.emplace();
+        trenne = [&relais] {
+            relais->Relais().Sperre(true);
+            relais->Relais().Trenne();
+        };
+        const QString titel = QStringLiteral("gespeichert: %1").arg(QString::fromLatin1(fall.name));
+        QString id;
+        if (fall.weg == Weg::Einstellungen) {
+            VoreinMenue& f = VoreinMenue::Instance();
+            f.show();
+            f.AutoSpeichern()->setChecked(true);
+            Seam().messages.clear();
+            testsupport::ImProgramm([&f] { f.OK()->click(); });
+        } else {
+            ProjektBearbeiten& e = fall.weg == Weg::Neu ? Einfuegen() : Aendern(QStringLiteral("P1"));
+            id = e.ProjektID();
+            e.Titel()->setText(titel);
+            Seam().messages.clear();
+            testsupport::ImProgramm([&e, &fall] {
+                if (fall.weg == Weg::Schritt)
+                    e.VorButton()->click();
+                else
+                    e.OK()->click();
+            });
+        }
+        EXPECT_EQ(trenne, nullptr) << "the server went";
+        EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
+        EXPECT_FALSE(fw::QuitRequested());
+        EXPECT_EQ(Seam().messages.size(), 1) << Seam().messages.join('\n').toStdString();
+        const QString meldung = Seam().messages.value(0);
+        EXPECT_TRUE(meldung.startsWith(fall.meldung + QStringLiteral("\n\n"))) << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(QStringLiteral("connect to the server"))) << meldung.toStdString();
+        if (fall.weg == Weg::Schritt) {
+            // The step stays on the stored entry.
+            ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->ProjektID(), id);
+            EXPECT_EQ(e->SelectedRowIndex(), 0);
+            EXPECT_EQ(e->Titel()->text(), titel);
+        } else {
+            EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
+            EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
+        }
+
+        relais.reset();
+        if (fall.weg == Weg::Einstellungen) {
+            EXPECT_EQ(Einstellung(QStringLiteral("AutoSpeichern")), QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(Db().SQLSelect(QStringLiteral("select ID from Projekte where ID = ?"), {id}).RecordCount(), 1);
+            EXPECT_EQ(Zeile(id, {"Titel"}), titel);
+        }
+        Schliesse();
+        fw::ResetQuitState();
     }
 }
 
