@@ -5,6 +5,7 @@
 
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
+#include "db/HilfsroutinenWartung.h"
 #include "db/PrefDatei.h"
 #include "db/Voreinstellungen.h"
 #include "editor/ProjektBearbeiten.h"
@@ -38,8 +39,10 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <tuple>
+#include <utility>
 
 namespace apptest {
 namespace {
@@ -459,9 +462,93 @@ TEST_P(AppEngineTest, AReadWhoseTemporaryFilesFailIsToldWithItsCauseAndTheProgra
     EXPECT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
 }
 
+// A failing disk under SQLite's temporary files whose writes land (in the
+// page cache) and whose reads back fail with EIO, which SQLite answers as a
+// damaged database: the exchange file's export, the main list's fill and the
+// refill after Set status, stored on every entry, are told as when the
+// writes fail, in the same words, and never as a damaged file; the program
+// goes on with its database, and once the disk reads again the list fills.
+TEST_P(AppEngineTest, TemporaryFilesThatFailToReadBackAreToldAsWhenTheirWritesFailNeverAsDamage)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the temporary files are SQLite's";
+    constexpr int Eintraege = 1000;
+    const QString alt = MitListeUndAltemExport(Eintraege);
+    Projekte& liste = Projekte::Instance();
+    ASSERT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
+    fw::Connection& db = *GlobaleDaten::Datenbank;
+    // What the program tells of a damaged file, as it does outside the tests.
+    fw::Application::SetDatabaseDamageHandler(
+        [](const fw::DatabaseError& fehler) { Hilfsroutinen::MeldeBeschaedigt(fehler); });
+    struct OhneSchadensmeldung {
+        ~OhneSchadensmeldung() { fw::Application::SetDatabaseDamageHandler(nullptr); }
+    } ohne;
+
+    const QString ea = QStringLiteral("Input/output error");
+    struct Fall {
+        const char* name;
+        std::function<void()> lauf;
+        QString meldung;
+        bool listeNichtAktuell; // the list was to be filled
+    };
+    const Fall faelle[] = {
+        {"the export",
+         [&] {
+             Seam().fileAnswers << alt;
+             Synchronisieren::SyncExport(true);
+         },
+         fw::WithCause(Resourcen::ResTempDateienDatenbank(), ea), false},
+        {"the main list's fill", [&] { liste.Aktualisiere(); }, fw::WithCause(Resourcen::ResTempDateienDatenbank(), ea),
+         true},
+        {"the refill after Set status",
+         [&] {
+             for (int zeile = 0; zeile < liste.Hauptliste()->ListCount(); ++zeile)
+                 liste.Hauptliste()->SetSelected(zeile, true);
+             liste.DatumSetzen()->ChooseMenuRow(1);
+         },
+         fw::WithCause(Aktualisierung::ResGespeichertNichtAktuell(), ea), true},
+    };
+    const std::pair<const char*, testsupport::VollerTempOrdner::Fehler> arten[] = {
+        {"writing", testsupport::VollerTempOrdner::Fehler::EA},
+        {"reading back", testsupport::VollerTempOrdner::Fehler::EAZurueckLesen},
+    };
+    for (const auto& [art, fehler] : arten) {
+        for (const Fall& fall : faelle) {
+            SCOPED_TRACE(std::string(fall.name) + ", EIO on " + art);
+            ImProgramm([&liste] { liste.Aktualisiere(); });
+            ASSERT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
+            std::optional<testsupport::VollerTempOrdner> kaputt(std::in_place, fehler);
+            db.Close();
+            ASSERT_TRUE(db.Connect());
+            Seam().messages.clear();
+
+            ImProgramm(fall.lauf);
+            EXPECT_GT(testsupport::VollerTempOrdner::Abgewiesen(), 0) << "the sort needed no temporary file";
+            EXPECT_EQ(Seam().messages, QStringList{fall.meldung}) << Seam().messages.join(u'|').toStdString();
+            EXPECT_FALSE(fw::QuitRequested());
+            ASSERT_TRUE(db.IsConnected());
+            EXPECT_FALSE(db.InTransaction());
+            EXPECT_EQ(oeffnentest::Bytes(alt), QByteArray("the last export"));
+            EXPECT_EQ(liste.Aktualisieren()->isEnabled(), fall.listeNichtAktuell);
+
+            kaputt.reset();
+            Seam().messages.clear();
+            ImProgramm([&liste] { liste.Aktualisieren()->click(); });
+            EXPECT_EQ(Seam().messages, QStringList());
+            EXPECT_EQ(liste.Hauptliste()->ListCount(), Eintraege);
+        }
+    }
+    EXPECT_EQ(db.SQLSelect(QStringLiteral("select count(*) from Projekte where Implementiert > ?"),
+                           {QStringLiteral("2000-01-01")})
+                  .Value(0)
+                  .toLongLong(),
+              Eintraege);
+}
+
 // The failing disk under SQLite's temporary files met by a write, or by a
 // read inside a transaction, says nothing of what stays intact: the program
-// ends as after every error nothing caught, in the engine's words.
+// ends as after every error nothing caught, in the engine's words, whether
+// the files failed to be written or to be read back.
 TEST_P(AppEngineTest, AnIOErrorOfTheTemporaryFilesOfAWriteOrInATransactionStillEndsTheProgram)
 {
     if (GetParam() != Engine::SQLite)
@@ -480,24 +567,31 @@ TEST_P(AppEngineTest, AnIOErrorOfTheTemporaryFilesOfAWriteOrInATransactionStillE
         {"a write",
          [](fw::Connection& db) { db.SQLExecute(QStringLiteral("create index ProjekteT on Projekte (Textfeld)")); }},
     };
-    for (const Fall& fall : faelle) {
-        SCOPED_TRACE(fall.name);
-        TearDown();
-        SetUp();
-        StarteMitDatenbank();
-        LegeGrosseEintraegeAn(1000);
-        fw::Connection& db = *GlobaleDaten::Datenbank;
-        testsupport::VollerTempOrdner kaputt(testsupport::VollerTempOrdner::Fehler::EA);
-        db.Close();
-        ASSERT_TRUE(db.Connect());
+    const std::pair<const char*, testsupport::VollerTempOrdner::Fehler> arten[] = {
+        {"writing", testsupport::VollerTempOrdner::Fehler::EA},
+        {"reading back", testsupport::VollerTempOrdner::Fehler::EAZurueckLesen},
+    };
+    for (const auto& [art, fehler] : arten) {
+        for (const Fall& fall : faelle) {
+            SCOPED_TRACE(std::string(fall.name) + ", EIO on " + art);
+            TearDown();
+            SetUp();
+            StarteMitDatenbank();
+            LegeGrosseEintraegeAn(1000);
+            fw::Connection& db = *GlobaleDaten::Datenbank;
+            testsupport::VollerTempOrdner kaputt(fehler);
+            db.Close();
+            ASSERT_TRUE(db.Connect());
 
-        ImProgramm([&] { fall.lauf(db); });
-        EXPECT_GT(testsupport::VollerTempOrdner::Abgewiesen(), 0) << "the sort needed no temporary file";
-        ASSERT_EQ(Seam().messages.size(), 1);
-        EXPECT_TRUE(Seam().messages[0].startsWith(QStringLiteral("Mac-Zolvo must be terminated because of the error")))
-            << Seam().messages[0].toStdString();
-        EXPECT_TRUE(Seam().messages[0].contains(QStringLiteral("disk I/O error")));
-        EXPECT_TRUE(fw::QuitRequested());
+            ImProgramm([&] { fall.lauf(db); });
+            EXPECT_GT(testsupport::VollerTempOrdner::Abgewiesen(), 0) << "the sort needed no temporary file";
+            ASSERT_EQ(Seam().messages.size(), 1);
+            EXPECT_TRUE(
+                Seam().messages[0].startsWith(QStringLiteral("Mac-Zolvo must be terminated because of the error")))
+                << Seam().messages[0].toStdString();
+            EXPECT_TRUE(Seam().messages[0].contains(QStringLiteral("disk I/O error")));
+            EXPECT_TRUE(fw::QuitRequested());
+        }
     }
 }
 

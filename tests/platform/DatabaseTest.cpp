@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -858,12 +860,14 @@ TEST(SQLiteConnection, AnErrorFromADamagedFileNamesTheFile)
         << "only SQLite's errors are about a file";
 }
 
-// A failing disk under SQLite's temporary folder (EIO on every write of a
-// temporary file): a read that spills its sort there fails with the
-// system's number, and only a read begun and failed outside a transaction
-// is marked as one that changed nothing stored. A write, or a read inside a
-// transaction, is not. The connection reads on afterwards.
-TEST(SQLiteConnection, OnlyAReadOutsideATransactionThatFailedToWriteItsTemporaryFilesIsMarkedSo)
+// A failing disk under SQLite's temporary folder: EIO on every write of a
+// temporary file, or on every read back of what was written. A read that
+// spills its sort there fails with the system's number, never as a damaged
+// file (SQLite answers EIO on a read as one), and only a read begun and
+// failed outside a transaction is marked as one that changed nothing
+// stored. A write, or a read inside a transaction, is not. The connection
+// reads on afterwards.
+TEST(SQLiteConnection, OnlyAReadOutsideATransactionWhoseTemporaryFilesFailedIsMarkedSo)
 {
     SQLiteTestDatabase db;
     {
@@ -891,23 +895,94 @@ TEST(SQLiteConnection, OnlyAReadOutsideATransactionThatFailedToWriteItsTemporary
         {"a write outside a transaction",
          [](fw::Connection& c) { c.SQLExecute(QStringLiteral("insert into U select A, B from T order by B")); }, false},
     };
+    const std::pair<const char*, VollerTempOrdner::Fehler> arten[] = {
+        {"writing", VollerTempOrdner::Fehler::EA},
+        {"reading back", VollerTempOrdner::Fehler::EAZurueckLesen},
+    };
+    for (const auto& [art, fehler] : arten) {
+        for (const Fall& fall : faelle) {
+            SCOPED_TRACE(std::string(fall.name) + ", EIO on " + art);
+            std::optional<VollerTempOrdner> kaputt(std::in_place, fehler);
+            auto c = db.Connect();
+            try {
+                fall.lauf(*c);
+                FAIL() << "the temporary files did their work";
+            } catch (const fw::DatabaseError& e) {
+                EXPECT_GT(VollerTempOrdner::Abgewiesen(), 0);
+                EXPECT_TRUE(e.IsIoError()) << e.Code() << " " << e.Message().toStdString();
+                EXPECT_FALSE(e.IsDamage());
+                EXPECT_EQ(e.SystemError(), EIO);
+                EXPECT_EQ(e.TemporaryFilesFailed(), fall.markiert);
+            }
+            EXPECT_FALSE(c->InTransaction());
+            EXPECT_EQ(c->SQLSelect(QStringLiteral("select count(*) from U")).Value(0).toLongLong(), 0);
+            kaputt.reset();
+            EXPECT_EQ(c->SQLSelect(sortierteLesung).RecordCount(), 2000);
+        }
+    }
+}
+
+// A damaged page of the database file is damage, whatever the temporary
+// files did: met by a read after its sort spilled into them, met while
+// their reads back fail, or met by the read after one that failed on them.
+TEST(SQLiteConnection, ADamagedFileIsDamagedWhateverItsTemporaryFilesDid)
+{
+    SQLiteTestDatabase db;
+    qint64 letzteSeite = 0;
+    {
+        auto c = db.Connect();
+        // About 4 MB of text each: more than SQLite sorts in its memory.
+        // The damage lies on T's last page in the order a read meets them.
+        c->SQLExecute(QStringLiteral("create table U (A integer, B text)"));
+        c->SQLExecute(QStringLiteral("create table T (A integer, B text)"));
+        for (const char* tabelle : {"U", "T"})
+            c->SQLExecute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                                         "4000) insert into %1 select i, hex(randomblob(500)) from n")
+                              .arg(QLatin1String(tabelle)));
+        letzteSeite = c->SQLSelect(QStringLiteral("select pageno from dbstat where name = 'T' and pagetype = 'leaf' "
+                                                  "order by path desc limit 1"))
+                          .Value(0)
+                          .toLongLong();
+    }
+    ASSERT_GT(letzteSeite, 1000);
+    QFile f(db.Path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 seite = 4096;
+    f.seek((letzteSeite - 1) * seite);
+    f.write(QByteArray(int(seite), '\xA5'));
+    f.close();
+
+    const QString sortierteLesung = QStringLiteral("select A, B from T order by B");
+    struct Fall {
+        const char* name;
+        std::optional<VollerTempOrdner::Fehler> fehler;
+        std::function<void(fw::Connection&)> vorher;
+    };
+    const Fall faelle[] = {
+        {"its sort spilled", std::nullopt, {}},
+        {"the temporary files fail to be read back", VollerTempOrdner::Fehler::EAZurueckLesen, {}},
+        {"after a read whose temporary files failed to be read back", VollerTempOrdner::Fehler::EAZurueckLesen,
+         [](fw::Connection& c) {
+             EXPECT_THROW(c.SQLSelect(QStringLiteral("select A, B from U order by B")), fw::DatabaseError);
+             EXPECT_GT(VollerTempOrdner::Abgewiesen(), 0);
+         }},
+    };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        std::optional<VollerTempOrdner> kaputt(std::in_place, VollerTempOrdner::Fehler::EA);
+        std::optional<VollerTempOrdner> kaputt;
+        if (fall.fehler)
+            kaputt.emplace(*fall.fehler);
         auto c = db.Connect();
+        if (fall.vorher)
+            fall.vorher(*c);
         try {
-            fall.lauf(*c);
-            FAIL() << "the temporary files were written";
+            c->SQLSelect(sortierteLesung);
+            FAIL() << "the damaged page read";
         } catch (const fw::DatabaseError& e) {
-            EXPECT_GT(VollerTempOrdner::Abgewiesen(), 0);
-            EXPECT_TRUE(e.IsIoError()) << e.Code() << " " << e.Message().toStdString();
-            EXPECT_EQ(e.SystemError(), EIO);
-            EXPECT_EQ(e.TemporaryFilesFailed(), fall.markiert);
+            EXPECT_TRUE(e.IsDamage()) << e.Code() << " " << e.Message().toStdString();
+            EXPECT_FALSE(e.TemporaryFilesFailed());
+            EXPECT_EQ(e.File(), db.Path());
         }
-        EXPECT_FALSE(c->InTransaction());
-        EXPECT_EQ(c->SQLSelect(QStringLiteral("select count(*) from U")).Value(0).toLongLong(), 0);
-        kaputt.reset();
-        EXPECT_EQ(c->SQLSelect(sortierteLesung).RecordCount(), 2000);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <sys/types.h>
 
 namespace testsupport {
 namespace {
@@ -18,6 +19,51 @@ std::atomic<VollerTempOrdner::Fehler> g_fehler{VollerTempOrdner::Fehler::KeinPla
 std::atomic<int> g_abgewiesen{0};
 sqlite3_vfs* g_echt = nullptr;
 sqlite3_vfs g_huelle{};
+
+// While SQLite reads one of its temporary files: the system's reads made
+// meanwhile are that file's.
+std::atomic<bool> g_liestTemp{false};
+
+bool LesenScheitert()
+{
+    if (!g_liestTemp || !g_voll || g_fehler != VollerTempOrdner::Fehler::EAZurueckLesen)
+        return false;
+    ++g_abgewiesen;
+    errno = EIO;
+    return true;
+}
+
+// The system's reads, replaced in SQLite's file layer of the system (by the
+// names it gives them), so that a temporary file's read fails in the system
+// and that layer answers the EIO as it answers it for every file. What they
+// were before:
+using Pread = ssize_t (*)(int, void*, size_t, off_t);
+using Lies = ssize_t (*)(int, void*, size_t);
+sqlite3_syscall_ptr g_pread = nullptr, g_pread64 = nullptr, g_lies = nullptr;
+
+ssize_t PreadTemp(int fd, void* puffer, size_t n, off_t wo)
+{
+    return LesenScheitert() ? -1 : reinterpret_cast<Pread>(g_pread)(fd, puffer, n, wo);
+}
+ssize_t Pread64Temp(int fd, void* puffer, size_t n, off_t wo)
+{
+    return LesenScheitert() ? -1 : reinterpret_cast<Pread>(g_pread64)(fd, puffer, n, wo);
+}
+ssize_t LiesTemp(int fd, void* puffer, size_t n)
+{
+    return LesenScheitert() ? -1 : reinterpret_cast<Lies>(g_lies)(fd, puffer, n);
+}
+
+struct Systemaufruf {
+    const char* name;
+    sqlite3_syscall_ptr* vorher;
+    sqlite3_syscall_ptr ersatz;
+};
+const Systemaufruf Lesen[] = {
+    {"pread", &g_pread, reinterpret_cast<sqlite3_syscall_ptr>(PreadTemp)},
+    {"pread64", &g_pread64, reinterpret_cast<sqlite3_syscall_ptr>(Pread64Temp)},
+    {"read", &g_lies, reinterpret_cast<sqlite3_syscall_ptr>(LiesTemp)},
+};
 
 // A temporary file: the system's file behind it, whose writes fail while
 // the folder is full.
@@ -37,11 +83,14 @@ int Close(sqlite3_file* f)
 }
 int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
 {
-    return Echt(f)->pMethods->xRead(Echt(f), p, n, o);
+    g_liestTemp = true;
+    const int rc = Echt(f)->pMethods->xRead(Echt(f), p, n, o);
+    g_liestTemp = false;
+    return rc;
 }
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
-    if (g_voll) {
+    if (g_voll && g_fehler != VollerTempOrdner::Fehler::EAZurueckLesen) {
         ++g_abgewiesen;
         if (g_fehler == VollerTempOrdner::Fehler::EA) {
             // As the unix file layer answers a write that met EIO: the
@@ -140,7 +189,15 @@ VollerTempOrdner::VollerTempOrdner(Fehler fehler)
         g_huelle.pNext = nullptr;
         g_huelle.szOsFile = int(sizeof(TempDatei)) + g_echt->szOsFile;
         g_huelle.xOpen = Open;
+        if (g_echt->iVersion >= 3)
+            for (const Systemaufruf& aufruf : Lesen)
+                *aufruf.vorher = g_echt->xGetSystemCall(g_echt, aufruf.name);
     }
+    // The system's file layer reads through the replaced reads (those it
+    // has) while the object lives.
+    for (const Systemaufruf& aufruf : Lesen)
+        if (*aufruf.vorher)
+            g_echt->xSetSystemCall(g_echt, aufruf.name, aufruf.ersatz);
     sqlite3_vfs_register(&g_huelle, 1);
     g_abgewiesen = 0;
     g_fehler = fehler;
@@ -150,6 +207,9 @@ VollerTempOrdner::VollerTempOrdner(Fehler fehler)
 VollerTempOrdner::~VollerTempOrdner()
 {
     g_voll = false;
+    for (const Systemaufruf& aufruf : Lesen)
+        if (*aufruf.vorher)
+            g_echt->xSetSystemCall(g_echt, aufruf.name, nullptr);
     // Connections opened meanwhile keep the wrapper, which writes as usual
     // from now on; new ones take the system's files again.
     sqlite3_vfs_register(g_echt, 1);

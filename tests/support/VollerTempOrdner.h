@@ -3,9 +3,11 @@
 // A full temporary folder, for SQLite alone: while an object lives, every
 // write of SQLite to one of its temporary files (the files a large sort
 // spills into, temporary tables, statement journals) fails as on a disk
-// without room, or as on a failing disk (EIO), while the database files
-// themselves and every other file are written as usual. Connections opened
-// while it lives meet it; an open connection is opened anew to meet it.
+// without room, or as on a failing disk (EIO); or the writes land and every
+// read back fails with EIO, as on a failing disk whose writes went into the
+// page cache. The database files themselves and every other file are read
+// and written as usual. Connections opened while it lives meet it; an open
+// connection is opened anew to meet it.
 //
 //     testsupport::VollerTempOrdner voll;
 //     GlobaleDaten::Datenbank->Close();
@@ -19,15 +21,17 @@ public:
     // How a write fails: as the system's file layer answers a write that met
     // ENOSPC (SQLite's "full"), or one the disk failed with EIO (an I/O
     // error, the number left in errno, where SQLite asks the file layer
-    // for it).
-    enum class Fehler { KeinPlatz, EA };
+    // for it). Or the write succeeds and the read back fails: the system's
+    // read answers EIO to the system's file layer of SQLite, which answers
+    // as it does.
+    enum class Fehler { KeinPlatz, EA, EAZurueckLesen };
 
     explicit VollerTempOrdner(Fehler fehler = Fehler::KeinPlatz);
     ~VollerTempOrdner();
     VollerTempOrdner(const VollerTempOrdner&) = delete;
     VollerTempOrdner& operator=(const VollerTempOrdner&) = delete;
 
-    // How many writes to a temporary file have failed.
+    // How many writes, or reads back, of a temporary file have failed.
     static int Abgewiesen();
 };
 
