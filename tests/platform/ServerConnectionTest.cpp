@@ -201,6 +201,56 @@ TEST_F(ServerConnection, ACommitWhoseAnswerNeverCameIsMarkedAsUnknown)
     EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(), 1);
 }
 
+// The relay's half-open cut counts the statements after the one holding a
+// text as the server takes them, on that one's connection, however the
+// program's bytes arrive: the messages of one statement of the extended
+// protocol count once, also when they are too long for one read. The
+// session left idle in its transaction last ran the statement before the
+// cut, and nothing after it.
+TEST_F(ServerConnection, TheRelaysCutAfterATextCountsTheStatementsAsTheServerTakesThem)
+{
+    struct Fall {
+        const char* name;
+        int n;
+        const char* zuletzt;
+    };
+    const Fall faelle[] = {
+        {"the first statement after the BEGIN", 1, "BEGIN TRANSACTION"},
+        {"the one after a statement too long for one read", 2, "select length($1)"},
+        {"the third", 3, "select 'zwei'"},
+    };
+    const QString lang(300000, QLatin1Char('x'));
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        PgProxy proxy(PgMaintenanceParams());
+        fw::PostgreSQLConnection conn(proxy.Ueber(datenbank_->Params()));
+        ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+        // The BEGIN of another connection before, and its statements
+        // after, count for nothing.
+        fw::PostgreSQLConnection andere(proxy.Ueber(datenbank_->Params()));
+        ASSERT_TRUE(andere.Connect()) << andere.ErrorMessage().toStdString();
+        proxy.HalbOffenNach("BEGIN", fall.n, 2);
+        andere.Begin();
+        const auto fehler = Fehler([&] {
+            fw::Transaction t(conn);
+            andere.SQLSelect(QStringLiteral("select 'andere'"));
+            conn.SQLSelect(QStringLiteral("select length(?)"), {lang});
+            conn.SQLSelect(QStringLiteral("select 'zwei'"));
+            conn.SQLSelect(QStringLiteral("select 'drei'"));
+            t.Commit();
+        });
+        andere.Rollback();
+        ASSERT_TRUE(fehler.has_value());
+        EXPECT_TRUE(fehler->ConnectionLost());
+        EXPECT_EQ(proxy.HalbOffen(), 1);
+        const fw::RowSet liegt = datenbank_->Connect()->SQLSelect(
+            QStringLiteral("select query from pg_stat_activity where datname = current_database() and state = 'idle "
+                           "in transaction'"));
+        ASSERT_EQ(liegt.RecordCount(), 1);
+        EXPECT_EQ(liegt.Text(QStringLiteral("query")), QString::fromLatin1(fall.zuletzt));
+    }
+}
+
 // A relay between (a tunnel, a pooler) that stops passing anything on
 // answers the keepalives itself: the ceiling on silence ends the wait, the
 // connection counts as lost (a commit's outcome as unknown), with the

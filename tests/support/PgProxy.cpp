@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace testsupport {
@@ -61,12 +64,76 @@ sockaddr_in Adresse(const char* host, int port)
 
 } // namespace
 
+// Where in what the program sent a statement begins (anfang) or has ended.
+struct PgProxy::Grenze {
+    qsizetype stelle;
+    bool anfang;
+};
+
 struct PgProxy::Paar {
     int programm = -1;
     int server = -1;
     bool gehalten = false;
     bool scharf = false; // reset (or stalled) at the server's next answer
     bool stockt = false; // stalled there in place of the reset
+
+    // The program's messages as they pass. Before its start-up packet each
+    // has a length and a code (the start-up, or a request for encryption),
+    // after it a type byte and a length.
+    bool getippt = false;
+    char kopf[8] = {};
+    int kopfLaenge = 0;
+    qint64 rest = 0; // bytes of the current message still to come
+    char typ = 0;
+    bool zwischen = true; // the next message begins a statement
+
+    // The statements' borders in the next bytes the program sent.
+    std::vector<Grenze> Grenzen(const char* daten, qsizetype n)
+    {
+        std::vector<Grenze> grenzen;
+        const auto ende = [&](qsizetype stelle) {
+            // A simple query, or the Sync of the extended protocol, asks for
+            // the answer.
+            if (typ == 'Q' || typ == 'S') {
+                grenzen.push_back({stelle, false});
+                zwischen = true;
+            }
+        };
+        for (qsizetype i = 0; i < n;) {
+            if (rest > 0) {
+                const qint64 teil = std::min<qint64>(rest, n - i);
+                i += teil;
+                rest -= teil;
+                if (rest == 0)
+                    ende(i);
+                continue;
+            }
+            // A password message belongs to the start, not to a statement.
+            if (kopfLaenge == 0 && getippt && zwischen && daten[i] != 'p') {
+                grenzen.push_back({i, true});
+                zwischen = false;
+            }
+            kopf[kopfLaenge++] = daten[i++];
+            if (kopfLaenge < (getippt ? 5 : 8))
+                continue;
+            kopfLaenge = 0;
+            if (getippt) {
+                typ = kopf[0];
+                rest = qFromBigEndian<qint32>(kopf + 1) - 4;
+            } else {
+                // Protocol 3.x: the start-up packet; anything else asks for
+                // encryption first.
+                typ = 0;
+                rest = qFromBigEndian<qint32>(kopf) - 8;
+                getippt = (qFromBigEndian<qint32>(kopf + 4) >> 16) == 3;
+            }
+            if (rest <= 0) {
+                rest = 0;
+                ende(i);
+            }
+        }
+        return grenzen;
+    }
 
     void Trenne()
     {
@@ -177,13 +244,23 @@ void PgProxy::StockeNachAntwort(const QByteArray& text)
     falleVorher_ = false;
 }
 
-void PgProxy::HalbOffenVor(const QByteArray& text)
+void PgProxy::HalbOffenVor(const QByteArray& text, int n)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     falle_ = text;
-    falleUebergehen_ = 0;
+    falleUebergehen_ = n - 1;
     falleStockt_ = false;
     falleVorher_ = true;
+}
+
+void PgProxy::HalbOffenNach(const QByteArray& anfang, int n, int welches)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    nachText_ = anfang;
+    nachAnzahl_ = n;
+    nachUebergehen_ = welches - 1;
+    nachPaar_ = nullptr;
+    nachGezaehlt_ = -1;
 }
 
 void PgProxy::Laufe()
@@ -272,12 +349,16 @@ void PgProxy::Laufe()
                 continue;
             }
             if (vomProgramm) {
+                // Every connection's messages are followed, so that their
+                // borders are known when a trap needs them.
+                const std::vector<Grenze> grenzen = p.Grenzen(puffer, n);
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_) && falleUebergehen_-- == 0) {
                     falle_.clear();
                     if (falleVorher_) {
                         // Only the program's side learns of it; the server's
                         // stays open, never read from or written to again.
+                        ++halbOffen_;
                         Zuruecksetzen(p.programm);
                         p.programm = -1;
                         continue;
@@ -285,6 +366,8 @@ void PgProxy::Laufe()
                     p.scharf = true;
                     p.stockt = falleStockt_;
                 }
+                if (!nachText_.isEmpty() && SchneideNach(p, grenzen, puffer, n))
+                    continue;
             } else if (p.scharf) {
                 // The server has done the statement and answered: the
                 // program never hears of it.
@@ -298,6 +381,42 @@ void PgProxy::Laufe()
                 p.Trenne();
         }
     }
+}
+
+bool PgProxy::SchneideNach(Paar& p, const std::vector<Grenze>& grenzen, const char* daten, qsizetype n)
+{
+    // The statement that ends after the text counts as the one holding it.
+    qsizetype abText = 0;
+    if (!nachPaar_) {
+        const qsizetype stelle = QByteArrayView(daten, n).indexOf(nachText_);
+        if (stelle < 0 || nachUebergehen_-- > 0)
+            return false;
+        nachPaar_ = &p;
+        abText = stelle + nachText_.size();
+    }
+    if (nachPaar_ != &p)
+        return false;
+    for (const Grenze& g : grenzen) {
+        if (!g.anfang) {
+            if (nachGezaehlt_ >= 0 || g.stelle >= abText)
+                ++nachGezaehlt_;
+            continue;
+        }
+        if (nachGezaehlt_ != nachAnzahl_ - 1)
+            continue;
+        // What came before the statement goes on to the server; the
+        // statement and all after it never reach it, and only the program's
+        // side learns of it.
+        if (g.stelle > 0)
+            SchreibeAlles(p.server, daten, ssize_t(g.stelle));
+        nachText_.clear();
+        nachPaar_ = nullptr;
+        ++halbOffen_;
+        Zuruecksetzen(p.programm);
+        p.programm = -1;
+        return true;
+    }
+    return false;
 }
 
 Notbremse::Notbremse(PgProxy& relais, std::chrono::seconds frist)

@@ -68,19 +68,31 @@ public:
     // Stocke, while new connections still reach the server: the statement
     // ran, and its answer never arrives.
     void StockeNachAntwort(const QByteArray& text);
-    // The next statement whose text holds this text never reaches the
-    // server: the program's side of its connection is reset, while the
-    // server's side stays open and hears nothing more, as behind a dropped
-    // VPN or a NAT that forgot the path. The server's session waits for a
-    // statement that never comes, its transaction open, until the relay
-    // ends.
-    void HalbOffenVor(const QByteArray& text);
+    // The next statement whose text holds this text (the n-th from now)
+    // never reaches the server: the program's side of its connection is
+    // reset, while the server's side stays open and hears nothing more, as
+    // behind a dropped VPN or a NAT that forgot the path. The server's
+    // session waits for a statement that never comes, its transaction open,
+    // until the relay ends.
+    void HalbOffenVor(const QByteArray& text, int n = 1);
+    // The same for the n-th statement after the one whose text holds anfang
+    // (the welches-th such from now), on that one's connection:
+    // HalbOffenNach("BEGIN", 1) cuts the first statement of the next
+    // transaction. A statement is what the program sends for one answer: a
+    // simple query, or the extended protocol's messages up to their Sync.
+    void HalbOffenNach(const QByteArray& anfang, int n, int welches = 1);
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
+    // How many connections were cut half-open so far.
+    int HalbOffen() const { return halbOffen_; }
 
 private:
     struct Paar;
+    struct Grenze;
     void Laufe();
+    // Cuts p's connection half-open for HalbOffenNach, where its statement
+    // begins in what the program just sent (the borders in it given).
+    bool SchneideNach(Paar& p, const std::vector<Grenze>& grenzen, const char* daten, qsizetype n);
     void Auftrag(int art);
     void Weck();
 
@@ -99,7 +111,16 @@ private:
     int falleUebergehen_ = 0;  // statements holding it that pass first
     bool falleStockt_ = false; // the trap stalls its connection in place of a reset
     bool falleVorher_ = false; // the trap springs before the statement reaches the server
+    // HalbOffenNach: the text, the statements to let pass, those holding the
+    // text to pass first, and once it was seen its connection and the
+    // statements ended there since (-1: the one holding it is still open).
+    QByteArray nachText_;
+    int nachAnzahl_ = 0;
+    int nachUebergehen_ = 0;
+    Paar* nachPaar_ = nullptr;
+    int nachGezaehlt_ = -1;
     std::atomic<int> verbindungen_{0};
+    std::atomic<int> halbOffen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
 };
 

@@ -1,0 +1,585 @@
+// Every kind of write the program makes on a server, its path broken
+// half-open inside the write's transaction: at the first statement after
+// its BEGIN, at one in the middle, at its COMMIT. The statement never
+// reaches the server, the program's side of the connection is reset, and
+// the server's session waits idle in its transaction, holding what it wrote
+// and locked so far, until its path ends. That session is the program's
+// own: once the path is back it must be gone, the next write of the same
+// rows must pass at once, and no message may blame another installation for
+// it.
+
+#include "categories/KategorienContainer.h"
+#include "db/UniqueID.h"
+#include "db/Voreinstellungen.h"
+#include "editor/ErstellerListe.h"
+#include "editor/ProjektBearbeiten.h"
+#include "foundation/FileTypes.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
+#include "foundation/StringUtils.h"
+#include "main_list/Projekte.h"
+#include "platform/application/UserSeam.h"
+#include "platform/controls/BevelButton.h"
+#include "platform/windows/Desktop.h"
+#include "prefs_window/VoreinMenue.h"
+#include "support/ImportStamm.h"
+#include "support/OffeneHauptliste.h"
+#include "support/PgProxy.h"
+#include "support/ProgramScope.h"
+#include "support/TestZeilen.h"
+#include "support/VorschauImport.h"
+#include "support/Werkzeuge.h"
+#include "sync/SyncIntern.h"
+#include "sync/Synchronisieren.h"
+#include "ui_common/Aktualisierung.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using testsupport::Datenbank;
+using testsupport::Engine;
+
+// What one case's write goes through in the program: its windows and
+// stand-ins, closed and put back at its end, and a folder of its own. The
+// program and its server database are the kind's: the rows a case writes are
+// emptied before it.
+class Fall {
+public:
+    explicit Fall(testsupport::ProgramScope& scope) : scope_(scope)
+    {
+        scope_.Seam().messages.clear();
+        for (const char* tabelle : {"Projekte", "Dokumente", "Geloescht"})
+            Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(tabelle));
+        GlobaleDaten::PrefOrdner = ordner_.path();
+        fw::DesktopForTests::localIPv4Address = QStringLiteral("192.0.2.7");
+        VoreinMenue::SetzeServerNeustart([](bool) {});
+        ProjektBearbeiten::Hooks().ListAnzahl = [this] { return int(liste.size()); };
+        ProjektBearbeiten::Hooks().ListID = [this](int zeile) { return liste.at(zeile); };
+        // The open windows are refreshed after stored work, as the
+        // application does.
+        eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [] {
+            if (Projekte* hauptliste = Projekte::IfOpen())
+                hauptliste->Aktualisiere();
+            if (ProjektBearbeiten* editor = ProjektBearbeiten::IfOpen())
+                editor->Aktualisiere();
+        });
+    }
+    ~Fall()
+    {
+        if (ProjektBearbeiten* editor = ProjektBearbeiten::IfOpen())
+            editor->close();
+        if (ErstellerListe* ersteller = ErstellerListe::IfOpen())
+            ersteller->reject();
+        delete VoreinMenue::IfOpen();
+        testsupport::OffeneHauptliste::Schliesse();
+        import.reset();
+        kategorienFenster.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        eintraege_ = {};
+        ProjektBearbeiten::Hooks() = {};
+        VoreinMenue::SetzeServerNeustart({});
+        fw::DesktopForTests::localIPv4Address = std::nullopt;
+        GlobaleDaten::PrefOrdner.clear();
+    }
+    Fall(const Fall&) = delete;
+    Fall& operator=(const Fall&) = delete;
+
+    fw::Connection& Db() { return scope_.Db(); }
+    testsupport::ScriptedSeam& Seam() { return scope_.Seam(); }
+    QString Pfad(const QString& name) const { return QDir(ordner_.path()).filePath(name); }
+
+    qint64 Zahl(const QString& select, const fw::Params& werte = {})
+    {
+        return Db().SQLSelect(select, werte).Value(0).toLongLong();
+    }
+    // A command of the phone through the dispatcher, its rows joined; its
+    // answer kept.
+    void Befehl(const QString& name, const QStringList& zeilen)
+    {
+        antwort = Synchronisieren::intern::Synchronisiere((QLatin1Char('<') + name + QLatin1Char('>') +
+                                                           zeilen.join(QStringLiteral("<Zeile>")) +
+                                                           QStringLiteral("</") + name + QLatin1Char('>'))
+                                                              .toUtf8());
+    }
+    // Selects the main list's rows of these entries, and only them.
+    void Waehle(const QStringList& ids)
+    {
+        fw::ListBox* liste = Projekte::Instance().Hauptliste();
+        liste->SetListIndex(-1);
+        for (int r = 0; r < liste->ListCount(); ++r)
+            if (ids.contains(liste->Cell(r, Projekte::IDSpalte)))
+                liste->SetSelected(r, true);
+    }
+    void Eintrag(const QString& id, const QString& titel)
+    {
+        testzeilen::Schreibe(Db(), testzeilen::Eintrag{.id = id,
+                                                       .art = 1,
+                                                       .ersteller = QString(),
+                                                       .erstellt = QDateTime(QDate(2024, 1, 10), QTime(0, 0)),
+                                                       .implementiert = testzeilen::KeinDatum(),
+                                                       .dokumentiert = testzeilen::KeinDatum(),
+                                                       .getestet = testzeilen::KeinDatum(),
+                                                       .freigegeben = testzeilen::KeinDatum(),
+                                                       .kategorie = testzeilen::Pfad({}),
+                                                       .titel = titel,
+                                                       .textfeld = QString(),
+                                                       .textStyled = QString(),
+                                                       .geaendert = testzeilen::KeinDatum(),
+                                                       .eingearbeitet = testzeilen::KeinDatum()});
+    }
+    void Dokument(const QString& id, const QString& mutter, const QString& titel)
+    {
+        testzeilen::Schreibe(Db(), testzeilen::Dokument{.id = id,
+                                                        .art = 1,
+                                                        .motherID = mutter,
+                                                        .titel = titel,
+                                                        .url = QStringLiteral("https://example.com/") + id});
+    }
+    void Kategorie(const QString& nummer, const QString& mutter, int ebene, const QString& wert)
+    {
+        testzeilen::Schreibe(Db(), testzeilen::Kategorie{.id = QStringLiteral("k-") + nummer,
+                                                         .nummer = nummer,
+                                                         .motherNummer = mutter,
+                                                         .ebene = ebene,
+                                                         .wert = wert,
+                                                         .geaendert = testzeilen::KeinDatum(),
+                                                         .eingearbeitet = testzeilen::KeinDatum()});
+    }
+
+    // The main list's IDs as the editor reads them, and the entry the
+    // editor writes.
+    QStringList liste;
+    QString eintrag;
+    std::unique_ptr<testsupport::VorschauImport> import;
+    std::unique_ptr<QWidget> kategorienFenster;
+    KategorienContainer* kategorien = nullptr;
+    // What the last write of the dispatcher answered, and the record IDs of
+    // the last step with the error it met.
+    QString antwort;
+    QStringList ids;
+    QString idFehler;
+
+private:
+    testsupport::ProgramScope& scope_;
+    QTemporaryDir ordner_;
+    Aktualisierung::Abo eintraege_;
+};
+
+// A kind of write.
+struct Art {
+    const char* name;
+    // The rows the write works on and the window it is made in, made before
+    // the path is cut.
+    std::function<void(Fall&)> vorbereiten;
+    // The write as the user (or the phone) makes it; made again, it writes
+    // the same rows.
+    std::function<void(Fall&)> schreiben;
+    // Whether the work is stored and the window done with it.
+    std::function<bool(Fall&)> gespeichert;
+    // Which transaction of the write is its work's: record IDs taken ahead
+    // are committed before it.
+    int transaktion;
+    // A text that a statement in the middle of the work carries (a value
+    // bound to it); none where the work has no statement between its first
+    // and its COMMIT.
+    QByteArray mitte;
+    // An error that leaves the work not stored reaches the program's error
+    // handler, as the program always did with this write.
+    bool zumHandler;
+};
+
+std::vector<Art> Arten()
+{
+    const auto neuerEintrag = [](bool aendern) {
+        return Art{
+            aendern ? "the editor's changed entry, with a document" : "the editor's new entry, with a document",
+            [aendern](Fall& f) {
+                QFile datei(f.Pfad(QStringLiteral("Anhang.txt")));
+                ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+                datei.write("angehaengt\n");
+                datei.close();
+                if (aendern) {
+                    f.Eintrag(QStringLiteral("P1"), QStringLiteral("vorher"));
+                    f.liste = {QStringLiteral("P1")};
+                    ProjektBearbeiten::Aendern(QStringLiteral("P1"), 0);
+                } else {
+                    ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
+                }
+                ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+                ASSERT_TRUE(e);
+                e->Titel()->setText(QStringLiteral("halb offen"));
+                f.Seam().fileAnswers << datei.fileName();
+                e->Dokumente()->DateiEinfuegen()->click();
+                f.eintrag = e->ProjektID();
+            },
+            [](Fall&) {
+                if (ProjektBearbeiten* e = ProjektBearbeiten::IfOpen())
+                    e->OK()->click();
+            },
+            [](Fall& f) {
+                return !ProjektBearbeiten::IfOpen() &&
+                       f.Zahl(QStringLiteral("select count(*) from Projekte where ID = ? and Titel = 'halb offen'"),
+                              {f.eintrag}) == 1 &&
+                       f.Zahl(QStringLiteral("select count(*) from Dokumente where MotherID = ?"), {f.eintrag}) == 1;
+            },
+            1,
+            "Anhang.txt",
+            false};
+    };
+    std::vector<Art> arten;
+    arten.push_back(neuerEintrag(false));
+    arten.push_back(neuerEintrag(true));
+    arten.push_back(
+        Art{"the import of rows",
+            [](Fall& f) {
+                testsupport::LegeImportStammAn(f.Db());
+                f.import = std::make_unique<testsupport::VorschauImport>();
+                f.import->SetzeProjekte(f.import->Liste());
+                for (int r = 1; r <= 5; ++r)
+                    f.import->Liste().AddRow(testsupport::GueltigeImportZeile(QStringLiteral("Zeile %1").arg(r)));
+                ASSERT_TRUE(f.import->PruefeVorschau());
+            },
+            [](Fall& f) { f.import->ImportiereVorschau(); },
+            [](Fall& f) {
+                return f.import->IsClosed() &&
+                       f.Zahl(QStringLiteral("select count(*) from Projekte where Titel like 'Zeile %'")) == 5;
+            },
+            2, "Zeile 3", false});
+    arten.push_back(
+        Art{"the import of an exchange file",
+            [](Fall& f) {
+                f.Db().SQLExecute(QStringLiteral("delete from Kategorien"));
+                f.Db().SQLExecute(QStringLiteral("delete from Ersteller"));
+                for (int i = 1; i <= 5; ++i)
+                    f.Eintrag(QStringLiteral("Z%1").arg(i), QStringLiteral("getauscht %1").arg(i));
+                f.Seam().fileAnswers << f.Pfad(QStringLiteral("voll.zvx"));
+                Synchronisieren::SyncExport(true);
+                // An entry the file does not hold: the complete import takes it
+                // away.
+                f.Eintrag(QStringLiteral("NurHier"), QStringLiteral("nur hier"));
+            },
+            [](Fall& f) {
+                f.Seam().cautionAnswers << fw::CautionAnswer::Action;
+                Synchronisieren::SyncImport(f.Pfad(QStringLiteral("voll.zvx")));
+            },
+            [](Fall& f) {
+                return f.Zahl(QStringLiteral("select count(*) from Projekte where ID = 'NurHier'")) == 0 &&
+                       f.Zahl(QStringLiteral("select count(*) from Projekte where Titel like 'getauscht %'")) == 5;
+            },
+            1, "getauscht 3", false});
+    arten.push_back(Art{"Copy",
+                        [](Fall& f) {
+                            f.Eintrag(QStringLiteral("quelle"), QStringLiteral("kopiert"));
+                            for (int i = 1; i <= 3; ++i)
+                                f.Dokument(QStringLiteral("d%1").arg(i), QStringLiteral("quelle"),
+                                           QStringLiteral("Dokument %1").arg(i));
+                            Projekte::Instance();
+                        },
+                        [](Fall& f) {
+                            f.Waehle({QStringLiteral("quelle")});
+                            Projekte::Instance().Kopieren()->click();
+                        },
+                        [](Fall& f) {
+                            return f.Zahl(QStringLiteral("select count(*) from Projekte where Titel = 'kopiert'")) ==
+                                       2 &&
+                                   f.Zahl(QStringLiteral("select count(*) from Dokumente")) == 6;
+                        },
+                        2, "Dokument 2", false});
+    arten.push_back(
+        Art{"Set status",
+            [](Fall& f) {
+                for (const char* id : {"status-1", "status-2", "status-3"})
+                    f.Eintrag(QString::fromLatin1(id), QStringLiteral("Status"));
+                Projekte::Instance();
+            },
+            [](Fall& f) {
+                f.Waehle({QStringLiteral("status-1"), QStringLiteral("status-2"), QStringLiteral("status-3")});
+                Projekte::Instance().DatumSetzen()->ChooseMenuRow(4);
+            },
+            [](Fall& f) {
+                return f.Zahl(QStringLiteral("select count(*) from Projekte where Freigegeben > '2000-01-01'")) == 3;
+            },
+            1, "status-2", false});
+    arten.push_back(Art{
+        "Delete",
+        [](Fall& f) {
+            for (int i = 1; i <= 3; ++i) {
+                f.Eintrag(QStringLiteral("weg-%1").arg(i), QStringLiteral("weg"));
+                f.Dokument(QStringLiteral("d%1").arg(i), QStringLiteral("weg-%1").arg(i), QStringLiteral("Dokument"));
+            }
+            Projekte::Instance();
+        },
+        [](Fall& f) {
+            f.Waehle({QStringLiteral("weg-1"), QStringLiteral("weg-2"), QStringLiteral("weg-3")});
+            f.Seam().cautionAnswers << fw::CautionAnswer::Action;
+            Projekte::Instance().Loeschen()->click();
+        },
+        [](Fall& f) {
+            return f.Zahl(QStringLiteral("select count(*) from Projekte where Titel = 'weg'")) == 0 &&
+                   f.Zahl(QStringLiteral("select count(*) from Geloescht where LoeschTabelle = 'Projekte'")) == 3;
+        },
+        2, "weg-2", false});
+    const auto baum = [](Fall& f) {
+        f.Db().SQLExecute(QStringLiteral("delete from Kategorien"));
+        f.Kategorie(QStringLiteral("N1"), QStringLiteral("Top"), 1, QStringLiteral("Alpha"));
+        f.Kategorie(QStringLiteral("N11"), QStringLiteral("N1"), 2, QStringLiteral("Eins"));
+        f.Kategorie(QStringLiteral("N12"), QStringLiteral("N1"), 2, QStringLiteral("Zwei"));
+        f.Kategorie(QStringLiteral("N13"), QStringLiteral("N1"), 2, QStringLiteral("Drei"));
+        f.Kategorie(QStringLiteral("N2"), QStringLiteral("Top"), 1, QStringLiteral("Beta"));
+        f.kategorienFenster = std::make_unique<QWidget>();
+        f.kategorien = new KategorienContainer(f.kategorienFenster.get());
+        f.kategorienFenster->resize(560, 440);
+        f.kategorienFenster->show();
+        f.kategorien->Liste(1)->SetListIndex(0);
+    };
+    arten.push_back(Art{"the category insert", baum, [](Fall& f) { f.kategorien->EinfuegenKnopf(1)->click(); },
+                        [](Fall& f) {
+                            return f.Zahl(QStringLiteral("select count(*) from Kategorien where Ebene = 1")) == 3 &&
+                                   f.Zahl(QStringLiteral("select count(*) from Kategorien where Wert = 'Zwei'")) == 2;
+                        },
+                        2, "Zwei", true});
+    arten.push_back(
+        Art{"the category delete", baum, [](Fall& f) { f.kategorien->LoeschenKnopf(1)->click(); },
+            [](Fall& f) {
+                return f.Zahl(QStringLiteral("select count(*) from Kategorien")) == 1 &&
+                       f.Zahl(QStringLiteral("select count(*) from Geloescht where LoeschTabelle = 'Kategorien'")) == 4;
+            },
+            2, "k-N12", false});
+    arten.push_back(
+        Art{"the creators window",
+            [](Fall& f) {
+                f.Db().SQLExecute(QStringLiteral("delete from Ersteller"));
+                for (int i = 1; i <= 3; ++i)
+                    testzeilen::Schreibe(f.Db(), testzeilen::Ersteller{.id = QStringLiteral("E%1").arg(i),
+                                                                       .name = QStringLiteral("Name %1").arg(i),
+                                                                       .geaendert = testzeilen::KeinDatum(),
+                                                                       .eingearbeitet = testzeilen::KeinDatum()});
+                ErstellerListe& w = ErstellerListe::Instance();
+                w.show();
+                for (int zeile = 0; zeile < w.Hauptliste()->ListCount(); ++zeile)
+                    w.Hauptliste()->SetCell(zeile, 0, QStringLiteral("Neu ") + w.Hauptliste()->Cell(zeile, 1));
+            },
+            [](Fall&) {
+                if (ErstellerListe* w = ErstellerListe::IfOpen())
+                    w->OK()->click();
+            },
+            [](Fall& f) {
+                return !ErstellerListe::IfOpen() &&
+                       f.Zahl(QStringLiteral("select count(*) from Ersteller where Name like 'Neu E%'")) == 3;
+            },
+            1, "Neu E2", true});
+    arten.push_back(Art{"the preferences' OK",
+                        [](Fall&) {
+                            GlobaleDaten::VorEin->SetPort(QStringLiteral("8080"));
+                            VoreinMenue& f = VoreinMenue::Instance();
+                            f.show();
+                            f.IPPort()->setText(QStringLiteral("9317"));
+                        },
+                        [](Fall&) {
+                            if (VoreinMenue* f = VoreinMenue::IfOpen())
+                                f->OK()->click();
+                        },
+                        [](Fall& f) {
+                            return !VoreinMenue::IfOpen() &&
+                                   f.Zahl(QStringLiteral(
+                                       "select count(*) from Voreinstellung where Feld = 'Port' and Wert = '9317'")) ==
+                                       1;
+                        },
+                        1, "9317", true});
+    arten.push_back(Art{
+        "a window-state field",
+        [](Fall&) {
+            GlobaleDaten::VorEin->SetFensterWert(QStringLiteral("ProjektBearbeiten"), 3, QStringLiteral("vorher"));
+        },
+        [](Fall&) {
+            GlobaleDaten::VorEin->SetFensterWert(QStringLiteral("ProjektBearbeiten"), 3, QStringLiteral("halb offen"));
+        },
+        [](Fall& f) {
+            return f.Zahl(QStringLiteral("select count(*) from Voreinstellung where Feld = 'WertProjektBearbeiten' and "
+                                         "Nummer = 3 and Wert = 'halb offen'")) == 1;
+        },
+        1, "halb offen", false});
+    arten.push_back(Art{"the record-ID step",
+                        [](Fall&) {},
+                        [](Fall& f) {
+                            // Its caller (a unit of work) takes its error as its own.
+                            f.ids.clear();
+                            f.idFehler.clear();
+                            try {
+                                f.ids = Hilfsroutinen::GetUniqueIDs(3);
+                            } catch (const fw::DatabaseError& e) {
+                                f.idFehler = e.Message();
+                            }
+                        },
+                        [](Fall& f) { return f.ids.size() == 3 && f.idFehler.isEmpty(); },
+                        1,
+                        {},
+                        false});
+    arten.push_back(
+        Art{"the sync server's SetProjekte", [](Fall&) {},
+            [](Fall& f) {
+                QStringList zeilen;
+                for (int i = 1; i <= 3; ++i)
+                    zeilen << QStringList({QStringLiteral("sync-%1").arg(i), "1", "E1", "2024-03-05 10:11:12 +0000",
+                                           "1970-01-01 00:00:00 +0000", "2024-03-06 00:00:00 +0000",
+                                           "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00 +0000", "10000", "11000",
+                                           "-UNDEFINED-", "", "11111", "text", QStringLiteral("vom Telefon %1").arg(i),
+                                           "2024-03-09 00:00:00 +0000"})
+                                  .join(QStringLiteral("<Spalte>"));
+                f.Befehl(QStringLiteral("SetProjekte"), zeilen);
+            },
+            [](Fall& f) {
+                return f.antwort == QLatin1String("<ZVX><SetProjekteOK></ZVX>") &&
+                       f.Zahl(QStringLiteral("select count(*) from Projekte where Titel like 'vom Telefon %'")) == 3;
+            },
+            1, "vom Telefon 2", false});
+    arten.push_back(
+        Art{"the sync server's SetGeloescht",
+            [](Fall& f) {
+                for (int i = 1; i <= 3; ++i)
+                    f.Eintrag(QStringLiteral("weg-%1").arg(i), QStringLiteral("weg"));
+            },
+            [](Fall& f) {
+                QStringList zeilen;
+                for (int i = 1; i <= 3; ++i)
+                    zeilen << QStringLiteral("2024-03-0%1 00:00:00 +0000<Spalte>weg-%1<Spalte>Projekte").arg(i);
+                f.Befehl(QStringLiteral("SetGeloescht"), zeilen);
+            },
+            [](Fall& f) {
+                return f.antwort == QLatin1String("<ZVX><SetGeloeschtOK></ZVX>") &&
+                       f.Zahl(QStringLiteral("select count(*) from Projekte where Titel = 'weg'")) == 0 &&
+                       f.Zahl(QStringLiteral("select count(*) from Geloescht where LoeschTabelle = 'Projekte'")) == 3;
+            },
+            2,
+            // The second deletion's row in the log: its date.
+            "2024-03-02", false});
+    return arten;
+}
+
+enum class Schnitt { Erstes, Mitte, Commit };
+
+const char* SchnittName(Schnitt s)
+{
+    switch (s) {
+    case Schnitt::Erstes:
+        return "cut at the first statement after its BEGIN";
+    case Schnitt::Mitte:
+        return "cut at a statement in the middle";
+    case Schnitt::Commit:
+        return "cut at its COMMIT";
+    }
+    return "";
+}
+
+// Whether a text names another installation: the words every save uses for
+// a wait for it that ran out or a change that met it, and the exchange
+// file's own.
+bool NenntAndereInstallation(const QString& text)
+{
+    return text.contains(StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt())) ||
+           text.contains(StringUtils::ErsetzeText(Resourcen::ResZugleichGeaendert())) ||
+           text.contains(QStringLiteral("another installation"), Qt::CaseInsensitive);
+}
+
+// Every kind of write the program makes on a server, cut half-open at its
+// first statement after the BEGIN, at one in the middle and at its COMMIT,
+// with the path back at once and with the path down until the next write.
+// The cut fails the write as a lost connection does. Afterwards no session
+// waits idle in a transaction on the database, the next write of the same
+// rows stores them within a second, the program keeps no note of a session
+// left behind, and no message names another installation; an error reaches
+// the program's error handler only from the writes that have always ended
+// there when they stored nothing. The lock time-out is short: a wait for
+// what a session left behind holds fails in 1.5 s, not in 30.
+TEST(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePassesAtOnce)
+{
+    for (const Art& art : Arten()) {
+        SCOPED_TRACE(art.name);
+        testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL);
+        programm.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+        FileTypes::_Initialize(); // as the program does at start
+        const auto andere = programm.ZweiteVerbindung();
+        for (const Schnitt schnitt : {Schnitt::Erstes, Schnitt::Mitte, Schnitt::Commit}) {
+            if (schnitt == Schnitt::Mitte && art.mitte.isEmpty())
+                continue;
+            for (const bool wegBisZumNaechsten : {false, true}) {
+                const char* weg = wegBisZumNaechsten ? "the path down until the next write" : "the path back at once";
+                SCOPED_TRACE(SchnittName(schnitt));
+                SCOPED_TRACE(weg);
+                Fall f(programm);
+                art.vorbereiten(f);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                testsupport::UnbehandelteFehler handler;
+                QStringList meldungen;
+                qint64 dauer = -1;
+                qint64 liegenGeblieben = -1;
+                qsizetype notiert = -1;
+                const qsizetype notiertVorher = fw::PostgreSQLConnection::SessionsLeftBehind();
+                {
+                    testsupport::ProgrammUeberRelais relais({.connectSeconds = 2, .lockTimeoutMilliseconds = 1500});
+                    testsupport::PgProxy& r = relais.Relais();
+                    switch (schnitt) {
+                    case Schnitt::Erstes:
+                        r.HalbOffenNach("BEGIN", 1, art.transaktion);
+                        break;
+                    case Schnitt::Mitte:
+                        r.HalbOffenVor(art.mitte);
+                        break;
+                    case Schnitt::Commit:
+                        r.HalbOffenVor("COMMIT", art.transaktion);
+                        break;
+                    }
+                    r.Sperre(wegBisZumNaechsten);
+                    testsupport::ImProgramm([&] { art.schreiben(f); });
+                    ASSERT_EQ(r.HalbOffen(), 1) << "the cut met the write";
+                    if (wegBisZumNaechsten) {
+                        EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 1) << "the cut left the session";
+                    }
+                    if (!art.zumHandler) {
+                        EXPECT_TRUE(handler.meldungen.isEmpty())
+                            << "the program goes on: " << handler.meldungen.join(QLatin1Char('\n')).toStdString();
+                    }
+                    meldungen << f.Seam().messages << handler.meldungen;
+                    f.Seam().messages.clear();
+                    handler.meldungen.clear();
+
+                    r.Sperre(false);
+                    QElapsedTimer uhr;
+                    uhr.start();
+                    testsupport::ImProgramm([&] { art.schreiben(f); });
+                    dauer = uhr.elapsed();
+                    liegenGeblieben = testsupport::VerlasseneSitzungen(*andere);
+                    notiert = fw::PostgreSQLConnection::SessionsLeftBehind() - notiertVorher;
+                    EXPECT_TRUE(art.gespeichert(f)) << "the next write stored the work";
+                    EXPECT_TRUE(f.Seam().messages.isEmpty()) << f.Seam().messages.join(QLatin1Char('\n')).toStdString();
+                    EXPECT_TRUE(handler.meldungen.isEmpty()) << handler.meldungen.join(QLatin1Char('\n')).toStdString();
+                    meldungen << f.Seam().messages << handler.meldungen;
+                }
+                std::cout << art.name << ", " << SchnittName(schnitt) << ", " << weg << ": the next write took "
+                          << dauer << " ms, " << liegenGeblieben << " session(s) idle in a transaction after it"
+                          << std::endl;
+                EXPECT_LT(dauer, 1000);
+                EXPECT_EQ(liegenGeblieben, 0);
+                EXPECT_EQ(notiert, 0) << "sessions noted as left behind";
+                for (const QString& meldung : meldungen)
+                    EXPECT_FALSE(NenntAndereInstallation(meldung)) << meldung.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
