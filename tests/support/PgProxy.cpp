@@ -177,11 +177,11 @@ void PgProxy::StockeNachAntwort(const QByteArray& text)
     falleVorher_ = false;
 }
 
-void PgProxy::HalbOffenVor(const QByteArray& text)
+void PgProxy::HalbOffenVor(const QByteArray& text, int n)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     falle_ = text;
-    falleUebergehen_ = 0;
+    falleUebergehen_ = n - 1;
     falleStockt_ = false;
     falleVorher_ = true;
 }
@@ -331,6 +331,8 @@ const char* BruchName(Bruch bruch)
         return "the commit's answer lost";
     case Bruch::AntwortGesperrt:
         return "the commit's answer lost, the server then away";
+    case Bruch::HalbOffenGesperrt:
+        return "the commit lost on a path half-open, the server then away";
     }
     return "";
 }
@@ -339,9 +341,11 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
 {
     if (bruch == Bruch::Mitte)
         relais.TrenneNachAntwort(mitte);
+    else if (bruch == Bruch::HalbOffenGesperrt)
+        relais.HalbOffenVor("COMMIT", commit);
     else
         relais.TrenneNachAntwort("COMMIT", commit);
-    relais.Sperre(bruch == Bruch::AntwortGesperrt);
+    relais.Sperre(bruch == Bruch::AntwortGesperrt || bruch == Bruch::HalbOffenGesperrt);
 }
 
 qint64 VerlasseneSitzungen(fw::Connection& db)

@@ -73,8 +73,8 @@ public:
     // server's side stays open and hears nothing more, as behind a dropped
     // VPN or a NAT that forgot the path. The server's session waits for a
     // statement that never comes, its transaction open, until the relay
-    // ends.
-    void HalbOffenVor(const QByteArray& text);
+    // ends. n as with TrenneNachAntwort.
+    void HalbOffenVor(const QByteArray& text, int n = 1);
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
 
@@ -127,6 +127,9 @@ enum class Bruch {
     Mitte,           // at one of the work's statements: nothing is stored
     Antwort,         // as the server answers the COMMIT: stored, and a new connection can ask
     AntwortGesperrt, // the same, and no new connection reaches the server: asking fails
+    // The COMMIT never reaches the server, on a path broken half-open, and no
+    // new connection reaches the server: nothing is stored, and asking fails.
+    HalbOffenGesperrt,
 };
 inline constexpr Bruch Brueche[] = {Bruch::Mitte, Bruch::AntwortGesperrt, Bruch::Antwort};
 const char* BruchName(Bruch bruch);
