@@ -10,6 +10,7 @@
 #include "platform/application/UserSeam.h"
 #include "platform/controls/SpellChecking.h"
 #include "platform/database/Database.h"
+#include "ui_common/Befehl.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <QRegularExpression>
@@ -320,9 +321,21 @@ void KategorienContainer::LoescheKategorie(int ebene)
         fw::Seam().MessageBox(ResKategorieVorhanden());
         return;
     }
-    if (!DBInterface::DBLoescheKategorie(nummer)) {
+    // Not stored, or perhaps: the lists stay as they are, and a deletion
+    // tried again deletes what is left.
+    bool eindeutig = false;
+    if (Befehl::Fuehre([&] { eindeutig = DBInterface::DBLoescheKategorie(nummer); }, ResKategorieNichtGeloescht(),
+                       ResKategorieVielleichtGeloescht()) != Festschreibung::Stand::Gespeichert)
+        return;
+    if (!eindeutig) {
         fw::Seam().MessageBox(ResKategorieNichtEindeutig());
         return;
     }
     ErstelleKategorienListe(ebene);
 }
+
+ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorieNichtGeloescht, "The category could not be deleted.")
+ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorieVielleichtGeloescht,
+                 "The category may be deleted.\r\rThe connection to the server broke while the deletion was being "
+                 "saved, and the server could not be asked afterwards whether it had stored it. Once the server can "
+                 "be reached, open the categories again to see whether it is there.")

@@ -76,6 +76,12 @@ public:
     KategorienEinfuegen* EinfuegenKnopf(int ebene) const;
     KategorienLoeschen* LoeschenKnopf(int ebene) const;
 
+    // The deletion not stored (the cause follows), and a deletion that may be
+    // stored: the answer to its COMMIT was lost and the server could not be
+    // asked afterwards (the cause follows).
+    static QString ResKategorieNichtGeloescht();
+    static QString ResKategorieVielleichtGeloescht();
+
 private:
     void Event_Open();
     void KategorienName_Open(int ebene);

@@ -92,28 +92,34 @@ void DBInsProjekt(const NeuesProjekt& p);
 // it was committed while the write waited for the row. The caller's
 // transaction stays open either way.
 bool DBUpdProjekt(const NeuesProjekt& p);
-// A copy of the entry under a new record ID, with copies of its documents,
-// in a transaction of its own: its values, Geaendert now and Eingearbeitet
-// the no-date value. The new ID; empty, with nothing written and no ID taken,
-// when no entry has the ID.
-QString DBKopiereProjekt(const QString& id);
+// The main list's Copy, Delete and Set status and the category delete each
+// run as one unit of work of their own (Festschreibung::Arbeitseinheit).
+// Work that did not end stored throws the error that ended it, whose
+// CommitOutcomeUnknown() holds while the work may be stored; stored work
+// returns, also when the answer to its COMMIT was lost and the server, asked
+// afterwards, had it.
+//
+// A copy of the entry under a new record ID, with copies of its documents:
+// its values, Geaendert now and Eingearbeitet the no-date value. The new ID;
+// empty, with nothing written and no ID taken, when no entry has the ID. A
+// copy that may be stored leaves its ID in vielleicht.
+QString DBKopiereProjekt(const QString& id, QString* vielleicht = nullptr);
 // Deletes the entry and its documents, and records the deletion in the
 // deletion log. False, with nothing logged, when there was no entry to
 // delete (another installation deleted it meanwhile).
 bool DBLoescheProjekt(const QString& id);
 // The main list's Delete: the entries with their documents, each logged, in
-// one transaction of their own in the order of the row locks (Sperrfolge),
-// with the deletion log's IDs taken before it; run again after a deadlock
-// (DBWiederholt). How many entries went (those another installation deleted
-// meanwhile are passed over).
+// one unit of work in the order of the row locks (Sperrfolge), with the
+// deletion log's IDs taken before its transaction. How many entries went
+// (those another installation deleted meanwhile are passed over).
 qsizetype DBLoescheProjekte(const QStringList& ids);
 // Brings the entry's status dates to the stage of the main list's rule
 // (StatusDaten::ZurStufe, each "now" read as it is written) and stamps
 // Geaendert, also for a stage outside the rule. False when no entry has the
 // ID (also one deleted while the write waited for it).
 bool DBSetzeStatus(const QString& id, int stufe);
-// The main list's Set status for these entries, in one transaction of its
-// own in the order of the row locks; run again after a deadlock.
+// The main list's Set status for these entries, in one unit of work in the
+// order of the row locks.
 void DBSetzeStatus(const QStringList& ids, int stufe);
 
 // A category's columns. A date without a valid day is stored as no value.
@@ -141,9 +147,9 @@ qsizetype DBZaehleUnterkategorien(const QString& quelle);
 // false when there is none (also one deleted while the write waited).
 bool DBUpdKategorieWert(const QString& nummer, const QString& wert);
 // Deletes the category with everything below it, deepest first, each row
-// with its row in the deletion log, in a transaction of its own that first
-// locks all of them (DBSperreKategorieBaum); run again after a deadlock.
-// False, with nothing deleted, unless exactly one category has the Nummer.
+// with its row in the deletion log, in one unit of work that first locks all
+// of them (DBSperreKategorieBaum). False, with nothing deleted, unless exactly
+// one category has the Nummer.
 bool DBLoescheKategorie(const QString& nummer);
 
 // A creator's columns. A date without a valid day is stored as no value.
@@ -211,8 +217,9 @@ void DBDelGeloeschtVor(const QDate& tag);
 
 // ---- several installations on one server
 //
-// Work that writes several rows runs in a transaction of its own through
-// DBWiederholt, and takes its row locks in one order (Sperrfolge): two
+// Work that writes several rows runs as a unit of work, which runs its
+// transaction through DBWiederholt, and takes its row locks in one order
+// (Sperrfolge): two
 // installations' transactions then never wait for each other crosswise, and
 // when they still meet (a program of another version, a tool on the server),
 // the loser runs again. A row inserted below a row that another installation
@@ -233,8 +240,8 @@ void DBDelGeloeschtVor(const QDate& tag);
 // work does besides the database is done again with it.
 // The windows' saves run as units of work (Festschreibung::Arbeitseinheit),
 // which hold this step in its place, as do the sync dispatcher's commands
-// that write; outside src/db only that dispatcher calls it, around the
-// commands that write nothing.
+// that write; in src/db only the unit of work calls it, and outside src/db
+// only that dispatcher, around the commands that write nothing.
 void DBWiederholt(const std::function<void()>& arbeit);
 // The same on another connection than the open database.
 void DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit);

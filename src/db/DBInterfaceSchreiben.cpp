@@ -3,11 +3,11 @@
 
 #include "db/DBInterface.h"
 
+#include "db/Festschreibung.h"
 #include "db/HilfsroutinenDB.h"
 #include "db/UniqueID.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/StatusDaten.h"
-#include "platform/database/Transaction.h"
 
 #include <QSet>
 
@@ -38,6 +38,16 @@ bool Erstmals(QSet<QString>& schon, const QString& schluessel)
     const qsizetype vorher = schon.size();
     schon.insert(schluessel);
     return schon.size() > vorher;
+}
+
+// Runs the work as one unit of work on the open database, its record IDs
+// counted before each run. Work that did not end stored throws the error that
+// ended it: its CommitOutcomeUnknown() holds while the work may be stored.
+void Einheit(const std::function<void()>& arbeit, const std::function<qsizetype()>& idsVorab)
+{
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(Datenbank(), arbeit, idsVorab);
+    if (ausgang.stand != Festschreibung::Stand::Gespeichert)
+        throw *ausgang.fehler;
 }
 
 } // namespace
@@ -108,7 +118,7 @@ QString KopiereProjekt(const fw::RowSet& quelle, const QString& id)
 
 } // namespace
 
-QString DBKopiereProjekt(const QString& id)
+QString DBKopiereProjekt(const QString& id, QString* vielleicht)
 {
     fw::RowSet quelle = DBSelProjekteID(id);
     // Deleted meanwhile by another installation: nothing to copy.
@@ -116,13 +126,14 @@ QString DBKopiereProjekt(const QString& id)
         return QString();
     quelle.MoveFirst();
     QString neu;
-    DBWiederholt([&] {
+    try {
         // The IDs of the copy and of its documents before the transaction.
-        Hilfsroutinen::IDVorrat vorrat(1 + DBSelDokuMotherID(id).RecordCount());
-        fw::Transaction transaktion(Datenbank());
-        neu = KopiereProjekt(quelle, id);
-        transaktion.Commit();
-    });
+        Einheit([&] { neu = KopiereProjekt(quelle, id); }, [&] { return 1 + DBSelDokuMotherID(id).RecordCount(); });
+    } catch (const fw::DatabaseError& fehler) {
+        if (vielleicht && fehler.CommitOutcomeUnknown())
+            *vielleicht = neu;
+        throw;
+    }
     return neu;
 }
 
@@ -141,28 +152,26 @@ bool DBLoescheProjekt(const QString& id)
 qsizetype DBLoescheProjekte(const QStringList& ids)
 {
     qsizetype geloescht = 0;
-    DBWiederholt([&] {
-        // The deletion log's IDs before the transaction, so the lock on the
-        // IDs is not held while the deletion waits for another
-        // installation's rows.
-        Hilfsroutinen::IDVorrat vorrat(ids.size());
-        fw::Transaction transaktion(Datenbank());
-        geloescht = 0;
-        for (const QString& id : Sperrfolge(ids))
-            geloescht += DBLoescheProjekt(id) ? 1 : 0;
-        transaktion.Commit();
-    });
+    // The deletion log's IDs before the transaction, so the lock on the IDs
+    // is not held while the deletion waits for another installation's rows.
+    Einheit(
+        [&] {
+            geloescht = 0;
+            for (const QString& id : Sperrfolge(ids))
+                geloescht += DBLoescheProjekt(id) ? 1 : 0;
+        },
+        [&] { return ids.size(); });
     return geloescht;
 }
 
 void DBSetzeStatus(const QStringList& ids, int stufe)
 {
-    DBWiederholt([&] {
-        fw::Transaction transaktion(Datenbank());
-        for (const QString& id : Sperrfolge(ids))
-            DBSetzeStatus(id, stufe);
-        transaktion.Commit();
-    });
+    Einheit(
+        [&] {
+            for (const QString& id : Sperrfolge(ids))
+                DBSetzeStatus(id, stufe);
+        },
+        [] { return qsizetype(0); });
 }
 
 bool DBSetzeStatus(const QString& id, int stufe)
@@ -311,21 +320,20 @@ bool DBLoescheKategorie(const QString& nummer)
     const QString id = rs.RecordCount() == 1 ? rs.Text(Spalte("ID")) : QString();
     if (id.isEmpty())
         return false;
-    DBWiederholt([&] {
+    Einheit(
+        [&] {
+            // All of them locked first, in the order of the locks: the
+            // deletion goes deepest first, and a category inserted below one
+            // of them meanwhile goes with them.
+            DBSperreKategorieBaum(nummer);
+            QSet<QString> geloescht{id};
+            LoescheUnterkategorien(nummer, geloescht);
+            LoescheKategorieZeile(id);
+        },
         // The deletion log's IDs are taken before the transaction, for the
         // rows as they stand now: the lock on the IDs is not held while the
         // rows are deleted.
-        Hilfsroutinen::IDVorrat vorrat(1 + DBZaehleUnterkategorien(nummer));
-        fw::Transaction transaktion(Datenbank());
-        // All of them locked first, in the order of the locks: the deletion
-        // goes deepest first, and a category inserted below one of them
-        // meanwhile goes with them.
-        DBSperreKategorieBaum(nummer);
-        QSet<QString> geloescht{id};
-        LoescheUnterkategorien(nummer, geloescht);
-        LoescheKategorieZeile(id);
-        transaktion.Commit();
-    });
+        [&] { return 1 + DBZaehleUnterkategorien(nummer); });
     return true;
 }
 

@@ -105,7 +105,11 @@ Projekte::Projekte()
     // While the window is open, incoming changes, the preferences and edited
     // categories rebuild its filters and its list, another database its list.
     Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Hauptliste, [this] { GesamtAktualisiere(); });
-    Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Datenbank, [this] { Aktualisiere(); });
+    Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Datenbank, [this] {
+        // A copy that may be stored is one of the database it was made in.
+        vielleichtKopiert_.clear();
+        Aktualisiere();
+    });
 }
 
 Projekte::~Projekte() = default;

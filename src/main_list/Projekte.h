@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "platform/controls/BevelButton.h"
 #include "platform/controls/BusyWheel.h"
 #include "platform/controls/ListBox.h"
@@ -8,6 +9,7 @@
 #include "platform/windows/Window.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +126,15 @@ public:
     static QString ResErstellt();
     static QString ResFilterDP();
     static QString HlpFilter();
+    // Copy, Delete and Set status not stored (the cause follows), and their
+    // work that may be stored: the answer to its COMMIT was lost and the
+    // server could not be asked afterwards (the cause follows).
+    static QString ResNichtKopiert();
+    static QString ResVielleichtKopiert();
+    static QString ResNichtGeloescht();
+    static QString ResVielleichtGeloescht();
+    static QString ResStatusNichtGesetzt();
+    static QString ResStatusVielleichtGesetzt();
 
 private:
     friend class fw::ImplicitInstance<Projekte>;
@@ -200,12 +211,15 @@ private:
     QStringList GewaehlteIDs() const;
     void Loesche();
     void SetzeDatum(int stufe);
+    bool Gespeichert(Festschreibung::Stand stand);
     void DatumSetzen_Open();
     void DatumSetzen_Action();
     void Hauptliste_DoubleClick();
     bool Hauptliste_CellClick();
     bool Hauptliste_KeyDown(const QString& taste);
     bool Hauptliste_MouseDown();
+    // The copies that may be stored, by the entry copied.
+    QHash<QString, QString> vielleichtKopiert_;
 
     // ---- the menus (ProjekteMenues.cpp)
     void VerbindeMenues();

@@ -1,16 +1,20 @@
 // The entry commands (insert, change, copy, delete), the status dates, and
 // the list's mouse and keys that start them. Copy, delete and the status
-// dates write inside one transaction each; a failure rolls all of it back
-// and reaches the unhandled-error handler, and nothing is refreshed then.
-// Once the transaction is committed the work is stored: a refresh that fails
-// then says so, and never that the command failed.
+// dates each run as one unit of work and are told as the server says how it
+// ended (Befehl::Fuehre): work that is not stored is rolled back whole, the
+// user hears why, and nothing is refreshed; work that may be stored (the
+// answer to its COMMIT lost, the server not to be asked) is told so, and the
+// list offers Update. Once the work is stored, a refresh that fails says so,
+// and never that the command failed.
 
 #include "main_list/Projekte.h"
 
 #include "db/DBInterface.h"
 #include "foundation/Debug.h"
 #include "foundation/Resourcen.h"
+#include "platform/text/Texts.h"
 #include "ui_common/Aktualisierung.h"
+#include "ui_common/Befehl.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
@@ -65,11 +69,32 @@ void Projekte::Aendere()
 // ---- copy, delete, status dates
 
 // A new entry with the values of the selected one, a new ID, the change date
-// now and no synchronisation date, and copies of its documents.
+// now and no synchronisation date, and copies of its documents. A copy that
+// may be stored is kept in mind: the user, told so, copies again once the
+// server is back, and a copy the server had after all is the copy then, so
+// that the entry is not copied twice.
 void Projekte::Kopiere()
 {
     Debug::SchreibeDebug(QStringLiteral("Projekt kopieren"));
-    if (DBInterface::DBKopiereProjekt(GetID(ui_.Hauptliste->ListIndex())).isEmpty())
+    const QString id = GetID(ui_.Hauptliste->ListIndex());
+    QString neu;
+    QString vielleicht;
+    const Festschreibung::Stand stand = Befehl::Fuehre(
+        [&] {
+            if (const QString frueher = vielleichtKopiert_.value(id); !frueher.isEmpty()) {
+                const bool gespeichert = DBInterface::DBAvailProjekteID(frueher);
+                vielleichtKopiert_.remove(id);
+                if (gespeichert) {
+                    neu = frueher;
+                    return;
+                }
+            }
+            neu = DBInterface::DBKopiereProjekt(id, &vielleicht);
+        },
+        ResNichtKopiert(), ResVielleichtKopiert());
+    if (stand == Festschreibung::Stand::Unbekannt && !vielleicht.isEmpty())
+        vielleichtKopiert_.insert(id, vielleicht);
+    if (!Gespeichert(stand) || neu.isEmpty())
         return;
     Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
     Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
@@ -93,21 +118,37 @@ QStringList Projekte::GewaehlteIDs() const
 // the deletions are committed. Other installations may delete or change
 // some of the same entries at the same time, from a list sorted otherwise:
 // the database layer goes through them in the order of the row locks.
+// Deleting again after "may be stored" deletes what is left and logs
+// nothing twice.
 void Projekte::Loesche()
 {
     if (!DialogHilfsroutinen::HazardLoeschen())
         return;
-    DBInterface::DBLoescheProjekte(GewaehlteIDs());
-    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
+    const QStringList ids = GewaehlteIDs();
+    if (Gespeichert(Befehl::Fuehre([&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(),
+                                   ResVielleichtGeloescht())))
+        Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
 }
 
 // Brings the selected entries to the stage (StatusDaten::ZurStufe), all in
-// one transaction; entries deleted meanwhile by another installation are
-// passed over.
+// one unit of work; entries deleted meanwhile by another installation are
+// passed over. Setting the same stage again after "may be stored" sets what
+// is not set yet.
 void Projekte::SetzeDatum(int stufe)
 {
-    DBInterface::DBSetzeStatus(GewaehlteIDs(), stufe);
-    Aktualisierung::NachGespeichertem([this] { ErstelleListe(); });
+    const QStringList ids = GewaehlteIDs();
+    if (Gespeichert(Befehl::Fuehre([&] { DBInterface::DBSetzeStatus(ids, stufe); }, ResStatusNichtGesetzt(),
+                                   ResStatusVielleichtGesetzt())))
+        Aktualisierung::NachGespeichertem([this] { ErstelleListe(); });
+}
+
+// Whether the work of a command is stored; work that may be stored leaves
+// the list offering Update, to be pressed once the server is back.
+bool Projekte::Gespeichert(Festschreibung::Stand stand)
+{
+    if (stand == Festschreibung::Stand::Unbekannt)
+        NichtAktuell();
+    return stand == Festschreibung::Stand::Gespeichert;
 }
 
 void Projekte::DatumSetzen_Open()
@@ -183,3 +224,20 @@ bool Projekte::Event_KeyDown(const QString& taste)
     }
     return false;
 }
+
+ZOLVO_CLASS_TEXT(Projekte, ResNichtKopiert, "The project could not be copied.")
+ZOLVO_CLASS_TEXT(Projekte, ResVielleichtKopiert,
+                 "The copy may be stored.\r\rThe connection to the server broke while the copy was being saved, and "
+                 "the server could not be asked afterwards whether it had stored it. Once the server can be reached, "
+                 "click Update to see whether the copy is there. Copying the project again makes a copy only where "
+                 "this one is not stored.")
+ZOLVO_CLASS_TEXT(Projekte, ResNichtGeloescht, "The projects could not be deleted.")
+ZOLVO_CLASS_TEXT(Projekte, ResVielleichtGeloescht,
+                 "The projects may be deleted.\r\rThe connection to the server broke while the deletion was being "
+                 "saved, and the server could not be asked afterwards whether it had stored it. Once the server can be "
+                 "reached, click Update to see which projects are left, or delete them again.")
+ZOLVO_CLASS_TEXT(Projekte, ResStatusNichtGesetzt, "The status could not be set.")
+ZOLVO_CLASS_TEXT(Projekte, ResStatusVielleichtGesetzt,
+                 "The status may be set.\r\rThe connection to the server broke while the status was being saved, "
+                 "and the server could not be asked afterwards whether it had stored it. Once the server can be "
+                 "reached, click Update to see it, or set it again.")

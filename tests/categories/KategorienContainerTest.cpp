@@ -347,7 +347,9 @@ TEST_P(Container, ATreeThatLeadsBackIntoItselfIsCopiedAndDeletedOnce)
     EXPECT_EQ(Geloescht(), (QStringList{"Kategorien:k-K1", "Kategorien:k-K2", "Kategorien:k-K3"}));
 }
 
-// A trigger stops the work half-way: nothing of it stays.
+// A trigger stops the work half-way: nothing of it stays. The deletion is
+// told with the cause and the program goes on; the insert's error goes on to
+// the error handler.
 TEST_P(Container, AFailureHalfWayLeavesTheTreeAndTheLogAsTheyWere)
 {
     struct Case {
@@ -386,9 +388,16 @@ TEST_P(Container, AFailureHalfWayLeavesTheTreeAndTheLogAsTheyWere)
             const auto vorher = Kategorien();
             fw::BevelButton* knopf = c.einfuegen ? static_cast<fw::BevelButton*>(g.container->EinfuegenKnopf(c.ebene))
                                                  : g.container->LoeschenKnopf(c.ebene);
+            Seam().messages.clear();
             QTest::mouseClick(knopf, Qt::LeftButton);
-            EXPECT_EQ(fehler.size(), 1);
-            EXPECT_TRUE(fehler.value(0).contains(QStringLiteral("stopped"))) << fehler.value(0).toStdString();
+            const QStringList& gesagt = c.einfuegen ? fehler : Seam().messages;
+            EXPECT_EQ(gesagt.size(), 1);
+            EXPECT_TRUE(gesagt.value(0).contains(QStringLiteral("stopped"))) << gesagt.value(0).toStdString();
+            if (!c.einfuegen) {
+                EXPECT_TRUE(fehler.isEmpty()) << fehler.join(QLatin1Char('\n')).toStdString();
+                EXPECT_TRUE(gesagt.value(0).startsWith(KategorienContainer::ResKategorieNichtGeloescht()))
+                    << gesagt.value(0).toStdString();
+            }
             EXPECT_EQ(Kategorien().size(), vorher.size());
             EXPECT_TRUE(Geloescht().isEmpty());
             EXPECT_FALSE(Db().InTransaction());

@@ -4,6 +4,7 @@
 
 #include "ProjekteFixture.h"
 
+#include "categories/KategorienContainer.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/application/Application.h"
@@ -12,6 +13,7 @@
 #include "platform/windows/ContextClick.h"
 #include "support/Installationen.h"
 #include "support/KeinSortierPlatz.h"
+#include "support/PgProxy.h"
 #include "support/Werkzeuge.h"
 
 #include <QMenu>
@@ -127,7 +129,8 @@ TEST_P(ProjekteBefehle, BackspaceDeletesTheSelectedEntriesAfterTheQuestion)
 }
 
 // A deletion-log row the database refuses: nothing of the deletion stays,
-// the list is not rebuilt, and the error reaches the handler once.
+// the list is not rebuilt, and the user hears it once, with the cause, while
+// the program goes on.
 TEST_P(ProjekteBefehle, AFailedDeletionLogRowRollsTheWholeDeletionBack)
 {
     for (int i = 0; i < 2; ++i) {
@@ -141,13 +144,18 @@ TEST_P(ProjekteBefehle, AFailedDeletionLogRowRollsTheWholeDeletionBack)
     Waehle({QStringLiteral("e0"), QStringLiteral("e1")});
     Programm().LeereLog();
     Seam().cautionAnswers << fw::CautionAnswer::Action;
+    Seam().messages.clear();
     QTest::keyClick(Fenster().Hauptliste(), Qt::Key_Delete);
-    EXPECT_EQ(fehler_.size(), 1);
+    EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_EQ(Seam().messages.size(), 1);
+    EXPECT_TRUE(Seam().messages.first().startsWith(Projekte::ResNichtGeloescht() + QStringLiteral("\n\n")))
+        << Seam().messages.first().toStdString();
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), 2);
     EXPECT_EQ(Anzahl(QStringLiteral("Dokumente")), 2);
     EXPECT_EQ(Anzahl(QStringLiteral("Geloescht")), 0);
-    EXPECT_TRUE(Programm().LogLines().filter(QStringLiteral("Projekte")).isEmpty()) << "no rebuild";
+    EXPECT_FALSE(Programm().LogLines().contains(QStringLiteral("Projekte"))) << "no rebuild";
 }
 
 TEST_P(ProjekteBefehle, AnIDWithQuotesNamesOnlyItsOwnEntry)
@@ -434,6 +442,140 @@ TEST_P(ProjekteBefehle, ARefillThatFailsAfterTheWorkIsStoredSaysTheWorkIsStored)
         EXPECT_EQ(Seam().messages.size(), 1);
         EXPECT_EQ(fenster.GetListAnzahl(), f.eintraege);
         EXPECT_EQ(hinweis(), std::make_pair(false, false));
+    }
+}
+
+// Copy, Set status, Delete and the category delete, each with its
+// connection broken midway, the answer to its COMMIT lost, or its COMMIT
+// lost on a path broken half-open, the server away afterwards or not: the
+// user hears what the server says of the work (stored: nothing to hear, and
+// the rows show it; not stored: why; may be stored: so), the rows are as the
+// server says, and the program goes on. Done again once the server is back,
+// the work is there once: Delete and Set status delete and set what is left,
+// Copy copies only where the copy that may be stored is not.
+TEST_P(ProjekteBefehle, ACommandWhoseCommitWentUnheardIsToldAsTheServerSaysAndTheProgramGoesOn)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    struct Befehl {
+        const char* name;
+        QByteArray mitte; // a value that a statement of the work carries
+        int commit;       // the work's COMMIT among those from the start: the IDs taken ahead commit first
+        std::function<void()> fuehre;
+        std::function<QString()> zeilen; // what the rows hold of the work, as the server has them
+        QString vorher;
+        QString nachher;
+        QString nicht;
+        QString vielleicht;
+    };
+    // Read past the relay, which the program's connection goes through.
+    const auto andere = Programm().ZweiteVerbindung();
+    const auto anzahl = [&andere](const char* tabelle, const QString& bedingung = QString()) {
+        return andere
+            ->SQLSelect(QStringLiteral("select count(*) as Anzahl from ") + QLatin1String(tabelle) +
+                        (bedingung.isEmpty() ? QString() : QStringLiteral(" where ") + bedingung))
+            .Integer(QStringLiteral("Anzahl"));
+    };
+    const QString paar = QStringLiteral("ID in ('bruch-a', 'bruch-b')");
+    const Befehl befehle[] = {
+        {"copy", "Kopierbruch", 2,
+         [this] {
+             Waehle({QStringLiteral("bruch-a")});
+             Fenster().Kopieren()->click();
+         },
+         [anzahl] {
+             return QStringLiteral("%1 entries, %2 documents")
+                 .arg(anzahl("Projekte", QStringLiteral("Titel = 'Kopierbruch'")))
+                 .arg(anzahl("Dokumente"));
+         },
+         QStringLiteral("1 entries, 1 documents"), QStringLiteral("2 entries, 2 documents"),
+         Projekte::ResNichtKopiert(), Projekte::ResVielleichtKopiert()},
+        {"set status", "bruch-b", 1,
+         [this] {
+             Waehle({QStringLiteral("bruch-a"), QStringLiteral("bruch-b")});
+             Fenster().DatumSetzen()->ChooseMenuRow(4);
+         },
+         [anzahl, paar] {
+             return QString::number(anzahl("Projekte", paar + QStringLiteral(" and Freigegeben > '2000-01-01'")));
+         },
+         QStringLiteral("0"), QStringLiteral("2"), Projekte::ResStatusNichtGesetzt(),
+         Projekte::ResStatusVielleichtGesetzt()},
+        {"delete", "bruch-b", 2,
+         [this] {
+             Waehle({QStringLiteral("bruch-a"), QStringLiteral("bruch-b")});
+             Seam().cautionAnswers << fw::CautionAnswer::Action;
+             Fenster().Loeschen()->click();
+         },
+         [anzahl, paar] {
+             return QStringLiteral("%1 entries, %2 logged")
+                 .arg(anzahl("Projekte", paar))
+                 .arg(anzahl("Geloescht", QStringLiteral("LoeschTabelle = 'Projekte'")));
+         },
+         QStringLiteral("2 entries, 0 logged"), QStringLiteral("0 entries, 2 logged"), Projekte::ResNichtGeloescht(),
+         Projekte::ResVielleichtGeloescht()},
+        // The category's window opened (anew), its category chosen, and "-".
+        {"category delete", "k710", 2,
+         [] {
+             KategorienContainer kategorien;
+             kategorien.LoeschenKnopf(1)->click();
+         },
+         [anzahl] {
+             return QStringLiteral("%1 categories, %2 logged")
+                 .arg(anzahl("Kategorien"))
+                 .arg(anzahl("Geloescht", QStringLiteral("LoeschTabelle = 'Kategorien'")));
+         },
+         QStringLiteral("2 categories, 0 logged"), QStringLiteral("0 categories, 2 logged"),
+         KategorienContainer::ResKategorieNichtGeloescht(), KategorienContainer::ResKategorieVielleichtGeloescht()},
+    };
+    const Bruch brueche[] = {Bruch::Mitte, Bruch::Antwort, Bruch::AntwortGesperrt, Bruch::HalbOffenGesperrt};
+    for (const Befehl& befehl : befehle) {
+        for (const Bruch bruch : brueche) {
+            SCOPED_TRACE(befehl.name);
+            SCOPED_TRACE(testsupport::BruchName(bruch));
+            for (const char* tabelle : {"Projekte", "Dokumente", "Kategorien", "Geloescht"})
+                Db().SQLExecute(QStringLiteral("delete from ") + QLatin1String(tabelle));
+            Neu({.id = QStringLiteral("bruch-a"), .erstellt = Am(2020, 1, 2), .titel = QStringLiteral("Kopierbruch")});
+            Neu({.id = QStringLiteral("bruch-b"), .erstellt = Am(2020, 1, 1)});
+            Dokument(QStringLiteral("bruch-d"), QStringLiteral("bruch-a"), QStringLiteral("Doc"));
+            Kategorie(QStringLiteral("700"), QStringLiteral("Top"), 1, QStringLiteral("Oben"));
+            Kategorie(QStringLiteral("710"), QStringLiteral("700"), 2, QStringLiteral("Unten"));
+            Fenster().Aktualisiere();
+            Seam().messages.clear();
+            ASSERT_EQ(befehl.zeilen(), befehl.vorher);
+
+            // Short enough that a wait for rows a session left holds ends
+            // within the test.
+            testsupport::ProgrammUeberRelais relais({.lockTimeoutMilliseconds = 8000});
+            testsupport::Stelle(relais.Relais(), bruch, befehl.mitte, befehl.commit);
+            testsupport::ImProgramm(befehl.fuehre);
+
+            EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(fw::QuitRequested());
+            fehler_.clear();
+            const bool gespeichert = bruch == Bruch::Antwort || bruch == Bruch::AntwortGesperrt;
+            EXPECT_EQ(befehl.zeilen(), gespeichert ? befehl.nachher : befehl.vorher);
+            if (bruch == Bruch::Antwort) {
+                EXPECT_EQ(Seam().messages, QStringList());
+                continue;
+            }
+            EXPECT_EQ(Seam().messages.size(), 1);
+            const QString meldung = Seam().messages.value(0);
+            EXPECT_TRUE(
+                meldung.startsWith((bruch == Bruch::Mitte ? befehl.nicht : befehl.vielleicht) + QStringLiteral("\n\n")))
+                << meldung.toStdString();
+            EXPECT_TRUE(meldung.contains(QStringLiteral("The connection to the server broke off")))
+                << meldung.toStdString();
+
+            // The server back, the user does it again.
+            relais.Relais().Sperre(false);
+            testsupport::ImProgramm(befehl.fuehre);
+            EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
+            fehler_.clear();
+            EXPECT_EQ(Seam().messages.size(), 1) << Seam().messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(befehl.zeilen(), befehl.nachher);
+            EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 0);
+        }
     }
 }
 

@@ -1417,13 +1417,15 @@ TEST(Boundary, StatementsRunOnlyInTheDatabaseLayer)
 
 namespace {
 
-// What puts a save together by hand outside src/db and the framework's
-// connection: the steps of a unit of work, which src/db takes in their one
-// order (Festschreibung::Arbeitseinheit), the run again after a deadlock and
-// the commit receipt; and whatever begins a transaction or a savepoint, whose
-// COMMIT no receipt guards. A file that names one assembles a save by hand,
-// and the next one copies it. Begin is a name other classes may give a
-// function of their own.
+// What puts a save together by hand outside the unit of work
+// (Festschreibung::Arbeitseinheit, db/Festschreibung.*) and the framework's
+// connection: the steps of a unit of work, which the unit takes in their one
+// order, the run again after a deadlock and the commit receipt; and whatever
+// begins a transaction or a savepoint, whose COMMIT no receipt guards. A file
+// that names one assembles a save by hand, and the next one copies it; in
+// src/db as well, where a function that a window calls for a transaction of
+// its own is such a save. Begin is a name other classes may give a function
+// of their own.
 struct EinheitSchritt {
     const char* name;
     bool eigenerName;
@@ -1459,6 +1461,34 @@ const std::map<QString, QStringList> EinheitAusnahmen = {
     // temporary folder of its own, in one transaction: no other installation
     // and no server reach it.
     {QStringLiteral("app/Screenshots.cpp"), {QStringLiteral("Transaction")}},
+    // The run again after a deadlock, which the unit of work and the sync
+    // dispatcher take: declared, and defined with the order of the row locks.
+    // The header also hands the record ID step's short transaction back to
+    // its caller.
+    {QStringLiteral("db/DBInterface.h"), {QStringLiteral("DBWiederholt"), QStringLiteral("Transaction")}},
+    {QStringLiteral("db/DBSperren.cpp"), {QStringLiteral("DBWiederholt")}},
+    // The record ID step: its short transaction, begun with the lock on the
+    // counter and the read, stores the counter and commits at once, before
+    // the work that uses the IDs begins. It carries the server's idle
+    // time-out, and a COMMIT of it that went unheard hands out no ID twice
+    // (at most a gap); inside a caller's transaction it joins it.
+    {QStringLiteral("db/DBInterface.cpp"), {QStringLiteral("Transaction")}},
+    {QStringLiteral("db/UniqueID.cpp"), {QStringLiteral("Transaction")}},
+    // A setting's field write (a window's state, a preference) writes its
+    // one row in a transaction of its own, whose error is the write's to log;
+    // inside a caller's transaction (the preferences' unit of work) it joins
+    // that one.
+    {QStringLiteral("db/Voreinstellungen.cpp"), {QStringLiteral("Transaction")}},
+    // The upgrade of a database's schema and its version stamp, under the
+    // upgrade's own lock, before the database is opened for work: a refused
+    // or failed upgrade commits nothing, and the next opening upgrades again.
+    {QStringLiteral("db/DBAktualisieren.cpp"), {QStringLiteral("Transaction")}},
+    // The default rows of a database being created, which no installation
+    // works with yet.
+    {QStringLiteral("db/DBVorgabe.cpp"), {QStringLiteral("Transaction")}},
+    // The reorganisation rebuilds the indexes in one transaction and writes
+    // no row: whatever became of its COMMIT, no data is stored or lost.
+    {QStringLiteral("db/HilfsroutinenWartung.cpp"), {QStringLiteral("Transaction")}},
 };
 
 // Whether a text holds a transaction guard around a unit of work: a guard
@@ -1494,8 +1524,9 @@ bool UmEinheit(const QString& ohneText)
     return false;
 }
 
-// The steps the code of a file outside src/db and the framework's connection
-// takes by hand, as "file: step", and a transaction around a unit of work.
+// The steps the code of a file outside the unit of work and the framework's
+// connection takes by hand, as "file: step", and a transaction around a unit
+// of work.
 QStringList EinheitVerstoesse(const QString& root)
 {
     static const std::vector<QRegularExpression> muster = [] {
@@ -1504,7 +1535,7 @@ QStringList EinheitVerstoesse(const QString& root)
             m.push_back(Wort(QLatin1String(schritt.name)));
         return m;
     }();
-    const QStringList eigene = {QStringLiteral("db/"), QStringLiteral("platform/database/")};
+    const QStringList eigene = {QStringLiteral("db/Festschreibung."), QStringLiteral("platform/database/")};
     Sicht sicht(root);
     QStringList verstoesse;
     for (const QString& datei : Sources(root)) {
@@ -1639,12 +1670,60 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
         EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
 }
 
-// A save is put together in src/db alone: every save that may meet another
-// installation or a lost connection runs through
+// Files of src/db planted alone: the rule reaches into src/db. A function
+// there that a window calls for a transaction of its own (the run again and
+// a transaction, or a transaction alone) puts a save together by hand, as a
+// window would; the unit of work is the way, and an exception of src/db
+// allows its own steps and no other.
+TEST(Boundary, TheUnitOfWorkRuleReachesIntoTheDatabaseLayer)
+{
+    struct Fall {
+        const char* datei;
+        const char* inhalt;
+        const char* verstoesse;
+    };
+    const Fall faelle[] = {
+        {"db/DBInterfaceSchreiben.cpp",
+         "void DBSetzeStatus(const QStringList& ids, int stufe)\n{\n    DBWiederholt([&] {\n"
+         "        fw::Transaction transaktion(Datenbank());\n        for (const QString& id : ids)\n"
+         "            DBSetzeStatus(id, stufe);\n        transaktion.Commit();\n    });\n}",
+         "db/DBInterfaceSchreiben.cpp: DBWiederholt;db/DBInterfaceSchreiben.cpp: Transaction"},
+        {"db/Gepflanzt.cpp",
+         "bool DBLoesche(const QString& id)\n{\n    fw::Transaction transaktion(Datenbank());\n"
+         "    DBDelProjekteID(id);\n    transaktion.Commit();\n}",
+         "db/Gepflanzt.cpp: Transaction"},
+        {"db/Gepflanzt.cpp",
+         "#include \"platform/database/Database.h\"\nvoid DBLoesche()\n{\n    Datenbank().Begin();\n"
+         "    DBDelProjekteAll();\n    Datenbank().Commit();\n}",
+         "db/Gepflanzt.cpp: Begin"},
+        {"db/Voreinstellungen.cpp",
+         "void Speichere()\n{\n    DBInterface::DBWiederholt([&] {\n        fw::Transaction transaktion(db);\n"
+         "        SchreibeFelder();\n        transaktion.Commit();\n    });\n}",
+         "db/Voreinstellungen.cpp: DBWiederholt"},
+        {"db/UniqueID.cpp", "fw::Savepoint schritt(db);", "db/UniqueID.cpp: Savepoint"},
+        {"db/DBSperren.cpp", "Festschreibung::Beleg beleg(db);", "db/DBSperren.cpp: Beleg"},
+        // The unit of work and what the exceptions hold.
+        {"db/DBInterfaceSchreiben.cpp",
+         "void DBSetzeStatus(const QStringList& ids, int stufe)\n{\n    Festschreibung::Arbeitseinheit(Datenbank(), "
+         "[&] {\n        for (const QString& id : ids)\n            DBSetzeStatus(id, stufe);\n    });\n}",
+         ""},
+        {"db/Festschreibung.cpp",
+         "Beleg beleg;\nDBInterface::DBWiederholt(db, [&] {\n    fw::Transaction transaktion(db);\n"
+         "    beleg = Beleg(db);\n    arbeit();\n    transaktion.Commit();\n});",
+         ""},
+        {"db/DBSperren.cpp", "void DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit)\n{\n}", ""},
+        {"db/UniqueID.cpp", "std::optional<fw::Transaction> kurz;\nkurz->Commit();", ""},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
+}
+
+// A save is put together by the unit of work alone: every save that may meet
+// another installation or a lost connection runs through
 // Festschreibung::Arbeitseinheit, which takes the run again after a deadlock,
-// the transaction and the commit receipt in their one order. Outside src/db
-// and the framework's connection, only the named exceptions take a step of
-// their own, and none a transaction around a unit of work.
+// the transaction and the commit receipt in their one order. Outside it and
+// the framework's connection, in src/db too, only the named exceptions take
+// a step of their own, and none a transaction around a unit of work.
 TEST(Boundary, TheUnitOfWorkIsPutTogetherOnlyInTheDatabaseLayer)
 {
     const QStringList offenders = EinheitVerstoesse(Src());

@@ -450,6 +450,8 @@ const char* BruchName(Bruch bruch)
         return "the commit's answer lost";
     case Bruch::AntwortGesperrt:
         return "the commit's answer lost, the server then away";
+    case Bruch::HalbOffenGesperrt:
+        return "the commit lost on a path half-open, the server then away";
     }
     return "";
 }
@@ -458,9 +460,11 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
 {
     if (bruch == Bruch::Mitte)
         relais.TrenneNachAntwort(mitte);
+    else if (bruch == Bruch::HalbOffenGesperrt)
+        relais.HalbOffenVor("COMMIT", commit);
     else
         relais.TrenneNachAntwort("COMMIT", commit);
-    relais.Sperre(bruch == Bruch::AntwortGesperrt);
+    relais.Sperre(bruch == Bruch::AntwortGesperrt || bruch == Bruch::HalbOffenGesperrt);
 }
 
 qint64 VerlasseneSitzungen(fw::Connection& db)

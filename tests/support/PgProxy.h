@@ -148,6 +148,9 @@ enum class Bruch {
     Mitte,           // at one of the work's statements: nothing is stored
     Antwort,         // as the server answers the COMMIT: stored, and a new connection can ask
     AntwortGesperrt, // the same, and no new connection reaches the server: asking fails
+    // The COMMIT never reaches the server, on a path broken half-open, and no
+    // new connection reaches the server: nothing is stored, and asking fails.
+    HalbOffenGesperrt,
 };
 inline constexpr Bruch Brueche[] = {Bruch::Mitte, Bruch::AntwortGesperrt, Bruch::Antwort};
 const char* BruchName(Bruch bruch);
