@@ -13,7 +13,7 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
-#include "platform/files/SystemCause.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 
 #include <cstring>
@@ -203,19 +203,26 @@ void ProjektBearbeiten::Schritt(qint64 zeile, Sicherung sicherung)
         return;
     }
     const qint64 gespeicherteZeile = selectedRowIndex_;
+    const auto zeige = [&] {
+        try {
+            ZeigeZeile(zeile);
+        } catch (const fw::DatabaseError&) {
+            selectedRowIndex_ = gespeicherteZeile;
+            DimVorZurueck();
+            throw;
+        }
+    };
+    if (sicherung == Sicherung::Gespeichert) {
+        Aktualisierung::NachGespeichertem(zeige, ResGespeichertNichtWeiter());
+        return;
+    }
+    // The refresh after the save has told the user already that it is stored.
     try {
-        ZeigeZeile(zeile);
+        zeige();
     } catch (const fw::DatabaseError& fehler) {
         if (fehler.IsDamage() || fehler.IsBusy())
             throw;
         Debug::SchreibeDebug(fehler.Message());
-        selectedRowIndex_ = gespeicherteZeile;
-        DimVorZurueck();
-        if (sicherung == Sicherung::Gespeichert) {
-            const QString platz = fw::NoRoomCause(fehler);
-            fw::Seam().MessageBox(
-                fw::WithCause(ResGespeichertNichtWeiter(), platz.isEmpty() ? Debug::Ursache(fehler) : platz));
-        }
     }
 }
 

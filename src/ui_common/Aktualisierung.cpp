@@ -106,7 +106,7 @@ bool MeldeGespeichert(Anlass anlass)
     return NachGespeichertem([anlass] { Melde(anlass); });
 }
 
-bool NachGespeichertem(const std::function<void()>& auffrischen)
+bool NachGespeichertem(const std::function<void()>& auffrischen, const QString& meldung)
 {
     try {
         auffrischen();
@@ -116,8 +116,8 @@ bool NachGespeichertem(const std::function<void()>& auffrischen)
             throw;
         Debug::SchreibeDebug(fehler.Message());
         const QString platz = fw::NoRoomCause(fehler);
-        fw::Seam().MessageBox(
-            fw::WithCause(ResGespeichertNichtAktuell(), platz.isEmpty() ? Debug::Ursache(fehler) : platz));
+        fw::Seam().MessageBox(fw::WithCause(meldung.isEmpty() ? ResGespeichertNichtAktuell() : meldung,
+                                            platz.isEmpty() ? Debug::Ursache(fehler) : platz));
         return false;
     }
 }

@@ -89,8 +89,11 @@ void Melde(Anlass anlass);
 // stored: what fails after it has nothing more to tell.
 bool MeldeGespeichert(Anlass anlass);
 // The same for a refill that the work's own window runs without the
-// broadcast (the main list after Set status or the creators window).
-bool NachGespeichertem(const std::function<void()>& auffrischen);
+// broadcast (the main list after Set status or the creators window), or
+// for what a window does next after stored work (the editor's load of the
+// entry it steps to), told with meldung in place of
+// ResGespeichertNichtAktuell.
+bool NachGespeichertem(const std::function<void()>& auffrischen, const QString& meldung = QString());
 
 // Told when a refresh after stored work failed; the cause follows.
 QString ResGespeichertNichtAktuell();

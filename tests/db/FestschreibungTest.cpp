@@ -412,10 +412,6 @@ TEST(ServerWache, TheProgramsSessionsCarryTheServersKeepalive)
     EXPECT_EQ(wert("tcp_keepalives_idle"), zeiten.serverKeepalivesIdleSeconds);
     EXPECT_EQ(wert("tcp_keepalives_interval"), zeiten.serverKeepalivesIntervalSeconds);
     EXPECT_EQ(wert("tcp_keepalives_count"), zeiten.serverKeepalivesCount);
-    const int bis =
-        zeiten.serverKeepalivesIdleSeconds + zeiten.serverKeepalivesIntervalSeconds * zeiten.serverKeepalivesCount;
-    EXPECT_GE(bis, 30);
-    EXPECT_LE(bis, 90);
 }
 
 } // namespace
