@@ -1013,7 +1013,7 @@ const QStringList OhneAnweisung = {
     // fw::SQLiteConnection
     "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "CopyTo", "Path",
     // fw::PostgreSQLConnection
-    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings", "Session", "SessionsLeftBehind"};
+    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings", "OpenTransaction", "SessionsLeftBehind"};
 
 const char* const DatenbankKlassen[] = {"RowSet", "Connection", "SQLiteConnection", "PostgreSQLConnection"};
 
