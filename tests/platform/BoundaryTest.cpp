@@ -1970,6 +1970,13 @@ QStringList VerwaisteEinheitAusnahmen(const QString& root)
     return verwaist;
 }
 
+// A file planted alone, and the violations the rule must find in it.
+struct EinheitFall {
+    const char* datei;
+    const char* inhalt;
+    const char* verstoesse;
+};
+
 // The violations of the rule in a tree planted with one file, joined.
 std::string EinheitVerstoesseIn(const char* datei, const char* inhalt)
 {
@@ -2047,12 +2054,7 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
 // which a unit of work around its transaction is not.
 TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
 {
-    struct Fall {
-        const char* datei;
-        const char* inhalt;
-        const char* verstoesse;
-    };
-    const Fall faelle[] = {
+    const EinheitFall faelle[] = {
         {"sync/Synchronisieren.cpp",
          "namespace Synchronisieren {\nQString intern::Synchronisiere(QByteArrayView befehl)\n{\n"
          "    DBInterface::DBWiederholt(lauf);\n    Festschreibung::Beleg beleg(db);\n}\n}",
@@ -2105,7 +2107,7 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
          "    Festschreibung::Arbeitseinheit(ziel_, [this] { KopiereTabelle(t); });\n}",
          ""},
     };
-    for (const Fall& f : faelle)
+    for (const EinheitFall& f : faelle)
         EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
 }
 
@@ -2116,12 +2118,7 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
 // allows its own steps and no other.
 TEST(Boundary, TheUnitOfWorkRuleReachesIntoTheDatabaseLayer)
 {
-    struct Fall {
-        const char* datei;
-        const char* inhalt;
-        const char* verstoesse;
-    };
-    const Fall faelle[] = {
+    const EinheitFall faelle[] = {
         {"db/DBInterfaceSchreiben.cpp",
          "void DBSetzeStatus(const QStringList& ids, int stufe)\n{\n    DBWiederholt([&] {\n"
          "        fw::Transaction transaktion(Datenbank());\n        for (const QString& id : ids)\n"
@@ -2160,7 +2157,7 @@ TEST(Boundary, TheUnitOfWorkRuleReachesIntoTheDatabaseLayer)
          "    std::optional<fw::Transaction> kurz;\n    kurz->Commit();\n}\n\n} // namespace\n}",
          ""},
     };
-    for (const Fall& f : faelle)
+    for (const EinheitFall& f : faelle)
         EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
 }
 
@@ -2171,12 +2168,7 @@ TEST(Boundary, TheUnitOfWorkRuleReachesIntoTheDatabaseLayer)
 // none.
 TEST(Boundary, AnExceptionToTheUnitOfWorkRuleNamesItsFunctions)
 {
-    struct Fall {
-        const char* datei;
-        const char* inhalt;
-        const char* verstoesse;
-    };
-    const Fall faelle[] = {
+    const EinheitFall faelle[] = {
         // The named function, its overload and its class's other functions
         // around it.
         {"db/Voreinstellungen.cpp",
@@ -2237,7 +2229,7 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleNamesItsFunctions)
          "void DBSchreibe(fw::Transaction& transaktion);\n} // namespace DBInterface",
          "db/DBInterface.h: Transaction in DBInterface::DBSchreibe"},
     };
-    for (const Fall& f : faelle)
+    for (const EinheitFall& f : faelle)
         EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
 }
 
