@@ -515,8 +515,8 @@ TEST_P(Container, TheServerGoneRightAfterStoredWorkIsToldOnceAsStored)
         }
         EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(fw::QuitRequested());
-        ASSERT_EQ(Seam().messages.size(), 1);
-        const QString& meldung = Seam().messages.first();
+        EXPECT_EQ(Seam().messages.size(), 1);
+        const QString meldung = Seam().messages.value(0);
         EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
             << meldung.toStdString();
         EXPECT_EQ(Kategorien().size(), f.kategorien);
