@@ -17,10 +17,10 @@
 namespace fw {
 namespace {
 
-// A second instance of the program, or a backup tool reading the file, holds
-// the lock for moments only; two seconds rides that out, while a lock held
-// for good (another running instance) still ends in SQLITE_BUSY quickly
-// enough for the "another instance" message to be useful.
+// Another program reading the file (a backup tool) holds the lock for
+// moments only; two seconds rides that out, while a lock held for good
+// (another program in the middle of a write) still ends in SQLITE_BUSY
+// quickly enough for the message that names the file to be useful.
 constexpr int BusyTimeoutMs = 2000;
 
 // The codes the rest of the program acts on are named beside the error
