@@ -2,7 +2,8 @@
 // connect, the session's settings, the cleanup's look at what it left
 // behind) and its Close(), against a plain libpq connect with the same
 // values (keepalives, the user time-out, the connect time-out) that sends
-// the same settings in one round trip and closes again. The program's
+// the same settings and the same read of the session's server process in one
+// round trip and closes again. The program's
 // connect is paid at its start on a server, at each reconnect, by the copy
 // to a server and by the server dialog.
 //
@@ -40,7 +41,7 @@ QByteArray Einstellungen(const fw::ServerTimeouts& t)
         {"idle_in_transaction_session_timeout", t.serverIdleInTransactionMilliseconds}};
     for (const auto& [name, wert] : wachen)
         text += QByteArray("; SET ") + name + " TO " + QByteArray::number(wert);
-    return text;
+    return text + "; SELECT pg_catalog.pg_backend_pid()";
 }
 
 void ProgramConnect(benchmark::State& state)
@@ -96,7 +97,7 @@ void PlainConnect(benchmark::State& state)
         if (PQstatus(c) != CONNECTION_OK)
             Fail(QString::fromUtf8(PQerrorMessage(c)));
         PGresult* r = PQexec(c, einstellungen.constData());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
             Fail(QString::fromUtf8(PQresultErrorMessage(r)));
         PQclear(r);
         PQfinish(c);

@@ -453,6 +453,32 @@ TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
     EXPECT_EQ(Zahl(*andere.db, QStringLiteral("select count(*) from t")), 1) << "the other session goes on";
 }
 
+// A transaction the server does not show (its session's activity not
+// tracked) cannot be named as the program's: its note is let go at the first
+// chance, not asked about again before every transaction, and the server's
+// bound on a transaction left idle ends it, so the next write of its row
+// passes within that bound.
+TEST_F(Zurueckgelassen, ATransactionTheServerDoesNotShowIsLeftToTheServersBound)
+{
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .serverIdleInTransactionMilliseconds = 1500});
+    testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+    auto db = Verbinde(relais.Ueber(a_.Params()));
+    db->SQLExecute(QStringLiteral("set track_activities = off"));
+    relais.HalbOffenVor("select count(*) from t");
+    const auto einfuegen = [&] { db->SQLExecute(QStringLiteral("insert into t (id) values (1)")); };
+    EXPECT_TRUE(Festschreibung::Arbeitseinheit(*db, [&] {
+                    einfuegen();
+                    db->SQLSelect(QStringLiteral("select count(*) from t"));
+                }).fehler);
+    const auto beginn = std::chrono::steady_clock::now();
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, einfuegen);
+    EXPECT_FALSE(ausgang.fehler) << (ausgang.fehler ? ausgang.fehler->Message().toStdString() : "");
+    const auto dauer = std::chrono::steady_clock::now() - beginn;
+    EXPECT_GE(dauer, 1s) << "the row was held until the server's bound";
+    EXPECT_LT(dauer, 5s);
+    EXPECT_EQ(Notiert(), 0);
+}
+
 // A connection that breaks outside a transaction notes nothing: its session
 // holds nothing, and behind a pooler its server process may already be
 // another client's. One that breaks inside a transaction and is closed, not

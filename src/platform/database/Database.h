@@ -584,8 +584,9 @@ public:
     // time-out, and the server's own bounds on a session the program no
     // longer serves (its keepalive, its user time-out, the time-out of a
     // transaction left idle). Run after every connect, and again after a
-    // connection was made anew, in one round trip that reads nothing; false,
-    // with the error kept, when the server refused it.
+    // connection was made anew, in one round trip that reads no catalog (only
+    // the session's server process, for the question whether it is still at
+    // work); false, with the error kept, when the server refused it.
     bool ApplySessionSettings();
 
     // The transaction the connection holds open on the server now, as the
@@ -668,6 +669,8 @@ private:
     // waited for its answer: the session may still be busy or gone, and
     // nothing more is sent on it.
     bool stumm_ = false;
+    // The server's process of the session, as the session's settings read it.
+    qint64 prozess_ = 0;
     // The transaction open on the server, noted as it began; emptied once
     // the server says the session is outside a transaction again.
     ServerTransaction transaktion_;

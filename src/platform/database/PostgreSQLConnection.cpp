@@ -285,9 +285,11 @@ bool PostgreSQLConnection::ApplySessionSettings()
     // program no longer serves by itself, whatever became of the program or
     // its path: a keepalive of its own on an idle path, a time-out on an
     // answer never acknowledged, and one on a transaction left idle. A
-    // server too old to know a setting goes without it, as before. Nothing is
-    // read: a fresh session's first look at a catalog costs more than the
-    // rest of the connect. The text holds only the program's own numbers.
+    // server too old to know a setting goes without it, as before. The one
+    // read is the session's server process (which a pooler does not tell the
+    // client), no catalog: a fresh session's first look at one costs more
+    // than the rest of the connect. The text holds only the program's own
+    // numbers.
     QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
                       "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO " +
                       QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds));
@@ -307,7 +309,9 @@ bool PostgreSQLConnection::ApplySessionSettings()
         if (w.wert > 0 && version >= w.seit)
             text += QByteArray("; SET ") + w.name + " TO " + QByteArray::number(w.wert);
     }
+    text += "; SELECT pg_catalog.pg_backend_pid()";
     transaktion_ = ServerTransaction();
+    prozess_ = 0;
     PgResult res;
     try {
         if (PQsendQuery(conn_, text.constData()))
@@ -316,8 +320,10 @@ bool PostgreSQLConnection::ApplySessionSettings()
         SetError(PostgreSQLErrorCode, e.Message());
         return false;
     }
-    if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
+    if (res && PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) == 1) {
+        prozess_ = QByteArray(PQgetvalue(res.get(), 0, 0)).toLongLong();
         return true;
+    }
     SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
                                       : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     return false;
@@ -522,10 +528,9 @@ void PostgreSQLConnection::Warte(short ereignisse, const QString& sql)
 
 bool PostgreSQLConnection::ArbeitetNoch() const
 {
-    // In a transaction the server's own number of the process, as its begin
-    // read it: behind a pooler the one the connection was told is the
-    // pooler's.
-    const qint64 pid = transaktion_.process > 0 ? transaktion_.process : PQbackendPID(conn_);
+    // The server's own number of the session's process: behind a pooler the
+    // one the connection was told at its start is the pooler's.
+    const qint64 pid = prozess_;
     if (pid <= 0)
         return false;
     // Short-lived, with the session's values: the same role sees its own
