@@ -62,34 +62,6 @@ QList<qint64> Lebende(fw::Connection& db, const QList<qint64>& prozesse)
     return lebende;
 }
 
-// A login role of the test's own, dropped again at its end.
-class FremdeRolle {
-public:
-    explicit FremdeRolle(fw::Connection& admin) : admin_(admin), name_(QStringLiteral("zolvo_fremd_%1").arg(getpid()))
-    {
-        admin_.SQLExecute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name_));
-        admin_.SQLExecute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'fremd'").arg(name_));
-    }
-    ~FremdeRolle()
-    {
-        try {
-            admin_.SQLExecute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name_));
-        } catch (...) {
-        }
-    }
-    fw::ServerParams Params() const
-    {
-        fw::ServerParams p = testsupport::PgMaintenanceParams();
-        p.user = name_;
-        p.password = QStringLiteral("fremd");
-        return p;
-    }
-
-private:
-    fw::Connection& admin_;
-    QString name_;
-};
-
 // The end of a session left behind asks the server for exactly one: the
 // process noted, started at the moment noted, of the program's own user,
 // waiting idle in a transaction. A note pointed at any other session ends
@@ -102,9 +74,8 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
 {
     const fw::ServerParams params = testsupport::PgMaintenanceParams();
     const auto db = Verbinde(params);
-    const FremdeRolle rolle(*db);
 
-    Sitzung fremd(rolle.Params());
+    Sitzung fremd(testsupport::PgOrdinaryParams());
     fremd.HaeltTransaktion();
     Sitzung leer(params);
     Sitzung wieder(params);

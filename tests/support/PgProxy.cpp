@@ -480,7 +480,8 @@ ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
     Verbinde();
 }
 
-ProgrammUeberRelais::ProgrammUeberRelais(const fw::ServerTimeouts& zeiten) : relais_(PgMaintenanceParams())
+ProgrammUeberRelais::ProgrammUeberRelais(const fw::ServerTimeouts& zeiten, PgWeg weg)
+    : relais_(PgUeber(weg, PgMaintenanceParams()))
 {
     const ServerZeiten fuerDieVerbindung(zeiten);
     Verbinde();

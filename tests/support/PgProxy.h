@@ -16,6 +16,7 @@
 // Every call takes effect before it returns.
 
 #include "platform/database/Database.h"
+#include "support/PgServer.h"
 
 #include <QByteArray>
 
@@ -171,8 +172,10 @@ class ProgrammUeberRelais {
 public:
     ProgrammUeberRelais();
     // The same, its connection made with these time-outs (a short lock
-    // time-out: a wait for another installation that runs out).
-    explicit ProgrammUeberRelais(const fw::ServerTimeouts& zeiten);
+    // time-out: a wait for another installation that runs out), the relay
+    // reaching the server that way (the pooler: program -> relay -> pooler
+    // -> server, so that the relay cuts the program's own path).
+    explicit ProgrammUeberRelais(const fw::ServerTimeouts& zeiten, PgWeg weg = PgWeg::Direkt);
     ~ProgrammUeberRelais();
     ProgrammUeberRelais(const ProgrammUeberRelais&) = delete;
     ProgrammUeberRelais& operator=(const ProgrammUeberRelais&) = delete;
