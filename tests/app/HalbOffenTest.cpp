@@ -41,11 +41,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -525,7 +525,12 @@ enum class Weg { Zurueck, BisZumNaechsten };
 void PruefeJedeArt(const Server& server, std::initializer_list<Schnitt> schnitte, std::initializer_list<Weg> wege)
 {
     fw::ServerTimeouts zeiten{.connectSeconds = 2, .lockTimeoutMilliseconds = 1500};
-    testsupport::SetzeServerLeerlauf(zeiten, server.leerlaufMs);
+    if (server.leerlaufMs > 0) {
+        testsupport::SetzeServerLeerlauf(zeiten, server.leerlaufMs);
+        // The short transactions' own bound, below the lock time-out as the
+        // program's is.
+        zeiten.shortIdleMilliseconds = server.leerlaufMs;
+    }
     const qint64 frist = 1000 + server.leerlaufMs;
     for (const Art& art : Arten()) {
         SCOPED_TRACE(art.name);
@@ -582,13 +587,11 @@ void PruefeJedeArt(const Server& server, std::initializer_list<Schnitt> schnitte
                     r.Sperre(false);
                     QElapsedTimer uhr;
                     uhr.start();
+                    const auto beginn = std::chrono::steady_clock::now();
                     testsupport::ImProgramm([&] { art.schreiben(f); });
                     dauer = uhr.elapsed();
-                    // A session the server's bound ends may still be there
-                    // when a write that waited for none of its rows is done.
-                    while ((liegenGeblieben = testsupport::VerlasseneSitzungen(*andere)) > 0 && server.leerlaufMs > 0 &&
-                           uhr.elapsed() < frist)
-                        QThread::msleep(20);
+                    liegenGeblieben = testsupport::VerlasseneSitzungenBis(
+                        *andere, beginn + std::chrono::milliseconds(server.leerlaufMs > 0 ? frist : 0));
                     notiert = fw::PostgreSQLConnection::SessionsLeftBehind() - notiertVorher;
                     EXPECT_TRUE(art.gespeichert(f)) << "the next write stored the work";
                     EXPECT_TRUE(f.Seam().messages.isEmpty()) << f.Seam().messages.join(QLatin1Char('\n')).toStdString();

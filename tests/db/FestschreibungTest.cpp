@@ -4,6 +4,7 @@
 // database that works again; what the commit receipt costs; the server's
 // own watch for a program that has gone.
 
+#include "ServerSitzungen.h"
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
@@ -24,18 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<fw::PostgreSQLConnection> Verbinde(const fw::ServerParams& params)
-{
-    auto c = std::make_unique<fw::PostgreSQLConnection>(params);
-    if (!c->Connect())
-        throw std::runtime_error(c->ErrorMessage().toStdString());
-    return c;
-}
-
-qint64 Zahl(fw::Connection& db, const QString& select, const fw::Params& werte = {})
-{
-    return db.SQLSelect(select, werte).Value(0).toLongLong();
-}
+using servertest::Verbinde;
+using servertest::Zahl;
 
 // A session of the server, as the connection names it, and, once it began
 // one, the transaction it holds.

@@ -6,6 +6,7 @@
 // client has gone. What a broken connection leaves on the server is still
 // the program's own to end, and nobody else's.
 
+#include "ServerSitzungen.h"
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
@@ -23,18 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<fw::PostgreSQLConnection> Verbinde(const fw::ServerParams& params)
-{
-    auto c = std::make_unique<fw::PostgreSQLConnection>(params);
-    if (!c->Connect())
-        throw std::runtime_error(c->ErrorMessage().toStdString());
-    return c;
-}
-
-qint64 Zahl(fw::Connection& db, const QString& select, const fw::Params& werte = {})
-{
-    return db.SQLSelect(select, werte).Value(0).toLongLong();
-}
+using servertest::Verbinde;
+using servertest::Zahl;
 
 // The server process a connection works on now, as the server names it
 // (behind the pooler, not the pooler's own number the connection was given).
@@ -46,6 +37,15 @@ qint64 Prozess(fw::Connection& db)
 bool Lebt(fw::Connection& admin, qint64 prozess)
 {
     return Zahl(admin, QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {prozess}) == 1;
+}
+
+// The same once it has gone, or at the moment given.
+bool LebtBis(fw::Connection& admin, qint64 prozess, std::chrono::steady_clock::time_point bis)
+{
+    bool lebt;
+    while ((lebt = Lebt(admin, prozess)) && std::chrono::steady_clock::now() < bis)
+        std::this_thread::sleep_for(20ms);
+    return lebt;
 }
 
 // Sessions on admin's database idle in a transaction, but for the one given.
@@ -82,6 +82,31 @@ void Wieder(fw::Connection& db, int id)
     db.SQLExecute(QStringLiteral("delete from t where id = ?"), {id});
 }
 
+// The next save after a case's work was cut: when it began, how long it
+// took, how it ended.
+struct Naechste {
+    std::chrono::steady_clock::time_point beginn;
+    std::chrono::milliseconds dauer;
+    Festschreibung::Ausgang ausgang;
+};
+
+// The program's work on the relay's connection, cut half-open as the case
+// says, then the next save of the same rows.
+Naechste SchneideUndSpeichereWieder(testsupport::PgProxy& relais, fw::Connection& programm, const Schnitt& schnitt,
+                                    int id)
+{
+    schnitt.stelle(relais);
+    EXPECT_TRUE(Festschreibung::Arbeitseinheit(programm, [&] { Arbeit(programm, id); }).fehler);
+    EXPECT_EQ(relais.HalbOffen(), 1) << "the cut met the work";
+    Naechste n;
+    n.beginn = std::chrono::steady_clock::now();
+    n.ausgang = Festschreibung::Arbeitseinheit(programm, [&] { Wieder(programm, id); });
+    n.dauer = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - n.beginn);
+    std::cout << schnitt.name << ": the next save took " << n.dauer.count() << " ms" << std::endl;
+    EXPECT_FALSE(n.ausgang.fehler) << n.ausgang.fehler->Message().toStdString();
+    return n;
+}
+
 // On a database of an ordinary login role with the view of the sessions
 // closed to PUBLIC the program connects and saves a unit of work, and a
 // session it left behind half-open in a transaction, wherever the path was
@@ -114,19 +139,9 @@ TEST(GehaerteterServer, TheProgramConnectsSavesAndWhatItLeftHalfOpenIsEnded)
         ++id;
         testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
         const auto programm = Verbinde(relais.Ueber(datenbank.Params()));
-        schnitt.stelle(relais);
-        EXPECT_TRUE(Festschreibung::Arbeitseinheit(*programm, [&] { Arbeit(*programm, id); }).fehler);
-        ASSERT_EQ(relais.HalbOffen(), 1) << "the cut met the work";
-
-        const auto beginn = std::chrono::steady_clock::now();
-        const Festschreibung::Ausgang wieder =
-            Festschreibung::Arbeitseinheit(*programm, [&] { Wieder(*programm, id); });
-        const auto dauer =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
-        std::cout << schnitt.name << ": the next save took " << dauer.count() << " ms" << std::endl;
-        EXPECT_FALSE(wieder.fehler) << wieder.fehler->Message().toStdString();
-        EXPECT_LT(dauer, 2s);
-        EXPECT_EQ(testsupport::VerlasseneSitzungen(*admin), 0);
+        const Naechste naechste = SchneideUndSpeichereWieder(relais, *programm, schnitt, id);
+        EXPECT_LT(naechste.dauer, 2s);
+        EXPECT_EQ(testsupport::VerlasseneSitzungenBis(*admin, naechste.beginn + 2s), 0);
         EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from t where id = ?"), {id}), 0);
     }
 }
@@ -222,19 +237,9 @@ TEST(Pooler, TheProgramsTransactionCutHalfOpenIsEndedAndNoOtherOne)
         const auto programm = Verbinde(relais.Ueber(datenbank.Params()));
         const qint64 alt = Prozess(*programm);
         ASSERT_NE(alt, anderer);
-        schnitt.stelle(relais);
-        EXPECT_TRUE(Festschreibung::Arbeitseinheit(*programm, [&] { Arbeit(*programm, id); }).fehler);
-        ASSERT_EQ(relais.HalbOffen(), 1) << "the cut met the work";
-
-        const auto beginn = std::chrono::steady_clock::now();
-        const Festschreibung::Ausgang wieder =
-            Festschreibung::Arbeitseinheit(*programm, [&] { Wieder(*programm, id); });
-        const auto dauer =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
-        std::cout << schnitt.name << ": the next save took " << dauer.count() << " ms" << std::endl;
-        EXPECT_FALSE(wieder.fehler) << wieder.fehler->Message().toStdString();
-        EXPECT_LT(dauer, 3s);
-        EXPECT_FALSE(Lebt(*admin, alt)) << "the program's session cut half-open";
+        const Naechste naechste = SchneideUndSpeichereWieder(relais, *programm, schnitt, id);
+        EXPECT_LT(naechste.dauer, 3s);
+        EXPECT_FALSE(LebtBis(*admin, alt, naechste.beginn + 3s)) << "the program's session cut half-open";
         EXPECT_EQ(VerlasseneAusser(*admin, anderer), 0);
         EXPECT_TRUE(Lebt(*admin, anderer)) << "the other installation's session was ended";
         try {

@@ -36,7 +36,7 @@ void Maintenance(const QString& sql)
 // as the superuser sees it on that database; what it has, if any.
 QString Rechte(fw::Connection& admin, const QString& rolle)
 {
-    const fw::Connection::Result r =
+    const fw::RowSet r =
         admin.SQLSelect(QStringLiteral("select rolsuper, pg_has_role(rolname, 'pg_read_all_stats', 'MEMBER'), "
                                        "pg_has_role(rolname, 'pg_signal_backend', 'MEMBER'), "
                                        "has_table_privilege(rolname, 'pg_catalog.pg_stat_activity', 'SELECT') "

@@ -164,6 +164,10 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 
 // connection of its own, past any relay) sees them: what a path broken
 // half-open leaves on the server.
 qint64 VerlasseneSitzungen(fw::Connection& db);
+// The same once none is left, or at the moment given: a session that the
+// server's own bound on a session idle in its transaction ends may stand a
+// while after the work that left it goes on.
+qint64 VerlasseneSitzungenBis(fw::Connection& db, std::chrono::steady_clock::time_point bis);
 
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former
