@@ -1,17 +1,14 @@
 #include "categories/KategorienContainer.h"
 
 #include "db/DBInterface.h"
-#include "db/Festschreibung.h"
-#include "db/UniqueID.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
-#include "foundation/Hilfsroutinen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
 #include "platform/controls/SpellChecking.h"
 #include "platform/database/Database.h"
-#include "ui_common/Befehl.h"
 #include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Speichern.h"
 
 #include <QRegularExpression>
 
@@ -252,49 +249,38 @@ void KategorienContainer::SpeichereNamen()
 // ---- inserting and copying
 
 // The new category and the copies of the subtree below the category chosen
-// on its level are one transaction: a failure leaves no half-copied subtree.
+// on its level are one unit of work: a failure leaves no half-copied subtree.
 // Another installation may have deleted the parent since the list was
-// filled: then nothing is stored, and the lists show what is left.
+// filled: then nothing is stored, and the lists show what is left. A new
+// category that may be stored is kept in mind by its parent: the user, told
+// so, inserts again once the server is back, and a category the server had
+// after all is the new one then, so that the parent does not get two.
 void KategorienContainer::EinfuegeKategorie(int ebene)
 {
     const QString mutter = ebene == 1 ? Oben : GewaehlteNummer(ebene - 1);
     if (mutter.isEmpty())
         return; // no parent chosen: the button is disabled then
     const QString vorlage = GewaehlteNummer(ebene);
-    bool mutterDa = true;
-    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(
-        DBInterface::Datenbank(),
+    QString neu;
+    QString vielleicht;
+    const Festschreibung::Stand stand = Speichern::Fuehre(
         [&] {
-            mutterDa = DBInterface::DBHaeltKategorie(mutter);
-            if (!mutterDa)
-                return;
-            DBInterface::NeueKategorie neu;
-            neu.nummer = Hilfsroutinen::GetUniqueID();
-            if (!vorlage.isEmpty())
-                DBInterface::DBKopiereUnterkategorien(vorlage, neu.nummer);
-            neu.id = Hilfsroutinen::GetUniqueID();
-            neu.motherNummer = mutter;
-            neu.ebene = ebene;
-            neu.wert = GetNeuEintrag(ebene);
-            neu.geaendert = Hilfsroutinen::GetDatumHeute();
-            neu.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
-            DBInterface::DBInsKategorie(neu);
+            neu = vielleichtEingefuegt_.Gefunden(mutter, DBInterface::DBAvailKategorienID);
+            if (neu.isEmpty())
+                neu = DBInterface::DBEinfuegeKategorie(mutter, ebene, GetNeuEintrag(ebene), vorlage, &vielleicht);
         },
-        // The new row's key and ID and two for every copied row, taken
-        // before the transaction.
-        [&] { return 2 + (vorlage.isEmpty() ? 0 : 2 * DBInterface::DBZaehleUnterkategorien(vorlage)); });
-    // Stored also when the answer to the COMMIT was lost and the server,
-    // asked afterwards, had the work; otherwise the error goes on.
-    if (ausgang.stand != Festschreibung::Stand::Gespeichert)
-        throw *ausgang.fehler;
-    if (!mutterDa) {
+        ResKategorieNichtEingefuegt(), ResKategorieVielleichtEingefuegt(),
+        [&] {
+            if (neu.isEmpty())
+                return;
+            ErstelleKategorienListe(ebene);
+            MarkiereNeuKategorie(ebene);
+        });
+    vielleichtEingefuegt_.Merke(stand, mutter, vielleicht);
+    if (stand == Festschreibung::Stand::Gespeichert && neu.isEmpty()) {
         ErstelleKategorienListe(ebene - 1);
         fw::Seam().MessageBox(ResMutterGeloescht());
-        return;
     }
-
-    ErstelleKategorienListe(ebene);
-    MarkiereNeuKategorie(ebene);
 }
 
 // Numbered siblings get the next number after the last one in the list;
@@ -324,14 +310,15 @@ void KategorienContainer::LoescheKategorie(int ebene)
     // Not stored, or perhaps: the lists stay as they are, and a deletion
     // tried again deletes what is left.
     bool eindeutig = false;
-    if (Befehl::Fuehre([&] { eindeutig = DBInterface::DBLoescheKategorie(nummer); }, ResKategorieNichtGeloescht(),
-                       ResKategorieVielleichtGeloescht()) != Festschreibung::Stand::Gespeichert)
-        return;
-    if (!eindeutig) {
+    const Festschreibung::Stand stand =
+        Speichern::Fuehre([&] { eindeutig = DBInterface::DBLoescheKategorie(nummer); }, ResKategorieNichtGeloescht(),
+                          ResKategorieVielleichtGeloescht(),
+                          [&] {
+                              if (eindeutig)
+                                  ErstelleKategorienListe(ebene);
+                          });
+    if (stand == Festschreibung::Stand::Gespeichert && !eindeutig)
         fw::Seam().MessageBox(ResKategorieNichtEindeutig());
-        return;
-    }
-    ErstelleKategorienListe(ebene);
 }
 
 ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorieNichtGeloescht, "The category could not be deleted.")
@@ -339,3 +326,9 @@ ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorieVielleichtGeloescht,
                  "The category may be deleted.\r\rThe connection to the server broke while the deletion was being "
                  "saved, and the server could not be asked afterwards whether it had stored it. Once the server can "
                  "be reached, open the categories again to see whether it is there.")
+ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorieNichtEingefuegt, "The category could not be inserted.")
+ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorieVielleichtEingefuegt,
+                 "The category may be inserted.\r\rThe connection to the server broke while the new category was being "
+                 "saved, and the server could not be asked afterwards whether it had stored it. Once the server can "
+                 "be reached, open the categories again to see whether it is there. Inserting a category here again "
+                 "inserts one only where this one is not stored.")

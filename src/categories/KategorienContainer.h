@@ -4,6 +4,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/text/Texts.h"
 #include "platform/windows/ControlTable.h"
+#include "ui_common/Speichern.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -81,6 +82,9 @@ public:
     // asked afterwards (the cause follows).
     static QString ResKategorieNichtGeloescht();
     static QString ResKategorieVielleichtGeloescht();
+    // The same for a new category: not stored, and one that may be stored.
+    static QString ResKategorieNichtEingefuegt();
+    static QString ResKategorieVielleichtEingefuegt();
 
 private:
     void Event_Open();
@@ -112,4 +116,7 @@ private:
     // A level whose rows the program is changing: its own selection changes
     // do not refill the levels below; the change runs once when it is done.
     std::array<bool, 7> stille_{};
+    // The new categories that may be stored (their IDs), by the parent they
+    // were inserted below.
+    Speichern::VielleichtNeu vielleichtEingefuegt_;
 };

@@ -4,6 +4,7 @@
 #include "platform/database/Transaction.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -151,6 +152,15 @@ bool DBUpdKategorieWert(const QString& nummer, const QString& wert);
 // of them (DBSperreKategorieBaum). False, with nothing deleted, unless exactly
 // one category has the Nummer.
 bool DBLoescheKategorie(const QString& nummer);
+// The categories' "+": a new category named wert on level ebene below the
+// category mutter ("Top" on level 1), with a copy of what lies below the
+// category vorlage (none when empty), in one unit of work that first holds
+// mutter (DBHaeltKategorie), the record IDs taken before its transaction. The
+// new category's ID; empty, with nothing written, when no category mutter is
+// there any more (another installation deleted it). A category that may be
+// stored leaves its ID in vielleicht.
+QString DBEinfuegeKategorie(const QString& mutter, qint64 ebene, const QString& wert, const QString& vorlage,
+                            QString* vielleicht = nullptr);
 
 // A creator's columns. A date without a valid day is stored as no value.
 struct NeuerErsteller {
@@ -171,6 +181,13 @@ void DBSchreibeErsteller(const QString& id, const QString& name);
 // Deletes the creator and records the deletion in the deletion log. False,
 // with nothing logged, when there was no creator to delete.
 bool DBLoescheErsteller(const QString& id);
+// The creators window's OK: deletes the creators loeschen, each logged, and
+// writes every creator of namen (ID and name) as DBSchreibeErsteller does,
+// in one unit of work in the order of the row locks, with the deletion log's
+// IDs taken before its transaction. False, with nothing written, when an
+// entry names one of loeschen by now. Written again it changes nothing more:
+// after "may be stored" the same list is written once more.
+bool DBSchreibeErstellerListe(const QStringList& loeschen, const QHash<QString, QString>& namen);
 
 // A row of the deletion log: the deletion of row loeschID of table
 // loeschTabelle at loeschDatum, under its own record ID.

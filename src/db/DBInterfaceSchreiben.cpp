@@ -337,6 +337,39 @@ bool DBLoescheKategorie(const QString& nummer)
     return true;
 }
 
+QString DBEinfuegeKategorie(const QString& mutter, qint64 ebene, const QString& wert, const QString& vorlage,
+                            QString* vielleicht)
+{
+    QString neu;
+    try {
+        Einheit(
+            [&] {
+                neu.clear();
+                if (!DBHaeltKategorie(mutter))
+                    return;
+                NeueKategorie k;
+                k.nummer = Hilfsroutinen::GetUniqueID();
+                if (!vorlage.isEmpty())
+                    DBKopiereUnterkategorien(vorlage, k.nummer);
+                k.id = Hilfsroutinen::GetUniqueID();
+                k.motherNummer = mutter;
+                k.ebene = ebene;
+                k.wert = wert;
+                k.geaendert = Hilfsroutinen::GetDatumHeute();
+                k.eingearbeitet = Hilfsroutinen::GetDatumUngueltig();
+                DBInsKategorie(k);
+                neu = k.id;
+            },
+            // The new row's key and ID and two for every copied row.
+            [&] { return 2 + (vorlage.isEmpty() ? 0 : 2 * DBZaehleUnterkategorien(vorlage)); });
+    } catch (const fw::DatabaseError& fehler) {
+        if (vielleicht && fehler.CommitOutcomeUnknown())
+            *vielleicht = neu;
+        throw;
+    }
+    return neu;
+}
+
 // ---------------------------------------------------------------- creators
 
 void DBInsErsteller(const NeuerErsteller& e)
@@ -376,6 +409,38 @@ bool DBLoescheErsteller(const QString& id)
         return false;
     Hilfsroutinen::SetzeGeloescht(QStringLiteral("Ersteller"), id);
     return true;
+}
+
+bool DBSchreibeErstellerListe(const QStringList& loeschen, const QHash<QString, QString>& namen)
+{
+    // All rows are written in the order of the row locks; a deleted creator
+    // that the list holds as well is written.
+    QStringList ids = namen.keys();
+    for (const QString& id : loeschen) {
+        if (!namen.contains(id))
+            ids << id;
+    }
+    const QStringList folge = Sperrfolge(ids);
+    bool geschrieben = false;
+    Einheit(
+        [&] {
+            // Another installation may have given an entry one of these
+            // creators since Delete was pressed: then nothing is written.
+            geschrieben = false;
+            for (const QString& id : loeschen) {
+                if (DBAvailProjekteErsteller(id))
+                    return;
+            }
+            for (const QString& id : folge) {
+                if (const auto name = namen.constFind(id); name != namen.constEnd())
+                    DBSchreibeErsteller(id, *name);
+                else
+                    DBLoescheErsteller(id);
+            }
+            geschrieben = true;
+        },
+        [&] { return loeschen.size(); });
+    return geschrieben;
 }
 
 // ---------------------------------------------------------------- deletion log

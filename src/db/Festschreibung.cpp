@@ -27,7 +27,7 @@ std::optional<Stand> Erfrage(fw::Connection& db, qint64 transaktion)
         // The read makes a broken connection anew, and the connection then
         // ends the session the lost COMMIT left idle in its transaction.
         const QString stand =
-            db.SQLSelect(QStringLiteral("select txid_status(?) as Stand"), {transaktion}, fw::RunAgain::Yes)
+            db.SQLSelect(QStringLiteral("select pg_catalog.txid_status(?) as Stand"), {transaktion}, fw::RunAgain::Yes)
                 .Text(QStringLiteral("Stand"));
         if (stand == QLatin1String("committed"))
             return Stand::Gespeichert;
@@ -55,7 +55,7 @@ Beleg::Beleg(fw::Connection& db)
         return;
     // The transaction's number with its epoch (never handed out twice), as
     // far as it has one: one that wrote nothing is given none.
-    const fw::RowSet rs = db.SQLSelect(QStringLiteral("select txid_current_if_assigned() as Nummer"));
+    const fw::RowSet rs = db.SQLSelect(QStringLiteral("select pg_catalog.txid_current_if_assigned() as Nummer"));
     geschrieben_ = !rs.IsNull(QStringLiteral("Nummer"));
     transaktion_ = geschrieben_ ? rs.Integer(QStringLiteral("Nummer")) : 0;
     db_ = &db;

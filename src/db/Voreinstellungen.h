@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 namespace fw {
 class Connection;
 }
@@ -99,6 +102,32 @@ public:
     qint64 GetLinuxDistribution();
     void SetLinuxDistribution(qint64 wert);
     bool GetLinuxDistributionEingestellt();
+
+    // What the preferences window's OK stores together.
+    struct Einstellungen {
+        std::optional<QString> schriftArtBildschirm; // none: the stored one stays
+        qint64 schriftGroesseBildschirm = 0;
+        std::optional<QString> schriftArtDrucker; // none: the stored one stays
+        qint64 schriftGroesseDrucker = 0;
+        qint64 linuxDistribution = 1;
+        bool listHintergrund = false;
+        QColor listFarbe;
+        bool rechtschreibkorrektur = false;
+        bool iOSSyncDirekt = false;
+        QString port;
+        bool autoSpeichern = false;
+        bool druckenCUPS = false;
+        bool druckenPDF = false;
+        qint64 datumFormat = 0;
+        std::array<QString, 5> kategorienNamen; // levels 1 to 5
+    };
+    // Stores them all or none, as one unit of work: a setting refused half
+    // way takes the ones before it back, and a COMMIT whose answer never came
+    // is settled with the server. Work that did not end stored throws the
+    // error that ended it (its CommitOutcomeUnknown() holds while the
+    // settings may be stored), and the buffer then reads the table anew.
+    // Stored again, the same settings change nothing more.
+    void SpeichereEinstellungen(const Einstellungen& werte);
 
     // Empties the buffer; called after the database was switched, created or
     // imported, so that the new database's own settings are read.

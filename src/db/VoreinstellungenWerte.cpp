@@ -2,6 +2,9 @@
 // encoding and the default it gives when the setting was never stored.
 
 #include "db/Voreinstellungen.h"
+
+#include "db/DBInterface.h"
+#include "db/Festschreibung.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
@@ -363,5 +366,43 @@ void Voreinstellungen::GetHilfePositionen(qint64& a, qint64& b, qint64& c, qint6
     for (int i = 0; i < 4; ++i) {
         QString w;
         *ziele[i] = LadeFeld(QStringLiteral("UHelpFenster"), i + 1, w) ? WertText::Ganzzahl(w) : standard[i];
+    }
+}
+
+void Voreinstellungen::SpeichereEinstellungen(const Einstellungen& werte)
+{
+    Festschreibung::Ausgang ausgang;
+    try {
+        ausgang = Festschreibung::Arbeitseinheit(DBInterface::Datenbank(), [&] {
+            if (werte.schriftArtBildschirm)
+                SetSchriftArtBildschirm(*werte.schriftArtBildschirm);
+            SetSchriftGroesseBildschirm(werte.schriftGroesseBildschirm);
+            if (werte.schriftArtDrucker)
+                SetSchriftArtDrucker(*werte.schriftArtDrucker);
+            SetSchriftGroesseDrucker(werte.schriftGroesseDrucker);
+            SetLinuxDistribution(werte.linuxDistribution);
+            SetListHintergrund(werte.listHintergrund);
+            SetListFarbe(werte.listFarbe);
+            SetRechtschreibkorrektur(werte.rechtschreibkorrektur);
+            SetiOSSyncDirekt(werte.iOSSyncDirekt);
+            SetPort(werte.port);
+            SetAutoSpeichern(werte.autoSpeichern);
+            SetDruckenCUPS(werte.druckenCUPS);
+            SetDruckenPDF(werte.druckenPDF);
+            SetDatumFormat(werte.datumFormat);
+            for (qint64 ebene = 1; ebene <= qint64(werte.kategorienNamen.size()); ++ebene)
+                SetKategorienName(ebene, werte.kategorienNamen[std::size_t(ebene - 1)]);
+        });
+    } catch (...) {
+        // Not a database's refusal (a forced quit's unwind): nothing is
+        // stored, and the buffer must not hold what the table lost.
+        ResetPuffer();
+        throw;
+    }
+    if (ausgang.stand != Festschreibung::Stand::Gespeichert) {
+        // The buffer holds what was written before the refusal; the table
+        // has it no more, or may not.
+        ResetPuffer();
+        throw *ausgang.fehler;
     }
 }

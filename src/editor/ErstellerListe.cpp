@@ -1,20 +1,17 @@
 #include "editor/ErstellerListe.h"
 
 #include "db/DBInterface.h"
-#include "db/Festschreibung.h"
 #include "db/UniqueID.h"
-#include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "platform/application/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Speichern.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QScreen>
-
-#include <optional>
 
 const fw::WindowLayout<ErstellerListe::Ui> ErstellerListe::Layout{
     .key = "ErstellerListe",
@@ -149,10 +146,17 @@ void ErstellerListe::Loeschen_Action()
     DimTasten();
 }
 
+// The window closes once the list is stored; not stored, or perhaps, it
+// stays open with the list as typed, to be saved again: the same list
+// written again changes nothing more.
 void ErstellerListe::OK_Action()
 {
     EditUebernehmen();
-    if (!Schreibe()) {
+    bool geschrieben = false;
+    if (Speichern::Fuehre([&] { geschrieben = Schreibe(); }, ResErstellerNichtGespeichert(),
+                          ResErstellerVielleichtGespeichert()) != Festschreibung::Stand::Gespeichert)
+        return;
+    if (!geschrieben) {
         fw::Seam().MessageBox(ResErstellerVorhanden());
         return;
     }
@@ -161,42 +165,13 @@ void ErstellerListe::OK_Action()
 
 bool ErstellerListe::Schreibe()
 {
-    // The list's creators by ID, and the deleted ones among them: all rows
-    // are written in the order of the row locks.
-    QHash<QString, std::optional<QString>> namen;
-    for (const QString& id : loeschListe_)
-        namen.insert(id, std::nullopt);
+    // The list's creators by ID.
+    QHash<QString, QString> namen;
     const fw::ListBox* liste = ui_.Hauptliste;
     const int anzahl = liste->ListCount();
     for (int zeile = 0; zeile < anzahl; ++zeile)
         namen.insert(liste->Cell(zeile, 1), liste->Cell(zeile, 0));
-    const QStringList folge = DBInterface::Sperrfolge(namen.keys());
-    bool geschrieben = false;
-    // The deletion log's IDs are taken before the transaction.
-    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(
-        *GlobaleDaten::Datenbank,
-        [&] {
-            // Another installation may have given an entry one of these
-            // creators since Delete was pressed: then nothing is written.
-            geschrieben = false;
-            for (const QString& id : loeschListe_) {
-                if (DBInterface::DBAvailProjekteErsteller(id))
-                    return;
-            }
-            for (const QString& id : folge) {
-                if (const std::optional<QString>& name = namen.value(id))
-                    DBInterface::DBSchreibeErsteller(id, *name);
-                else
-                    DBInterface::DBLoescheErsteller(id);
-            }
-            geschrieben = true;
-        },
-        loeschListe_.size());
-    // Stored also when the answer to the COMMIT was lost and the server,
-    // asked afterwards, had the work; otherwise the error goes on.
-    if (ausgang.stand != Festschreibung::Stand::Gespeichert)
-        throw *ausgang.fehler;
-    return geschrieben;
+    return DBInterface::DBSchreibeErstellerListe(loeschListe_, namen);
 }
 
 void ErstellerListe::EditUebernehmen()
@@ -215,3 +190,9 @@ void ErstellerListe::EditUebernehmen()
         return;
     }
 }
+
+ZOLVO_CLASS_TEXT(ErstellerListe, ResErstellerNichtGespeichert, "The creators could not be saved.")
+ZOLVO_CLASS_TEXT(ErstellerListe, ResErstellerVielleichtGespeichert,
+                 "The creators may be stored.\r\rThe connection to the server broke while the creators were being "
+                 "saved, and the server could not be asked afterwards whether it had stored them. Once the server can "
+                 "be reached, save them again: they are stored as the list shows them.")

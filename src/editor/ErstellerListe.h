@@ -34,6 +34,11 @@ public:
     static ZOLVO_TEXT(ErstellerListe, ResFensterTitel, "Texts for creators");
     static ZOLVO_TEXT(ErstellerListe, ResErstellerVorhanden,
                       "This default value is used by a project.\r\rYou can not delete it.");
+    // The list not stored (the cause follows), and a list that may be
+    // stored: the answer to its COMMIT was lost and the server could not be
+    // asked afterwards (the cause follows).
+    static QString ResErstellerNichtGespeichert();
+    static QString ResErstellerVielleichtGespeichert();
 
 private:
     friend class fw::ImplicitInstance<ErstellerListe>;
@@ -46,8 +51,9 @@ private:
     void Aendern_Action();
     void Loeschen_Action();
     void OK_Action();
-    // Writes the deletions, then each listed row; false (nothing written)
-    // when a creator to be deleted is named by an entry by now.
+    // Writes the deletions and each listed row as one unit of work
+    // (DBInterface::DBSchreibeErstellerListe); false (nothing written) when a
+    // creator to be deleted is named by an entry by now.
     bool Schreibe();
     // An in-place edit still open goes into its cell.
     void EditUebernehmen();

@@ -8,6 +8,7 @@
 #include "db/DBInterface.h"
 #include "foundation/Resourcen.h"
 #include "platform/application/Quit.h"
+#include "ui_common/Aktualisierung.h"
 #include "ui_common/PopupFueller.h"
 
 void ProjektBearbeiten::Kategorie_Open(KategoriePop* popup)
@@ -102,6 +103,7 @@ void ProjektBearbeiten::Ersteller_Open()
 // "Change menu" (the last row, in a popup with more than the one creator's
 // row before it) runs the creators window; afterwards the popup is filled
 // anew and shows the creator it showed before, while that still exists.
+// Once the window stored the creators, a refill that fails says so.
 void ProjektBearbeiten::Ersteller_Change()
 {
     fw::PopupMenu* popup = ui_.Ersteller;
@@ -111,9 +113,15 @@ void ProjektBearbeiten::Ersteller_Change()
         return;
     }
     const QString vorher = letzterErsteller_;
-    fw::ExecModal(ErstellerListe::Instance());
-    Hilfsroutinen::ErstellePopErstellerTexte(popup, true, false);
-    SetzeErsteller(vorher);
+    const bool gespeichert = fw::ExecModal(ErstellerListe::Instance()) == QDialog::Accepted;
+    const auto neu = [this, popup, &vorher] {
+        Hilfsroutinen::ErstellePopErstellerTexte(popup, true, false);
+        SetzeErsteller(vorher);
+    };
+    if (gespeichert)
+        Aktualisierung::NachGespeichertem(neu);
+    else
+        neu();
 }
 
 void ProjektBearbeiten::SetzeErsteller(const QString& erstellerID)

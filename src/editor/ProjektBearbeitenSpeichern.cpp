@@ -14,6 +14,7 @@
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
 #include "ui_common/Aktualisierung.h"
+#include "ui_common/Speichern.h"
 
 #include <QDir>
 
@@ -63,21 +64,18 @@ void ProjektBearbeiten::OK_Action()
         close();
 }
 
+// Whatever the database refused (a full disk, a lost connection, a failed
+// commit), the save's transaction has rolled back as the error left it:
+// nothing of the entry or its documents is stored, unless the server could
+// not be asked about a commit it may have done. The user learns which, and
+// why, and the window keeps what was typed. The save refreshes as after
+// stored work itself (DBEinfuegen, DBAenderung).
 bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
 {
-    try {
-        return speichern();
-    } catch (const fw::DatabaseError& fehler) {
-        // Whatever the database refused (a full disk, a lost connection, a
-        // failed commit), the save's transaction has rolled back as the
-        // error left it: nothing of the entry or its documents is stored,
-        // unless the server could not be asked about a commit it may have
-        // done. The user learns which, and why, and the window keeps what
-        // was typed.
-        Debug::MeldeAbgelehnt(fehler.CommitOutcomeUnknown() ? ResVielleichtGespeichert() : ResNichtGespeichert(),
-                              fehler);
-        return false;
-    }
+    bool gesichert = false;
+    return Speichern::Fuehre([&] { gesichert = speichern(); }, ResNichtGespeichert(), ResVielleichtGespeichert()) ==
+               Festschreibung::Stand::Gespeichert &&
+           gesichert;
 }
 
 bool ProjektBearbeiten::Festschreiben(const std::function<bool()>& schreibe)

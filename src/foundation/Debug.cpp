@@ -73,6 +73,8 @@ void SetSystemLogSink(SystemLogSink sink)
 
 void ErstelleDebug()
 {
+    // What the database layer has to say for the log alone comes here.
+    fw::SetDatabaseLog([](const QString& zeile) { SchreibeDebug(zeile); });
     if (!GlobaleDaten::DebugAusgeben)
         return;
     const QString titel = StringUtils::ErsetzeText(TitelZeile()) + QLatin1Char(' ') + StringUtils::GetProgVersion();

@@ -107,7 +107,7 @@ Projekte::Projekte()
     Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Hauptliste, [this] { GesamtAktualisiere(); });
     Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Datenbank, [this] {
         // A copy that may be stored is one of the database it was made in.
-        vielleichtKopiert_.clear();
+        vielleichtKopiert_.Vergiss();
         Aktualisiere();
     });
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "db/DBInterface.h"
-#include "db/Festschreibung.h"
 #include "platform/controls/BevelButton.h"
 #include "platform/controls/BusyWheel.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/windows/Window.h"
+#include "ui_common/Speichern.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,7 +210,7 @@ private:
     QStringList GewaehlteIDs() const;
     void Loesche();
     void SetzeDatum(int stufe);
-    bool Gespeichert(Festschreibung::Stand stand);
+    void NachBefehl(Festschreibung::Stand stand);
     void DatumSetzen_Open();
     void DatumSetzen_Action();
     void Hauptliste_DoubleClick();
@@ -219,7 +218,7 @@ private:
     bool Hauptliste_KeyDown(const QString& taste);
     bool Hauptliste_MouseDown();
     // The copies that may be stored, by the entry copied.
-    QHash<QString, QString> vielleichtKopiert_;
+    Speichern::VielleichtNeu vielleichtKopiert_;
 
     // ---- the menus (ProjekteMenues.cpp)
     void VerbindeMenues();

@@ -1,7 +1,7 @@
 // The entry commands (insert, change, copy, delete), the status dates, and
 // the list's mouse and keys that start them. Copy, delete and the status
 // dates each run as one unit of work and are told as the server says how it
-// ended (Befehl::Fuehre): work that is not stored is rolled back whole, the
+// ended (Speichern::Fuehre): work that is not stored is rolled back whole, the
 // user hears why, and nothing is refreshed; work that may be stored (the
 // answer to its COMMIT lost, the server not to be asked) is told so, and the
 // list offers Update. Once the work is stored, a refresh that fails says so,
@@ -14,9 +14,9 @@
 #include "foundation/Resourcen.h"
 #include "platform/text/Texts.h"
 #include "ui_common/Aktualisierung.h"
-#include "ui_common/Befehl.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Speichern.h"
 
 namespace {
 
@@ -79,26 +79,22 @@ void Projekte::Kopiere()
     const QString id = GetID(ui_.Hauptliste->ListIndex());
     QString neu;
     QString vielleicht;
-    const Festschreibung::Stand stand = Befehl::Fuehre(
+    const Festschreibung::Stand stand = Speichern::Fuehre(
         [&] {
-            if (const QString frueher = vielleichtKopiert_.value(id); !frueher.isEmpty()) {
-                const bool gespeichert = DBInterface::DBAvailProjekteID(frueher);
-                vielleichtKopiert_.remove(id);
-                if (gespeichert) {
-                    neu = frueher;
-                    return;
-                }
-            }
-            neu = DBInterface::DBKopiereProjekt(id, &vielleicht);
+            neu = vielleichtKopiert_.Gefunden(id, DBInterface::DBAvailProjekteID);
+            if (neu.isEmpty())
+                neu = DBInterface::DBKopiereProjekt(id, &vielleicht);
         },
-        ResNichtKopiert(), ResVielleichtKopiert());
-    if (stand == Festschreibung::Stand::Unbekannt && !vielleicht.isEmpty())
-        vielleichtKopiert_.insert(id, vielleicht);
-    if (!Gespeichert(stand) || neu.isEmpty())
-        return;
-    Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
-    Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
-    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
+        ResNichtKopiert(), ResVielleichtKopiert(),
+        [&] {
+            if (neu.isEmpty())
+                return;
+            Debug::SchreibeDebug(QStringLiteral("Projekt kopieren beenden"));
+            Debug::SchreibeDebug(QStringLiteral("Aktualisiere Projekte kopieren"));
+            Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+        });
+    vielleichtKopiert_.Merke(stand, id, vielleicht);
+    NachBefehl(stand);
 }
 
 // The IDs of the selected rows.
@@ -125,9 +121,9 @@ void Projekte::Loesche()
     if (!DialogHilfsroutinen::HazardLoeschen())
         return;
     const QStringList ids = GewaehlteIDs();
-    if (Gespeichert(Befehl::Fuehre([&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(),
-                                   ResVielleichtGeloescht())))
-        Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
+    NachBefehl(Speichern::Fuehre([&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(),
+                                 ResVielleichtGeloescht(),
+                                 [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }));
 }
 
 // Brings the selected entries to the stage (StatusDaten::ZurStufe), all in
@@ -137,18 +133,16 @@ void Projekte::Loesche()
 void Projekte::SetzeDatum(int stufe)
 {
     const QStringList ids = GewaehlteIDs();
-    if (Gespeichert(Befehl::Fuehre([&] { DBInterface::DBSetzeStatus(ids, stufe); }, ResStatusNichtGesetzt(),
-                                   ResStatusVielleichtGesetzt())))
-        Aktualisierung::NachGespeichertem([this] { ErstelleListe(); });
+    NachBefehl(Speichern::Fuehre([&] { DBInterface::DBSetzeStatus(ids, stufe); }, ResStatusNichtGesetzt(),
+                                 ResStatusVielleichtGesetzt(), [this] { ErstelleListe(); }));
 }
 
-// Whether the work of a command is stored; work that may be stored leaves
-// the list offering Update, to be pressed once the server is back.
-bool Projekte::Gespeichert(Festschreibung::Stand stand)
+// Work of a command that may be stored leaves the list offering Update, to
+// be pressed once the server is back.
+void Projekte::NachBefehl(Festschreibung::Stand stand)
 {
     if (stand == Festschreibung::Stand::Unbekannt)
         NichtAktuell();
-    return stand == Festschreibung::Stand::Gespeichert;
 }
 
 void Projekte::DatumSetzen_Open()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "categories/KategorienContainer.h"
+#include "db/Voreinstellungen.h"
 #include "platform/text/Texts.h"
 #include "platform/windows/Window.h"
 
@@ -156,6 +157,11 @@ public:
     VOREINMENUE_TEXTE(X);
     VOREINMENUE_MELDUNGEN(X);
 #undef X
+    // The settings not stored by OK (the cause follows), and settings that
+    // may be stored: the answer to the COMMIT was lost and the server could
+    // not be asked afterwards (the cause follows).
+    static QString ResEinstellungenNichtGespeichert();
+    static QString ResEinstellungenVielleichtGespeichert();
     // The direct synchronisation's server is stopped while the window is
     // open and restarted by OK and Cancel as the check box says
     // (Synchronisieren::SyncServerRestart). Tests may put a stand-in for
@@ -219,8 +225,8 @@ private:
     void SchreibeSemaDatei();
     void SetzeDateiButton(QPushButton* button, const QString& pfad);
 
-    // The steps of OK that store the settings.
-    void SpeichereEinstellungen();
+    // The settings OK stores, as the controls show them.
+    Voreinstellungen::Einstellungen Eingestellt() const;
     // The folder buttons: the chosen folder's path, or the previous one when
     // the choice is refused.
     void WaehleOrdner(QPushButton* button, QString& pfad);

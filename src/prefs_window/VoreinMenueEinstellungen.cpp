@@ -4,8 +4,6 @@
 // layout, and what OK, Cancel and closing do.
 #include "prefs_window/VoreinMenue.h"
 
-#include "db/DBInterface.h"
-#include "db/Festschreibung.h"
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
@@ -20,6 +18,7 @@
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/PopupFueller.h"
+#include "ui_common/Speichern.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -261,54 +260,47 @@ void VoreinMenue::KorrigiereStore()
 
 // ---- OK, Cancel, closing
 
-// The settings are stored together or not at all, as one unit of work: a
-// setting refused half way takes the ones before it back, a commit whose
-// answer never came is settled with the server, and an error that left
-// nothing stored (or what may be) ends in the program's error handler.
-void VoreinMenue::SpeichereEinstellungen()
+// The settings as the controls show them.
+Voreinstellungen::Einstellungen VoreinMenue::Eingestellt() const
 {
-    Voreinstellungen& vorEin = VorEin();
-    Festschreibung::Ausgang ausgang;
-    try {
-        ausgang = Festschreibung::Arbeitseinheit(DBInterface::Datenbank(), [&] {
-            if (ui_.SchriftArtBildschirm->ListIndex() >= 0)
-                vorEin.SetSchriftArtBildschirm(ui_.SchriftArtBildschirm->Text());
-            vorEin.SetSchriftGroesseBildschirm(WertText::Ganzzahl(ui_.SchriftGroesseBildschirm->Text()));
-            if (ui_.SchriftArtDrucker->ListIndex() >= 0)
-                vorEin.SetSchriftArtDrucker(ui_.SchriftArtDrucker->Text());
-            vorEin.SetSchriftGroesseDrucker(WertText::Ganzzahl(ui_.SchriftGroesseDrucker->Text()));
-            vorEin.SetLinuxDistribution(ui_.LinuxDistribution->ListIndex() + 1);
-            vorEin.SetListHintergrund(ui_.ListHintergrund->isChecked());
-            vorEin.SetListFarbe(ListenFarbe);
-            vorEin.SetRechtschreibkorrektur(ui_.Rechtschreibkorrektur->isChecked());
-            vorEin.SetiOSSyncDirekt(ui_.iOSSyncCheckDirekt->isChecked());
-            vorEin.SetPort(ui_.IPPort->text());
-            vorEin.SetAutoSpeichern(ui_.AutoSpeichern->isChecked());
-            vorEin.SetDruckenCUPS(ui_.DruckCUPS->isChecked());
-            vorEin.SetDruckenPDF(ui_.DruckPDF->isChecked());
-            vorEin.SetDatumFormat(ui_.Datumformat->ListIndex());
-            ui_.KatContainer->SpeichereNamen();
-        });
-    } catch (...) {
-        // Not a database's refusal (a forced quit's unwind): nothing is
-        // stored, and the buffer must not hold what the table lost.
-        vorEin.ResetPuffer();
-        throw;
-    }
-    if (ausgang.fehler && ausgang.stand != Festschreibung::Stand::Gespeichert) {
-        // The buffer holds what was written before the refusal; the table
-        // has it no more, or may not.
-        vorEin.ResetPuffer();
-        throw *ausgang.fehler;
-    }
+    Voreinstellungen::Einstellungen werte;
+    if (ui_.SchriftArtBildschirm->ListIndex() >= 0)
+        werte.schriftArtBildschirm = ui_.SchriftArtBildschirm->Text();
+    werte.schriftGroesseBildschirm = WertText::Ganzzahl(ui_.SchriftGroesseBildschirm->Text());
+    if (ui_.SchriftArtDrucker->ListIndex() >= 0)
+        werte.schriftArtDrucker = ui_.SchriftArtDrucker->Text();
+    werte.schriftGroesseDrucker = WertText::Ganzzahl(ui_.SchriftGroesseDrucker->Text());
+    werte.linuxDistribution = ui_.LinuxDistribution->ListIndex() + 1;
+    werte.listHintergrund = ui_.ListHintergrund->isChecked();
+    werte.listFarbe = ListenFarbe;
+    werte.rechtschreibkorrektur = ui_.Rechtschreibkorrektur->isChecked();
+    werte.iOSSyncDirekt = ui_.iOSSyncCheckDirekt->isChecked();
+    werte.port = ui_.IPPort->text();
+    werte.autoSpeichern = ui_.AutoSpeichern->isChecked();
+    werte.druckenCUPS = ui_.DruckCUPS->isChecked();
+    werte.druckenPDF = ui_.DruckPDF->isChecked();
+    werte.datumFormat = ui_.Datumformat->ListIndex();
+    for (int ebene = 1; ebene <= int(werte.kategorienNamen.size()); ++ebene)
+        werte.kategorienNamen[std::size_t(ebene - 1)] = ui_.KatContainer->NameFeld(ebene)->text();
+    return werte;
 }
 
+// The settings are stored together or not at all, as one unit of work. Not
+// stored, or perhaps, the window stays open as the user left it, the sync
+// server stopped as while it is open, and OK again stores the same settings.
+// Once they are stored, the server follows the box, and what fails after
+// that says the settings are stored.
 void VoreinMenue::OK_Action()
 {
-    SpeichereEinstellungen();
-    ServerNeustart(ui_.iOSSyncCheckDirekt->isChecked());
-    SchreibeSemaDatei();
-    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Hauptliste);
+    const Voreinstellungen::Einstellungen werte = Eingestellt();
+    if (Speichern::Fuehre([&] { VorEin().SpeichereEinstellungen(werte); }, ResEinstellungenNichtGespeichert(),
+                          ResEinstellungenVielleichtGespeichert(),
+                          [this] {
+                              ServerNeustart(ui_.iOSSyncCheckDirekt->isChecked());
+                              SchreibeSemaDatei();
+                              Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+                          }) != Festschreibung::Stand::Gespeichert)
+        return;
     fw::UpdateMenuEnabling();
     accept();
 }
@@ -326,3 +318,9 @@ void VoreinMenue::Event_Close()
 {
     GlobaleDaten::KategorienPuffer.clear();
 }
+
+ZOLVO_CLASS_TEXT(VoreinMenue, ResEinstellungenNichtGespeichert, "The preferences could not be saved.")
+ZOLVO_CLASS_TEXT(VoreinMenue, ResEinstellungenVielleichtGespeichert,
+                 "The preferences may be stored.\r\rThe connection to the server broke while the preferences were "
+                 "being saved, and the server could not be asked afterwards whether it had stored them. Once the "
+                 "server can be reached, click OK again: they are stored as the window shows them.")

@@ -202,9 +202,6 @@ struct Art {
     // bound to it); none where the work has no statement between its first
     // and its COMMIT.
     QByteArray mitte;
-    // An error that leaves the work not stored reaches the program's error
-    // handler, as the program always did with this write.
-    bool zumHandler;
 };
 
 std::vector<Art> Arten()
@@ -242,8 +239,7 @@ std::vector<Art> Arten()
                        f.Zahl(QStringLiteral("select count(*) from Dokumente where MotherID = ?"), {f.eintrag}) == 1;
             },
             1,
-            "Anhang.txt",
-            false};
+            "Anhang.txt"};
     };
     std::vector<Art> arten;
     arten.push_back(neuerEintrag(false));
@@ -263,7 +259,7 @@ std::vector<Art> Arten()
                 return f.import->IsClosed() &&
                        f.Zahl(QStringLiteral("select count(*) from Projekte where Titel like 'Zeile %'")) == 5;
             },
-            2, "Zeile 3", false});
+            2, "Zeile 3"});
     arten.push_back(
         Art{"the import of an exchange file",
             [](Fall& f) {
@@ -285,7 +281,7 @@ std::vector<Art> Arten()
                 return f.Zahl(QStringLiteral("select count(*) from Projekte where ID = 'NurHier'")) == 0 &&
                        f.Zahl(QStringLiteral("select count(*) from Projekte where Titel like 'getauscht %'")) == 5;
             },
-            1, "getauscht 3", false});
+            1, "getauscht 3"});
     arten.push_back(Art{"Copy",
                         [](Fall& f) {
                             f.Eintrag(QStringLiteral("quelle"), QStringLiteral("kopiert"));
@@ -303,7 +299,7 @@ std::vector<Art> Arten()
                                        2 &&
                                    f.Zahl(QStringLiteral("select count(*) from Dokumente")) == 6;
                         },
-                        2, "Dokument 2", false});
+                        2, "Dokument 2"});
     arten.push_back(
         Art{"Set status",
             [](Fall& f) {
@@ -318,7 +314,7 @@ std::vector<Art> Arten()
             [](Fall& f) {
                 return f.Zahl(QStringLiteral("select count(*) from Projekte where Freigegeben > '2000-01-01'")) == 3;
             },
-            1, "status-2", false});
+            1, "status-2"});
     arten.push_back(Art{
         "Delete",
         [](Fall& f) {
@@ -337,7 +333,7 @@ std::vector<Art> Arten()
             return f.Zahl(QStringLiteral("select count(*) from Projekte where Titel = 'weg'")) == 0 &&
                    f.Zahl(QStringLiteral("select count(*) from Geloescht where LoeschTabelle = 'Projekte'")) == 3;
         },
-        2, "weg-2", false});
+        2, "weg-2"});
     const auto baum = [](Fall& f) {
         f.Db().SQLExecute(QStringLiteral("delete from Kategorien"));
         f.Kategorie(QStringLiteral("N1"), QStringLiteral("Top"), 1, QStringLiteral("Alpha"));
@@ -356,14 +352,14 @@ std::vector<Art> Arten()
                             return f.Zahl(QStringLiteral("select count(*) from Kategorien where Ebene = 1")) == 3 &&
                                    f.Zahl(QStringLiteral("select count(*) from Kategorien where Wert = 'Zwei'")) == 2;
                         },
-                        2, "Zwei", true});
+                        2, "Zwei"});
     arten.push_back(
         Art{"the category delete", baum, [](Fall& f) { f.kategorien->LoeschenKnopf(1)->click(); },
             [](Fall& f) {
                 return f.Zahl(QStringLiteral("select count(*) from Kategorien")) == 1 &&
                        f.Zahl(QStringLiteral("select count(*) from Geloescht where LoeschTabelle = 'Kategorien'")) == 4;
             },
-            2, "k-N12", false});
+            2, "k-N12"});
     arten.push_back(
         Art{"the creators window",
             [](Fall& f) {
@@ -386,7 +382,7 @@ std::vector<Art> Arten()
                 return !ErstellerListe::IfOpen() &&
                        f.Zahl(QStringLiteral("select count(*) from Ersteller where Name like 'Neu E%'")) == 3;
             },
-            1, "Neu E2", true});
+            1, "Neu E2"});
     arten.push_back(Art{"the preferences' OK",
                         [](Fall&) {
                             GlobaleDaten::VorEin->SetPort(QStringLiteral("8080"));
@@ -404,7 +400,7 @@ std::vector<Art> Arten()
                                        "select count(*) from Voreinstellung where Feld = 'Port' and Wert = '9317'")) ==
                                        1;
                         },
-                        1, "9317", true});
+                        1, "9317"});
     arten.push_back(Art{
         "a window-state field",
         [](Fall&) {
@@ -417,7 +413,7 @@ std::vector<Art> Arten()
             return f.Zahl(QStringLiteral("select count(*) from Voreinstellung where Feld = 'WertProjektBearbeiten' and "
                                          "Nummer = 3 and Wert = 'halb offen'")) == 1;
         },
-        1, "halb offen", false});
+        1, "halb offen"});
     arten.push_back(Art{"the record-ID step",
                         [](Fall&) {},
                         [](Fall& f) {
@@ -432,8 +428,7 @@ std::vector<Art> Arten()
                         },
                         [](Fall& f) { return f.ids.size() == 3 && f.idFehler.isEmpty(); },
                         1,
-                        {},
-                        false});
+                        {}});
     arten.push_back(
         Art{"the sync server's SetProjekte", [](Fall&) {},
             [](Fall& f) {
@@ -451,7 +446,7 @@ std::vector<Art> Arten()
                 return f.antwort == QLatin1String("<ZVX><SetProjekteOK></ZVX>") &&
                        f.Zahl(QStringLiteral("select count(*) from Projekte where Titel like 'vom Telefon %'")) == 3;
             },
-            1, "vom Telefon 2", false});
+            1, "vom Telefon 2"});
     arten.push_back(
         Art{"the sync server's SetGeloescht",
             [](Fall& f) {
@@ -471,7 +466,7 @@ std::vector<Art> Arten()
             },
             2,
             // The second deletion's row in the log: its date.
-            "2024-03-02", false});
+            "2024-03-02"});
     return arten;
 }
 
@@ -518,15 +513,15 @@ enum class Weg { Zurueck, BisZumNaechsten };
 // lost connection does. Afterwards no session waits idle in a transaction on
 // the database, the next write of the same rows stores them within a second
 // (or the server's bound and a second), the program keeps no note of a
-// session left behind, and no message names another installation; an error
-// reaches the program's error handler only from the writes that have always
-// ended there when they stored nothing. The lock time-out is short: a wait
-// for what a session left behind holds fails in 1.5 s, not in 30.
+// session left behind, no message names another installation, and no error
+// reaches the program's error handler: every write tells what it stored and
+// the program goes on. The lock time-out is short: a wait for what a session
+// left behind holds fails in 1.5 s, not in 30.
 void PruefeJedeArt(const Server& server, std::initializer_list<Schnitt> schnitte, std::initializer_list<Weg> wege)
 {
     fw::ServerTimeouts zeiten{.connectSeconds = 2, .lockTimeoutMilliseconds = 1500};
     if (server.leerlaufMs > 0) {
-        testsupport::SetzeServerLeerlauf(zeiten, server.leerlaufMs);
+        zeiten.serverIdleInTransactionMilliseconds = server.leerlaufMs;
         // The short transactions' own bound, below the lock time-out as the
         // program's is.
         zeiten.shortIdleMilliseconds = server.leerlaufMs;
@@ -576,10 +571,8 @@ void PruefeJedeArt(const Server& server, std::initializer_list<Schnitt> schnitte
                     if (wegBisZumNaechsten && server.leerlaufMs == 0) {
                         EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 1) << "the cut left the session";
                     }
-                    if (!art.zumHandler) {
-                        EXPECT_TRUE(handler.meldungen.isEmpty())
-                            << "the program goes on: " << handler.meldungen.join(QLatin1Char('\n')).toStdString();
-                    }
+                    EXPECT_TRUE(handler.meldungen.isEmpty())
+                        << "the program goes on: " << handler.meldungen.join(QLatin1Char('\n')).toStdString();
                     meldungen << f.Seam().messages << handler.meldungen;
                     f.Seam().messages.clear();
                     handler.meldungen.clear();

@@ -7,10 +7,14 @@
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "platform/application/Application.h"
+#include "platform/application/Quit.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Pictures.h"
 #include "support/Installationen.h"
+#include "support/PgProxy.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -347,9 +351,8 @@ TEST_P(Container, ATreeThatLeadsBackIntoItselfIsCopiedAndDeletedOnce)
     EXPECT_EQ(Geloescht(), (QStringList{"Kategorien:k-K1", "Kategorien:k-K2", "Kategorien:k-K3"}));
 }
 
-// A trigger stops the work half-way: nothing of it stays. The deletion is
-// told with the cause and the program goes on; the insert's error goes on to
-// the error handler.
+// A trigger stops the work half-way: nothing of it stays. The user hears it
+// with the cause, and the program goes on.
 TEST_P(Container, AFailureHalfWayLeavesTheTreeAndTheLogAsTheyWere)
 {
     struct Case {
@@ -379,32 +382,145 @@ TEST_P(Container, AFailureHalfWayLeavesTheTreeAndTheLogAsTheyWere)
                                            "SELECT RAISE(ABORT, 'stopped'); END")
                                 .arg(ereignis, wann));
         }
-        QStringList fehler;
-        fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+        testsupport::UnbehandelteFehler fehler;
         {
             Gezeigt g;
             if (c.wahl)
                 c.wahl(*g.container);
             const auto vorher = Kategorien();
+            const QString zustand = Zustand(*g.container);
             fw::BevelButton* knopf = c.einfuegen ? static_cast<fw::BevelButton*>(g.container->EinfuegenKnopf(c.ebene))
                                                  : g.container->LoeschenKnopf(c.ebene);
             Seam().messages.clear();
             QTest::mouseClick(knopf, Qt::LeftButton);
-            const QStringList& gesagt = c.einfuegen ? fehler : Seam().messages;
-            EXPECT_EQ(gesagt.size(), 1);
-            EXPECT_TRUE(gesagt.value(0).contains(QStringLiteral("stopped"))) << gesagt.value(0).toStdString();
-            if (!c.einfuegen) {
-                EXPECT_TRUE(fehler.isEmpty()) << fehler.join(QLatin1Char('\n')).toStdString();
-                EXPECT_TRUE(gesagt.value(0).startsWith(KategorienContainer::ResKategorieNichtGeloescht()))
-                    << gesagt.value(0).toStdString();
-            }
+            EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(Seam().messages.size(), 1);
+            const QString& meldung = Seam().messages.first();
+            EXPECT_TRUE(meldung.startsWith((c.einfuegen ? KategorienContainer::ResKategorieNichtEingefuegt()
+                                                        : KategorienContainer::ResKategorieNichtGeloescht()) +
+                                           QStringLiteral("\n\n")))
+                << meldung.toStdString();
+            EXPECT_TRUE(meldung.contains(QStringLiteral("stopped"))) << meldung.toStdString();
             EXPECT_EQ(Kategorien().size(), vorher.size());
             EXPECT_TRUE(Geloescht().isEmpty());
             EXPECT_FALSE(Db().InTransaction());
+            EXPECT_EQ(Zustand(*g.container), zustand) << "the lists stay as they were";
         }
-        fw::Application::SetUnhandledErrorHandler(nullptr);
         Db().SQLExecute(IstServer() ? QStringLiteral("DROP TRIGGER Stopp ON Kategorien")
                                     : QStringLiteral("DROP TRIGGER Stopp"));
+    }
+}
+
+// "+" with its connection broken midway, the answer to its COMMIT lost, or
+// its COMMIT lost on a path broken half-open, the server away afterwards or
+// not: the user hears what the server says of the new category (stored:
+// nothing, and the list shows it; not stored: why; may be stored: so), the
+// lists stay as they were unless it is stored, and the program goes on.
+// "+" again once the server is back makes the category only where the one
+// that may be stored is not: the parent has one new category, with one copy
+// of the subtree.
+TEST_P(Container, AnInsertWhoseCommitWentUnheardIsToldAsTheServerSaysAndMadeOnce)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    using testsupport::Bruch;
+    // Alpha's subtree (eight rows) is copied below the new category on level
+    // 1; "Zwei" is one of the copies.
+    constexpr std::size_t Vorher = 16, Nachher = 16 + 1 + 8;
+    const QString oben = QStringLiteral("Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-");
+    const QString neu = QStringLiteral("Alpha,Beta,New* +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-");
+    const Bruch brueche[] = {Bruch::Mitte, Bruch::Antwort, Bruch::AntwortGesperrt, Bruch::HalbOffenGesperrt};
+    testsupport::UnbehandelteFehler fehler;
+    for (const Bruch bruch : brueche) {
+        SCOPED_TRACE(testsupport::BruchName(bruch));
+        Neu();
+        Seam().messages.clear();
+        KategorienContainer container;
+        ASSERT_EQ(Zustand(container), oben);
+        {
+            testsupport::ProgrammUeberRelais relais;
+            // The record IDs are taken ahead: the work's COMMIT is the second.
+            testsupport::Stelle(relais.Relais(), bruch, "Zwei", 2);
+            testsupport::ImProgramm([&] { container.EinfuegenKnopf(1)->click(); });
+        }
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(fw::QuitRequested());
+        const bool gespeichert = bruch == Bruch::Antwort || bruch == Bruch::AntwortGesperrt;
+        EXPECT_EQ(Kategorien().size(), gespeichert ? Nachher : Vorher);
+        if (bruch == Bruch::Antwort) {
+            EXPECT_EQ(Seam().messages, QStringList());
+            EXPECT_EQ(Zustand(container), neu);
+            continue;
+        }
+        EXPECT_EQ(Zustand(container), oben);
+        ASSERT_EQ(Seam().messages.size(), 1);
+        const QString& meldung = Seam().messages.first();
+        EXPECT_TRUE(
+            meldung.startsWith((bruch == Bruch::Mitte ? KategorienContainer::ResKategorieNichtEingefuegt()
+                                                      : KategorienContainer::ResKategorieVielleichtEingefuegt()) +
+                               QStringLiteral("\n\n")))
+            << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(QStringLiteral("The connection to the server broke off")))
+            << meldung.toStdString();
+
+        // The server back, the user inserts again.
+        Seam().messages.clear();
+        testsupport::ImProgramm([&] { container.EinfuegenKnopf(1)->click(); });
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Seam().messages, QStringList());
+        EXPECT_EQ(Kategorien().size(), Nachher);
+        EXPECT_EQ(Zustand(container), neu);
+    }
+}
+
+// "+" and "-" stored, and the server gone before the lists are filled anew:
+// the user hears once that the work is stored and the list could not be
+// refreshed, with the cause, never that the program must end, and the
+// program goes on.
+TEST_P(Container, TheServerGoneRightAfterStoredWorkIsToldOnceAsStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    struct Fall {
+        const char* name;
+        Aktion aktion;
+        std::size_t kategorien;
+        QStringList geloescht;
+    };
+    const Fall faelle[] = {
+        {"insert", [](KategorienContainer& c) { c.EinfuegenKnopf(1)->click(); }, 16 + 1 + 8, {}},
+        {"delete",
+         [](KategorienContainer& c) {
+             c.Liste(2)->SetListIndex(1); // Zwei, with z below it
+             c.LoeschenKnopf(2)->click();
+         },
+         16 - 2,
+         {QStringLiteral("Kategorien:k-N12"), QStringLiteral("Kategorien:k-N121")}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Neu();
+        Seam().messages.clear();
+        testsupport::UnbehandelteFehler fehler;
+        KategorienContainer container;
+        {
+            testsupport::ProgrammUeberRelais relais;
+            // The first statement after the work's COMMIT (the second: the
+            // record IDs are taken ahead) is cut, and no connection reaches
+            // the server any more.
+            relais.Relais().HalbOffenNach("COMMIT", 1, 2);
+            relais.Relais().Sperre(true);
+            testsupport::ImProgramm([&] { f.aktion(container); });
+            EXPECT_EQ(relais.Relais().HalbOffen(), 1) << "the cut met the refresh";
+        }
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(fw::QuitRequested());
+        EXPECT_EQ(Seam().messages.size(), 1);
+        const QString meldung = Seam().messages.value(0);
+        EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+            << meldung.toStdString();
+        EXPECT_EQ(Kategorien().size(), f.kategorien);
+        EXPECT_EQ(Geloescht(), f.geloescht);
     }
 }
 

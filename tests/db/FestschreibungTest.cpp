@@ -28,18 +28,20 @@ using namespace std::chrono_literals;
 using servertest::Verbinde;
 using servertest::Zahl;
 
-// A session of the server, as the connection names it, and, once it began
-// one, the transaction it holds.
+// A session of the server and, once it began one, the transaction it holds
+// as the connection names it.
 struct Sitzung {
     std::unique_ptr<fw::PostgreSQLConnection> db;
-    fw::ServerSession sitzung;
+    fw::ServerTransaction transaktion;
 
-    explicit Sitzung(const fw::ServerParams& params) : db(Verbinde(params)), sitzung(db->Session()) {}
+    explicit Sitzung(const fw::ServerParams& params) : db(Verbinde(params)) {}
+    qint64 Prozess() { return Zahl(*db, QStringLiteral("select pg_backend_pid()")); }
     // Begins a transaction that holds a number of its own, and waits idle in it.
     void HaeltTransaktion()
     {
         db->Begin();
         Zahl(*db, QStringLiteral("select txid_current()"));
+        transaktion = db->OpenTransaction();
     }
 };
 
@@ -53,14 +55,42 @@ QList<qint64> Lebende(fw::Connection& db, const QList<qint64>& prozesse)
     return lebende;
 }
 
+// The begin of a transaction names it in its own round trip: the server's
+// process and the transaction's start, as the server shows them; outside a
+// transaction the connection names none.
+TEST(Festschreibung, TheBeginOfATransactionNamesItAsTheServerShowsIt)
+{
+    const fw::ServerParams params = testsupport::PgMaintenanceParams();
+    const auto db = Verbinde(params);
+    EXPECT_EQ(db->OpenTransaction(), fw::ServerTransaction());
+    const quint64 vorher = db->StatementCount();
+    db->Begin();
+    EXPECT_EQ(db->StatementCount(), vorher + 1) << "named in the begin's round trip";
+    const fw::ServerTransaction offen = db->OpenTransaction();
+    EXPECT_EQ(offen.process, Zahl(*db, QStringLiteral("select pg_backend_pid()")));
+    const auto beobachter = Verbinde(params);
+    EXPECT_EQ(Zahl(*beobachter,
+                   QStringLiteral("select count(*) from pg_stat_activity where pid = ? and xact_start = "
+                                  "?::timestamptz"),
+                   {offen.process, QString::fromLatin1(offen.start)}),
+              1);
+    db->Commit();
+    EXPECT_EQ(db->OpenTransaction(), fw::ServerTransaction()) << "a committed transaction is no longer named";
+    db->Begin();
+    EXPECT_NE(db->OpenTransaction().start, offen.start);
+    db->Rollback();
+    EXPECT_EQ(db->OpenTransaction(), fw::ServerTransaction());
+}
+
 // The end of a session left behind asks the server for exactly one: the
-// process noted, started at the moment noted, of the program's own user,
-// waiting idle in a transaction. A note pointed at any other session ends
-// nothing: another role's session idle in its transaction, an idle session
-// of the same role, a process ID the server handed out again (the same
-// process with another start), and a session still at work in its
-// transaction (its COMMIT may be under way). Each case is one of the checks:
-// without it, that case ends a session.
+// process noted, still in the transaction noted (begun at that moment), of
+// the program's own user, waiting idle in it, also after a statement of it
+// failed. A note pointed at any other session ends nothing: another role's
+// session idle in its transaction, the same session once its transaction
+// has ended, the same process in a later transaction (what a pooler does
+// when it hands the program's old server process to its next client), and
+// a session still at work in its transaction (its COMMIT may be under way).
+// Each case is one of the checks: without it, that case ends a session.
 TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
 {
     const fw::ServerParams params = testsupport::PgMaintenanceParams();
@@ -68,27 +98,45 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
 
     Sitzung fremd(testsupport::PgOrdinaryParams());
     fremd.HaeltTransaktion();
-    Sitzung leer(params);
-    Sitzung wieder(params);
-    wieder.HaeltTransaktion();
-    fw::ServerSession frueher = wieder.sitzung;
-    frueher.start = db->SQLSelect(QStringLiteral("select (?::timestamptz - interval '1 second')::text"),
-                                  {QString::fromLatin1(frueher.start)})
-                        .Value(0)
-                        .toString()
-                        .toLatin1();
+    Sitzung beendet(params);
+    beendet.HaeltTransaktion();
+    beendet.db->Commit();
+    Sitzung weiter(params);
+    weiter.HaeltTransaktion();
+    const fw::ServerTransaction frueher = weiter.transaktion;
+    weiter.db->Commit();
+    weiter.HaeltTransaktion();
     Sitzung verlassen(params);
     verlassen.HaeltTransaktion();
+    // A statement of it failed inside a savepoint, and the path broke
+    // half-open before the rollback to the savepoint reached the server:
+    // the session waits idle in the transaction (aborted), the locks of the
+    // work before the savepoint held until it rolls back. (A transaction
+    // that failed outside a savepoint has released its locks already and
+    // is no longer shown with its start: the server's bound on a
+    // transaction left idle ends it.)
+    testsupport::PgProxy relais(params);
+    Sitzung abgebrochen(relais.Ueber(params));
+    abgebrochen.HaeltTransaktion();
+    abgebrochen.db->SetSavepoint();
+    relais.HalbOffenVor("ROLLBACK TO SAVEPOINT");
+    EXPECT_THROW(abgebrochen.db->SQLSelect(QStringLiteral("select 1 / 0")), fw::DatabaseError);
+    for (int i = 0; i < 500 && Zahl(*db,
+                                    QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = "
+                                                   "'idle in transaction (aborted)'"),
+                                    {abgebrochen.transaktion.process}) == 0;
+         ++i)
+        std::this_thread::sleep_for(10ms);
 
     // A session at work in its transaction: it waits for a lock the test
     // holds, on a thread of its own.
     const qint64 schloss = 770000 + getpid();
     db->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {schloss});
-    std::promise<fw::ServerSession> bei;
+    std::promise<std::pair<fw::ServerTransaction, qint64>> bei;
     std::thread arbeitet([&] {
         Sitzung s(params);
         s.HaeltTransaktion();
-        bei.set_value(s.sitzung);
+        bei.set_value({s.transaktion, s.Prozess()});
         try {
             s.db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {schloss});
             s.db->Rollback();
@@ -96,36 +144,38 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
             // Ended from outside: the case that ended it has failed.
         }
     });
-    const fw::ServerSession arbeit = bei.get_future().get();
+    const auto [arbeit, arbeitProzess] = bei.get_future().get();
     for (int i = 0; i < 500 && Zahl(*db,
                                     QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = "
                                                    "'active' and wait_event_type = 'Lock'"),
-                                    {arbeit.process}) == 0;
+                                    {arbeitProzess}) == 0;
          ++i)
         std::this_thread::sleep_for(10ms);
 
-    const QList<qint64> alle = {fremd.sitzung.process, leer.sitzung.process, wieder.sitzung.process,
-                                verlassen.sitzung.process, arbeit.process};
+    const QList<qint64> alle = {
+        fremd.Prozess(), beendet.Prozess(), weiter.Prozess(), verlassen.Prozess(), abgebrochen.transaktion.process,
+        arbeitProzess};
     struct Fall {
         const char* name;
-        fw::ServerSession sitzung;
+        fw::ServerTransaction transaktion;
     };
     const Fall faelle[] = {
-        {"another role's session idle in its transaction", fremd.sitzung},
-        {"an idle session of the same role", leer.sitzung},
-        {"a process ID handed out again", frueher},
+        {"another role's session idle in its transaction", fremd.transaktion},
+        {"the same session once its transaction has ended", beendet.transaktion},
+        {"the same process in a later transaction", frueher},
         {"a session at work in its transaction", arbeit},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        EXPECT_FALSE(db->EndSessionLeftBehind(fall.sitzung));
+        EXPECT_FALSE(db->EndSessionLeftBehind(fall.transaktion));
         EXPECT_EQ(Lebende(*db, alle), alle);
     }
 
-    // The session noted ends, and only that one.
-    EXPECT_TRUE(db->EndSessionLeftBehind(verlassen.sitzung));
-    EXPECT_EQ(Lebende(*db, alle),
-              (QList<qint64>{fremd.sitzung.process, leer.sitzung.process, wieder.sitzung.process, arbeit.process}));
+    // The sessions noted end, and only those: idle in the transaction noted,
+    // also after a statement of it failed.
+    EXPECT_TRUE(db->EndSessionLeftBehind(verlassen.transaktion));
+    EXPECT_TRUE(db->EndSessionLeftBehind(abgebrochen.transaktion));
+    EXPECT_EQ(Lebende(*db, alle), (QList<qint64>{fremd.Prozess(), beendet.Prozess(), weiter.Prozess(), arbeitProzess}));
 
     db->SQLSelect(QStringLiteral("select pg_advisory_unlock(?)"), {schloss});
     arbeitet.join();
@@ -330,37 +380,117 @@ TEST_F(Zurueckgelassen, AServerOutOfReachIsWaitedForOnceNotTwice)
     EXPECT_EQ(Notiert(), 0);
 }
 
-// The commit receipt gives the work no transaction ID of its own: work that
-// writes nothing costs the server none, and work that writes has its number
-// only from its first write on.
-TEST_F(Zurueckgelassen, TheReceiptGivesWorkThatWritesNothingNoTransactionID)
+// The cleanup's names are the catalog's own: functions of the same names
+// that come first in the search path (the database owner's public.now()
+// and public.pg_backend_pid(), the latter naming another session of the
+// same role) answer for nothing. The session left behind is ended, the
+// other one is not.
+TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
 {
-    auto db = a_.Connect();
-    std::optional<bool> nummerInDerArbeit;
-    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, [&] {
-        nummerInDerArbeit = !db->SQLSelect(QStringLiteral("select txid_current_if_assigned() as n")).IsNull("n");
-    });
-    EXPECT_FALSE(ausgang.fehler);
-    EXPECT_EQ(nummerInDerArbeit, false);
-}
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2});
+    Sitzung andere(a_.Params());
+    andere.HaeltTransaktion();
+    aDirekt_->SQLExecute(QStringLiteral("create function public.pg_backend_pid() returns integer language sql as "
+                                        "'select %1'")
+                             .arg(andere.transaktion.process));
+    aDirekt_->SQLExecute(QStringLiteral("create function public.now() returns timestamptz language sql as "
+                                        "'select ''%1''::timestamptz'")
+                             .arg(QString::fromLatin1(andere.transaktion.start)));
+    aDirekt_->SQLExecute(
+        QStringLiteral("alter database %1 set search_path = public, pg_catalog").arg(a_.Params().database));
 
-// A read-only unit of work whose COMMIT went unheard stored nothing to lose:
-// it is told stored, without the server being asked.
-TEST_F(Zurueckgelassen, WorkThatWroteNothingIsStoredWhenItsCommitGoesUnheard)
-{
     testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
     auto db = Verbinde(relais.Ueber(a_.Params()));
-    relais.HalbOffenVor("COMMIT");
-    relais.Sperre(true);
-    const Festschreibung::Ausgang ausgang =
-        Festschreibung::Arbeitseinheit(*db, [&] { db->SQLSelect(QStringLiteral("select count(*) from t")); });
-    EXPECT_EQ(ausgang.stand, Festschreibung::Stand::Gespeichert);
+    EXPECT_EQ(Zahl(*db, QStringLiteral("select pg_backend_pid()")), andere.transaktion.process) << "the path holds";
+    relais.HalbOffenVor("insert into t");
+    EXPECT_TRUE(Festschreibung::Arbeitseinheit(*db, [&] {
+                    db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
+                }).fehler);
+    EXPECT_EQ(Verlassene(), 2);
+    EXPECT_FALSE(Festschreibung::Arbeitseinheit(*db, [&] {
+                     db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
+                 }).fehler);
+    EXPECT_EQ(Verlassene(), 1);
+    EXPECT_EQ(Notiert(), 0);
+    EXPECT_EQ(Zahl(*andere.db, QStringLiteral("select count(*) from t")), 1) << "the other session goes on";
 }
 
-// The server watches each of the program's sessions with a keepalive of its
-// own, so that a session whose program has gone (killed, its machine off)
-// ends within about a minute, as the program's own side gives up.
-TEST(ServerWache, TheProgramsSessionsCarryTheServersKeepalive)
+// A connection that breaks outside a transaction notes nothing: its session
+// holds nothing, and behind a pooler its server process may already be
+// another client's. One that breaks inside a transaction and is closed, not
+// made anew, notes it all the same, and the next connection to the database
+// ends it.
+TEST_F(Zurueckgelassen, OnlyATransactionLeftOpenIsNotedAlsoOnAClose)
+{
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2});
+    {
+        testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+        auto db = Verbinde(relais.Ueber(a_.Params()));
+        relais.HalbOffenVor("select count(*) from t");
+        EXPECT_THROW(db->SQLSelect(QStringLiteral("select count(*) from t")), fw::DatabaseError);
+        db->Close();
+        EXPECT_EQ(Notiert(), 0) << "broken outside a transaction";
+    }
+    testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+    auto db = Verbinde(relais.Ueber(a_.Params()));
+    relais.HalbOffenVor("insert into t");
+    db->Begin();
+    EXPECT_THROW(db->SQLExecute(QStringLiteral("insert into t (id) values (1)")), fw::DatabaseError);
+    EXPECT_EQ(Verlassene(), 1);
+    db->Close();
+    EXPECT_EQ(Notiert(), 1) << "closed while broken in its transaction";
+
+    auto wieder = Verbinde(relais.Ueber(a_.Params()));
+    EXPECT_EQ(Verlassene(), 0);
+    EXPECT_EQ(Notiert(), 0);
+}
+
+// The commit receipt gives the work no transaction ID of its own: work that
+// writes nothing costs the server none, also with the receipt taken, and its
+// COMMIT gone unheard stored nothing to lose: it is told stored, without the
+// server being asked. Work that writes holds its number from its first write
+// on. Seen on the session the COMMIT left on the server, as another
+// connection sees it.
+TEST_F(Zurueckgelassen, TheReceiptGivesWorkThatWritesNothingNoTransactionID)
+{
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2});
+    struct Fall {
+        const char* name;
+        const char* arbeit;
+        bool nummer;
+    };
+    const Fall faelle[] = {
+        {"work that only reads", "select count(*) from t", false},
+        {"work that writes", "insert into t (id) values (1)", true},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+        auto db = Verbinde(relais.Ueber(a_.Params()));
+        relais.HalbOffenVor("COMMIT");
+        relais.Sperre(true);
+        qint64 prozess = 0;
+        const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, [&] {
+            prozess = db->OpenTransaction().process;
+            db->SQLExecute(QString::fromLatin1(fall.arbeit));
+        });
+        EXPECT_EQ(ausgang.stand, fall.nummer ? Festschreibung::Stand::Unbekannt : Festschreibung::Stand::Gespeichert);
+        EXPECT_EQ(Zahl(*aDirekt_,
+                       QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = 'idle in "
+                                      "transaction' and backend_xid is not null"),
+                       {prozess}),
+                  fall.nummer ? 1 : 0);
+        EXPECT_EQ(Verlassene(), 1);
+    }
+}
+
+// The server bounds each of the program's sessions by itself, whatever
+// becomes of the program: a keepalive of its own on an idle path, a time-out
+// on an answer never acknowledged, and one on a transaction left idle, so
+// that a session whose program has gone (killed, frozen, its machine off,
+// behind a relay that keeps the server's side open) ends with its
+// transaction within about a minute.
+TEST(ServerWache, TheProgramsSessionsCarryTheServersBounds)
 {
     const auto db = Verbinde(testsupport::PgMaintenanceParams());
     const fw::ServerTimeouts zeiten;
@@ -374,6 +504,114 @@ TEST(ServerWache, TheProgramsSessionsCarryTheServersKeepalive)
     EXPECT_EQ(wert("tcp_keepalives_idle"), zeiten.serverKeepalivesIdleSeconds);
     EXPECT_EQ(wert("tcp_keepalives_interval"), zeiten.serverKeepalivesIntervalSeconds);
     EXPECT_EQ(wert("tcp_keepalives_count"), zeiten.serverKeepalivesCount);
+    EXPECT_EQ(wert("tcp_user_timeout"), zeiten.serverUserTimeoutMilliseconds);
+    EXPECT_EQ(wert("idle_in_transaction_session_timeout"), zeiten.serverIdleInTransactionMilliseconds);
+}
+
+class Gebunden : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto db = datenbank_.Connect();
+        db->SQLExecute(QStringLiteral("create table t (id integer primary key, wert integer)"));
+        db->SQLExecute(QStringLiteral("insert into t (id, wert) values (1, 0)"));
+    }
+
+    // How long another installation waits until it may write the row the
+    // program's session holds, at most grenze (its lock time-out).
+    std::chrono::milliseconds FreiNach(std::chrono::milliseconds grenze)
+    {
+        const auto andere = datenbank_.Connect();
+        andere->SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, false)"),
+                          {QString::number(grenze.count())});
+        const auto beginn = std::chrono::steady_clock::now();
+        try {
+            andere->SQLExecute(QStringLiteral("update t set wert = wert + 1 where id = 1"));
+        } catch (const fw::DatabaseError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
+    }
+
+    testsupport::PgTestDatabase datenbank_;
+};
+
+// A program frozen inside its transaction, or one that ended with it open
+// and nothing of it left in memory, behind a relay that keeps the server's
+// side open and answers its keepalives: the server ends the session at its
+// bound on a transaction left idle, and another installation's write of the
+// row passes then.
+TEST_F(Gebunden, ATransactionLeftIdleEndsAtTheServersBound)
+{
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .serverIdleInTransactionMilliseconds = 1500});
+    for (const bool beendet : {false, true}) {
+        SCOPED_TRACE(beendet ? "the program ended" : "the program frozen");
+        testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+        auto db = Verbinde(relais.Ueber(datenbank_.Params()));
+        db->Begin();
+        db->SQLExecute(QStringLiteral("update t set wert = wert + 1 where id = 1"));
+        relais.Stocke(true);
+        if (beendet)
+            db.reset();
+        const auto frei = FreiNach(10s);
+        EXPECT_GE(frei, 1000ms);
+        EXPECT_LT(frei, 5s);
+    }
+}
+
+// A transaction of the program's that the server ended at that bound is
+// told as any lost connection: nothing of it is stored, and the next work
+// makes the connection anew.
+TEST_F(Gebunden, ATransactionTheServerEndedIsALostConnection)
+{
+    const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 300});
+    auto db = datenbank_.Connect();
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, [&] {
+        db->SQLExecute(QStringLiteral("update t set wert = 7 where id = 1"));
+        std::this_thread::sleep_for(1s);
+        db->SQLExecute(QStringLiteral("update t set wert = 8 where id = 1"));
+    });
+    ASSERT_TRUE(ausgang.fehler);
+    EXPECT_EQ(ausgang.stand, Festschreibung::Stand::Rueckgaengig);
+    EXPECT_TRUE(ausgang.fehler->ConnectionLost()) << ausgang.fehler->Message().toStdString();
+    EXPECT_FALSE(Festschreibung::Arbeitseinheit(*db, [&] {
+                     db->SQLExecute(QStringLiteral("update t set wert = 9 where id = 1"));
+                 }).fehler);
+    EXPECT_EQ(Zahl(*db, QStringLiteral("select wert from t where id = 1")), 9);
+}
+
+// A program that stops reading while the server sends it an answer (killed,
+// frozen, its path gone during the answer), its transaction holding a row:
+// keepalives never run with data outstanding, and the server gives up at its
+// time-out on what the program does not acknowledge. The program's own wait
+// meanwhile ends on its ceiling on silence.
+TEST_F(Gebunden, AnAnswerNeverTakenEndsAtTheServersBound)
+{
+    const testsupport::ServerZeiten zeiten(
+        {.connectSeconds = 2, .silenceMilliseconds = 1000, .serverUserTimeoutMilliseconds = 2000});
+    testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+    auto db = Verbinde(relais.Ueber(datenbank_.Params()));
+    relais.StockeNachAntwort("repeat('x'");
+    std::thread programm([&] {
+        const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, [&] {
+            db->SQLExecute(QStringLiteral("update t set wert = wert + 1 where id = 1"));
+            // Far more than the system's buffers on both sides hold.
+            db->SQLSelect(QStringLiteral("select repeat('x', 1048576) from generate_series(1, 64)"));
+        });
+        EXPECT_TRUE(ausgang.fehler);
+    });
+    // Once the server sends, the row is held while it cannot go on.
+    const auto beobachter = datenbank_.Connect();
+    for (int i = 0; i < 500 && Zahl(*beobachter, QStringLiteral("select count(*) from pg_stat_activity where "
+                                                                "datname = current_database() and wait_event = "
+                                                                "'ClientWrite'")) == 0;
+         ++i)
+        std::this_thread::sleep_for(10ms);
+    const auto frei = FreiNach(20s);
+    EXPECT_LT(frei, 8s);
+    // Should the server have kept the session, the relay lets both sides go.
+    relais.Trenne();
+    programm.join();
 }
 
 } // namespace

@@ -119,9 +119,8 @@ TEST(GehaerteterServer, TheProgramConnectsSavesAndWhatItLeftHalfOpenIsEnded)
 {
     const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gehaertet);
     const auto admin = datenbank.ConnectAdmin();
-    fw::ServerTimeouts zeiten{.connectSeconds = 2, .lockTimeoutMilliseconds = 5000};
-    testsupport::SetzeServerLeerlauf(zeiten, 1000);
-    const testsupport::ServerZeiten fuerDenTest(zeiten);
+    const testsupport::ServerZeiten zeiten(
+        {.connectSeconds = 2, .lockTimeoutMilliseconds = 5000, .serverIdleInTransactionMilliseconds = 1000});
 
     fw::PostgreSQLConnection db(datenbank.Params());
     ASSERT_TRUE(db.Connect()) << "as " << datenbank.Params().user.toStdString() << ": "
@@ -220,9 +219,8 @@ TEST(Pooler, TheProgramsTransactionCutHalfOpenIsEndedAndNoOtherOne)
     admin->SQLExecute(QStringLiteral("create table t (id integer primary key)"));
     for (int id = 1001; id <= 1000 + int(std::size(Schnitte)); ++id)
         admin->SQLExecute(QStringLiteral("insert into t (id) values (?)"), {id});
-    fw::ServerTimeouts zeiten{.connectSeconds = 2, .lockTimeoutMilliseconds = 5000};
-    testsupport::SetzeServerLeerlauf(zeiten, 2000);
-    const testsupport::ServerZeiten fuerDenTest(zeiten);
+    const testsupport::ServerZeiten zeiten(
+        {.connectSeconds = 2, .lockTimeoutMilliseconds = 5000, .serverIdleInTransactionMilliseconds = 2000});
 
     int id = 0;
     for (const Schnitt& schnitt : Schnitte) {

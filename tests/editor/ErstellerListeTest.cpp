@@ -7,10 +7,12 @@
 #include "db/DBInterface.h"
 #include "editor/ErstellerListe.h"
 #include "platform/application/Application.h"
+#include "platform/application/Quit.h"
 #include "support/ModalScript.h"
 #include "support/PgProxy.h"
 #include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
+#include "ui_common/Aktualisierung.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -249,7 +251,10 @@ TEST_P(ErstellerFenster, ACreatorTakenIntoUseBeforeOKIsNotDeletedAndTheWindowSta
     EXPECT_FALSE(Db().InTransaction());
 }
 
-TEST_P(ErstellerFenster, AFailureRollsEverythingBackAndReachesTheErrorHandler)
+// A trigger stops OK's work half-way: nothing of it stays, the user hears
+// it with the cause, the program goes on, and the window stays open with the
+// list as typed.
+TEST_P(ErstellerFenster, AFailureRollsEverythingBackAndIsToldWithItsCause)
 {
     if (IstServer()) {
         Db().SQLExecute(QStringLiteral("CREATE OR REPLACE FUNCTION stopp() RETURNS trigger AS $$ BEGIN RAISE "
@@ -260,16 +265,23 @@ TEST_P(ErstellerFenster, AFailureRollsEverythingBackAndReachesTheErrorHandler)
         Db().SQLExecute(QStringLiteral(
             "CREATE TRIGGER Stopp BEFORE INSERT ON Ersteller BEGIN SELECT RAISE(ABORT, 'stopped'); END"));
     }
-    QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    testsupport::UnbehandelteFehler fehler;
     ErstellerListe& w = Oeffne();
     w.Hauptliste()->SetCell(0, 0, QStringLiteral("Anne"));
     w.Hauptliste()->SetListIndex(3);
     w.Loeschen()->click();
     w.Einfuegen()->click();
+    const QString getippt = Namen(w);
     QTest::mouseClick(w.OK(), Qt::LeftButton);
-    fw::Application::SetUnhandledErrorHandler(nullptr);
-    EXPECT_EQ(fehler.size(), 1);
+    EXPECT_EQ(fehler.meldungen, QStringList());
+    ASSERT_EQ(Seam().messages.size(), 1);
+    const QString& meldung = Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(ErstellerListe::ResErstellerNichtGespeichert() + QStringLiteral("\n\n")))
+        << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(QStringLiteral("stopped"))) << meldung.toStdString();
+    EXPECT_EQ(ErstellerListe::IfOpen(), &w);
+    EXPECT_EQ(Namen(w), getippt);
+    EXPECT_EQ(w.LoeschListe(), QStringList{QStringLiteral("E-D")});
     EXPECT_EQ(Tabelle(), vorher_);
     EXPECT_EQ(Geloescht(), QString());
     EXPECT_FALSE(Db().InTransaction());
@@ -277,36 +289,110 @@ TEST_P(ErstellerFenster, AFailureRollsEverythingBackAndReachesTheErrorHandler)
                                 : QStringLiteral("DROP TRIGGER Stopp"));
 }
 
-// The connection breaks as OK's COMMIT is answered: the server, asked on a
-// new connection, has the names, so the window closes as after a commit
-// heard. When the server cannot be asked, or the connection broke midway,
-// the error reaches the handler and the window stays open.
-TEST_P(ErstellerFenster, ACommitWhoseAnswerWasLostIsToldAsTheServerHasIt)
+// OK with its connection broken midway, the answer to its COMMIT lost, or its
+// COMMIT lost on a path broken half-open, the server away afterwards or not:
+// the user hears what the server says of the list (stored: nothing, and the
+// window closes; not stored: why; may be stored: so), the program goes on,
+// and unless the list is stored the window stays open with it as typed. OK
+// again once the server is back stores it: the new name once, the deleted
+// creator deleted and logged once.
+TEST_P(ErstellerFenster, AnOKWhoseCommitWentUnheardIsToldAsTheServerSaysAndTheListStays)
 {
     if (!IstServer())
         GTEST_SKIP() << "a connection that breaks is a server's";
     using testsupport::Bruch;
-    for (const Bruch bruch : testsupport::Brueche) {
+    const Bruch brueche[] = {Bruch::Mitte, Bruch::Antwort, Bruch::AntwortGesperrt, Bruch::HalbOffenGesperrt};
+    for (const Bruch bruch : brueche) {
         SCOPED_TRACE(testsupport::BruchName(bruch));
+        Db().SQLExecute(QStringLiteral("delete from Ersteller where ID = 'E-D'"));
+        EditorTest::Ersteller(QStringLiteral("E-D"), QStringLiteral("Dora"));
+        Db().SQLExecute(QStringLiteral("update Ersteller set Name = 'Anna' where ID = 'E-A'"));
+        Db().SQLExecute(QStringLiteral("delete from Geloescht"));
+        Seam().messages.clear();
         const QString name = QStringLiteral("Anne: %1").arg(QString::fromUtf8(testsupport::BruchName(bruch)));
+        const QString gespeichert = QStringLiteral("E-A=") + name +
+                                    QStringLiteral("@2024-06-15 10:30,E-B=Bert@1715-01-01 "
+                                                   "00:00,E-C=Carl@1715-01-01 00:00");
         testsupport::UnbehandelteFehler fehler;
         ErstellerListe& w = Oeffne();
         w.Hauptliste()->SetCell(0, 0, name);
+        w.Hauptliste()->SetListIndex(3);
+        w.Loeschen()->click(); // Dora
+        const QString getippt = Namen(w);
         {
             testsupport::ProgrammUeberRelais relais;
-            // The rename's write carries the name; no ID is taken ahead.
-            testsupport::Stelle(relais.Relais(), bruch, name.toUtf8());
-            QTest::mouseClick(w.OK(), Qt::LeftButton);
+            // The rename's write carries the name; the deletion log's ID is
+            // taken ahead, so the work's COMMIT is the second.
+            testsupport::Stelle(relais.Relais(), bruch, name.toUtf8(), 2);
+            testsupport::ImProgramm([&w] { w.OK()->click(); });
         }
-        EXPECT_EQ(Tabelle().contains(QStringLiteral("E-A=") + name + QLatin1Char('@')), bruch != Bruch::Mitte);
-        EXPECT_EQ(fehler.meldungen.size(), bruch == Bruch::Antwort ? 0 : 1)
-            << fehler.meldungen.join('\n').toStdString();
-        EXPECT_EQ(ErstellerListe::IfOpen(), bruch == Bruch::Antwort ? nullptr : &w);
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join('\n').toStdString();
+        EXPECT_EQ(Tabelle() == Zeiten(gespeichert), bruch == Bruch::Antwort || bruch == Bruch::AntwortGesperrt)
+            << Tabelle().toStdString();
         EXPECT_FALSE(Db().InTransaction());
-        if (ErstellerListe* offen = ErstellerListe::IfOpen())
-            offen->reject();
+        if (bruch == Bruch::Antwort) {
+            EXPECT_EQ(Seam().messages, QStringList());
+            EXPECT_EQ(ErstellerListe::IfOpen(), nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        ASSERT_EQ(Seam().messages.size(), 1);
+        const QString& meldung = Seam().messages.first();
+        EXPECT_TRUE(meldung.startsWith((bruch == Bruch::Mitte ? ErstellerListe::ResErstellerNichtGespeichert()
+                                                              : ErstellerListe::ResErstellerVielleichtGespeichert()) +
+                                       QStringLiteral("\n\n")))
+            << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(QStringLiteral("The connection to the server broke off")))
+            << meldung.toStdString();
+        ASSERT_EQ(ErstellerListe::IfOpen(), &w);
+        EXPECT_EQ(Namen(w), getippt);
+        EXPECT_EQ(w.LoeschListe(), QStringList{QStringLiteral("E-D")});
+
+        // The server back, the user presses OK again.
+        Seam().messages.clear();
+        testsupport::ImProgramm([&w] { w.OK()->click(); });
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join('\n').toStdString();
+        EXPECT_EQ(Seam().messages, QStringList());
+        EXPECT_EQ(ErstellerListe::IfOpen(), nullptr);
+        EXPECT_EQ(Tabelle(), Zeiten(gespeichert));
+        EXPECT_EQ(Geloescht(), QStringLiteral("Ersteller:E-D"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The creators stored from the editor's popup, and the server gone before
+// the popup is filled anew: the user hears once that they are stored, never
+// that the program must end, and the editor stays open with what was typed.
+TEST_P(ErstellerFenster, TheServerGoneRightAfterTheCreatorsAreStoredIsToldOnceAsStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    testsupport::UnbehandelteFehler fehler;
+    ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
+    e.Titel()->setText(QStringLiteral("getippt"));
+    {
+        testsupport::ProgrammUeberRelais relais;
+        testsupport::ModalScript script;
+        script.On<ErstellerListe>(QStringLiteral("ErstellerListe"), [&relais](ErstellerListe& w) {
+            w.Hauptliste()->SetCell(1, 0, QStringLiteral("Zeno"));
+            // The first statement after OK's COMMIT is cut, and no
+            // connection reaches the server any more.
+            relais.Relais().HalbOffenNach("COMMIT", 1);
+            relais.Relais().Sperre(true);
+            w.OK()->click();
+        });
+        testsupport::ImProgramm([&e] { e.Ersteller()->SetListIndex(e.Ersteller()->ListCount() - 1); });
+        EXPECT_EQ(relais.Relais().HalbOffen(), 1) << "the cut met the refill";
+    }
+    EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join('\n').toStdString();
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_EQ(Seam().messages.size(), 1);
+    EXPECT_TRUE(
+        Seam().messages.first().startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+        << Seam().messages.first().toStdString();
+    EXPECT_TRUE(Tabelle().contains(QStringLiteral("E-B=Zeno@"))) << Tabelle().toStdString();
+    EXPECT_EQ(ProjektBearbeiten::IfOpen(), &e);
+    EXPECT_EQ(e.Titel()->text(), QStringLiteral("getippt"));
 }
 
 TEST_P(ErstellerFenster, TheEditorsPopupKeepsTheEntrysCreatorAfterTheWindowCloses)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -203,6 +204,300 @@ Quelltext Zerlege(const QString& quelle)
     return makros.texte.empty() && makros.zuText.empty() ? ohneMakros : Zerlege(quelle, makros);
 }
 
+// The code of a text without comments and literals, its preprocessor lines
+// and character literals blanked, each character left in its place: what
+// remains is read for declarations and braces.
+QString OhneDirektiven(const QString& ohneText)
+{
+    QString code = ohneText;
+    const qsizetype n = ohneText.size();
+    bool direktive = false;
+    bool zeilenAnfang = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = ohneText[i];
+        if (c == u'\n') {
+            direktive = direktive && i > 0 && ohneText[i - 1] == u'\\';
+            zeilenAnfang = true;
+            continue;
+        }
+        direktive = direktive || (zeilenAnfang && c == u'#');
+        zeilenAnfang = zeilenAnfang && c.isSpace();
+        if (direktive) {
+            code[i] = u' ';
+            continue;
+        }
+        if (c != u'\'')
+            continue;
+        // A quote inside a number separates its digits (0xFF'FF).
+        qsizetype wort = i;
+        while (wort > 0 &&
+               (ohneText[wort - 1].isLetterOrNumber() || ohneText[wort - 1] == u'_' || ohneText[wort - 1] == u'\''))
+            --wort;
+        if (wort < i && ohneText[wort].isDigit())
+            continue;
+        qsizetype ende = i + 1;
+        while (ende < n && ohneText[ende] != u'\'' && ohneText[ende] != u'\n')
+            ende += ohneText[ende] == u'\\' ? 2 : 1;
+        ende = std::min(ende, n - 1);
+        for (qsizetype k = i; k <= ende; ++k)
+            code[k] = ohneText[k] == u'\n' ? u'\n' : u' ';
+        i = ende;
+    }
+    return code;
+}
+
+// The heading of a function that a declaration ends in: the name before its
+// parameter list as written, and whether a brace that follows belongs to a
+// member's initializer (a constructor's a_{1}) rather than opening the body.
+struct Kopf {
+    QString name;
+    bool mitglied = false;
+};
+
+// Whether the parameters of a declaration without a body are the arguments
+// of a variable's direct initialization (fw::Savepoint schritt(db);): each a
+// name, a number, a literal, a call or a dereference, none a type alone.
+bool SindArgumente(const QString& parameter)
+{
+    static const QRegularExpression argument(
+        QStringLiteral(R"(^\s*(?:[A-Za-z_]\w*(?:(?:::|\.|->)[A-Za-z_]\w*)*|\d[\w'.]*|""|[*&]\s*\S.*|)"
+                       R"([A-Za-z_][\w:.>-]*\s*\(.*\))\s*$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression typ(
+        QStringLiteral(R"(^\s*(?:void|bool|char|short|int|long|float|double|signed|unsigned|auto|const|volatile)\b)"));
+    if (parameter.trimmed().isEmpty())
+        return false;
+    QStringList teile;
+    int tiefe = 0;
+    qsizetype von = 0;
+    for (qsizetype i = 0; i < parameter.size(); ++i) {
+        const QChar c = parameter[i];
+        tiefe += (c == u'(' || c == u'<' || c == u'[') ? 1 : (c == u')' || c == u'>' || c == u']') ? -1 : 0;
+        if (c == u',' && tiefe == 0) {
+            teile << parameter.mid(von, i - von);
+            von = i + 1;
+        }
+    }
+    teile << parameter.mid(von);
+    return std::all_of(teile.begin(), teile.end(), [](const QString& teil) {
+        return argument.match(teil).hasMatch() && !typ.match(teil).hasMatch();
+    });
+}
+
+// mitKoerper: the declaration ends at a brace, not at a semicolon.
+std::optional<Kopf> KopfVon(const QString& deklaration, bool mitKoerper)
+{
+    static const QRegularExpression vorlage(QStringLiteral(R"(\btemplate\s*<)"));
+    static const QRegularExpression operatorZeichen(QStringLiteral(R"(\boperator\s*[^\w\s(]+)"));
+    static const QRegularExpression name(
+        QStringLiteral(R"((?<![\w:~])((?:\w+\s*(?:<[^<>;{}]*>\s*)?::\s*)*)"
+                       R"((?:~\s*\w+|operator\s*(?:\(\s*\)|\[\s*\]|[^\w\s()]+|\w+)|\w+))\s*$)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    // After the parameters: qualifiers, a trailing return type, then a
+    // declaration's = 0, default or delete, or a constructor's initializers.
+    static const QRegularExpression schluss(
+        QStringLiteral(R"(^(?:\s*(?:noexcept\s*\([^()]*\)|(?:const|volatile|noexcept|override|final|mutable|try)\b|)"
+                       R"(&&?|->[^;{}=:]*(?:::[^;{}=:]*)*))*\s*(?:=\s*(?:0|default|delete)\s*|:(?!:)([\s\S]*))?$)"));
+    static const QRegularExpression keinName(
+        QStringLiteral(R"(^(if|for|while|switch|return|throw|catch|new|delete|sizeof|alignof|alignas|decltype|)"
+                       R"(noexcept|static_assert|requires|void|bool|char|short|int|long|float|double|signed|)"
+                       R"(unsigned|auto|const|volatile|__attribute__|__declspec)$)"));
+    // A template's parameters are no part of the heading: a default of
+    // theirs is no initializer.
+    QString d = deklaration;
+    for (QRegularExpressionMatch v = vorlage.match(d); v.hasMatch(); v = vorlage.match(d, v.capturedEnd())) {
+        qsizetype j = v.capturedEnd();
+        for (int tiefe = 1; j < d.size() && tiefe > 0; ++j)
+            tiefe += d[j] == u'<' ? 1 : d[j] == u'>' ? -1 : 0;
+        d.replace(v.capturedStart(), j - v.capturedStart(), QString(j - v.capturedStart(), u' '));
+    }
+    QString gleich = d;
+    for (auto it = operatorZeichen.globalMatch(d); it.hasNext();) {
+        const QRegularExpressionMatch o = it.next();
+        gleich.replace(o.capturedStart(), o.capturedLength(), QString(o.capturedLength(), u' '));
+    }
+    int tiefe = 0;
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        const QChar c = d[i];
+        if (c == u')' || c == u']') {
+            --tiefe;
+            continue;
+        }
+        if (c == u'[') {
+            ++tiefe;
+            continue;
+        }
+        if (tiefe == 0 && gleich[i] == u'=')
+            return std::nullopt; // a variable and its initializer
+        if (c != u'(' || ++tiefe != 1)
+            continue;
+        const QRegularExpressionMatch m = name.match(d.left(i));
+        if (!m.hasMatch())
+            continue;
+        QString kette = m.captured(1);
+        kette.remove(QRegularExpression(QStringLiteral(R"(\s+)")));
+        if (kette.startsWith(QLatin1String("::")))
+            kette = kette.mid(2);
+        if (keinName.match(kette.section(QStringLiteral("::"), -1)).hasMatch())
+            continue;
+        qsizetype zu = i + 1;
+        for (int offen = 1; zu < d.size(); ++zu) {
+            offen += d[zu] == u'(' ? 1 : d[zu] == u')' ? -1 : 0;
+            if (offen == 0)
+                break;
+        }
+        if (zu >= d.size())
+            return std::nullopt;
+        const QRegularExpressionMatch s = schluss.match(d.mid(zu + 1));
+        if (!s.hasMatch())
+            continue;
+        if (!mitKoerper && SindArgumente(d.mid(i + 1, zu - i - 1)))
+            return std::nullopt;
+        const QString init = s.captured(1).trimmed();
+        const bool mitglied =
+            !init.isEmpty() && (init.back().isLetterOrNumber() || init.back() == u'_' || init.back() == u'>');
+        return Kopf{kette, mitglied};
+    }
+    return std::nullopt;
+}
+
+// A function of a source text: its name qualified as the code writes it,
+// with the named namespaces and classes it stands in before the name of its
+// heading (DBInterface::DBWiederholt, Voreinstellungen::SpeichereFeld, an
+// overload under the same name), and where it lies: from the start of its
+// declaration to the end of its body, or of the declaration when it has
+// none. A lambda or a class inside the body is the function's.
+struct Funktion {
+    QString name;
+    qsizetype von = 0;
+    qsizetype bis = -1; // one past its end; -1 for a body never closed
+};
+
+struct Gliederung {
+    QString code; // the text as it was read (OhneDirektiven)
+    std::vector<Funktion> funktionen;
+    bool ausgeglichen = true; // every brace and parenthesis closed in turn
+
+    // The function a place of the text lies in; empty outside every one.
+    QString An(qsizetype stelle) const
+    {
+        for (const Funktion& f : funktionen) {
+            if (f.von <= stelle && (f.bis < 0 || stelle < f.bis))
+                return f.name;
+        }
+        return QString();
+    }
+};
+
+// The functions of a text without comments and literals, read as this code
+// base writes them: at namespace level (or in a class), each heading before
+// its body's brace, the braces inside the body counted.
+Gliederung Gliedere(const QString& ohneText)
+{
+    static const QRegularExpression bereichKopf(QStringLiteral(R"(\bnamespace\b\s*([\w\s:]*?)\s*$)"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression externKopf(QStringLiteral(R"(\bextern\s*""\s*$)"));
+    static const QRegularExpression klassenKopf(
+        QStringLiteral(R"(\b(?:class|struct|union)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)(?:\s*<[^{};]*>)?(?:\s+final)?\s*)"
+                       R"((?::(?!:)[^{};]*)?$)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    enum class Art { Bereich, Funktion, Innen };
+    struct Offen {
+        Art art;
+        qsizetype namen; // the names of the scope before it opened
+        std::size_t funktion;
+    };
+    Gliederung g;
+    g.code = OhneDirektiven(ohneText);
+    const QString& text = g.code;
+    std::vector<Offen> offen;
+    QStringList bereich; // the named namespaces and classes around
+    qsizetype dekl = 0;  // where the declaration being read began
+    int klammern = 0;
+    const auto qualifiziert = [&](const QString& name) {
+        QStringList teile = bereich;
+        return (teile << name).join(QStringLiteral("::"));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'}') {
+            if (offen.empty()) {
+                g.ausgeglichen = false;
+                continue;
+            }
+            const Offen zu = offen.back();
+            offen.pop_back();
+            if (zu.art == Art::Innen)
+                continue;
+            if (zu.art == Art::Funktion)
+                g.funktionen[zu.funktion].bis = i + 1;
+            bereich = bereich.mid(0, zu.namen);
+            dekl = i + 1;
+            continue;
+        }
+        if (!offen.empty() && offen.back().art != Art::Bereich) {
+            if (c == u'{')
+                offen.push_back({Art::Innen, bereich.size(), 0});
+            continue;
+        }
+        if (c == u'(') {
+            ++klammern;
+        } else if (c == u')') {
+            g.ausgeglichen = g.ausgeglichen && klammern > 0;
+            klammern = std::max(0, klammern - 1);
+        } else if (c == u';' && klammern == 0) {
+            if (const std::optional<Kopf> kopf = KopfVon(text.mid(dekl, i - dekl), false))
+                g.funktionen.push_back({qualifiziert(kopf->name), dekl, i + 1});
+            dekl = i + 1;
+        } else if (c == u'{') {
+            const QString d = text.mid(dekl, i - dekl);
+            // A brace inside parentheses (a parameter's default) opens no
+            // scope and no body.
+            Offen neu{Art::Innen, bereich.size(), 0};
+            if (klammern > 0) {
+                offen.push_back(neu);
+                continue;
+            }
+            if (const QRegularExpressionMatch n = bereichKopf.match(d); n.hasMatch()) {
+                neu.art = Art::Bereich;
+                for (const QString& teil : n.captured(1).split(QStringLiteral("::"), Qt::SkipEmptyParts))
+                    bereich << teil.trimmed();
+            } else if (externKopf.match(d).hasMatch()) {
+                neu.art = Art::Bereich;
+            } else if (const std::optional<Kopf> kopf = KopfVon(d, true)) {
+                if (!kopf->mitglied) {
+                    neu.art = Art::Funktion;
+                    neu.funktion = g.funktionen.size();
+                    g.funktionen.push_back({qualifiziert(kopf->name), dekl});
+                }
+            } else if (const QRegularExpressionMatch k = klassenKopf.match(d); k.hasMatch()) {
+                neu.art = Art::Bereich;
+                bereich << k.captured(1);
+            }
+            if (neu.art == Art::Bereich)
+                dekl = i + 1;
+            offen.push_back(neu);
+        }
+    }
+    g.ausgeglichen = g.ausgeglichen && offen.empty() && klammern == 0;
+    return g;
+}
+
+// Where a pattern stands in a text without comments and literals: the
+// functions it lies in, and an empty name for a place outside every one (a
+// preprocessor line among them, a macro's body), each once.
+QStringList Orte(const QString& ohneText, const Gliederung& g, const QRegularExpression& muster)
+{
+    QStringList orte;
+    for (auto it = muster.globalMatch(ohneText); it.hasNext();) {
+        const qsizetype stelle = it.next().capturedStart();
+        const QString ort = g.code[stelle] == ohneText[stelle] ? g.An(stelle) : QString();
+        if (!orte.contains(ort))
+            orte << ort;
+    }
+    return orte;
+}
+
 QString Lies(const QString& pfad)
 {
     QFile f(pfad);
@@ -306,6 +601,62 @@ TEST(Boundary, TheSourceReaderSkipsCommentsAndJoinsLiterals)
         EXPECT_EQ(q.code, QString::fromUtf8(f.code)) << f.quelle;
         EXPECT_EQ(q.texte, f.texte) << f.quelle;
     }
+}
+
+// Texts planted for the reader of functions: the function the word Hier
+// lies in, named as the exceptions of the unit-of-work rule name it, in the
+// shapes this code base writes (and an empty name outside every function).
+TEST(Boundary, TheSourceReaderFindsTheFunctionAPlaceLiesIn)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"void f()\n{\n    Hier();\n}", "f"},
+        {"namespace A {\nnamespace {\n\nint g(int x)\n{\n    return Hier(x);\n}\n\n} // namespace\n} // namespace A",
+         "A::g"},
+        {"namespace A::B {\nQString K::f() const\n{\n    Hier();\n}\n}", "A::B::K::f"},
+        {"void f()\n{\n    if (a) {\n        b();\n    }\n}\n\nvoid g()\n{\n    for (;;) {\n        Hier();\n    }\n}",
+         "g"},
+        {"K::K(int a) : a_(a), b_{a}, c_{}\n{\n    Hier();\n}", "K::K"},
+        {"K::~K()\n{\n    Hier();\n}", "K::~K"},
+        {"class K : public Basis<int> {\n    Q_OBJECT\npublic:\n    explicit K(QWidget* eltern = nullptr);\n"
+         "    void f() override\n    {\n        Hier();\n    }\n\nprivate:\n    int a_{0};\n};",
+         "K::f"},
+        {"std::function<void()> Mache(int n)\n{\n    return [n] { Hier(n); };\n}", "Mache"},
+        {"auto Summe(int a) -> std::optional<int>\n{\n    return Hier(a);\n}", "Summe"},
+        {"bool operator==(const K& a, const K& b) noexcept\n{\n    return Hier(a, b);\n}", "operator=="},
+        {"void K::operator()(int x) const\n{\n    Hier(x);\n}", "K::operator()"},
+        {"QString ResBackupAusgewählt()\n{\n    return Hier();\n}", "ResBackupAusgewählt"},
+        {"template <class T = int>\nT Lies(const T& t)\n{\n    return Hier(t);\n}", "Lies"},
+        {"void f(std::vector<int> v = {1, 2}, int n = 1'000)\n{\n    Hier(v, n);\n}", "f"},
+        {"void f()\n{\n    const char c = '}';\n    struct stat st {};\n}\nvoid g()\n{\n    Hier();\n}", "g"},
+        {"// }\nvoid f()\n{\n    g(\"}\");\n}\nvoid g()\n{\n    Hier();\n}", "g"},
+        {"#define OFFEN {\nvoid f()\n{\n    Hier();\n}", "f"},
+        {"extern \"C\" {\nint f(void)\n{\n    return Hier();\n}\n}", "f"},
+        {"enum class Art { Eins, Zwei };\nQ_DECLARE_METATYPE(Art)\n\nvoid f()\n{\n    Hier();\n}", "f"},
+        {"struct Befehl {\n    QString (*ausfuehren)(QByteArrayView);\n};\n"
+         "const Befehl Befehle[] = {\n    {[](QByteArrayView) { return Hier(); }},\n};",
+         ""},
+        // A declaration is its function's too, its parameters with it.
+        {"namespace DB {\nvoid Schreibe(std::optional<Hier>& t);\nint zahl = 0;\n}", "DB::Schreibe"},
+        // Outside every function.
+        {"const auto lauf = [](int x) {\n    Hier(x);\n};", ""},
+        {"int zahl = Hier(3);", ""},
+        {"void f();\nstd::optional<Hier> g_offen;\nvoid g();", ""},
+        {"namespace A {\nfw::Transaction t(Hier);\nQ_GLOBAL_STATIC(Liste, g_liste, Hier())\n}", ""},
+        {"void f(QString);\nvoid g(const Hier& h, int);\nvoid h(int);", "g"},
+        {"void f()\n{\n}\n#define LAUF Hier()\nvoid g()\n{\n}", ""},
+    };
+    for (const auto& [quelle, name] : faelle) {
+        const QString ohneText = Zerlege(QString::fromUtf8(quelle)).ohneText;
+        const Gliederung g = Gliedere(ohneText);
+        EXPECT_TRUE(g.ausgeglichen) << quelle;
+        EXPECT_EQ(Orte(ohneText, g, QRegularExpression(QStringLiteral(R"(\bHier\b)"))).join(u'|').toStdString(), name)
+            << quelle;
+    }
+    // The reader keeps its count of braces and parentheses through every
+    // file below src/.
+    for (const QString& datei : Sources(Src()))
+        EXPECT_TRUE(Gliedere(Zerlege(Lies(Src() + QLatin1Char('/') + datei)).ohneText).ausgeglichen)
+            << datei.toStdString();
 }
 
 namespace {
@@ -1013,7 +1364,7 @@ const QStringList OhneAnweisung = {
     // fw::SQLiteConnection
     "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "CopyTo", "Path",
     // fw::PostgreSQLConnection
-    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings", "Session", "SessionsLeftBehind"};
+    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings", "OpenTransaction", "SessionsLeftBehind"};
 
 const char* const DatenbankKlassen[] = {"RowSet", "Connection", "SQLiteConnection", "PostgreSQLConnection"};
 
@@ -1435,61 +1786,89 @@ constexpr EinheitSchritt EinheitSchritte[] = {
     {"SetSavepoint", true}, {"BeginShort", true}, {"Begin", false},
 };
 
-// The files that take steps of their own, each with the steps it may name,
-// and why.
-const std::map<QString, QStringList> EinheitAusnahmen = {
+// The functions that take steps of their own, each in its file with the
+// steps it may name, and why. A function is named as Gliedere names it:
+// qualified with the namespaces and classes it stands in (overloads share
+// their name). Anything else in the file, a new function beside them, a
+// function whose name begins alike, a declaration at namespace level, takes
+// no step.
+struct EinheitAusnahme {
+    QString datei;
+    QString funktion;
+    QStringList schritte;
+};
+const EinheitAusnahme EinheitAusnahmen[] = {
     // The sync dispatcher runs each command that writes nothing again after
     // a deadlock (those that write run as units of work, around their own
     // transactions, and a command whose commit went unheard is answered as
-    // failed). Its rebuild of the main list is one transaction, so that a
-    // list that cannot be rebuilt leaves the deletion log as it was.
-    {QStringLiteral("sync/Synchronisieren.cpp"), {QStringLiteral("DBWiederholt"), QStringLiteral("Transaction")}},
+    // failed).
+    {"sync/Synchronisieren.cpp", "Synchronisieren::intern::Synchronisiere", {"DBWiederholt"}},
+    // Its rebuild of the main list is one transaction, so that a list that
+    // cannot be rebuilt leaves the deletion log as it was; the dispatcher
+    // runs it as a unit of work, which the transaction joins.
+    {"sync/Synchronisieren.cpp", "Synchronisieren::SetAktualisieren", {"Transaction"}},
     // Each Set command writes its rows in one transaction of its own, which
     // joins the unit of work it runs in: the dispatcher's, or the import's
-    // of an exchange file.
-    {QStringLiteral("sync/SynchronisierenZeilen.cpp"), {QStringLiteral("Transaction")}},
+    // of an exchange file. The rows of a table, and the deletion log's,
+    // which go all or nothing.
+    {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::Wende", {"Transaction"}},
+    {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::intern::SetGeloescht", {"Transaction"}},
     // The table copy writes each table in a transaction and its rows in
     // savepoints, so that a refused row is reported and the rest goes on;
     // all of it runs inside the copy's unit of work and joins it.
-    {QStringLiteral("db_admin/TabellenKopie.cpp"), {QStringLiteral("Transaction"), QStringLiteral("Savepoint")}},
+    {"db_admin/TabellenKopie.cpp", "TabellenKopie::KopiereTabelle", {"Transaction"}},
+    {"db_admin/TabellenKopie.cpp", "TabellenKopie::SchreibeGruppe", {"Savepoint"}},
     // The unhandled-error handler stores the record ID counter as the
     // program ends, as the program's own end routine asks: begin, store,
     // commit, and an error only logged, for the message and the quit must
     // follow whatever happens.
-    {QStringLiteral("app/AppEreignisse.cpp"), {QStringLiteral("Transaction")}},
+    {"app/AppEreignisse.cpp", "app::Event_UnhandledException", {"Transaction"}},
     // The screenshot mode fills its sample database, a new file in a
     // temporary folder of its own, in one transaction: no other installation
     // and no server reach it.
-    {QStringLiteral("app/Screenshots.cpp"), {QStringLiteral("Transaction")}},
+    {"app/Screenshots.cpp", "Screenshots::BeispielEintraege", {"Transaction"}},
     // The run again after a deadlock, which the unit of work and the sync
     // dispatcher take: declared, and defined with the order of the row locks.
-    // The header also hands the record ID step's short transaction back to
-    // its caller.
-    {QStringLiteral("db/DBInterface.h"), {QStringLiteral("DBWiederholt"), QStringLiteral("Transaction")}},
-    {QStringLiteral("db/DBSperren.cpp"), {QStringLiteral("DBWiederholt")}},
+    {"db/DBInterface.h", "DBInterface::DBWiederholt", {"DBWiederholt"}},
+    {"db/DBSperren.cpp", "DBInterface::DBWiederholt", {"DBWiederholt"}},
     // The record ID step: its short transaction, begun with the lock on the
-    // counter and the read, stores the counter and commits at once, before
-    // the work that uses the IDs begins. It carries the server's idle
-    // time-out, and a COMMIT of it that went unheard hands out no ID twice
-    // (at most a gap); inside a caller's transaction it joins it.
-    {QStringLiteral("db/DBInterface.cpp"), {QStringLiteral("Transaction")}},
-    {QStringLiteral("db/UniqueID.cpp"), {QStringLiteral("Transaction")}},
+    // counter and the read (the header hands it back to its caller), stores
+    // the counter and commits at once, before the work that uses the IDs
+    // begins. It carries the server's idle time-out, and a COMMIT of it that
+    // went unheard hands out no ID twice (at most a gap); inside a caller's
+    // transaction it joins it.
+    {"db/DBInterface.h", "DBInterface::DBSperreUniqueID", {"Transaction"}},
+    {"db/DBInterface.cpp", "DBInterface::DBSperreUniqueID", {"Transaction"}},
+    {"db/UniqueID.cpp", "Hilfsroutinen::UnterSperre", {"Transaction"}},
     // A setting's field write (a window's state, a preference) writes its
     // one row in a transaction of its own, whose error is the write's to log;
     // inside a caller's transaction (the preferences' unit of work) it joins
     // that one.
-    {QStringLiteral("db/Voreinstellungen.cpp"), {QStringLiteral("Transaction")}},
+    {"db/Voreinstellungen.cpp", "Voreinstellungen::SpeichereFeld", {"Transaction"}},
     // The upgrade of a database's schema and its version stamp, under the
     // upgrade's own lock, before the database is opened for work: a refused
     // or failed upgrade commits nothing, and the next opening upgrades again.
-    {QStringLiteral("db/DBAktualisieren.cpp"), {QStringLiteral("Transaction")}},
+    {"db/DBAktualisieren.cpp", "DBAktualisieren::AktualisiereDB", {"Transaction"}},
+    // A local file's version stamp, written by the check of the file before
+    // the file is opened for work (after its upgrade), under the file's own
+    // write lock.
+    {"db/DBAktualisieren.cpp", "DBAktualisieren::PruefeDatei", {"Transaction"}},
     // The default rows of a database being created, which no installation
     // works with yet.
-    {QStringLiteral("db/DBVorgabe.cpp"), {QStringLiteral("Transaction")}},
+    {"db/DBVorgabe.cpp", "DBVorgabe::VorgabeInit", {"Transaction"}},
     // The reorganisation rebuilds the indexes in one transaction and writes
     // no row: whatever became of its COMMIT, no data is stored or lost.
-    {QStringLiteral("db/HilfsroutinenWartung.cpp"), {QStringLiteral("Transaction")}},
+    {"db/HilfsroutinenWartung.cpp", "Hilfsroutinen::Reorganisieren", {"Transaction"}},
 };
+
+// Whether an exception allows the step in the function of the file.
+bool EinheitErlaubt(const QString& datei, const QString& funktion, const QString& schritt)
+{
+    return !funktion.isEmpty() &&
+           std::any_of(std::begin(EinheitAusnahmen), std::end(EinheitAusnahmen), [&](const EinheitAusnahme& a) {
+               return a.datei == datei && a.funktion == funktion && a.schritte.contains(schritt);
+           });
+}
 
 // Whether a text holds a transaction guard around a unit of work: a guard
 // made, then Festschreibung::Arbeitseinheit before the guard's commit (the
@@ -1525,8 +1904,10 @@ bool UmEinheit(const QString& ohneText)
 }
 
 // The steps the code of a file outside the unit of work and the framework's
-// connection takes by hand, as "file: step", and a transaction around a unit
-// of work.
+// connection takes by hand, as "file: step in function" ("outside a
+// function" at namespace level, in a declaration of no function or in a
+// macro), but those its exceptions allow; and a transaction around a unit of
+// work.
 QStringList EinheitVerstoesse(const QString& root)
 {
     static const std::vector<QRegularExpression> muster = [] {
@@ -1543,18 +1924,58 @@ QStringList EinheitVerstoesse(const QString& root)
             continue;
         const QString inhalt = Lies(root + QLatin1Char('/') + datei);
         const Code code = CodeVon(inhalt);
-        const auto ausnahme = EinheitAusnahmen.find(datei);
+        std::optional<Gliederung> gliederung;
         for (std::size_t i = 0; i < std::size(EinheitSchritte); ++i) {
             const QString name = QLatin1String(EinheitSchritte[i].name);
-            const bool erlaubt = ausnahme != EinheitAusnahmen.end() && ausnahme->second.contains(name);
-            if (!erlaubt && Ruft(sicht, datei, inhalt, code, muster[i], name, EinheitSchritte[i].eigenerName))
-                verstoesse << datei + QStringLiteral(": ") + name;
+            if (!Ruft(sicht, datei, inhalt, code, muster[i], name, EinheitSchritte[i].eigenerName))
+                continue;
+            if (!gliederung)
+                gliederung = Gliedere(code.ohneText);
+            QStringList orte = Orte(code.ohneText, *gliederung, muster[i]);
+            if (orte.isEmpty())
+                orte << QString(); // in a macro alone
+            for (const QString& ort : orte) {
+                if (!EinheitErlaubt(datei, ort, name))
+                    verstoesse << datei + QStringLiteral(": ") + name +
+                                      (ort.isEmpty() ? QStringLiteral(" outside a function")
+                                                     : QStringLiteral(" in ") + ort);
+            }
         }
         if (UmEinheit(code.ohneText))
             verstoesse << datei + QStringLiteral(": Transaction around Arbeitseinheit");
     }
     return verstoesse;
 }
+
+// The exceptions that name a function their file no longer has, or a step
+// their function no longer takes: an exception left behind would let the
+// next function of its name in unseen.
+QStringList VerwaisteEinheitAusnahmen(const QString& root)
+{
+    QStringList verwaist;
+    for (const EinheitAusnahme& a : EinheitAusnahmen) {
+        const QString ohneText = Zerlege(Lies(root + QLatin1Char('/') + a.datei)).ohneText;
+        const Gliederung gliederung = Gliedere(ohneText);
+        const QString wer = a.datei + QStringLiteral(": ") + a.funktion;
+        if (std::none_of(gliederung.funktionen.begin(), gliederung.funktionen.end(),
+                         [&](const Funktion& f) { return f.name == a.funktion; })) {
+            verwaist << wer + QStringLiteral(" is no function of the file");
+            continue;
+        }
+        for (const QString& schritt : a.schritte) {
+            if (!Orte(ohneText, gliederung, Wort(schritt)).contains(a.funktion))
+                verwaist << wer + QStringLiteral(" takes no ") + schritt;
+        }
+    }
+    return verwaist;
+}
+
+// A file planted alone, and the violations the rule must find in it.
+struct EinheitFall {
+    const char* datei;
+    const char* inhalt;
+    const char* verstoesse;
+};
 
 // The violations of the rule in a tree planted with one file, joined.
 std::string EinheitVerstoesseIn(const char* datei, const char* inhalt)
@@ -1580,7 +2001,10 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
         {"documents/Zeiger.cpp", "auto wiederholt = &DBInterface::DBWiederholt;", true},
         {"exchange/Einheit.h", "using Festschreibung::Beleg;", true},
         {"sync/SynchronisierenDatei.cpp", "DBInterface::DBWiederholt(db, arbeit);", true},
-        {"sync/Synchronisieren.cpp", "DBInterface::DBWiederholt([&] { antwort = befehl(); });", false},
+        {"sync/Synchronisieren.cpp",
+         "namespace Synchronisieren {\nQString intern::Synchronisiere(QByteArrayView befehl)\n{\n"
+         "    DBInterface::DBWiederholt([&] { antwort = befehl(); });\n}\n} // namespace Synchronisieren",
+         false},
         {"sync/Synchronisieren.h", "DBInterface::DBWiederholt([&] { antwort = befehl(); });", true},
         {"db_admin/Kopie.cpp", "Festschreibung::Arbeitseinheit(ziel, arbeit);", false},
         {"db/Festschreibung.cpp", "Beleg beleg;\nDBWiederholt(db, [&] { beleg = Beleg(db); });", false},
@@ -1602,7 +2026,10 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
         {"charts/Stufe.cpp", "const int stufe = db.SetSavepoint();", true},
         {"printing/Kurz.cpp", "fw::RowSet rs = db.BeginShort(anweisung);", true},
         {"ui_common/Anfang.h", "#define ANFANG(db) (db).Begin()", true},
-        {"app/AppEreignisse.cpp", "fw::Transaction transaktion(db);\nSpeichere();\ntransaktion.Commit();", false},
+        {"app/AppEreignisse.cpp",
+         "bool app::Event_UnhandledException(const std::exception* e, const QString& m)\n{\n"
+         "    fw::Transaction transaktion(db);\n    Speichere();\n    transaktion.Commit();\n}",
+         false},
         // Names of another kind.
         {"documents/Stapel.cpp", "class Stapel {\npublic:\n    void Begin();\n};\nstapel.Begin();", false},
         {"sync/Zustand.cpp", "if (db->InTransaction()) db->Rollback();\nconst quint64 n = db->TransactionSerial();",
@@ -1627,46 +2054,60 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
 // which a unit of work around its transaction is not.
 TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
 {
-    struct Fall {
-        const char* datei;
-        const char* inhalt;
-        const char* verstoesse;
-    };
-    const Fall faelle[] = {
-        {"sync/Synchronisieren.cpp", "DBInterface::DBWiederholt(arbeit);\nBeleg beleg(db);",
-         "sync/Synchronisieren.cpp: Beleg"},
-        {"db_admin/TabellenKopie.cpp", "fw::Transaction t(ziel_);\nfw::Savepoint s(ziel_);\nziel_.Begin();",
-         "db_admin/TabellenKopie.cpp: Begin"},
-        {"app/AppEreignisse.cpp", "fw::Savepoint zeile(db);", "app/AppEreignisse.cpp: Savepoint"},
+    const EinheitFall faelle[] = {
+        {"sync/Synchronisieren.cpp",
+         "namespace Synchronisieren {\nQString intern::Synchronisiere(QByteArrayView befehl)\n{\n"
+         "    DBInterface::DBWiederholt(lauf);\n    Festschreibung::Beleg beleg(db);\n}\n}",
+         "sync/Synchronisieren.cpp: Beleg in Synchronisieren::intern::Synchronisiere"},
+        {"db_admin/TabellenKopie.cpp",
+         "void TabellenKopie::KopiereTabelle(const QString& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
+         "    ziel_.Begin();\n}\n\nvoid TabellenKopie::SchreibeGruppe(const QString& t, std::vector<Wartend>& g)\n{\n"
+         "    fw::Savepoint ganz(ziel_);\n}",
+         "db_admin/TabellenKopie.cpp: Begin in TabellenKopie::KopiereTabelle"},
+        // A step one function may take, its neighbour may not.
+        {"db_admin/TabellenKopie.cpp",
+         "void TabellenKopie::KopiereTabelle(const QString& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
+         "    fw::Savepoint ganz(ziel_);\n}\n\nvoid TabellenKopie::SchreibeGruppe(const QString& t)\n{\n"
+         "    fw::Transaction transaktion(ziel_);\n    fw::Savepoint ganz(ziel_);\n}",
+         "db_admin/TabellenKopie.cpp: Transaction in TabellenKopie::SchreibeGruppe;"
+         "db_admin/TabellenKopie.cpp: Savepoint in TabellenKopie::KopiereTabelle"},
+        {"app/AppEreignisse.cpp",
+         "bool app::Event_UnhandledException(const std::exception* e, const QString& m)\n{\n"
+         "    fw::Savepoint zeile(db);\n}",
+         "app/AppEreignisse.cpp: Savepoint in app::Event_UnhandledException"},
         {"sync/SynchronisierenZeilen.cpp",
-         "QString Wende()\n{\n    fw::Transaction transaktion(db);\n"
-         "    Festschreibung::Arbeitseinheit(db, eins);\n    Festschreibung::Arbeitseinheit(db, zwei);\n"
-         "    transaktion.Commit();\n}",
+         "namespace Synchronisieren {\nnamespace {\n\nQString Wende(const Tabelle& t, QByteArrayView zeilen)\n{\n"
+         "    fw::Transaction transaktion(db);\n    Festschreibung::Arbeitseinheit(db, eins);\n"
+         "    Festschreibung::Arbeitseinheit(db, zwei);\n    transaktion.Commit();\n}\n\n} // namespace\n}",
          "sync/SynchronisierenZeilen.cpp: Transaction around Arbeitseinheit"},
         {"app/Screenshots.cpp",
-         "void f()\n{\n    fw::Transaction transaktion(db);\n    if (a) {\n        Festschreibung::Arbeitseinheit(db, "
-         "eins);\n    }\n    transaktion.Commit();\n}",
+         "namespace Screenshots {\nvoid BeispielEintraege()\n{\n    fw::Transaction transaktion(db);\n    if (a) {\n"
+         "        Festschreibung::Arbeitseinheit(db, eins);\n    }\n    transaktion.Commit();\n}\n}",
          "app/Screenshots.cpp: Transaction around Arbeitseinheit"},
         {"sync/Synchronisieren.cpp",
-         "void f()\n{\n    auto t = std::make_unique<fw::Transaction>(db);\n    Festschreibung::Arbeitseinheit(db, "
-         "eins);\n    t->Commit();\n}",
+         "namespace Synchronisieren {\nQString SetAktualisieren(QByteArrayView)\n{\n"
+         "    auto t = std::make_unique<fw::Transaction>(db);\n    Festschreibung::Arbeitseinheit(db, eins);\n"
+         "    t->Commit();\n}\n}",
          "sync/Synchronisieren.cpp: Transaction around Arbeitseinheit"},
         // The unit of work around the command's own transaction, which joins it.
         {"sync/Synchronisieren.cpp",
-         "void f()\n{\n    Festschreibung::Arbeitseinheit(db, [&] {\n        fw::Transaction transaktion(db);\n"
-         "        schreibe();\n        transaktion.Commit();\n    });\n}",
+         "namespace Synchronisieren {\nQString SetAktualisieren(QByteArrayView)\n{\n"
+         "    Festschreibung::Arbeitseinheit(db, [&] {\n        fw::Transaction transaktion(db);\n"
+         "        schreibe();\n        transaktion.Commit();\n    });\n}\n}",
          ""},
         // A transaction committed, or ended with its block, before the unit.
         {"app/AppEreignisse.cpp",
-         "void f()\n{\n    fw::Transaction transaktion(db);\n    Speichere();\n    transaktion.Commit();\n"
+         "bool app::Event_UnhandledException(const std::exception* e, const QString& m)\n{\n"
+         "    fw::Transaction transaktion(db);\n    Speichere();\n    transaktion.Commit();\n"
          "    Festschreibung::Arbeitseinheit(db, eins);\n}",
          ""},
         {"db_admin/TabellenKopie.cpp",
-         "void f()\n{\n    fw::Transaction transaktion(ziel_);\n    kopiere();\n    transaktion.Commit();\n}\n"
-         "void g()\n{\n    Festschreibung::Arbeitseinheit(ziel_, [this] { f(); });\n}",
+         "void TabellenKopie::KopiereTabelle(const QString& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
+         "    kopiere();\n    transaktion.Commit();\n}\n\nvoid TabellenKopie::Kopiere()\n{\n"
+         "    Festschreibung::Arbeitseinheit(ziel_, [this] { KopiereTabelle(t); });\n}",
          ""},
     };
-    for (const Fall& f : faelle)
+    for (const EinheitFall& f : faelle)
         EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
 }
 
@@ -1677,31 +2118,27 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
 // allows its own steps and no other.
 TEST(Boundary, TheUnitOfWorkRuleReachesIntoTheDatabaseLayer)
 {
-    struct Fall {
-        const char* datei;
-        const char* inhalt;
-        const char* verstoesse;
-    };
-    const Fall faelle[] = {
+    const EinheitFall faelle[] = {
         {"db/DBInterfaceSchreiben.cpp",
          "void DBSetzeStatus(const QStringList& ids, int stufe)\n{\n    DBWiederholt([&] {\n"
          "        fw::Transaction transaktion(Datenbank());\n        for (const QString& id : ids)\n"
          "            DBSetzeStatus(id, stufe);\n        transaktion.Commit();\n    });\n}",
-         "db/DBInterfaceSchreiben.cpp: DBWiederholt;db/DBInterfaceSchreiben.cpp: Transaction"},
+         "db/DBInterfaceSchreiben.cpp: DBWiederholt in DBSetzeStatus;"
+         "db/DBInterfaceSchreiben.cpp: Transaction in DBSetzeStatus"},
         {"db/Gepflanzt.cpp",
          "bool DBLoesche(const QString& id)\n{\n    fw::Transaction transaktion(Datenbank());\n"
          "    DBDelProjekteID(id);\n    transaktion.Commit();\n}",
-         "db/Gepflanzt.cpp: Transaction"},
+         "db/Gepflanzt.cpp: Transaction in DBLoesche"},
         {"db/Gepflanzt.cpp",
          "#include \"platform/database/Database.h\"\nvoid DBLoesche()\n{\n    Datenbank().Begin();\n"
          "    DBDelProjekteAll();\n    Datenbank().Commit();\n}",
-         "db/Gepflanzt.cpp: Begin"},
+         "db/Gepflanzt.cpp: Begin in DBLoesche"},
         {"db/Voreinstellungen.cpp",
          "void Speichere()\n{\n    DBInterface::DBWiederholt([&] {\n        fw::Transaction transaktion(db);\n"
          "        SchreibeFelder();\n        transaktion.Commit();\n    });\n}",
-         "db/Voreinstellungen.cpp: DBWiederholt"},
-        {"db/UniqueID.cpp", "fw::Savepoint schritt(db);", "db/UniqueID.cpp: Savepoint"},
-        {"db/DBSperren.cpp", "Festschreibung::Beleg beleg(db);", "db/DBSperren.cpp: Beleg"},
+         "db/Voreinstellungen.cpp: DBWiederholt in Speichere;db/Voreinstellungen.cpp: Transaction in Speichere"},
+        {"db/UniqueID.cpp", "fw::Savepoint schritt(db);", "db/UniqueID.cpp: Savepoint outside a function"},
+        {"db/DBSperren.cpp", "Festschreibung::Beleg beleg(db);", "db/DBSperren.cpp: Beleg outside a function"},
         // The unit of work and what the exceptions hold.
         {"db/DBInterfaceSchreiben.cpp",
          "void DBSetzeStatus(const QStringList& ids, int stufe)\n{\n    Festschreibung::Arbeitseinheit(Datenbank(), "
@@ -1711,11 +2148,128 @@ TEST(Boundary, TheUnitOfWorkRuleReachesIntoTheDatabaseLayer)
          "Beleg beleg;\nDBInterface::DBWiederholt(db, [&] {\n    fw::Transaction transaktion(db);\n"
          "    beleg = Beleg(db);\n    arbeit();\n    transaktion.Commit();\n});",
          ""},
-        {"db/DBSperren.cpp", "void DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit)\n{\n}", ""},
-        {"db/UniqueID.cpp", "std::optional<fw::Transaction> kurz;\nkurz->Commit();", ""},
+        {"db/DBSperren.cpp",
+         "namespace DBInterface {\n\nvoid DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit)\n{\n}\n"
+         "\n} // namespace DBInterface",
+         ""},
+        {"db/UniqueID.cpp",
+         "namespace Hilfsroutinen {\nnamespace {\n\nvoid UnterSperre(const std::function<void()>& neu)\n{\n"
+         "    std::optional<fw::Transaction> kurz;\n    kurz->Commit();\n}\n\n} // namespace\n}",
+         ""},
     };
-    for (const Fall& f : faelle)
+    for (const EinheitFall& f : faelle)
         EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
+}
+
+// Files of the exceptions planted alone: an exception names its functions,
+// not its file. The named function takes its step, and so does a lambda in
+// it; a new function beside it, one whose name begins alike, one of its
+// name in another scope, and whatever stands outside every function, take
+// none.
+TEST(Boundary, AnExceptionToTheUnitOfWorkRuleNamesItsFunctions)
+{
+    const EinheitFall faelle[] = {
+        // The named function, its overload and its class's other functions
+        // around it.
+        {"db/Voreinstellungen.cpp",
+         "Voreinstellungen::Voreinstellungen() : puffer_{}, geladen_(false)\n{\n}\n\n"
+         "void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert)\n{\n"
+         "    if (wert == QLatin1Char('{'))\n        return;\n    try {\n        fw::Transaction transaktion(db);\n"
+         "        transaktion.Commit();\n    } catch (const fw::DatabaseError& e) {\n    }\n}\n\n"
+         "void Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)\n{\n"
+         "    SpeichereFeld(feld, 1, wert);\n}",
+         ""},
+        // A new function beside it that begins a transaction of its own.
+        {"db/Voreinstellungen.cpp",
+         "void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert)\n{\n"
+         "    fw::Transaction transaktion(db);\n    transaktion.Commit();\n}\n\n"
+         "void Voreinstellungen::SpeichereAlle()\n{\n    fw::Transaction transaktion(db);\n"
+         "    for (const auto& [feld, wert] : puffer_)\n        SpeichereFeld(feld, 1, wert);\n"
+         "    transaktion.Commit();\n}",
+         "db/Voreinstellungen.cpp: Transaction in Voreinstellungen::SpeichereAlle"},
+        // A lambda inside the named function.
+        {"db/DBVorgabe.cpp",
+         "namespace DBVorgabe {\n\nvoid VorgabeInit(fw::Connection& conn)\n{\n"
+         "    const auto schreibe = [&](const auto& self, int ebene) -> void {\n"
+         "        fw::Transaction transaktion(conn);\n        if (ebene < 5)\n            self(self, ebene + 1);\n"
+         "    };\n    schreibe(schreibe, 1);\n}\n\n} // namespace DBVorgabe",
+         ""},
+        // Names that read alike: one that begins with the named one, the
+        // same name in another scope or in none.
+        {"db/Voreinstellungen.cpp",
+         "void Voreinstellungen::SpeichereFeldSofort(const QString& feld)\n{\n    fw::Transaction transaktion(db);\n}",
+         "db/Voreinstellungen.cpp: Transaction in Voreinstellungen::SpeichereFeldSofort"},
+        {"db/Voreinstellungen.cpp",
+         "namespace Alt {\nvoid Voreinstellungen::SpeichereFeld(const QString& feld)\n{\n"
+         "    fw::Transaction transaktion(db);\n}\n}\n\nvoid SpeichereFeld(const QString& feld)\n{\n"
+         "    fw::Transaction transaktion(db);\n}",
+         "db/Voreinstellungen.cpp: Transaction in Alt::Voreinstellungen::SpeichereFeld;"
+         "db/Voreinstellungen.cpp: Transaction in SpeichereFeld"},
+        {"db/DBSperren.cpp",
+         "namespace DBInterface {\n\nvoid DBWiederholtEinmal(const std::function<void()>& arbeit)\n{\n"
+         "    DBWiederholt(arbeit);\n}\n\n} // namespace DBInterface",
+         "db/DBSperren.cpp: DBWiederholt in DBInterface::DBWiederholtEinmal"},
+        // A member function written in its class.
+        {"db/Voreinstellungen.cpp",
+         "class Voreinstellungen {\npublic:\n    void SpeichereFeld(const QString& feld)\n    {\n"
+         "        fw::Transaction transaktion(db);\n    }\n};",
+         ""},
+        // Outside every function: a lambda or a guard at namespace level.
+        {"db/UniqueID.cpp",
+         "namespace Hilfsroutinen {\nconst auto kurz = [](fw::Connection& db) {\n    fw::Transaction transaktion(db);\n"
+         "};\n}",
+         "db/UniqueID.cpp: Transaction outside a function"},
+        {"db/UniqueID.cpp", "namespace Hilfsroutinen {\nstd::optional<fw::Transaction> g_kurz;\n}",
+         "db/UniqueID.cpp: Transaction outside a function"},
+        // A header's declarations: the named ones, and a new one.
+        {"db/DBInterface.h",
+         "namespace DBInterface {\nvoid DBWiederholt(const std::function<void()>& arbeit);\n"
+         "void DBWiederholt(fw::Connection& db, const std::function<void()>& arbeit);\n"
+         "UniqueIDStand DBSperreUniqueID(std::optional<fw::Transaction>& kurz);\n"
+         "void DBSchreibe(fw::Transaction& transaktion);\n} // namespace DBInterface",
+         "db/DBInterface.h: Transaction in DBInterface::DBSchreibe"},
+    };
+    for (const EinheitFall& f : faelle)
+        EXPECT_EQ(EinheitVerstoesseIn(f.datei, f.inhalt), f.verstoesse) << f.inhalt;
+}
+
+// Files of the exceptions planted alone: an exception whose function is
+// gone, or no longer takes its step, is told, so that the list never names
+// more than the code takes.
+TEST(Boundary, AnExceptionToTheUnitOfWorkRuleThatNoLongerHoldsIsTold)
+{
+    struct Fall {
+        const char* datei;
+        const char* inhalt;
+        const char* verwaist;
+    };
+    const Fall faelle[] = {
+        {"db/Voreinstellungen.cpp",
+         "void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert)\n{\n"
+         "    fw::Transaction transaktion(db);\n    transaktion.Commit();\n}",
+         ""},
+        {"db/Voreinstellungen.cpp",
+         "void Voreinstellungen::SchreibeFeld(const QString& feld, qint64 nummer, const QString& wert)\n{\n"
+         "    fw::Transaction transaktion(db);\n    transaktion.Commit();\n}",
+         "db/Voreinstellungen.cpp: Voreinstellungen::SpeichereFeld is no function of the file"},
+        {"db/Voreinstellungen.cpp",
+         "namespace {\nvoid Schreibe()\n{\n    fw::Transaction transaktion(db);\n}\n}\n\n"
+         "void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert)\n{\n"
+         "    Schreibe(); // in a transaction of its own\n}",
+         "db/Voreinstellungen.cpp: Voreinstellungen::SpeichereFeld takes no Transaction"},
+        {"db/DBInterface.h",
+         "namespace DBInterface {\nvoid DBWiederholt(const std::function<void()>& arbeit);\n"
+         "UniqueIDStand DBSperreUniqueID(std::optional<Kurz>& kurz);\n} // namespace DBInterface",
+         "db/DBInterface.h: DBInterface::DBSperreUniqueID takes no Transaction"},
+    };
+    for (const Fall& f : faelle) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(Pflanze(root, f.datei, f.inhalt));
+        QStringList verwaist = VerwaisteEinheitAusnahmen(root.path());
+        verwaist.removeIf([&](const QString& v) { return !v.startsWith(QLatin1String(f.datei) + u':'); });
+        EXPECT_EQ(verwaist.join(u';').toStdString(), f.verwaist) << f.inhalt;
+    }
 }
 
 // A save is put together by the unit of work alone: every save that may meet
@@ -1728,11 +2282,8 @@ TEST(Boundary, TheUnitOfWorkIsPutTogetherOnlyInTheDatabaseLayer)
 {
     const QStringList offenders = EinheitVerstoesse(Src());
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral("\n")).toStdString();
-    // An exception that no longer names its steps would let the next file in
-    // unseen.
-    for (const auto& [datei, schritte] : EinheitAusnahmen) {
-        const QString code = Zerlege(Lies(Src() + QLatin1Char('/') + datei)).ohneText;
-        for (const QString& schritt : schritte)
-            EXPECT_TRUE(code.contains(Wort(schritt))) << datei.toStdString() << ": " << schritt.toStdString();
-    }
+    // An exception that no longer names a function of its file taking its
+    // steps would let the next function of that name in unseen.
+    const QStringList verwaist = VerwaisteEinheitAusnahmen(Src());
+    EXPECT_TRUE(verwaist.isEmpty()) << verwaist.join(QStringLiteral("\n")).toStdString();
 }

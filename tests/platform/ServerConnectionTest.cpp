@@ -247,7 +247,9 @@ TEST_F(ServerConnection, TheRelaysCutAfterATextCountsTheStatementsAsTheServerTak
             QStringLiteral("select query from pg_stat_activity where datname = current_database() and state = 'idle "
                            "in transaction'"));
         ASSERT_EQ(liegt.RecordCount(), 1);
-        EXPECT_EQ(liegt.Text(QStringLiteral("query")), QString::fromLatin1(fall.zuletzt));
+        // The begin's text goes on with the read that names its transaction.
+        EXPECT_TRUE(liegt.Text(QStringLiteral("query")).startsWith(QString::fromLatin1(fall.zuletzt)))
+            << liegt.Text(QStringLiteral("query")).toStdString();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/GlobaleDaten.h"
 #include "main_list/Projekte.h"
 #include "platform/application/Application.h"
+#include "platform/application/Quit.h"
 #include "platform/controls/Canvas.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/PopupMenu.h"
@@ -156,13 +157,19 @@ TEST_P(Einstellungen, ASettingRefusedHalfWayLeavesEverySettingAsItWas)
     f.AutoSpeichern()->click();
     f.KatContainer()->NameFeld(1)->setText(QStringLiteral("Produkt"));
 
-    QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+    testsupport::UnbehandelteFehler fehler;
     QTest::mouseClick(f.OK(), Qt::LeftButton);
-    fw::Application::SetUnhandledErrorHandler(nullptr);
 
-    ASSERT_EQ(fehler.size(), 1);
-    EXPECT_TRUE(fehler[0].contains(QStringLiteral("stopped"))) << fehler[0].toStdString();
+    // The user hears it with the cause; the window stays as the user left it.
+    EXPECT_EQ(fehler.meldungen, QStringList());
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    const QString& meldung = Programm().Seam().messages.first();
+    EXPECT_TRUE(meldung.startsWith(VoreinMenue::ResEinstellungenNichtGespeichert() + QStringLiteral("\n\n")))
+        << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(QStringLiteral("stopped"))) << meldung.toStdString();
+    EXPECT_EQ(VoreinMenue::IfOpen(), &f);
+    EXPECT_EQ(f.IPPort()->text(), QStringLiteral("9000"));
+    EXPECT_EQ(f.KatContainer()->NameFeld(1)->text(), QStringLiteral("Produkt"));
     EXPECT_EQ(alles(), vorher);
     EXPECT_FALSE(Programm().Db().InTransaction());
     // Nor does the settings object hold what the table lost.
@@ -175,39 +182,103 @@ TEST_P(Einstellungen, ASettingRefusedHalfWayLeavesEverySettingAsItWas)
     EXPECT_EQ(U().hauptlisteAktualisiert, 0);
 }
 
-// OK stores the settings as one unit of work: a COMMIT whose answer was lost
-// is settled with the server. Stored, nothing reaches the error handler and
-// the window closes as after any OK; broken off before, or with no server
-// to tell, the error reaches the handler as it always did, the window stays,
-// and the settings object says what the table holds.
-TEST_P(Einstellungen, AnOKWhoseCommitWentUnheardIsSettledWithTheServer)
+// OK with its connection broken midway, the answer to its COMMIT lost, or
+// its COMMIT lost on a path broken half-open, the server away afterwards or
+// not: the user hears what the server says of the settings (stored: nothing,
+// and the window closes as after any OK; not stored: why; may be stored: so),
+// the program goes on, the settings object says what the table holds, and
+// unless the settings are stored the window stays open as the user left it,
+// the sync server stopped. OK again once the server is back stores them.
+TEST_P(Einstellungen, AnOKWhoseCommitWentUnheardIsToldAsTheServerSaysAndTheWindowStays)
 {
     if (!IstServer())
         GTEST_SKIP() << "a connection that breaks is a server's";
     using testsupport::Bruch;
     Voreinstellungen& vorEin = Programm().VorEin();
-    for (const Bruch bruch : testsupport::Brueche) {
+    const Bruch brueche[] = {Bruch::Mitte, Bruch::Antwort, Bruch::AntwortGesperrt, Bruch::HalbOffenGesperrt};
+    for (const Bruch bruch : brueche) {
         SCOPED_TRACE(testsupport::BruchName(bruch));
         vorEin.SetPort(QStringLiteral("8080"));
+        Programm().Seam().messages.clear();
+        U().server.clear();
+        U().hauptlisteAktualisiert = 0;
         VoreinMenue& f = U().Oeffne();
         f.IPPort()->setText(QStringLiteral("9317"));
-        QStringList fehler;
-        fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
+        testsupport::UnbehandelteFehler fehler;
         {
             testsupport::ProgrammUeberRelais relais;
             // The port's write carries its value.
             testsupport::Stelle(relais.Relais(), bruch, "9317");
-            QTest::mouseClick(f.OK(), Qt::LeftButton);
+            testsupport::ImProgramm([&f] { f.OK()->click(); });
         }
-        fw::Application::SetUnhandledErrorHandler(nullptr);
-        const bool gespeichert = bruch != Bruch::Mitte;
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join('\n').toStdString();
+        const bool gespeichert = bruch == Bruch::Antwort || bruch == Bruch::AntwortGesperrt;
         EXPECT_EQ(Zeile(QStringLiteral("Port")), gespeichert ? QStringLiteral("9317") : QStringLiteral("8080"));
         EXPECT_EQ(vorEin.GetPort(), Zeile(QStringLiteral("Port")));
-        EXPECT_EQ(fehler.size(), bruch == Bruch::Antwort ? 0 : 1) << fehler.join('\n').toStdString();
-        EXPECT_EQ(VoreinMenue::IfOpen() == nullptr, bruch == Bruch::Antwort);
         EXPECT_FALSE(Programm().Db().InTransaction());
+        if (bruch == Bruch::Antwort) {
+            EXPECT_EQ(Programm().Seam().messages, QStringList());
+            EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
+            EXPECT_EQ(U().server, (QList<bool>{false, false}));
+            U().Aufraeumen();
+            continue;
+        }
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        const QString& meldung = Programm().Seam().messages.first();
+        EXPECT_TRUE(meldung.startsWith((bruch == Bruch::Mitte ? VoreinMenue::ResEinstellungenNichtGespeichert()
+                                                              : VoreinMenue::ResEinstellungenVielleichtGespeichert()) +
+                                       QStringLiteral("\n\n")))
+            << meldung.toStdString();
+        EXPECT_TRUE(meldung.contains(QStringLiteral("The connection to the server broke off")))
+            << meldung.toStdString();
+        ASSERT_EQ(VoreinMenue::IfOpen(), &f);
+        EXPECT_EQ(f.IPPort()->text(), QStringLiteral("9317"));
+        EXPECT_EQ(U().server, QList<bool>{false}) << "stopped while the window is open";
+        EXPECT_EQ(U().hauptlisteAktualisiert, 0);
+
+        // The server back, the user presses OK again.
+        Programm().Seam().messages.clear();
+        testsupport::ImProgramm([&f] { f.OK()->click(); });
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join('\n').toStdString();
+        EXPECT_EQ(Programm().Seam().messages, QStringList());
+        EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
+        EXPECT_EQ(Zeile(QStringLiteral("Port")), QStringLiteral("9317"));
+        EXPECT_EQ(vorEin.GetPort(), QStringLiteral("9317"));
+        EXPECT_EQ(U().server, (QList<bool>{false, false}));
+        EXPECT_EQ(U().hauptlisteAktualisiert, 1);
         U().Aufraeumen();
     }
+}
+
+// The settings stored, and the server gone before the main list is rebuilt:
+// the user hears once that they are stored and the list is not current,
+// never that the program must end, and the window closes as after any OK.
+TEST_P(Einstellungen, TheServerGoneRightAfterTheSettingsAreStoredIsToldOnceAsStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    testsupport::UnbehandelteFehler fehler;
+    testsupport::OffeneHauptliste hauptliste;
+    VoreinMenue& f = U().Oeffne();
+    f.IPPort()->setText(QStringLiteral("9318"));
+    {
+        testsupport::ProgrammUeberRelais relais;
+        // The first statement after OK's COMMIT is cut, and no connection
+        // reaches the server any more.
+        relais.Relais().HalbOffenNach("COMMIT", 1);
+        relais.Relais().Sperre(true);
+        testsupport::ImProgramm([&f] { f.OK()->click(); });
+        EXPECT_EQ(relais.Relais().HalbOffen(), 1) << "the cut met the rebuild";
+    }
+    EXPECT_EQ(fehler.meldungen, QStringList());
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_TRUE(Programm().Seam().messages.first().startsWith(Aktualisierung::ResGespeichertNichtAktuell() +
+                                                              QStringLiteral("\n\n")))
+        << Programm().Seam().messages.first().toStdString();
+    EXPECT_EQ(Zeile(QStringLiteral("Port")), QStringLiteral("9318"));
+    EXPECT_EQ(VoreinMenue::IfOpen(), nullptr);
+    EXPECT_TRUE(hauptliste->Aktualisieren()->isEnabled());
 }
 
 TEST_P(Einstellungen, CancelStoresNothingButTheEditorsTreeChangesStay)

@@ -102,14 +102,6 @@ private:
     std::optional<fw::ServerTimeouts> vorher_;
 };
 
-// The server's own bound on a session idle in its transaction, for the
-// connections made with these time-outs, where the connection sets one.
-template <class Zeiten> void SetzeServerLeerlauf(Zeiten& zeiten, int ms)
-{
-    if constexpr (requires { zeiten.serverIdleInTransactionMilliseconds; })
-        zeiten.serverIdleInTransactionMilliseconds = ms;
-}
-
 } // namespace testsupport
 
 namespace testsupport {

@@ -585,12 +585,17 @@ RowSet Connection::FieldSchema(const QString& table)
     return rs;
 }
 
+QLatin1String Connection::BeginText()
+{
+    return QLatin1String("BEGIN TRANSACTION");
+}
+
 void Connection::Begin()
 {
     if (depth_ == 0) {
         if (!Lost())
             BeforeTransaction();
-        Exec(QStringLiteral("BEGIN TRANSACTION"), {}, RunAgain::Yes);
+        Exec(BeginText(), {}, RunAgain::Yes);
         ++serial_;
     }
     ++depth_;
@@ -609,8 +614,7 @@ RowSet Connection::BeginShort(const QString& select)
     // text may run again.
     RowSet rows;
     try {
-        rows =
-            SQLSelect(QStringLiteral("BEGIN TRANSACTION; ") + ShortTransactionSettings() + select, {}, RunAgain::Yes);
+        rows = SQLSelect(BeginText() + QStringLiteral("; ") + ShortTransactionSettings() + select, {}, RunAgain::Yes);
     } catch (const DatabaseError&) {
         // The begin ran before the read failed: its transaction ends here,
         // where the session is still there to end it.
@@ -800,6 +804,25 @@ bool Connection::ParseDateTimeParts(const QString& input, QDate& date, QTime& ti
     }
     time = QTime(h, mi, sec, ms);
     return time.isValid();
+}
+
+namespace {
+std::function<void(const QString&)>& Log()
+{
+    static std::function<void(const QString&)> log;
+    return log;
+}
+} // namespace
+
+void SetDatabaseLog(std::function<void(const QString& line)> log)
+{
+    Log() = std::move(log);
+}
+
+void DatabaseLog(const QString& line)
+{
+    if (Log())
+        Log()(line);
 }
 
 int TypeCodeForDeclaredType(const QString& declared)

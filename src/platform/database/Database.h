@@ -292,6 +292,9 @@ protected:
     // not found broken: what the program left on the server earlier is
     // settled there before new work may wait for it.
     virtual void BeforeTransaction() {}
+    // What every transaction of the program begins with, and nothing else
+    // does: an engine knows a begin by it.
+    static QLatin1String BeginText();
 
     struct Result {
         QStringList names;
@@ -358,6 +361,12 @@ private:
     QString schemaChecked_;
     bool changesSchema_ = false;
 };
+
+// Where the database layer writes a line for the program's log: the debug
+// log installs itself here as it starts; without it nothing is written. For
+// what no caller hears of, such as a cleanup that stands back.
+void SetDatabaseLog(std::function<void(const QString& line)> log);
+void DatabaseLog(const QString& line);
 
 // Maps a declared SQL column type to its type code.
 int TypeCodeForDeclaredType(const QString& declared);
@@ -509,24 +518,44 @@ struct ServerTimeouts {
     int serverKeepalivesIdleSeconds = 30;
     int serverKeepalivesIntervalSeconds = 10;
     int serverKeepalivesCount = 3;
+    // The longest the server waits for the program to acknowledge what it
+    // sent before it ends the session (the server's own tcp_user_timeout).
+    // Keepalive probes never run while an answer is on its way: a path that
+    // dies during an answer, or a program that stops reading one, would keep
+    // the session and its row locks for the system's retransmission limit
+    // (a quarter of an hour on Linux).
+    int serverUserTimeoutMilliseconds = 60000;
+    // The longest a session of the program's may wait idle inside a
+    // transaction before the server ends it with the transaction
+    // (idle_in_transaction_session_timeout). The program never waits for the
+    // user inside a transaction, and its longest pause between two
+    // statements of one (a progress window's turn of the event loop, a file
+    // read for an import) is far below it; only a program that froze, ended
+    // or lost its path leaves a transaction that long. A relay that keeps
+    // the server's side open and answers its keepalives hides such a program
+    // from every other bound.
+    int serverIdleInTransactionMilliseconds = 60000;
     // The longest an opening waits while another installation upgrades the
     // same database (the rebuild of an old schema): long enough for the
     // rebuild of a large one.
     int upgradeWaitMilliseconds = 600000;
 };
 
+// A transaction of the server as the server names it: the process of the
+// session that holds it and the moment it began (its now(), which the
+// server shows as the session's xact_start), as the server's text. The two
+// never name another transaction: not one of another session that got the
+// same process number, nor the next client's that a pooler hands the same
+// server process to.
+struct ServerTransaction {
+    qint64 process = 0;
+    QByteArray start;
+    bool operator==(const ServerTransaction&) const = default;
+};
+
 // The server connection's test seams, all in one place: the tests set them,
 // the program never does. They are read when a connection is made, never for
 // each statement.
-// A session of the server as the server names it: its process and the
-// moment it started (backend_start, as the server's text), which together
-// are never handed out twice.
-struct ServerSession {
-    qint64 process = 0;
-    QByteArray start;
-    bool operator==(const ServerSession&) const = default;
-};
-
 struct PostgreSQLForTests {
     // Time-outs for the connections made from now on, in place of the
     // program's ServerTimeouts{}: short ones end a dead path, a held lock or
@@ -552,36 +581,46 @@ public:
 
     // Sets what the program relies on in every session: UTF-8 texts, ISO
     // dates, read committed as the level of its transactions, the lock
-    // time-out and the server's keepalive, and notes the session. Run after
-    // every connect, and again after a connection was made anew; false, with
-    // the error kept, when the server refused it.
+    // time-out, and the server's own bounds on a session the program no
+    // longer serves (its keepalive, its user time-out, the time-out of a
+    // transaction left idle). Run after every connect, and again after a
+    // connection was made anew, in one round trip that reads nothing; false,
+    // with the error kept, when the server refused it.
     bool ApplySessionSettings();
 
-    // The session the connection works on now (none while closed).
-    const ServerSession& Session() const { return session_; }
+    // The transaction the connection holds open on the server now, as the
+    // server names it (read in the round trip of its begin); empty outside
+    // one.
+    const ServerTransaction& OpenTransaction() const { return transaktion_; }
 
     // Sessions of the program's own left behind on the server. A connection
-    // that broke may leave its session waiting there for a statement that
-    // never comes (a path broken half-open: the program's side reset, the
-    // server's open and silent), idle in the transaction it was in, with
-    // every row written or locked so far, until the server's keepalive gives
-    // up. Whatever statement broke it and whoever ran it, the connection
-    // notes that session when it is made anew or closed while broken, and
-    // ends it (EndSessionLeftBehind) from the first connection to the same
+    // that broke inside a transaction may leave its session waiting there
+    // for a statement that never comes (a path broken half-open: the
+    // program's side reset, the server's open and silent), idle in that
+    // transaction, with every row written or locked so far. Whatever
+    // statement broke it and whoever ran it, the connection notes that
+    // transaction when it is made anew or closed while broken, and ends its
+    // session (EndSessionLeftBehind) from the first connection to the same
     // server database that works again: right after it is made, and before
-    // each outermost transaction while one is still kept. One that is still
-    // at work is kept for the next chance; one that is gone or idle outside
-    // a transaction (holding nothing) is let go. Never throws: a server that
-    // cannot be asked leaves them kept.
+    // each outermost transaction while one is still kept. A connection that
+    // broke outside a transaction notes nothing: its session holds nothing,
+    // and behind a pooler its server process may be another client's by
+    // now. One still at work is kept for the next chance; one that is gone,
+    // or no longer in that transaction, is let go, and so is every one where
+    // the server does not show its sessions (the statistics view closed to
+    // the program's role, logged once): the server's own time-outs end
+    // those (ApplySessionSettings). The fast path, not the floor. Never
+    // throws: a server that cannot be asked leaves them kept.
     void SettleSessionsLeftBehind();
     // How many such sessions are kept, of every server database.
     static qsizetype SessionsLeftBehind();
-    // The guarded end of a session left behind: ends that process only
-    // while it is the session that started at that moment, of this
-    // connection's own user, and waits idle in a transaction (aborted or
-    // not); then waits until it is gone. Whether it was ended. Throws
-    // DatabaseError when the server cannot be asked.
-    bool EndSessionLeftBehind(const ServerSession& session);
+    // The guarded end of a session left behind: ends the process only while
+    // it is still in that very transaction (begun at that moment), of this
+    // connection's own user, and waits idle in it (aborted or not); then
+    // waits until the process is gone. Whether it was ended. Throws
+    // DatabaseError when the server cannot be asked (also where it refuses
+    // the program's role a look at its sessions).
+    bool EndSessionLeftBehind(const ServerTransaction& transaction);
 
 protected:
     bool Lost() const override;
@@ -600,8 +639,9 @@ private:
     QByteArray Vorbereitet(const QByteArray& text, int count, const QString& sql);
     // Hands the statement libpq has queued to the server and waits for its
     // results; the last one, as PQexec gives it (none when the connection
-    // broke). A server silent for longer than the ceiling fails it.
-    pg_result* Antwort(const QString& sql);
+    // broke), each one before it to jedes. A server silent for longer than
+    // the ceiling fails it.
+    pg_result* Antwort(const QString& sql, const std::function<void(const pg_result*)>& jedes = {});
     // Waits until the socket is ready for the events. Nothing within the
     // ceiling on silence fails the statement, unless the server is still at
     // work on it.
@@ -628,16 +668,17 @@ private:
     // waited for its answer: the session may still be busy or gone, and
     // nothing more is sent on it.
     bool stumm_ = false;
-    // The server's own session of the connection, noted with its settings.
-    ServerSession session_;
-    // Notes the broken connection's session as left behind.
+    // The transaction open on the server, noted as it began; emptied once
+    // the server says the session is outside a transaction again.
+    ServerTransaction transaktion_;
+    // Notes the broken connection's open transaction as left behind.
     void LeftBehind();
     // A read of the program's own with text values, past the row handlers
     // and the statement count; throws DatabaseError.
     pg_result* Frage(const char* sql, const std::vector<QByteArray>& werte);
     // What became of a session left behind that was asked to end.
     enum class Verbleib { Beendet, Fort, Arbeitet };
-    Verbleib Beende(const ServerSession& session);
+    Verbleib Beende(const ServerTransaction& transaktion);
 };
 
 } // namespace fw

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <QScopeGuard>
+
 #include <poll.h>
 
 #include <algorithm>
@@ -189,7 +191,7 @@ Ziel ZielVon(const ServerParams& p)
 
 struct Zurueckgelassen {
     Ziel ziel;
-    ServerSession sitzung;
+    ServerTransaction transaktion;
 };
 
 // The sessions the program's connections left behind, of every server
@@ -197,26 +199,42 @@ struct Zurueckgelassen {
 std::mutex g_zurueckgelassenSperre;
 std::vector<Zurueckgelassen> g_zurueckgelassen;
 
-std::vector<ServerSession> ZurueckgelassenBei(const Ziel& ziel)
+std::vector<ServerTransaction> ZurueckgelassenBei(const Ziel& ziel)
 {
     const std::lock_guard sperre(g_zurueckgelassenSperre);
-    std::vector<ServerSession> bei;
+    std::vector<ServerTransaction> bei;
     for (const Zurueckgelassen& z : g_zurueckgelassen)
         if (z.ziel == ziel)
-            bei.push_back(z.sitzung);
+            bei.push_back(z.transaktion);
     return bei;
 }
 
-void LassGehen(const Ziel& ziel, const ServerSession& sitzung)
+void LassGehen(const Ziel& ziel, const ServerTransaction& transaktion)
 {
     const std::lock_guard sperre(g_zurueckgelassenSperre);
-    std::erase_if(g_zurueckgelassen, [&](const Zurueckgelassen& z) { return z.ziel == ziel && z.sitzung == sitzung; });
+    std::erase_if(g_zurueckgelassen,
+                  [&](const Zurueckgelassen& z) { return z.ziel == ziel && z.transaktion == transaktion; });
 }
+
+// The server databases where the program's role may not see its own
+// sessions (the statistics view closed to it): their cleanup stands back
+// for the run, and says so once.
+std::vector<Ziel> g_ohneSicht;
+
+// The begin of every transaction also names it, in the same round trip: the
+// session's server process (which a pooler does not tell the client) and
+// the transaction's start, as the server shows them in pg_stat_activity.
+// Qualified, as every name of the cleanup is: a function of the same name
+// earlier in the search path must not answer for the catalog's.
+constexpr char BeginnName[] = "; SELECT pg_catalog.pg_backend_pid(), pg_catalog.now()::pg_catalog.text";
 
 // A session the program ended is looked for this often, this far apart,
 // until it is gone: at most a second.
 constexpr int SitzungsEndeVersuche = 100;
 constexpr int SitzungsEndePauseMs = 10;
+
+// SQLSTATE insufficient_privilege: the role may not read what it asked for.
+constexpr char KeinRecht[] = "42501";
 
 } // namespace
 
@@ -263,22 +281,33 @@ bool PostgreSQLConnection::ApplySessionSettings()
     // is repeatable read or serializable would refuse a save that meets
     // another installation's change ("could not serialize access") where
     // read committed waits for it and goes on. A wait for a lock that
-    // another installation holds ends. The server watches the session's path
-    // with a keepalive of its own, so that a session whose program has gone
-    // ends with its transaction within about a minute. The last statement
-    // names the session. The text holds only the program's own numbers.
+    // another installation holds ends. The server bounds a session the
+    // program no longer serves by itself, whatever became of the program or
+    // its path: a keepalive of its own on an idle path, a time-out on an
+    // answer never acknowledged, and one on a transaction left idle. A
+    // server too old to know a setting goes without it, as before. Nothing is
+    // read: a fresh session's first look at a catalog costs more than the
+    // rest of the connect. The text holds only the program's own numbers.
     QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
                       "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO " +
-                      QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds)) + "; ";
-    const std::pair<const char*, int> wache[] = {{"tcp_keepalives_idle", zeiten_.serverKeepalivesIdleSeconds},
-                                                 {"tcp_keepalives_interval", zeiten_.serverKeepalivesIntervalSeconds},
-                                                 {"tcp_keepalives_count", zeiten_.serverKeepalivesCount}};
-    for (const auto& [name, wert] : wache) {
-        if (wert > 0)
-            text += QByteArray("SET ") + name + " TO " + QByteArray::number(wert) + "; ";
+                      QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds));
+    const int version = PQserverVersion(conn_);
+    struct Wache {
+        const char* name;
+        int wert;
+        int seit; // the first server version that knows it
+    };
+    const Wache wachen[] = {
+        {"tcp_keepalives_idle", zeiten_.serverKeepalivesIdleSeconds, 0},
+        {"tcp_keepalives_interval", zeiten_.serverKeepalivesIntervalSeconds, 0},
+        {"tcp_keepalives_count", zeiten_.serverKeepalivesCount, 0},
+        {"tcp_user_timeout", zeiten_.serverUserTimeoutMilliseconds, 120000},
+        {"idle_in_transaction_session_timeout", zeiten_.serverIdleInTransactionMilliseconds, 90600}};
+    for (const Wache& w : wachen) {
+        if (w.wert > 0 && version >= w.seit)
+            text += QByteArray("; SET ") + w.name + " TO " + QByteArray::number(w.wert);
     }
-    text += "SELECT pg_backend_pid(), backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()";
-    session_ = ServerSession();
+    transaktion_ = ServerTransaction();
     PgResult res;
     try {
         if (PQsendQuery(conn_, text.constData()))
@@ -287,12 +316,8 @@ bool PostgreSQLConnection::ApplySessionSettings()
         SetError(PostgreSQLErrorCode, e.Message());
         return false;
     }
-    if (res && PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
-        if (PQntuples(res.get()) == 1 && !PQgetisnull(res.get(), 0, 1))
-            session_ = ServerSession{QByteArray(PQgetvalue(res.get(), 0, 0)).toLongLong(),
-                                     QByteArray(PQgetvalue(res.get(), 0, 1))};
+    if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
         return true;
-    }
     SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
                                       : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     return false;
@@ -300,11 +325,13 @@ bool PostgreSQLConnection::ApplySessionSettings()
 
 void PostgreSQLConnection::LeftBehind()
 {
-    if (session_.process <= 0)
+    const ServerTransaction transaktion = std::exchange(transaktion_, ServerTransaction());
+    if (transaktion.process <= 0 || transaktion.start.isEmpty())
         return;
+    const Ziel ziel = ZielVon(params_);
     const std::lock_guard sperre(g_zurueckgelassenSperre);
-    g_zurueckgelassen.push_back({ZielVon(params_), session_});
-    session_ = ServerSession();
+    if (std::find(g_ohneSicht.begin(), g_ohneSicht.end(), ziel) == g_ohneSicht.end())
+        g_zurueckgelassen.push_back({ziel, transaktion});
 }
 
 qsizetype PostgreSQLConnection::SessionsLeftBehind()
@@ -327,29 +354,34 @@ pg_result* PostgreSQLConnection::Frage(const char* sql, const std::vector<QByteA
     return res.release();
 }
 
-PostgreSQLConnection::Verbleib PostgreSQLConnection::Beende(const ServerSession& sitzung)
+PostgreSQLConnection::Verbleib PostgreSQLConnection::Beende(const ServerTransaction& transaktion)
 {
     if (!conn_ || stumm_)
         throw ServerError(QStringLiteral("The database is not open"), QString());
-    const QByteArray prozess = QByteArray::number(sitzung.process);
-    // Only that session: the process that started at that moment, of the
-    // same user, waiting idle in a transaction. One at work may be in its
-    // COMMIT, and is left to it.
+    const QByteArray prozess = QByteArray::number(transaktion.process);
+    // Only that transaction: the process still in the transaction that
+    // began at that moment, of the same user, waiting idle in it. One at
+    // work may be in its COMMIT, and is left to it. Every name is the
+    // catalog's own, the operators too.
     const PgResult res(
-        Frage("SELECT state, CASE WHEN state IN ('idle in transaction', 'idle in transaction (aborted)') THEN "
-              "pg_terminate_backend(pid) ELSE false END FROM pg_stat_activity WHERE pid = $1 AND backend_start = "
-              "$2::timestamptz AND usename = session_user",
-              {prozess, sitzung.start}));
+        Frage("SELECT CASE WHEN state OPERATOR(pg_catalog.=) 'idle in transaction' OR state OPERATOR(pg_catalog.=) "
+              "'idle in transaction (aborted)' THEN pg_catalog.pg_terminate_backend(pid) ELSE false END FROM "
+              "pg_catalog.pg_stat_activity WHERE pid OPERATOR(pg_catalog.=) $1::pg_catalog.int4 AND xact_start "
+              "OPERATOR(pg_catalog.=) $2::pg_catalog.timestamptz AND usename OPERATOR(pg_catalog.=) session_user",
+              {prozess, transaktion.start}));
+    // Gone, or out of that transaction (committed, rolled back, the process
+    // another client's by now): it holds nothing of the program's.
     if (PQntuples(res.get()) != 1)
         return Verbleib::Fort;
-    if (qstrcmp(PQgetvalue(res.get(), 0, 1), "t") != 0)
-        return qstrcmp(PQgetvalue(res.get(), 0, 0), "idle") == 0 ? Verbleib::Fort : Verbleib::Arbeitet;
+    if (qstrcmp(PQgetvalue(res.get(), 0, 0), "t") != 0)
+        return Verbleib::Arbeitet;
     // The server has been asked to end it; it is gone, its transaction taken
     // back, a few milliseconds later. Waited for here, in real time: the
     // server's process does not go by the program's clock.
     for (int i = 0; i < SitzungsEndeVersuche; ++i) {
-        const PgResult noch(Frage("SELECT 1 FROM pg_stat_activity WHERE pid = $1 AND backend_start = $2::timestamptz",
-                                  {prozess, sitzung.start}));
+        const PgResult noch(
+            Frage("SELECT 1 FROM pg_catalog.pg_stat_activity WHERE pid OPERATOR(pg_catalog.=) $1::pg_catalog.int4",
+                  {prozess}));
         if (PQntuples(noch.get()) == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(SitzungsEndePauseMs));
@@ -357,9 +389,9 @@ PostgreSQLConnection::Verbleib PostgreSQLConnection::Beende(const ServerSession&
     return Verbleib::Beendet;
 }
 
-bool PostgreSQLConnection::EndSessionLeftBehind(const ServerSession& sitzung)
+bool PostgreSQLConnection::EndSessionLeftBehind(const ServerTransaction& transaktion)
 {
-    return Beende(sitzung) == Verbleib::Beendet;
+    return Beende(transaktion) == Verbleib::Beendet;
 }
 
 void PostgreSQLConnection::SettleSessionsLeftBehind()
@@ -367,16 +399,27 @@ void PostgreSQLConnection::SettleSessionsLeftBehind()
     if (!conn_ || stumm_ || PQstatus(conn_) != CONNECTION_OK)
         return;
     const Ziel ziel = ZielVon(params_);
-    for (const ServerSession& sitzung : ZurueckgelassenBei(ziel)) {
+    for (const ServerTransaction& transaktion : ZurueckgelassenBei(ziel)) {
         try {
             // One still at work may yet be left idle in its transaction by
-            // its statement: kept. One gone, ended or idle outside a
+            // its statement: kept. One gone, ended or out of that
             // transaction holds nothing any more.
-            if (Beende(sitzung) != Verbleib::Arbeitet)
-                LassGehen(ziel, sitzung);
-        } catch (const DatabaseError&) {
-            // The server cannot be asked now: this one and the rest wait for
-            // the next chance.
+            if (Beende(transaktion) != Verbleib::Arbeitet)
+                LassGehen(ziel, transaktion);
+        } catch (const DatabaseError& e) {
+            if (e.SqlState() != QLatin1String(KeinRecht))
+                return; // the server cannot be asked now: kept for the next chance
+            // The role may not see its own sessions: the server's own
+            // time-outs end them, and nothing is noted for this database
+            // any more.
+            {
+                const std::lock_guard sperre(g_zurueckgelassenSperre);
+                std::erase_if(g_zurueckgelassen, [&](const Zurueckgelassen& z) { return z.ziel == ziel; });
+                g_ohneSicht.push_back(ziel);
+            }
+            DatabaseLog(QStringLiteral("The server does not show the program its sessions (%1): a session left "
+                                       "behind on %2 is ended by the server's own time-out.")
+                            .arg(e.Message(), params_.database));
             return;
         }
     }
@@ -393,7 +436,7 @@ void PostgreSQLConnection::Close()
     if (conn_) {
         if (Lost())
             LeftBehind();
-        session_ = ServerSession();
+        transaktion_ = ServerTransaction();
         PQfinish(conn_);
         conn_ = nullptr;
     }
@@ -479,7 +522,10 @@ void PostgreSQLConnection::Warte(short ereignisse, const QString& sql)
 
 bool PostgreSQLConnection::ArbeitetNoch() const
 {
-    const int pid = PQbackendPID(conn_);
+    // In a transaction the server's own number of the process, as its begin
+    // read it: behind a pooler the one the connection was told is the
+    // pooler's.
+    const qint64 pid = transaktion_.process > 0 ? transaktion_.process : PQbackendPID(conn_);
     if (pid <= 0)
         return false;
     // Short-lived, with the session's values: the same role sees its own
@@ -490,8 +536,9 @@ bool PostgreSQLConnection::ArbeitetNoch() const
     const int grenze = zeiten_.connectSeconds > 0 ? zeiten_.connectSeconds * 1000 : -1;
     bool aktiv = false;
     if (frage && PQstatus(frage) == CONNECTION_OK && PQsetnonblocking(frage, 1) == 0 &&
-        PQsendQueryParams(frage, "select state from pg_stat_activity where pid = $1", 1, nullptr, werte, nullptr,
-                          nullptr, 0)) {
+        PQsendQueryParams(
+            frage, "select state from pg_catalog.pg_stat_activity where pid OPERATOR(pg_catalog.=) $1::pg_catalog.int4",
+            1, nullptr, werte, nullptr, nullptr, 0)) {
         bool offen = true;
         for (int gesendet; offen && (gesendet = PQflush(frage)) != 0;)
             offen = gesendet > 0 && Abwarten(PQsocket(frage), POLLIN | POLLOUT, grenze) && PQconsumeInput(frage);
@@ -517,7 +564,7 @@ void PostgreSQLConnection::Verstummt(const QString& sql)
                       sql);
 }
 
-PGresult* PostgreSQLConnection::Antwort(const QString& sql)
+PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<void(const PGresult*)>& jedes)
 {
     // What does not fit into the socket at once goes out as the server
     // takes it; its answers are read meanwhile, as libpq asks.
@@ -544,6 +591,8 @@ PGresult* PostgreSQLConnection::Antwort(const QString& sql)
         PGresult* r = PQgetResult(conn_);
         if (!r)
             break;
+        if (letztes && jedes)
+            jedes(letztes.get());
         letztes.reset(r);
         if (PQstatus(conn_) == CONNECTION_BAD)
             break;
@@ -562,10 +611,36 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
     if (count != params.size())
         throw ServerError(PlaceholderMismatch(count, params.size()), sql);
     PgResult res;
+    // Whatever becomes of the statement, the session says afterwards
+    // whether it is still in a transaction; one that broke says nothing, and
+    // its transaction stays noted for the cleanup.
+    const auto nachher = qScopeGuard([this] {
+        if (conn_ && PQtransactionStatus(conn_) == PQTRANS_IDLE)
+            transaktion_ = ServerTransaction();
+    });
     if (params.isEmpty() && count == 0) {
-        if (!PQsendQuery(conn_, text.constData()))
+        // A transaction's begin names it in the same round trip, right
+        // after the BEGIN.
+        const bool beginn = sql.startsWith(BeginText());
+        QByteArray gesendet = text;
+        if (beginn)
+            gesendet.insert(qsizetype(BeginText().size()), BeginnName);
+        if (!PQsendQuery(conn_, gesendet.constData()))
             Fehler(conn_, nullptr, sql);
-        res.reset(Antwort(sql));
+        if (beginn) {
+            // The second result is the name; it may also be the last.
+            int nummer = 0;
+            const auto name = [&](const PGresult* r) {
+                if (++nummer == 2 && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+                    transaktion_ = ServerTransaction{QByteArray(PQgetvalue(r, 0, 0)).toLongLong(),
+                                                     QByteArray(PQgetvalue(r, 0, 1))};
+            };
+            res.reset(Antwort(sql, name));
+            if (res && nummer == 1)
+                name(res.get());
+        } else {
+            res.reset(Antwort(sql));
+        }
         // A table made anew or altered may want other value types than its
         // prepared inserts were planned with: they are prepared again.
         if (!vorbereitet_.isEmpty() && res && PQresultStatus(res.get()) == PGRES_COMMAND_OK && MayChangeSchema(sql)) {
