@@ -101,8 +101,9 @@ bool app::Event_UnhandledException(const std::exception* error, const QString& m
     const auto* dbFehler = dynamic_cast<const fw::DatabaseError*>(error);
     if (dbFehler && dbFehler->IsBusy() && DatenbankOffen() &&
         GlobaleDaten::Datenbank->GetEngine() == fw::Engine::SQLite) {
-        // Another instance holds the file's write lock: nothing more can be
-        // written to it (the failed statement's transaction is rolled back
+        // Another program, or the program open on the file in another
+        // window, holds the file's write lock: nothing more can be written
+        // to it (the failed statement's transaction is rolled back
         // already), so it is closed and the program ends as the busy check
         // says. The next start raises the record ID counter above every ID
         // in the file, so the counter not stored now is no loss.

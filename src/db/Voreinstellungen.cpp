@@ -251,7 +251,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     } catch (const fw::DatabaseError& fehler) {
         // Inside a caller's transaction the error is the caller's, and
         // whoever ends the caller's operation tells the user: told here as
-        // well, a busy file would tell of a second instance twice.
+        // well, a busy file would be told twice.
         if (imAufrufer) {
             Debug::SchreibeDebug(fehler.Message());
             throw;
@@ -259,8 +259,8 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
         serverFort_ = fehler.ConnectFailed();
         // The setting stays unwritten (the write's own transaction is gone),
         // kept in the buffer for this run: the error is logged, as the
-        // record ID counter's at the quit is, and the busy code tells of a
-        // second instance. A window's place or a setting is never worth
+        // record ID counter's at the quit is, and the busy code tells of the
+        // file held elsewhere. A window's place or a setting is never worth
         // ending the program for, least of all after work that is stored.
         Debug::DBErrorDebug(fehler);
         // A damaged file is the user's to hear about, never a lost setting.

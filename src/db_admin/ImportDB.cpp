@@ -178,6 +178,20 @@ void Fehlschlag(Wiederherstellung& wiederherstellung)
     fw::Quit();
 }
 
+// The open database (its file at pfad) into the file at ziel, read through
+// the program's connection: it sees every commit, also those in a
+// write-ahead log another program keeps beside the file, which a copy of
+// the file's bytes misses. Without an open connection the file is read
+// through SQLite all the same.
+void KopiereOffene(const QString& pfad, const QString& ziel)
+{
+    auto* offen = dynamic_cast<fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
+    if (offen && offen->IsConnected())
+        offen->CopyTo(ziel);
+    else
+        fw::SQLiteConnection::CopyDatabase(pfad, ziel);
+}
+
 } // namespace
 
 void Abschluss(bool pufferZuerst, Nach nach)
@@ -214,6 +228,15 @@ fw::FileWritten KopiereDatei(const QString& von, const QString& nach)
         return {};
     DateiErsatz ersatz(nach);
     const fw::FileWritten geschrieben = ersatz.Schreibe(quelle, von);
+    return geschrieben ? ersatz.Einsetzen() : geschrieben;
+}
+
+fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
+                                       std::optional<fw::DatabaseError>& fehler)
+{
+    DateiErsatz ersatz(nach);
+    const fw::FileWritten geschrieben =
+        ersatz.Datenbank([&pfad](const QString& ziel) { KopiereOffene(pfad, ziel); }, pfad, fehler);
     return geschrieben ? ersatz.Einsetzen() : geschrieben;
 }
 
@@ -256,15 +279,8 @@ void Importieren()
     const QString backup = BackupPfad(pfad);
     DateiErsatz sicherung(backup);
     std::optional<fw::DatabaseError> sicherungsfehler;
-    auto* offen = dynamic_cast<fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
-    const fw::FileWritten gesichert = sicherung.Datenbank(
-        [&](const QString& ziel) {
-            if (offen && offen->IsConnected())
-                offen->CopyTo(ziel);
-            else
-                fw::SQLiteConnection::CopyDatabase(pfad, ziel);
-        },
-        pfad, sicherungsfehler);
+    const fw::FileWritten gesichert =
+        sicherung.Datenbank([&pfad](const QString& ziel) { KopiereOffene(pfad, ziel); }, pfad, sicherungsfehler);
     if (!gesichert) {
         if (sicherungsfehler)
             Debug::SchreibeDebug(QStringLiteral("Import: no backup: ") + sicherungsfehler->Message());

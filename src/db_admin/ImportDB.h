@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/database/DatabaseError.h"
 #include "platform/files/WholeFile.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Replaces the open local database file by a copy of another database file
 // that the user picks (File > Import > Database, enabled only while the open
@@ -78,6 +80,15 @@ QString BackupPfad(const QString& datenbankPfad);
 // path holds either its old content or the whole copy. Not written when the
 // copy failed or the source is no plain file (the path is unchanged).
 fw::FileWritten KopiereDatei(const QString& von, const QString& nach);
+
+// Copies the open local database (its file at pfad) to the path, written
+// whole as KopiereDatei writes, as the backup above is read: through the
+// program's open connection, so the copy holds every save, also those in a
+// write-ahead log another program keeps beside the file, in the program's
+// own journal mode (a rollback journal). When SQLite refused the copy, its
+// error is in fehler (and the system's number, if any, in the result).
+fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
+                                       std::optional<fw::DatabaseError>& fehler);
 
 // Runs after each block the copy of the chosen file has written (tests cut
 // the copy off by throwing from it).

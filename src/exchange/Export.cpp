@@ -4,23 +4,23 @@
 #include "db/UniqueID.h"
 #include "db_admin/ImportDB.h"
 #include "exchange/Skripte.h"
+#include "foundation/Debug.h"
 #include "foundation/FileTypes.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Progress.h"
-#include "platform/application/Quit.h"
 #include "platform/application/UserSeam.h"
 #include "platform/controls/ListBox.h"
 #include "platform/database/Database.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/files/InstanceLock.h"
+#include "platform/files/SystemCause.h"
 #include "platform/text/Texts.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -40,10 +40,6 @@ ZOLVO_TEXT(Export, ResGleichDatei,
            "nicht exportieren.\n\nBitte wählen Sie eine andere Datei.")
 
 namespace {
-
-ZOLVO_TEXT(Export, ResWiederOeffnenFehler,
-           "The database could not be opened again after the export.\n\n^1\n\n^P is now terminated. Please start it "
-           "again.")
 
 // The two fixed pieces of the page head's generator line.
 constexpr char GeneratorAnfang[] = "<META NAME=\"generator\" CONTENT=\"Created by ";
@@ -391,28 +387,30 @@ void ExportiereDB()
         return;
 
     // The counter goes into the file before it is copied, so the copy hands
-    // out no ID the original has handed out already.
+    // out no ID the original has handed out already. The file is copied
+    // through the open connection, not as its bytes: while another program
+    // holds it in write-ahead-log mode, the program's saves lie in the log
+    // beside it.
     fw::FileWritten kopiert;
+    std::optional<fw::DatabaseError> fehler;
     try {
         Hilfsroutinen::SpeichereUniqueID();
-        GlobaleDaten::SchliesseDatenbank();
-        kopiert = ImportDB::KopiereDatei(pfad, gewaehlt);
+        kopiert = ImportDB::KopiereOffeneDatenbank(pfad, gewaehlt, fehler);
     } catch (const fw::DatabaseError&) {
         kopiert = {};
     }
-
-    // The same file again, whatever became of the copy.
-    if (!GlobaleDaten::Datenbank) {
-        auto conn = std::make_unique<fw::SQLiteConnection>(pfad);
-        if (!conn->Connect()) {
-            fw::Seam().MessageBox(StringUtils::ErsetzeText(ResWiederOeffnenFehler(), QDir::toNativeSeparators(pfad)));
-            fw::Quit();
-            return;
-        }
-        GlobaleDaten::Datenbank = std::move(conn);
+    if (kopiert)
+        return;
+    QString meldung = Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), kopiert.error, true);
+    // SQLite refused the copy: its words where the system named no cause.
+    if (fehler) {
+        Debug::SchreibeDebug(QStringLiteral("Export: the database could not be copied: ") + fehler->Message());
+        if (const QString platz = fw::NoRoomCause(*fehler); !platz.isEmpty())
+            meldung = fw::WithCause(Resourcen::ResKeinPlatz(), platz);
+        else if (kopiert.error == 0)
+            meldung = fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::Cause(*fehler));
     }
-    if (!kopiert)
-        fw::Seam().MessageBox(Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), kopiert.error, true));
+    fw::Seam().MessageBox(meldung);
 }
 
 } // namespace Export

@@ -335,8 +335,8 @@ std::optional<Fehlschlag> Importiere(const Zeilen& zeilen, const std::function<v
     if (!ausgang.fehler)
         return std::nullopt;
     // Leaving the transaction's scope has undone every row. The log keeps
-    // the error, and a database file another copy of the program holds ends
-    // this one, as after every failed write.
+    // the error, and a database file another program holds ends this one,
+    // as after every failed write.
     const fw::DatabaseError& e = *ausgang.fehler;
     Debug::DBErrorDebug(e);
     // Neither a broken connection nor a full disk is a fault of the row it

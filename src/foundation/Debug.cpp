@@ -66,6 +66,11 @@ ZOLVO_TEXT(Debug, TitelZeile, "Debugausgaben für ^P")
 ZOLVO_TEXT(Debug, ResDBLocked,
            "Another instance of ^P is running\r\rMaybe you started ^P twice. The second instance of ^P will quit now.")
 
+ZOLVO_TEXT(Debug, ResDBBelegt,
+           "The database ^1 is in use elsewhere.\r\rAnother program, or ^P open on that file in another window, held "
+           "it for longer than ^P could wait. ^P will quit now. Please start it again once the file is no longer in "
+           "use there.")
+
 void SetSystemLogSink(SystemLogSink sink)
 {
     g_sink = std::move(sink);
@@ -114,7 +119,13 @@ bool DBErrorDebug(const fw::DatabaseError& error)
 {
     SchreibeDebug(error.Message());
     if (error.IsBusy()) {
-        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResDBLocked()));
+        // No second instance: the instance lock keeps that away from the
+        // file (ResDBLocked is its refusal). What holds the file is another
+        // program, or the program open on the same file in another window
+        // where the lock does not reach (a share without byte-range locks).
+        const QString datei = error.File().isEmpty() ? GlobaleDaten::DatenbankPfad : error.File();
+        fw::Seam().MessageBox(
+            StringUtils::ErsetzeText(ResDBBelegt(), QDir::toNativeSeparators(QFileInfo(datei).absoluteFilePath())));
         fw::Quit(false);
     }
     return true;

@@ -18,9 +18,10 @@ void ErstelleDebug();
 void SchreibeDebug(const QString& message);
 
 // Reports an error thrown by a connection (the connection may be closed by
-// now): the message goes to the log; SQLite's busy code tells the user a
-// second copy runs and requests the quit (without the force-quit flag),
-// then returns normally. Always true.
+// now): the message goes to the log; SQLite's busy code tells the user that
+// another program, or the program open on that file in another window,
+// holds the file, naming it (ResDBBelegt), and requests the quit (without
+// the force-quit flag), then returns normally. Always true.
 bool DBErrorDebug(const fw::DatabaseError& error);
 
 // The cause of a database error as the user is told it: for a connection to
@@ -38,13 +39,17 @@ QString ServerFehler(const fw::ServerParams& server);
 // For an operation that goes on after the database refused it (a full disk,
 // a lost connection): tells the user, the text with the error's cause below
 // it (Ursache), and logs the error. Called in the handler that caught the error. A
-// damaged file and a file another running copy of the program holds are not
-// told here: their error is thrown on to the program's own handling.
+// damaged file and a file another program holds (busy) are not told here:
+// their error is thrown on to the program's own handling.
 void MeldeAbgelehnt(const QString& text, const fw::DatabaseError& error);
 
 QString LogDateiName();
 QString TitelZeile();
+// The instance lock's refusal: another instance has the file open.
 QString ResDBLocked();
+// The open file (^1) is busy: another program, or the program open on that
+// file in another window, held it beyond the busy time-out.
+QString ResDBBelegt();
 
 // Where system-log lines go; tests install their own sink. An empty function
 // returns to syslog.

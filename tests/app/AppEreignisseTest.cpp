@@ -735,9 +735,9 @@ TEST_P(AppEngineTest, AForcedQuitLeavesEverythingAsItIs)
 INSTANTIATE_TEST_SUITE_P(Engines, AppEngineTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          testsupport::EngineName);
 
-// A write to a file that another copy of the program holds ends the
-// program as the busy check says, told once: also when it is a setting that
-// joined a caller's transaction, whose error is the caller's.
+// A write to a file that another program holds ends the program as the
+// busy check says, told once: also when it is a setting that joined a
+// caller's transaction, whose error is the caller's.
 struct BeschaeftigtFall {
     const char* name;
     void (*schreibe)();
@@ -757,8 +757,15 @@ TEST_P(AppBeschaeftigtTest, ABusyDatabaseEndsTheProgramAsTheBusyCheckSaysOnceWit
     QCoreApplication::processEvents();
     andere->Rollback();
 
-    EXPECT_EQ(Seam().messages, QStringList{"Another instance of Mac-Zolvo is running\r\rMaybe you started Mac-Zolvo "
-                                           "twice. The second instance of Mac-Zolvo will quit now."});
+    // No second instance (the instance lock keeps that away): the words name
+    // the file and both that may hold it.
+    const auto* datei = dynamic_cast<const fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
+    ASSERT_TRUE(datei);
+    EXPECT_EQ(Seam().messages,
+              QStringList{"The database " + QDir::toNativeSeparators(datei->Path()) +
+                          " is in use elsewhere.\r\rAnother program, or Mac-Zolvo open on that file in another window, "
+                          "held it for longer than Mac-Zolvo could wait. Mac-Zolvo will quit now. Please start it "
+                          "again once the file is no longer in use there."});
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::Datenbank->IsConnected());
     EXPECT_EQ(protokoll_.count(QStringLiteral("semaphore: schreibe")), 1);

@@ -2,9 +2,13 @@
 
 #include "db/Voreinstellungen.h"
 #include "foundation/Debug.h"
+#include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
 #include "platform/application/Quit.h"
 #include "platform/database/Transaction.h"
 #include "support/PgProxy.h"
+
+#include <QDir>
 
 #include <functional>
 #include <limits>
@@ -244,9 +248,9 @@ TEST_P(SettingsStoreTest, AfterAWriteFoundTheServerOutOfReachTheNextOnesDoNotTry
     EXPECT_FALSE(fw::QuitRequested());
 }
 
-// Another copy of the program holding the file's write lock: the user is
-// told, the quit is asked for, and the setting stays in the buffer only.
-TEST_P(SettingsStoreTest, AWriteToAFileAnotherCopyHoldsTellsOfTheSecondCopy)
+// Another program holding the file's write lock: the user is told, the quit
+// is asked for, and the setting stays in the buffer only.
+TEST_P(SettingsStoreTest, AWriteToAFileAnotherProgramHoldsTellsOfTheFileHeld)
 {
     if (Server())
         GTEST_SKIP() << "a server makes the second writer wait";
@@ -256,9 +260,10 @@ TEST_P(SettingsStoreTest, AWriteToAFileAnotherCopyHoldsTellsOfTheSecondCopy)
     EXPECT_NO_THROW(VorEin().SetPort(QStringLiteral("4321")));
     andere->Rollback();
 
+    const auto* datei = dynamic_cast<const fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
+    ASSERT_TRUE(datei);
     EXPECT_EQ(Programm().Seam().messages,
-              QStringList{QStringLiteral("Another instance of Mac-Zolvo is running\r\rMaybe you started Mac-Zolvo "
-                                         "twice. The second instance of Mac-Zolvo will quit now.")});
+              QStringList{StringUtils::ErsetzeText(Debug::ResDBBelegt(), QDir::toNativeSeparators(datei->Path()))});
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::ForceQuit);
     EXPECT_FALSE(Db().InTransaction());

@@ -8,6 +8,7 @@
 #include "db/DBSchema.h"
 #include "db/PrefDatei.h"
 #include "db/Voreinstellungen.h"
+#include "exchange/Export.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Quit.h"
@@ -926,7 +927,8 @@ int Zeilen(const QString& pfad, const QString& titel)
 // commits nor its closing empty while that program holds the file. Every
 // copy of the file holds every save told stored, and the other program's
 // rows: the backup an import puts back when the chosen file is no database,
-// and the copy to the share at quit.
+// the copy to the share at quit and the export of the database file. Each
+// copy is the program's own kind of file, in rollback-journal mode.
 TEST(ImportDB, ACopyOfTheOwnFileHeldInWriteAheadLogModeHoldsEverySave)
 {
     constexpr int saves = 5;
@@ -957,6 +959,14 @@ TEST(ImportDB, ACopyOfTheOwnFileHeldInWriteAheadLogModeHoldsEverySave)
              ServerSemaphore::DBSichern(t.Pfad("share"));
              EXPECT_EQ(t.Seam().messages, QStringList());
              return t.Pfad("share/Projects.rsd");
+         }},
+        {"the export of the database file",
+         [](Lauf& t) {
+             t.Seam().fileAnswers << t.Pfad("Export.rsd");
+             Export::ExportiereDB();
+             EXPECT_EQ(t.Seam().messages, QStringList());
+             EXPECT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+             return t.Pfad("Export.rsd");
          }},
     };
     for (const Fall& f : faelle) {
@@ -991,6 +1001,11 @@ TEST(ImportDB, ACopyOfTheOwnFileHeldInWriteAheadLogModeHoldsEverySave)
 
         EXPECT_EQ(Zeilen(kopie, QStringLiteral("gespeichert")), saves) << "saves kept of " << saves;
         EXPECT_EQ(Zeilen(kopie, QStringLiteral("des anderen")), saves) << "the other program's rows kept of " << saves;
+        const QByteArray kopf = Bytes(kopie).left(20);
+        ASSERT_EQ(kopf.size(), 20);
+        EXPECT_EQ(int(kopf[18]), 1) << "the copy's write version";
+        EXPECT_EQ(int(kopf[19]), 1) << "the copy's read version";
+        EXPECT_FALSE(QFileInfo::exists(kopie + "-wal"));
         andere.Weiter();
         std::string aus;
         EXPECT_TRUE(andere.Ende(aus)) << aus;

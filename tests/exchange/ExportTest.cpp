@@ -367,7 +367,7 @@ TEST_F(ExportDB, CopiesTheFileAndGoesOnWithTheOpenOne)
     EXPECT_TRUE(seam.messages.isEmpty()) << seam.messages.join('|').toStdString();
     EXPECT_TRUE(Nutzbar());
     GlobaleDaten::Datenbank->Close();
-    EXPECT_EQ(Bytes(dir.filePath("alt.rsd")), Bytes(pfad));
+    EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(dir.filePath("alt.rsd"))), oeffnentest::OhneZaehler(Bytes(pfad)));
     ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
 
     // A name differing in letter case only is another file here.
@@ -432,6 +432,24 @@ TEST_F(ExportDB, AnIOErrorIsNamedInTheSystemsWords)
                    QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))} &&
                !QFileInfo::exists(dir.filePath("Kopie.rsd"));
     }));
+}
+
+// A file size limit below the database's size: the copy SQLite writes
+// finds no room, the message says so in the system's words as a copy of
+// the bytes did, nothing is left in the folder, and the database goes on.
+TEST_F(ExportDB, NoRoomForTheCopyIsNamedAsSuch)
+{
+    const qint64 groesse = QFileInfo(pfad).size();
+    ASSERT_GT(groesse, 2 * 4096);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("aus"));
+    {
+        testsupport::DateiGrenze grenze(rlim_t(groesse - 1));
+        programm.Seam().fileAnswers << dir.filePath("aus/Kopie.rsd");
+        Export::ExportiereDB();
+    }
+    EXPECT_EQ(programm.Seam().messages, QStringList{fw::WithCause(Resourcen::ResKeinPlatz(), fw::SystemWords(EFBIG))});
+    EXPECT_TRUE(QDir(dir.filePath("aus")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(Nutzbar());
 }
 
 TEST_F(ExportDB, AFailedCopySaysSoAndTheDatabaseGoesOn)

@@ -7,6 +7,7 @@
 #include "db/Voreinstellungen.h"
 #include "exchange/ImportLeser.h"
 #include "foundation/DatenbankBeschaeftigt.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
@@ -16,6 +17,7 @@
 #include "support/PgServer.h"
 #include "support/ProgramScope.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -223,9 +225,10 @@ TEST_P(ImportTest, AFailedRowWriteIsLoggedAndABusyFileEndsTheProgram)
     f = Import::Importiere(Zeilen({Gueltig()}));
     andere->Rollback();
     ASSERT_TRUE(f.has_value());
+    const auto* datei = dynamic_cast<const fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
+    ASSERT_TRUE(datei);
     EXPECT_EQ(Programm().Seam().messages,
-              QStringList{"Another instance of Mac-Zolvo is running\r\rMaybe you started Mac-Zolvo twice. The second "
-                          "instance of Mac-Zolvo will quit now."});
+              QStringList{StringUtils::ErsetzeText(Debug::ResDBBelegt(), QDir::toNativeSeparators(datei->Path()))});
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::ForceQuit);
     EXPECT_EQ(Eintraege(), 0);

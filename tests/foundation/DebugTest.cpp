@@ -2,6 +2,7 @@
 
 #include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/StringUtils.h"
 #include "support/Databases.h"
 #include "support/ScriptedSeam.h"
 
@@ -158,8 +159,12 @@ TEST_F(DBErrorCheck, BusyFileShowsTheMessageAndRequestsTheQuit)
     // The log is off (portable mode); the busy message still shows.
     EXPECT_TRUE(Debug::DBErrorDebug(*fehler));
     ASSERT_EQ(seam->messages.size(), 1);
-    EXPECT_EQ(seam->messages[0], QStringLiteral("Another instance of Mac-Zolvo is running\r\rMaybe you started "
-                                                "Mac-Zolvo twice. The second instance of Mac-Zolvo will quit now."));
+    // The instance lock keeps a second instance away: the words name the
+    // file and both that may hold it, never a second instance.
+    EXPECT_EQ(seam->messages[0], StringUtils::ErsetzeText(Debug::ResDBBelegt(), QDir::toNativeSeparators(db.Path())));
+    EXPECT_TRUE(seam->messages[0].contains(QStringLiteral("Another program, or Mac-Zolvo open on that file in another "
+                                                          "window")));
+    EXPECT_NE(seam->messages[0], StringUtils::ErsetzeText(Debug::ResDBLocked()));
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_FALSE(GlobaleDaten::ForceQuit);
     first->Rollback();

@@ -4,14 +4,24 @@
 #include "support/TimeZoneScope.h"
 #include "support/VollerTempOrdner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
+#include <sqlite3.h>
+
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <deque>
 #include <functional>
+#include <latch>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -924,7 +934,8 @@ TEST(SQLiteConnection, OnlyAReadOutsideATransactionWhoseTemporaryFilesFailedIsMa
 
 // A damaged page of the database file is damage, whatever the temporary
 // files did: met by a read after its sort spilled into them, met while
-// their reads back fail, or met by the read after one that failed on them.
+// their reads back fail, met by the read after one that failed on them, or
+// met by a read whose row function ran a read that failed on them.
 TEST(SQLiteConnection, ADamagedFileIsDamagedWhateverItsTemporaryFilesDid)
 {
     SQLiteTestDatabase db;
@@ -953,18 +964,32 @@ TEST(SQLiteConnection, ADamagedFileIsDamagedWhateverItsTemporaryFilesDid)
     f.close();
 
     const QString sortierteLesung = QStringLiteral("select A, B from T order by B");
+    const auto scheitertAnTempDateien = [](fw::Connection& c) {
+        EXPECT_THROW(c.SQLSelect(QStringLiteral("select A, B from U order by B")), fw::DatabaseError);
+        EXPECT_GT(VollerTempOrdner::Abgewiesen(), 0);
+    };
     struct Fall {
         const char* name;
         std::optional<VollerTempOrdner::Fehler> fehler;
         std::function<void(fw::Connection&)> vorher;
+        std::function<void(fw::Connection&)> lesung;
     };
     const Fall faelle[] = {
-        {"its sort spilled", std::nullopt, {}},
-        {"the temporary files fail to be read back", VollerTempOrdner::Fehler::EAZurueckLesen, {}},
-        {"after a read whose temporary files failed to be read back", VollerTempOrdner::Fehler::EAZurueckLesen,
-         [](fw::Connection& c) {
-             EXPECT_THROW(c.SQLSelect(QStringLiteral("select A, B from U order by B")), fw::DatabaseError);
-             EXPECT_GT(VollerTempOrdner::Abgewiesen(), 0);
+        {"its sort spilled", std::nullopt, {}, {}},
+        {"the temporary files fail to be read back", VollerTempOrdner::Fehler::EAZurueckLesen, {}, {}},
+        {"after a read whose temporary files failed to be read back",
+         VollerTempOrdner::Fehler::EAZurueckLesen,
+         scheitertAnTempDateien,
+         {}},
+        {"a read whose row function ran a read whose temporary files failed to be read back",
+         VollerTempOrdner::Fehler::EAZurueckLesen,
+         {},
+         [&](fw::Connection& c) {
+             bool erste = true;
+             c.SQLSelectEach(QStringLiteral("select A from T"), {}, [&](const fw::RowSet&) {
+                 if (std::exchange(erste, false))
+                     scheitertAnTempDateien(c);
+             });
          }},
     };
     for (const Fall& fall : faelle) {
@@ -976,13 +1001,205 @@ TEST(SQLiteConnection, ADamagedFileIsDamagedWhateverItsTemporaryFilesDid)
         if (fall.vorher)
             fall.vorher(*c);
         try {
-            c->SQLSelect(sortierteLesung);
+            if (fall.lesung)
+                fall.lesung(*c);
+            else
+                c->SQLSelect(sortierteLesung);
             FAIL() << "the damaged page read";
         } catch (const fw::DatabaseError& e) {
             EXPECT_TRUE(e.IsDamage()) << e.Code() << " " << e.Message().toStdString();
             EXPECT_FALSE(e.TemporaryFilesFailed());
             EXPECT_EQ(e.File(), db.Path());
         }
+    }
+}
+
+// The file of a database with table T of about 4 MB of text (more than
+// SQLite sorts in its memory), and the page where T's last leaf lies in the
+// order a read meets them.
+struct GrosseTabelle {
+    SQLiteTestDatabase db;
+    qint64 letzteSeite = 0;
+    static constexpr qint64 Seite = 4096;
+
+    GrosseTabelle()
+    {
+        auto c = db.Connect();
+        c->SQLExecute(QStringLiteral("create table T (A integer, B text)"));
+        c->SQLExecute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
+                                     "insert into T select i, hex(randomblob(500)) from n"));
+        letzteSeite = c->SQLSelect(QStringLiteral("select pageno from dbstat where name = 'T' and pagetype = 'leaf' "
+                                                  "order by path desc limit 1"))
+                          .Value(0)
+                          .toLongLong();
+    }
+    // A copy of the file beside it.
+    QString Kopie(const QString& name) const
+    {
+        const QString pfad = QDir(db.Folder()).filePath(name);
+        EXPECT_TRUE(QFile::copy(db.Path(), pfad));
+        return pfad;
+    }
+};
+
+// Connections on several threads at once, made at the same moment, each
+// reading its own way: the temporary files of some fail with EIO (on
+// writing, or on reading back what was written), others read a damaged
+// database file, others a database file whose disk fails a read with EIO.
+// Each error is the thread's own, every time: the damage is damage, the
+// database file's failed read is told as it is alone and never as one of
+// the temporary files, and the temporary files' failure is theirs.
+TEST(SQLiteConnection, EachThreadsErrorIsItsOwn)
+{
+    GrosseTabelle tabelle;
+    ASSERT_GT(tabelle.letzteSeite, 1000);
+    const QString kaputt = tabelle.Kopie(QStringLiteral("kaputt.rsd"));
+    {
+        QFile f(kaputt);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((tabelle.letzteSeite - 1) * GrosseTabelle::Seite);
+        f.write(QByteArray(int(GrosseTabelle::Seite), '\xA5'));
+    }
+    const QString fehlerhaft = tabelle.Kopie(QStringLiteral("fehlerhaft.rsd"));
+    DateiLesefehler platte(fehlerhaft, (tabelle.letzteSeite - 1) * GrosseTabelle::Seite);
+    ASSERT_TRUE(platte.Gesetzt());
+
+    const QString lesen = QStringLiteral("select sum(length(B)) from T");
+    // The database file's failed read alone, as SQLite tells it.
+    std::optional<fw::DatabaseError> allein;
+    {
+        fw::SQLiteConnection c(fehlerhaft);
+        ASSERT_TRUE(c.Connect());
+        try {
+            c.SQLSelect(lesen);
+        } catch (const fw::DatabaseError& e) {
+            allein = e;
+        }
+        ASSERT_TRUE(allein) << "the failing disk read";
+        EXPECT_FALSE(allein->TemporaryFilesFailed());
+        EXPECT_GT(DateiLesefehler::Abgewiesen(), 0);
+    }
+
+    struct Fall {
+        const char* name;
+        QString pfad;
+        QString sql;
+        int threads;
+        std::function<bool(const fw::DatabaseError&)> richtig;
+    };
+    const Fall faelle[] = {
+        {"the temporary files fail", tabelle.db.Path(), QStringLiteral("select A, B from T order by B"), 6,
+         [](const fw::DatabaseError& e) {
+             return e.IsIoError() && e.TemporaryFilesFailed() && e.SystemError() == EIO;
+         }},
+        {"a damaged database file", kaputt, lesen, 5,
+         [](const fw::DatabaseError& e) { return e.IsDamage() && !e.TemporaryFilesFailed(); }},
+        {"a database file whose disk fails", fehlerhaft, lesen, 5,
+         [&allein](const fw::DatabaseError& e) {
+             return e.Code() == allein->Code() && e.SystemError() == allein->SystemError() && !e.TemporaryFilesFailed();
+         }},
+    };
+    constexpr int Lesungen = 6; // of each thread whose temporary files fail
+    for (const auto fehler : {VollerTempOrdner::Fehler::EA, VollerTempOrdner::Fehler::EAZurueckLesen}) {
+        SCOPED_TRACE(fehler == VollerTempOrdner::Fehler::EA ? "EIO on writing" : "EIO on reading back");
+        VollerTempOrdner temp(fehler);
+        struct Zaehlung {
+            std::atomic<int> richtig{0};
+            std::atomic<int> falsch{0};
+            std::mutex sperre;
+            QString erstesFalsch;
+        };
+        std::array<Zaehlung, std::size(faelle)> zaehlung;
+        int alle = 0;
+        for (const Fall& fall : faelle)
+            alle += fall.threads;
+        std::latch los(alle);
+        std::atomic<int> tempLaeuft{faelle[0].threads};
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < std::size(faelle); ++i) {
+            for (int t = 0; t < faelle[i].threads; ++t) {
+                threads.emplace_back([&, i] {
+                    const Fall& fall = faelle[i];
+                    Zaehlung& z = zaehlung[i];
+                    const auto falsch = [&z](const QString& was) {
+                        if (++z.falsch == 1) {
+                            const std::lock_guard<std::mutex> l(z.sperre);
+                            z.erstesFalsch = was;
+                        }
+                    };
+                    los.arrive_and_wait();
+                    fw::SQLiteConnection c(fall.pfad);
+                    const bool verbunden = c.Connect();
+                    // The others read for as long as the temporary files fail.
+                    for (int n = 0; verbunden && (i == 0 ? n < Lesungen : (n == 0 || tempLaeuft > 0)); ++n) {
+                        try {
+                            c.SQLSelect(fall.sql);
+                            falsch(QStringLiteral("read without an error"));
+                        } catch (const fw::DatabaseError& e) {
+                            if (fall.richtig(e))
+                                ++z.richtig;
+                            else
+                                falsch(QStringLiteral("code %1, system error %2, temporary files %3: %4")
+                                           .arg(e.Code())
+                                           .arg(e.SystemError())
+                                           .arg(e.TemporaryFilesFailed())
+                                           .arg(e.Message()));
+                        }
+                    }
+                    if (!verbunden)
+                        falsch(QStringLiteral("not connected: ") + c.ErrorMessage());
+                    if (i == 0)
+                        --tempLaeuft;
+                });
+            }
+        }
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_GT(VollerTempOrdner::Abgewiesen(), 0);
+        for (size_t i = 0; i < std::size(faelle); ++i) {
+            SCOPED_TRACE(faelle[i].name);
+            EXPECT_EQ(zaehlung[i].falsch, 0) << "of " << zaehlung[i].falsch + zaehlung[i].richtig
+                                             << ", the first: " << zaehlung[i].erstesFalsch.toStdString();
+            EXPECT_GT(zaehlung[i].richtig, 0);
+        }
+    }
+}
+
+// Connections made at once on sixteen threads over a file layer of SQLite
+// new to them (the system's, under another name, put in front of it): the
+// layer that notes the temporary files' errors is made over it once and
+// registered once, not once for each thread that found none.
+TEST(SQLiteConnection, ConnectionsMadeAtOnceMakeOneLayer)
+{
+    SQLiteTestDatabase db;
+    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+    ASSERT_TRUE(system);
+    constexpr int Threads = 16;
+    for (int runde = 0; runde < 40; ++runde) {
+        // Kept for the rest of the process, as the layer made over it is.
+        static std::deque<std::pair<sqlite3_vfs, std::string>> neue;
+        auto& [neu, name] = neue.emplace_back(*system, "zolvo-test-neu-" + std::to_string(neue.size()));
+        neu.zName = name.c_str();
+        neu.pNext = nullptr;
+        ASSERT_EQ(sqlite3_vfs_register(&neu, 1), SQLITE_OK);
+        std::latch los(Threads);
+        std::atomic<int> verbunden{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([&] {
+                los.arrive_and_wait();
+                fw::SQLiteConnection c(db.Path());
+                if (c.Connect())
+                    ++verbunden;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        sqlite3_vfs_register(system, 1);
+        int schichten = 0;
+        for (sqlite3_vfs* v = sqlite3_vfs_find(nullptr); v; v = v->pNext)
+            schichten += v->pAppData == &neu ? 1 : 0;
+        EXPECT_EQ(verbunden, Threads);
+        EXPECT_EQ(schichten, 1) << "round " << runde;
     }
 }
 

@@ -1,11 +1,16 @@
 #include "support/VollerTempOrdner.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -20,15 +25,37 @@ std::atomic<int> g_abgewiesen{0};
 sqlite3_vfs* g_echt = nullptr;
 sqlite3_vfs g_huelle{};
 
-// While SQLite reads one of its temporary files: the system's reads made
-// meanwhile are that file's.
-std::atomic<bool> g_liestTemp{false};
+// While SQLite reads one of its temporary files on this thread: the
+// system's reads the thread makes meanwhile are that file's. (Another
+// thread reads its own files meanwhile.)
+thread_local bool g_liestTemp = false;
 
-bool LesenScheitert()
+// The file of a DateiLesefehler, while one lives: its device and inode and
+// the first byte whose read fails.
+std::atomic<bool> g_dateiFehler{false};
+dev_t g_dateiGeraet = 0;
+ino_t g_dateiKnoten = 0;
+off_t g_dateiAb = 0;
+std::atomic<int> g_dateiAbgewiesen{0};
+
+bool DateiLesenScheitert(int fd, off_t wo)
 {
-    if (!g_liestTemp || !g_voll || g_fehler != VollerTempOrdner::Fehler::EAZurueckLesen)
+    if (!g_dateiFehler || wo < g_dateiAb)
         return false;
-    ++g_abgewiesen;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_dev != g_dateiGeraet || st.st_ino != g_dateiKnoten)
+        return false;
+    ++g_dateiAbgewiesen;
+    return true;
+}
+
+bool LesenScheitert(int fd, off_t wo)
+{
+    const bool temp = g_liestTemp && g_voll && g_fehler == VollerTempOrdner::Fehler::EAZurueckLesen;
+    if (temp)
+        ++g_abgewiesen;
+    if (!temp && !DateiLesenScheitert(fd, wo))
+        return false;
     errno = EIO;
     return true;
 }
@@ -43,15 +70,15 @@ sqlite3_syscall_ptr g_pread = nullptr, g_pread64 = nullptr, g_lies = nullptr;
 
 ssize_t PreadTemp(int fd, void* puffer, size_t n, off_t wo)
 {
-    return LesenScheitert() ? -1 : reinterpret_cast<Pread>(g_pread)(fd, puffer, n, wo);
+    return LesenScheitert(fd, wo) ? -1 : reinterpret_cast<Pread>(g_pread)(fd, puffer, n, wo);
 }
 ssize_t Pread64Temp(int fd, void* puffer, size_t n, off_t wo)
 {
-    return LesenScheitert() ? -1 : reinterpret_cast<Pread>(g_pread64)(fd, puffer, n, wo);
+    return LesenScheitert(fd, wo) ? -1 : reinterpret_cast<Pread>(g_pread64)(fd, puffer, n, wo);
 }
 ssize_t LiesTemp(int fd, void* puffer, size_t n)
 {
-    return LesenScheitert() ? -1 : reinterpret_cast<Lies>(g_lies)(fd, puffer, n);
+    return LesenScheitert(fd, lseek(fd, 0, SEEK_CUR)) ? -1 : reinterpret_cast<Lies>(g_lies)(fd, puffer, n);
 }
 
 struct Systemaufruf {
@@ -178,26 +205,52 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
     return rc;
 }
 
+// The system's file layer, and the wrapper over it, found once: the layer
+// SQLite takes before any of these objects puts its own in front.
+void Finde()
+{
+    if (g_echt)
+        return;
+    g_echt = sqlite3_vfs_find(nullptr);
+    g_huelle = *g_echt;
+    g_huelle.zName = "zolvo-voller-temp-ordner";
+    g_huelle.pNext = nullptr;
+    g_huelle.szOsFile = int(sizeof(TempDatei)) + g_echt->szOsFile;
+    g_huelle.xOpen = Open;
+    if (g_echt->iVersion >= 3)
+        for (const Systemaufruf& aufruf : Lesen)
+            *aufruf.vorher = g_echt->xGetSystemCall(g_echt, aufruf.name);
+}
+
+// The system's file layer reads through the replaced reads (those it has)
+// while one of the objects lives.
+int g_ersetzt = 0;
+std::mutex g_ersetztSperre;
+
+void LesenErsetzen()
+{
+    const std::lock_guard<std::mutex> sperre(g_ersetztSperre);
+    Finde();
+    if (g_ersetzt++ == 0)
+        for (const Systemaufruf& aufruf : Lesen)
+            if (*aufruf.vorher)
+                g_echt->xSetSystemCall(g_echt, aufruf.name, aufruf.ersatz);
+}
+
+void LesenZurueck()
+{
+    const std::lock_guard<std::mutex> sperre(g_ersetztSperre);
+    if (--g_ersetzt == 0)
+        for (const Systemaufruf& aufruf : Lesen)
+            if (*aufruf.vorher)
+                g_echt->xSetSystemCall(g_echt, aufruf.name, nullptr);
+}
+
 } // namespace
 
 VollerTempOrdner::VollerTempOrdner(Fehler fehler)
 {
-    if (!g_echt) {
-        g_echt = sqlite3_vfs_find(nullptr);
-        g_huelle = *g_echt;
-        g_huelle.zName = "zolvo-voller-temp-ordner";
-        g_huelle.pNext = nullptr;
-        g_huelle.szOsFile = int(sizeof(TempDatei)) + g_echt->szOsFile;
-        g_huelle.xOpen = Open;
-        if (g_echt->iVersion >= 3)
-            for (const Systemaufruf& aufruf : Lesen)
-                *aufruf.vorher = g_echt->xGetSystemCall(g_echt, aufruf.name);
-    }
-    // The system's file layer reads through the replaced reads (those it
-    // has) while the object lives.
-    for (const Systemaufruf& aufruf : Lesen)
-        if (*aufruf.vorher)
-            g_echt->xSetSystemCall(g_echt, aufruf.name, aufruf.ersatz);
+    LesenErsetzen();
     sqlite3_vfs_register(&g_huelle, 1);
     g_abgewiesen = 0;
     g_fehler = fehler;
@@ -207,9 +260,7 @@ VollerTempOrdner::VollerTempOrdner(Fehler fehler)
 VollerTempOrdner::~VollerTempOrdner()
 {
     g_voll = false;
-    for (const Systemaufruf& aufruf : Lesen)
-        if (*aufruf.vorher)
-            g_echt->xSetSystemCall(g_echt, aufruf.name, nullptr);
+    LesenZurueck();
     // Connections opened meanwhile keep the wrapper, which writes as usual
     // from now on; new ones take the system's files again.
     sqlite3_vfs_register(g_echt, 1);
@@ -218,6 +269,33 @@ VollerTempOrdner::~VollerTempOrdner()
 int VollerTempOrdner::Abgewiesen()
 {
     return g_abgewiesen;
+}
+
+DateiLesefehler::DateiLesefehler(const QString& pfad, qint64 ab)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return;
+    LesenErsetzen();
+    g_dateiGeraet = st.st_dev;
+    g_dateiKnoten = st.st_ino;
+    g_dateiAb = off_t(ab);
+    g_dateiAbgewiesen = 0;
+    g_dateiFehler = true;
+    gesetzt_ = true;
+}
+
+DateiLesefehler::~DateiLesefehler()
+{
+    if (!gesetzt_)
+        return;
+    g_dateiFehler = false;
+    LesenZurueck();
+}
+
+int DateiLesefehler::Abgewiesen()
+{
+    return g_dateiAbgewiesen;
 }
 
 } // namespace testsupport

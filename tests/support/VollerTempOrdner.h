@@ -14,6 +14,8 @@
 //     GlobaleDaten::Datenbank->Connect();
 //     ... a read that sorts more than SQLite keeps in memory fails ...
 
+#include <QString>
+
 namespace testsupport {
 
 class VollerTempOrdner {
@@ -33,6 +35,29 @@ public:
 
     // How many writes, or reads back, of a temporary file have failed.
     static int Abgewiesen();
+};
+
+// A failing disk under a database file, for SQLite alone: while an object
+// lives, every read of the file at the path (under whatever name it is
+// opened) from byte ab on fails with EIO in the system's read, on every
+// thread, and SQLite's file layer of the system answers it as it does. The
+// bytes before it read as usual: with ab at the second page a connection
+// opens the file (its first page holds the header and a small schema) and
+// fails on the first page of a table it reads. One object at a time.
+class DateiLesefehler {
+public:
+    DateiLesefehler(const QString& pfad, qint64 ab);
+    ~DateiLesefehler();
+    DateiLesefehler(const DateiLesefehler&) = delete;
+    DateiLesefehler& operator=(const DateiLesefehler&) = delete;
+
+    // False when the file could not be found.
+    bool Gesetzt() const { return gesetzt_; }
+    // How many reads of the file have failed.
+    static int Abgewiesen();
+
+private:
+    bool gesetzt_ = false;
 };
 
 } // namespace testsupport

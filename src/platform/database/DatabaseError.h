@@ -19,8 +19,9 @@ enum class Engine { SQLite, PostgreSQL };
 // broken connection to the server has no code here: the connection's own
 // state tells it (DatabaseError::ConnectionLost).
 
-// SQLite: another connection (another running instance of the program)
-// holds the file's write lock beyond the busy time-out.
+// SQLite: another connection (another program, or the program open on the
+// same file in another window) holds the file's lock beyond the busy
+// time-out.
 constexpr int SQLiteBusyCode = 5;
 // SQLite: a read or write of the file itself failed; the system's error
 // number says why (a full disk, a quota, a file size limit among others).
@@ -91,7 +92,7 @@ public:
     // The file itself is damaged or no database: no statement can mend that,
     // the user has to check the file (or take a backup).
     bool IsDamage() const { return engine_ == Engine::SQLite && IsDamageCode(code_); }
-    // Another instance of the program holds the SQLite file's write lock.
+    // Another connection holds the SQLite file's lock beyond the wait.
     bool IsBusy() const { return SQLiteCode(SQLiteBusyCode); }
     // The database found no room for a write: SQLite's file cannot grow, or
     // the server's disk is full.

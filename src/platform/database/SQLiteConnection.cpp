@@ -1,4 +1,5 @@
 #include "platform/database/Database.h"
+#include "platform/database/SQLiteTempFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,20 +8,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace fw {
 namespace {
 
-// A second instance of the program, or a backup tool reading the file, holds
-// the lock for moments only; two seconds rides that out, while a lock held
-// for good (another running instance) still ends in SQLITE_BUSY quickly
-// enough for the "another instance" message to be useful.
+// Another program reading the file (a backup tool) holds the lock for
+// moments only; two seconds rides that out, while a lock held for good
+// (another program in the middle of a write) still ends in SQLITE_BUSY
+// quickly enough for the message that names the file to be useful.
 constexpr int BusyTimeoutMs = 2000;
 
 // The codes the rest of the program acts on are named beside the error
@@ -52,166 +50,6 @@ void Harden(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
-// SQLite's own temporary files, by the flags it opens them with: the runs
-// of a sort too large for its memory (opened as temporary journals),
-// temporary tables and indexes, statement journals.
-constexpr int TemporaryFiles =
-    SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL;
-
-// The I/O errors SQLite's temporary files met in this process, and the
-// system's number of the last one. The system's layer answers EIO on a read
-// of any file as a damaged database ("database disk image is malformed",
-// without the number): a statement that fails so after an error of its
-// temporary files counted here was failed by those files, which say nothing
-// of the database file. (Each connection is used by one thread at a time,
-// and the program has no others that reach a database.)
-std::atomic<quint64> g_temporaryErrors{0};
-std::atomic<int> g_temporarySystemError{0};
-
-// The file layer SQLite would take, with its temporary files noting their
-// I/O errors; every other file is the layer's own, untouched.
-namespace noting {
-
-sqlite3_vfs* Below(sqlite3_vfs* vfs)
-{
-    return static_cast<sqlite3_vfs*>(vfs->pAppData);
-}
-
-// A temporary file: the file of the layer below follows this header.
-struct File {
-    sqlite3_file base;
-    sqlite3_file* below;
-};
-
-sqlite3_file* Below(sqlite3_file* file)
-{
-    return reinterpret_cast<File*>(file)->below;
-}
-
-template <auto Method, bool Note = false> struct FileCall;
-template <typename R, typename... A, R (*sqlite3_io_methods::*Method)(sqlite3_file*, A...), bool Note>
-struct FileCall<Method, Note> {
-    static R Call(sqlite3_file* file, A... a)
-    {
-        sqlite3_file* below = Below(file);
-        if constexpr (!Note) {
-            return (below->pMethods->*Method)(below, a...);
-        } else {
-            const R rc = (below->pMethods->*Method)(below, a...);
-            if ((rc & 0xff) == SQLITE_IOERR) {
-                // The number is the failed call's, before anything else runs.
-                g_temporarySystemError.store(errno, std::memory_order_relaxed);
-                g_temporaryErrors.fetch_add(1, std::memory_order_relaxed);
-            }
-            return rc;
-        }
-    }
-};
-
-template <auto Method> struct VfsCall;
-template <typename R, typename... A, R (*sqlite3_vfs::*Method)(sqlite3_vfs*, A...)> struct VfsCall<Method> {
-    static R Call(sqlite3_vfs* vfs, A... a) { return (Below(vfs)->*Method)(Below(vfs), a...); }
-    static void Forward(sqlite3_vfs& layer)
-    {
-        if (layer.*Method)
-            layer.*Method = Call;
-    }
-};
-
-// The calls of a temporary file, of the version the file below has (a
-// temporary file needs no shared memory, but may map its pages).
-constexpr sqlite3_io_methods Methods(int version)
-{
-    using M = sqlite3_io_methods;
-    return {version,
-            FileCall<&M::xClose>::Call,
-            FileCall<&M::xRead, true>::Call,
-            FileCall<&M::xWrite, true>::Call,
-            FileCall<&M::xTruncate, true>::Call,
-            FileCall<&M::xSync, true>::Call,
-            FileCall<&M::xFileSize, true>::Call,
-            FileCall<&M::xLock>::Call,
-            FileCall<&M::xUnlock>::Call,
-            FileCall<&M::xCheckReservedLock>::Call,
-            FileCall<&M::xFileControl>::Call,
-            FileCall<&M::xSectorSize>::Call,
-            FileCall<&M::xDeviceCharacteristics>::Call,
-            version >= 3 ? FileCall<&M::xShmMap>::Call : nullptr,
-            version >= 3 ? FileCall<&M::xShmLock>::Call : nullptr,
-            version >= 3 ? FileCall<&M::xShmBarrier>::Call : nullptr,
-            version >= 3 ? FileCall<&M::xShmUnmap>::Call : nullptr,
-            version >= 3 ? FileCall<&M::xFetch, true>::Call : nullptr,
-            version >= 3 ? FileCall<&M::xUnfetch>::Call : nullptr};
-}
-constexpr sqlite3_io_methods MethodsV1 = Methods(1);
-constexpr sqlite3_io_methods MethodsV3 = Methods(3);
-
-int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
-{
-    sqlite3_vfs* below = Below(vfs);
-    if ((flags & TemporaryFiles) == 0)
-        return below->xOpen(below, name, file, flags, outFlags);
-    auto* temporary = reinterpret_cast<File*>(file);
-    temporary->below = reinterpret_cast<sqlite3_file*>(temporary + 1);
-    temporary->base.pMethods = nullptr;
-    const int rc = below->xOpen(below, name, temporary->below, flags, outFlags);
-    if (const sqlite3_io_methods* methods = temporary->below->pMethods)
-        temporary->base.pMethods = methods->iVersion >= 3 ? &MethodsV3 : &MethodsV1;
-    return rc;
-}
-
-// The name of the layer over the file layer SQLite takes now (the system's;
-// a test may put its own in front of it), made once for each such layer and
-// kept, as SQLite keeps its own.
-const char* Layer()
-{
-    struct Made {
-        sqlite3_vfs vfs;
-        std::string name;
-    };
-    static auto* made = new std::vector<std::unique_ptr<Made>>;
-    sqlite3_vfs* below = sqlite3_vfs_find(nullptr);
-    if (!below)
-        return nullptr;
-    for (const auto& m : *made)
-        if (m->vfs.pAppData == below)
-            return m->name.c_str();
-    auto m = std::make_unique<Made>();
-    m->name = "zolvo-temporary-files-" + std::to_string(made->size());
-    sqlite3_vfs& layer = m->vfs;
-    layer = *below;
-    layer.szOsFile = int(sizeof(File)) + below->szOsFile;
-    layer.pNext = nullptr;
-    layer.zName = m->name.c_str();
-    layer.pAppData = below;
-    layer.xOpen = Open;
-    using V = sqlite3_vfs;
-    VfsCall<&V::xDelete>::Forward(layer);
-    VfsCall<&V::xAccess>::Forward(layer);
-    VfsCall<&V::xFullPathname>::Forward(layer);
-    VfsCall<&V::xDlOpen>::Forward(layer);
-    VfsCall<&V::xDlError>::Forward(layer);
-    VfsCall<&V::xDlSym>::Forward(layer);
-    VfsCall<&V::xDlClose>::Forward(layer);
-    VfsCall<&V::xRandomness>::Forward(layer);
-    VfsCall<&V::xSleep>::Forward(layer);
-    VfsCall<&V::xCurrentTime>::Forward(layer);
-    VfsCall<&V::xGetLastError>::Forward(layer);
-    if (below->iVersion >= 2)
-        VfsCall<&V::xCurrentTimeInt64>::Forward(layer);
-    if (below->iVersion >= 3) {
-        VfsCall<&V::xSetSystemCall>::Forward(layer);
-        VfsCall<&V::xGetSystemCall>::Forward(layer);
-        VfsCall<&V::xNextSystemCall>::Forward(layer);
-    }
-    if (sqlite3_vfs_register(&layer, 0) != SQLITE_OK)
-        return nullptr;
-    made->push_back(std::move(m));
-    return made->back()->name.c_str();
-}
-
-} // namespace noting
-
 // The error of a failed statement. SQLite keeps the system's error number
 // of the last failed read, write or open only, and keeps it after: it
 // belongs to this error when the error is such a failure.
@@ -227,7 +65,7 @@ DatabaseError Failure(sqlite3* db, int rc, const QString& sql, const QString& pa
 DatabaseError TemporaryReadFailure(const QString& sql, const QString& path)
 {
     return DatabaseError(Engine::SQLite, SQLITE_IOERR, QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR)), sql, QString(),
-                         path, g_temporarySystemError.load(std::memory_order_relaxed));
+                         path, noting::LastTemporarySystemError());
 }
 
 // Whether a statement failed on its temporary files while only reading
@@ -789,8 +627,17 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
     for (int i = 1; i <= count; ++i)
         values.Bind(stmt, i, params[bound++]);
     const bool begunOutside = sqlite3_get_autocommit(db_) != 0;
-    const quint64 temporaryErrors = g_temporaryErrors.load(std::memory_order_relaxed);
-    int rc = sqlite3_step(stmt);
+    // The errors of the statement's own temporary files: those met on this
+    // thread inside its steps, not those of statements run between them
+    // (inside a SQLSelectEach's function) or on other threads.
+    quint64 temporaryErrors = 0;
+    const auto step = [stmt, &temporaryErrors] {
+        const quint64 before = noting::TemporaryErrors();
+        const int rc = sqlite3_step(stmt);
+        temporaryErrors += noting::TemporaryErrors() - before;
+        return rc;
+    };
+    int rc = step();
     // The columns are read after the first step: a kept statement whose table
     // was altered or made anew since is prepared again by SQLite there, and
     // may now give other columns.
@@ -801,7 +648,7 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
         for (int i = 0; i < cols; ++i)
             result.names << QString::fromUtf8(sqlite3_column_name(stmt, i));
     }
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+    for (; rc == SQLITE_ROW; rc = step()) {
         QVector<QVariant> row(cols);
         for (int i = 0; i < cols; ++i)
             row[i] = Column(stmt, i);
@@ -811,7 +658,7 @@ void SQLiteConnection::Step(sqlite3_stmt* stmt, const QString& sql, const Params
         // SQLite gave up preparing it again: no kept statement is trusted.
         if (rc == SQLITE_SCHEMA)
             ClearCache();
-        const bool temporaryError = g_temporaryErrors.load(std::memory_order_relaxed) != temporaryErrors;
+        const bool temporaryError = temporaryErrors != 0;
         DatabaseError error =
             temporaryError && rc == SQLITE_CORRUPT ? TemporaryReadFailure(sql, path_) : Failure(db_, rc, sql, path_);
         if (TemporaryFilesFailed(db_, stmt, rc, temporaryError, begunOutside))
