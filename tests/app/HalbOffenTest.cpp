@@ -6,7 +6,10 @@
 // and locked so far, until its path ends. That session is the program's
 // own: once the path is back it must be gone, the next write of the same
 // rows must pass at once, and no message may blame another installation for
-// it.
+// it. So it is on the server reached directly, through a connection pooler
+// in session mode (which keeps the server's session for the silent client),
+// and on a server set up as a careful administrator sets it up (an ordinary
+// role, the view of the sessions closed to it).
 
 #include "categories/KategorienContainer.h"
 #include "db/UniqueID.h"
@@ -42,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -51,6 +55,8 @@ namespace {
 
 using testsupport::Datenbank;
 using testsupport::Engine;
+using testsupport::PgEinrichtung;
+using testsupport::PgWeg;
 
 // What one case's write goes through in the program: its windows and
 // stand-ins, closed and put back at its end, and a folder of its own. The
@@ -489,28 +495,49 @@ bool NenntAndereInstallation(const QString& text)
            text.contains(QStringLiteral("another installation"), Qt::CaseInsensitive);
 }
 
-// Every kind of write the program makes on a server, cut half-open at its
-// first statement after the BEGIN, at one in the middle and at its COMMIT,
-// with the path back at once and with the path down until the next write.
-// The cut fails the write as a lost connection does. Afterwards no session
-// waits idle in a transaction on the database, the next write of the same
-// rows stores them within a second, the program keeps no note of a session
-// left behind, no message names another installation, and no error reaches
-// the program's error handler: every write tells what it stored and the
-// program goes on. The lock time-out is short: a wait for
-// what a session left behind holds fails in 1.5 s, not in 30.
-TEST(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePassesAtOnce)
+// The server a case's write goes to, and how.
+struct Server {
+    PgWeg weg;
+    PgEinrichtung einrichtung;
+    // The server's own bound on a session idle in its transaction, set for
+    // the program's connection (0: the program's own); the session the cut
+    // left must be gone within it and a margin, the next write through.
+    int leerlaufMs;
+};
+
+// How a case's path stays after the cut.
+enum class Weg { Zurueck, BisZumNaechsten };
+
+// Each kind of write, cut half-open at each of these places, with its path
+// kept each of these ways, on the server given. The cut fails the write as a
+// lost connection does. Afterwards no session waits idle in a transaction on
+// the database, the next write of the same rows stores them within a second
+// (or the server's bound and a second), the program keeps no note of a
+// session left behind, no message names another installation, and no error
+// reaches the program's error handler: every write tells what it stored and
+// the program goes on. The lock time-out is short: a wait for what a session
+// left behind holds fails in 1.5 s, not in 30.
+void PruefeJedeArt(const Server& server, std::initializer_list<Schnitt> schnitte, std::initializer_list<Weg> wege)
 {
+    fw::ServerTimeouts zeiten{.connectSeconds = 2, .lockTimeoutMilliseconds = 1500};
+    if (server.leerlaufMs > 0) {
+        zeiten.serverIdleInTransactionMilliseconds = server.leerlaufMs;
+        // The short transactions' own bound, below the lock time-out as the
+        // program's is.
+        zeiten.shortIdleMilliseconds = server.leerlaufMs;
+    }
+    const qint64 frist = 1000 + server.leerlaufMs;
     for (const Art& art : Arten()) {
         SCOPED_TRACE(art.name);
-        testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL);
+        testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL, server.einrichtung);
         programm.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
         FileTypes::_Initialize(); // as the program does at start
-        const auto andere = programm.ZweiteVerbindung();
-        for (const Schnitt schnitt : {Schnitt::Erstes, Schnitt::Mitte, Schnitt::Commit}) {
+        const auto andere = programm.Verwaltung();
+        for (const Schnitt schnitt : schnitte) {
             if (schnitt == Schnitt::Mitte && art.mitte.isEmpty())
                 continue;
-            for (const bool wegBisZumNaechsten : {false, true}) {
+            for (const Weg wegNachher : wege) {
+                const bool wegBisZumNaechsten = wegNachher == Weg::BisZumNaechsten;
                 const char* weg = wegBisZumNaechsten ? "the path down until the next write" : "the path back at once";
                 SCOPED_TRACE(SchnittName(schnitt));
                 SCOPED_TRACE(weg);
@@ -525,7 +552,7 @@ TEST(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePasse
                 qsizetype notiert = -1;
                 const qsizetype notiertVorher = fw::PostgreSQLConnection::SessionsLeftBehind();
                 {
-                    testsupport::ProgrammUeberRelais relais({.connectSeconds = 2, .lockTimeoutMilliseconds = 1500});
+                    testsupport::ProgrammUeberRelais relais(zeiten, server.weg);
                     testsupport::PgProxy& r = relais.Relais();
                     switch (schnitt) {
                     case Schnitt::Erstes:
@@ -541,7 +568,7 @@ TEST(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePasse
                     r.Sperre(wegBisZumNaechsten);
                     testsupport::ImProgramm([&] { art.schreiben(f); });
                     ASSERT_EQ(r.HalbOffen(), 1) << "the cut met the write";
-                    if (wegBisZumNaechsten) {
+                    if (wegBisZumNaechsten && server.leerlaufMs == 0) {
                         EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 1) << "the cut left the session";
                     }
                     EXPECT_TRUE(handler.meldungen.isEmpty())
@@ -553,19 +580,21 @@ TEST(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePasse
                     r.Sperre(false);
                     QElapsedTimer uhr;
                     uhr.start();
+                    const auto beginn = std::chrono::steady_clock::now();
                     testsupport::ImProgramm([&] { art.schreiben(f); });
                     dauer = uhr.elapsed();
-                    liegenGeblieben = testsupport::VerlasseneSitzungen(*andere);
+                    liegenGeblieben = testsupport::VerlasseneSitzungenBis(
+                        *andere, beginn + std::chrono::milliseconds(server.leerlaufMs > 0 ? frist : 0));
                     notiert = fw::PostgreSQLConnection::SessionsLeftBehind() - notiertVorher;
                     EXPECT_TRUE(art.gespeichert(f)) << "the next write stored the work";
                     EXPECT_TRUE(f.Seam().messages.isEmpty()) << f.Seam().messages.join(QLatin1Char('\n')).toStdString();
                     EXPECT_TRUE(handler.meldungen.isEmpty()) << handler.meldungen.join(QLatin1Char('\n')).toStdString();
                     meldungen << f.Seam().messages << handler.meldungen;
                 }
-                std::cout << art.name << ", " << SchnittName(schnitt) << ", " << weg << ": the next write took "
-                          << dauer << " ms, " << liegenGeblieben << " session(s) idle in a transaction after it"
-                          << std::endl;
-                EXPECT_LT(dauer, 1000);
+                std::cout << art.name << ", " << SchnittName(schnitt) << ", " << weg << ", "
+                          << testsupport::PgWegName(server.weg) << ": the next write took " << dauer << " ms, "
+                          << liegenGeblieben << " session(s) idle in a transaction after it" << std::endl;
+                EXPECT_LT(dauer, frist);
                 EXPECT_EQ(liegenGeblieben, 0);
                 EXPECT_EQ(notiert, 0) << "sessions noted as left behind";
                 for (const QString& meldung : meldungen)
@@ -573,6 +602,39 @@ TEST(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePasse
             }
         }
     }
+}
+
+class HalbOffen : public ::testing::TestWithParam<PgWeg> {};
+
+// Every kind of write the program makes on a server, cut half-open at its
+// first statement after the BEGIN, at one in the middle and at its COMMIT,
+// with the path back at once and with the path down until the next write;
+// on the server reached directly, and through a pooler in session mode,
+// which keeps the server's session for the client gone silent and hands out
+// another one to the program's connection made anew.
+TEST_P(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePassesAtOnce)
+{
+    PruefeJedeArt({.weg = GetParam(), .einrichtung = PgEinrichtung::Test, .leerlaufMs = 0},
+                  {Schnitt::Erstes, Schnitt::Mitte, Schnitt::Commit}, {Weg::Zurueck, Weg::BisZumNaechsten});
+}
+
+INSTANTIATE_TEST_SUITE_P(Wege, HalbOffen, ::testing::Values(PgWeg::Direkt, PgWeg::Pooler),
+                         [](const ::testing::TestParamInfo<PgWeg>& info) {
+                             return info.param == PgWeg::Pooler ? "Pooler" : "Direkt";
+                         });
+
+// The whole program on a server set up as a careful administrator sets it
+// up: it opens its database as an ordinary login role on a database of that
+// role, the view of the sessions closed to it, and every kind of write cut
+// half-open at its COMMIT (its rows locked and written) leaves no session of
+// its own once the next write of the same rows is through: the program ends
+// it, or the server's own bound on a session idle in its transaction (1 s
+// here) does, and the next write stores the work within that bound and a
+// second.
+TEST(GehaerteterServer, EveryWriteCutHalfOpenIsEndedByTheProgramOrWithinTheServersBound)
+{
+    PruefeJedeArt({.weg = PgWeg::Direkt, .einrichtung = PgEinrichtung::Gehaertet, .leerlaufMs = 1000},
+                  {Schnitt::Commit}, {Weg::Zurueck});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // database that works again; what the commit receipt costs; the server's
 // own watch for a program that has gone.
 
+#include "ServerSitzungen.h"
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
@@ -24,18 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<fw::PostgreSQLConnection> Verbinde(const fw::ServerParams& params)
-{
-    auto c = std::make_unique<fw::PostgreSQLConnection>(params);
-    if (!c->Connect())
-        throw std::runtime_error(c->ErrorMessage().toStdString());
-    return c;
-}
-
-qint64 Zahl(fw::Connection& db, const QString& select, const fw::Params& werte = {})
-{
-    return db.SQLSelect(select, werte).Value(0).toLongLong();
-}
+using servertest::Verbinde;
+using servertest::Zahl;
 
 // A session of the server and, once it began one, the transaction it holds
 // as the connection names it.
@@ -63,34 +54,6 @@ QList<qint64> Lebende(fw::Connection& db, const QList<qint64>& prozesse)
             lebende << p;
     return lebende;
 }
-
-// A login role of the test's own, dropped again at its end.
-class FremdeRolle {
-public:
-    explicit FremdeRolle(fw::Connection& admin) : admin_(admin), name_(QStringLiteral("zolvo_fremd_%1").arg(getpid()))
-    {
-        admin_.SQLExecute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name_));
-        admin_.SQLExecute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'fremd'").arg(name_));
-    }
-    ~FremdeRolle()
-    {
-        try {
-            admin_.SQLExecute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name_));
-        } catch (...) {
-        }
-    }
-    fw::ServerParams Params() const
-    {
-        fw::ServerParams p = testsupport::PgMaintenanceParams();
-        p.user = name_;
-        p.password = QStringLiteral("fremd");
-        return p;
-    }
-
-private:
-    fw::Connection& admin_;
-    QString name_;
-};
 
 // The begin of a transaction names it in its own round trip: the server's
 // process and the transaction's start, as the server shows them; outside a
@@ -132,9 +95,8 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
 {
     const fw::ServerParams params = testsupport::PgMaintenanceParams();
     const auto db = Verbinde(params);
-    const FremdeRolle rolle(*db);
 
-    Sitzung fremd(rolle.Params());
+    Sitzung fremd(testsupport::PgOrdinaryParams());
     fremd.HaeltTransaktion();
     Sitzung beendet(params);
     beendet.HaeltTransaktion();

@@ -323,26 +323,43 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingA
 
 // A statement the server works on for longer than the ceiling on silence
 // (a REINDEX, a VACUUM, a COMMIT on a big database) runs to its end: the
-// wait goes on while the server is at work on it.
+// wait goes on while the server is at work on it. So it does inside a
+// transaction and alone (a VACUUM runs outside any), and behind a pooler,
+// where the session's server process is not the number the pooler gave the
+// connection.
 TEST_F(ServerConnection, AStatementLongerThanTheCeilingRunsToItsEnd)
 {
-    std::unique_ptr<fw::PostgreSQLConnection> conn;
-    {
-        ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
-        conn = datenbank_->Connect();
+    for (const PgWeg weg : {PgWeg::Direkt, PgWeg::Pooler}) {
+        for (const bool transaktion : {true, false}) {
+            SCOPED_TRACE(PgWegName(weg));
+            SCOPED_TRACE(transaktion ? "in a transaction" : "alone");
+            const QString id = QStringLiteral("%1%2").arg(int(weg)).arg(int(transaktion));
+            fw::PostgreSQLConnection conn(PgUeber(weg, datenbank_->Params()));
+            {
+                ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
+                ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
+            }
+            QElapsedTimer uhr;
+            uhr.start();
+            const auto fehler = Fehler([&] {
+                std::optional<fw::Transaction> t;
+                if (transaktion)
+                    t.emplace(conn);
+                conn.SQLExecute(QStringLiteral("insert into T values (?, 1)"), {id});
+                conn.SQLSelect(QStringLiteral("select pg_sleep(2.5)"));
+                if (t)
+                    t->Commit();
+            });
+            EXPECT_FALSE(fehler.has_value()) << fehler->Message().toStdString();
+            EXPECT_GE(uhr.elapsed(), 2500);
+            EXPECT_TRUE(conn.IsConnected());
+            EXPECT_EQ(datenbank_->Connect()
+                          ->SQLSelect(QStringLiteral("select count(*) from T where ID = ?"), {id})
+                          .Value(0)
+                          .toLongLong(),
+                      1);
+        }
     }
-    QElapsedTimer uhr;
-    uhr.start();
-    const auto fehler = Fehler([&] {
-        fw::Transaction t(*conn);
-        conn->SQLExecute(QStringLiteral("insert into T values ('l', 1)"));
-        conn->SQLSelect(QStringLiteral("select pg_sleep(3)"));
-        t.Commit();
-    });
-    EXPECT_FALSE(fehler.has_value()) << fehler->Message().toStdString();
-    EXPECT_GE(uhr.elapsed(), 3000);
-    EXPECT_TRUE(conn->IsConnected());
-    EXPECT_EQ(Anzahl(), 1);
 }
 
 // A path that falls silent for the session alone, while new connections

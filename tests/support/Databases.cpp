@@ -1,6 +1,7 @@
 #include "support/Databases.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,69 @@ namespace testsupport {
 namespace {
 std::atomic<int> g_counter{0};
 
+std::unique_ptr<fw::PostgreSQLConnection> Admin(const fw::ServerParams& params)
+{
+    auto admin = std::make_unique<fw::PostgreSQLConnection>(params);
+    if (!admin->Connect())
+        throw fw::DatabaseError(admin->ErrorCode(), admin->ErrorMessage());
+    return admin;
+}
+
 void Maintenance(const QString& sql)
 {
-    fw::PostgreSQLConnection admin(PgMaintenanceParams());
-    if (!admin.Connect())
-        throw fw::DatabaseError(admin.ErrorCode(), admin.ErrorMessage());
-    admin.SQLExecute(sql);
+    Admin(PgMaintenanceParams())->SQLExecute(sql);
+}
+
+[[noreturn]] void Fehlt(const char* was)
+{
+    ADD_FAILURE() << was << " missing: run the tests through scripts/test";
+    throw std::runtime_error(was);
+}
+
+// Whether the role has none of the rights the hardened set-up takes away,
+// as the superuser sees it on that database; what it has, if any.
+QString Rechte(fw::Connection& admin, const QString& rolle)
+{
+    const fw::RowSet r =
+        admin.SQLSelect(QStringLiteral("select rolsuper, pg_has_role(rolname, 'pg_read_all_stats', 'MEMBER'), "
+                                       "pg_has_role(rolname, 'pg_signal_backend', 'MEMBER'), "
+                                       "has_table_privilege(rolname, 'pg_catalog.pg_stat_activity', 'SELECT') "
+                                       "from pg_roles where rolname = ?"),
+                        {rolle});
+    const char* namen[] = {"superuser", "pg_read_all_stats", "pg_signal_backend", "read pg_stat_activity"};
+    QStringList hat;
+    for (int i = 0; i < 4; ++i)
+        if (r.Value(i).toBool())
+            hat << QString::fromLatin1(namen[i]);
+    return hat.join(QStringLiteral(", "));
 }
 } // namespace
 
-PgTestDatabase::PgTestDatabase()
+PgTestDatabase::PgTestDatabase(PgEinrichtung einrichtung)
 {
-    if (!PgAvailable()) {
-        ADD_FAILURE() << "PostgreSQL test server missing: run the tests through scripts/test";
-        throw std::runtime_error("no PostgreSQL test server");
-    }
+    if (!PgAvailable())
+        Fehlt("PostgreSQL test server");
+    if (einrichtung == PgEinrichtung::Gehaertet && !PgOrdinaryAvailable())
+        Fehlt("The test server's ordinary login role");
     params_ = PgMaintenanceParams();
     params_.database = QStringLiteral("zt_%1_%2").arg(getpid()).arg(++g_counter);
-    // The name is made here from digits, so it is a plain identifier.
-    Maintenance(QStringLiteral("CREATE DATABASE %1").arg(params_.database));
+    if (einrichtung == PgEinrichtung::Test) {
+        // The name is made here from digits, so it is a plain identifier.
+        Maintenance(QStringLiteral("CREATE DATABASE %1").arg(params_.database));
+        return;
+    }
+    params_ = PgOrdinaryParams(params_);
+    // The role's name comes from outside: taken as a plain identifier only.
+    if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(params_.user).hasMatch())
+        throw std::runtime_error("the ordinary role's name is no plain identifier");
+    Maintenance(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(params_.database, params_.user));
+    const auto admin = Admin(AdminParams());
+    admin->SQLExecute(QStringLiteral("REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC"));
+    const QString rechte = Rechte(*admin, params_.user);
+    if (!rechte.isEmpty()) {
+        ADD_FAILURE() << "the ordinary role has rights a careful administrator does not give: " << rechte.toStdString();
+        throw std::runtime_error("the ordinary role is not ordinary");
+    }
 }
 
 PgTestDatabase::~PgTestDatabase()
@@ -41,12 +86,31 @@ PgTestDatabase::~PgTestDatabase()
     }
 }
 
+namespace {
+std::unique_ptr<fw::PostgreSQLConnection> Verbindung(const fw::ServerParams& params)
+{
+    auto c = std::make_unique<fw::PostgreSQLConnection>(params);
+    if (!c->Connect())
+        ADD_FAILURE() << "cannot connect as " << params.user.toStdString() << ": " << c->ErrorMessage().toStdString();
+    return c;
+}
+} // namespace
+
 std::unique_ptr<fw::PostgreSQLConnection> PgTestDatabase::Connect() const
 {
-    auto c = std::make_unique<fw::PostgreSQLConnection>(params_);
-    if (!c->Connect())
-        ADD_FAILURE() << "cannot connect: " << c->ErrorMessage().toStdString();
-    return c;
+    return Verbindung(params_);
+}
+
+fw::ServerParams PgTestDatabase::AdminParams() const
+{
+    fw::ServerParams p = PgMaintenanceParams();
+    p.database = params_.database;
+    return p;
+}
+
+std::unique_ptr<fw::PostgreSQLConnection> PgTestDatabase::ConnectAdmin() const
+{
+    return Verbindung(AdminParams());
 }
 
 SQLiteTestDatabase::SQLiteTestDatabase() : path_(dir_.filePath(QStringLiteral("Projects.rsd")))
@@ -69,12 +133,12 @@ std::string EngineName(const testing::TestParamInfo<Engine>& info)
     return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-EngineDatabase::EngineDatabase(Engine engine) : engine_(engine)
+EngineDatabase::EngineDatabase(Engine engine, PgEinrichtung einrichtung) : engine_(engine)
 {
     if (engine == Engine::SQLite)
         sqlite_ = std::make_unique<SQLiteTestDatabase>();
     else
-        pg_ = std::make_unique<PgTestDatabase>();
+        pg_ = std::make_unique<PgTestDatabase>(einrichtung);
 }
 
 EngineDatabase::~EngineDatabase() = default;

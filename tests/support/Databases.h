@@ -12,15 +12,34 @@
 
 namespace testsupport {
 
+// How the server is set up for a test's database.
+enum class PgEinrichtung {
+    // As for the tests: the program connects as the superuser.
+    Test,
+    // As a careful administrator sets it up: the database is owned by the
+    // ordinary login role of support/PgServer.h (no superuser, no right to
+    // read the others' sessions or to signal them), the program connects as
+    // that role, and the server's view of the sessions is closed to PUBLIC
+    // in that database (REVOKE SELECT ON pg_catalog.pg_stat_activity FROM
+    // PUBLIC, which holds in that database only, so the other tests on the
+    // server go on as before).
+    Gehaertet,
+};
+
 // A fresh, empty PostgreSQL database of its own on the server of
-// support/PgServer.h, dropped again at the end. A test that needs the server
-// fails when it is not there.
+// support/PgServer.h, set up as asked, dropped again at the end. A test that
+// needs the server fails when it is not there.
 class PgTestDatabase {
 public:
-    PgTestDatabase();
+    explicit PgTestDatabase(PgEinrichtung einrichtung = PgEinrichtung::Test);
     ~PgTestDatabase();
+    // As the program connects.
     const fw::ServerParams& Params() const { return params_; }
     std::unique_ptr<fw::PostgreSQLConnection> Connect() const;
+    // As the superuser, who sees every session of the database: for the
+    // test's own look at the server.
+    fw::ServerParams AdminParams() const;
+    std::unique_ptr<fw::PostgreSQLConnection> ConnectAdmin() const;
 
 private:
     fw::ServerParams params_;
@@ -45,12 +64,14 @@ std::string EngineName(const testing::TestParamInfo<Engine>& info);
 
 class EngineDatabase {
 public:
-    explicit EngineDatabase(Engine engine);
+    explicit EngineDatabase(Engine engine, PgEinrichtung einrichtung = PgEinrichtung::Test);
     ~EngineDatabase();
     std::unique_ptr<fw::Connection> Connect() const;
     Engine GetEngine() const { return engine_; }
     // The folder of the SQLite file; empty for the server.
     QString Folder() const { return sqlite_ ? sqlite_->Folder() : QString(); }
+    // The server database; none for a file.
+    const PgTestDatabase* Server() const { return pg_.get(); }
 
 private:
     Engine engine_;

@@ -475,12 +475,21 @@ qint64 VerlasseneSitzungen(fw::Connection& db)
         .Integer(QStringLiteral("Anzahl"));
 }
 
+qint64 VerlasseneSitzungenBis(fw::Connection& db, std::chrono::steady_clock::time_point bis)
+{
+    qint64 anzahl;
+    while ((anzahl = VerlasseneSitzungen(db)) > 0 && std::chrono::steady_clock::now() < bis)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return anzahl;
+}
+
 ProgrammUeberRelais::ProgrammUeberRelais() : relais_(PgMaintenanceParams())
 {
     Verbinde();
 }
 
-ProgrammUeberRelais::ProgrammUeberRelais(const fw::ServerTimeouts& zeiten) : relais_(PgMaintenanceParams())
+ProgrammUeberRelais::ProgrammUeberRelais(const fw::ServerTimeouts& zeiten, PgWeg weg)
+    : relais_(PgUeber(weg, PgMaintenanceParams()))
 {
     const ServerZeiten fuerDieVerbindung(zeiten);
     Verbinde();

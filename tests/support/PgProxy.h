@@ -16,6 +16,7 @@
 // Every call takes effect before it returns.
 
 #include "platform/database/Database.h"
+#include "support/PgServer.h"
 
 #include <QByteArray>
 
@@ -163,6 +164,10 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 
 // connection of its own, past any relay) sees them: what a path broken
 // half-open leaves on the server.
 qint64 VerlasseneSitzungen(fw::Connection& db);
+// The same once none is left, or at the moment given: a session that the
+// server's own bound on a session idle in its transaction ends may stand a
+// while after the work that left it goes on.
+qint64 VerlasseneSitzungenBis(fw::Connection& db, std::chrono::steady_clock::time_point bis);
 
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former
@@ -171,8 +176,10 @@ class ProgrammUeberRelais {
 public:
     ProgrammUeberRelais();
     // The same, its connection made with these time-outs (a short lock
-    // time-out: a wait for another installation that runs out).
-    explicit ProgrammUeberRelais(const fw::ServerTimeouts& zeiten);
+    // time-out: a wait for another installation that runs out), the relay
+    // reaching the server that way (the pooler: program -> relay -> pooler
+    // -> server, so that the relay cuts the program's own path).
+    explicit ProgrammUeberRelais(const fw::ServerTimeouts& zeiten, PgWeg weg = PgWeg::Direkt);
     ~ProgrammUeberRelais();
     ProgrammUeberRelais(const ProgrammUeberRelais&) = delete;
     ProgrammUeberRelais& operator=(const ProgrammUeberRelais&) = delete;

@@ -1,7 +1,10 @@
 #pragma once
 
 // The throwaway PostgreSQL server that scripts/test starts, as its
-// variables give it (ZOLVO_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE).
+// variables give it (ZOLVO_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE),
+// with the ordinary login role it makes beside the superuser
+// (ZOLVO_PG_ORDINARY_USER, _PASSWORD) and the connection pooler it starts in
+// front of it (ZOLVO_PGBOUNCER_PORT).
 // Header only: the tests, benchmarks and fuzz targets read it alike.
 
 #include "platform/database/Database.h"
@@ -12,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace testsupport {
@@ -31,6 +35,54 @@ inline fw::ServerParams PgMaintenanceParams()
     p.password = qEnvironmentVariable("ZOLVO_PG_PASSWORD");
     p.database = qEnvironmentVariable("ZOLVO_PG_DATABASE", QStringLiteral("postgres"));
     return p;
+}
+
+// The ordinary login role: no superuser, no right to read the others'
+// sessions (pg_read_all_stats) or to signal them (pg_signal_backend).
+inline bool PgOrdinaryAvailable()
+{
+    return PgAvailable() && !qEnvironmentVariableIsEmpty("ZOLVO_PG_ORDINARY_USER");
+}
+
+// The same server database as that role.
+inline fw::ServerParams PgOrdinaryParams(fw::ServerParams p = PgMaintenanceParams())
+{
+    p.user = qEnvironmentVariable("ZOLVO_PG_ORDINARY_USER");
+    p.password = qEnvironmentVariable("ZOLVO_PG_ORDINARY_PASSWORD");
+    return p;
+}
+
+// The pooler in session mode (pgbouncer): every database of the server is
+// reached through it by its own name, as the superuser or the ordinary
+// role. A client keeps one server process until it goes; that process is
+// then the next one the pooler hands out, after its DISCARD ALL.
+inline bool PgPoolerAvailable()
+{
+    return PgOrdinaryAvailable() && !qEnvironmentVariableIsEmpty("ZOLVO_PGBOUNCER_PORT");
+}
+
+// The same server database, role and password, through the pooler. A test
+// that needs it fails when it is not there.
+inline fw::ServerParams PgPoolerParams(fw::ServerParams p = PgMaintenanceParams())
+{
+    if (!PgPoolerAvailable())
+        throw std::runtime_error("the test server's pooler is missing: run the tests through scripts/test");
+    p.port = qEnvironmentVariable("ZOLVO_PGBOUNCER_PORT").toInt();
+    return p;
+}
+
+// How the program reaches the server: directly, or through the pooler.
+enum class PgWeg { Direkt, Pooler };
+
+inline const char* PgWegName(PgWeg weg)
+{
+    return weg == PgWeg::Pooler ? "through the pooler" : "directly";
+}
+
+// The server database of p reached that way.
+inline fw::ServerParams PgUeber(PgWeg weg, const fw::ServerParams& p)
+{
+    return weg == PgWeg::Pooler ? PgPoolerParams(p) : p;
 }
 
 // For its scope the server connections made get these time-outs in place

@@ -34,23 +34,23 @@ void ErstelleVoreinstellung(fw::Connection& db)
 
 } // namespace
 
-ProgramScope::ProgramScope(Datenbank datenbank, Engine engine) : engine_(engine)
+ProgramScope::ProgramScope(Datenbank datenbank, Engine engine, PgEinrichtung einrichtung) : engine_(engine)
 {
     Zuruecksetzen();
     GlobaleDaten::DebugAusgeben = true;
     Debug::SetSystemLogSink([this](const QString& line) { log_ << line; });
     fw::TakeBoundMenuItemNames();
-    Oeffne(datenbank, engine);
+    Oeffne(datenbank, engine, einrichtung);
 }
 
-void ProgramScope::Oeffne(Datenbank datenbank, Engine engine)
+void ProgramScope::Oeffne(Datenbank datenbank, Engine engine, PgEinrichtung einrichtung)
 {
     if (datenbank == Datenbank::Keine)
         return;
     if (datenbank_)
         throw std::runtime_error("the test's program has a database already");
     engine_ = engine;
-    datenbank_ = std::make_unique<EngineDatabase>(engine);
+    datenbank_ = std::make_unique<EngineDatabase>(engine, einrichtung);
     GlobaleDaten::Datenbank = datenbank_->Connect();
     GlobaleDaten::DatenbankTyp = Typ();
     if (datenbank == Datenbank::Leer)
@@ -115,6 +115,13 @@ std::unique_ptr<fw::Connection> ProgramScope::ZweiteVerbindung() const
     if (!datenbank_)
         throw std::runtime_error("the test's program has no database");
     return datenbank_->Connect();
+}
+
+std::unique_ptr<fw::Connection> ProgramScope::Verwaltung() const
+{
+    if (!datenbank_ || !datenbank_->Server())
+        throw std::runtime_error("the test's program has no server database");
+    return datenbank_->Server()->ConnectAdmin();
 }
 
 QString ProgramScope::Ordner() const

@@ -29,6 +29,7 @@
 //
 //     testsupport::ProgramScope programm;                      // no database
 //     testsupport::ProgramScope programm(Datenbank::Leer, Engine::PostgreSQL);
+//     testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL, PgEinrichtung::Gehaertet);
 //
 // At its end the scope also fails the test for what a test must not leave:
 // answers given to the scripted seam that nothing asked for, and menu item
@@ -61,7 +62,8 @@ enum class Datenbank {
 
 class ProgramScope {
 public:
-    explicit ProgramScope(Datenbank datenbank = Datenbank::Keine, Engine engine = Engine::SQLite);
+    explicit ProgramScope(Datenbank datenbank = Datenbank::Keine, Engine engine = Engine::SQLite,
+                          PgEinrichtung einrichtung = PgEinrichtung::Test);
     ~ProgramScope();
     ProgramScope(const ProgramScope&) = delete;
     ProgramScope& operator=(const ProgramScope&) = delete;
@@ -72,7 +74,9 @@ public:
     void Neustart();
 
     // Opens a database for the rest of the scope, when it started with none.
-    void Oeffne(Datenbank datenbank, Engine engine = Engine::SQLite);
+    // A server database is set up as asked: the program works as the
+    // ordinary role on a hardened one, its creation code too.
+    void Oeffne(Datenbank datenbank, Engine engine = Engine::SQLite, PgEinrichtung einrichtung = PgEinrichtung::Test);
 
     // The scripted seam of the scope (the program's fw::Seam()).
     ScriptedSeam& Seam() { return *seam_; }
@@ -83,6 +87,9 @@ public:
     // Another connection to the scope's database, as a second installation
     // has it.
     std::unique_ptr<fw::Connection> ZweiteVerbindung() const;
+    // A connection to the scope's server database as the superuser, who sees
+    // every session there, for the test's own look.
+    std::unique_ptr<fw::Connection> Verwaltung() const;
     // The folder of the database file (SQLite), else a temporary folder.
     QString Ordner() const;
 
