@@ -64,7 +64,7 @@ using testsupport::PgWeg;
 // emptied before it.
 class Fall {
 public:
-    explicit Fall(testsupport::ProgramScope& scope) : scope_(scope)
+    explicit Fall(testsupport::ProgramScope& scope) : scope_(scope), editorDienste_(ProjektBearbeiten::Hooks())
     {
         scope_.Seam().messages.clear();
         for (const char* tabelle : {"Projekte", "Dokumente", "Geloescht"})
@@ -95,7 +95,8 @@ public:
         kategorienFenster.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         eintraege_ = {};
-        ProjektBearbeiten::Hooks() = {};
+        // The program's own, which the tests after this one browse with.
+        ProjektBearbeiten::Hooks() = editorDienste_;
         VoreinMenue::SetzeServerNeustart({});
         fw::DesktopForTests::localIPv4Address = std::nullopt;
         GlobaleDaten::PrefOrdner.clear();
@@ -180,6 +181,7 @@ public:
 
 private:
     testsupport::ProgramScope& scope_;
+    ProjektBearbeiten::Dienste editorDienste_;
     QTemporaryDir ordner_;
     Aktualisierung::Abo eintraege_;
 };
