@@ -38,19 +38,11 @@ Festschreibung::Stand Sage(const Festschreibung::Ausgang& ausgang, const Worte& 
         return Sage(ausgang.stand, worte.gespeichert, auffrischen, worte.nichtAktuell);
     const fw::DatabaseError& fehler = *ausgang.fehler;
     Debug::SchreibeDebug(worte.protokoll ? worte.protokoll(ausgang.stand, fehler) : fehler.Message());
-    const std::function<QString(const fw::DatabaseError&)>* text = nullptr;
-    switch (ausgang.stand) {
-    case Festschreibung::Stand::Rueckgaengig:
-        text = &worte.nicht;
-        break;
-    case Festschreibung::Stand::Unbekannt:
-        text = &worte.vielleicht;
-        break;
-    case Festschreibung::Stand::Gespeichert:
-        text = &worte.doch;
-        break;
-    }
-    return Sage(ausgang.stand, *text ? (*text)(fehler) : QString(), auffrischen, worte.nichtAktuell);
+    const std::function<QString(const fw::DatabaseError&)>& text =
+        ausgang.stand == Festschreibung::Stand::Rueckgaengig ? worte.nicht
+        : ausgang.stand == Festschreibung::Stand::Unbekannt  ? worte.vielleicht
+                                                             : worte.doch;
+    return Sage(ausgang.stand, text ? text(fehler) : QString(), auffrischen, worte.nichtAktuell);
 }
 
 Festschreibung::Stand Sage(Festschreibung::Stand stand, const QString& meldung,

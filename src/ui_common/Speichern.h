@@ -21,8 +21,10 @@
 //         [&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(), ResVielleichtGeloescht(),
 //         [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); });
 //
-//     const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
-//     Speichern::Sage(ausgang, {.nicht = [](const fw::DatabaseError& f) { return ...; }, ...});
+//     Speichern::Worte worte;
+//     worte.nicht = [](const fw::DatabaseError& f) { return ...ResKopierFehler()... f ...; };
+//     worte.vielleicht = ...;
+//     const bool kopiert = Speichern::Sage(kopie.KopiereAlle(), worte) == Festschreibung::Stand::Gespeichert;
 //
 // Whatever way in, the helper tells the outcome once, runs the refresh
 // after stored work (and only then) through Aktualisierung::
