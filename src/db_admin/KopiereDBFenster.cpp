@@ -14,6 +14,7 @@
 #include "platform/text/Texts.h"
 #include "platform/windows/MenuModel.h"
 #include "ui_common/DialogHilfsroutinen.h"
+#include "ui_common/Speichern.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,43 +99,35 @@ DBSchema::Fuellergebnis KopiereDBFenster::Ergebnis(KopiereDBFenster& fenster)
 bool KopiereDBFenster::KopiereDB()
 {
     DatenbankBeschaeftigt beschaeftigt;
-    QString meldung;
-    bool kopiert = false;
+    Festschreibung::Ausgang ausgang;
+    QString zusammenfassung;
     {
         fw::ProgressScope fortschritt(Fortschrittstext());
         const std::unique_ptr<fw::Connection> quelle = OeffneQuelle();
         if (!quelle)
             return false;
         TabellenKopie kopie(*quelle, ziel_ ? *ziel_ : *GlobaleDaten::Datenbank, Filter());
-        const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
-        if (!ausgang.fehler) {
-            meldung = kopie.Zusammenfassung();
-            kopiert = true;
-        } else {
-            const fw::DatabaseError& fehler = *ausgang.fehler;
-            Debug::SchreibeDebug(fehler.Message());
-            switch (ausgang.stand) {
-            case Festschreibung::Stand::Rueckgaengig:
-                // The copy is one transaction: what it wrote is gone again.
-                meldung = StringUtils::ErsetzeText(ResKopierFehler(), TabellenKopie::MitUrsache(fehler));
-                break;
-            case Festschreibung::Stand::Gespeichert:
-                // The connection broke as the commit's answer was coming,
-                // and the server has the copy: it completed.
-                meldung = fw::WithCause(ResKopieGespeichert(), fw::LostConnectionCause(fehler));
-                if (const QString zusammenfassung = kopie.Zusammenfassung(); !zusammenfassung.isEmpty())
-                    meldung += QStringLiteral("\r\r") + zusammenfassung;
-                kopiert = true;
-                break;
-            case Festschreibung::Stand::Unbekannt:
-                meldung = fw::WithCause(ResKopieUnbekannt(), Debug::Ursache(fehler));
-                break;
-            }
-        }
+        ausgang = kopie.KopiereAlle();
+        zusammenfassung = kopie.Zusammenfassung();
     }
-    if (!meldung.isEmpty())
-        fw::Seam().MessageBox(meldung);
-    return kopiert;
+    Speichern::Worte worte;
+    // The copy is one transaction: what it wrote is gone again. The error
+    // may be the source's, a file the user chose: a damaged one is told as
+    // the copy's failure, never as the open database's damage.
+    worte.nicht = [](const fw::DatabaseError& fehler) {
+        return StringUtils::ErsetzeText(ResKopierFehler(), TabellenKopie::MitUrsache(fehler));
+    };
+    worte.vielleicht = [](const fw::DatabaseError& fehler) {
+        return fw::WithCause(ResKopieUnbekannt(), Debug::Ursache(fehler));
+    };
+    // The connection broke as the commit's answer was coming, and the server
+    // has the copy: it completed.
+    worte.doch = [&zusammenfassung](const fw::DatabaseError& fehler) {
+        const QString text = fw::WithCause(ResKopieGespeichert(), fw::LostConnectionCause(fehler));
+        return zusammenfassung.isEmpty() ? text : text + QStringLiteral("\r\r") + zusammenfassung;
+    };
+    worte.gespeichert = zusammenfassung;
+    return Speichern::Sage(ausgang, worte) == Festschreibung::Stand::Gespeichert;
 }
 
 ZOLVO_CLASS_TEXT(KopiereDBFenster, ResKopierFehler, "The copy stopped on an error; nothing was copied.\r\r^1")

@@ -23,6 +23,7 @@
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
+#include "ui_common/Speichern.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -83,6 +84,11 @@ QString DokuControl::ArtName(qint64 art)
     const QStringList namen = DokumentenArten().split(QLatin1Char(';'));
     return art >= 1 && art <= 3 && art <= namen.size() ? namen.at(art - 1) : QString();
 }
+
+ZOLVO_CLASS_TEXT(DokuControl, ResUebertragenNichtAktuell,
+                 "The changes are transferred to the other files.\r\rThe list of documents could not be filled again "
+                 "afterwards, so it does not show the documents of this entry: they are stored, and the list shows "
+                 "them the next time the entry is opened.")
 
 // ---------------------------------------------------------------- the list
 
@@ -497,31 +503,35 @@ bool DokuControl::AenderungUebertragen(const DateiVerweis& alt, const DateiVerwe
     // yet saved, or deleted meanwhile) are the editor's to save with it, and
     // are never stored without it.
     bool gespeichert = false;
-    std::optional<QString> fehler;
+    Festschreibung::Ausgang ausgang;
     try {
-        const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(DBInterface::Datenbank(), [&] {
+        ausgang = Festschreibung::Arbeitseinheit(DBInterface::Datenbank(), [&] {
             gespeichert = DBInterface::DBHaeltProjekt(motherID_);
             if (gespeichert)
                 SchreibeListe();
             DokuPfade::UebertrageOrdner(alt.OrdnerNativ(), neu.OrdnerNativ(), neu.OrdnerShell());
         });
-        // Carried over also when the answer to the COMMIT was lost and the
-        // server, asked afterwards, had the work.
-        if (ausgang.stand != Festschreibung::Stand::Gespeichert)
-            fehler = QString::fromUtf8(ausgang.fehler->what());
     } catch (const std::exception& e) {
-        fehler = QString::fromUtf8(e.what());
-    }
-    fortschritt.close();
-    if (fehler) {
-        Debug::SchreibeDebug(*fehler);
+        fortschritt.close();
+        Debug::SchreibeDebug(QString::fromUtf8(e.what()));
         fw::Seam().MessageBox(ResUebertragenFehler());
         return false;
     }
-    if (gespeichert) {
-        ErstelleListe(motherID_);
+    fortschritt.close();
+    // Carried over also when the answer to the COMMIT was lost and the
+    // server, asked afterwards, had the work. The list is filled again from
+    // what is stored, as after every stored work: a fill that fails says
+    // that the change is carried over.
+    Speichern::Worte worte;
+    worte.nicht = worte.vielleicht = [](const fw::DatabaseError&) { return ResUebertragenFehler(); };
+    worte.nichtAktuell = ResUebertragenNichtAktuell();
+    if (Speichern::Sage(ausgang, worte, [&] {
+            if (gespeichert)
+                ErstelleListe(motherID_);
+        }) != Festschreibung::Stand::Gespeichert)
+        return false;
+    if (gespeichert)
         return true;
-    }
     // The list's own files in the old folder move with the others, as
     // pending changes of the list.
     Liste* liste = ui_.HauptListe;

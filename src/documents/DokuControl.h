@@ -111,6 +111,9 @@ public:
     static QString DokumentenArten();
     // The name of a kind; empty outside 1 to 3.
     static QString ArtName(qint64 art);
+    // Told when the folder change is carried over and the list could not be
+    // filled again afterwards; the cause follows.
+    static QString ResUebertragenNichtAktuell();
 
 private:
     void HauptListe_Change();

@@ -15,6 +15,7 @@
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
+#include "ui_common/Speichern.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -339,19 +340,18 @@ void ImportDialog::ImportiereVorschau()
             fehlschlag = Import::Importiere(zeilen, [] { Fortschritt::Instance().Bewege(); });
         fortschritt.close();
     }
-    if (fehlschlag) {
-        fw::Seam().MessageBox(
-            fehlschlag->Text(fehlschlag->zeile < 0 ? QString() : Herkunft(*ui_.Hauptliste, fehlschlag->zeile)));
-        // Stored after all: the import is done, and its dialog offers no
-        // second one. Otherwise the dialog comes back with its preview as
-        // it was.
-        if (fehlschlag->stand != Import::Fehlschlag::Stand::Gespeichert) {
-            erneutZeigen_ = true;
-            return;
-        }
-    }
-    Schliesse();
-    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Eintraege);
+    // Stored, also after all: the import is done, and its dialog closes,
+    // offering no second one, before the lists are refreshed. Otherwise the
+    // dialog comes back with its preview as it was.
+    const Festschreibung::Stand stand = Speichern::Sage(
+        fehlschlag ? fehlschlag->stand : Festschreibung::Stand::Gespeichert,
+        fehlschlag ? fehlschlag->Text(fehlschlag->zeile < 0 ? QString() : Herkunft(*ui_.Hauptliste, fehlschlag->zeile))
+                   : QString(),
+        [this] {
+            Schliesse();
+            Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege);
+        });
+    erneutZeigen_ = stand != Festschreibung::Stand::Gespeichert;
 }
 
 void ImportDialog::AktualisiereVorschau()

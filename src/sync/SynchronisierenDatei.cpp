@@ -19,6 +19,7 @@
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
+#include "ui_common/Speichern.h"
 
 #include "sync/SyncIntern.h"
 
@@ -213,34 +214,36 @@ bool IstKomplett(QByteArrayView text, const Abschnitte& abschnitte)
 
 // The import did not happen; ursache, when given, is the cause in the
 // system's or the server's words.
-void MeldeImportFehler(const QString& pfad, const QString& grund, const QString& protokoll,
-                       const QString& ursache = QString())
+QString ImportFehler(const QString& pfad, const QString& grund, const QString& ursache = QString())
 {
-    Debug::SchreibeDebug(QStringLiteral("Synchronisation: import of %1 failed: %2").arg(pfad, protokoll));
-    fw::Seam().MessageBox(
-        fw::WithCause(StringUtils::ErsetzeText(ResImportFehler(), QDir::toNativeSeparators(pfad), grund), ursache));
+    return fw::WithCause(StringUtils::ErsetzeText(ResImportFehler(), QDir::toNativeSeparators(pfad), grund), ursache);
 }
 
-// The connection broke while the import's commit was under way; the server,
-// asked afterwards, has it (Gespeichert), or could not be asked.
-void MeldeUngewiss(const QString& pfad, bool komplett, Festschreibung::Stand stand, const fw::DatabaseError& fehler,
-                   const QString& protokoll)
+QString ImportFehlerProtokoll(const QString& pfad, const QString& protokoll)
 {
-    const bool gespeichert = stand == Festschreibung::Stand::Gespeichert;
-    Debug::SchreibeDebug(
-        QStringLiteral("Synchronisation: import of %1 %2 its answer lost: %3")
-            .arg(pfad, gespeichert ? QStringLiteral("stored,") : QStringLiteral("unknown,"), protokoll));
-    const QString datei = QDir::toNativeSeparators(pfad);
-    if (gespeichert) {
-        fw::Seam().MessageBox(
-            fw::WithCause(StringUtils::ErsetzeText(ResImportGespeichert(), datei,
-                                                   komplett ? ResImportErsetzt() : ResImportErgaenzt()),
-                          fw::LostConnectionCause(fehler)));
-        return;
-    }
-    fw::Seam().MessageBox(fw::WithCause(
-        StringUtils::ErsetzeText(ResImportUnbekannt(), datei, komplett ? ResImportErsetzt() : ResImportErgaenzt()),
-        Debug::Ursache(fehler)));
+    return QStringLiteral("Synchronisation: import of %1 failed: %2").arg(pfad, protokoll);
+}
+
+void MeldeImportFehler(const QString& pfad, const QString& grund, const QString& protokoll)
+{
+    Debug::SchreibeDebug(ImportFehlerProtokoll(pfad, protokoll));
+    fw::Seam().MessageBox(ImportFehler(pfad, grund));
+}
+
+// The database refused the import, which is undone: why, and the cause.
+// Neither a broken connection nor a full disk is a fault of the row the
+// import met, nor is a wait for another installation that ran out.
+QString Abgelehnt(const QString& pfad, const fw::DatabaseError& e)
+{
+    if (e.ConnectionLost())
+        return ImportFehler(pfad, ResImportVerbindung(), Debug::Ursache(e));
+    if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty())
+        return ImportFehler(pfad, ResImportKeinPlatz(), platz);
+    if (e.LockWaitRanOut() || e.LostToConflict())
+        return ImportFehler(pfad, ResImportAndere(), Debug::Ursache(e));
+    if (e.IsIoError())
+        return ImportFehler(pfad, ResImportEA(), fw::Cause(e));
+    return ImportFehler(pfad, ResImportAbgelehnt());
 }
 
 } // namespace
@@ -342,7 +345,6 @@ void SyncImport(const QString& pfad)
     const QByteArrayView text = datei.bytes;
     Abschnitte abschnitte;
     std::optional<QString> grund;
-    QString ursache;
     QString protokoll = datei.reason;
     switch (datei.refusal) {
     case fw::FileRefusal::None:
@@ -372,18 +374,19 @@ void SyncImport(const QString& pfad)
     }
 
     DatenbankBeschaeftigt beschaeftigt;
+    Festschreibung::Ausgang ausgang;
+    bool komplett = false;
     {
         Anzeige anzeige(Resourcen::Resimportiere());
         EingearbeitetDatum = Hilfsroutinen::GetDatumHeute();
 
-        const bool komplett = IstKomplett(text, abschnitte);
+        komplett = IstKomplett(text, abschnitte);
         // Asked before the transaction begins: the question runs the event
         // loop, and nothing is held open while the user thinks.
         if (komplett && !DialogHilfsroutinen::HazardCaution(StringUtils::ErsetzeText(ResGesamtText()), ResImportieren(),
                                                             Resourcen::ResAbbrechen()))
             return;
 
-        Festschreibung::Ausgang ausgang;
         try {
             const auto arbeit = [&] {
                 // Every stored row it writes is locked first, in the order of
@@ -421,45 +424,38 @@ void SyncImport(const QString& pfad)
             grund = ResImportDatum();
             protokoll = QString::fromUtf8(e.what());
         }
-        if (ausgang.fehler) {
-            const fw::DatabaseError& e = *ausgang.fehler;
-            // PostgreSQL's own message can quote the refused value.
-            protokoll = QStringLiteral("database error %1 %2").arg(e.Code()).arg(e.SqlState());
-            if (ausgang.stand == Festschreibung::Stand::Rueckgaengig) {
-                // Neither a broken connection nor a full disk is a fault of
-                // the row the import met.
-                if (e.ConnectionLost()) {
-                    grund = ResImportVerbindung();
-                    ursache = Debug::Ursache(e);
-                } else if (const QString platz = fw::NoRoomCause(e); !platz.isEmpty()) {
-                    grund = ResImportKeinPlatz();
-                    ursache = platz;
-                } else if (e.LockWaitRanOut() || e.LostToConflict()) {
-                    // Nor is a wait for another installation that ran out.
-                    grund = ResImportAndere();
-                    ursache = Debug::Ursache(e);
-                } else if (e.IsIoError()) {
-                    grund = ResImportEA();
-                    ursache = fw::Cause(e);
-                } else {
-                    grund = ResImportAbgelehnt();
-                }
-            } else {
-                // The connection broke with the commit under way: what the
-                // server said it holds, or that it could not be asked.
-                anzeige.Schliesse();
-                MeldeUngewiss(pfad, komplett, ausgang.stand, e, protokoll);
-                if (ausgang.stand == Festschreibung::Stand::Unbekannt)
-                    return;
-                GlobaleDaten::KategorienPuffer.clear();
-            }
-        }
     }
     if (grund) {
-        MeldeImportFehler(pfad, *grund, protokoll, ursache);
+        MeldeImportFehler(pfad, *grund, protokoll);
         return;
     }
-    Aktualisierung::MeldeGespeichert(Aktualisierung::Anlass::Hauptliste);
+    const QString name = QDir::toNativeSeparators(pfad);
+    const QString danach = komplett ? ResImportErsetzt() : ResImportErgaenzt();
+    Speichern::Worte worte;
+    worte.nicht = [&pfad](const fw::DatabaseError& e) { return Abgelehnt(pfad, e); };
+    // The connection broke with the commit under way: what the server said
+    // it holds, or that it could not be asked.
+    worte.vielleicht = [&](const fw::DatabaseError& e) {
+        return fw::WithCause(StringUtils::ErsetzeText(ResImportUnbekannt(), name, danach), Debug::Ursache(e));
+    };
+    worte.doch = [&](const fw::DatabaseError& e) {
+        return fw::WithCause(StringUtils::ErsetzeText(ResImportGespeichert(), name, danach),
+                             fw::LostConnectionCause(e));
+    };
+    // PostgreSQL's own message can quote the refused value: the log keeps
+    // the error's code.
+    worte.protokoll = [&pfad](Festschreibung::Stand stand, const fw::DatabaseError& e) {
+        const QString fehler = QStringLiteral("database error %1 %2").arg(e.Code()).arg(e.SqlState());
+        if (stand == Festschreibung::Stand::Rueckgaengig)
+            return ImportFehlerProtokoll(pfad, fehler);
+        const QString wie =
+            stand == Festschreibung::Stand::Gespeichert ? QStringLiteral("stored,") : QStringLiteral("unknown,");
+        return QStringLiteral("Synchronisation: import of %1 %2 its answer lost: %3").arg(pfad, wie, fehler);
+    };
+    Speichern::Sage(ausgang, worte, [] {
+        GlobaleDaten::KategorienPuffer.clear();
+        Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+    });
 }
 
 } // namespace Synchronisieren

@@ -8,12 +8,15 @@
 #include "documents/NotizBearbeiten.h"
 #include "documents/URLEingabe.h"
 #include "foundation/GlobaleDaten.h"
+#include "platform/application/Quit.h"
 #include "platform/controls/BusyWheel.h"
 #include "platform/controls/StyledTextArea.h"
 #include "platform/controls/TextField.h"
 #include "platform/database/Database.h"
 #include "platform/windows/Window.h"
+#include "support/PgProxy.h"
 #include "support/ProgramScope.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include <QDir>
@@ -710,6 +713,42 @@ TEST_P(Umzug, AFailedTransferChangesNoRowAndSaysSo)
     EXPECT_EQ(Liste().Cell(0, Sp::SpPfadAbs), Neu("x.pdf"));
     EXPECT_TRUE(Liste().CellCheck(0, Sp::SpGeaendert));
     EXPECT_FALSE(Db().InTransaction());
+}
+
+// The folder change carried over and stored, and the server gone before the
+// list is filled again: the user hears once that the change is carried
+// over, with the cause, never that it failed or that the program must end,
+// and the file chosen opens.
+TEST_P(Umzug, TheServerGoneRightAfterTheTransferIsStoredIsToldOnceAsStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a connection that breaks is a server's";
+    SpeichereDatei("101", "E1", "/d/old/x.pdf");
+    SpeichereDatei("201", "E2", "/d/old/a.pdf");
+    testsupport::UnbehandelteFehler fehler;
+    {
+        testsupport::ProgrammUeberRelais relais;
+        Doku().ErstelleListe(QStringLiteral("E1"));
+        Waehle(0);
+        Seam().cautionAnswers << CautionAnswer::Action << CautionAnswer::Action;
+        Seam().fileAnswers << Neu("x.pdf");
+        // The first statement after the transfer's COMMIT is cut, and no
+        // connection reaches the server any more.
+        relais.Relais().HalbOffenNach("COMMIT", 1);
+        relais.Relais().Sperre(true);
+        Doku().Oeffnen()->click();
+        EXPECT_EQ(relais.Relais().HalbOffen(), 1) << "the cut met the refill";
+    }
+    EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(fw::QuitRequested());
+    ASSERT_EQ(Seam().messages.size(), 1) << Seam().messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Seam().messages[0].startsWith(DokuControl::ResUebertragenNichtAktuell() + QStringLiteral("\n\n")))
+        << Seam().messages[0].toStdString();
+    const QString ordner = Neu(QString());
+    const QString shell = ShellForm(ordner);
+    EXPECT_EQ(Pfade(), (std::map<QString, QString>{{"101", Paar(ordner + "x.pdf", shell + "x.pdf")},
+                                                   {"201", Paar(ordner + "a.pdf", shell + "a.pdf")}}));
+    EXPECT_EQ(Seam().shown.last(), "document: " + ordner + "x.pdf");
 }
 
 TEST_P(DokuControlTest, ArrowKeysAndTypeAheadNeverMoveTheSelection)

@@ -882,6 +882,38 @@ TEST_P(SyncDatei, ARowTheDatabaseRefusesUndoesTheImport)
     EXPECT_EQ(neuAufgebaut_, 0);
 }
 
+// The server refuses a row of the file in words that quote its value: the
+// import is undone, and the log names the file and the error's code, never
+// the server's words.
+TEST_P(SyncDatei, ARowTheServerRefusesIsLoggedByItsCodeNotItsValue)
+{
+    if (!IsServer())
+        GTEST_SKIP() << "SQLite's refusals quote no value";
+    Fuelle();
+    Db().SQLExecute(QStringLiteral("create function nein() returns trigger as $$ begin "
+                                   "raise exception 'refused %', new.Name; end $$ language plpgsql"));
+    Db().SQLExecute(
+        QStringLiteral("create trigger nein before insert on Ersteller for each row execute function nein()"));
+    const QStringList vorher = Inhalt();
+    Programm().LeereLog();
+    Schreibe(QStringLiteral("in.zvx"),
+             "<ErstellerTabelle>E9<Spalte>Geheimnis<Spalte>2024-01-01 00:00:00 +0000</ErstellerTabelle>");
+    Importiere(QStringLiteral("in.zvx"), std::nullopt);
+    EXPECT_EQ(Inhalt(), vorher);
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{QStringLiteral("The file \"%1\" could not be imported: the database refused one of its "
+                                         "rows.\n\nThe database was not changed.")
+                              .arg(QDir::toNativeSeparators(Pfad(QStringLiteral("in.zvx"))))});
+    const QStringList zeilen = Log().filter(QStringLiteral("Synchronisation: import of "));
+    ASSERT_EQ(zeilen.size(), 1) << Log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(zeilen[0].startsWith(
+        QStringLiteral("Synchronisation: import of %1 failed: database error ").arg(Pfad(QStringLiteral("in.zvx")))))
+        << zeilen[0].toStdString();
+    EXPECT_TRUE(zeilen[0].endsWith(QStringLiteral(" P0001"))) << zeilen[0].toStdString();
+    EXPECT_TRUE(Log().filter(QStringLiteral("Geheimnis")).isEmpty()) << Log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(neuAufgebaut_, 0);
+}
+
 // The connection to the server breaks during the import of a complete file.
 // Midway: nothing changed, and the message names the connection, not a row.
 // As the COMMIT is answered: the server, asked afterwards, has the import,
