@@ -40,7 +40,14 @@ ProgramScope::ProgramScope(Datenbank datenbank, Engine engine, PgEinrichtung ein
     GlobaleDaten::DebugAusgeben = true;
     Debug::SetSystemLogSink([this](const QString& line) { log_ << line; });
     fw::TakeBoundMenuItemNames();
-    Oeffne(datenbank, engine, einrichtung);
+    try {
+        Oeffne(datenbank, engine, einrichtung);
+    } catch (...) {
+        // No destructor runs for a scope never made: what it set for the
+        // program, its own log among it, must not outlive it into the next test.
+        Zuruecksetzen();
+        throw;
+    }
 }
 
 void ProgramScope::Oeffne(Datenbank datenbank, Engine engine, PgEinrichtung einrichtung)
