@@ -107,7 +107,7 @@ inline bool ZeigePaar(const std::map<int, double>& a, const std::map<int, double
     std::printf("%-4s %-22s %9.4g ms   %-22s %9.4g ms   ratio %5.2f", art, p.programm.c_str(), Median(zeitenA),
                 p.basis.c_str(), Median(zeitenB), quotient);
     if (p.grenze > 0)
-        std::printf("  (cap %.1f%s)", p.grenze, quotient > p.grenze ? ", OVER THE CAP" : "");
+        std::printf("  (cap %.2f%s)", p.grenze, quotient > p.grenze ? ", OVER THE CAP" : "");
     std::printf("\n");
     return true;
 }
