@@ -4,6 +4,7 @@
 #include "app/App.h"
 
 #include "categories/KategorienBearbeiten.h"
+#include "categories/KategorienContainer.h"
 #include "charts/DokumentiertGraph.h"
 #include "charts/ErstelltGraph.h"
 #include "charts/FreigegebenGraph.h"
@@ -24,8 +25,10 @@
 #include "editor/ProjektBearbeiten.h"
 #include "exchange/Export.h"
 #include "exchange/Skripte.h"
+#include "foundation/Debug.h"
 #include "foundation/GlobaleDaten.h"
 #include "foundation/Hilfsroutinen.h"
+#include "foundation/StringUtils.h"
 #include "foundation/ZeitUtils.h"
 #include "import_dialogs/ImportDialogClipboard.h"
 #include "import_dialogs/ImportDialogDatei.h"
@@ -41,7 +44,9 @@
 #include "platform/controls/PopupMenu.h"
 #include "platform/controls/TextField.h"
 #include "platform/database/Database.h"
+#include "platform/database/DatabaseError.h"
 #include "platform/database/Transaction.h"
+#include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Window.h"
@@ -53,6 +58,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPalette>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -73,6 +79,34 @@ namespace Screenshots {
 namespace {
 
 const char* const Option = "--screenshots";
+
+// What a window's save tells when the server went away during it, as the
+// user sees it: the window's words, and below them the cause the program
+// gives for a connection lost (at the COMMIT, where the work may be stored),
+// for a server the program has open.
+QWidget* Meldung(const QString& text, bool waehrendCommit)
+{
+    fw::ServerParams server;
+    server.host = QStringLiteral("db.example.org");
+    server.database = QStringLiteral("projects");
+    server.user = QStringLiteral("anna");
+    GlobaleDaten::Datenbank = std::make_unique<fw::PostgreSQLConnection>(server);
+    fw::DatabaseError fehler(fw::Engine::PostgreSQL, 0,
+                             QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the "
+                                            "server terminated abnormally\n\tbefore or while processing the request."),
+                             QString());
+    fehler.MarkConnectionLost(waehrendCommit);
+    QMessageBox* box = fw::NewMessageBox(fw::WithCause(text, Debug::Ursache(fehler)), QString(), nullptr).release();
+    box->setObjectName(QStringLiteral("Meldung"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    return box;
+}
+
+void MeldungEnde()
+{
+    GlobaleDaten::Datenbank.reset();
+}
 
 // Lets the window system show the window and the window draw itself.
 void WaitUntilShown(QWidget& window)
@@ -703,6 +737,34 @@ const std::vector<Entry>& Windows()
          ImportTabelleEnde},
         {QStringLiteral("NumbersImport"), [] { return ImportTabelle<ImportDialogNumbers>(Skripte::Seite::Numbers); },
          ImportTabelleEnde},
+        {QStringLiteral("Meldung-KategorieNichtEingefuegt"),
+         [] { return Meldung(KategorienContainer::ResKategorieNichtEingefuegt(), false); }, MeldungEnde},
+        {QStringLiteral("Meldung-KategorieVielleichtEingefuegt"),
+         [] { return Meldung(KategorienContainer::ResKategorieVielleichtEingefuegt(), true); }, MeldungEnde},
+        {QStringLiteral("Meldung-KategorieVielleichtGeloescht"),
+         [] { return Meldung(KategorienContainer::ResKategorieVielleichtGeloescht(), true); }, MeldungEnde},
+        {QStringLiteral("Meldung-ErstellerNichtGespeichert"),
+         [] { return Meldung(ErstellerListe::ResErstellerNichtGespeichert(), false); }, MeldungEnde},
+        {QStringLiteral("Meldung-ErstellerVielleichtGespeichert"),
+         [] { return Meldung(ErstellerListe::ResErstellerVielleichtGespeichert(), true); }, MeldungEnde},
+        {QStringLiteral("Meldung-EinstellungenNichtGespeichert"),
+         [] { return Meldung(VoreinMenue::ResEinstellungenNichtGespeichert(), false); }, MeldungEnde},
+        {QStringLiteral("Meldung-EinstellungenVielleichtGespeichert"),
+         [] { return Meldung(VoreinMenue::ResEinstellungenVielleichtGespeichert(), true); }, MeldungEnde},
+        {QStringLiteral("Meldung-UebertragenNichtAktuell"),
+         [] { return Meldung(DokuControl::ResUebertragenNichtAktuell(), false); }, MeldungEnde},
+        {QStringLiteral("Meldung-DBBelegt"),
+         [] {
+             QMessageBox* box =
+                 fw::NewMessageBox(StringUtils::ErsetzeText(Debug::ResDBBelegt(),
+                                                            QStringLiteral("/home/anna/Documents/Projects.rsd")),
+                                   QString(), nullptr)
+                     .release();
+             box->setObjectName(QStringLiteral("Meldung"));
+             box->setAttribute(Qt::WA_DeleteOnClose);
+             box->show();
+             return static_cast<QWidget*>(box);
+         }},
         {QStringLiteral("Finden"),
          [] {
              // The list the dialog offers the columns of; it lives as long

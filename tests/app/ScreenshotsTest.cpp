@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -29,11 +30,18 @@ TEST(Screenshots, EveryListedWindowOpensAsItsTableSays)
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_TRUE(entry.name.startsWith(window->objectName())) << window->objectName().toStdString();
-        const fw::AnyWindow* onBase = fw::WindowOf(window);
-        ASSERT_NE(onBase, nullptr) << "a window of the program stands on the window base";
-        const QStringList differences =
-            entry.designSize ? testsupport::LayoutDifferences(*onBase) : testsupport::ControlDifferences(*onBase);
-        EXPECT_EQ(differences.join(QStringLiteral("; ")).toStdString(), "");
+        if (const auto* meldung = qobject_cast<QMessageBox*>(window)) {
+            // A message has no layout of its own to hold: its words are
+            // what it shows.
+            EXPECT_FALSE(meldung->text().isEmpty());
+            EXPECT_FALSE(meldung->text().contains(QLatin1Char('^'))) << meldung->text().toStdString();
+        } else {
+            const fw::AnyWindow* onBase = fw::WindowOf(window);
+            ASSERT_NE(onBase, nullptr) << "a window of the program stands on the window base";
+            const QStringList differences =
+                entry.designSize ? testsupport::LayoutDifferences(*onBase) : testsupport::ControlDifferences(*onBase);
+            EXPECT_EQ(differences.join(QStringLiteral("; ")).toStdString(), "");
+        }
         const QImage image = fw::RenderWindow(*window);
         EXPECT_EQ(image.size(), window->size());
         window->close();

@@ -144,14 +144,20 @@ QString FilterText(const QList<FileFilter>& filters)
     return parts.join(QStringLiteral(";;"));
 }
 
+std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& explanation, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setText(text);
+    box->setInformativeText(explanation);
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
 void QtUserSeam::MessageBox(const QString& text, const QString& explanation)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::NoIcon);
-    box.setText(text);
-    box.setInformativeText(explanation);
-    box.setStandardButtons(QMessageBox::Ok);
-    ExecModal(box);
+    const std::unique_ptr<QMessageBox> box = NewMessageBox(text, explanation, QApplication::activeWindow());
+    ExecModal(*box);
 }
 
 CautionAnswer QtUserSeam::Caution(const CautionRequest& request)

@@ -10,12 +10,17 @@
 #include <memory>
 
 class QDialog;
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
 namespace fw {
 
 class MenuItem;
+
+// The program's message box with its text and explanation, not yet shown:
+// UserSeam::MessageBox runs it modally; the screenshots show one as it is.
+std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& explanation, QWidget* parent);
 
 // A file dialog's type filter: "Text files" with {"txt"}; an empty list of
 // extensions accepts every file.
