@@ -7,10 +7,14 @@
 // connect is paid at its start on a server, at each reconnect, by the copy
 // to a server and by the server dialog.
 //
+// Each side reports the most heap one connect and close held at once
+// (peak_KB) and what it left held afterwards (kept_B, 0 for no leak).
+//
 // Needs the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
 // _PASSWORD, _DATABASE).
 //
 //   build/bench_server_connect --benchmark_repetitions=5
+#include "HeapZaehler.h"
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
 
@@ -19,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,15 +49,31 @@ QByteArray Einstellungen(const fw::ServerTimeouts& t)
     return text + "; SELECT pg_catalog.pg_backend_pid()";
 }
 
+// Runs one connect and close per iteration and reports its heap.
+template <typename Verbinde> void MitHeap(benchmark::State& state, const Verbinde& verbinde)
+{
+    size_t spitze = 0;
+    double behalten = 0;
+    for (auto _ : state) {
+        const size_t basis = heap::aktuell;
+        heap::SpitzeZuruecksetzen();
+        verbinde();
+        spitze = std::max(spitze, heap::spitze - basis);
+        behalten = double(heap::aktuell) - double(basis);
+    }
+    state.counters["peak_KB"] = double(spitze) / 1024.0;
+    state.counters["kept_B"] = behalten;
+}
+
 void ProgramConnect(benchmark::State& state)
 {
     const fw::ServerParams params = benchumgebung::PgMaintenanceParams();
-    for (auto _ : state) {
+    MitHeap(state, [&] {
         fw::PostgreSQLConnection c(params);
         if (!c.Connect())
             Fail(c.ErrorMessage());
         c.Close();
-    }
+    });
 }
 
 void PlainConnect(benchmark::State& state)
@@ -92,7 +113,7 @@ void PlainConnect(benchmark::State& state)
                             user_timeout.constData(),
                             nullptr};
     const QByteArray einstellungen = Einstellungen(t);
-    for (auto _ : state) {
+    MitHeap(state, [&] {
         PGconn* c = PQconnectdbParams(keys, values, 0);
         if (PQstatus(c) != CONNECTION_OK)
             Fail(QString::fromUtf8(PQerrorMessage(c)));
@@ -101,7 +122,7 @@ void PlainConnect(benchmark::State& state)
             Fail(QString::fromUtf8(PQresultErrorMessage(r)));
         PQclear(r);
         PQfinish(c);
-    }
+    });
 }
 
 BENCHMARK(ProgramConnect)->Unit(benchmark::kMillisecond)->MinTime(2);
