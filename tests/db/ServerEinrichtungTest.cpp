@@ -12,6 +12,9 @@
 #include "support/PgServer.h"
 
 #include "db/Festschreibung.h"
+#include "platform/database/Database.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,35 @@ TEST(GehaerteterServer, TheProgramConnectsSavesAndWhatItLeftHalfOpenIsEnded)
         EXPECT_EQ(testsupport::VerlasseneSitzungenBis(*admin, naechste.beginn + 2s), 0);
         EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from t where id = ?"), {id}), 0);
     }
+}
+
+// On that server the question whether the program's session is still at
+// work on a statement that stays silent is refused too: the ceiling on
+// silence holds (the statement counts as a lost connection, as on a silent
+// path), and the log says why once for the run, not once per statement.
+TEST(GehaerteterServer, AStatementSilentPastTheCeilingIsLostAndTheLogSaysWhyOnce)
+{
+    const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gehaertet);
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 300});
+    QStringList log;
+    fw::SetDatabaseLog([&log](const QString& zeile) { log << zeile; });
+    struct LogZurueck {
+        ~LogZurueck() { fw::SetDatabaseLog({}); }
+    } zurueck;
+    for (int i = 0; i < 2; ++i) {
+        fw::PostgreSQLConnection db(datenbank.Params());
+        ASSERT_TRUE(db.Connect()) << db.ErrorMessage().toStdString();
+        try {
+            db.SQLSelect(QStringLiteral("select pg_sleep(1.5)"));
+            ADD_FAILURE() << "a statement silent past the ceiling ran to its end";
+        } catch (const fw::DatabaseError& e) {
+            EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
+        }
+    }
+    ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.front().contains(QStringLiteral("does not show the program its sessions")))
+        << log.front().toStdString();
+    EXPECT_TRUE(log.front().contains(datenbank.Params().database)) << log.front().toStdString();
 }
 
 // Waits until the pooler has the server process back in its pool: reset

@@ -59,6 +59,9 @@ inline constexpr QLatin1String PostgreSQLDiskFullState("53100");
 // replication slots, the background workers) it is the state of the
 // temporary files a statement may write (temp_file_limit).
 inline constexpr QLatin1String PostgreSQLConfigurationLimitState("53400");
+// The role may not read or do what the statement asked (a view closed to
+// it, a function it may not run).
+inline constexpr QLatin1String PostgreSQLInsufficientPrivilegeState("42501");
 
 // The one error type of the database layer: a failed statement, row write or
 // commit. It carries the engine's code and message and the statement's text,
@@ -141,6 +144,8 @@ public:
     // A wait for a lock ran out (the connection's lock time-out): another
     // installation holds what the statement needed, and has for a while.
     bool LockWaitRanOut() const { return State(PostgreSQLLockNotAvailableState); }
+    // The server refused the statement to the program's role.
+    bool NotPermitted() const { return State(PostgreSQLInsufficientPrivilegeState); }
 
 private:
     enum class Lost { No, Connection, DuringCommit, Connecting };

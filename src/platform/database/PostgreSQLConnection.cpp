@@ -221,6 +221,24 @@ void LassGehen(const Ziel& ziel, const ServerTransaction& transaktion)
 // for the run, and says so once.
 std::vector<Ziel> g_ohneSicht;
 
+// The role may not see its own sessions on that database (grund: the
+// server's words): nothing is noted for it from now on, what is noted is let
+// go, and the log says once what the server's own time-outs take over.
+void OhneSicht(const Ziel& ziel, const QString& grund)
+{
+    {
+        const std::lock_guard sperre(g_zurueckgelassenSperre);
+        if (std::find(g_ohneSicht.begin(), g_ohneSicht.end(), ziel) != g_ohneSicht.end())
+            return;
+        std::erase_if(g_zurueckgelassen, [&](const Zurueckgelassen& z) { return z.ziel == ziel; });
+        g_ohneSicht.push_back(ziel);
+    }
+    DatabaseLog(QStringLiteral("The server does not show the program its sessions (%1): a session left behind on %2 "
+                               "is ended by the server's own time-out, and a statement that stays silent past the "
+                               "ceiling counts as a lost connection, as a silent server does.")
+                    .arg(grund, ziel.database));
+}
+
 // The begin of every transaction also names it, in the same round trip: the
 // session's server process (which a pooler does not tell the client) and
 // the transaction's start, as the server shows them in pg_stat_activity.
@@ -232,9 +250,6 @@ constexpr char BeginnName[] = "; SELECT pg_catalog.pg_backend_pid(), pg_catalog.
 // until it is gone: at most a second.
 constexpr int SitzungsEndeVersuche = 100;
 constexpr int SitzungsEndePauseMs = 10;
-
-// SQLSTATE insufficient_privilege: the role may not read what it asked for.
-constexpr char KeinRecht[] = "42501";
 
 } // namespace
 
@@ -413,19 +428,10 @@ void PostgreSQLConnection::SettleSessionsLeftBehind()
             if (Beende(transaktion) != Verbleib::Arbeitet)
                 LassGehen(ziel, transaktion);
         } catch (const DatabaseError& e) {
-            if (e.SqlState() != QLatin1String(KeinRecht))
-                return; // the server cannot be asked now: kept for the next chance
-            // The role may not see its own sessions: the server's own
-            // time-outs end them, and nothing is noted for this database
-            // any more.
-            {
-                const std::lock_guard sperre(g_zurueckgelassenSperre);
-                std::erase_if(g_zurueckgelassen, [&](const Zurueckgelassen& z) { return z.ziel == ziel; });
-                g_ohneSicht.push_back(ziel);
-            }
-            DatabaseLog(QStringLiteral("The server does not show the program its sessions (%1): a session left "
-                                       "behind on %2 is ended by the server's own time-out.")
-                            .arg(e.Message(), params_.database));
+            // Refused to the role: the server's own time-outs end them.
+            // Else the server cannot be asked now: kept for the next chance.
+            if (e.NotPermitted())
+                OhneSicht(ziel, e.Message());
             return;
         }
     }
@@ -553,6 +559,12 @@ bool PostgreSQLConnection::ArbeitetNoch() const
             PgResult res(PQgetResult(frage));
             aktiv = res && PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) == 1 &&
                     !PQgetisnull(res.get(), 0, 0) && qstrcmp(PQgetvalue(res.get(), 0, 0), "active") == 0;
+            // A role that may not see its own sessions cannot tell a
+            // statement at work from a path gone silent: the ceiling holds,
+            // and the log says why once.
+            const char* zustand = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
+            if (zustand && QLatin1String(zustand) == PostgreSQLInsufficientPrivilegeState)
+                OhneSicht(ZielVon(params_), QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed());
         }
     }
     PQfinish(frage);
