@@ -506,12 +506,13 @@ namespace {
 // reads the schema: a second installation waits for the first one's
 // rebuild, then reads the new schema and does nothing. The wait may take as
 // long as the rebuild of a large database; the rebuild itself waits for
-// other locks no longer than any statement.
-void SperreAktualisierung(fw::Connection& conn)
+// other locks no longer than any statement. A wait that ran out gives the
+// refusal, to be told once the transaction is over.
+std::optional<Ablehnungstext> SperreAktualisierung(fw::Connection& conn)
 {
     const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(&conn);
     if (!server)
-        return;
+        return std::nullopt;
     const fw::ServerTimeouts& zeiten = server->Timeouts();
     const int warten = std::max(0, zeiten.upgradeWaitMilliseconds);
     try {
@@ -524,29 +525,39 @@ void SperreAktualisierung(fw::Connection& conn)
             throw;
         Debug::DBErrorDebug(fehler);
         const QString sekunden = QString::number(warten / 1000.0);
-        Ablehnen(StringUtils::ErsetzeText(ResAktualisierungDauert(), sekunden),
-                 StringUtils::ErsetzeText(ResAktualisierungDauertOhneEnde(), sekunden));
+        return Ablehnungstext{StringUtils::ErsetzeText(ResAktualisierungDauert(), sekunden),
+                              StringUtils::ErsetzeText(ResAktualisierungDauertOhneEnde(), sekunden)};
     }
+    return std::nullopt;
 }
 
 } // namespace
 
 void AktualisiereDB(fw::Connection& conn, qint64 typ)
 {
-    // A refused or failed upgrade commits nothing: the refusal's unwinding
-    // and a failed statement leave the transaction uncommitted.
-    fw::Transaction transaktion(conn);
-    SperreAktualisierung(conn);
-    const int schema = GetDBSchema(conn);
-    if (schema < SchemaVorher)
-        Ablehnen(StringUtils::ErsetzeText(ResKeinUpdate()));
-    if (schema == SchemaVorher) {
-        AktualisiereDB9(conn, typ);
-        InitialisiereDB9(conn, typ);
-        SetDBSchema(conn);
-        SetDBVersion(conn, StringUtils::GetProgVersion());
+    // A refused or failed upgrade commits nothing: a failed statement leaves
+    // the transaction uncommitted, and a refusal is told once it is rolled
+    // back, so that the user's reading holds no lock and no transaction.
+    std::optional<Ablehnungstext> ablehnung;
+    {
+        fw::Transaction transaktion(conn);
+        ablehnung = SperreAktualisierung(conn);
+        if (!ablehnung) {
+            const int schema = GetDBSchema(conn);
+            if (schema < SchemaVorher)
+                ablehnung = Ablehnungstext{StringUtils::ErsetzeText(ResKeinUpdate()), QString()};
+            if (schema == SchemaVorher) {
+                AktualisiereDB9(conn, typ);
+                InitialisiereDB9(conn, typ);
+                SetDBSchema(conn);
+                SetDBVersion(conn, StringUtils::GetProgVersion());
+            }
+            if (!ablehnung)
+                transaktion.Commit();
+        }
     }
-    transaktion.Commit();
+    if (ablehnung)
+        Ablehnen(ablehnung->text, ablehnung->textOhneEnde);
 }
 
 int GetDBSchema(fw::Connection& conn)

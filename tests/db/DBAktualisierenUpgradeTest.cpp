@@ -174,7 +174,13 @@ TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone)
     seam_.messages.clear();
     SetzeSchemaZeilen(*conn_, {QStringLiteral("8")});
     const QStringList acht = Inhalt(*conn_);
+    // The refusal is told with the upgrade's transaction over: the user's
+    // reading holds no lock another installation's upgrade would wait for.
+    std::optional<bool> imTransaktion;
+    seam_.onMessage = [&](const QString&) { imTransaktion = conn_->InTransaction(); };
     EXPECT_THROW(DBAktualisieren::AktualisiereDB(*conn_, Typ()), fw::QuitUnwind);
+    seam_.onMessage = nullptr;
+    EXPECT_EQ(imTransaktion, std::optional<bool>(false));
     EXPECT_EQ(seam_.messages, QStringList{StringUtils::ErsetzeText(DBAktualisieren::ResKeinUpdate())});
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
     EXPECT_FALSE(conn_->InTransaction());

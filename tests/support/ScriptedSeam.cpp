@@ -12,6 +12,8 @@ void ScriptedSeam::MessageBox(const QString& text, const QString& explanation)
 {
     shown << QStringLiteral("message: ") + text;
     messages << (explanation.isEmpty() ? text : text + QStringLiteral("\n") + explanation);
+    if (onMessage)
+        onMessage(text);
     if (!allowMessages)
         ADD_FAILURE() << "Unexpected message box: " << text.toStdString();
 }

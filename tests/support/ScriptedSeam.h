@@ -33,6 +33,9 @@ public:
     // "beep", "print", "pagesetup", "color: <prompt>", "modal: <key>".
     QStringList shown;
     QStringList messages; // texts of the message boxes
+    // Runs while a message box is shown: what the program holds at that
+    // moment.
+    std::function<void(const QString& text)> onMessage;
     QList<fw::CautionRequest> cautions;
     QList<QList<fw::FileFilter>> fileFilters;
     QStringList suggestedPaths; // of the save dialogs
