@@ -8,8 +8,8 @@
 // rows must pass at once, and no message may blame another installation for
 // it. So it is on the server reached directly, through a connection pooler
 // in session mode (which keeps the server's session for the silent client),
-// and on a server set up as a careful administrator sets it up (an ordinary
-// role, the view of the sessions closed to it).
+// as an ordinary role, and on a server set up as a careful administrator
+// sets it up (an ordinary role, the view of the sessions closed to it).
 
 #include "categories/KategorienContainer.h"
 #include "db/UniqueID.h"
@@ -618,6 +618,17 @@ TEST_P(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePas
 {
     PruefeJedeArt({.weg = GetParam(), .einrichtung = PgEinrichtung::Test, .leerlaufMs = 0},
                   {Schnitt::Erstes, Schnitt::Mitte, Schnitt::Commit}, {Weg::Zurueck, Weg::BisZumNaechsten});
+}
+
+// The same as an ordinary login role on a database of its own, the view of
+// the sessions open to it as the server ships it, and the server's bound at
+// the program's minute: the program must end the session its cut COMMIT left
+// by itself, as a role that may end only its own sessions, within the
+// second, on the server reached directly and through the pooler.
+TEST_P(HalbOffen, AsAnOrdinaryRoleEveryWriteCutAtItsCommitLeavesNoSessionOfItsOwn)
+{
+    PruefeJedeArt({.weg = GetParam(), .einrichtung = PgEinrichtung::Gewoehnlich, .leerlaufMs = 0}, {Schnitt::Commit},
+                  {Weg::Zurueck, Weg::BisZumNaechsten});
 }
 
 INSTANTIATE_TEST_SUITE_P(Wege, HalbOffen, ::testing::Values(PgWeg::Direkt, PgWeg::Pooler),

@@ -8,9 +8,12 @@
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
+#include "support/Werkzeuge.h"
 
 #include "db/Festschreibung.h"
 #include "platform/database/Transaction.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +136,7 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
     const qint64 schloss = 770000 + getpid();
     db->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {schloss});
     std::promise<std::pair<fw::ServerTransaction, qint64>> bei;
-    std::thread arbeitet([&] {
+    std::jthread arbeitet([&] {
         Sitzung s(params);
         s.HaeltTransaktion();
         bei.set_value({s.transaktion, s.Prozess()});
@@ -144,6 +147,9 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
             // Ended from outside: the case that ended it has failed.
         }
     });
+    // Should the test end early, the lock goes with the test's session, so
+    // that the thread ends and is joined.
+    const auto loslassen = qScopeGuard([&] { db->Close(); });
     const auto [arbeit, arbeitProzess] = bei.get_future().get();
     for (int i = 0; i < 500 && Zahl(*db,
                                     QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = "
@@ -183,6 +189,11 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
 
 class Zurueckgelassen : public ::testing::Test {
 protected:
+    explicit Zurueckgelassen(testsupport::PgEinrichtung einrichtung = testsupport::PgEinrichtung::Test)
+        : a_(einrichtung), b_(einrichtung)
+    {
+    }
+
     void SetUp() override
     {
         a_.Connect()->SQLExecute(QStringLiteral("create table t (id integer primary key)"));
@@ -198,9 +209,22 @@ protected:
 
     testsupport::PgTestDatabase a_;
     testsupport::PgTestDatabase b_;
-    std::unique_ptr<fw::PostgreSQLConnection> aDirekt_ = a_.Connect();
+    // As the superuser, who sees every session of the database.
+    std::unique_ptr<fw::PostgreSQLConnection> aDirekt_ = a_.ConnectAdmin();
     qsizetype vorher_ = 0;
 };
+
+// The same, the program connecting as the superuser, or as an ordinary role
+// that owns its databases and may see and end only its own sessions.
+class ZurueckgelassenAls : public ::testing::WithParamInterface<testsupport::PgEinrichtung>, public Zurueckgelassen {
+protected:
+    ZurueckgelassenAls() : Zurueckgelassen(GetParam()) {}
+};
+
+std::string RolleName(const ::testing::TestParamInfo<testsupport::PgEinrichtung>& info)
+{
+    return info.param == testsupport::PgEinrichtung::Test ? "Superuser" : "OrdinaryRole";
+}
 
 // Wherever a transaction's statement breaks on a path broken half-open (its
 // first statement, one in the middle, the COMMIT), under whatever caller (a
@@ -209,7 +233,7 @@ protected:
 // of that row finds it ended: at once, without a wait for its lock, also
 // while no new connection reached the server when it broke (the note is kept
 // for the connection's next chance).
-TEST_F(Zurueckgelassen, ASessionLeftInItsTransactionIsEndedWhicheverStatementBrokeIt)
+TEST_P(ZurueckgelassenAls, ASessionLeftInItsTransactionIsEndedWhicheverStatementBrokeIt)
 {
     struct Fall {
         const char* name;
@@ -275,7 +299,7 @@ TEST_F(Zurueckgelassen, ASessionLeftInItsTransactionIsEndedWhicheverStatementBro
 // waits for a lock) is kept noted, and ended before the next transaction
 // once its statement has left it idle in its transaction: not only when a
 // connection is made anew.
-TEST_F(Zurueckgelassen, ASessionStillAtWorkIsEndedBeforeTheNextTransaction)
+TEST_P(ZurueckgelassenAls, ASessionStillAtWorkIsEndedBeforeTheNextTransaction)
 {
     const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
     const qint64 schloss = 780000 + getpid();
@@ -284,7 +308,7 @@ TEST_F(Zurueckgelassen, ASessionStillAtWorkIsEndedBeforeTheNextTransaction)
     auto db = Verbinde(relais.Ueber(a_.Params()));
     // Once the statement waits on the server for the lock, the path falls
     // silent.
-    std::thread stocken([&] {
+    std::jthread stocken([&] {
         const auto beobachter = Verbinde(a_.Params());
         for (int i = 0; i < 500 && Zahl(*beobachter, QStringLiteral("select count(*) from pg_stat_activity where "
                                                                     "datname = current_database() and "
@@ -316,6 +340,10 @@ TEST_F(Zurueckgelassen, ASessionStillAtWorkIsEndedBeforeTheNextTransaction)
     EXPECT_EQ(Verlassene(), 0);
     EXPECT_EQ(Notiert(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rollen, ZurueckgelassenAls,
+                         ::testing::Values(testsupport::PgEinrichtung::Test, testsupport::PgEinrichtung::Gewoehnlich),
+                         RolleName);
 
 // A session left behind is ended only from its own server database: its
 // process and start are the server's, and the same numbers on another
@@ -501,10 +529,11 @@ TEST_F(Zurueckgelassen, TheReceiptGivesWorkThatWritesNothingNoTransactionID)
             db->SQLExecute(QString::fromLatin1(fall.arbeit));
         });
         EXPECT_EQ(ausgang.stand, fall.nummer ? Festschreibung::Stand::Unbekannt : Festschreibung::Stand::Gespeichert);
-        EXPECT_EQ(Zahl(*aDirekt_,
-                       QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = 'idle in "
-                                      "transaction' and backend_xid is not null"),
-                       {prozess}),
+        ASSERT_NE(prozess, 0) << "the work ran in a transaction the connection named";
+        const QString liegt =
+            QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = 'idle in transaction'");
+        EXPECT_EQ(Zahl(*aDirekt_, liegt, {prozess}), 1) << "the session the COMMIT left";
+        EXPECT_EQ(Zahl(*aDirekt_, liegt + QStringLiteral(" and backend_xid is not null"), {prozess}),
                   fall.nummer ? 1 : 0);
         EXPECT_EQ(Verlassene(), 1);
     }
@@ -543,20 +572,19 @@ protected:
         db->SQLExecute(QStringLiteral("insert into t (id, wert) values (1, 0)"));
     }
 
-    // How long another installation waits until it may write the row the
-    // program's session holds, at most grenze (its lock time-out).
-    std::chrono::milliseconds FreiNach(std::chrono::milliseconds grenze)
+    // How long after seit another installation may write the row the
+    // program's session holds, waiting at most grenze (its lock time-out).
+    std::chrono::milliseconds FreiNach(std::chrono::milliseconds grenze, std::chrono::steady_clock::time_point seit)
     {
         const auto andere = datenbank_.Connect();
         andere->SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, false)"),
                           {QString::number(grenze.count())});
-        const auto beginn = std::chrono::steady_clock::now();
         try {
             andere->SQLExecute(QStringLiteral("update t set wert = wert + 1 where id = 1"));
         } catch (const fw::DatabaseError& e) {
             ADD_FAILURE() << e.Message().toStdString();
         }
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - seit);
     }
 
     testsupport::PgTestDatabase datenbank_;
@@ -576,10 +604,12 @@ TEST_F(Gebunden, ATransactionLeftIdleEndsAtTheServersBound)
         auto db = Verbinde(relais.Ueber(datenbank_.Params()));
         db->Begin();
         db->SQLExecute(QStringLiteral("update t set wert = wert + 1 where id = 1"));
+        // The server's bound counts from here.
+        const auto seit = std::chrono::steady_clock::now();
         relais.Stocke(true);
         if (beendet)
             db.reset();
-        const auto frei = FreiNach(10s);
+        const auto frei = FreiNach(10s, seit);
         EXPECT_GE(frei, 1000ms);
         EXPECT_LT(frei, 5s);
     }
@@ -618,7 +648,7 @@ TEST_F(Gebunden, AnAnswerNeverTakenEndsAtTheServersBound)
     testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
     auto db = Verbinde(relais.Ueber(datenbank_.Params()));
     relais.StockeNachAntwort("repeat('x'");
-    std::thread programm([&] {
+    std::jthread programm([&] {
         const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, [&] {
             db->SQLExecute(QStringLiteral("update t set wert = wert + 1 where id = 1"));
             // Far more than the system's buffers on both sides hold.
@@ -626,18 +656,23 @@ TEST_F(Gebunden, AnAnswerNeverTakenEndsAtTheServersBound)
         });
         EXPECT_TRUE(ausgang.fehler);
     });
-    // Once the server sends, the row is held while it cannot go on.
+    // Should the server have kept the session, or the test end early, the
+    // relay lets both sides go before the program's thread is joined.
+    const auto loslassen = qScopeGuard([&] { relais.Trenne(); });
+    // Once the server sends, the row is held while it cannot go on: until
+    // its bound on what the program does not acknowledge, counted from about
+    // here.
     const auto beobachter = datenbank_.Connect();
-    for (int i = 0; i < 500 && Zahl(*beobachter, QStringLiteral("select count(*) from pg_stat_activity where "
-                                                                "datname = current_database() and wait_event = "
-                                                                "'ClientWrite'")) == 0;
-         ++i)
-        std::this_thread::sleep_for(10ms);
-    const auto frei = FreiNach(20s);
+    ASSERT_TRUE(testsupport::Warte(
+        [&] {
+            return Zahl(*beobachter, QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                    "current_database() and wait_event = 'ClientWrite'")) > 0;
+        },
+        5000))
+        << "the server waits to send the answer";
+    const auto frei = FreiNach(20s, std::chrono::steady_clock::now());
+    EXPECT_GE(frei, 1000ms) << "the row was held until about the server's bound";
     EXPECT_LT(frei, 8s);
-    // Should the server have kept the session, the relay lets both sides go.
-    relais.Trenne();
-    programm.join();
 }
 
 } // namespace

@@ -736,7 +736,7 @@ TEST_P(Umzug, TheServerGoneRightAfterTheTransferIsStoredIsToldOnceAsStored)
         // connection reaches the server any more.
         relais.Relais().HalbOffenNach("COMMIT", 1);
         relais.Relais().Sperre(true);
-        Doku().Oeffnen()->click();
+        testsupport::ImProgramm([this] { Doku().Oeffnen()->click(); });
         EXPECT_EQ(relais.Relais().HalbOffen(), 1) << "the cut met the refill";
     }
     EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -986,6 +987,7 @@ TEST(SQLiteConnection, ADamagedFileIsDamagedWhateverItsTemporaryFilesDid)
          {},
          [&](fw::Connection& c) {
              bool erste = true;
+             const auto lief = qScopeGuard([&] { EXPECT_FALSE(erste) << "the row function ran"; });
              c.SQLSelectEach(QStringLiteral("select A from T"), {}, [&](const fw::RowSet&) {
                  if (std::exchange(erste, false))
                      scheitertAnTempDateien(c);
@@ -1076,6 +1078,11 @@ TEST(SQLiteConnection, EachThreadsErrorIsItsOwn)
             allein = e;
         }
         ASSERT_TRUE(allein) << "the failing disk read";
+        // SQLite's file layer of the system tells an EIO on reading a
+        // database file as a damaged file system, and SQLite then as a
+        // damaged file (SQLITE_CORRUPT), without the system's error.
+        EXPECT_EQ(allein->Code(), SQLITE_CORRUPT) << allein->Message().toStdString();
+        EXPECT_EQ(allein->SystemError(), 0);
         EXPECT_FALSE(allein->TemporaryFilesFailed());
         EXPECT_GT(DateiLesefehler::Abgewiesen(), 0);
     }

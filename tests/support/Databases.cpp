@@ -55,7 +55,7 @@ PgTestDatabase::PgTestDatabase(PgEinrichtung einrichtung)
 {
     if (!PgAvailable())
         Fehlt("PostgreSQL test server");
-    if (einrichtung == PgEinrichtung::Gehaertet && !PgOrdinaryAvailable())
+    if (einrichtung != PgEinrichtung::Test && !PgOrdinaryAvailable())
         Fehlt("The test server's ordinary login role");
     params_ = PgMaintenanceParams();
     params_.database = QStringLiteral("zt_%1_%2").arg(getpid()).arg(++g_counter);
@@ -70,9 +70,11 @@ PgTestDatabase::PgTestDatabase(PgEinrichtung einrichtung)
         throw std::runtime_error("the ordinary role's name is no plain identifier");
     Maintenance(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(params_.database, params_.user));
     const auto admin = Admin(AdminParams());
-    admin->SQLExecute(QStringLiteral("REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC"));
+    const bool offen = einrichtung == PgEinrichtung::Gewoehnlich;
+    if (!offen)
+        admin->SQLExecute(QStringLiteral("REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC"));
     const QString rechte = Rechte(*admin, params_.user);
-    if (!rechte.isEmpty()) {
+    if (rechte != (offen ? QStringLiteral("read pg_stat_activity") : QString())) {
         ADD_FAILURE() << "the ordinary role has rights a careful administrator does not give: " << rechte.toStdString();
         throw std::runtime_error("the ordinary role is not ordinary");
     }

@@ -24,6 +24,10 @@ enum class PgEinrichtung {
     // PUBLIC, which holds in that database only, so the other tests on the
     // server go on as before).
     Gehaertet,
+    // The same ordinary role owning the database and the program connecting
+    // as it, the view of the sessions left open as the server ships it: the
+    // role sees and may end its own sessions, and no other role's.
+    Gewoehnlich,
 };
 
 // A fresh, empty PostgreSQL database of its own on the server of

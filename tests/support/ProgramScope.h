@@ -75,7 +75,7 @@ public:
 
     // Opens a database for the rest of the scope, when it started with none.
     // A server database is set up as asked: the program works as the
-    // ordinary role on a hardened one, its creation code too.
+    // ordinary role on a hardened or ordinary one, its creation code too.
     void Oeffne(Datenbank datenbank, Engine engine = Engine::SQLite, PgEinrichtung einrichtung = PgEinrichtung::Test);
 
     // The scripted seam of the scope (the program's fw::Seam()).
