@@ -58,7 +58,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPalette>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -96,11 +95,7 @@ QWidget* Meldung(const QString& text, bool waehrendCommit)
                                             "server terminated abnormally\n\tbefore or while processing the request."),
                              QString());
     fehler.MarkConnectionLost(waehrendCommit);
-    QMessageBox* box = fw::NewMessageBox(fw::WithCause(text, Debug::Ursache(fehler)), QString(), nullptr).release();
-    box->setObjectName(QStringLiteral("Meldung"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-    return box;
+    return fw::ShowMessageBoxWindow(fw::WithCause(text, Debug::Ursache(fehler)), QStringLiteral("Meldung"));
 }
 
 void MeldungEnde()
@@ -755,15 +750,9 @@ const std::vector<Entry>& Windows()
          [] { return Meldung(DokuControl::ResUebertragenNichtAktuell(), false); }, MeldungEnde},
         {QStringLiteral("Meldung-DBBelegt"),
          [] {
-             QMessageBox* box =
-                 fw::NewMessageBox(StringUtils::ErsetzeText(Debug::ResDBBelegt(),
-                                                            QStringLiteral("/home/anna/Documents/Projects.rsd")),
-                                   QString(), nullptr)
-                     .release();
-             box->setObjectName(QStringLiteral("Meldung"));
-             box->setAttribute(Qt::WA_DeleteOnClose);
-             box->show();
-             return static_cast<QWidget*>(box);
+             return fw::ShowMessageBoxWindow(
+                 StringUtils::ErsetzeText(Debug::ResDBBelegt(), QStringLiteral("/home/anna/Documents/Projects.rsd")),
+                 QStringLiteral("Meldung"));
          }},
         {QStringLiteral("Finden"),
          [] {

@@ -144,6 +144,8 @@ QString FilterText(const QList<FileFilter>& filters)
     return parts.join(QStringLiteral(";;"));
 }
 
+namespace {
+
 std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& explanation, QWidget* parent)
 {
     auto box = std::make_unique<QMessageBox>(parent);
@@ -151,6 +153,17 @@ std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& e
     box->setText(text);
     box->setInformativeText(explanation);
     box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+} // namespace
+
+QWidget* ShowMessageBoxWindow(const QString& text, const QString& objectName)
+{
+    QMessageBox* box = NewMessageBox(text, QString(), nullptr).release();
+    box->setObjectName(objectName);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
     return box;
 }
 

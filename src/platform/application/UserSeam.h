@@ -10,7 +10,6 @@
 #include <memory>
 
 class QDialog;
-class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -18,9 +17,10 @@ namespace fw {
 
 class MenuItem;
 
-// The program's message box with its text and explanation, not yet shown:
-// UserSeam::MessageBox runs it modally; the screenshots show one as it is.
-std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& explanation, QWidget* parent);
+// The program's message box with its text, shown without waiting for it and
+// deleted once closed, named objectName: UserSeam::MessageBox runs the same
+// box modally; the screenshots take one as it is.
+QWidget* ShowMessageBoxWindow(const QString& text, const QString& objectName);
 
 // A file dialog's type filter: "Text files" with {"txt"}; an empty list of
 // extensions accepts every file.
