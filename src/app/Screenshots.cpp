@@ -82,25 +82,24 @@ const char* const Option = "--screenshots";
 // What a window's save tells when the server went away during it, as the
 // user sees it: the window's words, and below them the cause the program
 // gives for a connection lost (at the COMMIT, where the work may be stored),
-// for a server the program has open.
-QWidget* Meldung(const QString& text, bool waehrendCommit)
+// for a server the program has open. The entry is named Meldung-<name>.
+Entry Meldung(const char* name, QString (*text)(), bool waehrendCommit)
 {
-    fw::ServerParams server;
-    server.host = QStringLiteral("db.example.org");
-    server.database = QStringLiteral("projects");
-    server.user = QStringLiteral("anna");
-    GlobaleDaten::Datenbank = std::make_unique<fw::PostgreSQLConnection>(server);
-    fw::DatabaseError fehler(fw::Engine::PostgreSQL, 0,
-                             QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the "
-                                            "server terminated abnormally\n\tbefore or while processing the request."),
-                             QString());
-    fehler.MarkConnectionLost(waehrendCommit);
-    return fw::ShowMessageBoxWindow(fw::WithCause(text, Debug::Ursache(fehler)), QStringLiteral("Meldung"));
-}
-
-void MeldungEnde()
-{
-    GlobaleDaten::Datenbank.reset();
+    const auto zeige = [text, waehrendCommit] {
+        fw::ServerParams server;
+        server.host = QStringLiteral("db.example.org");
+        server.database = QStringLiteral("projects");
+        server.user = QStringLiteral("anna");
+        GlobaleDaten::Datenbank = std::make_unique<fw::PostgreSQLConnection>(server);
+        fw::DatabaseError fehler(fw::Engine::PostgreSQL, 0,
+                                 QStringLiteral("server closed the connection unexpectedly\n\tThis probably means "
+                                                "the server terminated abnormally\n\tbefore or while processing the "
+                                                "request."),
+                                 QString());
+        fehler.MarkConnectionLost(waehrendCommit);
+        return fw::ShowMessageBoxWindow(fw::WithCause(text(), Debug::Ursache(fehler)), QStringLiteral("Meldung"));
+    };
+    return {QStringLiteral("Meldung-") + QLatin1String(name), zeige, [] { GlobaleDaten::Datenbank.reset(); }};
 }
 
 // Lets the window system show the window and the window draw itself.
@@ -732,22 +731,14 @@ const std::vector<Entry>& Windows()
          ImportTabelleEnde},
         {QStringLiteral("NumbersImport"), [] { return ImportTabelle<ImportDialogNumbers>(Skripte::Seite::Numbers); },
          ImportTabelleEnde},
-        {QStringLiteral("Meldung-KategorieNichtEingefuegt"),
-         [] { return Meldung(KategorienContainer::ResKategorieNichtEingefuegt(), false); }, MeldungEnde},
-        {QStringLiteral("Meldung-KategorieVielleichtEingefuegt"),
-         [] { return Meldung(KategorienContainer::ResKategorieVielleichtEingefuegt(), true); }, MeldungEnde},
-        {QStringLiteral("Meldung-KategorieVielleichtGeloescht"),
-         [] { return Meldung(KategorienContainer::ResKategorieVielleichtGeloescht(), true); }, MeldungEnde},
-        {QStringLiteral("Meldung-ErstellerNichtGespeichert"),
-         [] { return Meldung(ErstellerListe::ResErstellerNichtGespeichert(), false); }, MeldungEnde},
-        {QStringLiteral("Meldung-ErstellerVielleichtGespeichert"),
-         [] { return Meldung(ErstellerListe::ResErstellerVielleichtGespeichert(), true); }, MeldungEnde},
-        {QStringLiteral("Meldung-EinstellungenNichtGespeichert"),
-         [] { return Meldung(VoreinMenue::ResEinstellungenNichtGespeichert(), false); }, MeldungEnde},
-        {QStringLiteral("Meldung-EinstellungenVielleichtGespeichert"),
-         [] { return Meldung(VoreinMenue::ResEinstellungenVielleichtGespeichert(), true); }, MeldungEnde},
-        {QStringLiteral("Meldung-UebertragenNichtAktuell"),
-         [] { return Meldung(DokuControl::ResUebertragenNichtAktuell(), false); }, MeldungEnde},
+        Meldung("KategorieNichtEingefuegt", &KategorienContainer::ResKategorieNichtEingefuegt, false),
+        Meldung("KategorieVielleichtEingefuegt", &KategorienContainer::ResKategorieVielleichtEingefuegt, true),
+        Meldung("KategorieVielleichtGeloescht", &KategorienContainer::ResKategorieVielleichtGeloescht, true),
+        Meldung("ErstellerNichtGespeichert", &ErstellerListe::ResErstellerNichtGespeichert, false),
+        Meldung("ErstellerVielleichtGespeichert", &ErstellerListe::ResErstellerVielleichtGespeichert, true),
+        Meldung("EinstellungenNichtGespeichert", &VoreinMenue::ResEinstellungenNichtGespeichert, false),
+        Meldung("EinstellungenVielleichtGespeichert", &VoreinMenue::ResEinstellungenVielleichtGespeichert, true),
+        Meldung("UebertragenNichtAktuell", &DokuControl::ResUebertragenNichtAktuell, false),
         {QStringLiteral("Meldung-DBBelegt"),
          [] {
              return fw::ShowMessageBoxWindow(
