@@ -513,13 +513,16 @@ std::optional<Ablehnungstext> SperreAktualisierung(fw::Connection& conn)
     const auto* server = dynamic_cast<const fw::PostgreSQLConnection*>(&conn);
     if (!server)
         return std::nullopt;
-    const fw::ServerTimeouts& zeiten = server->Timeouts();
-    const int warten = std::max(0, zeiten.upgradeWaitMilliseconds);
+    // The wait ends sooner where the server's administrator set a stricter
+    // lock time-out on the session; after it the session's own holds again.
+    int warten = std::max(0, server->Timeouts().upgradeWaitMilliseconds);
+    if (const int eigene = server->ServerBounds().lockTimeoutMilliseconds; eigene > 0)
+        warten = warten > 0 ? std::min(warten, eigene) : eigene;
     try {
         conn.SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, true)"), {QString::number(warten)});
         conn.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {AktualisierungSperre});
         conn.SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, true)"),
-                       {QString::number(std::max(0, zeiten.lockTimeoutMilliseconds))});
+                       {QString::number(server->Bounds().lockTimeoutMilliseconds)});
     } catch (const fw::DatabaseError& fehler) {
         if (!fehler.LockWaitRanOut())
             throw;

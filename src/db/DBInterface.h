@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -279,6 +280,9 @@ int SperrRang(const QString& tabelle);
 // until the transaction ends, in the order above, a thousand IDs a
 // statement. Nothing on a local file, whose write lock covers the file.
 void DBSperreZeilen(const QString& tabelle, const QStringList& ids);
+// The same, and the IDs of the rows that are stored, read without their
+// other columns (on a local file too).
+QSet<QString> DBSperreVorhandene(const QString& tabelle, const QStringList& ids);
 // The same for every row of the table.
 void DBSperreTabelle(const QString& tabelle);
 // Locks the category with the Nummer and every row below it against other

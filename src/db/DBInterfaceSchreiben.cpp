@@ -74,22 +74,23 @@ void DBInsProjekt(const NeuesProjekt& p)
 
 bool DBUpdProjekt(const NeuesProjekt& p)
 {
-    fw::RowSet rs = DBSelProjekteID(p.id);
-    if (rs.RecordCount() != 1)
-        return false;
-    rs.Edit();
-    for (int ebene = 1; ebene <= 5; ++ebene)
-        rs.SetValue(QStringLiteral("Kategorie%1").arg(ebene), p.kategorien[std::size_t(ebene - 1)]);
-    rs.SetValue(Spalte("Art"), p.art);
-    rs.SetValue(Spalte("Ersteller"), p.ersteller);
+    // Written without reading the row first: inside the save's transaction
+    // the read would bring the entry's whole text back over the path, and
+    // the server counts the time that takes as its transaction left idle.
+    static const QString sql = QStringLiteral(
+        "update Projekte set Kategorie1 = ?, Kategorie2 = ?, Kategorie3 = ?, Kategorie4 = ?, Kategorie5 = ?, Art = ?, "
+        "Ersteller = ?, Implementiert = ?, Dokumentiert = ?, Getestet = ?, Freigegeben = ?, Titel = ?, Textfeld = ?, "
+        "TextStyled = ?, Geaendert = ? where ID = ?");
+    fw::Params werte;
+    werte.reserve(16);
+    for (const QString& k : p.kategorien)
+        werte << k;
+    werte << p.art << p.ersteller;
     for (int i = 0; i < StatusDaten::Anzahl; ++i)
-        rs.SetValue(QLatin1String(StatusSpalten[i]), Datum(p.daten[std::size_t(i) + 1]));
-    rs.SetValue(Spalte("Titel"), p.titel);
-    rs.SetValue(Spalte("Textfeld"), p.textfeld);
-    rs.SetValue(Spalte("TextStyled"), p.textStyled);
-    rs.SetValue(Spalte("Geaendert"), Datum(p.geaendert));
+        werte << Datum(p.daten[std::size_t(i) + 1]);
+    werte << p.titel << p.textfeld << p.textStyled << Datum(p.geaendert) << p.id;
     // Deleted by another installation while the write waited for it.
-    return rs.UpdateExisting();
+    return Datenbank().SQLExecute(sql, werte) > 0;
 }
 
 namespace {
@@ -176,7 +177,12 @@ void DBSetzeStatus(const QStringList& ids, int stufe)
 
 bool DBSetzeStatus(const QString& id, int stufe)
 {
-    fw::RowSet rs = DBSelProjekteID(id);
+    // The status dates alone: the entry's texts would come back over the
+    // path inside the transaction, which the server counts as idle.
+    fw::RowSet rs = Datenbank().SQLSelect(
+        QStringLiteral(
+            "select ID, Implementiert, Dokumentiert, Getestet, Freigegeben, Geaendert from Projekte where (ID = ?)"),
+        {id});
     // Deleted meanwhile by another installation: passed over.
     if (rs.RecordCount() == 0)
         return false;

@@ -71,22 +71,41 @@ int SperrRang(const QString& tabelle)
     return rang;
 }
 
-void DBSperreZeilen(const QString& tabelle, const QStringList& ids)
+namespace {
+
+// The rows of the IDs, locked on a server, a thousand IDs a statement; with
+// gelesen, the IDs of those stored are read on a local file too.
+QSet<QString> Sperre(const QString& tabelle, const QStringList& ids, bool gelesen)
 {
     const QString name = GesperrteTabelle(tabelle);
-    if (!AufServer() || ids.isEmpty())
-        return;
+    QSet<QString> vorhanden;
+    if ((!AufServer() && !gelesen) || ids.isEmpty())
+        return vorhanden;
     QStringList folge = Sperrfolge(ids);
     folge.erase(std::unique(folge.begin(), folge.end()), folge.end());
+    const QString sperre = AufServer() ? QStringLiteral(" order by ID collate \"C\" for update") : QString();
     for (qsizetype von = 0; von < folge.size(); von += ZeilenJeSperre) {
         const QStringList teil = folge.mid(von, ZeilenJeSperre);
         QStringList marken;
         marken.fill(QStringLiteral("?"), teil.size());
         // The server locks the rows in the order it hands them out.
-        Datenbank().SQLSelect(QStringLiteral("select ID from %1 where ID in (%2) order by ID collate \"C\" for update")
-                                  .arg(name, marken.join(QStringLiteral(", "))),
-                              fw::Params(teil.begin(), teil.end()));
+        vorhanden += IDs(Datenbank().SQLSelect(
+            QStringLiteral("select ID from %1 where ID in (%2)%3").arg(name, marken.join(QStringLiteral(", ")), sperre),
+            fw::Params(teil.begin(), teil.end())));
     }
+    return vorhanden;
+}
+
+} // namespace
+
+void DBSperreZeilen(const QString& tabelle, const QStringList& ids)
+{
+    Sperre(tabelle, ids, false);
+}
+
+QSet<QString> DBSperreVorhandene(const QString& tabelle, const QStringList& ids)
+{
+    return Sperre(tabelle, ids, true);
 }
 
 void DBSperreTabelle(const QString& tabelle)

@@ -65,14 +65,26 @@ void TabellenKopie::SetzeNachTabelle(NachTabelle haken)
 
 Festschreibung::Ausgang TabellenKopie::KopiereAlle()
 {
-    return Festschreibung::Arbeitseinheit(ziel_, [this] {
+    // Everything is read from the source before the target's transaction
+    // begins: a source on a slow disk or a network share would otherwise
+    // hold the server's transaction open while it is read, and the server
+    // counts that time as a transaction left idle. What the source cannot
+    // give has written nothing.
+    uebergangen_.clear();
+    std::vector<Gelesen> tabellen;
+    try {
+        for (const QString& tabelle : quelle_.TableNames())
+            tabellen.push_back(Lies(tabelle));
+    } catch (const fw::DatabaseError& fehler) {
+        return Festschreibung::Ausgang{Festschreibung::Stand::Rueckgaengig, fehler};
+    }
+    return Festschreibung::Arbeitseinheit(ziel_, [this, &tabellen] {
         // A run again after a deadlock counts anew.
         abgelehnt_.clear();
-        uebergangen_.clear();
-        for (const QString& tabelle : quelle_.TableNames()) {
-            KopiereTabelle(tabelle);
+        for (Gelesen& tabelle : tabellen) {
+            Schreibe(tabelle);
             if (NachTabelleHaken())
-                NachTabelleHaken()(tabelle, ziel_);
+                NachTabelleHaken()(tabelle.name, ziel_);
         }
     });
 }
@@ -140,38 +152,55 @@ QList<TabellenKopie::Spalte> TabellenKopie::Spalten(const QString& tabelle)
 
 void TabellenKopie::KopiereTabelle(const QString& tabelle)
 {
+    Gelesen gelesen = Lies(tabelle);
+    Schreibe(gelesen);
+}
+
+TabellenKopie::Gelesen TabellenKopie::Lies(const QString& tabelle)
+{
+    Gelesen gelesen;
+    gelesen.name = tabelle;
     if (!fw::IsPlainIdentifier(tabelle)) {
         uebergangen_ << tabelle;
-        return;
+        return gelesen;
     }
-    QList<Spalte> spalten = Spalten(tabelle);
-
-    fw::Transaction transaktion(ziel_);
-    DBInterface::DBDelTabelle(ziel_, tabelle);
-    fw::RowSet zeilen = DBInterface::DBSelTabelle(quelle_, tabelle);
-    for (Spalte& spalte : spalten) {
-        for (int i = 0; i < zeilen.FieldCount(); ++i) {
-            if (zeilen.ColumnName(i).compare(spalte.name, Qt::CaseInsensitive) == 0) {
+    gelesen.kopieren = true;
+    gelesen.spalten = Spalten(tabelle);
+    gelesen.zeilen = DBInterface::DBSelTabelle(quelle_, tabelle);
+    gelesen.schluessel = quelle_.PrimaryKey(tabelle);
+    for (Spalte& spalte : gelesen.spalten) {
+        for (int i = 0; i < gelesen.zeilen.FieldCount(); ++i) {
+            if (gelesen.zeilen.ColumnName(i).compare(spalte.name, Qt::CaseInsensitive) == 0) {
                 spalte.index = i;
                 break;
             }
         }
     }
+    return gelesen;
+}
+
+void TabellenKopie::Schreibe(Gelesen& tabelle)
+{
+    if (!tabelle.kopieren)
+        return;
+    fw::Transaction transaktion(ziel_);
+    DBInterface::DBDelTabelle(ziel_, tabelle.name);
 
     // Rows go in groups, each inside one savepoint. A group the target
     // refuses somewhere is taken back whole and written again row by row,
     // each row inside a savepoint of its own, so that exactly the refused
     // rows are missing: what a savepoint per row gives, at a fraction of the
     // statements.
+    fw::RowSet& zeilen = tabelle.zeilen;
     std::vector<Wartend> gruppe;
     gruppe.reserve(GruppenGroesse);
     int nummer = 0;
     for (zeilen.MoveFirst(); !zeilen.IsEOF(); zeilen.MoveNext()) {
         ++nummer;
-        if (filter_ && !filter_(tabelle, zeilen))
+        if (filter_ && !filter_(tabelle.name, zeilen))
             continue;
         Wartend wartend{fw::DatabaseRecord(), nummer};
-        for (const Spalte& spalte : spalten) {
+        for (const Spalte& spalte : tabelle.spalten) {
             const QVariant wert = spalte.index >= 0 ? zeilen.Value(spalte.index) : zeilen.Value(spalte.name);
             wartend.zeile.SetValue(spalte.name, Wert(wert, spalte.typ));
         }
@@ -183,14 +212,14 @@ void TabellenKopie::KopiereTabelle(const QString& tabelle)
     transaktion.Commit();
 }
 
-void TabellenKopie::SchreibeGruppe(const QString& tabelle, std::vector<Wartend>& gruppe)
+void TabellenKopie::SchreibeGruppe(const Gelesen& tabelle, std::vector<Wartend>& gruppe)
 {
     if (gruppe.empty())
         return;
     try {
         fw::Savepoint ganz(ziel_);
         for (const Wartend& w : gruppe)
-            ziel_.InsertRecord(tabelle, w.zeile);
+            ziel_.InsertRecord(tabelle.name, w.zeile);
         ganz.Release();
     } catch (const fw::DatabaseError& fehler) {
         if (Endgueltig(fehler))
@@ -198,7 +227,7 @@ void TabellenKopie::SchreibeGruppe(const QString& tabelle, std::vector<Wartend>&
         for (const Wartend& w : gruppe) {
             try {
                 fw::Savepoint einzeln(ziel_);
-                ziel_.InsertRecord(tabelle, w.zeile);
+                ziel_.InsertRecord(tabelle.name, w.zeile);
                 einzeln.Release();
             } catch (const fw::DatabaseError& fehler) {
                 if (Endgueltig(fehler))
@@ -227,7 +256,7 @@ QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
     return text + QStringLiteral(" (") + fw::SystemWords(ENOSPC) + QLatin1Char(')');
 }
 
-QString TabellenKopie::ZeilenID(const QString& tabelle, const Wartend& zeile)
+QString TabellenKopie::ZeilenID(const Gelesen& tabelle, const Wartend& zeile)
 {
     const QStringList& spalten = zeile.zeile.Columns();
     auto wert = [&](const QString& name) -> std::optional<QString> {
@@ -237,7 +266,7 @@ QString TabellenKopie::ZeilenID(const QString& tabelle, const Wartend& zeile)
         }
         return std::nullopt;
     };
-    QStringList schluessel = quelle_.PrimaryKey(tabelle);
+    QStringList schluessel = tabelle.schluessel;
     if (schluessel.isEmpty())
         schluessel << QStringLiteral("ID");
     QStringList werte;
@@ -250,10 +279,10 @@ QString TabellenKopie::ZeilenID(const QString& tabelle, const Wartend& zeile)
     return werte.join(QStringLiteral(", "));
 }
 
-void TabellenKopie::Ablehnen(const QString& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler)
+void TabellenKopie::Ablehnen(const Gelesen& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler)
 {
-    AbgelehnteZeile abgelehnt{tabelle, ZeilenID(tabelle, zeile), fehler.Message().trimmed()};
-    Debug::SchreibeDebug(LogAnfang + tabelle + QStringLiteral(", ID ") + abgelehnt.id + QStringLiteral(": ") +
+    AbgelehnteZeile abgelehnt{tabelle.name, ZeilenID(tabelle, zeile), fehler.Message().trimmed()};
+    Debug::SchreibeDebug(LogAnfang + tabelle.name + QStringLiteral(", ID ") + abgelehnt.id + QStringLiteral(": ") +
                          abgelehnt.grund);
     abgelehnt_ << abgelehnt;
 }

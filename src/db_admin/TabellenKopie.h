@@ -21,7 +21,8 @@
 //     if (!ausgang.fehler && !kopie.Zusammenfassung().isEmpty())
 //         fw::Seam().MessageBox(kopie.Zusammenfassung());
 //
-// A whole copy (KopiereAlle) is one unit of work on the target: each table's
+// A whole copy (KopiereAlle) reads every table of the source first, then
+// writes them as one unit of work on the target: each table's
 // rows are deleted, then the source's rows inserted, inside savepoints, and
 // only the end of the last table commits. A copy that stops on the way (an
 // error, the program killed) leaves the target as it was, never with its
@@ -29,7 +30,7 @@
 // back alone, written to the debug log with its ID and the database's
 // reason, kept for the summary, and the copy goes on with the next row. Any
 // other error (the column listing, the delete, the select) rolls the whole
-// copy back and propagates; so does a row write that fails for the target's
+// copy back and propagates, or has written nothing yet; so does a row write that fails for the target's
 // storage (a full disk, a failed write of the file) or whose failure ended
 // the whole transaction: no later row could fare better.
 //
@@ -103,10 +104,21 @@ private:
         fw::DatabaseRecord zeile;
         int nummer = 0;
     };
+    // What the copy needs of one source table, read before anything is
+    // written: its columns, its rows and its key.
+    struct Gelesen {
+        QString name;
+        bool kopieren = false; // false: left out for its name
+        QList<Spalte> spalten;
+        fw::RowSet zeilen;
+        QStringList schluessel;
+    };
     QList<Spalte> Spalten(const QString& tabelle);
-    void SchreibeGruppe(const QString& tabelle, std::vector<Wartend>& gruppe);
-    QString ZeilenID(const QString& tabelle, const Wartend& zeile);
-    void Ablehnen(const QString& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler);
+    Gelesen Lies(const QString& tabelle);
+    void Schreibe(Gelesen& tabelle);
+    void SchreibeGruppe(const Gelesen& tabelle, std::vector<Wartend>& gruppe);
+    QString ZeilenID(const Gelesen& tabelle, const Wartend& zeile);
+    void Ablehnen(const Gelesen& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler);
     // Whether a failed row write ends the copy rather than refusing the row.
     bool Endgueltig(const fw::DatabaseError& fehler) const;
 

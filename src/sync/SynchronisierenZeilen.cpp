@@ -80,28 +80,20 @@ struct Tabelle {
     const char* name;
     std::span<const Spalte> spalten;
     void (*alle)(const Zeilenfunktion& zeile);
-    fw::RowSet (*nachID)(const QString& id);
     const char* antwort;
     bool ohneFormat; // the styled text is emptied: only the plain text travels
 };
 
-const Tabelle Ersteller{"Ersteller",
-                        ErstellerSpalten,
+const Tabelle Ersteller{"Ersteller", ErstellerSpalten,
                         [](const Zeilenfunktion& zeile) { Jede(DBInterface::DBSelErsteller(), zeile); },
-                        DBInterface::DBSelErstellerID,
-                        "<ZVX><SetErstellerOK></ZVX>",
-                        false};
-const Tabelle Kategorien{"Kategorien",
-                         KategorienSpalten,
+                        "<ZVX><SetErstellerOK></ZVX>", false};
+const Tabelle Kategorien{"Kategorien", KategorienSpalten,
                          [](const Zeilenfunktion& zeile) { Jede(DBInterface::DBSelKategorien(), zeile); },
-                         DBInterface::DBSelKategorienID,
-                         "<ZVX><SetKategorienOK></ZVX>",
-                         false};
+                         "<ZVX><SetKategorienOK></ZVX>", false};
 const Tabelle Projekte{"Projekte", ProjekteSpalten,
                        // A whole table of entries is 100 MB and more: read
                        // one entry at a time, without the styled texts.
-                       DBInterface::DBSelProjekteAbgleich, DBInterface::DBSelProjekteID, "<ZVX><SetProjekteOK></ZVX>",
-                       true};
+                       DBInterface::DBSelProjekteAbgleich, "<ZVX><SetProjekteOK></ZVX>", true};
 
 const QString TrennerZeile = QString::fromLatin1(ZeilenTrenner);
 const QString TrennerSpalte = QString::fromLatin1(SpaltenTrenner);
@@ -351,7 +343,7 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
     const std::vector<Gekommen> gekommen = Gekommene(zeilen, anzahl);
     // The stored rows are locked first, in the order of the row locks, and
     // written in the order they came: a table sent back reads as it came.
-    DBInterface::DBSperreZeilen(QLatin1String(tabelle.name), IDs(gekommen));
+    QSet<QString> vorhanden = DBInterface::DBSperreVorhandene(QLatin1String(tabelle.name), IDs(gekommen));
     for (const Gekommen& zeile : gekommen) {
         const QList<QByteArrayView>& spalten = zeile.spalten;
         const QString& id = zeile.id;
@@ -367,17 +359,17 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
             if (tabelle.ohneFormat)
                 setze(QStringLiteral("TextStyled"), QStringLiteral(""));
         };
-        fw::RowSet gespeichert = tabelle.nachID(id);
-        if (gespeichert.RecordCount() > 0) {
-            gespeichert.MoveFirst();
-            gespeichert.Edit();
-            fuelle([&](const QString& name, const QVariant& wert) { gespeichert.SetValue(name, wert); });
-            gespeichert.Update();
+        fw::DatabaseRecord neu;
+        neu.SetText(QStringLiteral("ID"), id);
+        fuelle([&](const QString& name, const QVariant& wert) { neu.SetValue(name, wert); });
+        // The stored row is written without being read first: inside the
+        // transaction its texts would come back over the path, and the
+        // server counts the time that takes as its transaction left idle.
+        if (vorhanden.contains(id)) {
+            db.UpdateRecord(QLatin1String(tabelle.name), neu, QStringLiteral("ID"));
         } else {
-            fw::DatabaseRecord neu;
-            neu.SetText(QStringLiteral("ID"), id);
-            fuelle([&](const QString& name, const QVariant& wert) { neu.SetValue(name, wert); });
             db.InsertRecord(QLatin1String(tabelle.name), neu);
+            vorhanden.insert(id);
         }
     }
     transaktion.Commit();

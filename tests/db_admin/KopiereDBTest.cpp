@@ -26,6 +26,7 @@
 #include "support/ProgramScope.h"
 #include "support/QtPrinting.h"
 #include "support/ServerDialog.h"
+#include "support/VollerTempOrdner.h"
 #include "support/WindowShots.h"
 
 #include <QDateTime>
@@ -36,6 +37,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -691,21 +694,28 @@ TEST(TabellenKopie, ValuesGoByTheirColumnsTypeAndNothingIsMadeUp)
 
 // ---- a whole database there and back
 
+// A new database file at the path holding the source's rows, chosen as the
+// file open before: the copy to a server reads it.
+QString QuellDatei(const QString& pfad)
+{
+    const QString datei = oeffnentest::NeueDatenbank(pfad);
+    fw::SQLiteConnection c(datei);
+    if (!c.Connect())
+        throw std::runtime_error(c.ErrorMessage().toStdString());
+    FuelleQuelle(c);
+    c.SQLExecute(QStringLiteral("Delete from Voreinstellung where Wert is null or Wert = ''"));
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+    GlobaleDaten::DatenbankPfad = datei;
+    return datei;
+}
+
 TEST(KopiereDB, FileToServerToNewFileKeepsEveryRow)
 {
     testsupport::ProgramScope programm;
     programm.SetzeJetzt(Mitternacht());
     programm.Oeffne(testsupport::Datenbank::Angelegt, testsupport::Engine::PostgreSQL);
     QTemporaryDir dir;
-    const QString datei = oeffnentest::NeueDatenbank(dir.filePath(QStringLiteral("Erste.rsd")));
-    {
-        fw::SQLiteConnection c(datei);
-        ASSERT_TRUE(c.Connect());
-        FuelleQuelle(c);
-        c.SQLExecute(QStringLiteral("Delete from Voreinstellung where Wert is null or Wert = ''"));
-    }
-    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
-    GlobaleDaten::DatenbankPfad = datei;
+    const QString datei = QuellDatei(dir.filePath(QStringLiteral("Erste.rsd")));
     KopiereDBServer::Instance().OK()->click();
     // The version check has written the program's version into the file
     // before it was copied.
@@ -728,6 +738,47 @@ TEST(KopiereDB, FileToServerToNewFileKeepsEveryRow)
 
     EXPECT_EQ(Inhalt(programm.Db()), erste) << Unterschied(Inhalt(programm.Db()), erste);
     EXPECT_TRUE(programm.Seam().shown.isEmpty()) << programm.Seam().shown.join('\n').toStdString();
+}
+
+// A file on a slow disk (a USB stick, a share over a VPN): one table takes
+// several times the server's bound on a transaction left idle to read. The
+// copy reads the whole source before the server's transaction begins, and
+// stores every row.
+TEST(KopiereDB, ASourceSlowerToReadThanTheServersBoundIsCopiedWhole)
+{
+    const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 1000});
+    testsupport::ProgramScope programm;
+    programm.SetzeJetzt(Mitternacht());
+    programm.Oeffne(testsupport::Datenbank::Angelegt, testsupport::Engine::PostgreSQL);
+    QTemporaryDir dir;
+    const QString datei = QuellDatei(dir.filePath(QStringLiteral("Langsam.rsd")));
+    {
+        fw::SQLiteConnection c(datei);
+        ASSERT_TRUE(c.Connect());
+        // More than SQLite keeps of a file in memory: the copy's own read
+        // goes to the disk.
+        for (int n = 10; n < 310; ++n)
+            Zeile(c, "Projekte",
+                  {{"ID", QStringLiteral("38000%1").arg(n, 5, 10, QLatin1Char('0'))},
+                   {"Art", 1},
+                   {"Erstellt", Tag(2024, 5, 17)},
+                   {"Titel", QStringLiteral("Eintrag %1").arg(n)},
+                   {"Textfeld", QString(20000, QLatin1Char('a' + n % 26))},
+                   {"TextStyled", Styled(n)}});
+    }
+    constexpr auto ProLesen = std::chrono::milliseconds(2);
+    {
+        testsupport::LangsameDatei langsam(datei, ProLesen);
+        ASSERT_TRUE(langsam.Gesetzt());
+        KopiereDBServer::Instance().OK()->click();
+        EXPECT_GT(testsupport::LangsameDatei::Gelesen() * ProLesen, std::chrono::seconds(3)) << "the disk was slow";
+    }
+    EXPECT_TRUE(programm.Seam().shown.isEmpty()) << programm.Seam().shown.join('\n').toStdString();
+    fw::SQLiteConnection c(datei);
+    ASSERT_TRUE(c.Connect());
+    const QStringList quelle = Inhalt(c);
+    const QStringList server = Inhalt(programm.Db());
+    EXPECT_EQ(Vergleichbar(server), Vergleichbar(quelle)) << Unterschied(Vergleichbar(server), Vergleichbar(quelle));
 }
 
 // ---- a new server database, filled with the file open before

@@ -1332,6 +1332,7 @@ struct Ausfuehrend {
 constexpr Ausfuehrend Ausfuehrende[] = {
     {"SQLExecute", true, true},
     {"InsertRecord", true, true},
+    {"UpdateRecord", true, true},
     {"UpdateExisting", true, true},
     {"Edit", true, false},
     {"Update", true, false},
@@ -1364,7 +1365,8 @@ const QStringList OhneAnweisung = {
     // fw::SQLiteConnection
     "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "CopyTo", "Path",
     // fw::PostgreSQLConnection
-    "PostgreSQLConnection", "Server", "Timeouts", "ApplySessionSettings", "OpenTransaction", "SessionsLeftBehind"};
+    "PostgreSQLConnection", "Server", "Timeouts", "Bounds", "ServerBounds", "ApplySessionSettings", "OpenTransaction",
+    "SessionsLeftBehind"};
 
 const char* const DatenbankKlassen[] = {"RowSet", "Connection", "SQLiteConnection", "PostgreSQLConnection"};
 
@@ -1816,7 +1818,7 @@ const EinheitAusnahme EinheitAusnahmen[] = {
     // The table copy writes each table in a transaction and its rows in
     // savepoints, so that a refused row is reported and the rest goes on;
     // all of it runs inside the copy's unit of work and joins it.
-    {"db_admin/TabellenKopie.cpp", "TabellenKopie::KopiereTabelle", {"Transaction"}},
+    {"db_admin/TabellenKopie.cpp", "TabellenKopie::Schreibe", {"Transaction"}},
     {"db_admin/TabellenKopie.cpp", "TabellenKopie::SchreibeGruppe", {"Savepoint"}},
     // The unhandled-error handler stores the record ID counter as the
     // program ends, as the program's own end routine asks: begin, store,
@@ -2060,17 +2062,17 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
          "    DBInterface::DBWiederholt(lauf);\n    Festschreibung::Beleg beleg(db);\n}\n}",
          "sync/Synchronisieren.cpp: Beleg in Synchronisieren::intern::Synchronisiere"},
         {"db_admin/TabellenKopie.cpp",
-         "void TabellenKopie::KopiereTabelle(const QString& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
+         "void TabellenKopie::Schreibe(Gelesen& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
          "    ziel_.Begin();\n}\n\nvoid TabellenKopie::SchreibeGruppe(const QString& t, std::vector<Wartend>& g)\n{\n"
          "    fw::Savepoint ganz(ziel_);\n}",
-         "db_admin/TabellenKopie.cpp: Begin in TabellenKopie::KopiereTabelle"},
+         "db_admin/TabellenKopie.cpp: Begin in TabellenKopie::Schreibe"},
         // A step one function may take, its neighbour may not.
         {"db_admin/TabellenKopie.cpp",
-         "void TabellenKopie::KopiereTabelle(const QString& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
+         "void TabellenKopie::Schreibe(Gelesen& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
          "    fw::Savepoint ganz(ziel_);\n}\n\nvoid TabellenKopie::SchreibeGruppe(const QString& t)\n{\n"
          "    fw::Transaction transaktion(ziel_);\n    fw::Savepoint ganz(ziel_);\n}",
          "db_admin/TabellenKopie.cpp: Transaction in TabellenKopie::SchreibeGruppe;"
-         "db_admin/TabellenKopie.cpp: Savepoint in TabellenKopie::KopiereTabelle"},
+         "db_admin/TabellenKopie.cpp: Savepoint in TabellenKopie::Schreibe"},
         {"app/AppEreignisse.cpp",
          "bool app::Event_UnhandledException(const std::exception* e, const QString& m)\n{\n"
          "    fw::Savepoint zeile(db);\n}",
@@ -2102,9 +2104,9 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
          "    Festschreibung::Arbeitseinheit(db, eins);\n}",
          ""},
         {"db_admin/TabellenKopie.cpp",
-         "void TabellenKopie::KopiereTabelle(const QString& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
+         "void TabellenKopie::Schreibe(Gelesen& t)\n{\n    fw::Transaction transaktion(ziel_);\n"
          "    kopiere();\n    transaktion.Commit();\n}\n\nvoid TabellenKopie::Kopiere()\n{\n"
-         "    Festschreibung::Arbeitseinheit(ziel_, [this] { KopiereTabelle(t); });\n}",
+         "    Festschreibung::Arbeitseinheit(ziel_, [this] { Schreibe(t); });\n}",
          ""},
     };
     for (const EinheitFall& f : faelle)

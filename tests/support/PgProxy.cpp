@@ -14,6 +14,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <optional>
 #include <stdexcept>
 
 namespace testsupport {
@@ -63,6 +66,72 @@ sockaddr_in Adresse(const char* host, int port)
 }
 
 } // namespace
+
+// The messages of one way of a connection, as they leave the relay: each
+// whole one is handed to fertig with its type and its first byte. The
+// program's first ones have no type byte: requests for encryption (each
+// answered by the server with one byte) and the start-up packet.
+struct PgProxy::Strom {
+    bool typisiert = false;
+    int einzelne = 0; // single bytes still to come: answers to requests for encryption
+    char kopf[8] = {};
+    int kopfLaenge = 0;
+    qint64 rest = 0;
+    char typ = 0;
+    char erstes = 0;
+    bool erstesFehlt = false;
+    bool verschluesselung = false;
+
+    template <typename Fertig> void Lies(const char* daten, qsizetype n, Fertig&& fertig)
+    {
+        for (qsizetype i = 0; i < n;) {
+            if (rest > 0) {
+                if (erstesFehlt) {
+                    erstes = daten[i];
+                    erstesFehlt = false;
+                }
+                const qint64 teil = std::min<qint64>(rest, n - i);
+                i += teil;
+                rest -= teil;
+                if (rest == 0)
+                    fertig(typ, erstes, verschluesselung);
+                continue;
+            }
+            if (kopfLaenge == 0 && einzelne > 0) {
+                --einzelne;
+                ++i;
+                continue;
+            }
+            kopf[kopfLaenge++] = daten[i++];
+            if (kopfLaenge < (typisiert ? 5 : 8))
+                continue;
+            kopfLaenge = 0;
+            if (typisiert) {
+                typ = kopf[0];
+                rest = qFromBigEndian<qint32>(kopf + 1) - 4;
+                verschluesselung = false;
+            } else {
+                typ = 0;
+                rest = qFromBigEndian<qint32>(kopf) - 8;
+                verschluesselung = (qFromBigEndian<qint32>(kopf + 4) >> 16) != 3;
+                typisiert = !verschluesselung;
+            }
+            erstes = 0;
+            erstesFehlt = rest > 0;
+            if (rest <= 0) {
+                rest = 0;
+                fertig(typ, erstes, verschluesselung);
+            }
+        }
+    }
+};
+
+// Bytes on their way through a shaped path, due at a moment.
+struct PgProxy::Stueck {
+    std::chrono::steady_clock::time_point faellig;
+    QByteArray daten;
+    qsizetype ab = 0; // sent so far
+};
 
 // Where in what the program sent a statement begins (anfang) or has ended.
 struct PgProxy::Grenze {
@@ -135,11 +204,30 @@ struct PgProxy::Paar {
         return grenzen;
     }
 
+    // What left the relay, watched: towards the server, towards the
+    // program, and since when the server has waited for the program's next
+    // message inside a transaction.
+    Strom zumServer;
+    Strom zumProgramm{true};
+    std::optional<std::chrono::steady_clock::time_point> bereit;
+    // On a shaped path, what is on its way, per way: [0] towards the
+    // server, [1] towards the program; the bytes held, when the way is free
+    // again, and whether the receiver took less than was due.
+    std::deque<Stueck> unterwegs[2];
+    qint64 imWeg[2] = {0, 0};
+    std::chrono::steady_clock::time_point frei[2];
+    bool voll[2] = {false, false};
+
     void Trenne()
     {
         Zuruecksetzen(programm);
         Zuruecksetzen(server);
         programm = server = -1;
+        for (int w = 0; w < 2; ++w) {
+            unterwegs[w].clear();
+            imWeg[w] = 0;
+            voll[w] = false;
+        }
     }
     bool Offen() const { return programm >= 0; }
 };
@@ -149,6 +237,11 @@ PgProxy::PgProxy(const fw::ServerParams& server) : serverPort_(server.port)
     if (server.host != QLatin1String("127.0.0.1"))
         throw std::runtime_error("the relay serves a test server on 127.0.0.1");
     lauscher_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A small window towards the program: what the relay has not read yet
+    // stays with the program's system, unacknowledged, as it would behind a
+    // slow link; only a relay that buffers takes it all.
+    const int fenster = 32 * 1024;
+    setsockopt(lauscher_, SOL_SOCKET, SO_RCVBUF, &fenster, sizeof fenster);
     sockaddr_in a = Adresse("127.0.0.1", 0);
     socklen_t laenge = sizeof a;
     int fds[2];
@@ -263,21 +356,192 @@ void PgProxy::HalbOffenNach(const QByteArray& anfang, int n, int welches)
     nachGezaehlt_ = -1;
 }
 
+void PgProxy::Ersetze(const QByteArray& text, const QByteArray& durch)
+{
+    if (text.size() != durch.size())
+        throw std::logic_error("the relay replaces a text by one of the same length");
+    std::lock_guard<std::mutex> lock(mutex_);
+    ersetze_ = text;
+    ersetzeDurch_ = durch;
+}
+
+void PgProxy::Forme(const Weg& weg)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    weg_ = weg;
+}
+
+std::chrono::milliseconds PgProxy::LaengstePause() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(laengstePause_);
+}
+
+void PgProxy::PausenZuruecksetzen()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    laengstePause_ = {};
+}
+
+namespace {
+// How much a shaped way holds before it takes no more from its sender. The
+// server's answers are always taken as they come, as the buffers of a slow
+// path take them: the server is done with an answer once its system has it,
+// and from then on counts the time until the program's next statement.
+qint64 Fassung(const PgProxy::Weg& weg, bool vomProgramm)
+{
+    if (weg.puffert || !vomProgramm)
+        return qint64(256) << 20;
+    return weg.bytesProSekunde > 0 ? 16 * 1024 : 4 << 20;
+}
+} // namespace
+
+void PgProxy::Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n)
+{
+    const auto jetzt = std::chrono::steady_clock::now();
+    if (zumServer) {
+        p.zumServer.Lies(daten, n, [&](char, char, bool verschluesselung) {
+            if (verschluesselung) {
+                ++p.zumProgramm.einzelne;
+                return;
+            }
+            if (p.bereit) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                laengstePause_ = std::max(laengstePause_, jetzt - *p.bereit);
+            }
+            p.bereit.reset();
+        });
+    } else {
+        p.zumProgramm.Lies(daten, n, [&](char typ, char erstes, bool) {
+            if (typ == 'Z' && (erstes == 'T' || erstes == 'E'))
+                p.bereit = jetzt;
+        });
+    }
+}
+
+void PgProxy::Schliesse(Paar& p)
+{
+    // A wait the connection ended in counts as long as it lasted.
+    if (p.bereit) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        laengstePause_ = std::max(laengstePause_, std::chrono::steady_clock::now() - *p.bereit);
+    }
+    p.bereit.reset();
+    p.Trenne();
+}
+
+void PgProxy::Nimm(Paar& p, bool vomProgramm)
+{
+    Weg weg;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        weg = weg_;
+    }
+    const int w = vomProgramm ? 0 : 1;
+    const qint64 platz = Fassung(weg, vomProgramm) - p.imWeg[w];
+    if (platz <= 0)
+        return;
+    char puffer[65536];
+    const ssize_t n =
+        recv(vomProgramm ? p.programm : p.server, puffer, size_t(std::min<qint64>(platz, sizeof puffer)), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        Schliesse(p);
+        return;
+    }
+    if (n < 0)
+        return;
+    if (vomProgramm)
+        p.Grenzen(puffer, n);
+    else
+        Gesehen(p, false, puffer, n);
+    // In pieces, each due once the way has carried it and the delay passed.
+    using namespace std::chrono;
+    const auto jetzt = steady_clock::now();
+    constexpr qsizetype Stueckgroesse = 4096;
+    for (qsizetype ab = 0; ab < n; ab += Stueckgroesse) {
+        const qsizetype laenge = std::min<qsizetype>(Stueckgroesse, n - ab);
+        const auto anfang = std::max(jetzt, p.frei[w]);
+        p.frei[w] = anfang + (weg.bytesProSekunde > 0 ? duration_cast<steady_clock::duration>(duration<double>(
+                                                            double(laenge) / double(weg.bytesProSekunde)))
+                                                      : steady_clock::duration::zero());
+        p.unterwegs[w].push_back(Stueck{p.frei[w] + milliseconds(weg.verzoegerungMs), QByteArray(puffer + ab, laenge)});
+        p.imWeg[w] += laenge;
+    }
+}
+
+void PgProxy::GibWeiter(Paar& p, bool zumServer, std::chrono::steady_clock::time_point jetzt)
+{
+    const int w = zumServer ? 0 : 1;
+    std::deque<Stueck>& warte = p.unterwegs[w];
+    p.voll[w] = false;
+    while (p.Offen() && !warte.empty() && warte.front().faellig <= jetzt) {
+        Stueck& s = warte.front();
+        const ssize_t n = send(zumServer ? p.server : p.programm, s.daten.constData() + s.ab,
+                               size_t(s.daten.size() - s.ab), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            p.voll[w] = true;
+            return;
+        }
+        if (n <= 0) {
+            p.Trenne();
+            return;
+        }
+        if (zumServer)
+            Gesehen(p, true, s.daten.constData() + s.ab, n);
+        s.ab += n;
+        p.imWeg[w] -= n;
+        if (s.ab < s.daten.size()) {
+            p.voll[w] = true;
+            return;
+        }
+        warte.pop_front();
+    }
+}
+
 void PgProxy::Laufe()
 {
     char puffer[65536];
     for (;;) {
+        Weg weg;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            weg = weg_;
+        }
+        const bool geformt = weg.verzoegerungMs > 0 || weg.bytesProSekunde > 0;
+        const auto jetzt = std::chrono::steady_clock::now();
+        int frist = -1;
         std::vector<pollfd> fds{{weckRaus_, POLLIN, 0}, {lauscher_, POLLIN, 0}};
         std::vector<std::pair<Paar*, bool>> wer; // the pair and whether it is its program side
         for (auto& p : paare_) {
             if (!p->Offen() || p->gehalten)
                 continue;
-            fds.push_back({p->programm, POLLIN, 0});
+            short vomProgramm = POLLIN, vomServer = POLLIN;
+            if (geformt) {
+                // A way that holds all it may takes nothing more from its
+                // sender; a receiver that took less than was due is waited
+                // for; the next piece due sets the wait.
+                if (p->imWeg[0] >= Fassung(weg, true))
+                    vomProgramm = 0;
+                if (p->imWeg[1] >= Fassung(weg, false))
+                    vomServer = 0;
+                if (p->voll[0])
+                    vomServer |= POLLOUT;
+                if (p->voll[1])
+                    vomProgramm |= POLLOUT;
+                for (const auto& warte : p->unterwegs) {
+                    if (warte.empty())
+                        continue;
+                    const auto bis = std::chrono::ceil<std::chrono::milliseconds>(warte.front().faellig - jetzt);
+                    const int ms = int(std::max<qint64>(0, bis.count()));
+                    frist = frist < 0 ? ms : std::min(frist, ms);
+                }
+            }
+            fds.push_back({p->programm, vomProgramm, 0});
             wer.emplace_back(p.get(), true);
-            fds.push_back({p->server, POLLIN, 0});
+            fds.push_back({p->server, vomServer, 0});
             wer.emplace_back(p.get(), false);
         }
-        poll(fds.data(), nfds_t(fds.size()), -1);
+        poll(fds.data(), nfds_t(fds.size()), frist);
 
         if (fds[0].revents) {
             char c;
@@ -343,9 +607,14 @@ void PgProxy::Laufe()
             const bool vomProgramm = wer[i - 2].second;
             if (!p.Offen())
                 continue;
+            if (geformt) {
+                if (fds[i].revents & ~POLLOUT)
+                    Nimm(p, vomProgramm);
+                continue;
+            }
             const ssize_t n = recv(fds[i].fd, puffer, sizeof puffer, 0);
             if (n <= 0) {
-                p.Trenne();
+                Schliesse(p);
                 continue;
             }
             if (vomProgramm) {
@@ -353,6 +622,13 @@ void PgProxy::Laufe()
                 // borders are known when a trap needs them.
                 const std::vector<Grenze> grenzen = p.Grenzen(puffer, n);
                 std::lock_guard<std::mutex> lock(mutex_);
+                if (!ersetze_.isEmpty()) {
+                    const qsizetype stelle = QByteArrayView(puffer, n).indexOf(ersetze_);
+                    if (stelle >= 0) {
+                        std::copy(ersetzeDurch_.begin(), ersetzeDurch_.end(), puffer + stelle);
+                        ersetze_.clear();
+                    }
+                }
                 if (!falle_.isEmpty() && QByteArrayView(puffer, n).contains(falle_) && falleUebergehen_-- == 0) {
                     falle_.clear();
                     if (falleVorher_) {
@@ -379,6 +655,17 @@ void PgProxy::Laufe()
             }
             if (!SchreibeAlles(vomProgramm ? p.server : p.programm, puffer, n))
                 p.Trenne();
+            else
+                Gesehen(p, vomProgramm, puffer, n);
+        }
+        if (geformt) {
+            const auto nun = std::chrono::steady_clock::now();
+            for (auto& p : paare_) {
+                if (!p->Offen() || p->gehalten)
+                    continue;
+                GibWeiter(*p, true, nun);
+                GibWeiter(*p, false, nun);
+            }
         }
     }
 }

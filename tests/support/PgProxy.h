@@ -82,6 +82,35 @@ public:
     // transaction. A statement is what the program sends for one answer: a
     // simple query, or the extended protocol's messages up to their Sync.
     void HalbOffenNach(const QByteArray& anfang, int n, int welches = 1);
+    // The shape of the path from now on, on every connection, both ways:
+    // each byte arrives verzoegerungMs after it was sent, and no faster
+    // than bytesProSekunde (0: as fast as it comes). A relay that does not
+    // buffer takes from its sender only what its path can carry soon (the
+    // sender's system keeps the rest, unacknowledged, as behind a slow
+    // link); one that buffers takes everything at once and passes it on as
+    // its path allows (a VPN or a proxy with large buffers). The traps
+    // above are for an unshaped path.
+    struct Weg {
+        int verzoegerungMs = 0;
+        qint64 bytesProSekunde = 0;
+        bool puffert = false;
+    };
+    void Forme(const Weg& weg);
+    // The longest the server has waited, inside a transaction, for the
+    // program's next whole message: from its answer that it is ready (in a
+    // transaction, or in a failed one) reaching the relay, to the last byte
+    // of the next message the program sent leaving the relay towards the
+    // server. What the server's time-out on a transaction left idle counts:
+    // it starts once the server has handed its answer to its system, while
+    // the answer may still be on its way to the program. On a shaped path
+    // the relay takes the server's answers as they come. Since the last
+    // PausenZuruecksetzen.
+    std::chrono::milliseconds LaengstePause() const;
+    void PausenZuruecksetzen();
+    // The next statement whose text holds text goes to the server with
+    // durch in its place (of the same length): a statement made to fail
+    // once, as a server can refuse it.
+    void Ersetze(const QByteArray& text, const QByteArray& durch);
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
     // How many connections were cut half-open so far.
@@ -90,7 +119,17 @@ public:
 private:
     struct Paar;
     struct Grenze;
+    struct Strom;
+    struct Stueck;
     void Laufe();
+    // The shaped relay of what came from one side: read (as far as the path
+    // takes it), passed on when due, and watched as it leaves.
+    void Nimm(Paar& p, bool vomProgramm);
+    // The connection ended by one side: both sides closed.
+    void Schliesse(Paar& p);
+    void GibWeiter(Paar& p, bool zumServer, std::chrono::steady_clock::time_point jetzt);
+    // Bytes that left the relay towards one side, watched for the pauses.
+    void Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n);
     // Cuts p's connection half-open for HalbOffenNach, where its statement
     // begins in what the program just sent (the borders in it given).
     bool SchneideNach(Paar& p, const std::vector<Grenze>& grenzen, const char* daten, qsizetype n);
@@ -102,7 +141,7 @@ private:
     int weckRein_ = -1, weckRaus_ = -1;
     int serverPort_ = 0;
     std::thread faden_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable erledigt_;
     int auftrag_ = 0; // 0: none, 1: reset all, 2: let all go dead, 3: stop, 4: stall all
     bool sperre_ = false;
@@ -115,11 +154,14 @@ private:
     // HalbOffenNach: the text, the statements to let pass, those holding the
     // text to pass first, and once it was seen its connection and the
     // statements ended there since (-1: the one holding it is still open).
+    QByteArray ersetze_, ersetzeDurch_;
     QByteArray nachText_;
     int nachAnzahl_ = 0;
     int nachUebergehen_ = 0;
     Paar* nachPaar_ = nullptr;
     int nachGezaehlt_ = -1;
+    Weg weg_;
+    std::chrono::steady_clock::duration laengstePause_{};
     std::atomic<int> verbindungen_{0};
     std::atomic<int> halbOffen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;

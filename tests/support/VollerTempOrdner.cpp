@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testsupport {
@@ -49,8 +51,28 @@ bool DateiLesenScheitert(int fd, off_t wo)
     return true;
 }
 
+// The file of a LangsameDatei, while one lives, and how long each read of
+// it takes.
+std::atomic<bool> g_langsam{false};
+dev_t g_langsamGeraet = 0;
+ino_t g_langsamKnoten = 0;
+std::atomic<int> g_langsamMs{0};
+std::atomic<int> g_langsamGelesen{0};
+
+void Verlangsame(int fd)
+{
+    if (!g_langsam)
+        return;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_dev != g_langsamGeraet || st.st_ino != g_langsamKnoten)
+        return;
+    ++g_langsamGelesen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_langsamMs.load()));
+}
+
 bool LesenScheitert(int fd, off_t wo)
 {
+    Verlangsame(fd);
     const bool temp = g_liestTemp && g_voll && g_fehler == VollerTempOrdner::Fehler::EAZurueckLesen;
     if (temp)
         ++g_abgewiesen;
@@ -296,6 +318,33 @@ DateiLesefehler::~DateiLesefehler()
 int DateiLesefehler::Abgewiesen()
 {
     return g_dateiAbgewiesen;
+}
+
+LangsameDatei::LangsameDatei(const QString& pfad, std::chrono::milliseconds proLesen)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return;
+    LesenErsetzen();
+    g_langsamGeraet = st.st_dev;
+    g_langsamKnoten = st.st_ino;
+    g_langsamMs = int(proLesen.count());
+    g_langsamGelesen = 0;
+    g_langsam = true;
+    gesetzt_ = true;
+}
+
+LangsameDatei::~LangsameDatei()
+{
+    if (!gesetzt_)
+        return;
+    g_langsam = false;
+    LesenZurueck();
+}
+
+int LangsameDatei::Gelesen()
+{
+    return g_langsamGelesen;
 }
 
 } // namespace testsupport

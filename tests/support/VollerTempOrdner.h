@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace testsupport {
 
 class VollerTempOrdner {
@@ -55,6 +57,26 @@ public:
     bool Gesetzt() const { return gesetzt_; }
     // How many reads of the file have failed.
     static int Abgewiesen();
+
+private:
+    bool gesetzt_ = false;
+};
+
+// A slow disk under a database file, for SQLite alone: while an object
+// lives, every read of the file at the path takes proLesen longer in the
+// system's read (a file on a USB stick or a network share). One object at
+// a time.
+class LangsameDatei {
+public:
+    LangsameDatei(const QString& pfad, std::chrono::milliseconds proLesen);
+    ~LangsameDatei();
+    LangsameDatei(const LangsameDatei&) = delete;
+    LangsameDatei& operator=(const LangsameDatei&) = delete;
+
+    // False when the file could not be found.
+    bool Gesetzt() const { return gesetzt_; }
+    // How many reads of the file were slowed.
+    static int Gelesen();
 
 private:
     bool gesetzt_ = false;

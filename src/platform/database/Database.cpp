@@ -516,6 +516,34 @@ void Connection::InsertRecord(const QString& table, const DatabaseRecord& record
     Exec(insertSql_, record.Values());
 }
 
+qint64 Connection::UpdateRecord(const QString& table, const DatabaseRecord& record, const QString& key)
+{
+    if (!IsPlainIdentifier(table))
+        Fail(-1, QStringLiteral("Invalid table name"), QString());
+    QStringList sets;
+    Params params;
+    QVariant schluessel;
+    bool gefunden = false;
+    for (qsizetype i = 0; i < record.Columns().size(); ++i) {
+        const QString& column = record.Columns()[i];
+        if (!IsPlainIdentifier(column))
+            Fail(-1, QStringLiteral("Invalid column name"), QString());
+        if (column.compare(key, Qt::CaseInsensitive) == 0) {
+            schluessel = record.Values()[i];
+            gefunden = true;
+            continue;
+        }
+        sets << column + QStringLiteral(" = ?");
+        params << record.Values()[i];
+    }
+    if (!gefunden || sets.isEmpty())
+        Fail(-1, QStringLiteral("A row write needs its key and a value"), QString());
+    params << schluessel;
+    return Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), key),
+                params)
+        .changed;
+}
+
 bool Connection::UpdateRow(RowSet& rs, bool vanishedIsFine)
 {
     if (rs.changes_.isEmpty())
@@ -595,10 +623,29 @@ void Connection::Begin()
     if (depth_ == 0) {
         if (!Lost())
             BeforeTransaction();
-        Exec(BeginText(), {}, RunAgain::Yes);
+        try {
+            Exec(BeginText(), {}, RunAgain::Yes);
+        } catch (const DatabaseError&) {
+            EndFailedStart();
+            throw;
+        }
         ++serial_;
     }
     ++depth_;
+}
+
+void Connection::EndFailedStart()
+{
+    // A begin sent with more in the same round trip may have opened its
+    // transaction before the rest failed: it ends here, where the session
+    // is still there to end it, and the next begin finds none open.
+    if (Lost())
+        return;
+    try {
+        Run(QStringLiteral("ROLLBACK"), {});
+    } catch (const DatabaseError&) {
+        // Nothing was open after all.
+    }
 }
 
 RowSet Connection::BeginShort(const QString& select)
@@ -616,15 +663,8 @@ RowSet Connection::BeginShort(const QString& select)
     try {
         rows = SQLSelect(BeginText() + QStringLiteral("; ") + ShortTransactionSettings() + select, {}, RunAgain::Yes);
     } catch (const DatabaseError&) {
-        // The begin ran before the read failed: its transaction ends here,
-        // where the session is still there to end it.
-        if (!Lost()) {
-            try {
-                Run(QStringLiteral("ROLLBACK"), {});
-            } catch (const DatabaseError&) {
-                // Nothing was open after all.
-            }
-        }
+        // The begin ran before the read failed.
+        EndFailedStart();
         throw;
     }
     ++serial_;

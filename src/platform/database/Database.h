@@ -212,6 +212,10 @@ public:
     void SQLSelectEach(const QString& sql, const Params& params, const std::function<void(const RowSet& row)>& fn,
                        RunAgain again = RunAgain::No);
     void InsertRecord(const QString& table, const DatabaseRecord& record);
+    // Writes the record's other values into the row of the table whose key
+    // column holds the record's value of it, without reading the row: the
+    // number of rows written, 0 when there is no such row.
+    qint64 UpdateRecord(const QString& table, const DatabaseRecord& record, const QString& key);
 
     // Tables in the database and the column listing of one table: a row set
     // with "ColumnName", "FieldType" (TypeCode), "IsPrimary", "NotNull".
@@ -327,6 +331,8 @@ private:
     // False when no row matched; a failure then unless vanishedIsFine.
     bool UpdateRow(RowSet& rs, bool vanishedIsFine);
     void RollbackAfterError();
+    // Rolls back what a failed begin may have left open on a working session.
+    void EndFailedStart();
     // The failed statement's error as it leaves the connection: kept as the
     // last error, marked when the connection broke, and the transaction
     // rolled back.
@@ -553,6 +559,15 @@ struct ServerTransaction {
     bool operator==(const ServerTransaction&) const = default;
 };
 
+// Bounds on a server session, in milliseconds; 0 for none. The server's
+// own are those the session starts with (set on the server, the database or
+// the role); those in force are the program's, or the server's own where
+// they are stricter: the program only ever tightens a bound.
+struct SessionBounds {
+    int lockTimeoutMilliseconds = 0;
+    int idleInTransactionMilliseconds = 0;
+};
+
 // The server connection's test seams, all in one place: the tests set them,
 // the program never does. They are read when a connection is made, never for
 // each statement.
@@ -578,15 +593,21 @@ public:
     const ServerParams& Server() const { return params_; }
     // The time-outs the connection was made with.
     const ServerTimeouts& Timeouts() const { return zeiten_; }
+    // The bounds in force on the session, and those the server set on it
+    // before the program's settings, as the session's settings found them.
+    const SessionBounds& Bounds() const { return grenzen_; }
+    const SessionBounds& ServerBounds() const { return eigene_; }
 
     // Sets what the program relies on in every session: UTF-8 texts, ISO
     // dates, read committed as the level of its transactions, the lock
     // time-out, and the server's own bounds on a session the program no
     // longer serves (its keepalive, its user time-out, the time-out of a
-    // transaction left idle). Run after every connect, and again after a
-    // connection was made anew, in one round trip that reads no catalog (only
-    // the session's server process, for the question whether it is still at
-    // work); false, with the error kept, when the server refused it.
+    // transaction left idle), each only where the server sets none or a
+    // looser one. Run after every connect, and again after a connection was
+    // made anew, in one round trip that reads no catalog (only the session's
+    // server process, for the question whether it is still at work, and the
+    // bounds it starts with); false, with the error kept, when the server
+    // refused it.
     bool ApplySessionSettings();
 
     // The transaction the connection holds open on the server now, as the
@@ -671,6 +692,9 @@ private:
     bool stumm_ = false;
     // The server's process of the session, as the session's settings read it.
     qint64 prozess_ = 0;
+    // The bounds in force on the session, and the server's own before them.
+    SessionBounds grenzen_;
+    SessionBounds eigene_;
     // The transaction open on the server, noted as it began; emptied once
     // the server says the session is outside a transaction again.
     ServerTransaction transaktion_;

@@ -4,7 +4,9 @@
 
 #include <QScopeGuard>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -217,14 +219,18 @@ void LassGehen(const Ziel& ziel, const ServerTransaction& transaktion)
 }
 
 // The server databases where the program's role may not see its own
-// sessions (the statistics view closed to it): their cleanup stands back
-// for the run, and says so once.
+// sessions (the statistics view closed to it) or not name its transactions
+// (a function of the naming closed to it): their cleanup stands back for
+// the run, and says so once.
 std::vector<Ziel> g_ohneSicht;
 
-// The role may not see its own sessions on that database (grund: the
-// server's words): nothing is noted for it from now on, what is noted is let
-// go, and the log says once what the server's own time-outs take over.
-void OhneSicht(const Ziel& ziel, const QString& grund)
+enum class Verwehrt { Sitzungen, Namen };
+
+// The role may not see its own sessions, or name its transactions, on that
+// database (grund: the server's words): nothing is noted or named for it
+// from now on, what is noted is let go, and the log says once what the
+// server's own time-outs take over.
+void OhneSicht(const Ziel& ziel, const QString& grund, Verwehrt was = Verwehrt::Sitzungen)
 {
     {
         const std::lock_guard sperre(g_zurueckgelassenSperre);
@@ -233,10 +239,22 @@ void OhneSicht(const Ziel& ziel, const QString& grund)
         std::erase_if(g_zurueckgelassen, [&](const Zurueckgelassen& z) { return z.ziel == ziel; });
         g_ohneSicht.push_back(ziel);
     }
+    if (was == Verwehrt::Namen) {
+        DatabaseLog(QStringLiteral("The server does not let the program name its transactions (%1): they begin "
+                                   "unnamed, and a session left behind on %2 is ended by the server's own time-out.")
+                        .arg(grund, ziel.database));
+        return;
+    }
     DatabaseLog(QStringLiteral("The server does not show the program its sessions (%1): a session left behind on %2 "
                                "is ended by the server's own time-out, and a statement that stays silent past the "
                                "ceiling counts as a lost connection, as a silent server does.")
                     .arg(grund, ziel.database));
+}
+
+bool OhneSichtAuf(const Ziel& ziel)
+{
+    const std::lock_guard sperre(g_zurueckgelassenSperre);
+    return std::find(g_ohneSicht.begin(), g_ohneSicht.end(), ziel) != g_ohneSicht.end();
 }
 
 // The begin of every transaction also names it, in the same round trip: the
@@ -245,6 +263,21 @@ void OhneSicht(const Ziel& ziel, const QString& grund)
 // Qualified, as every name of the cleanup is: a function of the same name
 // earlier in the search path must not answer for the catalog's.
 constexpr char BeginnName[] = "; SELECT pg_catalog.pg_backend_pid(), pg_catalog.now()::pg_catalog.text";
+
+// Whether the system still holds bytes sent on the socket that the other
+// side has not acknowledged: the request is still on its way.
+bool Unterwegs(int socket)
+{
+    int unbestaetigt = 0;
+    return ioctl(socket, SIOCOUTQ, &unbestaetigt) == 0 && unbestaetigt > 0;
+}
+
+// The most bytes of values a prepared statement is sent with: they arrive
+// in the first packets, on any link.
+constexpr qsizetype VorbereitetGroesste = 8192;
+
+// How often a wait looks again whether the request has left.
+constexpr int UnterwegsBlickMs = 1000;
 
 // A session the program ended is looked for this often, this far apart,
 // until it is gone: at most a second.
@@ -295,38 +328,74 @@ bool PostgreSQLConnection::ApplySessionSettings()
     // transactions are written for read committed: a server whose default
     // is repeatable read or serializable would refuse a save that meets
     // another installation's change ("could not serialize access") where
-    // read committed waits for it and goes on. A wait for a lock that
-    // another installation holds ends. The server bounds a session the
-    // program no longer serves by itself, whatever became of the program or
-    // its path: a keepalive of its own on an idle path, a time-out on an
-    // answer never acknowledged, and one on a transaction left idle. A
-    // server too old to know a setting goes without it, as before. The one
-    // read is the session's server process (which a pooler does not tell the
-    // client), no catalog: a fresh session's first look at one costs more
-    // than the rest of the connect. The text holds only the program's own
-    // numbers.
-    QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
-                      "SET default_transaction_isolation TO 'read committed'; SET lock_timeout TO " +
-                      QByteArray::number(std::max(0, zeiten_.lockTimeoutMilliseconds));
-    const int version = PQserverVersion(conn_);
-    struct Wache {
+    // read committed waits for it and goes on. The one read is the
+    // session's server process (which a pooler does not tell the client),
+    // no catalog: a fresh session's first look at one costs more than the
+    // rest of the connect.
+    //
+    // The bounds: a wait for a lock that another installation holds ends,
+    // and the server ends a session the program no longer serves by itself,
+    // whatever became of the program or its path (a keepalive of its own on
+    // an idle path, a time-out on an answer never acknowledged, one on a
+    // transaction left idle). Each is set only where the server, the
+    // database or the role sets none or a looser one: an administrator's
+    // stricter bound stays in force. The comparison is the server's own, in
+    // the same round trip, on the values as the session starts with them.
+    // A server too old to know a setting goes without it. The text holds
+    // only the program's own numbers.
+    enum class Einheit { Millisekunden, Sekunden, Anzahl };
+    struct Grenze {
         const char* name;
         int wert;
+        Einheit einheit;
         int seit; // the first server version that knows it
     };
-    const Wache wachen[] = {
-        {"tcp_keepalives_idle", zeiten_.serverKeepalivesIdleSeconds, 0},
-        {"tcp_keepalives_interval", zeiten_.serverKeepalivesIntervalSeconds, 0},
-        {"tcp_keepalives_count", zeiten_.serverKeepalivesCount, 0},
-        {"tcp_user_timeout", zeiten_.serverUserTimeoutMilliseconds, 120000},
-        {"idle_in_transaction_session_timeout", zeiten_.serverIdleInTransactionMilliseconds, 90600}};
-    for (const Wache& w : wachen) {
-        if (w.wert > 0 && version >= w.seit)
-            text += QByteArray("; SET ") + w.name + " TO " + QByteArray::number(w.wert);
+    const Grenze grenzen[] = {
+        {"lock_timeout", zeiten_.lockTimeoutMilliseconds, Einheit::Millisekunden, 0},
+        {"tcp_keepalives_idle", zeiten_.serverKeepalivesIdleSeconds, Einheit::Sekunden, 0},
+        {"tcp_keepalives_interval", zeiten_.serverKeepalivesIntervalSeconds, Einheit::Sekunden, 0},
+        {"tcp_keepalives_count", zeiten_.serverKeepalivesCount, Einheit::Anzahl, 0},
+        {"tcp_user_timeout", zeiten_.serverUserTimeoutMilliseconds, Einheit::Millisekunden, 120000},
+        {"idle_in_transaction_session_timeout", zeiten_.serverIdleInTransactionMilliseconds, Einheit::Millisekunden,
+         90600}};
+    const int version = PQserverVersion(conn_);
+    std::vector<const Grenze*> gesetzt;
+    for (const Grenze& g : grenzen) {
+        if (g.wert > 0 && version >= g.seit)
+            gesetzt.push_back(&g);
     }
-    text += "; SELECT pg_catalog.pg_backend_pid()";
+    // The value in force as the session starts, in the unit of the
+    // program's number: the server shows it with a unit of its own choice
+    // ("5s", "1min"), which reads as an interval, or as a bare number in
+    // the setting's own unit (0, and the settings of the connection's
+    // socket).
+    const auto jetzt = [](const Grenze& g) -> QByteArray {
+        const QByteArray wert = QByteArray("pg_catalog.current_setting('") + g.name + "')";
+        if (g.einheit == Einheit::Anzahl)
+            return wert + "::pg_catalog.int8";
+        const QByteArray sekunden = "EXTRACT(epoch FROM " + wert + "::pg_catalog.interval)";
+        return "CASE WHEN " + wert + " OPERATOR(pg_catalog.~) '^[0-9]+$' THEN " + wert + "::pg_catalog.int8 ELSE (" +
+               sekunden + (g.einheit == Einheit::Millisekunden ? " OPERATOR(pg_catalog.*) 1000" : "") +
+               ")::pg_catalog.int8 END";
+    };
+    QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
+                      "SET default_transaction_isolation TO 'read committed'; SELECT pg_catalog.pg_backend_pid()";
+    QByteArray von, setze;
+    for (std::size_t i = 0; i < gesetzt.size(); ++i) {
+        const Grenze& g = *gesetzt[i];
+        const QByteArray spalte = "j.w" + QByteArray::number(qulonglong(i)), zahl = QByteArray::number(g.wert);
+        text += ", " + spalte;
+        von += (i == 0 ? " FROM (SELECT " : ", ") + jetzt(g) + " AS w" + QByteArray::number(qulonglong(i));
+        setze += ", CASE WHEN " + spalte + " OPERATOR(pg_catalog.=) 0 OR " + spalte + " OPERATOR(pg_catalog.>) " +
+                 zahl + " THEN pg_catalog.set_config('" + g.name + "', '" + zahl + "', false) END";
+    }
+    text += setze;
+    if (!von.isEmpty())
+        text += von + ") AS j";
     transaktion_ = ServerTransaction();
     prozess_ = 0;
+    eigene_ = SessionBounds();
+    grenzen_ = SessionBounds();
     PgResult res;
     try {
         if (PQsendQuery(conn_, text.constData()))
@@ -335,13 +404,25 @@ bool PostgreSQLConnection::ApplySessionSettings()
         SetError(PostgreSQLErrorCode, e.Message());
         return false;
     }
-    if (res && PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) == 1) {
-        prozess_ = QByteArray(PQgetvalue(res.get(), 0, 0)).toLongLong();
-        return true;
+    if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK || PQntuples(res.get()) != 1) {
+        SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
+                                          : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return false;
     }
-    SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
-                                      : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    return false;
+    prozess_ = QByteArray(PQgetvalue(res.get(), 0, 0)).toLongLong();
+    for (std::size_t i = 0; i < gesetzt.size(); ++i) {
+        const Grenze& g = *gesetzt[i];
+        const qint64 vorher = QByteArray(PQgetvalue(res.get(), 0, int(i) + 1)).toLongLong();
+        const int wirksam = vorher == 0 || vorher > g.wert ? g.wert : int(vorher);
+        if (qstrcmp(g.name, "lock_timeout") == 0) {
+            eigene_.lockTimeoutMilliseconds = int(vorher);
+            grenzen_.lockTimeoutMilliseconds = wirksam;
+        } else if (qstrcmp(g.name, "idle_in_transaction_session_timeout") == 0) {
+            eigene_.idleInTransactionMilliseconds = int(vorher);
+            grenzen_.idleInTransactionMilliseconds = wirksam;
+        }
+    }
+    return true;
 }
 
 void PostgreSQLConnection::LeftBehind()
@@ -381,14 +462,15 @@ PostgreSQLConnection::Verbleib PostgreSQLConnection::Beende(const ServerTransact
         throw ServerError(QStringLiteral("The database is not open"), QString());
     const QByteArray prozess = QByteArray::number(transaktion.process);
     // Only that transaction: the process still in the transaction that
-    // began at that moment, of the same user, waiting idle in it. One at
-    // work may be in its COMMIT, and is left to it. Every name is the
-    // catalog's own, the operators too.
+    // began at that moment, of the same user, in this database, waiting
+    // idle in it. One at work may be in its COMMIT, and is left to it. Every
+    // name is the catalog's own, the operators too.
     const PgResult res(
         Frage("SELECT CASE WHEN state OPERATOR(pg_catalog.=) 'idle in transaction' OR state OPERATOR(pg_catalog.=) "
               "'idle in transaction (aborted)' THEN pg_catalog.pg_terminate_backend(pid) ELSE false END FROM "
               "pg_catalog.pg_stat_activity WHERE pid OPERATOR(pg_catalog.=) $1::pg_catalog.int4 AND xact_start "
-              "OPERATOR(pg_catalog.=) $2::pg_catalog.timestamptz AND usename OPERATOR(pg_catalog.=) session_user",
+              "OPERATOR(pg_catalog.=) $2::pg_catalog.timestamptz AND usename OPERATOR(pg_catalog.=) session_user "
+              "AND datname OPERATOR(pg_catalog.=) pg_catalog.current_database()",
               {prozess, transaktion.start}));
     // Gone, or out of that transaction (committed, rolled back, the process
     // another client's by now): it holds nothing of the program's.
@@ -428,11 +510,22 @@ void PostgreSQLConnection::SettleSessionsLeftBehind()
             if (Beende(transaktion) != Verbleib::Arbeitet)
                 LassGehen(ziel, transaktion);
         } catch (const DatabaseError& e) {
-            // Refused to the role: the server's own time-outs end them.
-            // Else the server cannot be asked now: kept for the next chance.
-            if (e.NotPermitted())
+            // Refused to the role: the server's own time-outs end them. A
+            // connection that broke cannot ask about the others either:
+            // each is kept for the next chance. A question the server
+            // refused for this note alone would be refused again: the note
+            // is let go, its session left to the server's own time-out, and
+            // the others are asked about.
+            if (e.NotPermitted()) {
                 OhneSicht(ziel, e.Message());
-            return;
+                return;
+            }
+            if (!conn_ || stumm_ || PQstatus(conn_) != CONNECTION_OK)
+                return;
+            DatabaseLog(QStringLiteral("A session left behind on %1 could not be asked about (%2): it is left to the "
+                                       "server's own time-out.")
+                            .arg(ziel.database, e.Message()));
+            LassGehen(ziel, transaktion);
         }
     }
 }
@@ -513,22 +606,49 @@ bool PostgreSQLConnection::Reconnect()
 
 QString PostgreSQLConnection::ShortTransactionSettings() const
 {
-    // Only the program's own number goes into the text.
-    if (zeiten_.shortIdleMilliseconds <= 0)
+    // Only the program's own number goes into the text, or the session's
+    // own bound where that is stricter still.
+    int grenze = zeiten_.shortIdleMilliseconds;
+    if (grenze <= 0)
         return QString();
-    return QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = %1; ").arg(zeiten_.shortIdleMilliseconds);
+    if (grenzen_.idleInTransactionMilliseconds > 0)
+        grenze = std::min(grenze, grenzen_.idleInTransactionMilliseconds);
+    return QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = %1; ").arg(grenze);
 }
 
 void PostgreSQLConnection::Warte(short ereignisse, const QString& sql)
 {
-    // A server silent for the ceiling may still be at work on a long
-    // statement (a REINDEX, a VACUUM, a big COMMIT): the wait goes on for
-    // another period while a second connection sees the session's statement
-    // running. An answer that came meanwhile is taken.
-    const int grenze = zeiten_.silenceMilliseconds > 0 ? zeiten_.silenceMilliseconds : -1;
-    while (!Abwarten(PQsocket(conn_), ereignisse, grenze)) {
-        if (!ArbeitetNoch() && !Abwarten(PQsocket(conn_), ereignisse, 0))
+    const int socket = PQsocket(conn_);
+    const int grenze = zeiten_.silenceMilliseconds;
+    if (grenze <= 0) {
+        Abwarten(socket, ereignisse, -1);
+        return;
+    }
+    // Silence counts only once the request has left: while the system still
+    // holds bytes of it that the other side has not taken (a large value on
+    // a slow link), the server cannot have answered yet, and a path that
+    // takes nothing more is the system's user time-out to end. Looked at
+    // every second while it holds some.
+    using Uhr = std::chrono::steady_clock;
+    Uhr::time_point frist = Uhr::now() + std::chrono::milliseconds(grenze);
+    for (;;) {
+        const bool unterwegs = Unterwegs(socket);
+        if (unterwegs)
+            frist = Uhr::now() + std::chrono::milliseconds(grenze);
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(frist - Uhr::now()).count();
+        const int schritt = int(std::max<qint64>(0, unterwegs ? std::min<qint64>(rest, UnterwegsBlickMs) : rest));
+        if (Abwarten(socket, ereignisse, schritt))
+            return;
+        if (Unterwegs(socket) || Uhr::now() < frist)
+            continue;
+        // A server silent for the ceiling may still be at work on a long
+        // statement (a REINDEX, a VACUUM, a big COMMIT), or still be taking
+        // a large value that a relay on the way holds: the wait goes on for
+        // another period while a second connection sees the session's
+        // statement running. An answer that came meanwhile is taken.
+        if (!ArbeitetNoch() && !Abwarten(socket, ereignisse, 0))
             Verstummt(sql);
+        frist = Uhr::now() + std::chrono::milliseconds(grenze);
     }
 }
 
@@ -637,8 +757,9 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
     });
     if (params.isEmpty() && count == 0) {
         // A transaction's begin names it in the same round trip, right
-        // after the BEGIN.
-        const bool beginn = sql.startsWith(BeginText());
+        // after the BEGIN, where the server lets the program see its
+        // sessions: the name serves only the cleanup.
+        const bool beginn = sql.startsWith(BeginText()) && !OhneSichtAuf(ZielVon(params_));
         QByteArray gesendet = text;
         if (beginn)
             gesendet.insert(qsizetype(BeginText().size()), BeginnName);
@@ -655,6 +776,22 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
             res.reset(Antwort(sql, name));
             if (res && nummer == 1)
                 name(res.get());
+            // The naming refused to the role (a function of it closed to
+            // PUBLIC): the begun transaction goes, and the work begins
+            // again unnamed, as on a server that does not show its
+            // sessions. Any other failure of the begin is the caller's to
+            // roll back and tell.
+            if (res && PQresultStatus(res.get()) == PGRES_FATAL_ERROR &&
+                PQtransactionStatus(conn_) == PQTRANS_INERROR &&
+                QLatin1String(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE)) ==
+                    PostgreSQLInsufficientPrivilegeState) {
+                OhneSicht(ZielVon(params_), QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed(),
+                          Verwehrt::Namen);
+                if (PQsendQuery(conn_, "ROLLBACK"))
+                    PgResult(Antwort(sql));
+                if (PQtransactionStatus(conn_) == PQTRANS_IDLE && PQsendQuery(conn_, text.constData()))
+                    res.reset(Antwort(sql));
+            }
         } else {
             res.reset(Antwort(sql));
         }
@@ -668,6 +805,7 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
     } else {
         QVector<QByteArray> storage(count);
         QVector<const char*> values(count, nullptr);
+        qsizetype groesse = 0;
         for (int i = 0; i < count; ++i) {
             const QVariant& v = params[i];
             if (BindsAsNull(v))
@@ -679,8 +817,15 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
             if (storage[i].contains('\0'))
                 throw ServerError(NulInText(), sql);
             values[i] = storage[i].constData();
+            groesse += storage[i].size();
         }
-        const QByteArray name = Vorbereitet(text, count, sql);
+        // Inside a transaction the server counts the time until the next
+        // whole message has arrived as idle (its time-out on a transaction
+        // left idle). A prepared statement's first message carries its
+        // values; an unprepared one's carries only the statement's text,
+        // and the values follow while the server counts nothing. So values
+        // that could take long to arrive go unprepared.
+        const QByteArray name = groesse <= VorbereitetGroesste ? Vorbereitet(text, count, sql) : QByteArray();
         const int gesendet =
             name.isEmpty()
                 ? PQsendQueryParams(conn_, text.constData(), count, nullptr, values.constData(), nullptr, nullptr, 0)

@@ -1,0 +1,236 @@
+// Every kind of write that carries one large value, made through the whole
+// program on a path so slow that the value takes twice the server's bound on
+// a transaction left idle (and twice the program's own ceiling on silence)
+// to arrive: a pasted log, a styled text with pictures, on a home uplink or
+// a VPN. The work is still in progress, and no bound may end it: each write
+// is stored once, the program tells nothing but what it stored, and the
+// server never waits inside the write's transaction for the program's next
+// statement for more than a fraction of its bound.
+
+#include "SchreibFall.h"
+#include "db/DBSchema.h"
+#include "db_admin/KopiereDBServer.h"
+#include "foundation/FileTypes.h"
+#include "support/ImportStamm.h"
+#include "support/OeffnenFixture.h"
+#include "support/PgProxy.h"
+#include "support/Werkzeuge.h"
+#include "sync/Synchronisieren.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using schreibfall::Fall;
+using testsupport::Datenbank;
+using testsupport::Engine;
+
+constexpr qint64 Rate = 100 * 1024;
+// Two seconds of the path.
+constexpr qsizetype Laenge = 2 * Rate;
+
+QString Gross(char zeichen)
+{
+    return QString(Laenge, QLatin1Char(zeichen));
+}
+
+// A kind of write: the rows and the window it is made in, the write itself,
+// and whether it stored its value once. Set status and Delete carry no
+// value up: the entry's large text must not come down inside their
+// transaction either.
+struct Art {
+    const char* name;
+    std::function<void(Fall&)> vorbereiten;
+    std::function<void(Fall&)> schreiben;
+    std::function<bool(Fall&)> gespeichert;
+    bool traegt = true;
+};
+
+// How many entries hold the large value of this letter in their plain text.
+qint64 MitWert(Fall& f, char zeichen)
+{
+    return f.Zahl(QStringLiteral("select count(*) from Projekte where Textfeld = ?"), {Gross(zeichen)});
+}
+
+void Eintrag(Fall& f, const QString& id, const QString& textfeld)
+{
+    f.Eintrag(id, QStringLiteral("vorher"));
+    f.Db().SQLExecute(QStringLiteral("update Projekte set Textfeld = ? where ID = ?"), {textfeld, id});
+}
+
+std::vector<Art> Arten()
+{
+    std::vector<Art> arten;
+    arten.push_back(Art{"the editor's new entry",
+                        [](Fall&) {
+                            ProjektBearbeiten::Einfuegen({0, 0, 0, 0, 0, 0, 0});
+                            ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+                            ASSERT_TRUE(e);
+                            e->Titel()->setText(QStringLiteral("gross"));
+                            e->TextFeld()->SetText(Gross('a'));
+                        },
+                        [](Fall&) { ProjektBearbeiten::IfOpen()->OK()->click(); },
+                        [](Fall& f) { return !ProjektBearbeiten::IfOpen() && MitWert(f, 'a') == 1; }});
+    arten.push_back(
+        Art{"the editor's change of the entry",
+            [](Fall& f) {
+                Eintrag(f, QStringLiteral("P1"), Gross('a'));
+                f.liste = {QStringLiteral("P1")};
+                ProjektBearbeiten::Aendern(QStringLiteral("P1"), 0);
+                ProjektBearbeiten* e = ProjektBearbeiten::IfOpen();
+                ASSERT_TRUE(e);
+                e->TextFeld()->SetText(Gross('b'));
+            },
+            [](Fall&) { ProjektBearbeiten::IfOpen()->OK()->click(); },
+            [](Fall& f) { return !ProjektBearbeiten::IfOpen() && MitWert(f, 'b') == 1 && MitWert(f, 'a') == 0; }});
+    arten.push_back(Art{"the main list's Copy",
+                        [](Fall& f) {
+                            Eintrag(f, QStringLiteral("quelle"), Gross('c'));
+                            Projekte::Instance();
+                        },
+                        [](Fall& f) {
+                            f.Waehle({QStringLiteral("quelle")});
+                            Projekte::Instance().Kopieren()->click();
+                        },
+                        [](Fall& f) { return MitWert(f, 'c') == 2; }});
+    arten.push_back(Art{"the import of an exchange file",
+                        [](Fall& f) {
+                            Eintrag(f, QStringLiteral("Z1"), Gross('d'));
+                            f.Seam().fileAnswers << f.Pfad(QStringLiteral("voll.zvx"));
+                            Synchronisieren::SyncExport(true);
+                            f.Db().SQLExecute(QStringLiteral("delete from Projekte"));
+                        },
+                        [](Fall& f) {
+                            f.Seam().cautionAnswers << fw::CautionAnswer::Action;
+                            Synchronisieren::SyncImport(f.Pfad(QStringLiteral("voll.zvx")));
+                        },
+                        [](Fall& f) { return MitWert(f, 'd') == 1; }});
+    const auto telefon = [](bool aendern) {
+        return Art{aendern ? "the phone's change of an entry" : "the phone's new entry",
+                   [aendern](Fall& f) {
+                       if (aendern)
+                           Eintrag(f, QStringLiteral("telefon"), Gross('d'));
+                   },
+                   [](Fall& f) {
+                       f.Befehl(QStringLiteral("SetProjekte"),
+                                {QStringList({"telefon", "1", "E1", "2024-03-05 10:11:12 +0000",
+                                              "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00 +0000",
+                                              "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00 +0000", "", "", "", "",
+                                              "", Gross('e'), "vom Telefon", "2030-03-09 00:00:00 +0000"})
+                                     .join(QStringLiteral("<Spalte>"))});
+                   },
+                   [](Fall& f) {
+                       return f.antwort == QLatin1String("<ZVX><SetProjekteOK></ZVX>") && MitWert(f, 'e') == 1 &&
+                              MitWert(f, 'd') == 0;
+                   }};
+    };
+    arten.push_back(telefon(false));
+    arten.push_back(telefon(true));
+    arten.push_back(
+        Art{"the main list's Set status",
+            [](Fall& f) {
+                Eintrag(f, QStringLiteral("status"), Gross('h'));
+                Projekte::Instance();
+            },
+            [](Fall& f) {
+                f.Waehle({QStringLiteral("status")});
+                Projekte::Instance().DatumSetzen()->ChooseMenuRow(4);
+            },
+            [](Fall& f) {
+                return f.Zahl(QStringLiteral("select count(*) from Projekte where Freigegeben > '2000-01-01'")) == 1;
+            },
+            false});
+    arten.push_back(Art{"the main list's Delete",
+                        [](Fall& f) {
+                            Eintrag(f, QStringLiteral("weg"), Gross('i'));
+                            Projekte::Instance();
+                        },
+                        [](Fall& f) {
+                            f.Waehle({QStringLiteral("weg")});
+                            f.Seam().cautionAnswers << fw::CautionAnswer::Action;
+                            Projekte::Instance().Loeschen()->click();
+                        },
+                        [](Fall& f) { return MitWert(f, 'i') == 0; }, false});
+    // An imported text holds at most 1,000 characters: the rows carry two
+    // seconds of the path together.
+    arten.push_back(Art{"the import of rows",
+                        [](Fall& f) {
+                            testsupport::LegeImportStammAn(f.Db());
+                            f.import = std::make_unique<testsupport::VorschauImport>();
+                            f.import->SetzeProjekte(f.import->Liste());
+                            QStringList zeile = testsupport::GueltigeImportZeile(QStringLiteral("gross"));
+                            zeile[13] = QString(1000, QLatin1Char('f'));
+                            for (qsizetype n = 0; n < Laenge / 1000; ++n)
+                                f.import->Liste().AddRow(zeile);
+                            ASSERT_TRUE(f.import->PruefeVorschau());
+                        },
+                        [](Fall& f) { f.import->ImportiereVorschau(); },
+                        [](Fall& f) {
+                            return f.import->IsClosed() &&
+                                   f.Zahl(QStringLiteral("select count(*) from Projekte where Titel = 'gross'")) ==
+                                       Laenge / 1000;
+                        }});
+    arten.push_back(Art{"the copy of a file to the server",
+                        [](Fall& f) {
+                            const QString datei = oeffnentest::NeueDatenbank(f.Pfad(QStringLiteral("Quelle.rsd")));
+                            fw::SQLiteConnection c(datei);
+                            ASSERT_TRUE(c.Connect());
+                            testzeilen::Schreibe(c, testzeilen::Eintrag{.id = QStringLiteral("aus-datei"),
+                                                                        .art = 1,
+                                                                        .titel = QStringLiteral("aus der Datei"),
+                                                                        .textfeld = Gross('g')});
+                            GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+                            GlobaleDaten::DatenbankPfad = datei;
+                        },
+                        [](Fall&) { KopiereDBServer::Instance().OK()->click(); },
+                        [](Fall& f) { return MitWert(f, 'g') == 1; }});
+    return arten;
+}
+
+TEST(LangsamerWeg, EveryWriteOfALargeValueIsStoredOnce)
+{
+    const fw::ServerTimeouts zeiten{.connectSeconds = 5,
+                                    .shortIdleMilliseconds = 1000,
+                                    .silenceMilliseconds = 1000,
+                                    .serverIdleInTransactionMilliseconds = 1000};
+    for (const Art& art : Arten()) {
+        SCOPED_TRACE(art.name);
+        testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL);
+        programm.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+        FileTypes::_Initialize(); // as the program does at start
+        Fall f(programm);
+        art.vorbereiten(f);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        testsupport::UnbehandelteFehler handler;
+        std::chrono::milliseconds pause{};
+        const auto beginn = std::chrono::steady_clock::now();
+        {
+            testsupport::ProgrammUeberRelais relais(zeiten);
+            relais.Relais().Forme({.bytesProSekunde = Rate});
+            relais.Relais().PausenZuruecksetzen();
+            testsupport::ImProgramm([&] { art.schreiben(f); });
+            pause = relais.Relais().LaengstePause();
+        }
+        const auto dauer =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
+        std::cout << art.name << ": " << dauer.count() << " ms, the longest wait of the server inside its transaction "
+                  << pause.count() << " ms" << std::endl;
+        EXPECT_TRUE(art.gespeichert(f));
+        EXPECT_TRUE(f.Seam().messages.isEmpty()) << f.Seam().messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(handler.meldungen.isEmpty()) << handler.meldungen.join(QLatin1Char('\n')).toStdString();
+        if (art.traegt) {
+            EXPECT_GT(dauer, 1500ms) << "the path was slow";
+        }
+        EXPECT_LT(pause, 500ms);
+    }
+}
+
+} // namespace
