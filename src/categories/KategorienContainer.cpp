@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 constexpr int Ebenen = 5;
@@ -176,22 +178,37 @@ QString KategorienContainer::GewaehlteNummer(int ebene) const
     return zeile < 0 ? QString() : liste->Cell(zeile, 1);
 }
 
-void KategorienContainer::ErstelleKategorienListe(int ebene)
+// The rows are read whole before the list changes: a read that fails (the
+// server gone right after stored work) leaves the list showing what it
+// showed, with its rows and its choice, rather than empty, and the level
+// answers its selection changes as before.
+void KategorienContainer::ErstelleKategorienListe(int ebene, bool behalteWahl)
 {
     if (ebene > Ebenen)
         return;
     // Without a choice one level up, "Top" finds nothing below level 1.
     const QString mutter = ebene == 1 || GewaehlteNummer(ebene - 1).isEmpty() ? Oben : GewaehlteNummer(ebene - 1);
+    const QString gewaehlt = behalteWahl ? GewaehlteNummer(ebene) : QString();
+    nichtAktuell_[ebene] = true;
+    QList<QStringList> zeilen;
+    fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        zeilen.append({rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer"))});
+    rs.Close();
+
     Kategorie* liste = ui_.Listen[ebene];
     stille_[ebene] = true;
     liste->DeleteAllRows();
     liste->SetColumnType(0, fw::ListBox::CellType::Editable);
-    fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
-    for (; !rs.IsEOF(); rs.MoveNext())
-        liste->AddRow({rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer"))});
-    rs.Close();
-    liste->SetListIndex(liste->ListCount() > 0 ? 0 : -1);
+    int wahl = behalteWahl || zeilen.isEmpty() ? -1 : 0;
+    for (QStringList& zeile : zeilen) {
+        if (!gewaehlt.isEmpty() && zeile.at(1) == gewaehlt)
+            wahl = liste->ListCount();
+        liste->AddRow(std::move(zeile));
+    }
+    liste->SetListIndex(wahl);
     stille_[ebene] = false;
+    nichtAktuell_[ebene] = false;
     Kategorie_Change(ebene);
     DimKategorien(ebene);
 }
@@ -255,19 +272,25 @@ void KategorienContainer::SpeichereNamen()
 // category that may be stored is kept in mind by its parent: the user, told
 // so, inserts again once the server is back, and a category the server had
 // after all is the new one then, so that the parent does not get two.
+// A list that could not be filled after earlier stored work is filled first,
+// its choice kept, so that the new name follows the siblings as stored and
+// the subtree copied is the one still chosen.
 void KategorienContainer::EinfuegeKategorie(int ebene)
 {
     const QString mutter = ebene == 1 ? Oben : GewaehlteNummer(ebene - 1);
     if (mutter.isEmpty())
         return; // no parent chosen: the button is disabled then
-    const QString vorlage = GewaehlteNummer(ebene);
     QString neu;
     QString vielleicht;
     const Festschreibung::Stand stand = Speichern::Fuehre(
         [&] {
             neu = vielleichtEingefuegt_.Gefunden(mutter, DBInterface::DBAvailKategorienID);
-            if (neu.isEmpty())
-                neu = DBInterface::DBEinfuegeKategorie(mutter, ebene, GetNeuEintrag(ebene), vorlage, &vielleicht);
+            if (!neu.isEmpty())
+                return;
+            if (nichtAktuell_[ebene])
+                ErstelleKategorienListe(ebene, true);
+            neu = DBInterface::DBEinfuegeKategorie(mutter, ebene, GetNeuEintrag(ebene), GewaehlteNummer(ebene),
+                                                   &vielleicht);
         },
         ResKategorieNichtEingefuegt(), ResKategorieVielleichtEingefuegt(),
         [&] {
@@ -275,7 +298,8 @@ void KategorienContainer::EinfuegeKategorie(int ebene)
                 return;
             ErstelleKategorienListe(ebene);
             MarkiereNeuKategorie(ebene);
-        });
+        },
+        ResKategorienNichtAktuell());
     vielleichtEingefuegt_.Merke(stand, mutter, vielleicht);
     if (stand == Festschreibung::Stand::Gespeichert && neu.isEmpty()) {
         ErstelleKategorienListe(ebene - 1);
@@ -316,7 +340,8 @@ void KategorienContainer::LoescheKategorie(int ebene)
                           [&] {
                               if (eindeutig)
                                   ErstelleKategorienListe(ebene);
-                          });
+                          },
+                          ResKategorienNichtAktuell());
     if (stand == Festschreibung::Stand::Gespeichert && !eindeutig)
         fw::Seam().MessageBox(ResKategorieNichtEindeutig());
 }
@@ -332,3 +357,7 @@ ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorieVielleichtEingefuegt,
                  "saved, and the server could not be asked afterwards whether it had stored it. Once the server can "
                  "be reached, open the categories again to see whether it is there. Inserting a category here again "
                  "inserts one only where this one is not stored.")
+ZOLVO_CLASS_TEXT(KategorienContainer, ResKategorienNichtAktuell,
+                 "Your change to the categories is stored.\r\rThe list could not be filled again afterwards, so it "
+                 "still shows the categories as they were before. Open the categories again to see them as they are "
+                 "stored.")

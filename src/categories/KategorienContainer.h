@@ -85,6 +85,10 @@ public:
     // The same for a new category: not stored, and one that may be stored.
     static QString ResKategorieNichtEingefuegt();
     static QString ResKategorieVielleichtEingefuegt();
+    // A new or deleted category stored, and its level's list not to be
+    // filled again afterwards (the cause follows): the list shows what it
+    // showed before.
+    static QString ResKategorienNichtAktuell();
 
 private:
     void Event_Open();
@@ -96,7 +100,9 @@ private:
     void KategorienEinfuegen_Open(int ebene);
     void KategorienLoeschen_Open(int ebene);
 
-    void ErstelleKategorienListe(int ebene);
+    // Fills the list of a level and chooses its first row; behalteWahl
+    // chooses the row chosen before, none when it is gone.
+    void ErstelleKategorienListe(int ebene, bool behalteWahl = false);
     void DimKategorien(int ebene);
     void MarkiereNeuKategorie(int ebene);
     void EinfuegeKategorie(int ebene);
@@ -116,6 +122,9 @@ private:
     // A level whose rows the program is changing: its own selection changes
     // do not refill the levels below; the change runs once when it is done.
     std::array<bool, 7> stille_{};
+    // A level whose last fill failed: its list still shows what it showed
+    // before, which may lack what was stored since.
+    std::array<bool, 7> nichtAktuell_{};
     // The new categories that may be stored (their IDs), by the parent they
     // were inserted below.
     Speichern::VielleichtNeu vielleichtEingefuegt_;

@@ -8,7 +8,7 @@
 namespace Speichern {
 
 Festschreibung::Stand Fuehre(const std::function<void()>& arbeit, const QString& nicht, const QString& vielleicht,
-                             const std::function<void()>& auffrischen)
+                             const std::function<void()>& auffrischen, const QString& nichtAktuell)
 {
     try {
         arbeit();
@@ -28,7 +28,7 @@ Festschreibung::Stand Fuehre(const std::function<void()>& arbeit, const QString&
             ausgang.stand = Festschreibung::Stand::Unbekannt;
         return Sage(ausgang, worte);
     }
-    return Sage(Festschreibung::Stand::Gespeichert, QString(), auffrischen);
+    return Sage(Festschreibung::Stand::Gespeichert, QString(), auffrischen, nichtAktuell);
 }
 
 Festschreibung::Stand Sage(const Festschreibung::Ausgang& ausgang, const Worte& worte,

@@ -47,11 +47,13 @@ namespace Speichern {
 //   mind what it needs so that the next try neither repeats the work nor
 //   loses it.
 // Unless the work is stored, nothing is refreshed, and the window keeps what
-// the user typed. A damaged or busy file goes on to the caller's handling
+// the user typed. nichtAktuell, when given, is told in place of
+// Aktualisierung::ResGespeichertNichtAktuell when the refresh fails: for a
+// window whose own words fit what it shows then. A damaged or busy file goes on to the caller's handling
 // (the unhandled-error handler, which names it) before anything is told, and
 // so does every error other than the database's.
 Festschreibung::Stand Fuehre(const std::function<void()>& arbeit, const QString& nicht, const QString& vielleicht,
-                             const std::function<void()>& auffrischen = {});
+                             const std::function<void()>& auffrischen = {}, const QString& nichtAktuell = QString());
 
 // The words of a window that tells its outcome in a shape of its own: each
 // builds the whole message, its cause included, from the error that ended

@@ -14,7 +14,6 @@
 #include "support/PgProxy.h"
 #include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
-#include "ui_common/Aktualisierung.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -474,35 +473,100 @@ TEST_P(Container, AnInsertWhoseCommitWentUnheardIsToldAsTheServerSaysAndMadeOnce
 }
 
 // "+" and "-" stored, and the server gone before the lists are filled anew:
-// the user hears once that the work is stored and the list could not be
-// refreshed, with the cause, never that the program must end, and the
-// program goes on.
+// the user hears once, in the categories' own words, that the work is stored
+// and the list could not be filled, with the cause, never that the program
+// must end, and the program goes on. The lists show what they showed, and
+// answer a choice once the server is back; the next "+" there names its
+// category after the siblings as stored, as after a good fill, and copies
+// the subtree of the category still chosen (none when it is gone).
 TEST_P(Container, TheServerGoneRightAfterStoredWorkIsToldOnceAsStored)
 {
     if (!IstServer())
         GTEST_SKIP() << "a connection that breaks is a server's";
+    const auto zahlen = [this] {
+        DBInterface::DBDelKategorienAll();
+        Kategorie(QStringLiteral("S1"), QStringLiteral("Top"), 1, QStringLiteral("1"));
+        Kategorie(QStringLiteral("S2"), QStringLiteral("Top"), 1, QStringLiteral("2"));
+    };
+    const Aktion einfuegen1 = [](KategorienContainer& c) { c.EinfuegenKnopf(1)->click(); };
+    const Aktion loeschen2 = [](KategorienContainer& c) { c.LoeschenKnopf(2)->click(); };
     struct Fall {
         const char* name;
-        Aktion aktion;
+        std::function<void()> vorher; // on the database
+        Aktion wahl;                  // before the work
+        Aktion arbeit;
         std::size_t kategorien;
         QStringList geloescht;
+        // Once the server is back: a choice on the level and the lists after
+        // it, then "+" on the level, the new category's name and the lists.
+        int ebene;
+        Aktion wahlDanach;
+        const char* nachWahl;
+        const char* neuerName;
+        std::size_t kategorienDanach;
+        const char* danach;
     };
     const Fall faelle[] = {
-        {"insert", [](KategorienContainer& c) { c.EinfuegenKnopf(1)->click(); }, 16 + 1 + 8, {}},
+        {"insert below Alpha's copy",
+         nullptr,
+         nullptr,
+         einfuegen1,
+         16 + 1 + 8,
+         {},
+         1,
+         nullptr,
+         nullptr,
+         "New",
+         16 + 2 * 9,
+         "Alpha,Beta,New,New* +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-"},
+        {"insert among numbers",
+         zahlen,
+         Waehle(1, -1),
+         einfuegen1,
+         3,
+         {},
+         1,
+         nullptr,
+         nullptr,
+         "4",
+         4,
+         "1,2,3,4 +. | [] .. | [] .. | [] .. | [] .."},
         {"delete",
-         [](KategorienContainer& c) {
-             c.Liste(2)->SetListIndex(1); // Zwei, with z below it
-             c.LoeschenKnopf(2)->click();
-         },
+         nullptr,
+         Waehle(2, 1),
+         loeschen2,
          16 - 2,
-         {QStringLiteral("Kategorien:k-N12"), QStringLiteral("Kategorien:k-N121")}},
+         {QStringLiteral("Kategorien:k-N12"), QStringLiteral("Kategorien:k-N121")},
+         2,
+         nullptr,
+         nullptr,
+         "New",
+         16 - 2 + 1,
+         "Alpha*,Beta +- | Eins,New* +- | [] +. | [] .. | [] .."},
+        {"delete, then a choice on the level",
+         nullptr,
+         Waehle(2, 1),
+         loeschen2,
+         16 - 2,
+         {QStringLiteral("Kategorien:k-N12"), QStringLiteral("Kategorien:k-N121")},
+         2,
+         Waehle(2, 0),
+         "Alpha*,Beta +- | Eins*,Zwei +- | x*,x,y +- | w* +- | v* +-",
+         "New",
+         16 - 2 + 1 + 5,
+         "Alpha*,Beta +- | Eins,New* +- | x*,x,y +- | w* +- | v* +-"},
     };
+    testsupport::UnbehandelteFehler fehler;
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         Neu();
+        if (f.vorher)
+            f.vorher();
         Seam().messages.clear();
-        testsupport::UnbehandelteFehler fehler;
         KategorienContainer container;
+        if (f.wahl)
+            f.wahl(container);
+        const QString gezeigt = Zustand(container);
         {
             testsupport::ProgrammUeberRelais relais;
             // The first statement after the work's COMMIT (the second: the
@@ -510,17 +574,39 @@ TEST_P(Container, TheServerGoneRightAfterStoredWorkIsToldOnceAsStored)
             // the server any more.
             relais.Relais().HalbOffenNach("COMMIT", 1, 2);
             relais.Relais().Sperre(true);
-            testsupport::ImProgramm([&] { f.aktion(container); });
+            testsupport::ImProgramm([&] { f.arbeit(container); });
             EXPECT_EQ(relais.Relais().HalbOffen(), 1) << "the cut met the refresh";
         }
         EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(fw::QuitRequested());
         EXPECT_EQ(Seam().messages.size(), 1);
         const QString meldung = Seam().messages.value(0);
-        EXPECT_TRUE(meldung.startsWith(Aktualisierung::ResGespeichertNichtAktuell() + QStringLiteral("\n\n")))
+        EXPECT_TRUE(meldung.startsWith(KategorienContainer::ResKategorienNichtAktuell() + QStringLiteral("\n\n")))
             << meldung.toStdString();
+        EXPECT_FALSE(meldung.contains(QStringLiteral("Update"))) << "the window has no Update";
         EXPECT_EQ(Kategorien().size(), f.kategorien);
         EXPECT_EQ(Geloescht(), f.geloescht);
+        EXPECT_EQ(Zustand(container), gezeigt) << "the lists show what they showed";
+
+        // The server back.
+        Seam().messages.clear();
+        if (f.wahlDanach) {
+            testsupport::ImProgramm([&] { f.wahlDanach(container); });
+            EXPECT_EQ(Zustand(container), QString::fromLatin1(f.nachWahl));
+        }
+        const auto vorher = Kategorien();
+        testsupport::ImProgramm([&] { container.EinfuegenKnopf(f.ebene)->click(); });
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Seam().messages, QStringList());
+        const auto nachher = Kategorien();
+        EXPECT_EQ(nachher.size(), f.kategorienDanach);
+        QStringList neueNamen;
+        for (const auto& [id, z] : nachher) {
+            if (!vorher.count(id) && z.ebene == f.ebene)
+                neueNamen << z.wert;
+        }
+        EXPECT_EQ(neueNamen, QStringList{QString::fromLatin1(f.neuerName)});
+        EXPECT_EQ(Zustand(container), QString::fromLatin1(f.danach));
     }
 }
 
