@@ -38,6 +38,10 @@ ZOLVO_TEXT(Export, ResUntertitel, "Diese Liste wurde am ^1 mit ^P erstellt.")
 ZOLVO_TEXT(Export, ResGleichDatei,
            "Aktuelle Datenbank gewählt\n\nDiese gewählte Datenbank wird bereits von ^P genutzt. Diese können Sie "
            "nicht exportieren.\n\nBitte wählen Sie eine andere Datei.")
+ZOLVO_TEXT(Export, ResZaehlerFehler,
+           "The database was not exported.\n\nThe counter of the record numbers could not be stored in the open "
+           "database first, and a copy without it would hand out numbers that are taken already. The chosen file was "
+           "left as it is.")
 
 namespace {
 
@@ -387,14 +391,19 @@ void ExportiereDB()
         return;
 
     // The counter goes into the file before it is copied, so the copy hands
-    // out no ID the original has handed out already. The file is copied
-    // through the open connection, not as its bytes: while another program
-    // holds it in write-ahead-log mode, the program's saves lie in the log
-    // beside it.
+    // out no ID the original has handed out already; where it cannot be
+    // stored, nothing is copied. The file is copied through the open
+    // connection, not as its bytes: while another program holds it in
+    // write-ahead-log mode, the program's saves lie in the log beside it.
     fw::FileWritten kopiert;
     std::optional<fw::DatabaseError> fehler;
     try {
-        Hilfsroutinen::SpeichereUniqueID();
+        if (const std::optional<fw::DatabaseError> zaehler = Hilfsroutinen::SpeichereUniqueID()) {
+            // A file held elsewhere has been named, with the program's end.
+            if (!zaehler->IsBusy())
+                fw::Seam().MessageBox(fw::WithCause(ResZaehlerFehler(), fw::Cause(*zaehler)));
+            return;
+        }
         kopiert = ImportDB::KopiereOffeneDatenbank(pfad, gewaehlt, fehler);
     } catch (const fw::DatabaseError&) {
         kopiert = {};

@@ -33,6 +33,8 @@ QString ResListe();
 QString ResZeile();
 QString ResUntertitel();
 QString ResGleichDatei();
+// The record counter could not be stored before the database export.
+QString ResZaehlerFehler();
 
 // 0 cancelled, 1 the selected entries, 2 the whole list. A list without a
 // selected row is exported whole without a question.
@@ -70,7 +72,9 @@ void ExportiereNumbers(const fw::ListBox& liste, const QString& name);
 void SchreibeExcel(const Auszug& auszug);
 void SchreibeNumbers(const Auszug& auszug, int zeilen, const QString& name);
 // Copies the open database file to a file the user chooses (only while a
-// local file is open) and goes on working with the open one.
+// local file is open) and goes on working with the open one. The record
+// counter is stored in the file first; where it cannot be, nothing is
+// copied.
 void ExportiereDB();
 
 // "<" name ">" and "</" name ">": the name is the text as an element name

@@ -12,6 +12,7 @@
 #include "platform/application/Application.h"
 #include "platform/application/Quit.h"
 #include "platform/controls/ListBox.h"
+#include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/Installationen.h"
@@ -30,6 +31,8 @@
 #include <csignal>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -421,17 +424,95 @@ TEST_F(ExportDB, AFileAnotherInstanceHasOpenIsNotReplaced)
     fw::ResetQuitState();
 }
 
-TEST_F(ExportDB, AnIOErrorIsNamedInTheSystemsWords)
+// An I/O error is named, and nothing is copied: where the copy's own sync
+// fails, in the system's words, and where the counter, ahead of the one
+// stored, cannot be stored in the open database before it, in SQLite's
+// (SQLite syncs its commits with fdatasync, the writer of whole files with
+// fsync). Each case runs in a process of its own, on the one file.
+TEST_F(ExportDB, AnIOErrorIsNamedAndNothingIsCopied)
 {
-    EXPECT_TRUE(testsupport::EndetNormal([&] {
-        if (!testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO))
-            return true;
-        programm.Seam().fileAnswers << dir.filePath("Kopie.rsd");
-        Export::ExportiereDB();
-        return programm.Seam().messages ==
-                   QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))} &&
-               !QFileInfo::exists(dir.filePath("Kopie.rsd"));
-    }));
+    struct Fall {
+        const char* was;
+        bool zaehler; // the counter ahead of the one stored, and SQLite's syncs fail too
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"the copy's sync", false, fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))},
+        {"the counter's store before the copy", true, fw::WithCause(Export::ResZaehlerFehler(), "disk I/O error")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        EXPECT_TRUE(testsupport::EndetNormal([&] {
+            if (f.zaehler)
+                GlobaleDaten::LastUniqueID =
+                    oeffnentest::Wert(*GlobaleDaten::Datenbank, "LastUniqueID").toDouble() + 1000;
+            if (!(f.zaehler ? testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO)
+                            : testsupport::Verweigere({{SYS_fsync, {}}}, EIO)))
+                return true;
+            programm.Seam().fileAnswers << dir.filePath("Kopie.rsd");
+            Export::ExportiereDB();
+            return programm.Seam().messages == QStringList{f.meldung} && !QFileInfo::exists(dir.filePath("Kopie.rsd"));
+        }));
+    }
+}
+
+// The copy hands out no record ID the open database has handed out: the
+// counter in memory, ahead of the one stored, goes into the file before it
+// is copied.
+TEST_F(ExportDB, TheCopyCarriesTheCounterOfTheIDsHandedOut)
+{
+    vorEin->SetLastUniqueID(3800000428.0);
+    GlobaleDaten::LastUniqueID = 3800001428.0;
+    programm.Seam().fileAnswers << dir.filePath("Kopie.rsd");
+    Export::ExportiereDB();
+    EXPECT_TRUE(programm.Seam().messages.isEmpty()) << programm.Seam().messages.join('|').toStdString();
+    fw::SQLiteConnection kopie(dir.filePath("Kopie.rsd"));
+    ASSERT_TRUE(kopie.Connect());
+    EXPECT_EQ(oeffnentest::Wert(kopie, QStringLiteral("LastUniqueID")), QStringLiteral("3800001428"));
+}
+
+// Another program holds the open database in the middle of a write when the
+// counter is to be stored: the user is told the file is in use and that the
+// program quits, and the chosen file is left as it was, with nothing beside
+// it.
+TEST_F(ExportDB, ACounterThatCannotBeStoredLeavesTheChosenFileAsItIs)
+{
+    auto& seam = programm.Seam();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("aus"));
+    const QString gewaehlt = dir.filePath("aus/Kopie.rsd");
+    QFile f(gewaehlt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the file there before");
+    f.close();
+    // Forked while the program has its file closed: a process forked from
+    // one that has a file open would share SQLite's view of its locks.
+    GlobaleDaten::Datenbank->Close();
+    testsupport::Installation andere([](std::string&) {},
+                                     [p = pfad](std::string&) {
+                                         fw::SQLiteConnection c(p);
+                                         if (!c.Connect())
+                                             throw std::runtime_error("the other program cannot open the file");
+                                         fw::Transaction schreibt(c);
+                                         c.SQLExecute(QStringLiteral("update Projekte set Titel = ?"),
+                                                      {QStringLiteral("anders")});
+                                         testsupport::Installation::Halt();
+                                     });
+    ASSERT_TRUE(andere.Bereit());
+    ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+    andere.Los();
+    ASSERT_TRUE(andere.Bereit());
+
+    seam.fileAnswers << gewaehlt;
+    Export::ExportiereDB();
+    EXPECT_EQ(seam.messages,
+              QStringList{StringUtils::ErsetzeText(Debug::ResDBBelegt(), QDir::toNativeSeparators(pfad))});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(Bytes(gewaehlt), "the file there before");
+    EXPECT_EQ(QDir(dir.filePath("aus")).entryList(QDir::Files | QDir::Hidden), QStringList{"Kopie.rsd"});
+    andere.Weiter();
+    std::string aus;
+    EXPECT_TRUE(andere.Ende(aus)) << aus;
+    fw::ResetQuitState();
 }
 
 // A file size limit below the database's size: the copy SQLite writes
