@@ -105,6 +105,11 @@ public:
 
     fw::FileWritten Einsetzen() { return datei_.Commit(); }
 
+    // The path is a database of its own that the new content replaces
+    // whole: what SQLite keeps beside it (a log, its index, a journal) goes
+    // aside with it, or SQLite would read it into the new content.
+    void AlsDatenbank() { datei_.SetDatabase(); }
+
 private:
     fw::WholeFileWriter datei_;
 };
@@ -235,6 +240,7 @@ fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
                                        std::optional<fw::DatabaseError>& fehler)
 {
     DateiErsatz ersatz(nach);
+    ersatz.AlsDatenbank();
     const fw::FileWritten geschrieben =
         ersatz.Datenbank([&pfad](const QString& ziel) { KopiereOffene(pfad, ziel); }, pfad, fehler);
     return geschrieben ? ersatz.Einsetzen() : geschrieben;

@@ -85,8 +85,12 @@ fw::FileWritten KopiereDatei(const QString& von, const QString& nach);
 // whole as KopiereDatei writes, as the backup above is read: through the
 // program's open connection, so the copy holds every save, also those in a
 // write-ahead log another program keeps beside the file, in the program's
-// own journal mode (a rollback journal). When SQLite refused the copy, its
-// error is in fehler (and the system's number, if any, in the result).
+// own journal mode (a rollback journal). What SQLite keeps beside the path
+// (a log and its index, a journal: a writer's that was killed) goes with
+// the file it replaces, so that nothing is read into the copy; where a
+// program still uses them (it has the file open), nothing is replaced and
+// the result's error is EBUSY. When SQLite refused the copy, its error is
+// in fehler (and the system's number, if any, in the result).
 fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
                                        std::optional<fw::DatabaseError>& fehler);
 

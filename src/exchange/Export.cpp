@@ -21,9 +21,11 @@
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <optional>
 
 namespace Export {
@@ -42,6 +44,10 @@ ZOLVO_TEXT(Export, ResZaehlerFehler,
            "The database was not exported.\n\nThe counter of the record numbers could not be stored in the open "
            "database first, and a copy without it would hand out numbers that are taken already. The chosen file was "
            "left as it is.")
+ZOLVO_TEXT(Export, ResZielInGebrauch,
+           "\"^1\" is open in another program, which keeps its changes beside the file.\n\nThe database was not "
+           "exported, and the file was left as it is with all beside it. Please close the file in that program, or "
+           "choose another one, then export again.")
 
 namespace {
 
@@ -410,6 +416,12 @@ void ExportiereDB()
     }
     if (kopiert)
         return;
+    // The chosen file is another program's database, open there: what that
+    // program keeps beside it is its own, and stays with the file.
+    if (!fehler && kopiert.error == EBUSY) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResZielInGebrauch(), QDir::toNativeSeparators(gewaehlt)));
+        return;
+    }
     QString meldung = Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), kopiert.error, true);
     // SQLite refused the copy: its words where the system named no cause.
     if (fehler) {

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,9 +31,11 @@
 #include <cerrno>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -513,6 +516,126 @@ TEST_F(ExportDB, ACounterThatCannotBeStoredLeavesTheChosenFileAsItIs)
     std::string aus;
     EXPECT_TRUE(andere.Ende(aus)) << aus;
     fw::ResetQuitState();
+}
+
+// The rows of the file with the title, as SQLite reads it: with whatever
+// lies beside it.
+int Zeilen(const QString& datei, const QString& titel)
+{
+    fw::SQLiteConnection c(datei);
+    if (!c.Connect())
+        return -1;
+    return c.SQLSelect(QStringLiteral("select count(*) from Projekte where Titel = ?"), {titel}).Value(0).toInt();
+}
+
+// Another program's database at the path, with rows of its own in its log
+// (write-ahead-log mode) or its journal (a transaction begun, its changes
+// in the file): that program stops there, holding the file.
+std::unique_ptr<testsupport::Installation> AndereDatenbank(const QString& datei, bool wal)
+{
+    QDir().mkpath(QFileInfo(datei).absolutePath());
+    oeffnentest::NeueDatenbank(datei);
+    auto andere = std::make_unique<testsupport::Installation>(
+        [](std::string&) {},
+        [datei, wal](std::string&) {
+            fw::SQLiteConnection c(datei);
+            if (!c.Connect())
+                throw std::runtime_error("the other program cannot open its file");
+            const QString modus = wal ? QStringLiteral("wal") : QStringLiteral("delete");
+            if (c.SQLSelect(QStringLiteral("PRAGMA journal_mode = ") + modus).Value(0).toString() != modus)
+                throw std::runtime_error("the other program has not its journal mode");
+            // A small cache: the changes of the open transaction reach the file.
+            c.SQLExecute(QStringLiteral("PRAGMA cache_size = 10"));
+            std::optional<fw::Transaction> offen;
+            if (!wal)
+                offen.emplace(c);
+            for (int i = 0; i < 21; ++i)
+                oeffnentest::Zeile(c, "Projekte",
+                                   {{"ID", QStringLiteral("A%1").arg(i)},
+                                    {"Titel", QStringLiteral("des anderen")},
+                                    {"Textfeld", QString(2000, 'y')}});
+            testsupport::Installation::Halt();
+        });
+    EXPECT_TRUE(andere->Bereit());
+    andere->Los();
+    EXPECT_TRUE(andere->Bereit());
+    return andere;
+}
+
+// The chosen file has what SQLite keeps beside a database next to it: the
+// export's file is exactly the database, whoever opens it. What a writer
+// that was killed left (a log with its index, a journal) goes with the
+// file it belonged to; a file another program has open, its log in use, is
+// not replaced, and the message names it: set aside under that program, it
+// would go on saving where nobody reaches its saves.
+TEST_F(ExportDB, TheCopyIsTheDatabaseWhateverLiesBesideTheChosenFile)
+{
+    constexpr int saves = 5;
+    for (int i = 0; i < saves; ++i)
+        oeffnentest::Zeile(*GlobaleDaten::Datenbank, "Projekte",
+                           {{"ID", QStringLiteral("S%1").arg(i)}, {"Titel", QStringLiteral("gespeichert")}});
+    struct Fall {
+        const char* was;
+        bool wal;
+        bool getoetet;                    // the other program killed, or still holding the file
+        bool ohneDatei;                   // the other program's file removed, what lay beside it left
+        std::vector<const char*> daneben; // what lies beside the chosen file
+    };
+    const Fall faelle[] = {
+        {"a log and its index, their writer killed", true, true, false, {"-shm", "-wal"}},
+        {"a journal, its writer killed in the middle of a transaction", false, true, false, {"-journal"}},
+        {"a log and its index without their file, their writer killed", true, true, true, {"-shm", "-wal"}},
+        {"a log in use", true, false, false, {"-shm", "-wal"}},
+    };
+    int n = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        programm.Seam().messages.clear();
+        const QString ordner = dir.filePath(QStringLiteral("aus%1").arg(++n));
+        const QString gewaehlt = ordner + QStringLiteral("/Export.rsd");
+        std::unique_ptr<testsupport::Installation> andere = AndereDatenbank(gewaehlt, f.wal);
+        if (f.getoetet)
+            andere->Toete();
+        if (f.ohneDatei) {
+            ASSERT_TRUE(QFile::remove(gewaehlt));
+        }
+        for (const char* endung : f.daneben)
+            ASSERT_GT(QFileInfo(gewaehlt + endung).size(), 0) << endung;
+        QMap<QString, QByteArray> vorher;
+        for (const QString& name : QDir(ordner).entryList(QDir::Files | QDir::Hidden))
+            vorher.insert(name, Bytes(QDir(ordner).filePath(name)));
+
+        programm.Seam().fileAnswers << gewaehlt;
+        Export::ExportiereDB();
+        ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+        EXPECT_EQ(Zeilen(pfad, QStringLiteral("gespeichert")), saves);
+
+        if (!f.getoetet) {
+            EXPECT_EQ(programm.Seam().messages, QStringList{StringUtils::ErsetzeText(
+                                                    Export::ResZielInGebrauch(), QDir::toNativeSeparators(gewaehlt))});
+            QMap<QString, QByteArray> nachher;
+            for (const QString& name : QDir(ordner).entryList(QDir::Files | QDir::Hidden))
+                nachher.insert(name, Bytes(QDir(ordner).filePath(name)));
+            EXPECT_EQ(nachher, vorher) << "the other program's file and what lies beside it are left as they are";
+            andere->Weiter();
+            std::string aus;
+            EXPECT_TRUE(andere->Ende(aus)) << aus;
+            EXPECT_EQ(Zeilen(gewaehlt, QStringLiteral("des anderen")), 21);
+            continue;
+        }
+        EXPECT_TRUE(programm.Seam().messages.isEmpty()) << programm.Seam().messages.join('|').toStdString();
+        EXPECT_EQ(Zeilen(gewaehlt, QStringLiteral("gespeichert")), saves);
+        EXPECT_EQ(Zeilen(gewaehlt, QStringLiteral("des anderen")), 0);
+        {
+            fw::SQLiteConnection kopie(gewaehlt);
+            ASSERT_TRUE(kopie.Connect());
+            EXPECT_EQ(kopie.SQLSelect(QStringLiteral("PRAGMA integrity_check")).Value(0).toString(), "ok");
+        }
+        EXPECT_EQ(QDir(ordner).entryList(QDir::Files | QDir::Hidden), QStringList{"Export.rsd"});
+        GlobaleDaten::Datenbank->Close();
+        EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(gewaehlt)), oeffnentest::OhneZaehler(Bytes(pfad)));
+        ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+    }
 }
 
 // A file size limit below the database's size: the copy SQLite writes
