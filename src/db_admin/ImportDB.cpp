@@ -188,13 +188,13 @@ void Fehlschlag(Wiederherstellung& wiederherstellung)
 // write-ahead log another program keeps beside the file, which a copy of
 // the file's bytes misses. Without an open connection the file is read
 // through SQLite all the same.
-void KopiereOffene(const QString& pfad, const QString& ziel)
+void KopiereOffene(const QString& pfad, const QString& ziel, const std::function<void(qint64, qint64)>& nachBlock = {})
 {
     auto* offen = dynamic_cast<fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
     if (offen && offen->IsConnected())
-        offen->CopyTo(ziel);
+        offen->CopyTo(ziel, nachBlock);
     else
-        fw::SQLiteConnection::CopyDatabase(pfad, ziel);
+        fw::SQLiteConnection::CopyDatabase(pfad, ziel, nachBlock);
 }
 
 } // namespace
@@ -242,7 +242,7 @@ fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
     DateiErsatz ersatz(nach);
     ersatz.AlsDatenbank();
     const fw::FileWritten geschrieben =
-        ersatz.Datenbank([&pfad](const QString& ziel) { KopiereOffene(pfad, ziel); }, pfad, fehler);
+        ersatz.Datenbank([&pfad](const QString& ziel) { KopiereOffene(pfad, ziel, NachKopierBlock); }, pfad, fehler);
     return geschrieben ? ersatz.Einsetzen() : geschrieben;
 }
 

@@ -94,8 +94,9 @@ fw::FileWritten KopiereDatei(const QString& von, const QString& nach);
 fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
                                        std::optional<fw::DatabaseError>& fehler);
 
-// Runs after each block the copy of the chosen file has written (tests cut
-// the copy off by throwing from it).
+// Runs after each block that a copy of or into a file the user chose has
+// written: the import's copy of the chosen file, the export's into it
+// (tests cut the copy off by throwing from it, or commit to the source).
 extern std::function<void(qint64 geschrieben, qint64 gesamt)> NachKopierBlock;
 
 QString ResImportNachricht();
