@@ -115,14 +115,12 @@ void LadeUniqueID()
         GetMaxID(tabelle, GlobaleDaten::LastUniqueID);
 }
 
-void SpeichereUniqueID()
+std::optional<fw::DatabaseError> SpeichereUniqueID()
 {
     if (!GlobaleDaten::VorEin)
-        return;
-    if (!ServerVerbindung()) {
-        GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
-        return;
-    }
+        return std::nullopt;
+    if (!ServerVerbindung())
+        return GlobaleDaten::VorEin->SetLastUniqueID(GlobaleDaten::LastUniqueID);
     // Other installations may have counted on since this one took its last
     // ID: the stored counter only ever rises, or they would be handed IDs
     // that are taken already.
@@ -131,6 +129,7 @@ void SpeichereUniqueID()
             return GlobaleDaten::LastUniqueID;
         return std::nullopt;
     });
+    return std::nullopt;
 }
 
 QString GetUniqueID()

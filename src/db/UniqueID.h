@@ -4,9 +4,13 @@
 // the database layer, as the counter is read and stored in the database and
 // the deletion log is one of its tables.
 
+#include "platform/database/DatabaseError.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace Hilfsroutinen {
 
@@ -58,7 +62,11 @@ private:
 // Sets the counter from the stored setting, the clock and the largest keys
 // of all six tables that hold record IDs.
 void LadeUniqueID();
-void SpeichereUniqueID();
+// Stores the counter. On a local file a refused write is logged (a busy
+// file told, with the program's end) and its error given back: whoever
+// copies the file must not copy it without the counter. On a server the
+// step's error is thrown.
+std::optional<fw::DatabaseError> SpeichereUniqueID();
 // Raises maximum to the table's largest ID (text order) when that is a number.
 void GetMaxID(const QString& tabelle, double& maximum);
 

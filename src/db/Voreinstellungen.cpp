@@ -194,7 +194,8 @@ bool Voreinstellungen::LadeFeldAusTabelle(const QString& feld, qint64 nummer, QS
     return true;
 }
 
-void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert)
+std::optional<fw::DatabaseError> Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer,
+                                                                 const QString& wert)
 {
     fw::Connection& db = DBInterface::Datenbank();
     // Inside a caller's transaction the write joins it; a failed row write
@@ -210,7 +211,7 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
     // connection is left to the next work that needs the server.
     if (!imAufrufer && serverFort_ && !db.IsConnected()) {
         Debug::SchreibeDebug(QStringLiteral("SpeichereFeld(") + feld + QStringLiteral("): the server is out of reach"));
-        return;
+        return std::nullopt;
     }
     serverFort_ = false;
 
@@ -266,12 +267,14 @@ void Voreinstellungen::SpeichereFeld(const QString& feld, qint64 nummer, const Q
         // A damaged file is the user's to hear about, never a lost setting.
         if (fehler.IsDamage())
             throw;
+        return fehler;
     }
+    return std::nullopt;
 }
 
-void Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)
+std::optional<fw::DatabaseError> Voreinstellungen::SpeichereFeld(const QString& feld, const QString& wert)
 {
-    SpeichereFeld(feld, 1, wert);
+    return SpeichereFeld(feld, 1, wert);
 }
 
 // ---------------------------------------------------------------------------

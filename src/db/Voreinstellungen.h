@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/database/DatabaseError.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -54,7 +56,9 @@ public:
     QString GetPapierformat();
     void SetPapierformat(const QString& setup);
     double GetLastUniqueID();
-    void SetLastUniqueID(double wert);
+    // The error that kept the counter from being stored, as SpeichereFeld
+    // gives it; none when it is stored.
+    std::optional<fw::DatabaseError> SetLastUniqueID(double wert);
     void SetHilfePositionen(qint64 a, qint64 b, qint64 c, qint64 d);
     void GetHilfePositionen(qint64& a, qint64& b, qint64& c, qint64& d);
     QString GetSchriftArtBildschirm();
@@ -159,8 +163,14 @@ private:
     // Reads past the buffer: for values that another installation on the
     // same server may have changed meanwhile.
     bool LadeFeldAusTabelle(const QString& feld, qint64 nummer, QString& wert);
-    void SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert);
-    void SpeichereFeld(const QString& feld, const QString& wert);
+    // Writes the setting in a transaction of its own, or in the caller's.
+    // The error of a write of its own that the database refused is logged
+    // (a busy file told, with the program's end) and given back, the value
+    // kept in the buffer for the run; a damaged file's error, and any error
+    // inside the caller's transaction, is thrown. A server found out of reach
+    // by an earlier write is not asked again: nothing is given back.
+    std::optional<fw::DatabaseError> SpeichereFeld(const QString& feld, qint64 nummer, const QString& wert);
+    std::optional<fw::DatabaseError> SpeichereFeld(const QString& feld, const QString& wert);
     bool PufferLese(const QString& feld, qint64 nummer, QString& wert) const;
     void PufferSchreibe(const QString& feld, qint64 nummer, const QString& wert);
 

@@ -347,9 +347,9 @@ double Voreinstellungen::GetLastUniqueID()
     return vorhanden ? WertText::Zahl(w) : 0;
 }
 
-void Voreinstellungen::SetLastUniqueID(double wert)
+std::optional<fw::DatabaseError> Voreinstellungen::SetLastUniqueID(double wert)
 {
-    SpeichereFeld(QStringLiteral("LastUniqueID"), WertText::AusZahl(wert));
+    return SpeichereFeld(QStringLiteral("LastUniqueID"), WertText::AusZahl(wert));
 }
 
 void Voreinstellungen::SetHilfePositionen(qint64 a, qint64 b, qint64 c, qint64 d)

@@ -105,6 +105,11 @@ public:
 
     fw::FileWritten Einsetzen() { return datei_.Commit(); }
 
+    // The path is a database of its own that the new content replaces
+    // whole: what SQLite keeps beside it (a log, its index, a journal) goes
+    // aside with it, or SQLite would read it into the new content.
+    void AlsDatenbank() { datei_.SetDatabase(); }
+
 private:
     fw::WholeFileWriter datei_;
 };
@@ -183,13 +188,13 @@ void Fehlschlag(Wiederherstellung& wiederherstellung)
 // write-ahead log another program keeps beside the file, which a copy of
 // the file's bytes misses. Without an open connection the file is read
 // through SQLite all the same.
-void KopiereOffene(const QString& pfad, const QString& ziel)
+void KopiereOffene(const QString& pfad, const QString& ziel, const std::function<void(qint64, qint64)>& nachBlock = {})
 {
     auto* offen = dynamic_cast<fw::SQLiteConnection*>(GlobaleDaten::Datenbank.get());
     if (offen && offen->IsConnected())
-        offen->CopyTo(ziel);
+        offen->CopyTo(ziel, nachBlock);
     else
-        fw::SQLiteConnection::CopyDatabase(pfad, ziel);
+        fw::SQLiteConnection::CopyDatabase(pfad, ziel, nachBlock);
 }
 
 } // namespace
@@ -235,8 +240,9 @@ fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
                                        std::optional<fw::DatabaseError>& fehler)
 {
     DateiErsatz ersatz(nach);
+    ersatz.AlsDatenbank();
     const fw::FileWritten geschrieben =
-        ersatz.Datenbank([&pfad](const QString& ziel) { KopiereOffene(pfad, ziel); }, pfad, fehler);
+        ersatz.Datenbank([&pfad](const QString& ziel) { KopiereOffene(pfad, ziel, NachKopierBlock); }, pfad, fehler);
     return geschrieben ? ersatz.Einsetzen() : geschrieben;
 }
 

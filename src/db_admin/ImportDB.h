@@ -85,13 +85,18 @@ fw::FileWritten KopiereDatei(const QString& von, const QString& nach);
 // whole as KopiereDatei writes, as the backup above is read: through the
 // program's open connection, so the copy holds every save, also those in a
 // write-ahead log another program keeps beside the file, in the program's
-// own journal mode (a rollback journal). When SQLite refused the copy, its
-// error is in fehler (and the system's number, if any, in the result).
+// own journal mode (a rollback journal). What SQLite keeps beside the path
+// (a log and its index, a journal: a writer's that was killed) goes with
+// the file it replaces, so that nothing is read into the copy; where a
+// program still uses them (it has the file open), nothing is replaced and
+// the result's error is EBUSY. When SQLite refused the copy, its error is
+// in fehler (and the system's number, if any, in the result).
 fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
                                        std::optional<fw::DatabaseError>& fehler);
 
-// Runs after each block the copy of the chosen file has written (tests cut
-// the copy off by throwing from it).
+// Runs after each block that a copy of or into a file the user chose has
+// written: the import's copy of the chosen file, the export's into it
+// (tests cut the copy off by throwing from it, or commit to the source).
 extern std::function<void(qint64 geschrieben, qint64 gesamt)> NachKopierBlock;
 
 QString ResImportNachricht();

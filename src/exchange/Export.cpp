@@ -21,9 +21,11 @@
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <optional>
 
 namespace Export {
@@ -38,6 +40,14 @@ ZOLVO_TEXT(Export, ResUntertitel, "Diese Liste wurde am ^1 mit ^P erstellt.")
 ZOLVO_TEXT(Export, ResGleichDatei,
            "Aktuelle Datenbank gewählt\n\nDiese gewählte Datenbank wird bereits von ^P genutzt. Diese können Sie "
            "nicht exportieren.\n\nBitte wählen Sie eine andere Datei.")
+ZOLVO_TEXT(Export, ResZaehlerFehler,
+           "The database was not exported.\n\nThe counter of the record numbers could not be stored in the open "
+           "database first, and a copy without it would hand out numbers that are taken already. The chosen file was "
+           "left as it is.")
+ZOLVO_TEXT(Export, ResZielInGebrauch,
+           "\"^1\" is open in another program, which keeps its changes beside the file.\n\nThe database was not "
+           "exported, and the file was left as it is with all beside it. Please close the file in that program, or "
+           "choose another one, then export again.")
 
 namespace {
 
@@ -387,20 +397,31 @@ void ExportiereDB()
         return;
 
     // The counter goes into the file before it is copied, so the copy hands
-    // out no ID the original has handed out already. The file is copied
-    // through the open connection, not as its bytes: while another program
-    // holds it in write-ahead-log mode, the program's saves lie in the log
-    // beside it.
+    // out no ID the original has handed out already; where it cannot be
+    // stored, nothing is copied. The file is copied through the open
+    // connection, not as its bytes: while another program holds it in
+    // write-ahead-log mode, the program's saves lie in the log beside it.
     fw::FileWritten kopiert;
     std::optional<fw::DatabaseError> fehler;
     try {
-        Hilfsroutinen::SpeichereUniqueID();
+        if (const std::optional<fw::DatabaseError> zaehler = Hilfsroutinen::SpeichereUniqueID()) {
+            // A file held elsewhere has been named, with the program's end.
+            if (!zaehler->IsBusy())
+                fw::Seam().MessageBox(fw::WithCause(ResZaehlerFehler(), fw::Cause(*zaehler)));
+            return;
+        }
         kopiert = ImportDB::KopiereOffeneDatenbank(pfad, gewaehlt, fehler);
     } catch (const fw::DatabaseError&) {
         kopiert = {};
     }
     if (kopiert)
         return;
+    // The chosen file is another program's database, open there: what that
+    // program keeps beside it is its own, and stays with the file.
+    if (!fehler && kopiert.error == EBUSY) {
+        fw::Seam().MessageBox(StringUtils::ErsetzeText(ResZielInGebrauch(), QDir::toNativeSeparators(gewaehlt)));
+        return;
+    }
     QString meldung = Resourcen::SchreibFehler(Resourcen::ResSchreibschutztDatei(), kopiert.error, true);
     // SQLite refused the copy: its words where the system named no cause.
     if (fehler) {

@@ -10,6 +10,7 @@
 #include "db/Voreinstellungen.h"
 #include "exchange/Export.h"
 #include "foundation/GlobaleDaten.h"
+#include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/Quit.h"
 #include "platform/database/Transaction.h"
@@ -807,6 +808,52 @@ TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
                                                                           QDir::toNativeSeparators(gewaehlt))});
         PruefeUnveraendert(t, offen);
     }
+}
+
+// Another program commits to the program's own file after every block of
+// the database export's copy, which then starts over until it gives up:
+// SQLite's refusal, which no system error names, is told in SQLite's words,
+// and the chosen file is not made.
+TEST(ImportDB, TheExportOfAFileChangedThroughoutSaysSoInSQLitesWords)
+{
+    Lauf t;
+    t.Oeffne("Projects.rsd");
+    fw::Connection& offen = *GlobaleDaten::Datenbank;
+    {
+        fw::Transaction transaktion(offen);
+        oeffnentest::Zeile(offen, "Projekte", {{"ID", "A"}, {"Titel", "0"}});
+        for (int i = 0; i < 100; ++i)
+            oeffnentest::Zeile(offen, "Projekte",
+                               {{"ID", QStringLiteral("M%1").arg(i)}, {"Textfeld", QString(2000, 'x')}});
+        oeffnentest::Zeile(offen, "Projekte", {{"ID", "Z"}, {"Titel", "0"}});
+        transaktion.Commit();
+    }
+    // Forked while the program has its file closed (see above).
+    offen.Close();
+    AndererSchreiber andere(t.pfad, AndererSchreiber::Takt::AufZuruf, t.Pfad("halt"));
+    ASSERT_TRUE(andere.Bereit());
+    ASSERT_TRUE(offen.Connect());
+    Wache wache;
+    bool gehalten = false;
+    ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64) {
+        wache.Block(geschrieben);
+        if (!gehalten)
+            gehalten = !andere.Commit();
+    };
+    t.Seam().fileAnswers << t.Pfad("Export.rsd");
+    try {
+        Export::ExportiereDB();
+    } catch (const Wache::Endlos& e) {
+        ADD_FAILURE() << "the copy started over " << e.mal << " times and went on";
+    }
+    const AndererSchreiber::Bilanz bilanz = andere.Ende();
+    EXPECT_TRUE(bilanz.ok && !gehalten) << bilanz.zeilen;
+
+    EXPECT_EQ(t.Seam().messages, QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(),
+                                                           "The database was changed during every pass of the copy")});
+    EXPECT_FALSE(QFileInfo::exists(t.Pfad("Export.rsd")));
+    EXPECT_TRUE(t.Temporaer().isEmpty()) << t.Temporaer().join(' ').toStdString();
+    EXPECT_TRUE(offen.IsConnected());
 }
 
 // A database of the program that a writer left in the middle of a

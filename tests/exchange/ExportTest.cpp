@@ -12,6 +12,7 @@
 #include "platform/application/Application.h"
 #include "platform/application/Quit.h"
 #include "platform/controls/ListBox.h"
+#include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/Installationen.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,7 +31,11 @@
 #include <cerrno>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -421,17 +427,215 @@ TEST_F(ExportDB, AFileAnotherInstanceHasOpenIsNotReplaced)
     fw::ResetQuitState();
 }
 
-TEST_F(ExportDB, AnIOErrorIsNamedInTheSystemsWords)
+// An I/O error is named, and nothing is copied: where the copy's own sync
+// fails, in the system's words, and where the counter, ahead of the one
+// stored, cannot be stored in the open database before it, in SQLite's
+// (SQLite syncs its commits with fdatasync, the writer of whole files with
+// fsync). Each case runs in a process of its own, on the one file.
+TEST_F(ExportDB, AnIOErrorIsNamedAndNothingIsCopied)
 {
-    EXPECT_TRUE(testsupport::EndetNormal([&] {
-        if (!testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO))
-            return true;
-        programm.Seam().fileAnswers << dir.filePath("Kopie.rsd");
+    struct Fall {
+        const char* was;
+        bool zaehler; // the counter ahead of the one stored, and SQLite's syncs fail too
+        QString meldung;
+    };
+    const Fall faelle[] = {
+        {"the copy's sync", false, fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))},
+        {"the counter's store before the copy", true, fw::WithCause(Export::ResZaehlerFehler(), "disk I/O error")},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        EXPECT_TRUE(testsupport::EndetNormal([&] {
+            if (f.zaehler)
+                GlobaleDaten::LastUniqueID =
+                    oeffnentest::Wert(*GlobaleDaten::Datenbank, "LastUniqueID").toDouble() + 1000;
+            if (!(f.zaehler ? testsupport::Verweigere({{SYS_fsync, {}}, {SYS_fdatasync, {}}}, EIO)
+                            : testsupport::Verweigere({{SYS_fsync, {}}}, EIO)))
+                return true;
+            programm.Seam().fileAnswers << dir.filePath("Kopie.rsd");
+            Export::ExportiereDB();
+            return programm.Seam().messages == QStringList{f.meldung} && !QFileInfo::exists(dir.filePath("Kopie.rsd"));
+        }));
+    }
+}
+
+// The copy hands out no record ID the open database has handed out: the
+// counter in memory, ahead of the one stored, goes into the file before it
+// is copied.
+TEST_F(ExportDB, TheCopyCarriesTheCounterOfTheIDsHandedOut)
+{
+    vorEin->SetLastUniqueID(3800000428.0);
+    GlobaleDaten::LastUniqueID = 3800001428.0;
+    programm.Seam().fileAnswers << dir.filePath("Kopie.rsd");
+    Export::ExportiereDB();
+    EXPECT_TRUE(programm.Seam().messages.isEmpty()) << programm.Seam().messages.join('|').toStdString();
+    fw::SQLiteConnection kopie(dir.filePath("Kopie.rsd"));
+    ASSERT_TRUE(kopie.Connect());
+    EXPECT_EQ(oeffnentest::Wert(kopie, QStringLiteral("LastUniqueID")), QStringLiteral("3800001428"));
+}
+
+// Another program holds the open database in the middle of a write when the
+// counter is to be stored: the user is told the file is in use and that the
+// program quits, and the chosen file is left as it was, with nothing beside
+// it.
+TEST_F(ExportDB, ACounterThatCannotBeStoredLeavesTheChosenFileAsItIs)
+{
+    auto& seam = programm.Seam();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("aus"));
+    const QString gewaehlt = dir.filePath("aus/Kopie.rsd");
+    QFile f(gewaehlt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the file there before");
+    f.close();
+    // Forked while the program has its file closed: a process forked from
+    // one that has a file open would share SQLite's view of its locks.
+    GlobaleDaten::Datenbank->Close();
+    testsupport::Installation andere([](std::string&) {},
+                                     [p = pfad](std::string&) {
+                                         fw::SQLiteConnection c(p);
+                                         if (!c.Connect())
+                                             throw std::runtime_error("the other program cannot open the file");
+                                         fw::Transaction schreibt(c);
+                                         c.SQLExecute(QStringLiteral("update Projekte set Titel = ?"),
+                                                      {QStringLiteral("anders")});
+                                         testsupport::Installation::Halt();
+                                     });
+    ASSERT_TRUE(andere.Bereit());
+    ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+    andere.Los();
+    ASSERT_TRUE(andere.Bereit());
+
+    seam.fileAnswers << gewaehlt;
+    Export::ExportiereDB();
+    EXPECT_EQ(seam.messages,
+              QStringList{StringUtils::ErsetzeText(Debug::ResDBBelegt(), QDir::toNativeSeparators(pfad))});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(Bytes(gewaehlt), "the file there before");
+    EXPECT_EQ(QDir(dir.filePath("aus")).entryList(QDir::Files | QDir::Hidden), QStringList{"Kopie.rsd"});
+    andere.Weiter();
+    std::string aus;
+    EXPECT_TRUE(andere.Ende(aus)) << aus;
+    fw::ResetQuitState();
+}
+
+// The rows of the file with the title, as SQLite reads it: with whatever
+// lies beside it.
+int Zeilen(const QString& datei, const QString& titel)
+{
+    fw::SQLiteConnection c(datei);
+    if (!c.Connect())
+        return -1;
+    return c.SQLSelect(QStringLiteral("select count(*) from Projekte where Titel = ?"), {titel}).Value(0).toInt();
+}
+
+// Another program's database at the path, with rows of its own in its log
+// (write-ahead-log mode) or its journal (a transaction begun, its changes
+// in the file): that program stops there, holding the file.
+std::unique_ptr<testsupport::Installation> AndereDatenbank(const QString& datei, bool wal)
+{
+    QDir().mkpath(QFileInfo(datei).absolutePath());
+    oeffnentest::NeueDatenbank(datei);
+    auto andere = std::make_unique<testsupport::Installation>(
+        [](std::string&) {},
+        [datei, wal](std::string&) {
+            fw::SQLiteConnection c(datei);
+            if (!c.Connect())
+                throw std::runtime_error("the other program cannot open its file");
+            const QString modus = wal ? QStringLiteral("wal") : QStringLiteral("delete");
+            if (c.SQLSelect(QStringLiteral("PRAGMA journal_mode = ") + modus).Value(0).toString() != modus)
+                throw std::runtime_error("the other program has not its journal mode");
+            // A small cache: the changes of the open transaction reach the file.
+            c.SQLExecute(QStringLiteral("PRAGMA cache_size = 10"));
+            std::optional<fw::Transaction> offen;
+            if (!wal)
+                offen.emplace(c);
+            for (int i = 0; i < 21; ++i)
+                oeffnentest::Zeile(c, "Projekte",
+                                   {{"ID", QStringLiteral("A%1").arg(i)},
+                                    {"Titel", QStringLiteral("des anderen")},
+                                    {"Textfeld", QString(2000, 'y')}});
+            testsupport::Installation::Halt();
+        });
+    EXPECT_TRUE(andere->Bereit());
+    andere->Los();
+    EXPECT_TRUE(andere->Bereit());
+    return andere;
+}
+
+// The chosen file has what SQLite keeps beside a database next to it: the
+// export's file is exactly the database, whoever opens it. What a writer
+// that was killed left (a log with its index, a journal) goes with the
+// file it belonged to; a file another program has open, its log in use, is
+// not replaced, and the message names it: set aside under that program, it
+// would go on saving where nobody reaches its saves.
+TEST_F(ExportDB, TheCopyIsTheDatabaseWhateverLiesBesideTheChosenFile)
+{
+    constexpr int saves = 5;
+    for (int i = 0; i < saves; ++i)
+        oeffnentest::Zeile(*GlobaleDaten::Datenbank, "Projekte",
+                           {{"ID", QStringLiteral("S%1").arg(i)}, {"Titel", QStringLiteral("gespeichert")}});
+    struct Fall {
+        const char* was;
+        bool wal;
+        bool getoetet;                    // the other program killed, or still holding the file
+        bool ohneDatei;                   // the other program's file removed, what lay beside it left
+        std::vector<const char*> daneben; // what lies beside the chosen file
+    };
+    const Fall faelle[] = {
+        {"a log and its index, their writer killed", true, true, false, {"-shm", "-wal"}},
+        {"a journal, its writer killed in the middle of a transaction", false, true, false, {"-journal"}},
+        {"a log and its index without their file, their writer killed", true, true, true, {"-shm", "-wal"}},
+        {"a log in use", true, false, false, {"-shm", "-wal"}},
+    };
+    int n = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        programm.Seam().messages.clear();
+        const QString ordner = dir.filePath(QStringLiteral("aus%1").arg(++n));
+        const QString gewaehlt = ordner + QStringLiteral("/Export.rsd");
+        std::unique_ptr<testsupport::Installation> andere = AndereDatenbank(gewaehlt, f.wal);
+        if (f.getoetet)
+            andere->Toete();
+        if (f.ohneDatei) {
+            ASSERT_TRUE(QFile::remove(gewaehlt));
+        }
+        for (const char* endung : f.daneben)
+            ASSERT_GT(QFileInfo(gewaehlt + endung).size(), 0) << endung;
+        QMap<QString, QByteArray> vorher;
+        for (const QString& name : QDir(ordner).entryList(QDir::Files | QDir::Hidden))
+            vorher.insert(name, Bytes(QDir(ordner).filePath(name)));
+
+        programm.Seam().fileAnswers << gewaehlt;
         Export::ExportiereDB();
-        return programm.Seam().messages ==
-                   QStringList{fw::WithCause(Resourcen::ResSchreibschutztDatei(), fw::SystemWords(EIO))} &&
-               !QFileInfo::exists(dir.filePath("Kopie.rsd"));
-    }));
+        ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+        EXPECT_EQ(Zeilen(pfad, QStringLiteral("gespeichert")), saves);
+
+        if (!f.getoetet) {
+            EXPECT_EQ(programm.Seam().messages, QStringList{StringUtils::ErsetzeText(
+                                                    Export::ResZielInGebrauch(), QDir::toNativeSeparators(gewaehlt))});
+            QMap<QString, QByteArray> nachher;
+            for (const QString& name : QDir(ordner).entryList(QDir::Files | QDir::Hidden))
+                nachher.insert(name, Bytes(QDir(ordner).filePath(name)));
+            EXPECT_EQ(nachher, vorher) << "the other program's file and what lies beside it are left as they are";
+            andere->Weiter();
+            std::string aus;
+            EXPECT_TRUE(andere->Ende(aus)) << aus;
+            EXPECT_EQ(Zeilen(gewaehlt, QStringLiteral("des anderen")), 21);
+            continue;
+        }
+        EXPECT_TRUE(programm.Seam().messages.isEmpty()) << programm.Seam().messages.join('|').toStdString();
+        EXPECT_EQ(Zeilen(gewaehlt, QStringLiteral("gespeichert")), saves);
+        EXPECT_EQ(Zeilen(gewaehlt, QStringLiteral("des anderen")), 0);
+        {
+            fw::SQLiteConnection kopie(gewaehlt);
+            ASSERT_TRUE(kopie.Connect());
+            EXPECT_EQ(kopie.SQLSelect(QStringLiteral("PRAGMA integrity_check")).Value(0).toString(), "ok");
+        }
+        EXPECT_EQ(QDir(ordner).entryList(QDir::Files | QDir::Hidden), QStringList{"Export.rsd"});
+        GlobaleDaten::Datenbank->Close();
+        EXPECT_EQ(oeffnentest::OhneZaehler(Bytes(gewaehlt)), oeffnentest::OhneZaehler(Bytes(pfad)));
+        ASSERT_TRUE(GlobaleDaten::Datenbank->Connect());
+    }
 }
 
 // A file size limit below the database's size: the copy SQLite writes

@@ -10,9 +10,11 @@
 // crash of the whole machine would tell.
 #include "platform/files/WholeFile.h"
 
+#include "platform/database/Database.h"
 #include "platform/files/InstanceLock.h"
 #include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
+#include "support/Installationen.h"
 #include "support/Systemaufrufe.h"
 #include "support/Werkzeuge.h"
 
@@ -30,6 +32,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -370,6 +374,57 @@ TEST(WholeFile, TheNextWriteRemovesWhatKilledWritesLeftAndNothingElse)
     EXPECT_EQ(Modus(ziel), 0644u);
     lebend.Cancel();
     EXPECT_FALSE(QFileInfo::exists(ordner.filePath(lebendName)));
+}
+
+// A database replaced with what SQLite keeps beside it (SetDatabase): a
+// log that a program still uses, its database open in write-ahead-log mode,
+// is that program's own; the new file does not take the place, and all
+// stays as it was. Once the program is gone (killed), what it left goes
+// aside with the file, and the new file stands alone.
+TEST(WholeFile, ADatabaseAProgramHasOpenKeepsItsPlaceAndItsLog)
+{
+    QTemporaryDir ordner;
+    const QString ziel = ordner.filePath(QStringLiteral("Projects.rsd"));
+    ASSERT_TRUE(fw::SQLiteConnection::CreateDatabaseFile(ziel));
+    testsupport::Installation andere(
+        [](std::string&) {},
+        [ziel](std::string&) {
+            fw::SQLiteConnection c(ziel);
+            if (!c.Connect() ||
+                c.SQLSelect(QStringLiteral("PRAGMA journal_mode = WAL")).Value(0).toString() != QLatin1String("wal"))
+                throw std::runtime_error("the program has no log");
+            c.SQLExecute(QStringLiteral("create table t (x)"));
+            testsupport::Installation::Halt();
+        });
+    ASSERT_TRUE(andere.Bereit());
+    andere.Los();
+    ASSERT_TRUE(andere.Bereit());
+    const QStringList daneben = {QStringLiteral("Projects.rsd"), QStringLiteral("Projects.rsd-shm"),
+                                 QStringLiteral("Projects.rsd-wal")};
+    ASSERT_EQ(Dateien(ordner), daneben);
+    QList<QByteArray> vorher;
+    for (const QString& name : daneben)
+        vorher << Inhalt(ordner.filePath(name));
+
+    const auto ersetze = [&] {
+        fw::WholeFileWriter datei(ziel);
+        datei.SetDatabase();
+        if (!datei.Open())
+            return datei.Result();
+        datei.write("new");
+        return datei.Commit();
+    };
+    const fw::FileWritten besetzt = ersetze();
+    EXPECT_FALSE(besetzt.ok);
+    EXPECT_EQ(besetzt.error, EBUSY);
+    EXPECT_EQ(Dateien(ordner), daneben);
+    for (int i = 0; i < daneben.size(); ++i)
+        EXPECT_EQ(Inhalt(ordner.filePath(daneben[i])), vorher[i]) << daneben[i].toStdString();
+
+    andere.Toete();
+    EXPECT_TRUE(ersetze());
+    EXPECT_EQ(Dateien(ordner), QStringList{QStringLiteral("Projects.rsd")});
+    EXPECT_EQ(Inhalt(ziel), "new");
 }
 
 TEST(WholeFile, WhereRightsCannotBeSetASecretsFileIsWrittenAllTheSame)

@@ -144,6 +144,33 @@ bool Exists(const QString& path)
     return ::lstat(Native(path).constData(), &st) == 0;
 }
 
+// Whether another process holds SQLite's locks on the database at path or
+// on the index of its write-ahead log: a program has the database open in
+// that mode (it holds both for as long as it has the file open), or is in
+// the middle of a transaction on it. The bytes are SQLite's own: on the file
+// the pending, reserved and shared bytes from 2^30, on the index its eight
+// locks from byte 120 and the byte after them, which every connection that
+// uses the index holds. This process's own locks never show here; it must
+// not have the file open through SQLite, though, since closing the probe's
+// descriptor would drop them.
+bool HeldBySQLite(const QString& path)
+{
+    const auto locked = [](const QString& file, off_t start, off_t length) {
+        const int fd = ::open(Native(file).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = start;
+        range.l_len = length;
+        const bool held = ::fcntl(fd, F_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+        ::close(fd);
+        return held;
+    };
+    return locked(path, off_t(1) << 30, 512) || locked(path + QStringLiteral("-shm"), 120, 9);
+}
+
 // A database and what SQLite keeps beside it, moved aside together while a
 // new file takes the database's place: a journal left beside the new file
 // would be played back into it, and one removed before the new file is in
@@ -157,7 +184,10 @@ public:
     {
     }
 
-    // 0, or the system's error, and then nothing is moved.
+    // 0, or the system's error, and then nothing is moved: EBUSY where a
+    // program still uses the journals, which then are its own, not a killed
+    // writer's. Set aside under it, that program would go on saving into
+    // files nobody reaches any more.
     int Move()
     {
         for (const char* companion : Companions) {
@@ -166,6 +196,8 @@ public:
         }
         if (companions_.empty())
             return 0;
+        if (HeldBySQLite(target_))
+            return EBUSY;
         for (const char* companion : Companions)
             ::unlink(Native(aside_ + QLatin1String(companion)).constData());
         if (Exists(target_)) {

@@ -91,7 +91,10 @@ public:
     // aside with the old file while the new one takes its place, come back
     // with it when the new file cannot take the place, and go with it when
     // it has. Without this a database's journal would stay beside the new
-    // file, to be played back into it.
+    // file, to be played back into it. Journals that a program still uses
+    // (it has the database open in write-ahead-log mode, or is in the middle
+    // of a transaction on it: SQLite's locks lie on the file or the log's
+    // index) stay where they are, and Commit() fails with EBUSY.
     void SetDatabase() { database_ = true; }
 
     // Removes what killed writes of the target left, makes the temporary
