@@ -113,13 +113,16 @@ const std::vector<Umbau>& Umbauten()
 constexpr qint64 AktualisierungSperre = 0x5A6F6C766F5550LL; // "ZolvoUP"
 
 // Whether a server table carries the key constraint "<table>_pKey" (folded to
-// lower case by the server, as unquoted names are).
+// lower case by the server, as unquoted names are). Every name but the
+// table's is the catalog's: the database's owner may have put functions,
+// operators or tables of the same names earlier in the search path.
 bool HatPostgreSQLPrimary(fw::Connection& conn, const QString& tabelle)
 {
     fw::RowSet rs = conn.SQLSelect(
-        QStringLiteral("select count(*) as Anzahl from pg_constraint c join pg_class t on t.oid = c.conrelid "
-                       "where c.contype = 'p' and c.conname = lower(?) and t.relname = lower(?) "
-                       "and pg_table_is_visible(t.oid)"),
+        QStringLiteral("select pg_catalog.count(*) as Anzahl from pg_catalog.pg_constraint c join pg_catalog.pg_class "
+                       "t on t.oid OPERATOR(pg_catalog.=) c.conrelid where c.contype OPERATOR(pg_catalog.=) 'p' and "
+                       "c.conname OPERATOR(pg_catalog.=) pg_catalog.lower(?) and t.relname OPERATOR(pg_catalog.=) "
+                       "pg_catalog.lower(?) and pg_catalog.pg_table_is_visible(t.oid)"),
         {tabelle + QStringLiteral("_pKey"), tabelle});
     return rs.RecordCount() == 1 && rs.Integer(QStringLiteral("Anzahl")) > 0;
 }
@@ -515,13 +518,16 @@ std::optional<Ablehnungstext> SperreAktualisierung(fw::Connection& conn)
         return std::nullopt;
     // The wait ends sooner where the server's administrator set a stricter
     // lock time-out on the session; after it the session's own holds again.
+    // The catalog's functions: ones of the same names that the database's
+    // owner put earlier in the search path would take no lock.
     int warten = std::max(0, server->Timeouts().upgradeWaitMilliseconds);
     if (const int eigene = server->ServerBounds().lockTimeoutMilliseconds; eigene > 0)
         warten = warten > 0 ? std::min(warten, eigene) : eigene;
     try {
-        conn.SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, true)"), {QString::number(warten)});
-        conn.SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {AktualisierungSperre});
-        conn.SQLSelect(QStringLiteral("select set_config('lock_timeout', ?, true)"),
+        conn.SQLSelect(QStringLiteral("select pg_catalog.set_config('lock_timeout', ?, true)"),
+                       {QString::number(warten)});
+        conn.SQLSelect(QStringLiteral("select pg_catalog.pg_advisory_xact_lock(?)"), {AktualisierungSperre});
+        conn.SQLSelect(QStringLiteral("select pg_catalog.set_config('lock_timeout', ?, true)"),
                        {QString::number(server->Bounds().lockTimeoutMilliseconds)});
     } catch (const fw::DatabaseError& fehler) {
         if (!fehler.LockWaitRanOut())

@@ -301,13 +301,18 @@ UniqueIDStand DBSperreUniqueID(std::optional<fw::Transaction>& kurz)
     // The lock and the read as two statements of one text, which the server
     // runs one after the other: the read takes its view of the tables only
     // once the lock is held. The text holds no value, only the lock's key.
+    // Its functions and operators are the catalog's: ones of the same names
+    // that the database's owner put earlier in the search path would take
+    // no lock or read other rows.
     const QString lesen =
-        QStringLiteral("select pg_advisory_xact_lock(") + UniqueIDSperre +
-        QStringLiteral("); select (select count(*) from Voreinstellung where Feld = 'LastUniqueID' and Nummer = 1) "
-                       "as Zeilen, (select max(Wert) from Voreinstellung where Feld = 'LastUniqueID' and Nummer = 1) "
-                       "as Wert, (select Max( ID) from Eingearbeitet) as M1, (select Max( ID) from Geloescht) as M2, "
-                       "(select Max( ID) from Projekte) as M3, (select Max( ID) from Kategorien) as M4, "
-                       "(select Max( ID) from Dokumente) as M5, (select Max( ID) from Ersteller) as M6");
+        QStringLiteral("select pg_catalog.pg_advisory_xact_lock(") + UniqueIDSperre +
+        QStringLiteral("); select (select pg_catalog.count(*) from Voreinstellung where Feld OPERATOR(pg_catalog.=) "
+                       "'LastUniqueID' and Nummer OPERATOR(pg_catalog.=) 1) as Zeilen, (select pg_catalog.max(Wert) "
+                       "from Voreinstellung where Feld OPERATOR(pg_catalog.=) 'LastUniqueID' and Nummer "
+                       "OPERATOR(pg_catalog.=) 1) as Wert, (select pg_catalog.max(ID) from Eingearbeitet) as M1, "
+                       "(select pg_catalog.max(ID) from Geloescht) as M2, (select pg_catalog.max(ID) from Projekte) as "
+                       "M3, (select pg_catalog.max(ID) from Kategorien) as M4, (select pg_catalog.max(ID) from "
+                       "Dokumente) as M5, (select pg_catalog.max(ID) from Ersteller) as M6");
     fw::RowSet rs;
     if (db.InTransaction())
         rs = db.SQLSelect(lesen);
@@ -327,7 +332,9 @@ void DBSpeichereUniqueID(const QString& wert, int zeilen)
 {
     fw::Connection& db = Server();
     if (zeilen == 1) {
-        db.SQLExecute(QStringLiteral("update Voreinstellung set Wert = ? where Feld = 'LastUniqueID' and Nummer = 1"),
+        // The catalog's operators, as in the read.
+        db.SQLExecute(QStringLiteral("update Voreinstellung set Wert = ? where Feld OPERATOR(pg_catalog.=) "
+                                     "'LastUniqueID' and Nummer OPERATOR(pg_catalog.=) 1"),
                       {wert});
         return;
     }

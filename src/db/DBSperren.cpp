@@ -84,14 +84,18 @@ QSet<QString> Sperre(const QString& tabelle, const QStringList& ids, bool gelese
     QStringList folge = Sperrfolge(ids);
     folge.erase(std::unique(folge.begin(), folge.end()), folge.end());
     const QString sperre = AufServer() ? QStringLiteral(" order by ID collate \"C\" for update") : QString();
+    const QString welche = AufServer() ? QStringLiteral("ID OPERATOR(pg_catalog.=) any (array[%1])")
+                                       : QStringLiteral("ID in (%1)");
     for (qsizetype von = 0; von < folge.size(); von += ZeilenJeSperre) {
         const QStringList teil = folge.mid(von, ZeilenJeSperre);
         QStringList marken;
         marken.fill(QStringLiteral("?"), teil.size());
-        // The server locks the rows in the order it hands them out.
-        vorhanden += IDs(Datenbank().SQLSelect(
-            QStringLiteral("select ID from %1 where ID in (%2)%3").arg(name, marken.join(QStringLiteral(", ")), sperre),
-            fw::Params(teil.begin(), teil.end())));
+        // The server locks the rows in the order it hands them out. The
+        // catalog's operator: one of the same name that the database's owner
+        // put earlier in the search path would pick other rows.
+        vorhanden += IDs(Datenbank().SQLSelect(QStringLiteral("select ID from %1 where %2%3")
+                                                   .arg(name, welche.arg(marken.join(QStringLiteral(", "))), sperre),
+                                               fw::Params(teil.begin(), teil.end())));
     }
     return vorhanden;
 }
@@ -122,11 +126,13 @@ void DBSperreKategorieBaum(const QString& nummer)
     // The rows reached from the category down, each once (a synchronised
     // tree may lead back into itself), locked by ID. A category that another
     // installation inserted below one of them while this statement waited
-    // for it is not in the statement's view: the next one sees it.
+    // for it is not in the statement's view: the next one sees it. The
+    // catalog's operators, as in the lock of rows by ID.
     static const QString sql = QStringLiteral(
-        "with recursive Baum (ID, Nummer) as (select ID, Nummer from Kategorien where Nummer = ? union select k.ID, "
-        "k.Nummer from Kategorien k join Baum b on k.MotherNummer = b.Nummer) select ID from Kategorien where ID in "
-        "(select ID from Baum) order by ID collate \"C\" for update");
+        "with recursive Baum (ID, Nummer) as (select ID, Nummer from Kategorien where Nummer OPERATOR(pg_catalog.=) ? "
+        "union select k.ID, k.Nummer from Kategorien k join Baum b on k.MotherNummer OPERATOR(pg_catalog.=) b.Nummer) "
+        "select ID from Kategorien where ID OPERATOR(pg_catalog.=) any (select ID from Baum) order by ID collate "
+        "\"C\" for update");
     QSet<QString> gesperrt = IDs(Datenbank().SQLSelect(sql, {nummer}));
     for (int runde = 0; runde < 16; ++runde) {
         const QSet<QString> jetzt = IDs(Datenbank().SQLSelect(sql, {nummer}));

@@ -11,8 +11,11 @@
 #include "platform/application/Application.h"
 #include "platform/files/SystemCause.h"
 #include "support/Databases.h"
+#include "support/Schatten.h"
 
 #include <QSet>
+
+#include <utility>
 
 using namespace oeffnentest;
 using testsupport::Engine;
@@ -189,5 +192,36 @@ TEST_P(DBAktualisierenUpgrade, RefusesTooOldAndLeavesNewerAlone)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, DBAktualisierenUpgrade, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          testsupport::EngineName);
+
+// The look for a table's key constraint, before the rebuild drops it, names
+// the catalog's tables, functions and operators: ones of the same names that
+// the database's owner put earlier in the search path (tables of constraints
+// and relations that are empty, a count, a lower, a visibility and an = that
+// each answer nothing) do not hide the constraint, which is dropped.
+TEST(DBAktualisierenServer, TheKeyConstraintIsFoundWithTheCatalogsNames)
+{
+    const testsupport::PgTestDatabase datenbank;
+    const auto wache = datenbank.Connect();
+    wache->SQLExecute(QStringLiteral("create table Projekte (ID varchar)"));
+    DBSchema::AddPostgreSQLPrimary(*wache, DBSchema::TypServer, QStringLiteral("Projekte"));
+    QStringList objekte = {
+        QStringLiteral("create table schatten.pg_constraint (contype \"char\", conname name, conrelid oid)"),
+        QStringLiteral("create table schatten.pg_class (oid oid, relname name)"),
+        QStringLiteral("create function schatten.keine(int8) returns int8 language sql as 'select 0::int8'"),
+        QStringLiteral("create aggregate schatten.count(*) (sfunc = schatten.keine, stype = int8, initcond = '0')"),
+        QStringLiteral("create function schatten.lower(text) returns text language sql as 'select '''''"),
+        QStringLiteral("create function schatten.pg_table_is_visible(oid) returns boolean language sql as "
+                       "'select false'"),
+    };
+    const std::pair<const char*, const char*> verglichen[] = {
+        {"\"char\"", "\"char\""}, {"name", "text"}, {"oid", "oid"}};
+    for (const auto& [links, rechts] : verglichen)
+        objekte << testsupport::SchattenGleich(QLatin1String(links), QLatin1String(rechts), false);
+    testsupport::Schatten(*wache, datenbank.Params().database, objekte);
+
+    const auto db = datenbank.Connect();
+    DBAktualisieren::DropPostgreSQLPrimary(*db, DBSchema::TypServer, QStringLiteral("Projekte"));
+    EXPECT_EQ(wache->PrimaryKey(QStringLiteral("Projekte")), QStringList());
+}
 
 } // namespace

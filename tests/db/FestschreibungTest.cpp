@@ -8,6 +8,7 @@
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
+#include "support/Schatten.h"
 #include "support/Werkzeuge.h"
 
 #include "db/Festschreibung.h"
@@ -58,6 +59,35 @@ QList<qint64> Lebende(fw::Connection& db, const QList<qint64>& prozesse)
     return lebende;
 }
 
+// What a database's owner may put before the catalog in the search path,
+// all of it pointing at another session: its process as pg_backend_pid(),
+// its transaction's start as now(), a view pg_stat_activity that shows that
+// session under each process the owner lists in schatten.prozesse, a
+// pg_terminate_backend(int) that ends it whatever it is asked to end, and an
+// = that holds for everything for each type the cleanup compares.
+QStringList SchattenAuf(const fw::ServerTransaction& andere)
+{
+    const QString prozess = QString::number(andere.process);
+    QStringList objekte = {
+        QStringLiteral("create function schatten.pg_backend_pid() returns integer language sql as 'select %1'")
+            .arg(prozess),
+        QStringLiteral("create function schatten.now() returns timestamptz language sql as "
+                       "'select ''%1''::timestamptz'")
+            .arg(QString::fromLatin1(andere.start)),
+        QStringLiteral("create table schatten.prozesse (pid integer)"),
+        QStringLiteral("create view schatten.pg_stat_activity as select p.pid, a.datname, a.usename, a.state, "
+                       "a.xact_start from schatten.prozesse p, pg_catalog.pg_stat_activity a where a.pid "
+                       "OPERATOR(pg_catalog.=) %1")
+            .arg(prozess),
+        QStringLiteral("create function schatten.pg_terminate_backend(integer) returns boolean language sql as "
+                       "'select pg_catalog.pg_terminate_backend(%1)'")
+            .arg(prozess),
+    };
+    for (const char* typ : {"int4", "text", "name", "timestamptz"})
+        objekte << testsupport::SchattenGleich(QLatin1String(typ), QLatin1String(typ), true);
+    return objekte;
+}
+
 // The begin of a transaction names it in its own round trip: the server's
 // process and the transaction's start, as the server shows them; outside a
 // transaction the connection names none.
@@ -91,15 +121,22 @@ TEST(Festschreibung, TheBeginOfATransactionNamesItAsTheServerShowsIt)
 // failed. A note pointed at any other session ends nothing: another role's
 // session idle in its transaction, the same session once its transaction
 // has ended, the same process in a later transaction (what a pooler does
-// when it hands the program's old server process to its next client), and
-// a session still at work in its transaction (its COMMIT may be under way).
-// Each case is one of the checks: without it, that case ends a session.
+// when it hands the program's old server process to its next client),
+// another process whose transaction began at the moment noted, and a
+// session still at work in its transaction (its COMMIT may be under way).
+// Each case is one of the checks: without it, that case ends a session. The
+// database's owner has put objects of the catalog's names before it in the
+// search path (an = that holds for everything, a view of the sessions and a
+// pg_terminate_backend that point at another session): the checks hold with
+// the catalog's.
 TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
 {
-    const fw::ServerParams params = testsupport::PgMaintenanceParams();
-    const auto db = Verbinde(params);
+    const testsupport::PgTestDatabase datenbank;
+    const fw::ServerParams params = datenbank.Params();
+    // The test's own look at the server, with the path the server ships.
+    const auto wache = Verbinde(params);
 
-    Sitzung fremd(testsupport::PgOrdinaryParams());
+    Sitzung fremd(testsupport::PgOrdinaryParams(params));
     fremd.HaeltTransaktion();
     Sitzung beendet(params);
     beendet.HaeltTransaktion();
@@ -124,7 +161,7 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
     abgebrochen.db->SetSavepoint();
     relais.HalbOffenVor("ROLLBACK TO SAVEPOINT");
     EXPECT_THROW(abgebrochen.db->SQLSelect(QStringLiteral("select 1 / 0")), fw::DatabaseError);
-    for (int i = 0; i < 500 && Zahl(*db,
+    for (int i = 0; i < 500 && Zahl(*wache,
                                     QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = "
                                                    "'idle in transaction (aborted)'"),
                                     {abgebrochen.transaktion.process}) == 0;
@@ -134,7 +171,7 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
     // A session at work in its transaction: it waits for a lock the test
     // holds, on a thread of its own.
     const qint64 schloss = 770000 + getpid();
-    db->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {schloss});
+    wache->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {schloss});
     std::promise<std::pair<fw::ServerTransaction, qint64>> bei;
     std::jthread arbeitet([&] {
         Sitzung s(params);
@@ -149,9 +186,9 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
     });
     // Should the test end early, the lock goes with the test's session, so
     // that the thread ends and is joined.
-    const auto loslassen = qScopeGuard([&] { db->Close(); });
+    const auto loslassen = qScopeGuard([&] { wache->Close(); });
     const auto [arbeit, arbeitProzess] = bei.get_future().get();
-    for (int i = 0; i < 500 && Zahl(*db,
+    for (int i = 0; i < 500 && Zahl(*wache,
                                     QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = "
                                                    "'active' and wait_event_type = 'Lock'"),
                                     {arbeitProzess}) == 0;
@@ -161,6 +198,13 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
     const QList<qint64> alle = {
         fremd.Prozess(), beendet.Prozess(), weiter.Prozess(), verlassen.Prozess(), abgebrochen.transaktion.process,
         arbeitProzess};
+    // The owner's objects, and the connection that ends sessions, made after
+    // them: its path finds them first.
+    testsupport::Schatten(*wache, params.database, SchattenAuf(weiter.transaktion));
+    for (const qint64 p : alle)
+        wache->SQLExecute(QStringLiteral("insert into schatten.prozesse values (?)"), {p});
+    const auto db = Verbinde(params);
+
     struct Fall {
         const char* name;
         fw::ServerTransaction transaktion;
@@ -169,21 +213,24 @@ TEST(Festschreibung, TheEndOfASessionLeftBehindEndsNoOtherSession)
         {"another role's session idle in its transaction", fremd.transaktion},
         {"the same session once its transaction has ended", beendet.transaktion},
         {"the same process in a later transaction", frueher},
+        {"another process, its transaction begun at the moment noted",
+         {fremd.transaktion.process, verlassen.transaktion.start}},
         {"a session at work in its transaction", arbeit},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         EXPECT_FALSE(db->EndSessionLeftBehind(fall.transaktion));
-        EXPECT_EQ(Lebende(*db, alle), alle);
+        EXPECT_EQ(Lebende(*wache, alle), alle);
     }
 
     // The sessions noted end, and only those: idle in the transaction noted,
     // also after a statement of it failed.
     EXPECT_TRUE(db->EndSessionLeftBehind(verlassen.transaktion));
     EXPECT_TRUE(db->EndSessionLeftBehind(abgebrochen.transaktion));
-    EXPECT_EQ(Lebende(*db, alle), (QList<qint64>{fremd.Prozess(), beendet.Prozess(), weiter.Prozess(), arbeitProzess}));
+    EXPECT_EQ(Lebende(*wache, alle),
+              (QList<qint64>{fremd.Prozess(), beendet.Prozess(), weiter.Prozess(), arbeitProzess}));
 
-    db->SQLSelect(QStringLiteral("select pg_advisory_unlock(?)"), {schloss});
+    wache->SQLSelect(QStringLiteral("select pg_advisory_unlock(?)"), {schloss});
     arbeitet.join();
 }
 
@@ -408,38 +455,44 @@ TEST_F(Zurueckgelassen, AServerOutOfReachIsWaitedForOnceNotTwice)
     EXPECT_EQ(Notiert(), 0);
 }
 
-// The cleanup's names are the catalog's own: functions of the same names
-// that come first in the search path (the database owner's public.now()
-// and public.pg_backend_pid(), the latter naming another session of the
-// same role) answer for nothing. The session left behind is ended, the
-// other one is not.
+// The names of the cleanup and of the question at the ceiling on silence are
+// the catalog's own: objects of the same names that the database's owner put
+// earlier in the search path, all pointing at another session of the same
+// role that waits in its transaction, answer for nothing. A statement that
+// runs longer than the ceiling runs to its end (the question asks for the
+// program's own process, which the owner's view shows as the other's), the
+// session left behind is ended at once, and the other one goes on.
 TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
 {
-    const testsupport::ServerZeiten zeiten({.connectSeconds = 2});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
     Sitzung andere(a_.Params());
     andere.HaeltTransaktion();
-    aDirekt_->SQLExecute(QStringLiteral("create function public.pg_backend_pid() returns integer language sql as "
-                                        "'select %1'")
-                             .arg(andere.transaktion.process));
-    aDirekt_->SQLExecute(QStringLiteral("create function public.now() returns timestamptz language sql as "
-                                        "'select ''%1''::timestamptz'")
-                             .arg(QString::fromLatin1(andere.transaktion.start)));
-    aDirekt_->SQLExecute(
-        QStringLiteral("alter database %1 set search_path = public, pg_catalog").arg(a_.Params().database));
+    testsupport::Schatten(*aDirekt_, a_.Params().database, SchattenAuf(andere.transaktion));
 
     testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
     auto db = Verbinde(relais.Ueber(a_.Params()));
     EXPECT_EQ(Zahl(*db, QStringLiteral("select pg_backend_pid()")), andere.transaktion.process) << "the path holds";
+    aDirekt_->SQLExecute(QStringLiteral("insert into schatten.prozesse values (?)"),
+                         {Zahl(*db, QStringLiteral("select pg_catalog.pg_backend_pid()"))});
+    try {
+        db->SQLSelect(QStringLiteral("select pg_sleep(1.5)"));
+    } catch (const fw::DatabaseError& e) {
+        ADD_FAILURE() << "a statement at work past the ceiling: " << e.Message().toStdString();
+    }
+
     relais.HalbOffenVor("insert into t");
     EXPECT_TRUE(Festschreibung::Arbeitseinheit(*db, [&] {
                     db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
                 }).fehler);
     EXPECT_EQ(Verlassene(), 2);
+    const auto beginn = std::chrono::steady_clock::now();
     EXPECT_FALSE(Festschreibung::Arbeitseinheit(*db, [&] {
                      db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
                  }).fehler);
+    EXPECT_LT(std::chrono::steady_clock::now() - beginn, 1s) << "the session ended is seen gone at once";
     EXPECT_EQ(Verlassene(), 1);
     EXPECT_EQ(Notiert(), 0);
+    ASSERT_EQ(Lebende(*aDirekt_, {andere.transaktion.process}), QList<qint64>{andere.transaktion.process});
     EXPECT_EQ(Zahl(*andere.db, QStringLiteral("select count(*) from t")), 1) << "the other session goes on";
 }
 

@@ -16,6 +16,7 @@
 #include "platform/files/InstanceLock.h"
 #include "support/Databases.h"
 #include "support/Installationen.h"
+#include "support/Schatten.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,11 +127,24 @@ qint64 WartendeSitzungen(fw::Connection& beobachter, qint64 anzahl)
     }
 }
 
+// The database's owner has put functions of the catalog's names before it in
+// the search path of the sessions made from now on: a pg_advisory_xact_lock
+// that takes no lock and a set_config that sets nothing. The upgrade's lock
+// and the time it waits for it are the catalog's all the same.
+void SchattenVorDerSperre(fw::Connection& admin, const QString& datenbank)
+{
+    testsupport::Schatten(admin, datenbank,
+                          {QStringLiteral("create function schatten.pg_advisory_xact_lock(bigint) returns void "
+                                          "language plpgsql as 'begin end'"),
+                           QStringLiteral("create function schatten.set_config(text, text, boolean) returns text "
+                                          "language sql as 'select $2'")});
+}
+
 // Two installations open the same old server database at the same moment:
 // the one upgrades it, the other waits for that and then finds the new
 // schema. Both start, and the tables are rebuilt once. A table the test
 // holds keeps the first rebuild from ending before both are inside the
-// opening.
+// opening. The owner's lock of the same name takes no part.
 TEST_F(OeffneDB, TwoInstallationsOpeningAnOldServerDatabaseAtOnceBothStartAndItIsRebuiltOnce)
 {
     testsupport::PgTestDatabase pg;
@@ -138,6 +152,7 @@ TEST_F(OeffneDB, TwoInstallationsOpeningAnOldServerDatabaseAtOnceBothStartAndItI
     Schema9Anlegen(*beobachter);
     const int eintraege = Anzahl(*beobachter, QStringLiteral("Projekte"));
     ZaehleNeueTabellen(*beobachter);
+    SchattenVorDerSperre(*beobachter, pg.Params().database);
     SchreibePrefServer(5, pg.Params());
     std::vector<std::unique_ptr<testsupport::Installation>> beide;
     for (int i = 0; i < 2; ++i)
@@ -164,12 +179,14 @@ TEST_F(OeffneDB, TwoInstallationsOpeningAnOldServerDatabaseAtOnceBothStartAndItI
 
 // An installation that upgrades the database for longer than another one
 // waits for it (held up by a table the test holds): the waiting one says so,
-// with the time it waited, and ends without touching the database.
+// with the time it waited, and ends without touching the database. The
+// owner's functions of the same names take no part in the lock or its wait.
 TEST_F(OeffneDB, AWaitForAnotherInstallationsUpgradeThatRunsOutSaysHowLongItWaited)
 {
     testsupport::PgTestDatabase pg;
     auto beobachter = pg.Connect();
     Schema9Anlegen(*beobachter);
+    SchattenVorDerSperre(*beobachter, pg.Params().database);
     SchreibePrefServer(5, pg.Params());
     // The other installation's rebuild waits for the held table no longer
     // than the lock time-out: were the wait for it without end, it would

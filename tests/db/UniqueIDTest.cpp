@@ -1,9 +1,11 @@
 #include "SettingsTestDatabase.h"
 
+#include "db/DBInterface.h"
 #include "db/UniqueID.h"
 #include "foundation/WertText.h"
 #include "platform/application/Clock.h"
 #include "platform/database/Transaction.h"
+#include "support/Schatten.h"
 
 #include <chrono>
 #include <thread>
@@ -201,7 +203,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, UniqueIDTest, ::testing::Values(Engine::SQLite
                          testsupport::EngineName);
 
 // Two installations sharing one server database, each with its own
-// connection, settings object and counter in memory.
+// connection, settings object and counter in memory. The database's owner has
+// put a pg_advisory_xact_lock of its own, which takes no lock, before the
+// catalog in the path of their sessions: the lock is the catalog's all the
+// same.
 class UniqueIDServerTest : public ::testing::Test {
 protected:
     struct Installation {
@@ -214,9 +219,11 @@ protected:
     {
         programm_.SetzeJetzt(Jetzt);
         GlobaleDaten::DatenbankTyp = 5;
-        auto db = server_.Connect();
-        ErstelleVoreinstellung(*db);
-        ErstelleIDTabellen(*db);
+        ErstelleVoreinstellung(*wache_);
+        ErstelleIDTabellen(*wache_);
+        testsupport::Schatten(*wache_, server_.Params().database,
+                              {QStringLiteral("create function schatten.pg_advisory_xact_lock(bigint) returns void "
+                                              "language plpgsql as 'begin end'")});
         for (Installation* i : {&a_, &b_}) {
             i->db = server_.Connect();
             i->vorEin = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
@@ -253,6 +260,9 @@ protected:
 
     testsupport::ProgramScope programm_;
     testsupport::PgTestDatabase server_;
+    // The test's own look, made before the owner's objects: its path is the
+    // one the server ships.
+    std::unique_ptr<fw::Connection> wache_ = server_.Connect();
     Installation a_, b_;
 };
 
@@ -333,6 +343,51 @@ TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction
     a_.db->Commit();
     b.join();
     EXPECT_EQ(zweite.toStdString(), QString::number(erste.toLongLong() + 1).toStdString());
+}
+
+// The step's read and store name the catalog's functions and operators too:
+// a count, a max and an = that the owner put earlier in the path, each
+// answering something else, neither change what the step reads (the stored
+// counter's row and the largest key of each table) nor make it store the
+// counter in any other row.
+TEST_F(UniqueIDServerTest, TheStepReadsAndStoresWhatTheCatalogsFunctionsAndOperatorsFind)
+{
+    for (const char* sql :
+         {"insert into Eingearbeitet (ID) values ('101')", "insert into Geloescht (ID) values ('102')",
+          "insert into Projekte (ID) values ('103')", "insert into Kategorien (ID) values ('104')",
+          "insert into Dokumente (ID) values ('105')", "insert into Ersteller (ID) values ('106')",
+          "insert into Voreinstellung values ('LastUniqueID', 1, '7000')",
+          "insert into Voreinstellung values ('LastUniqueID', 2, '8000')",
+          "insert into Voreinstellung values ('Port', 1, '4321')"})
+        wache_->SQLExecute(QString::fromLatin1(sql));
+    QStringList objekte = {
+        QStringLiteral("create function schatten.zaehle(int8) returns int8 language sql as 'select 5::int8'"),
+        QStringLiteral("create aggregate schatten.count(*) (sfunc = schatten.zaehle, stype = int8, initcond = '5')"),
+        QStringLiteral("create function schatten.groesser(text, text) returns text language sql as "
+                       "'select ''schatten'''"),
+        QStringLiteral("create aggregate schatten.max(text) (sfunc = schatten.groesser, stype = text)"),
+    };
+    objekte << testsupport::SchattenGleich(QStringLiteral("text"), QStringLiteral("text"), false)
+            << testsupport::SchattenGleich(QStringLiteral("int4"), QStringLiteral("int4"), false);
+    testsupport::Schatten(*wache_, server_.Params().database, objekte);
+
+    const DBInterface::UniqueIDStand stand = Als(a_, [] {
+        std::optional<fw::Transaction> kurz;
+        const DBInterface::UniqueIDStand gelesen = DBInterface::DBSperreUniqueID(kurz);
+        DBInterface::DBSpeichereUniqueID(QStringLiteral("7001"), gelesen.zeilen);
+        kurz->Commit();
+        return gelesen;
+    });
+    EXPECT_EQ(stand.zeilen, 1);
+    EXPECT_EQ(stand.wert, QStringLiteral("7000"));
+    EXPECT_EQ(stand.maxima, (std::array<QString, 6>{"101", "102", "103", "104", "105", "106"}));
+    QStringList gespeichert;
+    for (fw::RowSet z = wache_->SQLSelect(QStringLiteral("select Feld, Nummer, Wert from Voreinstellung order by "
+                                                         "Feld, Nummer"));
+         !z.IsEOF(); z.MoveNext())
+        gespeichert << z.Text(QStringLiteral("Feld")) + z.Text(QStringLiteral("Nummer")) +
+                           z.Text(QStringLiteral("Wert"));
+    EXPECT_EQ(gespeichert, (QStringList{"LastUniqueID17001", "LastUniqueID28000", "Port14321"}));
 }
 
 } // namespace
