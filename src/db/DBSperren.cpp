@@ -84,8 +84,8 @@ QSet<QString> Sperre(const QString& tabelle, const QStringList& ids, bool gelese
     QStringList folge = Sperrfolge(ids);
     folge.erase(std::unique(folge.begin(), folge.end()), folge.end());
     const QString sperre = AufServer() ? QStringLiteral(" order by ID collate \"C\" for update") : QString();
-    const QString welche = AufServer() ? QStringLiteral("ID OPERATOR(pg_catalog.=) any (array[%1])")
-                                       : QStringLiteral("ID in (%1)");
+    const QString welche =
+        AufServer() ? QStringLiteral("ID OPERATOR(pg_catalog.=) any (array[%1])") : QStringLiteral("ID in (%1)");
     for (qsizetype von = 0; von < folge.size(); von += ZeilenJeSperre) {
         const QStringList teil = folge.mid(von, ZeilenJeSperre);
         QStringList marken;

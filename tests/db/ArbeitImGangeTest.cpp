@@ -9,6 +9,7 @@
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
+#include "support/Schatten.h"
 
 #include "db/Festschreibung.h"
 #include "platform/database/Transaction.h"
@@ -235,6 +236,34 @@ TEST(ArbeitImGange, OneSessionLeftBehindThatCannotBeAskedAboutHoldsUpNoOther)
     const auto wieder = Verbinde(relais.Ueber(datenbank.Params()));
     EXPECT_EQ(testsupport::VerlasseneSitzungen(*admin), 1) << "the other two ended";
     EXPECT_EQ(fw::PostgreSQLConnection::SessionsLeftBehind() - vorher, 0) << "none kept to be asked again";
+}
+
+// The listings of the tables, their columns and their keys name the
+// catalog's functions and operators: ones of the same names that the
+// database's owner put earlier in the search path (an = that holds for
+// everything, a lower() that names another table) change nothing of what
+// the program learns of its tables.
+TEST(ArbeitImGange, TheListingsOfTablesColumnsAndKeysHoldAgainstTheOwnersObjects)
+{
+    testsupport::PgTestDatabase datenbank;
+    const auto admin = datenbank.ConnectAdmin();
+    admin->SQLExecute(QStringLiteral("create table t (id integer primary key, wert text)"));
+    admin->SQLExecute(QStringLiteral("create table u (a text, b integer)"));
+    QStringList objekte = {QStringLiteral("create function schatten.lower(text) returns text language sql as "
+                                          "'select ''t''::text'")};
+    for (const char* typ : {"name", "text", "oid", "int2", "\"char\""})
+        objekte << testsupport::SchattenGleich(QLatin1String(typ), QLatin1String(typ), true);
+    testsupport::Schatten(*admin, datenbank.Params().database, objekte);
+
+    const auto db = Verbinde(datenbank.Params());
+    EXPECT_EQ(db->TableNames(), (QStringList{QStringLiteral("t"), QStringLiteral("u")}));
+    fw::RowSet spalten = db->FieldSchema(QStringLiteral("u"));
+    QStringList namen;
+    for (spalten.MoveFirst(); !spalten.IsEOF(); spalten.MoveNext())
+        namen << spalten.Text(QStringLiteral("ColumnName"));
+    EXPECT_EQ(namen, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(db->PrimaryKey(QStringLiteral("t")), QStringList{QStringLiteral("id")});
+    EXPECT_TRUE(db->PrimaryKey(QStringLiteral("u")).isEmpty());
 }
 
 } // namespace

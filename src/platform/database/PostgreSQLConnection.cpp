@@ -857,8 +857,12 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
 
 QStringList PostgreSQLConnection::TableNames()
 {
-    Result r = Exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                   "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"),
+    // Every function and operator is the catalog's: one of the same name
+    // that the database's owner put earlier in the search path takes no
+    // part.
+    Result r = Exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema "
+                                   "OPERATOR(pg_catalog.=) pg_catalog.current_schema() AND table_type "
+                                   "OPERATOR(pg_catalog.=) 'BASE TABLE' ORDER BY table_name"),
                     {}, RunAgain::Yes);
     QStringList names;
     for (const auto& row : r.rows)
@@ -869,10 +873,10 @@ QStringList PostgreSQLConnection::TableNames()
 QVector<Connection::DeclaredColumn> PostgreSQLConnection::DeclaredColumns(const QString& table)
 {
     // Unquoted names were folded to lower case when the table was created.
-    Result r =
-        Exec(QStringLiteral("SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
-                            "table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position"),
-             {table}, RunAgain::Yes);
+    Result r = Exec(QStringLiteral("SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
+                                   "table_schema OPERATOR(pg_catalog.=) pg_catalog.current_schema() AND table_name "
+                                   "OPERATOR(pg_catalog.=) pg_catalog.lower(?) ORDER BY ordinal_position"),
+                    {table}, RunAgain::Yes);
     QVector<DeclaredColumn> cols;
     for (const auto& row : r.rows)
         cols.append({row[0].toString(), row[1].toString(), row[2].toString() == QLatin1String("NO")});
@@ -881,11 +885,14 @@ QVector<Connection::DeclaredColumn> PostgreSQLConnection::DeclaredColumns(const 
 
 QStringList PostgreSQLConnection::PrimaryKey(const QString& table)
 {
-    Result r = Exec(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                                   "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
-                                   "(SELECT c.oid FROM pg_class c WHERE c.relname = lower(?) AND c.relnamespace = "
-                                   "current_schema()::regnamespace) ORDER BY array_position(i.indkey, a.attnum)"),
-                    {table}, RunAgain::Yes);
+    Result r = Exec(
+        QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a ON a.attrelid "
+                       "OPERATOR(pg_catalog.=) i.indrelid AND a.attnum OPERATOR(pg_catalog.=) ANY(i.indkey) WHERE "
+                       "i.indisprimary AND i.indrelid OPERATOR(pg_catalog.=) (SELECT c.oid FROM pg_catalog.pg_class c "
+                       "WHERE c.relname OPERATOR(pg_catalog.=) pg_catalog.lower(?) AND c.relnamespace "
+                       "OPERATOR(pg_catalog.=) pg_catalog.current_schema()::pg_catalog.regnamespace) ORDER BY "
+                       "pg_catalog.array_position(i.indkey, a.attnum)"),
+        {table}, RunAgain::Yes);
     QStringList cols;
     for (const auto& row : r.rows)
         cols << row[0].toString();
