@@ -8,7 +8,7 @@
 #include "platform/controls/SpellChecking.h"
 #include "platform/database/Database.h"
 #include "ui_common/DialogHilfsroutinen.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QRegularExpression>
 
@@ -282,7 +282,7 @@ void KategorienContainer::EinfuegeKategorie(int ebene)
         return; // no parent chosen: the button is disabled then
     QString neu;
     QString vielleicht;
-    const Festschreibung::Stand stand = Speichern::Fuehre(
+    const Festschreibung::Stand stand = Rueckmeldung::Fuehre(
         [&] {
             neu = vielleichtEingefuegt_.Gefunden(mutter, DBInterface::DBAvailKategorienID);
             if (!neu.isEmpty())
@@ -335,13 +335,13 @@ void KategorienContainer::LoescheKategorie(int ebene)
     // tried again deletes what is left.
     bool eindeutig = false;
     const Festschreibung::Stand stand =
-        Speichern::Fuehre([&] { eindeutig = DBInterface::DBLoescheKategorie(nummer); }, ResKategorieNichtGeloescht(),
-                          ResKategorieVielleichtGeloescht(),
-                          [&] {
-                              if (eindeutig)
-                                  ErstelleKategorienListe(ebene);
-                          },
-                          ResKategorienNichtAktuell());
+        Rueckmeldung::Fuehre([&] { eindeutig = DBInterface::DBLoescheKategorie(nummer); }, ResKategorieNichtGeloescht(),
+                             ResKategorieVielleichtGeloescht(),
+                             [&] {
+                                 if (eindeutig)
+                                     ErstelleKategorienListe(ebene);
+                             },
+                             ResKategorienNichtAktuell());
     if (stand == Festschreibung::Stand::Gespeichert && !eindeutig)
         fw::Seam().MessageBox(ResKategorieNichtEindeutig());
 }

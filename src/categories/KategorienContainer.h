@@ -4,7 +4,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/text/Texts.h"
 #include "platform/windows/ControlTable.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -127,5 +127,5 @@ private:
     std::array<bool, 7> nichtAktuell_{};
     // The new categories that may be stored (their IDs), by the parent they
     // were inserted below.
-    Speichern::VielleichtNeu vielleichtEingefuegt_;
+    Rueckmeldung::VielleichtNeu vielleichtEingefuegt_;
 };

@@ -25,11 +25,13 @@ class Connection;
 // as one unit of work (Arbeitseinheit), which takes the receipt in its
 // place, right before the COMMIT; no window puts that order together itself.
 //
-//     bool geschrieben = false;
-//     const Festschreibung::Ausgang ausgang =
-//         Festschreibung::Arbeitseinheit(db, [&] { geschrieben = ...write...; });
-//     if (ausgang.fehler)
-//         switch (ausgang.stand) { ... }
+//     // in src/db: the save, throwing the error of work not stored
+//     const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(db, [&] { ...write...; });
+//     if (ausgang.stand != Festschreibung::Stand::Gespeichert)
+//         throw *ausgang.fehler;
+//
+//     // in the window: the outcome told to the user, the refresh after it
+//     Rueckmeldung::Fuehre([&] { DBInterface::...(); }, ResNicht(), ResVielleicht(), [this] { Fuelle(); });
 //
 // The session such a COMMIT leaves behind on the server (still idle in its
 // transaction when the path broke half-open) is not the receipt's to end:

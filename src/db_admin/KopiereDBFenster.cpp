@@ -14,7 +14,7 @@
 #include "platform/text/Texts.h"
 #include "platform/windows/MenuModel.h"
 #include "ui_common/DialogHilfsroutinen.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -110,7 +110,7 @@ bool KopiereDBFenster::KopiereDB()
         ausgang = kopie.KopiereAlle();
         zusammenfassung = kopie.Zusammenfassung();
     }
-    Speichern::Worte worte;
+    Rueckmeldung::Worte worte;
     // The copy is one transaction: what it wrote is gone again. The error
     // may be the source's, a file the user chose: a damaged one is told as
     // the copy's failure, never as the open database's damage.
@@ -127,7 +127,7 @@ bool KopiereDBFenster::KopiereDB()
         return zusammenfassung.isEmpty() ? text : text + QStringLiteral("\r\r") + zusammenfassung;
     };
     worte.gespeichert = zusammenfassung;
-    return Speichern::Sage(ausgang, worte) == Festschreibung::Stand::Gespeichert;
+    return Rueckmeldung::Sage(ausgang, worte) == Festschreibung::Stand::Gespeichert;
 }
 
 ZOLVO_CLASS_TEXT(KopiereDBFenster, ResKopierFehler, "The copy stopped on an error; nothing was copied.\r\r^1")

@@ -23,7 +23,7 @@
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -522,10 +522,10 @@ bool DokuControl::AenderungUebertragen(const DateiVerweis& alt, const DateiVerwe
     // server, asked afterwards, had the work. The list is filled again from
     // what is stored, as after every stored work: a fill that fails says
     // that the change is carried over.
-    Speichern::Worte worte;
+    Rueckmeldung::Worte worte;
     worte.nicht = worte.vielleicht = [](const fw::DatabaseError&) { return ResUebertragenFehler(); };
     worte.nichtAktuell = ResUebertragenNichtAktuell();
-    if (Speichern::Sage(ausgang, worte, [&] {
+    if (Rueckmeldung::Sage(ausgang, worte, [&] {
             if (gespeichert)
                 ErstelleListe(motherID_);
         }) != Festschreibung::Stand::Gespeichert)

@@ -5,7 +5,7 @@
 #include "foundation/Resourcen.h"
 #include "platform/application/UserSeam.h"
 #include "ui_common/DialogHilfsroutinen.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -153,8 +153,8 @@ void ErstellerListe::OK_Action()
 {
     EditUebernehmen();
     bool geschrieben = false;
-    if (Speichern::Fuehre([&] { geschrieben = Schreibe(); }, ResErstellerNichtGespeichert(),
-                          ResErstellerVielleichtGespeichert()) != Festschreibung::Stand::Gespeichert)
+    if (Rueckmeldung::Fuehre([&] { geschrieben = Schreibe(); }, ResErstellerNichtGespeichert(),
+                             ResErstellerVielleichtGespeichert()) != Festschreibung::Stand::Gespeichert)
         return;
     if (!geschrieben) {
         fw::Seam().MessageBox(ResErstellerVorhanden());

@@ -244,7 +244,7 @@ private:
     // statement or the commit: the message with the cause is shown (that
     // the entry may be stored when the outcome of its commit stayed
     // unknown), the transaction is rolled back and the window keeps what
-    // was typed. Told as every window's save is (Speichern::Fuehre).
+    // was typed. Told as every window's save is (Rueckmeldung::Fuehre).
     bool Gesichert(const std::function<bool()>& speichern);
     // Writes what schreibe writes as one unit of work
     // (Festschreibung::Arbeitseinheit); its result (whether it wrote the

@@ -14,7 +14,7 @@
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
 #include "ui_common/Aktualisierung.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QDir>
 
@@ -73,7 +73,7 @@ void ProjektBearbeiten::OK_Action()
 bool ProjektBearbeiten::Gesichert(const std::function<bool()>& speichern)
 {
     bool gesichert = false;
-    return Speichern::Fuehre([&] { gesichert = speichern(); }, ResNichtGespeichert(), ResVielleichtGespeichert()) ==
+    return Rueckmeldung::Fuehre([&] { gesichert = speichern(); }, ResNichtGespeichert(), ResVielleichtGespeichert()) ==
                Festschreibung::Stand::Gespeichert &&
            gesichert;
 }

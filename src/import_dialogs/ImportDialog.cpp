@@ -15,7 +15,7 @@
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -343,7 +343,7 @@ void ImportDialog::ImportiereVorschau()
     // Stored, also after all: the import is done, and its dialog closes,
     // offering no second one, before the lists are refreshed. Otherwise the
     // dialog comes back with its preview as it was.
-    const Festschreibung::Stand stand = Speichern::Sage(
+    const Festschreibung::Stand stand = Rueckmeldung::Sage(
         fehlschlag ? fehlschlag->stand : Festschreibung::Stand::Gespeichert,
         fehlschlag ? fehlschlag->Text(fehlschlag->zeile < 0 ? QString() : Herkunft(*ui_.Hauptliste, fehlschlag->zeile))
                    : QString(),

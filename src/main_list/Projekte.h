@@ -6,7 +6,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/windows/Window.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -218,7 +218,7 @@ private:
     bool Hauptliste_KeyDown(const QString& taste);
     bool Hauptliste_MouseDown();
     // The copies that may be stored, by the entry copied.
-    Speichern::VielleichtNeu vielleichtKopiert_;
+    Rueckmeldung::VielleichtNeu vielleichtKopiert_;
 
     // ---- the menus (ProjekteMenues.cpp)
     void VerbindeMenues();

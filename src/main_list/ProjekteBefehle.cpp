@@ -1,7 +1,7 @@
 // The entry commands (insert, change, copy, delete), the status dates, and
 // the list's mouse and keys that start them. Copy, delete and the status
 // dates each run as one unit of work and are told as the server says how it
-// ended (Speichern::Fuehre): work that is not stored is rolled back whole, the
+// ended (Rueckmeldung::Fuehre): work that is not stored is rolled back whole, the
 // user hears why, and nothing is refreshed; work that may be stored (the
 // answer to its COMMIT lost, the server not to be asked) is told so, and the
 // list offers Update. Once the work is stored, a refresh that fails says so,
@@ -16,7 +16,7 @@
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void Projekte::Kopiere()
     const QString id = GetID(ui_.Hauptliste->ListIndex());
     QString neu;
     QString vielleicht;
-    const Festschreibung::Stand stand = Speichern::Fuehre(
+    const Festschreibung::Stand stand = Rueckmeldung::Fuehre(
         [&] {
             neu = vielleichtKopiert_.Gefunden(id, DBInterface::DBAvailProjekteID);
             if (neu.isEmpty())
@@ -121,9 +121,9 @@ void Projekte::Loesche()
     if (!DialogHilfsroutinen::HazardLoeschen())
         return;
     const QStringList ids = GewaehlteIDs();
-    NachBefehl(Speichern::Fuehre([&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(),
-                                 ResVielleichtGeloescht(),
-                                 [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }));
+    NachBefehl(Rueckmeldung::Fuehre([&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(),
+                                    ResVielleichtGeloescht(),
+                                    [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }));
 }
 
 // Brings the selected entries to the stage (StatusDaten::ZurStufe), all in
@@ -133,8 +133,8 @@ void Projekte::Loesche()
 void Projekte::SetzeDatum(int stufe)
 {
     const QStringList ids = GewaehlteIDs();
-    NachBefehl(Speichern::Fuehre([&] { DBInterface::DBSetzeStatus(ids, stufe); }, ResStatusNichtGesetzt(),
-                                 ResStatusVielleichtGesetzt(), [this] { ErstelleListe(); }));
+    NachBefehl(Rueckmeldung::Fuehre([&] { DBInterface::DBSetzeStatus(ids, stufe); }, ResStatusNichtGesetzt(),
+                                    ResStatusVielleichtGesetzt(), [this] { ErstelleListe(); }));
 }
 
 // Work of a command that may be stored leaves the list offering Update, to

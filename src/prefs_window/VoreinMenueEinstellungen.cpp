@@ -18,7 +18,7 @@
 #include "ui_common/CMRoutinen.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/PopupFueller.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -293,13 +293,13 @@ Voreinstellungen::Einstellungen VoreinMenue::Eingestellt() const
 void VoreinMenue::OK_Action()
 {
     const Voreinstellungen::Einstellungen werte = Eingestellt();
-    if (Speichern::Fuehre([&] { VorEin().SpeichereEinstellungen(werte); }, ResEinstellungenNichtGespeichert(),
-                          ResEinstellungenVielleichtGespeichert(),
-                          [this] {
-                              ServerNeustart(ui_.iOSSyncCheckDirekt->isChecked());
-                              SchreibeSemaDatei();
-                              Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
-                          }) != Festschreibung::Stand::Gespeichert)
+    if (Rueckmeldung::Fuehre([&] { VorEin().SpeichereEinstellungen(werte); }, ResEinstellungenNichtGespeichert(),
+                             ResEinstellungenVielleichtGespeichert(),
+                             [this] {
+                                 ServerNeustart(ui_.iOSSyncCheckDirekt->isChecked());
+                                 SchreibeSemaDatei();
+                                 Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
+                             }) != Festschreibung::Stand::Gespeichert)
         return;
     fw::UpdateMenuEnabling();
     accept();

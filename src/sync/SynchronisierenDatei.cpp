@@ -19,7 +19,7 @@
 #include "ui_common/Aktualisierung.h"
 #include "ui_common/DialogHilfsroutinen.h"
 #include "ui_common/Fortschritt.h"
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include "sync/SyncIntern.h"
 
@@ -431,7 +431,7 @@ void SyncImport(const QString& pfad)
     }
     const QString name = QDir::toNativeSeparators(pfad);
     const QString danach = komplett ? ResImportErsetzt() : ResImportErgaenzt();
-    Speichern::Worte worte;
+    Rueckmeldung::Worte worte;
     worte.nicht = [&pfad](const fw::DatabaseError& e) { return Abgelehnt(pfad, e); };
     // The connection broke with the commit under way: what the server said
     // it holds, or that it could not be asked.
@@ -452,7 +452,7 @@ void SyncImport(const QString& pfad)
             stand == Festschreibung::Stand::Gespeichert ? QStringLiteral("stored,") : QStringLiteral("unknown,");
         return QStringLiteral("Synchronisation: import of %1 %2 its answer lost: %3").arg(pfad, wie, fehler);
     };
-    Speichern::Sage(ausgang, worte, [] {
+    Rueckmeldung::Sage(ausgang, worte, [] {
         GlobaleDaten::KategorienPuffer.clear();
         Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
     });

@@ -17,20 +17,20 @@
 // carried over, which word their outcome in a shape of their own, through
 // Sage.
 //
-//     const Festschreibung::Stand stand = Speichern::Fuehre(
+//     const Festschreibung::Stand stand = Rueckmeldung::Fuehre(
 //         [&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(), ResVielleichtGeloescht(),
 //         [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); });
 //
-//     Speichern::Worte worte;
+//     Rueckmeldung::Worte worte;
 //     worte.nicht = [](const fw::DatabaseError& f) { return ...ResKopierFehler()... f ...; };
 //     worte.vielleicht = ...;
-//     const bool kopiert = Speichern::Sage(kopie.KopiereAlle(), worte) == Festschreibung::Stand::Gespeichert;
+//     const bool kopiert = Rueckmeldung::Sage(kopie.KopiereAlle(), worte) == Festschreibung::Stand::Gespeichert;
 //
 // Whatever way in, the helper tells the outcome once, runs the refresh
 // after stored work (and only then) through Aktualisierung::
 // NachGespeichertem, so that a refresh that fails never reads as a failed
 // save, and returns how the work ended.
-namespace Speichern {
+namespace Rueckmeldung {
 
 // Runs arbeit, work on the open database in a function of src/db that
 // throws its unit's error when the work did not end stored
@@ -113,4 +113,4 @@ private:
     QHash<QString, QString> ids_;
 };
 
-} // namespace Speichern
+} // namespace Rueckmeldung

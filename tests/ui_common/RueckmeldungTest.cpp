@@ -1,7 +1,7 @@
-// A window's save told through Speichern::Fuehre when its unit of work fails
+// A window's save told through Rueckmeldung::Fuehre when its unit of work fails
 // on the database file itself.
 
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include "db/DBInterface.h"
 #include "foundation/GlobaleDaten.h"
@@ -42,7 +42,7 @@ void Beschaedige(fw::Connection& db, const QString& datei, const QString& tabell
 // error on to the program's own handling, which the event loop reaches (a
 // damaged file to the handler that names the file, a busy one to the
 // unhandled-error handler, whose busy check ends the program).
-TEST(Speichern, AFileDamagedOrHeldElsewhereGoesToTheProgramsHandlingNotToTheWordsOfWorkNotStored)
+TEST(Rueckmeldung, AFileDamagedOrHeldElsewhereGoesToTheProgramsHandlingNotToTheWordsOfWorkNotStored)
 {
     struct Fall {
         const char* name;
@@ -87,9 +87,9 @@ TEST(Speichern, AFileDamagedOrHeldElsewhereGoesToTheProgramsHandlingNotToTheWord
         behandelt.clear();
         bool aufgefrischt = false;
         testsupport::ImProgramm([&] {
-            Speichern::Fuehre([] { DBInterface::DBLoescheProjekte({QStringLiteral("P1")}); },
-                              QStringLiteral("Not deleted."), QStringLiteral("Maybe deleted."),
-                              [&] { aufgefrischt = true; });
+            Rueckmeldung::Fuehre([] { DBInterface::DBLoescheProjekte({QStringLiteral("P1")}); },
+                                 QStringLiteral("Not deleted."), QStringLiteral("Maybe deleted."),
+                                 [&] { aufgefrischt = true; });
         });
         EXPECT_EQ(behandelt, QStringList{fall.behandelt});
         EXPECT_EQ(programm.Seam().messages, QStringList());

@@ -1,11 +1,11 @@
-#include "ui_common/Speichern.h"
+#include "ui_common/Rueckmeldung.h"
 
 #include "foundation/Debug.h"
 #include "platform/application/UserSeam.h"
 #include "platform/files/SystemCause.h"
 #include "ui_common/Aktualisierung.h"
 
-namespace Speichern {
+namespace Rueckmeldung {
 
 Festschreibung::Stand Fuehre(const std::function<void()>& arbeit, const QString& nicht, const QString& vielleicht,
                              const std::function<void()>& auffrischen, const QString& nichtAktuell)
@@ -71,4 +71,4 @@ void VielleichtNeu::Merke(Festschreibung::Stand stand, const QString& schluessel
         ids_.insert(schluessel, id);
 }
 
-} // namespace Speichern
+} // namespace Rueckmeldung

@@ -33,7 +33,7 @@
 namespace editortest {
 namespace {
 
-class Speichern : public EditorTest {
+class EintragSpeichern : public EditorTest {
 protected:
     // Date columns as "yyyy-MM-dd HH:mm:ss", others as text, joined by "|".
     QString Zeile(const QString& id, const QStringList& spalten)
@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_P(Speichern, AnInsertWritesEveryColumnFromTheControls)
+TEST_P(EintragSpeichern, AnInsertWritesEveryColumnFromTheControls)
 {
     ProjektBearbeiten& e = Einfuegen();
     const QString id = e.ProjektID();
@@ -98,7 +98,7 @@ TEST_P(Speichern, AnInsertWritesEveryColumnFromTheControls)
     EXPECT_FALSE(Db().InTransaction());
 }
 
-TEST_P(Speichern, TheTypeRowAndTheCategoryNumberAreStoredNotTheirTexts)
+TEST_P(EintragSpeichern, TheTypeRowAndTheCategoryNumberAreStoredNotTheirTexts)
 {
     struct Case {
         const char* name;
@@ -122,7 +122,7 @@ TEST_P(Speichern, TheTypeRowAndTheCategoryNumberAreStoredNotTheirTexts)
     }
 }
 
-TEST_P(Speichern, TheDateCascadeFillsEmptyEarlierDatesBeforeTheWrite)
+TEST_P(EintragSpeichern, TheDateCascadeFillsEmptyEarlierDatesBeforeTheWrite)
 {
     struct Case {
         const char* name;
@@ -170,7 +170,7 @@ TEST_P(Speichern, TheDateCascadeFillsEmptyEarlierDatesBeforeTheWrite)
     }
 }
 
-TEST_P(Speichern, AChangeKeepsIDCreatedAndEingearbeitetAndStampsTheTimeOfTheSave)
+TEST_P(EintragSpeichern, AChangeKeepsIDCreatedAndEingearbeitetAndStampsTheTimeOfTheSave)
 {
     Db().SQLExecute(QStringLiteral("update Projekte set Eingearbeitet = ? where ID = 'P1'"),
                     {QDateTime(QDate(2024, 3, 3), QTime(12, 0))});
@@ -190,7 +190,7 @@ TEST_P(Speichern, AChangeKeepsIDCreatedAndEingearbeitetAndStampsTheTimeOfTheSave
 
 // Another installation deletes the entry before OK, or while OK's save
 // waits for the row (its deletion committed a moment later).
-TEST_P(Speichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
+TEST_P(EintragSpeichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
 {
     const QStringList loeschen = {QStringLiteral("delete from Dokumente where MotherID = 'P1'"),
                                   QStringLiteral("delete from Projekte where ID = 'P1'")};
@@ -227,7 +227,7 @@ TEST_P(Speichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
     }
 }
 
-TEST_P(Speichern, WithoutCreatorsTheEmptyTextIsWritten)
+TEST_P(EintragSpeichern, WithoutCreatorsTheEmptyTextIsWritten)
 {
     DBInterface::DBDelErstellerAll();
     ProjektBearbeiten& e = Einfuegen();
@@ -237,7 +237,7 @@ TEST_P(Speichern, WithoutCreatorsTheEmptyTextIsWritten)
     EXPECT_EQ(Zeile(id, {"ID", "Ersteller"}), id + QStringLiteral("|"));
 }
 
-TEST_P(Speichern, TheCreatedDayIsTheOneShownNotTheLabelReadInAnotherFormat)
+TEST_P(EintragSpeichern, TheCreatedDayIsTheOneShownNotTheLabelReadInAnotherFormat)
 {
     ProjektBearbeiten& e = Einfuegen();
     const QString id = e.ProjektID();
@@ -247,7 +247,7 @@ TEST_P(Speichern, TheCreatedDayIsTheOneShownNotTheLabelReadInAnotherFormat)
     EXPECT_EQ(Zeile(id, {"Erstellt", "Geaendert"}), Zeiten(QStringLiteral("2024-06-15 00:00:00|2024-06-16 00:05:00")));
 }
 
-TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
+TEST_P(EintragSpeichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
 {
     Db().SQLExecute(QStringLiteral("create unique index DokuTitelEinmal on Dokumente (Titel)"));
     testsupport::UnbehandelteFehler fehler;
@@ -280,7 +280,7 @@ TEST_P(Speichern, AFailingDocumentWriteLeavesNeitherEntryNorDocuments)
 // of a change and of a change before a step is rolled back whole, the user
 // learns the cause, the editor keeps what was typed, and with room again the
 // same save goes through.
-TEST_P(Speichern, OnAFullDiskTheSaveIsReportedAndTheEditorKeepsItsText)
+TEST_P(EintragSpeichern, OnAFullDiskTheSaveIsReportedAndTheEditorKeepsItsText)
 {
     if (IstServer())
         GTEST_SKIP() << "the server's disk is not the test's to fill";
@@ -332,7 +332,7 @@ TEST_P(Speichern, OnAFullDiskTheSaveIsReportedAndTheEditorKeepsItsText)
 
 // The server's session ended (a restart, an administrator): the save of a
 // new entry and of a change goes through in the same run, on a new session.
-TEST_P(Speichern, AfterTheServersSessionEndedTheSaveGoesThroughInTheSameRun)
+TEST_P(EintragSpeichern, AfterTheServersSessionEndedTheSaveGoesThroughInTheSameRun)
 {
     if (!IstServer())
         GTEST_SKIP() << "a session that ends is a server's";
@@ -360,7 +360,7 @@ TEST_P(Speichern, AfterTheServersSessionEndedTheSaveGoesThroughInTheSameRun)
 // open with what was typed and the program goes on; once the server is back
 // the same OK stores it. A path that went dead without a word fails the
 // save within the connection's time-outs, not after the system's hours.
-TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeepsItsText)
+TEST_P(EintragSpeichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeepsItsText)
 {
     if (!IstServer())
         GTEST_SKIP() << "a server that cannot be reached is a server's";
@@ -420,7 +420,7 @@ TEST_P(Speichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeep
 // the server cannot be asked, the editor says the entry may be stored and
 // keeps the text; when the connection breaks midway, nothing is stored and
 // the message names the connection.
-TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
+TEST_P(EintragSpeichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
 {
     if (!IstServer())
         GTEST_SKIP() << "a connection that breaks is a server's";
@@ -486,7 +486,7 @@ TEST_P(Speichern, ASaveWhoseCommitWentUnheardIsToldAsTheServerHasIt)
 // the entry may be stored, and the next OK ends the session first. Either
 // way the next OK saves at once instead of waiting for the rows until the
 // lock time-out, and no message blames another installation.
-TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
+TEST_P(EintragSpeichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
 {
     if (!IstServer())
         GTEST_SKIP() << "a path to the server is a server's";
@@ -561,7 +561,7 @@ TEST_P(Speichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
 // a new session tried through the same relay. The save is reported as on a
 // lost connection, with the silence as the cause, and the editor keeps what
 // was typed.
-TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKeepsItsText)
+TEST_P(EintragSpeichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKeepsItsText)
 {
     if (!IstServer())
         GTEST_SKIP() << "a relay to the server is a server's";
@@ -608,7 +608,7 @@ TEST_P(Speichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheEditorKe
 // back a moment later). The entry is stored once, and the user hears that it
 // is stored and the list not current, never that it could not be saved: the
 // editor closes as after any OK, and the list offers Update.
-TEST_P(Speichern, ARefillThatFailsAfterTheSaveSaysTheEntryIsStored)
+TEST_P(EintragSpeichern, ARefillThatFailsAfterTheSaveSaysTheEntryIsStored)
 {
     testsupport::SchreibeLangeEintraege(Db(), 1000);
     testsupport::UnbehandelteFehler fehler;
@@ -694,7 +694,7 @@ TEST_P(Speichern, ARefillThatFailsAfterTheSaveSaysTheEntryIsStored)
 // stored, in the refill's words or, where the refill was done before the
 // server went, in the editor's own; the work is stored once, and the program
 // goes on. The preferences' OK closes its window the same way.
-TEST_P(Speichern, AfterAStoredSaveAServerThatStaysAwayIsToldOnceAsStored)
+TEST_P(EintragSpeichern, AfterAStoredSaveAServerThatStaysAwayIsToldOnceAsStored)
 {
     if (!IstServer())
         GTEST_SKIP() << "a server that goes away is a server's";
@@ -812,7 +812,7 @@ TEST_P(Speichern, AfterAStoredSaveAServerThatStaysAwayIsToldOnceAsStored)
 // Whatever ends the refresh after a new entry is stored, and however the
 // program goes on, the editor counts the entry as stored from the moment it
 // is: the next OK changes it and never inserts it a second time.
-TEST_P(Speichern, AStoredNewEntryIsChangedByTheNextOKWhateverEndedTheRefresh)
+TEST_P(EintragSpeichern, AStoredNewEntryIsChangedByTheNextOKWhateverEndedTheRefresh)
 {
     testsupport::UnbehandelteFehler fehler;
     aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege,
@@ -835,7 +835,7 @@ TEST_P(Speichern, AStoredNewEntryIsChangedByTheNextOKWhateverEndedTheRefresh)
     EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("zwei"));
 }
 
-ZOLVO_BEIDE_DATENBANKEN(Speichern);
+ZOLVO_BEIDE_DATENBANKEN(EintragSpeichern);
 
 } // namespace
 } // namespace editortest
