@@ -734,6 +734,7 @@ const std::vector<Entry>& Windows()
         Meldung("KategorieNichtEingefuegt", &KategorienContainer::ResKategorieNichtEingefuegt, false),
         Meldung("KategorieVielleichtEingefuegt", &KategorienContainer::ResKategorieVielleichtEingefuegt, true),
         Meldung("KategorieVielleichtGeloescht", &KategorienContainer::ResKategorieVielleichtGeloescht, true),
+        Meldung("KategorienNichtAktuell", &KategorienContainer::ResKategorienNichtAktuell, false),
         Meldung("ErstellerNichtGespeichert", &ErstellerListe::ResErstellerNichtGespeichert, false),
         Meldung("ErstellerVielleichtGespeichert", &ErstellerListe::ResErstellerVielleichtGespeichert, true),
         Meldung("EinstellungenNichtGespeichert", &VoreinMenue::ResEinstellungenNichtGespeichert, false),
