@@ -506,8 +506,10 @@ struct ServerTimeouts {
     // that the others' waits for what it holds end with the frozen holder.
     int shortIdleMilliseconds = 10000;
     // The longest the server may send nothing while the program waits for
-    // its answer: beyond what a wait for a lock takes with its time-out, so
-    // that only a server or path that fell silent reaches it. The connection
+    // its answer, counted once the request has left the program's system
+    // (a large value on a slow link is still on its way before): beyond
+    // what a wait for a lock takes with its time-out, so that only a server
+    // or path that fell silent reaches it. The connection
     // then counts as broken, unless the server is still at work on the
     // statement (a long REINDEX, VACUUM or COMMIT): then it waits another
     // such period.
@@ -534,12 +536,17 @@ struct ServerTimeouts {
     // The longest a session of the program's may wait idle inside a
     // transaction before the server ends it with the transaction
     // (idle_in_transaction_session_timeout). The program never waits for the
-    // user inside a transaction, and its longest pause between two
-    // statements of one (a progress window's turn of the event loop, a file
-    // read for an import) is far below it; only a program that froze, ended
-    // or lost its path leaves a transaction that long. A relay that keeps
-    // the server's side open and answers its keepalives hides such a program
-    // from every other bound.
+    // user inside a transaction, and no pause between two statements of one
+    // depends on the size of its data or the speed of the link or the disk
+    // (large values go up after their statement's text, none comes down
+    // where the work does not need it, files are read before the
+    // transaction); only a program that froze, ended or lost its path leaves
+    // a transaction that long. A relay that keeps the server's side open and
+    // answers its keepalives hides such a program from every other bound.
+    //
+    // Each of the server's bounds here, and the lock time-out, is set on a
+    // session only where the server, the database or the role sets none or
+    // a looser one: an administrator's stricter bound stays in force.
     int serverIdleInTransactionMilliseconds = 60000;
     // The longest an opening waits while another installation upgrades the
     // same database (the rebuild of an old schema): long enough for the
