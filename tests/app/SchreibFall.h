@@ -91,14 +91,7 @@ public:
                                                               .toUtf8());
     }
     // Selects the main list's rows of these entries, and only them.
-    void Waehle(const QStringList& ids)
-    {
-        fw::ListBox* liste = Projekte::Instance().Hauptliste();
-        liste->SetListIndex(-1);
-        for (int r = 0; r < liste->ListCount(); ++r)
-            if (ids.contains(liste->Cell(r, Projekte::IDSpalte)))
-                liste->SetSelected(r, true);
-    }
+    void Waehle(const QStringList& ids) { testsupport::OffeneHauptliste::Waehle(ids); }
     void Eintrag(const QString& id, const QString& titel)
     {
         testzeilen::Schreibe(Db(), testzeilen::Eintrag{.id = id,

@@ -24,4 +24,13 @@ void OffeneHauptliste::Schliesse()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void OffeneHauptliste::Waehle(const QStringList& ids)
+{
+    fw::ListBox* liste = Projekte::Instance().Hauptliste();
+    liste->SetListIndex(-1);
+    for (int r = 0; r < liste->ListCount(); ++r)
+        if (ids.contains(liste->Cell(r, Projekte::IDSpalte)))
+            liste->SetSelected(r, true);
+}
+
 } // namespace testsupport

@@ -6,6 +6,8 @@
 //     testsupport::OffeneHauptliste hauptliste;
 //     hauptliste->Aktualisieren()->click();
 
+#include <QStringList>
+
 class Projekte;
 
 namespace testsupport {
@@ -22,6 +24,8 @@ public:
 
     // Closes the open main window that way, if there is one.
     static void Schliesse();
+    // Selects the main list's rows of these entries, and only them.
+    static void Waehle(const QStringList& ids);
 
 private:
     Projekte& fenster_;
