@@ -115,8 +115,14 @@ QSet<QString> DBSperreVorhandene(const QString& tabelle, const QStringList& ids)
 void DBSperreTabelle(const QString& tabelle)
 {
     const QString name = GesperrteTabelle(tabelle);
+    // Locked in the order of the IDs, as the rows come to the count: only
+    // the count comes back, not every ID of the table inside the
+    // transaction.
     if (AufServer())
-        Datenbank().SQLSelect(QStringLiteral("select ID from %1 order by ID collate \"C\" for update").arg(name));
+        Datenbank().SQLSelect(
+            QStringLiteral(
+                "select pg_catalog.count(*) from (select ID from %1 order by ID collate \"C\" for update) as z")
+                .arg(name));
 }
 
 void DBSperreKategorieBaum(const QString& nummer)

@@ -99,9 +99,14 @@ bool ProjektBearbeiten::Festschreiben(const std::function<bool()>& schreibe)
 
 void ProjektBearbeiten::DBEinfuegen()
 {
-    Festschreiben([this] {
-        Kaskade(StatusDaten::Anzahl - 1);
-        DBInterface::DBInsProjekt(Werte());
+    // The values, the plain and the styled text above all, are made before
+    // the save's transaction begins: a long text takes its time to turn
+    // into both, and the server would count that time as the transaction
+    // left idle.
+    Kaskade(StatusDaten::Anzahl - 1);
+    const DBInterface::NeuesProjekt werte = Werte();
+    Festschreiben([&] {
+        DBInterface::DBInsProjekt(werte);
         ui_.Dokumente->SchreibeListe();
         Debug::SchreibeDebug(QStringLiteral("Insert Projekte bearbeiten"));
         return true;
@@ -113,9 +118,11 @@ void ProjektBearbeiten::DBEinfuegen()
 
 ProjektBearbeiten::Sicherung ProjektBearbeiten::DBAenderung()
 {
-    const bool geschrieben = Festschreiben([this] {
-        Kaskade(StatusDaten::Anzahl - 1);
-        if (!DBInterface::DBUpdProjekt(Werte()))
+    // The values before the transaction, as for a new entry.
+    Kaskade(StatusDaten::Anzahl - 1);
+    const DBInterface::NeuesProjekt werte = Werte();
+    const bool geschrieben = Festschreiben([&] {
+        if (!DBInterface::DBUpdProjekt(werte))
             return false;
         ui_.Dokumente->SchreibeListe();
         Debug::SchreibeDebug(QStringLiteral("Modify Projekte bearbeiten"));

@@ -61,13 +61,17 @@ QString TesteVerbindung(QByteArrayView)
 
 QString SetAktualisieren(QByteArrayView)
 {
-    // One transaction, so that a main list that cannot be rebuilt leaves the
-    // deletion log as it was, like every other failed command.
-    fw::Transaction transaktion(intern::Datenbank());
-    BereinigeGeloescht();
+    // The purge is a unit of work of its own; the main list is rebuilt
+    // after it, outside any transaction: the list brings every entry it
+    // shows down from the server, and inside a transaction the server would
+    // count that time, on a slow link minutes, as the transaction left
+    // idle. A list that cannot be rebuilt fails the command; the purge,
+    // which the next command would do again, stays.
+    const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(intern::Datenbank(), BereinigeGeloescht);
+    if (ausgang.fehler)
+        throw *ausgang.fehler;
     GlobaleDaten::KategorienPuffer.clear();
     Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste);
-    transaktion.Commit();
     return QStringLiteral("<ZVX><SetAktualisierenOK></ZVX>");
 }
 
@@ -84,7 +88,8 @@ const Befehl Befehle[] = {
     {"SetProjekte", intern::SetProjekte, true, true},
     {"GetGeloescht", [](QByteArrayView) { return GetGeloescht(true); }},
     {"SetGeloescht", intern::SetGeloescht, true, true, intern::GeloeschtAnzahl},
-    {"SetAktualisieren", SetAktualisieren, false, true},
+    // Its purge runs as a unit of work of its own, the list's rebuild after it.
+    {"SetAktualisieren", SetAktualisieren},
 };
 
 // The command of that name, letter case ignored; none for any other name.

@@ -133,6 +133,13 @@ std::vector<Art> Arten()
     };
     arten.push_back(telefon(false));
     arten.push_back(telefon(true));
+    arten.push_back(Art{"the phone's SetAktualisieren, the main list showing an entry of a large value",
+                        [](Fall& f) {
+                            Eintrag(f, QStringLiteral("gezeigt"), Gross('j'));
+                            Projekte::Instance();
+                        },
+                        [](Fall& f) { f.Befehl(QStringLiteral("SetAktualisieren"), {}); },
+                        [](Fall& f) { return f.antwort == QLatin1String("<ZVX><SetAktualisierenOK></ZVX>"); }});
     arten.push_back(
         Art{"the main list's Set status",
             [](Fall& f) {

@@ -1805,10 +1805,6 @@ const EinheitAusnahme EinheitAusnahmen[] = {
     // transactions, and a command whose commit went unheard is answered as
     // failed).
     {"sync/Synchronisieren.cpp", "Synchronisieren::intern::Synchronisiere", {"DBWiederholt"}},
-    // Its rebuild of the main list is one transaction, so that a list that
-    // cannot be rebuilt leaves the deletion log as it was; the dispatcher
-    // runs it as a unit of work, which the transaction joins.
-    {"sync/Synchronisieren.cpp", "Synchronisieren::SetAktualisieren", {"Transaction"}},
     // Each Set command writes its rows in one transaction of its own, which
     // joins the unit of work it runs in: the dispatcher's, or the import's
     // of an exchange file. The rows of a table, and the deletion log's,
@@ -2086,16 +2082,16 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
          "namespace Screenshots {\nvoid BeispielEintraege()\n{\n    fw::Transaction transaktion(db);\n    if (a) {\n"
          "        Festschreibung::Arbeitseinheit(db, eins);\n    }\n    transaktion.Commit();\n}\n}",
          "app/Screenshots.cpp: Transaction around Arbeitseinheit"},
-        {"sync/Synchronisieren.cpp",
-         "namespace Synchronisieren {\nQString SetAktualisieren(QByteArrayView)\n{\n"
+        {"sync/SynchronisierenZeilen.cpp",
+         "namespace Synchronisieren {\nnamespace {\n\nQString Wende(const Tabelle& t, QByteArrayView zeilen)\n{\n"
          "    auto t = std::make_unique<fw::Transaction>(db);\n    Festschreibung::Arbeitseinheit(db, eins);\n"
-         "    t->Commit();\n}\n}",
-         "sync/Synchronisieren.cpp: Transaction around Arbeitseinheit"},
+         "    t->Commit();\n}\n\n} // namespace\n}",
+         "sync/SynchronisierenZeilen.cpp: Transaction around Arbeitseinheit"},
         // The unit of work around the command's own transaction, which joins it.
-        {"sync/Synchronisieren.cpp",
-         "namespace Synchronisieren {\nQString SetAktualisieren(QByteArrayView)\n{\n"
+        {"sync/SynchronisierenZeilen.cpp",
+         "namespace Synchronisieren {\nnamespace {\n\nQString Wende(const Tabelle& t, QByteArrayView zeilen)\n{\n"
          "    Festschreibung::Arbeitseinheit(db, [&] {\n        fw::Transaction transaktion(db);\n"
-         "        schreibe();\n        transaktion.Commit();\n    });\n}\n}",
+         "        schreibe();\n        transaktion.Commit();\n    });\n}\n\n} // namespace\n}",
          ""},
         // A transaction committed, or ended with its block, before the unit.
         {"app/AppEreignisse.cpp",

@@ -116,13 +116,22 @@ TEST_P(Dispatcher, SetAktualisierenPurgesClearsTheCacheThenRebuildsTheList)
     EXPECT_EQ(Count("Geloescht"), 1);
 }
 
-TEST_P(Dispatcher, AMainListThatCannotBeRebuiltLeavesTheLogAsItWas)
+// The steps run in their order, the list's rebuild outside any transaction:
+// a list that cannot be rebuilt fails the command, the purge before it
+// stays (the next command would do it again), and no transaction is left
+// open.
+TEST_P(Dispatcher, AMainListThatCannotBeRebuiltFailsTheCommandAfterThePurge)
 {
     Geloescht("1", At(2020, 1, 1), "old", "Projekte");
-    const Aktualisierung::Abo hauptliste = Aktualisierung::Abonniere(
-        Aktualisierung::Anlass::Hauptliste, [] { throw fw::DatabaseError(-1, "list failed"); });
+    bool inTransaktion = true;
+    const Aktualisierung::Abo hauptliste = Aktualisierung::Abonniere(Aktualisierung::Anlass::Hauptliste, [&] {
+        inTransaktion = Db().InTransaction();
+        throw fw::DatabaseError(-1, "list failed");
+    });
     EXPECT_EQ(Befehl("SetAktualisieren"), "<Fehler>");
-    EXPECT_EQ(Count("Geloescht"), 1);
+    EXPECT_FALSE(inTransaktion) << "the list is rebuilt outside the purge's transaction";
+    EXPECT_EQ(Count("Geloescht"), 0);
+    EXPECT_FALSE(Db().InTransaction());
 }
 
 // A third row that makes every command fail; the two before it would apply.
