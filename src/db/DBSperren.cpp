@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace DBInterface {
 
@@ -54,10 +56,19 @@ QSet<QString> IDs(const fw::RowSet& rs)
 QStringList Sperrfolge(QStringList ids)
 {
     // The UTF-8 bytes compare as the server's "C" collation does; a stable
-    // sort keeps a row named twice in the order it came.
-    std::stable_sort(ids.begin(), ids.end(),
-                     [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
-    return ids;
+    // sort keeps a row named twice in the order it came. Each ID is made
+    // into its bytes once, not at every comparison: a whole table's IDs are
+    // sorted inside the transaction of an exchange-file import.
+    std::vector<std::pair<QByteArray, qsizetype>> folge;
+    folge.reserve(std::size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        folge.emplace_back(ids[i].toUtf8(), i);
+    std::stable_sort(folge.begin(), folge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList sortiert;
+    sortiert.reserve(ids.size());
+    for (const auto& [bytes, i] : folge)
+        sortiert << ids[i];
+    return sortiert;
 }
 
 int SperrRang(const QString& tabelle)

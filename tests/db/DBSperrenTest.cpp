@@ -55,4 +55,47 @@ TEST(DBSperren, TheRowsNamedAndACategorysSubtreeAreLockedWhateverEqualsThePathFi
     EXPECT_FALSE(Gesperrt(*andere, "Kategorien", "K9"));
 }
 
+// The order of the row locks is the order of the IDs' UTF-8 bytes (the
+// server's "C" collation), a row named twice kept in the order it came.
+TEST(DBSperren, TheLockOrderIsTheOrderOfTheIDsBytes)
+{
+    const QStringList ids = {QStringLiteral("b"), QStringLiteral("\u00e4"), QStringLiteral("a1"), QStringLiteral("B"),
+                             QStringLiteral("a"), QStringLiteral("a1"),     QStringLiteral("10"), QStringLiteral("9")};
+    const QStringList erwartet = {QStringLiteral("10"), QStringLiteral("9"),     QStringLiteral("B"),
+                                  QStringLiteral("a"),  QStringLiteral("a1"),    QStringLiteral("a1"),
+                                  QStringLiteral("b"),  QStringLiteral("\u00e4")};
+    EXPECT_EQ(DBInterface::Sperrfolge(ids), erwartet);
+}
+
+// A whole table's lock takes every row, and the rows named are locked and
+// told apart from those not stored, on the server; on a file they are told
+// apart alone.
+TEST(DBSperren, EveryRowOfATableAndTheStoredRowsNamedAreLocked)
+{
+    for (const auto engine : {testsupport::Engine::PostgreSQL, testsupport::Engine::SQLite}) {
+        const bool server = engine == testsupport::Engine::PostgreSQL;
+        SCOPED_TRACE(server ? "server" : "file");
+        testsupport::ProgramScope programm(testsupport::Datenbank::Leer, engine);
+        fw::Connection& db = programm.Db();
+        for (const char* sql :
+             {"create table Ersteller (ID varchar primary key)",
+              "create table Kategorien (ID varchar primary key, Nummer varchar, MotherNummer varchar)",
+              "insert into Ersteller values ('E1'), ('E2'), ('E3')",
+              "insert into Kategorien values ('K1', 'N1', 'Top'), ('K9', 'N9', 'Top')"})
+            db.SQLExecute(QString::fromLatin1(sql));
+        const auto andere = server ? programm.ZweiteVerbindung() : nullptr;
+        fw::Transaction transaktion(db);
+        DBInterface::DBSperreTabelle(QStringLiteral("Ersteller"));
+        const QSet<QString> vorhanden = DBInterface::DBSperreVorhandene(
+            QStringLiteral("Kategorien"), {QStringLiteral("K9"), QStringLiteral("neu"), QStringLiteral("K1")});
+        EXPECT_EQ(vorhanden, (QSet<QString>{QStringLiteral("K1"), QStringLiteral("K9")}));
+        if (!server)
+            continue;
+        for (const char* id : {"E1", "E2", "E3"})
+            EXPECT_TRUE(Gesperrt(*andere, "Ersteller", id)) << id;
+        for (const char* id : {"K1", "K9"})
+            EXPECT_TRUE(Gesperrt(*andere, "Kategorien", id)) << id;
+    }
+}
+
 } // namespace
