@@ -283,6 +283,14 @@ void DBSperreZeilen(const QString& tabelle, const QStringList& ids);
 // The same, and the IDs of the rows that are stored, read without their
 // other columns (on a local file too).
 QSet<QString> DBSperreVorhandene(const QString& tabelle, const QStringList& ids);
+// IDs in the order of the row locks, each once: made before a transaction
+// begins, a long list is not ordered inside it.
+struct Sperrliste {
+    QStringList ids;
+};
+Sperrliste SperrlisteAus(const QStringList& ids);
+void DBSperreZeilen(const QString& tabelle, const Sperrliste& liste);
+QSet<QString> DBSperreVorhandene(const QString& tabelle, const Sperrliste& liste);
 // The same for every row of the table.
 void DBSperreTabelle(const QString& tabelle);
 // Locks the category with the Nummer and every row below it against other

@@ -86,14 +86,13 @@ namespace {
 
 // The rows of the IDs, locked on a server, a thousand IDs a statement; with
 // gelesen, the IDs of those stored are read on a local file too.
-QSet<QString> Sperre(const QString& tabelle, const QStringList& ids, bool gelesen)
+QSet<QString> Sperre(const QString& tabelle, const Sperrliste& liste, bool gelesen)
 {
     const QString name = GesperrteTabelle(tabelle);
     QSet<QString> vorhanden;
-    if ((!AufServer() && !gelesen) || ids.isEmpty())
+    const QStringList& folge = liste.ids;
+    if ((!AufServer() && !gelesen) || folge.isEmpty())
         return vorhanden;
-    QStringList folge = Sperrfolge(ids);
-    folge.erase(std::unique(folge.begin(), folge.end()), folge.end());
     const QString sperre = AufServer() ? QStringLiteral(" order by ID collate \"C\" for update") : QString();
     const QString welche =
         AufServer() ? QStringLiteral("ID OPERATOR(pg_catalog.=) any (array[%1])") : QStringLiteral("ID in (%1)");
@@ -113,14 +112,36 @@ QSet<QString> Sperre(const QString& tabelle, const QStringList& ids, bool gelese
 
 } // namespace
 
+Sperrliste SperrlisteAus(const QStringList& ids)
+{
+    Sperrliste liste{Sperrfolge(ids)};
+    liste.ids.erase(std::unique(liste.ids.begin(), liste.ids.end()), liste.ids.end());
+    return liste;
+}
+
 void DBSperreZeilen(const QString& tabelle, const QStringList& ids)
 {
-    Sperre(tabelle, ids, false);
+    // A local file's write lock covers it: nothing to order.
+    if (!AufServer()) {
+        GesperrteTabelle(tabelle);
+        return;
+    }
+    DBSperreZeilen(tabelle, SperrlisteAus(ids));
 }
 
 QSet<QString> DBSperreVorhandene(const QString& tabelle, const QStringList& ids)
 {
-    return Sperre(tabelle, ids, true);
+    return DBSperreVorhandene(tabelle, SperrlisteAus(ids));
+}
+
+void DBSperreZeilen(const QString& tabelle, const Sperrliste& liste)
+{
+    Sperre(tabelle, liste, false);
+}
+
+QSet<QString> DBSperreVorhandene(const QString& tabelle, const Sperrliste& liste)
+{
+    return Sperre(tabelle, liste, true);
 }
 
 void DBSperreTabelle(const QString& tabelle)

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 
 #include <cstddef>
 
@@ -159,11 +160,23 @@ bool SpaltenStimmen(std::size_t abschnitt, QByteArrayView zeilen);
 qsizetype GeloeschtAnzahl(QByteArrayView zeilen);
 // Each Set locks the stored rows it writes before it writes any, in the
 // order of the row locks (DBInterface::Sperrfolge; SetGeloescht table by
-// table), and then writes them in the order they came. An exchange file
-// writes four sections in one transaction, the deletions last: before any
-// of it, this locks every stored row the sections name, table by table.
-void SperreZeilen(QByteArrayView ersteller, QByteArrayView kategorien, QByteArrayView projekte,
-                  QByteArrayView geloescht);
+// table), and then writes them in the order they came. It cuts its rows and
+// orders their IDs before its transaction begins: that is the program's own
+// work, which the server counts as the transaction left idle.
+//
+// The dispatcher and an exchange file cut their rows before their unit of
+// work begins (Schneide: the four sections, or one section by its index in
+// AbschnittNamen; the result points into the text, which must outlive it).
+// Inside the transaction Wende applies one section as its Set would and
+// gives the Set's answer. An exchange file writes four sections in one
+// transaction, the deletions last: before any of it, SperreZeilen locks
+// every stored row the sections name, table by table.
+struct Geschnitten;
+std::shared_ptr<const Geschnitten> Schneide(QByteArrayView ersteller, QByteArrayView kategorien,
+                                            QByteArrayView projekte, QByteArrayView geloescht);
+std::shared_ptr<const Geschnitten> Schneide(std::size_t abschnitt, QByteArrayView zeilen);
+void SperreZeilen(const Geschnitten& geschnitten);
+QString Wende(const Geschnitten& geschnitten, std::size_t abschnitt);
 
 // The exchange text as a local date-time, a point in time (the baseline):
 // a wall-clock time that the clocks skip is the moment after the gap. Blanks

@@ -46,11 +46,14 @@ namespace {
 
 struct Befehl {
     const char* name;
-    QString (*ausfuehren)(QByteArrayView parameter);
-    bool zeilen = false;   // its parameter is rows of values
-    bool schreibt = false; // it writes, in a transaction of its own
+    QString (*ausfuehren)(QByteArrayView parameter); // none for a Set
+    bool zeilen = false;                             // its parameter is rows of values
+    bool schreibt = false;                           // it writes, in a transaction of its own
     // The record IDs it takes, counted from its parameter; none when empty.
     qsizetype (*idsVorab)(QByteArrayView parameter) = nullptr;
+    // A Set: the section of an exchange file its rows are (in
+    // intern::AbschnittNamen), cut before its unit of work begins.
+    int abschnitt = -1;
 };
 
 QString TesteVerbindung(QByteArrayView)
@@ -81,13 +84,13 @@ const Befehl Befehle[] = {
     {"GlobalReset", intern::SetGlobalReset},
     {"AbgleichZeit", intern::SetAbgleichZeit},
     {"GetErsteller", [](QByteArrayView) { return GetErsteller(true); }},
-    {"SetErsteller", intern::SetErsteller, true, true},
+    {"SetErsteller", nullptr, true, true, nullptr, 0},
     {"GetKategorien", [](QByteArrayView) { return GetKategorien(true); }},
-    {"SetKategorien", intern::SetKategorien, true, true},
+    {"SetKategorien", nullptr, true, true, nullptr, 1},
     {"GetProjekte", [](QByteArrayView) { return GetProjekte(true); }},
-    {"SetProjekte", intern::SetProjekte, true, true},
+    {"SetProjekte", nullptr, true, true, nullptr, 2},
     {"GetGeloescht", [](QByteArrayView) { return GetGeloescht(true); }},
-    {"SetGeloescht", intern::SetGeloescht, true, true, intern::GeloeschtAnzahl},
+    {"SetGeloescht", nullptr, true, true, intern::GeloeschtAnzahl, 3},
     // Its purge runs as a unit of work of its own, the list's rebuild after it.
     {"SetAktualisieren", SetAktualisieren},
 };
@@ -179,6 +182,11 @@ QString intern::Synchronisiere(QByteArrayView befehlText)
 
     const Zustand vorher{GlobalReset, LetztAbgleich, EingearbeitetDatum};
     try {
+        // A Set's rows are cut before its unit of work begins: cutting a
+        // large request is the program's own work, which the server would
+        // count as the transaction left idle.
+        const std::shared_ptr<const intern::Geschnitten> geschnitten =
+            befehl->abschnitt >= 0 ? intern::Schneide(std::size_t(befehl->abschnitt), parameter) : nullptr;
         // A command that met another installation's transaction in a
         // deadlock runs again from the start.
         QString antwort;
@@ -186,7 +194,8 @@ QString intern::Synchronisiere(QByteArrayView befehlText)
             GlobalReset = vorher.globalReset;
             LetztAbgleich = vorher.letztAbgleich;
             EingearbeitetDatum = vorher.eingearbeitetDatum;
-            antwort = befehl->ausfuehren(parameter);
+            antwort = geschnitten ? intern::Wende(*geschnitten, std::size_t(befehl->abschnitt))
+                                  : befehl->ausfuehren(parameter);
         };
         // A command that writes is a unit of work: its commit receipt
         // settles a commit whose answer never came, ending the session the

@@ -388,6 +388,10 @@ void SyncImport(const QString& pfad)
             return;
 
         try {
+            // Cut before the transaction: the program's own work on a large
+            // file would count as the transaction left idle.
+            const auto geschnitten = intern::Schneide(abschnitte[0].inhalt, abschnitte[1].inhalt, abschnitte[2].inhalt,
+                                                      abschnitte[3].inhalt);
             const auto arbeit = [&] {
                 // Every stored row it writes is locked first, in the order of
                 // the row locks: the sections write them in an order of
@@ -400,17 +404,12 @@ void SyncImport(const QString& pfad)
                     DBInterface::DBDelProjekteAll();
                     DBInterface::DBDelGeloeschtAll();
                 } else {
-                    intern::SperreZeilen(abschnitte[0].inhalt, abschnitte[1].inhalt, abschnitte[2].inhalt,
-                                         abschnitte[3].inhalt);
+                    intern::SperreZeilen(*geschnitten);
                 }
-                intern::SetErsteller(abschnitte[0].inhalt);
-                anzeige.Bewege();
-                intern::SetKategorien(abschnitte[1].inhalt);
-                anzeige.Bewege();
-                intern::SetProjekte(abschnitte[2].inhalt);
-                anzeige.Bewege();
-                intern::SetGeloescht(abschnitte[3].inhalt);
-                anzeige.Bewege();
+                for (std::size_t abschnitt = 0; abschnitt < std::size(intern::AbschnittNamen); ++abschnitt) {
+                    intern::Wende(*geschnitten, abschnitt);
+                    anzeige.Bewege();
+                }
                 // Changed category texts show at once.
                 GlobaleDaten::KategorienPuffer.clear();
             };

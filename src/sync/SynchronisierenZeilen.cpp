@@ -331,20 +331,36 @@ QStringList IDs(const std::vector<Gekommen>& gekommen)
     return ids;
 }
 
-QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
+// A table's rows as they came, cut, and their IDs in the order of the row
+// locks: made before the transaction, as cutting and ordering a large
+// section is the program's own work, which the server would count as its
+// transaction left idle.
+struct Schnitt {
+    std::vector<Gekommen> zeilen;
+    DBInterface::Sperrliste folge;
+};
+
+Schnitt Schneide(const Tabelle& tabelle, QByteArrayView zeilen)
 {
-    if (zeilen.isEmpty())
-        return QLatin1String(tabelle.antwort);
+    Schnitt schnitt;
+    schnitt.zeilen = Gekommene(zeilen, qsizetype(tabelle.spalten.size()));
+    schnitt.folge = DBInterface::SperrlisteAus(IDs(schnitt.zeilen));
+    return schnitt;
+}
+
+void Wende(const Tabelle& tabelle, const Schnitt& schnitt)
+{
+    if (schnitt.zeilen.empty())
+        return;
     fw::Connection& db = intern::Datenbank();
     fw::Transaction transaktion(db);
     const QDateTime stempel = EingearbeitetDatum.isValid() ? EingearbeitetDatum : fw::Now();
     const qsizetype anzahl = qsizetype(tabelle.spalten.size());
     Datumswerte daten;
-    const std::vector<Gekommen> gekommen = Gekommene(zeilen, anzahl);
     // The stored rows are locked first, in the order of the row locks, and
     // written in the order they came: a table sent back reads as it came.
-    QSet<QString> vorhanden = DBInterface::DBSperreVorhandene(QLatin1String(tabelle.name), IDs(gekommen));
-    for (const Gekommen& zeile : gekommen) {
+    QSet<QString> vorhanden = DBInterface::DBSperreVorhandene(QLatin1String(tabelle.name), schnitt.folge);
+    for (const Gekommen& zeile : schnitt.zeilen) {
         const QList<QByteArrayView>& spalten = zeile.spalten;
         const QString& id = zeile.id;
         // Every value is decoded before anything of the row is written.
@@ -373,6 +389,12 @@ QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
         }
     }
     transaktion.Commit();
+}
+
+QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
+{
+    if (!zeilen.isEmpty())
+        Wende(tabelle, Schneide(tabelle, zeilen));
     return QLatin1String(tabelle.antwort);
 }
 
@@ -475,49 +497,45 @@ std::vector<Loeschung> Loeschungen(QByteArrayView zeilen)
     return loeschungen;
 }
 
-// Locks the stored rows of the program's tables that the deletions name,
-// table by table in the order of the row locks.
-void SperreGeloeschte(const std::vector<Loeschung>& loeschungen, QStringList (&ids)[3])
+// The IDs of the program's tables that the deletions name, table by table.
+void GeloeschteIDs(const std::vector<Loeschung>& loeschungen, QStringList (&ids)[3])
 {
     for (const Loeschung& l : loeschungen) {
         if (l.rang < 3)
             ids[l.rang] << l.id;
     }
-    const char* const tabellen[3] = {Ersteller.name, Kategorien.name, Projekte.name};
-    for (int t = 0; t < 3; ++t)
-        DBInterface::DBSperreZeilen(QLatin1String(tabellen[t]), ids[t]);
 }
 
-} // namespace
+const Tabelle* const Gesperrte[3] = {&Ersteller, &Kategorien, &Projekte};
 
-void intern::SperreZeilen(QByteArrayView ersteller, QByteArrayView kategorien, QByteArrayView projekte,
-                          QByteArrayView geloescht)
+// The deletions as they came, and the stored rows they name in the order of
+// the row locks, table by table; cut before the transaction, as a Schnitt.
+struct Loeschschnitt {
+    std::vector<Loeschung> loeschungen;
+    DBInterface::Sperrliste folge[3];
+};
+
+Loeschschnitt SchneideLoeschungen(QByteArrayView zeilen)
 {
+    Loeschschnitt schnitt;
+    schnitt.loeschungen = Loeschungen(zeilen);
     QStringList ids[3];
-    const QByteArrayView abschnitte[3] = {ersteller, kategorien, projekte};
-    const qsizetype spalten[3] = {qsizetype(std::size(ErstellerSpalten)), qsizetype(std::size(KategorienSpalten)),
-                                  qsizetype(std::size(ProjekteSpalten))};
+    GeloeschteIDs(schnitt.loeschungen, ids);
     for (int t = 0; t < 3; ++t)
-        ids[t] = IDs(Gekommene(abschnitte[t], spalten[t]));
-    SperreGeloeschte(Loeschungen(geloescht), ids);
+        schnitt.folge[t] = DBInterface::SperrlisteAus(ids[t]);
+    return schnitt;
 }
 
-QString intern::SetGeloescht(QByteArrayView zeilen)
+void Loesche(const Loeschschnitt& schnitt)
 {
-    const QString antwort = QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
-    if (zeilen.isEmpty())
-        return antwort;
-    // The deletion log's IDs before the transaction: the lock on the IDs is
-    // not held while the rows are deleted. Inside an import of an exchange
-    // file they come from the import's own reserve.
-    Hilfsroutinen::IDVorrat vorrat(GeloeschtAnzahl(zeilen));
+    if (schnitt.loeschungen.empty())
+        return;
     // All or nothing: a deletion logged but not done (or done but not
     // logged) would never reach the other side again.
     fw::Transaction transaktion(intern::Datenbank());
-    const std::vector<Loeschung> loeschungen = Loeschungen(zeilen);
-    QStringList ids[3];
-    SperreGeloeschte(loeschungen, ids);
-    for (const Loeschung& loeschung : loeschungen) {
+    for (int t = 0; t < 3; ++t)
+        DBInterface::DBSperreZeilen(QLatin1String(Gesperrte[t]->name), schnitt.folge[t]);
+    for (const Loeschung& loeschung : schnitt.loeschungen) {
         const QString& id = loeschung.id;
         const QString& tabelle = loeschung.tabelle;
         const QDateTime& datum = loeschung.datum;
@@ -535,7 +553,69 @@ QString intern::SetGeloescht(QByteArrayView zeilen)
             Hilfsroutinen::SetzeGeloescht(tabelle, id, datum);
     }
     transaktion.Commit();
-    return antwort;
+}
+
+} // namespace
+
+struct intern::Geschnitten {
+    Schnitt tabellen[3];
+    Loeschschnitt geloescht;
+    // Every stored row that the four sections name, table by table.
+    DBInterface::Sperrliste alle[3];
+};
+
+std::shared_ptr<const intern::Geschnitten> intern::Schneide(QByteArrayView ersteller, QByteArrayView kategorien,
+                                                            QByteArrayView projekte, QByteArrayView geloescht)
+{
+    auto geschnitten = std::make_shared<Geschnitten>();
+    const QByteArrayView abschnitte[3] = {ersteller, kategorien, projekte};
+    for (int t = 0; t < 3; ++t)
+        geschnitten->tabellen[t] = Synchronisieren::Schneide(*Gesperrte[t], abschnitte[t]);
+    geschnitten->geloescht = SchneideLoeschungen(geloescht);
+    // A table that only its own section or only the deletions name has
+    // its list made already.
+    for (int t = 0; t < 3; ++t) {
+        const DBInterface::Sperrliste& eigene = geschnitten->tabellen[t].folge;
+        const DBInterface::Sperrliste& geloeschte = geschnitten->geloescht.folge[t];
+        geschnitten->alle[t] = geloeschte.ids.isEmpty() ? eigene
+                               : eigene.ids.isEmpty()   ? geloeschte
+                                                        : DBInterface::SperrlisteAus(eigene.ids + geloeschte.ids);
+    }
+    return geschnitten;
+}
+
+std::shared_ptr<const intern::Geschnitten> intern::Schneide(std::size_t abschnitt, QByteArrayView zeilen)
+{
+    QByteArrayView abschnitte[4];
+    abschnitte[abschnitt] = zeilen;
+    return Schneide(abschnitte[0], abschnitte[1], abschnitte[2], abschnitte[3]);
+}
+
+void intern::SperreZeilen(const Geschnitten& geschnitten)
+{
+    for (int t = 0; t < 3; ++t)
+        DBInterface::DBSperreZeilen(QLatin1String(Gesperrte[t]->name), geschnitten.alle[t]);
+}
+
+QString intern::Wende(const Geschnitten& geschnitten, std::size_t abschnitt)
+{
+    if (abschnitt < 3) {
+        Synchronisieren::Wende(*Gesperrte[abschnitt], geschnitten.tabellen[abschnitt]);
+        return QLatin1String(Gesperrte[abschnitt]->antwort);
+    }
+    Loesche(geschnitten.geloescht);
+    return QStringLiteral("<ZVX><SetGeloeschtOK></ZVX>");
+}
+
+QString intern::SetGeloescht(QByteArrayView zeilen)
+{
+    // The deletion log's IDs before the transaction: the lock on the IDs is
+    // not held while the rows are deleted. Inside the dispatcher's unit of
+    // work or an import of an exchange file they come from its own reserve.
+    std::optional<Hilfsroutinen::IDVorrat> vorrat;
+    if (!zeilen.isEmpty())
+        vorrat.emplace(GeloeschtAnzahl(zeilen));
+    return Wende(*Schneide(3, zeilen), 3);
 }
 
 void BereinigeGeloescht()

@@ -1810,7 +1810,7 @@ const EinheitAusnahme EinheitAusnahmen[] = {
     // of an exchange file. The rows of a table, and the deletion log's,
     // which go all or nothing.
     {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::Wende", {"Transaction"}},
-    {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::intern::SetGeloescht", {"Transaction"}},
+    {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::Loesche", {"Transaction"}},
     // The table copy writes each table in a transaction and its rows in
     // savepoints, so that a refused row is reported and the rest goes on;
     // all of it runs inside the copy's unit of work and joins it.
