@@ -133,15 +133,17 @@ fw::RowSet DBSelDokuMotherID(const QString& motherID)
     return Select(QStringLiteral("select * from Dokumente where (MotherID = ?) order by ID"), {motherID});
 }
 
-fw::RowSet DBSelDokuPfade(const QString& muster)
+fw::RowSet DBSelDokuPfade(const QString& muster, const QString& nach)
 {
     // lower() on both sides: PostgreSQL's LIKE heeds case, SQLite's does not.
     // In the order of the row locks: the paths are written row by row.
     const bool server = Datenbank().GetEngine() == fw::Connection::Engine::PostgreSQL;
+    const QString id = server ? QStringLiteral("ID collate \"C\"") : QStringLiteral("ID");
     return Select(QStringLiteral("select ID, DateiPfadAbs from Dokumente where (lower(DateiPfadAbs) like lower(?) "
-                                 "escape '\\') order by ID") +
-                      (server ? QStringLiteral(" collate \"C\"") : QString()),
-                  {muster});
+                                 "escape '\\') and (%1 > ?) order by %1 limit %2")
+                      .arg(id)
+                      .arg(DokuPfadeJeSeite),
+                  {muster, nach});
 }
 
 fw::RowSet DBSelGeloescht()

@@ -42,7 +42,12 @@ fw::RowSet DBSelDokuMotherID(const QString& motherID);
 // document whose DateiPfadAbs is LIKE the pattern (without regard to the case
 // of ASCII letters; a backslash escapes "%" and "_"). A pattern that lets too many
 // rows through is the caller's to sort out: only these two columns are read.
-fw::RowSet DBSelDokuPfade(const QString& muster);
+// A page at a time, in the order of the row locks: the DokuPfadeJeSeite rows
+// whose ID comes after nach (the empty text: from the first). Read inside a
+// transaction, a whole folder's paths would come down in one answer, which
+// the server counts as the transaction left idle.
+inline constexpr int DokuPfadeJeSeite = 1000;
+fw::RowSet DBSelDokuPfade(const QString& muster, const QString& nach);
 fw::RowSet DBSelGeloescht();
 fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit);
 // The entries' columns that travel to the mobile app (all but Eingearbeitet

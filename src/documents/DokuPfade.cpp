@@ -49,13 +49,19 @@ std::optional<QString> Rest(const QString& pfad, const QString& altOrdner, const
 
 int UebertrageOrdner(const QString& altOrdner, const QString& neuOrdner, const QString& neuOrdnerShell)
 {
+    const QString muster = LikeMuster(altOrdner);
     int geaendert = 0;
-    for (fw::RowSet rs = DBInterface::DBSelDokuPfade(LikeMuster(altOrdner)); !rs.IsEOF(); rs.MoveNext()) {
-        const std::optional<QString> rest = Rest(rs.Text(QStringLiteral("DateiPfadAbs")), altOrdner, neuOrdner);
-        if (!rest)
-            continue;
-        DBInterface::DBUpdDokuPfade(rs.Text(QStringLiteral("ID")), neuOrdner + *rest, neuOrdnerShell + *rest);
-        ++geaendert;
+    QString nach;
+    for (qsizetype seite = DBInterface::DokuPfadeJeSeite; seite == DBInterface::DokuPfadeJeSeite;) {
+        seite = 0;
+        for (fw::RowSet rs = DBInterface::DBSelDokuPfade(muster, nach); !rs.IsEOF(); rs.MoveNext(), ++seite) {
+            nach = rs.Text(QStringLiteral("ID"));
+            const std::optional<QString> rest = Rest(rs.Text(QStringLiteral("DateiPfadAbs")), altOrdner, neuOrdner);
+            if (!rest)
+                continue;
+            DBInterface::DBUpdDokuPfade(nach, neuOrdner + *rest, neuOrdnerShell + *rest);
+            ++geaendert;
+        }
     }
     return geaendert;
 }

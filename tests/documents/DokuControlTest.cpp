@@ -4,6 +4,7 @@
 // over to the files of every entry, and the pane's layout in both editions.
 
 #include "documents/DokuControl.h"
+#include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
 #include "documents/NotizBearbeiten.h"
 #include "documents/URLEingabe.h"
@@ -13,6 +14,7 @@
 #include "platform/controls/StyledTextArea.h"
 #include "platform/controls/TextField.h"
 #include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 #include "platform/windows/Window.h"
 #include "support/PgProxy.h"
 #include "support/ProgramScope.h"
@@ -694,6 +696,33 @@ TEST_P(Umzug, ANewFolderInsideTheOldOneIsNotEnteredTwice)
                            {"202", Paar(ordner + "z.pdf", ShellForm(ordner + "z.pdf"))},
                            {"203", Paar(ordner + "deeper/w.pdf", ShellForm(ordner + "deeper/w.pdf"))},
                        }));
+}
+
+// The paths come down a page at a time: a folder of more documents than a
+// page, with rows that the pattern lets through but that stay (the new
+// folder inside the old one) at the pages' ends, is carried over whole.
+TEST_P(Umzug, AFolderOfMorePagesThanOneIsCarriedOverWhole)
+{
+    const QString alt = QDir(neu_.path()).absolutePath() + QLatin1Char('/');
+    const QString ordner = Neu(QString());
+    const int anzahl = 2 * DBInterface::DokuPfadeJeSeite + 500;
+    {
+        fw::Transaction t(Db());
+        SpeichereDatei("0", "E1", alt + "x.pdf");
+        // In the order of the IDs' bytes: "1", "10", "100", "1000", "1001", ...
+        for (int i = 1; i <= anzahl; ++i)
+            SpeichereDatei(QString::number(i), "E2",
+                           i % 7 == 0 ? ordner + QStringLiteral("d%1.pdf").arg(i)
+                                      : alt + QStringLiteral("d%1.pdf").arg(i));
+        t.Commit();
+    }
+    Oeffne({CautionAnswer::Action, CautionAnswer::Action}, Neu("x.pdf"));
+    int uebrig = 0;
+    for (const auto& [id, d] : Tabelle())
+        uebrig += !d.abs.startsWith(ordner);
+    EXPECT_EQ(uebrig, 0);
+    EXPECT_EQ(Tabelle()[QStringLiteral("1000")].abs, ordner + QStringLiteral("d1000.pdf"));
+    EXPECT_EQ(Tabelle()[QString::number(anzahl)].abs, ordner + QStringLiteral("d%1.pdf").arg(anzahl));
 }
 
 TEST_P(Umzug, AFailedTransferChangesNoRowAndSaysSo)
