@@ -29,7 +29,8 @@
 // creator the work is done on (a filter), so that its refresh after each
 // unit stays small on a slow path; the phone's last command, which builds
 // the list again, is measured on that list and on all entries.
-// ZOLVO_BENCH_ROWS changes the number of entries (a quick look: 1000).
+// ZOLVO_BENCH_ROWS changes the number of entries (a quick look: 1000);
+// ZOLVO_BENCH_ONLY measures only the units whose name holds its text.
 #include "Umgebung.h"
 
 #include "db/DBAktualisieren.h"
@@ -405,6 +406,9 @@ public:
 
     void Miss(const Einheit& e, const Weg& weg)
     {
+        static const QString nur = qEnvironmentVariable("ZOLVO_BENCH_ONLY");
+        if (!e.name.contains(nur))
+            return;
         testsupport::ScriptedSeam& seam = programm_.Seam();
         seam.messages.clear();
         if (e.vorbereiten)
@@ -943,7 +947,8 @@ void Teil(Messung& messung, Bestand& bestand, const Weg& weg)
                   [&] { return DBAktualisieren::GetDBSchema(Db()) == 10; }},
                  weg);
     offen.reset();
-    Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(alt));
+    if (!alt.isEmpty())
+        Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(alt));
 }
 
 // The units that touch the entry of the 12 MB text.

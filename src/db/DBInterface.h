@@ -45,8 +45,9 @@ fw::RowSet DBSelDokuMotherID(const QString& motherID);
 // A page at a time, in the order of the row locks: the DokuPfadeJeSeite rows
 // whose ID comes after nach (the empty text: from the first). Read inside a
 // transaction, a whole folder's paths would come down in one answer, which
-// the server counts as the transaction left idle.
-inline constexpr int DokuPfadeJeSeite = 1000;
+// the server counts as the transaction left idle; a page of paths is about
+// as long as a lock statement's answer of IDs.
+inline constexpr int DokuPfadeJeSeite = 200;
 fw::RowSet DBSelDokuPfade(const QString& muster, const QString& nach);
 fw::RowSet DBSelGeloescht();
 fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit);

@@ -709,7 +709,7 @@ TEST_P(Umzug, AFolderOfMorePagesThanOneIsCarriedOverWhole)
     {
         fw::Transaction t(Db());
         SpeichereDatei("0", "E1", alt + "x.pdf");
-        // In the order of the IDs' bytes: "1", "10", "100", "1000", "1001", ...
+        // In the order of the IDs' bytes, not of their numbers: "1", "10", "100", "101", ...
         for (int i = 1; i <= anzahl; ++i)
             SpeichereDatei(QString::number(i), "E2",
                            i % 7 == 0 ? ordner + QStringLiteral("d%1.pdf").arg(i)
@@ -721,7 +721,8 @@ TEST_P(Umzug, AFolderOfMorePagesThanOneIsCarriedOverWhole)
     for (const auto& [id, d] : Tabelle())
         uebrig += !d.abs.startsWith(ordner);
     EXPECT_EQ(uebrig, 0);
-    EXPECT_EQ(Tabelle()[QStringLiteral("1000")].abs, ordner + QStringLiteral("d1000.pdf"));
+    const int seite = DBInterface::DokuPfadeJeSeite;
+    EXPECT_EQ(Tabelle()[QString::number(seite)].abs, ordner + QStringLiteral("d%1.pdf").arg(seite));
     EXPECT_EQ(Tabelle()[QString::number(anzahl)].abs, ordner + QStringLiteral("d%1.pdf").arg(anzahl));
 }
 
