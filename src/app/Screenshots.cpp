@@ -746,6 +746,21 @@ const std::vector<Entry>& Windows()
                  StringUtils::ErsetzeText(Debug::ResDBBelegt(), QStringLiteral("/home/anna/Documents/Projects.rsd")),
                  QStringLiteral("Meldung"));
          }},
+        {QStringLiteral("Meldung-ZielInGebrauch"),
+         [] {
+             return fw::ShowMessageBoxWindow(
+                 StringUtils::ErsetzeText(Export::ResZielInGebrauch(),
+                                          QStringLiteral("/home/anna/Documents/Projects copy.rsd")),
+                 QStringLiteral("Meldung"));
+         }},
+        {QStringLiteral("Meldung-ZaehlerFehler"),
+         [] {
+             // What SQLite says of a file whose disk is full.
+             const fw::DatabaseError fehler(fw::Engine::SQLite, 13, QStringLiteral("database or disk is full"),
+                                            QString());
+             return fw::ShowMessageBoxWindow(fw::WithCause(Export::ResZaehlerFehler(), fw::Cause(fehler)),
+                                             QStringLiteral("Meldung"));
+         }},
         {QStringLiteral("Finden"),
          [] {
              // The list the dialog offers the columns of; it lives as long
