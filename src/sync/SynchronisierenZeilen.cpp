@@ -391,13 +391,6 @@ void Wende(const Tabelle& tabelle, const Schnitt& schnitt)
     transaktion.Commit();
 }
 
-QString Wende(const Tabelle& tabelle, QByteArrayView zeilen)
-{
-    if (!zeilen.isEmpty())
-        Wende(tabelle, Schneide(tabelle, zeilen));
-    return QLatin1String(tabelle.antwort);
-}
-
 } // namespace
 
 QString GetErsteller(bool umschlag)
@@ -432,17 +425,17 @@ QString GetGeloescht(bool umschlag)
 
 QString intern::SetErsteller(QByteArrayView zeilen)
 {
-    return Wende(Ersteller, zeilen);
+    return Wende(*Schneide(0, zeilen), 0);
 }
 
 QString intern::SetKategorien(QByteArrayView zeilen)
 {
-    return Wende(Kategorien, zeilen);
+    return Wende(*Schneide(1, zeilen), 1);
 }
 
 QString intern::SetProjekte(QByteArrayView zeilen)
 {
-    return Wende(Projekte, zeilen);
+    return Wende(*Schneide(2, zeilen), 2);
 }
 
 bool intern::SpaltenStimmen(std::size_t abschnitt, QByteArrayView zeilen)
