@@ -295,6 +295,11 @@ struct Sperrliste {
     QStringList ids;
 };
 Sperrliste SperrlisteAus(const QStringList& ids);
+// The main list's Delete and Set status with their entries put in order
+// before the command's unit of work, which a long selection would otherwise
+// wait for inside it.
+qsizetype DBLoescheProjekte(const Sperrliste& folge);
+void DBSetzeStatus(const Sperrliste& folge, int stufe);
 void DBSperreZeilen(const QString& tabelle, const Sperrliste& liste);
 QSet<QString> DBSperreVorhandene(const QString& tabelle, const Sperrliste& liste);
 // The same for every row of the table.

@@ -152,24 +152,34 @@ bool DBLoescheProjekt(const QString& id)
 
 qsizetype DBLoescheProjekte(const QStringList& ids)
 {
+    return DBLoescheProjekte(SperrlisteAus(ids));
+}
+
+qsizetype DBLoescheProjekte(const Sperrliste& folge)
+{
     qsizetype geloescht = 0;
     // The deletion log's IDs before the transaction, so the lock on the IDs
     // is not held while the deletion waits for another installation's rows.
     Einheit(
         [&] {
             geloescht = 0;
-            for (const QString& id : Sperrfolge(ids))
+            for (const QString& id : folge.ids)
                 geloescht += DBLoescheProjekt(id) ? 1 : 0;
         },
-        [&] { return ids.size(); });
+        [&] { return folge.ids.size(); });
     return geloescht;
 }
 
 void DBSetzeStatus(const QStringList& ids, int stufe)
 {
+    DBSetzeStatus(SperrlisteAus(ids), stufe);
+}
+
+void DBSetzeStatus(const Sperrliste& folge, int stufe)
+{
     Einheit(
         [&] {
-            for (const QString& id : Sperrfolge(ids))
+            for (const QString& id : folge.ids)
                 DBSetzeStatus(id, stufe);
         },
         [] { return qsizetype(0); });

@@ -120,7 +120,8 @@ void Projekte::Loesche()
 {
     if (!DialogHilfsroutinen::HazardLoeschen())
         return;
-    const QStringList ids = GewaehlteIDs();
+    // In the order of the row locks before the unit of work begins.
+    const DBInterface::Sperrliste ids = DBInterface::SperrlisteAus(GewaehlteIDs());
     NachBefehl(Rueckmeldung::Fuehre([&] { DBInterface::DBLoescheProjekte(ids); }, ResNichtGeloescht(),
                                     ResVielleichtGeloescht(),
                                     [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }));
@@ -132,7 +133,7 @@ void Projekte::Loesche()
 // is not set yet.
 void Projekte::SetzeDatum(int stufe)
 {
-    const QStringList ids = GewaehlteIDs();
+    const DBInterface::Sperrliste ids = DBInterface::SperrlisteAus(GewaehlteIDs());
     NachBefehl(Rueckmeldung::Fuehre([&] { DBInterface::DBSetzeStatus(ids, stufe); }, ResStatusNichtGesetzt(),
                                     ResStatusVielleichtGesetzt(), [this] { ErstelleListe(); }));
 }
