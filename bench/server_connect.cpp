@@ -2,8 +2,8 @@
 // connect, the session's settings, the cleanup's look at what it left
 // behind) and its Close(), against a plain libpq connect with the same
 // values (keepalives, the user time-out, the connect time-out) that sends
-// the same settings and the same read of the session's server process in one
-// round trip and closes again. The program's
+// the same settings, looks at the same values and reads the session's server
+// process in one round trip, and closes again. The program's
 // connect is paid at its start on a server, at each reconnect, by the copy
 // to a server and by the server dialog.
 //
@@ -37,41 +37,26 @@ namespace {
 using benchumgebung::Fail;
 
 // The settings the program sends as a session begins, with its own values:
-// each bound set only where the session's own is none or looser, compared
-// by the server in the same round trip.
+// the session's own values shown, the program's set after them, and the
+// session's server process read, in one round trip (a second one, which puts
+// back an administrator's stricter bound or the catalog's place in the
+// search path, is not needed on the test server).
 QByteArray Einstellungen(const fw::ServerTimeouts& t)
 {
-    enum Einheit { Millisekunden, Sekunden, Anzahl };
-    struct Grenze {
-        const char* name;
-        int wert;
-        Einheit einheit;
-    };
-    const Grenze grenzen[] = {
-        {"lock_timeout", t.lockTimeoutMilliseconds, Millisekunden},
-        {"tcp_keepalives_idle", t.serverKeepalivesIdleSeconds, Sekunden},
-        {"tcp_keepalives_interval", t.serverKeepalivesIntervalSeconds, Sekunden},
-        {"tcp_keepalives_count", t.serverKeepalivesCount, Anzahl},
-        {"tcp_user_timeout", t.serverUserTimeoutMilliseconds, Millisekunden},
-        {"idle_in_transaction_session_timeout", t.serverIdleInTransactionMilliseconds, Millisekunden}};
+    const std::pair<const char*, int> grenzen[] = {
+        {"lock_timeout", t.lockTimeoutMilliseconds},
+        {"tcp_keepalives_idle", t.serverKeepalivesIdleSeconds},
+        {"tcp_keepalives_interval", t.serverKeepalivesIntervalSeconds},
+        {"tcp_keepalives_count", t.serverKeepalivesCount},
+        {"tcp_user_timeout", t.serverUserTimeoutMilliseconds},
+        {"idle_in_transaction_session_timeout", t.serverIdleInTransactionMilliseconds}};
     QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; SET "
-                      "default_transaction_isolation TO 'read committed'; SELECT pg_catalog.pg_backend_pid()";
-    QByteArray von, setze;
-    int i = 0;
-    for (const Grenze& g : grenzen) {
-        const QByteArray wert = QByteArray("pg_catalog.current_setting('") + g.name + "')";
-        const QByteArray n = QByteArray::number(i++), zahl = QByteArray::number(g.wert);
-        QByteArray jetzt = wert + "::pg_catalog.int8";
-        if (g.einheit != Anzahl)
-            jetzt = "CASE WHEN " + wert + " OPERATOR(pg_catalog.~) '^[0-9]+$' THEN " + jetzt +
-                    " ELSE (EXTRACT(epoch FROM " + wert + "::pg_catalog.interval)" +
-                    (g.einheit == Millisekunden ? " OPERATOR(pg_catalog.*) 1000" : "") + ")::pg_catalog.int8 END";
-        text += ", j.w" + n;
-        von += (n == "0" ? " FROM (SELECT " : ", ") + jetzt + " AS w" + n;
-        setze += ", CASE WHEN j.w" + n + " OPERATOR(pg_catalog.=) 0 OR j.w" + n + " OPERATOR(pg_catalog.>) " + zahl +
-                 " THEN pg_catalog.set_config('" + g.name + "', '" + zahl + "', false) END";
-    }
-    return text + setze + von + ") AS j";
+                      "default_transaction_isolation TO 'read committed'; SHOW search_path";
+    for (const auto& [name, wert] : grenzen)
+        text += QByteArray("; SHOW ") + name;
+    for (const auto& [name, wert] : grenzen)
+        text += QByteArray("; SET ") + name + " TO " + QByteArray::number(wert);
+    return text + "; SELECT pg_catalog.pg_backend_pid()";
 }
 
 // Runs one connect and close per iteration and reports its heap.
@@ -140,10 +125,22 @@ public:
         PGconn* c = PQconnectdbParams(keys, values_.data(), 0);
         if (PQstatus(c) != CONNECTION_OK)
             Fail(QString::fromUtf8(PQerrorMessage(c)));
-        PGresult* r = PQexec(c, einstellungen_.constData());
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            Fail(QString::fromUtf8(PQresultErrorMessage(r)));
-        PQclear(r);
+        // Every result in turn, the values shown kept, as the program keeps
+        // them to compare.
+        if (!PQsendQuery(c, einstellungen_.constData()))
+            Fail(QString::fromUtf8(PQerrorMessage(c)));
+        std::vector<std::string> gezeigt;
+        ExecStatusType letzter = PGRES_EMPTY_QUERY;
+        while (PGresult* r = PQgetResult(c)) {
+            letzter = PQresultStatus(r);
+            if (letzter == PGRES_FATAL_ERROR)
+                Fail(QString::fromUtf8(PQresultErrorMessage(r)));
+            if (letzter == PGRES_TUPLES_OK)
+                gezeigt.emplace_back(PQgetvalue(r, 0, 0));
+            PQclear(r);
+        }
+        if (letzter != PGRES_TUPLES_OK || gezeigt.size() != 8)
+            Fail(QStringLiteral("the settings did not answer as expected"));
         PQfinish(c);
     }
 

@@ -518,17 +518,17 @@ std::optional<Ablehnungstext> SperreAktualisierung(fw::Connection& conn)
         return std::nullopt;
     // The wait ends sooner where the server's administrator set a stricter
     // lock time-out on the session; after it the session's own holds again.
-    // The catalog's functions: ones of the same names that the database's
-    // owner put earlier in the search path would take no lock.
+    // SET LOCAL needs no right of the role's, and its text holds only the
+    // program's own numbers. The catalog's function: one of the same name
+    // that the database's owner put earlier in the search path would take
+    // no lock.
     int warten = std::max(0, server->Timeouts().upgradeWaitMilliseconds);
-    if (const int eigene = server->ServerBounds().lockTimeoutMilliseconds; eigene > 0)
+    if (const int eigene = server->AdminBounds().lockTimeoutMilliseconds; eigene > 0)
         warten = warten > 0 ? std::min(warten, eigene) : eigene;
     try {
-        conn.SQLSelect(QStringLiteral("select pg_catalog.set_config('lock_timeout', ?, true)"),
-                       {QString::number(warten)});
+        conn.SQLExecute(QStringLiteral("SET LOCAL lock_timeout TO %1").arg(warten));
         conn.SQLSelect(QStringLiteral("select pg_catalog.pg_advisory_xact_lock(?)"), {AktualisierungSperre});
-        conn.SQLSelect(QStringLiteral("select pg_catalog.set_config('lock_timeout', ?, true)"),
-                       {QString::number(server->Bounds().lockTimeoutMilliseconds)});
+        conn.SQLExecute(QStringLiteral("SET LOCAL lock_timeout TO %1").arg(server->Bounds().lockTimeoutMilliseconds));
     } catch (const fw::DatabaseError& fehler) {
         if (!fehler.LockWaitRanOut())
             throw;

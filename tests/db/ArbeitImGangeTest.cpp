@@ -187,6 +187,31 @@ TEST(ArbeitImGange, ANamingClosedToTheRoleBeginsUnnamed)
     EXPECT_TRUE(log[0].contains(QStringLiteral("name its transactions"))) << log[0].toStdString();
 }
 
+// A refusal of what a short transaction reads in its begin's round trip,
+// after the naming, is the work's own: the read fails with it, and the
+// naming and the cleanup stay on for the run.
+TEST(ArbeitImGange, ARefusedReadOfAShortTransactionLeavesTheNamingOn)
+{
+    testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gewoehnlich);
+    datenbank.ConnectAdmin()->SQLExecute(QStringLiteral("create table geheim (x integer)"));
+    QStringList log;
+    fw::SetDatabaseLog([&](const QString& zeile) { log << zeile; });
+    const auto zurueck = qScopeGuard([] { fw::SetDatabaseLog({}); });
+    auto db = Verbinde(datenbank.Params());
+    try {
+        fw::RowSet gelesen;
+        fw::Transaction kurz(*db, QStringLiteral("select count(*) from geheim"), gelesen);
+        ADD_FAILURE() << "the role read a table closed to it";
+    } catch (const fw::DatabaseError& e) {
+        EXPECT_TRUE(e.NotPermitted()) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(db->InTransaction());
+    db->Begin();
+    EXPECT_GT(db->OpenTransaction().process, 0) << "the next transaction is named";
+    db->Rollback();
+    EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+}
+
 // A session left behind is asked about only in its own database: the same
 // process and start named from another database of the server end nothing.
 TEST(ArbeitImGange, TheGuardEndsOnlyATransactionInItsOwnDatabase)

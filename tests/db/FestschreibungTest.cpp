@@ -471,7 +471,10 @@ TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
 
     testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
     auto db = Verbinde(relais.Ueber(a_.Params()));
-    EXPECT_EQ(Zahl(*db, QStringLiteral("select pg_backend_pid()")), andere.transaktion.process) << "the path holds";
+    // The program's own session searches the catalog first, whatever the
+    // owner's path says: an unqualified name is the catalog's there too.
+    EXPECT_NE(Zahl(*db, QStringLiteral("select pg_backend_pid()")), andere.transaktion.process)
+        << "the catalog comes first";
     aDirekt_->SQLExecute(QStringLiteral("insert into schatten.prozesse values (?)"),
                          {Zahl(*db, QStringLiteral("select pg_catalog.pg_backend_pid()"))});
     try {

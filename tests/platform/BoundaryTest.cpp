@@ -1365,7 +1365,7 @@ const QStringList OhneAnweisung = {
     // fw::SQLiteConnection
     "SQLiteConnection", "CreateDatabaseFile", "CopyDatabase", "CopyTo", "Path",
     // fw::PostgreSQLConnection
-    "PostgreSQLConnection", "Server", "Timeouts", "Bounds", "ServerBounds", "ApplySessionSettings", "OpenTransaction",
+    "PostgreSQLConnection", "Server", "Timeouts", "Bounds", "AdminBounds", "ApplySessionSettings", "OpenTransaction",
     "SessionsLeftBehind"};
 
 const char* const DatenbankKlassen[] = {"RowSet", "Connection", "SQLiteConnection", "PostgreSQLConnection"};

@@ -1,5 +1,7 @@
 #include "support/Databases.h"
 
+#include "support/Schatten.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -30,6 +32,21 @@ void Maintenance(const QString& sql)
 {
     ADD_FAILURE() << was << " missing: run the tests through scripts/test";
     throw std::runtime_error(was);
+}
+
+// The owner's schemas of a FremderEigner database, made as that owner, and
+// its search path for every session from now on. The names are the test's
+// own, made of digits and letters.
+void RichteFremdenEignerEin(fw::Connection& admin, const QString& eigner, const QString& programm,
+                            const QString& datenbank)
+{
+    admin.SQLExecute(QStringLiteral("SET ROLE %1").arg(eigner));
+    admin.SQLExecute(QStringLiteral("CREATE SCHEMA app"));
+    admin.SQLExecute(QStringLiteral("GRANT USAGE, CREATE ON SCHEMA app TO %1").arg(programm));
+    for (const QString& objekt : SchattenZaehlend())
+        admin.SQLExecute(objekt);
+    admin.SQLExecute(QStringLiteral("ALTER DATABASE %1 SET search_path = app, schatten, pg_catalog").arg(datenbank));
+    admin.SQLExecute(QStringLiteral("RESET ROLE"));
 }
 
 // Whether the role has none of the rights the hardened set-up takes away,
@@ -68,9 +85,16 @@ PgTestDatabase::PgTestDatabase(PgEinrichtung einrichtung)
     // The role's name comes from outside: taken as a plain identifier only.
     if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(params_.user).hasMatch())
         throw std::runtime_error("the ordinary role's name is no plain identifier");
-    Maintenance(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(params_.database, params_.user));
+    if (einrichtung == PgEinrichtung::FremderEigner) {
+        eigner_ = params_.database + QStringLiteral("_eigner");
+        Maintenance(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(eigner_));
+        Maintenance(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(params_.database, eigner_));
+        RichteFremdenEignerEin(*Admin(AdminParams()), eigner_, params_.user, params_.database);
+    } else {
+        Maintenance(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(params_.database, params_.user));
+    }
     const auto admin = Admin(AdminParams());
-    const bool offen = einrichtung == PgEinrichtung::Gewoehnlich;
+    const bool offen = einrichtung != PgEinrichtung::Gehaertet;
     if (!offen)
         admin->SQLExecute(QStringLiteral("REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC"));
     const QString rechte = Rechte(*admin, params_.user);
@@ -84,6 +108,8 @@ PgTestDatabase::~PgTestDatabase()
 {
     try {
         Maintenance(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(params_.database));
+        if (!eigner_.isEmpty())
+            Maintenance(QStringLiteral("DROP ROLE IF EXISTS %1").arg(eigner_));
     } catch (...) {
     }
 }

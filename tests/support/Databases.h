@@ -28,6 +28,15 @@ enum class PgEinrichtung {
     // as it, the view of the sessions left open as the server ships it: the
     // role sees and may end its own sessions, and no other role's.
     Gewoehnlich,
+    // A database owned by another role (no login) that gives the program's
+    // ordinary role the schema "app" to work in, as on a shared server. Its
+    // owner's search path, set on the database, is "app, schatten,
+    // pg_catalog": the schema "schatten" holds operators and functions of
+    // the catalog's names and argument types (= for text and for integer,
+    // < and >= for text, lower(text), count(*) and max(text)), each of
+    // which counts its calls (SchattenAufrufe, support/Schatten.h) and
+    // answers wrongly (= and the comparisons hold for everything).
+    FremderEigner,
 };
 
 // A fresh, empty PostgreSQL database of its own on the server of
@@ -47,6 +56,7 @@ public:
 
 private:
     fw::ServerParams params_;
+    QString eigner_; // FremderEigner: the owner role, dropped with the database
 };
 
 // A fresh, empty SQLite database file in a temporary folder.

@@ -30,4 +30,17 @@ void Schatten(fw::Connection& admin, const QString& datenbank, const QStringList
 // it compares.
 QStringList SchattenGleich(const QString& links, const QString& rechts, bool antwort);
 
+// The statements that make the schema "schatten" with operators and
+// functions of the catalog's names and argument types (= for text and for
+// integer, < and >= for text, lower(text), count(*) and max(text)) that any
+// role may call, each counting its call before it answers wrongly: the
+// comparisons hold for everything, lower() gives "schatten", count(*) and
+// max() the number of calls so far. Made by the database's owner, in its
+// database (PgEinrichtung::FremderEigner).
+QStringList SchattenZaehlend();
+
+// How often those objects were called since they were made, by any role, as
+// a connection to their database sees it.
+qint64 SchattenAufrufe(fw::Connection& db);
+
 } // namespace testsupport

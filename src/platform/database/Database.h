@@ -600,21 +600,27 @@ public:
     const ServerParams& Server() const { return params_; }
     // The time-outs the connection was made with.
     const ServerTimeouts& Timeouts() const { return zeiten_; }
-    // The bounds in force on the session, and those the server set on it
-    // before the program's settings, as the session's settings found them.
+    // The bounds in force on the session (the program's, or the
+    // administrator's where stricter), and those the server's administrator
+    // set on it (on the server, the database or the role) as the session
+    // started, before the program's settings; the program's own numbers for
+    // them are in Timeouts().
     const SessionBounds& Bounds() const { return grenzen_; }
-    const SessionBounds& ServerBounds() const { return eigene_; }
+    const SessionBounds& AdminBounds() const { return eigene_; }
 
     // Sets what the program relies on in every session: UTF-8 texts, ISO
     // dates, read committed as the level of its transactions, the lock
     // time-out, and the server's own bounds on a session the program no
     // longer serves (its keepalive, its user time-out, the time-out of a
     // transaction left idle), each only where the server sets none or a
-    // looser one. Run after every connect, and again after a connection was
-    // made anew, in one round trip that reads no catalog (only the session's
-    // server process, for the question whether it is still at work, and the
-    // bounds it starts with); false, with the error kept, when the server
-    // refused it.
+    // looser one; and a search path in which the catalog comes first. Only
+    // SET, SHOW and RESET, which need no right of the role's, in one round
+    // trip that reads no catalog (only the session's server process, for the
+    // question whether it is still at work, and the values it starts with),
+    // and a second one only where an administrator's stricter bound is put
+    // back or the search path named the catalog after a schema of the
+    // database's. Run after every connect, and again after a connection was
+    // made anew; false, with the error kept, when the server refused it.
     bool ApplySessionSettings();
 
     // The transaction the connection holds open on the server now, as the

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -279,6 +280,117 @@ constexpr qsizetype VorbereitetGroesste = 8192;
 // How often a wait looks again whether the request has left.
 constexpr int UnterwegsBlickMs = 1000;
 
+// A setting's value as SHOW gives it, in the unit of the program's number
+// for it: a bare number is in the setting's own unit (0, a count, and the
+// settings of the connection's socket), else the server names the largest
+// unit the value is a whole number of ("1500ms", "90s", "1min"). Nothing
+// for a text that is no such value.
+std::optional<qint64> GezeigterWert(QByteArrayView text, bool sekunden)
+{
+    qsizetype ziffern = 0;
+    while (ziffern < text.size() && text[ziffern] >= '0' && text[ziffern] <= '9')
+        ++ziffern;
+    if (ziffern == 0 || ziffern > 12)
+        return std::nullopt;
+    const qint64 zahl = text.first(ziffern).toLongLong();
+    const QByteArrayView einheit = text.sliced(ziffern);
+    if (einheit.isEmpty())
+        return zahl;
+    static const std::pair<const char*, qint64> einheiten[] = {
+        {"ms", 1}, {"s", 1000}, {"min", 60 * 1000}, {"h", 60 * 60 * 1000}, {"d", 24 * 60 * 60 * 1000}};
+    for (const auto& [name, ms] : einheiten) {
+        if (einheit == name)
+            return sekunden ? zahl * ms / 1000 : zahl * ms;
+    }
+    return std::nullopt;
+}
+
+// The names of a search path as the server reads its text: separated by
+// commas, a quoted name as it stands with "" for a quote, an unquoted one
+// in lower case. Nothing for a text the server would not have taken.
+std::optional<std::vector<QByteArray>> Suchpfad(QByteArrayView text)
+{
+    std::vector<QByteArray> namen;
+    qsizetype i = 0;
+    const auto leer = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                                   text[i] == '\f' || text[i] == '\v'))
+            ++i;
+    };
+    leer();
+    if (i == text.size())
+        return namen;
+    for (;;) {
+        QByteArray name;
+        if (text[i] == '"') {
+            for (++i;; ++i) {
+                if (i == text.size())
+                    return std::nullopt;
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        name += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                name += text[i];
+            }
+        } else {
+            const qsizetype anfang = i;
+            while (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
+                   text[i] != '\r' && text[i] != '\f' && text[i] != '\v')
+                ++i;
+            if (i == anfang)
+                return std::nullopt;
+            name = text.sliced(anfang, i - anfang).toByteArray().toLower();
+        }
+        namen.push_back(name);
+        leer();
+        if (i == text.size())
+            return namen;
+        if (text[i] != ',')
+            return std::nullopt;
+        ++i;
+        leer();
+    }
+}
+
+// Where the search path names the catalog after a schema of the database's
+// (as a database's owner can set it for every session), an operator or
+// function of the catalog's name there, with the same argument types, comes
+// before the catalog's and runs with the program's rights. Left unnamed,
+// the catalog is searched first of all: the statement that sets the same
+// path without it, or nothing where the catalog comes first already (or is
+// not named). The tables are found where they were, and what the program
+// creates goes to the same first schema of the path. Every name goes in
+// quoted, as the server quotes it.
+QByteArray KatalogZuerst(QByteArrayView gezeigt)
+{
+    const std::optional<std::vector<QByteArray>> namen = Suchpfad(gezeigt);
+    if (!namen)
+        return QByteArray();
+    bool davor = false, danach = false;
+    for (const QByteArray& name : *namen) {
+        if (name == "pg_catalog") {
+            danach = davor;
+            break;
+        }
+        // The session's own temporary schema holds no function or operator
+        // that the search path finds.
+        davor = davor || name != "pg_temp";
+    }
+    if (!danach)
+        return QByteArray();
+    QByteArrayList ohne;
+    for (const QByteArray& name : *namen) {
+        if (name != "pg_catalog")
+            ohne << '"' + QByteArray(name).replace('"', "\"\"") + '"';
+    }
+    return "SET search_path TO " + (ohne.isEmpty() ? QByteArray("''") : ohne.join(", ")) + "; ";
+}
+
 // A session the program ended is looked for this often, this far apart,
 // until it is gone: at most a second.
 constexpr int SitzungsEndeVersuche = 100;
@@ -337,91 +449,103 @@ bool PostgreSQLConnection::ApplySessionSettings()
     // and the server ends a session the program no longer serves by itself,
     // whatever became of the program or its path (a keepalive of its own on
     // an idle path, a time-out on an answer never acknowledged, one on a
-    // transaction left idle). Each is set only where the server, the
-    // database or the role sets none or a looser one: an administrator's
-    // stricter bound stays in force. The comparison is the server's own, in
-    // the same round trip, on the values as the session starts with them.
-    // A server too old to know a setting goes without it. The text holds
-    // only the program's own numbers.
-    enum class Einheit { Millisekunden, Sekunden, Anzahl };
+    // transaction left idle). Each holds only where the server, the database
+    // or the role sets none or a looser one: an administrator's stricter
+    // bound stays in force. A server too old to know a setting goes without
+    // it.
+    //
+    // Only SET, SHOW and RESET, which need no right of the role's: the
+    // session's values are shown as it starts, the program's are set in the
+    // same round trip, and where a value shown was stricter, a second round
+    // trip puts it back (RESET gives the value the session started with).
+    // The search path, too, is put right there, where it needs it (below).
+    // The texts hold only the program's own numbers and names quoted as the
+    // server quotes them.
     struct Grenze {
         const char* name;
         int wert;
-        Einheit einheit;
-        int seit; // the first server version that knows it
+        bool sekunden; // the program's number counts seconds, else milliseconds or a count
+        int seit;      // the first server version that knows it
     };
     const Grenze grenzen[] = {
-        {"lock_timeout", zeiten_.lockTimeoutMilliseconds, Einheit::Millisekunden, 0},
-        {"tcp_keepalives_idle", zeiten_.serverKeepalivesIdleSeconds, Einheit::Sekunden, 0},
-        {"tcp_keepalives_interval", zeiten_.serverKeepalivesIntervalSeconds, Einheit::Sekunden, 0},
-        {"tcp_keepalives_count", zeiten_.serverKeepalivesCount, Einheit::Anzahl, 0},
-        {"tcp_user_timeout", zeiten_.serverUserTimeoutMilliseconds, Einheit::Millisekunden, 120000},
-        {"idle_in_transaction_session_timeout", zeiten_.serverIdleInTransactionMilliseconds, Einheit::Millisekunden,
-         90600}};
+        {"lock_timeout", zeiten_.lockTimeoutMilliseconds, false, 0},
+        {"tcp_keepalives_idle", zeiten_.serverKeepalivesIdleSeconds, true, 0},
+        {"tcp_keepalives_interval", zeiten_.serverKeepalivesIntervalSeconds, true, 0},
+        {"tcp_keepalives_count", zeiten_.serverKeepalivesCount, false, 0},
+        {"tcp_user_timeout", zeiten_.serverUserTimeoutMilliseconds, false, 120000},
+        {"idle_in_transaction_session_timeout", zeiten_.serverIdleInTransactionMilliseconds, false, 90600}};
     const int version = PQserverVersion(conn_);
     std::vector<const Grenze*> gesetzt;
     for (const Grenze& g : grenzen) {
         if (g.wert > 0 && version >= g.seit)
             gesetzt.push_back(&g);
     }
-    // The value in force as the session starts, in the unit of the
-    // program's number: the server shows it with a unit of its own choice
-    // ("5s", "1min"), which reads as an interval, or as a bare number in
-    // the setting's own unit (0, and the settings of the connection's
-    // socket).
-    const auto jetzt = [](const Grenze& g) -> QByteArray {
-        const QByteArray wert = QByteArray("pg_catalog.current_setting('") + g.name + "')";
-        if (g.einheit == Einheit::Anzahl)
-            return wert + "::pg_catalog.int8";
-        const QByteArray sekunden = "EXTRACT(epoch FROM " + wert + "::pg_catalog.interval)";
-        return "CASE WHEN " + wert + " OPERATOR(pg_catalog.~) '^[0-9]+$' THEN " + wert + "::pg_catalog.int8 ELSE (" +
-               sekunden + (g.einheit == Einheit::Millisekunden ? " OPERATOR(pg_catalog.*) 1000" : "") +
-               ")::pg_catalog.int8 END";
-    };
     QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
-                      "SET default_transaction_isolation TO 'read committed'; SELECT pg_catalog.pg_backend_pid()";
-    QByteArray von, setze;
-    for (std::size_t i = 0; i < gesetzt.size(); ++i) {
-        const Grenze& g = *gesetzt[i];
-        const QByteArray spalte = "j.w" + QByteArray::number(qulonglong(i)), zahl = QByteArray::number(g.wert);
-        text += ", " + spalte;
-        von += (i == 0 ? " FROM (SELECT " : ", ") + jetzt(g) + " AS w" + QByteArray::number(qulonglong(i));
-        setze += ", CASE WHEN " + spalte + " OPERATOR(pg_catalog.=) 0 OR " + spalte + " OPERATOR(pg_catalog.>) " +
-                 zahl + " THEN pg_catalog.set_config('" + g.name + "', '" + zahl + "', false) END";
-    }
-    text += setze;
-    if (!von.isEmpty())
-        text += von + ") AS j";
+                      "SET default_transaction_isolation TO 'read committed'; SHOW search_path";
+    for (const Grenze* g : gesetzt)
+        text += QByteArray("; SHOW ") + g->name;
+    for (const Grenze* g : gesetzt)
+        text += QByteArray("; SET ") + g->name + " TO " + QByteArray::number(g->wert);
+    text += "; SELECT pg_catalog.pg_backend_pid()";
     transaktion_ = ServerTransaction();
     prozess_ = 0;
     eigene_ = SessionBounds();
     grenzen_ = SessionBounds();
+    // Each SHOW's one value, in turn.
+    std::vector<QByteArray> gezeigt;
+    const auto zeige = [&gezeigt](const PGresult* r) {
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 1)
+            gezeigt.emplace_back(PQgetvalue(r, 0, 0));
+    };
+    const auto verwehrt = [this](const PGresult* r) {
+        SetError(PostgreSQLErrorCode, r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed()
+                                        : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        return false;
+    };
     PgResult res;
     try {
         if (PQsendQuery(conn_, text.constData()))
-            res.reset(Antwort(QString()));
+            res.reset(Antwort(QString(), zeige));
     } catch (const DatabaseError& e) {
         SetError(PostgreSQLErrorCode, e.Message());
         return false;
     }
-    if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK || PQntuples(res.get()) != 1) {
-        SetError(PostgreSQLErrorCode, res ? QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()
-                                          : QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-        return false;
-    }
+    if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK || PQntuples(res.get()) != 1 ||
+        gezeigt.size() != gesetzt.size() + 1)
+        return verwehrt(res.get());
     prozess_ = QByteArray(PQgetvalue(res.get(), 0, 0)).toLongLong();
+
+    QByteArray zurueck;
     for (std::size_t i = 0; i < gesetzt.size(); ++i) {
         const Grenze& g = *gesetzt[i];
-        const qint64 vorher = QByteArray(PQgetvalue(res.get(), 0, int(i) + 1)).toLongLong();
-        const int wirksam = vorher == 0 || vorher > g.wert ? g.wert : int(vorher);
+        // A value the program cannot read is left as the server set it.
+        const std::optional<qint64> vorher = GezeigterWert(gezeigt[i + 1], g.sekunden);
+        const bool strenger = !vorher || (*vorher > 0 && *vorher < g.wert);
+        if (strenger)
+            zurueck += QByteArray("RESET ") + g.name + "; ";
+        const int wirksam = strenger ? int(vorher.value_or(0)) : g.wert;
         if (qstrcmp(g.name, "lock_timeout") == 0) {
-            eigene_.lockTimeoutMilliseconds = int(vorher);
+            eigene_.lockTimeoutMilliseconds = int(vorher.value_or(0));
             grenzen_.lockTimeoutMilliseconds = wirksam;
         } else if (qstrcmp(g.name, "idle_in_transaction_session_timeout") == 0) {
-            eigene_.idleInTransactionMilliseconds = int(vorher);
+            eigene_.idleInTransactionMilliseconds = int(vorher.value_or(0));
             grenzen_.idleInTransactionMilliseconds = wirksam;
         }
     }
+    zurueck += KatalogZuerst(gezeigt[0]);
+    if (zurueck.isEmpty())
+        return true;
+    try {
+        if (PQsendQuery(conn_, zurueck.constData()))
+            res.reset(Antwort(QString()));
+        else
+            res.reset();
+    } catch (const DatabaseError& e) {
+        SetError(PostgreSQLErrorCode, e.Message());
+        return false;
+    }
+    if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK)
+        return verwehrt(res.get());
     return true;
 }
 
@@ -766,12 +890,17 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         if (!PQsendQuery(conn_, gesendet.constData()))
             Fehler(conn_, nullptr, sql);
         if (beginn) {
-            // The second result is the name; it may also be the last.
+            // The second result is the name; it may also be the last, the
+            // naming's own error among them.
             int nummer = 0;
+            bool namensFehler = false;
             const auto name = [&](const PGresult* r) {
-                if (++nummer == 2 && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+                if (++nummer != 2)
+                    return;
+                if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
                     transaktion_ = ServerTransaction{QByteArray(PQgetvalue(r, 0, 0)).toLongLong(),
                                                      QByteArray(PQgetvalue(r, 0, 1))};
+                namensFehler = PQresultStatus(r) == PGRES_FATAL_ERROR;
             };
             res.reset(Antwort(sql, name));
             if (res && nummer == 1)
@@ -779,10 +908,10 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
             // The naming refused to the role (a function of it closed to
             // PUBLIC): the begun transaction goes, and the work begins
             // again unnamed, as on a server that does not show its
-            // sessions. Any other failure of the begin is the caller's to
-            // roll back and tell.
-            if (res && PQresultStatus(res.get()) == PGRES_FATAL_ERROR &&
-                PQtransactionStatus(conn_) == PQTRANS_INERROR &&
+            // sessions. A refusal of what the begin runs after the naming
+            // (a short transaction's read) is the work's own, and so is any
+            // other failure of the begin: the caller's to roll back and tell.
+            if (res && namensFehler && PQtransactionStatus(conn_) == PQTRANS_INERROR &&
                 QLatin1String(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE)) ==
                     PostgreSQLInsufficientPrivilegeState) {
                 OhneSicht(ZielVon(params_), QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed(),

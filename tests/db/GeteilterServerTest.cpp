@@ -1,0 +1,164 @@
+// The program as a client of a shared server: it needs no right a fresh
+// login role does not have, and it runs nobody else's code. Its sessions
+// are set up with SET, SHOW and RESET alone, and they search the catalog
+// before any schema of the database's, whatever search path the database's
+// owner gave them.
+
+#include "ServerSitzungen.h"
+#include "support/Databases.h"
+#include "support/PgServer.h"
+#include "support/ProgramScope.h"
+#include "support/Schatten.h"
+
+#include "db/DBInterface.h"
+#include "db/DBSchema.h"
+#include "foundation/GlobaleDaten.h"
+#include "platform/database/Transaction.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using servertest::Verbinde;
+using servertest::Zahl;
+
+QString Zeige(fw::Connection& db, const char* name)
+{
+    return db.SQLSelect(QStringLiteral("SHOW %1").arg(QLatin1String(name))).Value(0).toString();
+}
+
+// The program makes its database and stores an entry as its ordinary role,
+// where the administrator closed set_config() or current_setting() to
+// PUBLIC (each alone and both), and where neither is closed; a bound the
+// administrator set on the role stays in force, and where there is none the
+// program's holds.
+TEST(GeteilterServer, TheProgramWorksWithTheRightsOfAFreshRoleAndKeepsTheAdministratorsBound)
+{
+    struct Fall {
+        const char* name;
+        QStringList verwehrt;
+    };
+    const QString setConfig = QStringLiteral("pg_catalog.set_config(text, text, boolean)");
+    const QStringList currentSetting = {QStringLiteral("pg_catalog.current_setting(text)"),
+                                        QStringLiteral("pg_catalog.current_setting(text, boolean)")};
+    const Fall faelle[] = {
+        {"as the server ships it", {}},
+        {"set_config() closed", {setConfig}},
+        {"current_setting() closed", currentSetting},
+        {"both closed", QStringList(currentSetting) << setConfig},
+    };
+    const fw::ServerTimeouts programm;
+    for (const Fall& fall : faelle) {
+        for (const bool rollenGrenze : {true, false}) {
+            SCOPED_TRACE(std::string(fall.name) + (rollenGrenze ? ", a bound on the role" : ", no bound"));
+            const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gewoehnlich);
+            {
+                const auto admin = datenbank.ConnectAdmin();
+                for (const QString& funktion : fall.verwehrt)
+                    admin->SQLExecute(QStringLiteral("revoke execute on function %1 from public").arg(funktion));
+                if (rollenGrenze)
+                    admin->SQLExecute(QStringLiteral("alter role %1 in database %2 set "
+                                                     "idle_in_transaction_session_timeout = '5s'")
+                                          .arg(datenbank.Params().user, datenbank.Params().database));
+            }
+            testsupport::ProgramScope scope;
+            fw::PostgreSQLConnection* db = new fw::PostgreSQLConnection(datenbank.Params());
+            GlobaleDaten::Datenbank.reset(db);
+            GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+            ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+            ASSERT_TRUE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
+            DBInterface::NeuesProjekt p;
+            p.id = QStringLiteral("E1");
+            p.titel = QStringLiteral("Gespeichert");
+            {
+                fw::Transaction t(*db);
+                DBInterface::DBInsProjekt(p);
+                t.Commit();
+            }
+            EXPECT_EQ(Zahl(*datenbank.ConnectAdmin(), QStringLiteral("select count(*) from projekte where id = 'E1'")),
+                      1);
+            EXPECT_EQ(Zeige(*db, "idle_in_transaction_session_timeout"),
+                      rollenGrenze ? QStringLiteral("5s") : QStringLiteral("1min"));
+            EXPECT_EQ(db->Bounds().idleInTransactionMilliseconds,
+                      rollenGrenze ? 5000 : programm.serverIdleInTransactionMilliseconds);
+            EXPECT_EQ(Zeige(*db, "lock_timeout"), QStringLiteral("30s"));
+        }
+    }
+}
+
+// The search path the database's owner gives every session, and the one the
+// program's sessions work with: where the catalog is named after a schema of
+// the database's, it is left unnamed (and so searched first of all), every
+// other name kept in its place; where it comes first, or is not named, the
+// path stays as it is.
+TEST(GeteilterServer, TheCatalogComesFirstInTheProgramsSearchPath)
+{
+    struct Fall {
+        const char* eigner;
+        const char* programm;
+    };
+    const Fall faelle[] = {
+        {R"("$user", public)", R"("$user", public)"},
+        {"app, schatten, pg_catalog", "app, schatten"},
+        {"app, pg_catalog, schatten", "app, schatten"},
+        {R"("We""ird", PG_CATALOG, "Public")", R"("We""ird", "Public")"},
+        {"pg_catalog, app", "pg_catalog, app"},
+        {"pg_temp, pg_catalog, app", "pg_temp, pg_catalog, app"},
+        {"pg_catalog", "pg_catalog"},
+        {"app, pg_catalog", "app"},
+    };
+    const testsupport::PgTestDatabase datenbank;
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.eigner);
+        datenbank.ConnectAdmin()->SQLExecute(QStringLiteral("alter database %1 set search_path = %2")
+                                                 .arg(datenbank.Params().database, QLatin1String(fall.eigner)));
+        const auto db = Verbinde(datenbank.Params());
+        EXPECT_EQ(Zeige(*db, "search_path"), QLatin1String(fall.programm));
+    }
+}
+
+// A database owned by another role, whose search path puts operators and
+// functions of the catalog's names before the catalog: the program finds
+// and makes its tables in the owner's schema named first, and its
+// statements, the unqualified ones both engines run included, call none of
+// the owner's objects.
+TEST(GeteilterServer, TheOwnersObjectsOfTheCatalogsNamesAreNeverCalled)
+{
+    const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::FremderEigner);
+    const auto admin = datenbank.ConnectAdmin();
+    const auto db = Verbinde(datenbank.Params());
+    EXPECT_EQ(testsupport::SchattenAufrufe(*admin), 0);
+    ASSERT_TRUE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
+    EXPECT_EQ(testsupport::SchattenAufrufe(*admin), 0);
+    EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from pg_tables where schemaname = 'app'")), 7);
+    EXPECT_TRUE(db->TableNames().contains(QStringLiteral("projekte")));
+
+    db->SQLExecute(QStringLiteral("insert into Ersteller (ID, Name) values ('a', 'Anna'), ('b', 'Bert')"));
+    db->SQLExecute(QStringLiteral("insert into Voreinstellung (Feld, Nummer, Wert) values ('X', 1, 'eins'), "
+                                  "('X', 2, 'zwei')"));
+    EXPECT_EQ(
+        db->SQLSelect(QStringLiteral("select Name from Ersteller where ID = ?"), {QStringLiteral("a")}).RecordCount(),
+        1);
+    EXPECT_EQ(db->SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'X' and Nummer = ?"), {2})
+                  .Text(QStringLiteral("Wert")),
+              QStringLiteral("zwei"));
+    EXPECT_EQ(
+        db->SQLSelect(QStringLiteral("select ID from Ersteller where lower(Name) = lower(?)"), {QStringLiteral("ANNA")})
+            .RecordCount(),
+        1);
+    EXPECT_EQ(Zahl(*db, QStringLiteral("select count(*) from Ersteller where ID in ('a', 'b') and Name < 'B'")), 1);
+    EXPECT_EQ(Zahl(*db, QStringLiteral("select count(*) from Ersteller where ID in ('a', 'b') and Name >= 'B'")), 1);
+    EXPECT_EQ(db->SQLSelect(QStringLiteral("select max(Name) as m from Ersteller where ID in ('a', 'b')"))
+                  .Text(QStringLiteral("m")),
+              QStringLiteral("Bert"));
+    EXPECT_EQ(db->SQLExecute(QStringLiteral("delete from Ersteller where ID = ?"), {QStringLiteral("b")}), 1);
+    EXPECT_EQ(testsupport::SchattenAufrufe(*admin), 0);
+
+    // The owner's objects are there, and answer whoever takes the owner's
+    // path: the check above would have seen them.
+    admin->SQLExecute(QStringLiteral("set search_path = app, schatten, pg_catalog"));
+    Zahl(*admin, QStringLiteral("select count(*) from Ersteller where ID = 'x'"));
+    EXPECT_GT(testsupport::SchattenAufrufe(*admin), 0);
+}
+
+} // namespace
