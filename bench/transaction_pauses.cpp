@@ -28,7 +28,8 @@
 // The main list is open, as in the program, and shows the entries of the
 // creator the work is done on (a filter), so that its refresh after each
 // unit stays small on a slow path; the phone's last command, which builds
-// the list again, is measured on that list and on all entries.
+// the list again, is measured on that list and on all entries, and Set
+// status of every entry (all selected) on the list of all entries.
 // ZOLVO_BENCH_ROWS changes the number of entries (a quick look: 1000);
 // ZOLVO_BENCH_ONLY measures only the units whose name holds its text.
 #include "Umgebung.h"
@@ -45,6 +46,7 @@
 #include "main_list/Projekte.h"
 #include "platform/application/Application.h"
 #include "platform/controls/BevelButton.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/controls/StyledTextArea.h"
 #include "platform/database/Database.h"
@@ -949,6 +951,30 @@ void Teil(Messung& messung, Bestand& bestand, const Weg& weg)
     offen.reset();
     if (!alt.isEmpty())
         Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(alt));
+
+    // Set status of every entry the main list shows (Select all): the
+    // selection's order of the row locks is made before the transaction.
+    // Last, so that the other units find the entries as they were.
+    const QString alle = QStringLiteral("the main list's Set status of all %1 entries").arg(zeilen);
+    if (langsam) {
+        LassAus(alle, weg, QStringLiteral("two round trips per entry"));
+    } else {
+        messung.Miss({alle,
+                      [] {
+                          Filtere(QString());
+                          fw::ListBox* liste = Projekte::Instance().Hauptliste();
+                          liste->selectAll();
+                          if (liste->SelCount() != liste->ListCount())
+                              Fail(QStringLiteral("the main list did not select every entry"));
+                      },
+                      [] { Projekte::Instance().DatumSetzen()->ChooseMenuRow(4); },
+                      [] {
+                          const QString anzahl = QStringLiteral("select count(*) from Projekte");
+                          return Zahl(anzahl + QStringLiteral(" where Freigegeben > '2000-01-01'")) == Zahl(anzahl);
+                      }},
+                     weg);
+        Filtere(Pruefer);
+    }
 }
 
 // The units that touch the entry of the 12 MB text.

@@ -3,10 +3,13 @@
 
 #include "db/DBInterface.h"
 #include "platform/database/Transaction.h"
+#include "support/PgProxy.h"
 #include "support/ProgramScope.h"
 #include "support/Schatten.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -69,23 +72,29 @@ TEST(DBSperren, TheLockOrderIsTheOrderOfTheIDsBytes)
 
 // A whole table's lock takes every row, and the rows named are locked and
 // told apart from those not stored, on the server; on a file they are told
-// apart alone.
+// apart alone. The whole table's lock brings back the count of its rows
+// alone, not their IDs, inside the transaction.
 TEST(DBSperren, EveryRowOfATableAndTheStoredRowsNamedAreLocked)
 {
     for (const auto engine : {testsupport::Engine::PostgreSQL, testsupport::Engine::SQLite}) {
         const bool server = engine == testsupport::Engine::PostgreSQL;
         SCOPED_TRACE(server ? "server" : "file");
         testsupport::ProgramScope programm(testsupport::Datenbank::Leer, engine);
-        fw::Connection& db = programm.Db();
         for (const char* sql :
              {"create table Ersteller (ID varchar primary key)",
               "create table Kategorien (ID varchar primary key, Nummer varchar, MotherNummer varchar)",
               "insert into Ersteller values ('E1'), ('E2'), ('E3')",
               "insert into Kategorien values ('K1', 'N1', 'Top'), ('K9', 'N9', 'Top')"})
-            db.SQLExecute(QString::fromLatin1(sql));
+            programm.Db().SQLExecute(QString::fromLatin1(sql));
         const auto andere = server ? programm.ZweiteVerbindung() : nullptr;
-        fw::Transaction transaktion(db);
+        std::optional<testsupport::ProgrammUeberRelais> relais;
+        if (server)
+            relais.emplace();
+        fw::Transaction transaktion(programm.Db());
         DBInterface::DBSperreTabelle(QStringLiteral("Ersteller"));
+        if (server) {
+            EXPECT_EQ(relais->Relais().GroessteAntwort().zeilen, 1) << "the count, not every ID";
+        }
         const QSet<QString> vorhanden = DBInterface::DBSperreVorhandene(
             QStringLiteral("Kategorien"), {QStringLiteral("K9"), QStringLiteral("neu"), QStringLiteral("K1")});
         EXPECT_EQ(vorhanden, (QSet<QString>{QStringLiteral("K1"), QStringLiteral("K9")}));

@@ -555,6 +555,31 @@ TEST_F(Zurueckgelassen, OnlyATransactionLeftOpenIsNotedAlsoOnAClose)
     EXPECT_EQ(Notiert(), 0);
 }
 
+// A connection that breaks while it asks the server to end a session left
+// behind (its question cut on a path broken half-open) keeps the note, and
+// the next connection that works ends that session.
+TEST_F(Zurueckgelassen, ANoteIsKeptWhenTheConnectionBreaksDuringTheCleanup)
+{
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2});
+    testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
+    auto db = Verbinde(relais.Ueber(a_.Params()));
+    relais.HalbOffenVor("insert into t");
+    db->Begin();
+    EXPECT_THROW(db->SQLExecute(QStringLiteral("insert into t (id) values (1)")), fw::DatabaseError);
+    db->Close();
+    ASSERT_EQ(Notiert(), 1);
+
+    relais.HalbOffenVor("pg_terminate_backend");
+    auto gebrochen = Verbinde(relais.Ueber(a_.Params()));
+    ASSERT_EQ(relais.HalbOffen(), 2) << "the cleanup's question was cut";
+    EXPECT_EQ(Notiert(), 1) << "kept for the next chance";
+    EXPECT_EQ(Verlassene(), 1);
+
+    auto wieder = Verbinde(relais.Ueber(a_.Params()));
+    EXPECT_EQ(Verlassene(), 0);
+    EXPECT_EQ(Notiert(), 0);
+}
+
 // The commit receipt gives the work no transaction ID of its own: work that
 // writes nothing costs the server none, also with the receipt taken, and its
 // COMMIT gone unheard stored nothing to lose: it is told stored, without the

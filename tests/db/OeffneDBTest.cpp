@@ -217,6 +217,35 @@ TEST_F(OeffneDB, AWaitForAnotherInstallationsUpgradeThatRunsOutSaysHowLongItWait
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*beobachter), 10);
 }
 
+// An administrator's lock time-out on the role, stricter than the program's
+// wait for another installation's upgrade, bounds that wait too: the opening
+// of an old database whose upgrade lock another session holds is refused
+// after the administrator's second, and says so.
+TEST_F(OeffneDB, AnAdministratorsStricterLockTimeoutBoundsTheWaitForAnotherUpgrade)
+{
+    testsupport::PgTestDatabase pg;
+    auto beobachter = pg.Connect();
+    Schema9Anlegen(*beobachter);
+    pg.ConnectAdmin()->SQLExecute(QStringLiteral("alter role %1 in database %2 set lock_timeout = '1s'")
+                                      .arg(pg.Params().user, pg.Params().database));
+    SchreibePrefServer(5, pg.Params());
+    testsupport::ServerZeiten zeiten({.upgradeWaitMilliseconds = 30000});
+    // The lock another installation's upgrade holds ("ZolvoUP").
+    beobachter->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {qint64(0x5A6F6C766F5550LL)});
+
+    QElapsedTimer uhr;
+    uhr.start();
+    EXPECT_TRUE(Oeffne());
+    const qint64 dauer = uhr.elapsed();
+
+    EXPECT_TRUE(GlobaleDaten::ForceQuit);
+    EXPECT_EQ(seam_.messages.join(u'\n').toStdString(),
+              StringUtils::ErsetzeText(DBAktualisieren::ResAktualisierungDauert(), QStringLiteral("1")).toStdString());
+    EXPECT_GE(dauer, 900);
+    EXPECT_LT(dauer, 8000);
+    EXPECT_EQ(DBAktualisieren::GetDBSchema(*beobachter), 9);
+}
+
 TEST_F(OeffneDB, AnUnreachableServerIsNamedWithThePasswordMaskedThenTheWindowDecides)
 {
     fw::ServerParams p;

@@ -700,7 +700,8 @@ TEST_P(Umzug, ANewFolderInsideTheOldOneIsNotEnteredTwice)
 
 // The paths come down a page at a time: a folder of more documents than a
 // page, with rows that the pattern lets through but that stay (the new
-// folder inside the old one) at the pages' ends, is carried over whole.
+// folder inside the old one) at the pages' ends, is carried over whole, and
+// on a server no answer inside the transaction holds more than a page.
 TEST_P(Umzug, AFolderOfMorePagesThanOneIsCarriedOverWhole)
 {
     const QString alt = QDir(neu_.path()).absolutePath() + QLatin1Char('/');
@@ -716,7 +717,15 @@ TEST_P(Umzug, AFolderOfMorePagesThanOneIsCarriedOverWhole)
                                       : alt + QStringLiteral("d%1.pdf").arg(i));
         t.Commit();
     }
-    Oeffne({CautionAnswer::Action, CautionAnswer::Action}, Neu("x.pdf"));
+    {
+        std::optional<testsupport::ProgrammUeberRelais> relais;
+        if (IstServer())
+            relais.emplace();
+        Oeffne({CautionAnswer::Action, CautionAnswer::Action}, Neu("x.pdf"));
+        if (relais) {
+            EXPECT_EQ(relais->Relais().GroessteAntwort().zeilen, DBInterface::DokuPfadeJeSeite) << "a page at a time";
+        }
+    }
     int uebrig = 0;
     for (const auto& [id, d] : Tabelle())
         uebrig += !d.abs.startsWith(ordner);

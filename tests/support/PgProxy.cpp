@@ -81,6 +81,7 @@ struct PgProxy::Strom {
     char erstes = 0;
     bool erstesFehlt = false;
     bool verschluesselung = false;
+    qint64 laenge = 0; // the whole message's bytes, its type and length included
 
     template <typename Fertig> void Lies(const char* daten, qsizetype n, Fertig&& fertig)
     {
@@ -108,11 +109,13 @@ struct PgProxy::Strom {
             kopfLaenge = 0;
             if (typisiert) {
                 typ = kopf[0];
-                rest = qFromBigEndian<qint32>(kopf + 1) - 4;
+                laenge = 1 + qint64(qFromBigEndian<qint32>(kopf + 1));
+                rest = laenge - 5;
                 verschluesselung = false;
             } else {
                 typ = 0;
-                rest = qFromBigEndian<qint32>(kopf) - 8;
+                laenge = qFromBigEndian<qint32>(kopf);
+                rest = laenge - 8;
                 verschluesselung = (qFromBigEndian<qint32>(kopf + 4) >> 16) != 3;
                 typisiert = !verschluesselung;
             }
@@ -210,6 +213,10 @@ struct PgProxy::Paar {
     Strom zumServer;
     Strom zumProgramm{true};
     std::optional<std::chrono::steady_clock::time_point> bereit;
+    // The server's answer under way, and whether it answers a statement
+    // inside a transaction.
+    Antwort antwort;
+    bool antwortetInTransaktion = false;
     // On a shaped path, what is on its way, per way: [0] towards the
     // server, [1] towards the program; the bytes held, when the way is free
     // again, and whether the receiver took less than was due.
@@ -383,6 +390,12 @@ void PgProxy::PausenZuruecksetzen()
     laengstePause_ = {};
 }
 
+PgProxy::Antwort PgProxy::GroessteAntwort() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return groessteAntwort_;
+}
+
 namespace {
 // How much a shaped way holds before it takes no more from its sender. The
 // server's answers are always taken as they come, as the buffers of a slow
@@ -413,7 +426,19 @@ void PgProxy::Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n)
         });
     } else {
         p.zumProgramm.Lies(daten, n, [&](char typ, char erstes, bool) {
-            if (typ == 'Z' && (erstes == 'T' || erstes == 'E'))
+            if (typ != 'Z') {
+                p.antwort.zeilen += typ == 'D' ? 1 : 0;
+                p.antwort.bytes += p.zumProgramm.laenge;
+                return;
+            }
+            if (p.antwortetInTransaktion) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                groessteAntwort_.zeilen = std::max(groessteAntwort_.zeilen, p.antwort.zeilen);
+                groessteAntwort_.bytes = std::max(groessteAntwort_.bytes, p.antwort.bytes);
+            }
+            p.antwort = Antwort();
+            p.antwortetInTransaktion = erstes == 'T' || erstes == 'E';
+            if (p.antwortetInTransaktion)
                 p.bereit = jetzt;
         });
     }

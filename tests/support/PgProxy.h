@@ -107,6 +107,18 @@ public:
     // PausenZuruecksetzen.
     std::chrono::milliseconds LaengstePause() const;
     void PausenZuruecksetzen();
+    // The largest answer the server sent to one statement inside a
+    // transaction (from its answer that it is ready in a transaction, or in
+    // a failed one, to its next such answer): the most rows and the most
+    // bytes, each the largest of any such answer, its message that it is
+    // ready not counted. An answer that grows with the database keeps the
+    // server waiting for the program's next message as long as it takes to
+    // come down a slow path.
+    struct Antwort {
+        qint64 zeilen = 0;
+        qint64 bytes = 0;
+    };
+    Antwort GroessteAntwort() const;
     // The next statement whose text holds text goes to the server with
     // durch in its place (of the same length): a statement made to fail
     // once, as a server can refuse it.
@@ -162,6 +174,7 @@ private:
     int nachGezaehlt_ = -1;
     Weg weg_;
     std::chrono::steady_clock::duration laengstePause_{};
+    Antwort groessteAntwort_;
     std::atomic<int> verbindungen_{0};
     std::atomic<int> halbOffen_{0};
     std::vector<std::unique_ptr<Paar>> paare_;
