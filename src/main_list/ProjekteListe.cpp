@@ -192,10 +192,12 @@ void Projekte::Fuelle(const std::function<void()>& fuellen)
 }
 
 // A fill that broke off (no room for the temporary files its sort needs, the
-// connection gone) keeps the rows filled so far, or those from before: the
-// wheel stops, and Update is offered again, as after a change of the filters,
-// since the list no longer shows what they say. So it stays until a fill
-// completes, also when the filters are changed and changed back meanwhile.
+// connection gone) leaves the list showing the rows it showed, with their
+// selection and order, since they are read whole before the list changes
+// (FuelleListe): the wheel stops, and Update is offered again, as after a
+// change of the filters, since the list no longer shows what they say. So it
+// stays until a fill completes, also when the filters are changed and changed
+// back meanwhile.
 void Projekte::NichtAktuell()
 {
     nichtAktuell_ = true;
@@ -226,11 +228,6 @@ void Projekte::FuelleListe()
     DimAktualisiere();
 
     fw::ListBox* liste = ui_.Hauptliste;
-    const int sortSpalte = liste->SortedColumn();
-    const int zeile = liste->ListIndex();
-    liste->DeleteAllRows();
-    liste->setFont(DialogHilfsroutinen::ListenSchrift());
-
     Textfilter& filter = textfilter_;
     filter.text = ui_.Filter->text();
     filter.art = ui_.FilterArt->ListIndex();
@@ -242,8 +239,11 @@ void Projekte::FuelleListe()
     }
 
     // The rows come one at a time and only those the word filter passes are
-    // kept: a filtered build holds no more than it shows. The columns are
-    // found by their place in the row set, once, at the first row.
+    // kept: a filtered build holds no more than it shows. They are read
+    // whole before the list changes, so that a read that breaks off leaves
+    // the list as it was; kept as the list keeps its rows, they then move in
+    // without a copy. The columns are found by their place in the row set,
+    // once, at the first row.
     struct Orte {
         int kategorie[5];
         int art, ersteller;
@@ -270,6 +270,7 @@ void Projekte::FuelleListe()
     };
 
     Nachschlag nachschlag;
+    fw::ListBox::Rows zeilen;
     DBInterface::DBSelProjekteListe(Filterwerte(), [&](const fw::RowSet& rs) {
         if (!sp)
             sp = finde(rs);
@@ -285,10 +286,14 @@ void Projekte::FuelleListe()
         if (!IsAusgeben(zellen))
             return;
         zellen << rs.Value(sp->id).toString();
-        liste->AddRow(zellen);
+        zeilen.Add(std::move(zellen));
     });
     Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
 
+    const int sortSpalte = liste->SortedColumn();
+    const int zeile = liste->ListIndex();
+    liste->SetRows(std::move(zeilen));
+    liste->setFont(DialogHilfsroutinen::ListenSchrift());
     liste->SetSortedColumn(sortSpalte);
     ui_.InArbeit->hide();
     if (zeile >= 0 && zeile < liste->ListCount())

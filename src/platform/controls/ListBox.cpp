@@ -338,6 +338,13 @@ public:
         endRemoveRows();
     }
 
+    // All rows in place of those there, announced as rows added are.
+    void Replace(std::vector<Row>&& rows)
+    {
+        Clear();
+        rows_ = std::move(rows);
+    }
+
     void Clear()
     {
         ForgetKeys();
@@ -507,6 +514,25 @@ private:
     int editRow_ = -1;
     int editColumn_ = -1;
 };
+
+struct ListBox::Rows::Data {
+    std::vector<ListBox::Model::Row> rows;
+};
+
+ListBox::Rows::Rows() : data_(std::make_unique<Data>()) {}
+ListBox::Rows::~Rows() = default;
+
+void ListBox::Rows::Add(QStringList&& cells)
+{
+    Model::Row row;
+    row.cells = RowTexts(std::move(cells));
+    data_->rows.push_back(std::move(row));
+}
+
+int ListBox::Rows::Count() const
+{
+    return int(data_->rows.size());
+}
 
 // Paints the program's cell background under the standard cell and hands the
 // keys typed into a cell editor to the list first.
@@ -718,6 +744,17 @@ void ListBox::DeleteAllRows()
 {
     model_->Clear();
     lastIndex_ = -1;
+}
+
+void ListBox::SetRows(Rows&& rows)
+{
+    const bool added = rows.Count() > 0;
+    model_->Replace(std::move(rows.data_->rows));
+    rows.data_->rows.clear();
+    lastIndex_ = model_->Count() - 1;
+    // The next paint takes the new rows to the view.
+    if (added)
+        viewport()->update();
 }
 
 QString ListBox::Cell(int row, int column) const
