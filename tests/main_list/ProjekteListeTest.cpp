@@ -253,13 +253,16 @@ TEST_P(ProjekteListe, AfterTheServersSessionEndedTheUpdateRebuildsTheList)
 // The server goes away while the list fills, on each way a fill runs: the
 // list says that it is not current (the hint, Update, the wheel stopped),
 // whatever step of the fill broke off, and the error goes on to whoever
-// asked for the fill. The rows keep what they showed. Update with the server
-// back makes it current.
+// asked for the fill. The rows and the category popup keep what they
+// showed, the popup its choice: Update with the server back makes the list
+// current under the filter chosen.
 TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
 {
     if (!IstServer())
         GTEST_SKIP() << "a server that goes away is a server's";
-    Neu({.id = QStringLiteral("a")});
+    Kategorie(QStringLiteral("100"), QStringLiteral("Top"), 1, QStringLiteral("Printing"));
+    Neu({.id = QStringLiteral("a"), .kategorien = {QStringLiteral("100")}});
+    Neu({.id = QStringLiteral("b")});
     struct Fall {
         const char* name;
         std::function<void()> fuelle;
@@ -275,6 +278,8 @@ TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
          }},
     };
     Projekte& fenster = Fenster();
+    fw::PopupMenu* kategorie = fenster.Kategorie(1);
+    kategorie->SetListIndex(1);
     const auto zustand = [&] {
         return std::make_tuple(fenster.Hinweis()->isVisible(), fenster.Aktualisieren()->isEnabled(),
                                fenster.InArbeit()->isVisible());
@@ -288,6 +293,7 @@ TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
         EXPECT_THROW(f.fuelle(), fw::DatabaseError);
         EXPECT_EQ(zustand(), std::make_tuple(true, true, false));
         EXPECT_EQ(Ids(), QStringList{"a"});
+        EXPECT_EQ(std::make_pair(kategorie->ListCount(), kategorie->ListIndex()), std::make_pair(2, 1));
 
         relais.Relais().Sperre(false);
         fenster.Aktualisieren()->click();
