@@ -108,6 +108,29 @@ public:
 
     QString Value(int column) const { return Text(column); }
 
+    // Whether the row holds these texts and no other; an empty cell holds
+    // none.
+    bool Holds(const QStringList& cells) const
+    {
+        if (filled_ == Dense) {
+            const qsizetype columns = std::max(cells.size(), texts_.size());
+            for (qsizetype c = 0; c < columns; ++c)
+                if (Text(int(c)) != (c < cells.size() ? cells.at(c) : QString()))
+                    return false;
+            return true;
+        }
+        std::uint64_t filled = 0;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const QString& text = cells.at(c);
+            if (text.isEmpty())
+                continue;
+            if (c >= Bits || !(filled_ & Bit(int(c))) || texts_.at(Position(int(c))) != text)
+                return false;
+            filled |= Bit(int(c));
+        }
+        return filled == filled_;
+    }
+
     // The text as the row holds it; an empty cell's is a null text.
     const QString& Text(int column) const
     {
@@ -516,10 +539,11 @@ private:
 };
 
 struct ListBox::Rows::Data {
+    const ListBox& list;
     std::vector<ListBox::Model::Row> rows;
 };
 
-ListBox::Rows::Rows() : data_(std::make_unique<Data>()) {}
+ListBox::Rows::Rows(const ListBox& list) : data_(std::make_unique<Data>(Data{list, {}})) {}
 ListBox::Rows::~Rows() = default;
 
 void ListBox::Rows::Add(QStringList&& cells)
@@ -529,9 +553,26 @@ void ListBox::Rows::Add(QStringList&& cells)
     data_->rows.push_back(std::move(row));
 }
 
+void ListBox::Rows::Add(QStringList&& cells, int listRow)
+{
+    const Model::Row* held = data_->list.model_->Find(listRow);
+    if (!held || !held->cells.Holds(cells)) {
+        Add(std::move(cells));
+        return;
+    }
+    Model::Row row;
+    row.cells = held->cells;
+    data_->rows.push_back(std::move(row));
+}
+
 int ListBox::Rows::Count() const
 {
     return int(data_->rows.size());
+}
+
+void ListBox::Rows::Reserve(int rows)
+{
+    data_->rows.reserve(std::size_t(std::max(rows, 0)));
 }
 
 // Paints the program's cell background under the standard cell and hands the

@@ -73,13 +73,21 @@ public:
     // move in without a copy of their texts.
     class Rows {
     public:
-        Rows();
+        // Rows for the list given, which may share the texts of its rows.
+        explicit Rows(const ListBox& list);
         ~Rows();
         Rows(const Rows&) = delete;
         Rows& operator=(const Rows&) = delete;
         // Its texts move into the row.
         void Add(QStringList&& cells);
+        // The same, where the cells may be those of a row the list holds
+        // now (-1: none): a row that holds every text of that one and no
+        // other shares its texts rather than holding them a second time
+        // while both are kept.
+        void Add(QStringList&& cells, int listRow);
         int Count() const;
+        // Room for this many rows, as ReserveRows.
+        void Reserve(int rows);
 
     private:
         friend class ListBox;
