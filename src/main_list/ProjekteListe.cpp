@@ -227,13 +227,15 @@ void Projekte::Fuelle(const std::function<void()>& fuellen)
 // A fill that broke off (no room for the temporary files its sort needs, the
 // connection gone) leaves the list showing the rows it showed, with their
 // selection and order, since they are read whole before the list changes
-// (FuelleListe): the wheel stops, and Update is offered again, as after a
+// (FuelleListe); after a change of the database it shows none, those being
+// another database's. The wheel stops, and Update is offered again, as after a
 // change of the filters, since the list no longer shows what they say. So it
 // stays until a fill completes, also when the filters are changed and changed
 // back meanwhile.
 void Projekte::NichtAktuell()
 {
     nichtAktuell_ = true;
+    zeileVorher_.reset();
     ui_.InArbeit->hide();
     ui_.Aktualisieren->setEnabled(true);
     ui_.Hinweis->show();
@@ -329,7 +331,7 @@ void Projekte::FuelleListe()
     Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
 
     const int sortSpalte = liste->SortedColumn();
-    const int zeile = liste->ListIndex();
+    const int zeile = std::exchange(zeileVorher_, std::nullopt).value_or(liste->ListIndex());
     liste->SetRows(std::move(zeilen));
     liste->setFont(DialogHilfsroutinen::ListenSchrift());
     liste->SetSortedColumn(sortSpalte);

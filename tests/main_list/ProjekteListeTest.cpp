@@ -254,8 +254,9 @@ TEST_P(ProjekteListe, AfterTheServersSessionEndedTheUpdateRebuildsTheList)
 // list says that it is not current (the hint, Update, the wheel stopped),
 // whatever step of the fill broke off, and the error goes on to whoever
 // asked for the fill. The rows and the category popup keep what they
-// showed, the popup its choice: Update with the server back makes the list
-// current under the filter chosen.
+// showed, the popup its choice, but for the rows of the database before a
+// change of the database, which are not the new one's to show: Update with
+// the server back makes the list current under the filter chosen.
 TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
 {
     if (!IstServer())
@@ -266,16 +267,19 @@ TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
     struct Fall {
         const char* name;
         std::function<void()> fuelle;
+        QStringList ids; // the rows shown afterwards
     };
     const Fall faelle[] = {
-        {"entries changed", [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }},
+        {"entries changed", [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }, {"a"}},
         {"incoming changes, the categories or the preferences",
-         [] { Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste); }},
+         [] { Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste); },
+         {"a"}},
         {"another database, its settings read afresh",
          [this] {
              Programm().VorEin().ResetPuffer();
              Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
-         }},
+         },
+         {}},
     };
     Projekte& fenster = Fenster();
     fw::PopupMenu* kategorie = fenster.Kategorie(1);
@@ -292,7 +296,7 @@ TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
         relais.Relais().Trenne();
         EXPECT_THROW(f.fuelle(), fw::DatabaseError);
         EXPECT_EQ(zustand(), std::make_tuple(true, true, false));
-        EXPECT_EQ(Ids(), QStringList{"a"});
+        EXPECT_EQ(Ids(), f.ids);
         EXPECT_EQ(std::make_pair(kategorie->ListCount(), kategorie->ListIndex()), std::make_pair(2, 1));
 
         relais.Relais().Sperre(false);
@@ -404,6 +408,9 @@ TEST_P(ProjekteListe, ASelectionKeepsItsPositionAcrossARebuild)
     Baue();
     EXPECT_EQ(liste->SelCount(), 1);
     EXPECT_EQ(liste->ListIndex(), 2);
+    liste->SetListIndex(4);
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
+    EXPECT_EQ(liste->ListIndex(), 4) << "also after a change of the database";
 
     liste->SetListIndex(5);
     Db().SQLExecute(QStringLiteral("delete from Projekte where Erstellt > ?"), {Am(2020, 1, 3, 23)});
