@@ -6,7 +6,8 @@
 //   filter and with a three-term "And" filter, against a plain sqlite3 join
 //   of Projekte with Ersteller and the five category rows that collects the
 //   same fifteen texts per row into a vector, the dates formatted as the list
-//   shows them;
+//   shows them; and the rebuild of the list while it shows every row (Update,
+//   the refresh after stored work) against the same plain join;
 // - a re-sort of the list by "Implemented" against std::stable_sort of the
 //   same keys, made once from the texts the list shows (the day of each
 //   date, 0 for none);
@@ -81,13 +82,10 @@ Projekte& Fenster(const QString& filter)
 
 // ---- the build
 
-void ListBuild(benchmark::State& state)
+// Builds the list again and again; the peak counts from the heap as the
+// list stands before the first build.
+void Baue(benchmark::State& state, Projekte& fenster)
 {
-    const QString filter = state.range(0) ? Und : QString();
-    Projekte& fenster = Fenster(filter);
-    // The peak counts from the empty list: what one build holds, the rows it
-    // shows among it.
-    fenster.Hauptliste()->DeleteAllRows();
     const size_t basis = heap::aktuell;
     heap::SpitzeZuruecksetzen();
     for (auto _ : state) {
@@ -96,6 +94,25 @@ void ListBuild(benchmark::State& state)
     }
     state.counters["rows"] = fenster.GetListAnzahl();
     state.counters["peak_MB"] = heap::SpitzeMB(basis);
+}
+
+void ListBuild(benchmark::State& state)
+{
+    const QString filter = state.range(0) ? Und : QString();
+    Projekte& fenster = Fenster(filter);
+    // The peak counts from the empty list: what one build holds, the rows it
+    // shows among it.
+    fenster.Hauptliste()->DeleteAllRows();
+    Baue(state, fenster);
+}
+
+// The peak counts from the list showing every row: what a rebuild holds
+// beyond the rows shown.
+void ListRebuild(benchmark::State& state)
+{
+    Projekte& fenster = Fenster(QString());
+    fenster.Aktualisiere();
+    Baue(state, fenster);
 }
 
 void PlainBuild(benchmark::State& state)
@@ -301,6 +318,7 @@ void GleichesErgebnis()
 }
 
 BENCHMARK(ListBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListResort)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainResort)->Unit(benchmark::kMillisecond);
@@ -314,6 +332,7 @@ int main(int argc, char** argv)
     return LaufeMitHauptfenster(argc, argv,
                                 {{"ListBuild/0", "PlainBuild/0", 0},
                                  {"ListBuild/1", "PlainBuild/1", 0},
+                                 {"ListRebuild", "PlainBuild/0", 0},
                                  {"ListResort", "PlainResort", 0},
                                  {"ListFind/0", "PlainFind/0", 0},
                                  {"ListFind/1", "PlainFind/1", 0}},

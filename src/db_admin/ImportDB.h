@@ -88,8 +88,10 @@ fw::FileWritten KopiereDatei(const QString& von, const QString& nach);
 // own journal mode (a rollback journal). What SQLite keeps beside the path
 // (a log and its index, a journal: a writer's that was killed) goes with
 // the file it replaces, so that nothing is read into the copy; where a
-// program still uses them (it has the file open), nothing is replaced and
-// the result's error is EBUSY. When SQLite refused the copy, its error is
+// program still uses them (its SQLite locks lie on the file or on the log's
+// index: it has the file open in write-ahead-log mode, or is in the middle of
+// a write), nothing is replaced and the result's error is EBUSY. With
+// nothing beside the path, the file is replaced whoever has it open. When SQLite refused the copy, its error is
 // in fehler (and the system's number, if any, in the result).
 fw::FileWritten KopiereOffeneDatenbank(const QString& pfad, const QString& nach,
                                        std::optional<fw::DatabaseError>& fehler);

@@ -416,8 +416,9 @@ void ExportiereDB()
     }
     if (kopiert)
         return;
-    // The chosen file is another program's database, open there: what that
-    // program keeps beside it is its own, and stays with the file.
+    // The chosen file is another program's database, which that program has
+    // open in write-ahead-log mode or is writing to: what it keeps beside
+    // the file is its own, and stays with the file.
     if (!fehler && kopiert.error == EBUSY) {
         fw::Seam().MessageBox(StringUtils::ErsetzeText(ResZielInGebrauch(), QDir::toNativeSeparators(gewaehlt)));
         return;

@@ -35,7 +35,9 @@ QString ResUntertitel();
 QString ResGleichDatei();
 // The record counter could not be stored before the database export.
 QString ResZaehlerFehler();
-// Another program has the file chosen for the database export (^1) open.
+// Another program uses the file chosen for the database export (^1) through
+// SQLite and keeps a log or a journal beside it: it has the file open in
+// write-ahead-log mode, or is in the middle of a write (ExportiereDB).
 QString ResZielInGebrauch();
 
 // 0 cancelled, 1 the selected entries, 2 the whole list. A list without a
@@ -78,8 +80,13 @@ void SchreibeNumbers(const Auszug& auszug, int zeilen, const QString& name);
 // counter is stored in the file first; where it cannot be, nothing is
 // copied. The chosen file is replaced by exactly the copy: what SQLite kept
 // beside it (a log and its index, or a journal, that a killed writer left)
-// goes with it; a file another program has open, its log in use, is not
-// replaced, and the message names it.
+// goes with it. Where another program's SQLite locks lie on the file or on
+// its log's index while something lies beside it (the program has the file
+// open in write-ahead-log mode, or is in the middle of a write), nothing is
+// replaced, and the message names the file. A program that has the file
+// open in rollback-journal mode and is not writing keeps nothing beside it:
+// the file is replaced under it, and its next save fails on a read-only
+// database.
 void ExportiereDB();
 
 // "<" name ">" and "</" name ">": the name is the text as an element name

@@ -106,8 +106,13 @@ Projekte::Projekte()
     // categories rebuild its filters and its list, another database its list.
     Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Hauptliste, [this] { GesamtAktualisiere(); });
     Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Datenbank, [this] {
-        // A copy that may be stored is one of the database it was made in.
+        // A copy that may be stored is one of the database it was made in,
+        // and so are the rows shown: they go before the fill, so that one
+        // that breaks off shows none of them. The fill selects the row again
+        // as any rebuild does.
         vielleichtKopiert_.Vergiss();
+        zeileVorher_ = ui_.Hauptliste->ListIndex();
+        ui_.Hauptliste->DeleteAllRows();
         Aktualisiere();
     });
 }

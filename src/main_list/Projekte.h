@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -180,6 +181,9 @@ private:
     int LetztFilterArt = 0;
     // A fill broke off: the rows shown are not those of the filters.
     bool nichtAktuell_ = false;
+    // The row selected before the rows of another database went, for the
+    // next fill to select again; none while the rows shown are kept.
+    std::optional<int> zeileVorher_;
     Textfilter textfilter_;
 
     // ---- the filter bar (ProjekteFilter.cpp)

@@ -107,6 +107,39 @@ private:
     Puffer ersteller_;
 };
 
+// The rows the list shows, found by their entry ID, so that a build can let
+// a row that comes again unchanged share the shown one's texts
+// (fw::ListBox::Rows): while it is read, the list holds the texts of its
+// unchanged rows once. The rows come in the order they are shown unless the
+// list is sorted: the row after the last one found is tried first, and only
+// when it shows another entry do the IDs go into a table, once.
+class Gezeigte {
+public:
+    explicit Gezeigte(const fw::ListBox& liste) : liste_(liste) {}
+
+    // The row that shows the entry; -1 when none does.
+    int Zeile(const QString& id)
+    {
+        if (naechste_ < liste_.ListCount() && liste_.CellText(naechste_, Projekte::IDSpalte) == id)
+            return naechste_++;
+        if (!tabelle_) {
+            tabelle_.emplace();
+            tabelle_->reserve(liste_.ListCount());
+            for (int zeile = 0; zeile < liste_.ListCount(); ++zeile)
+                tabelle_->insert(liste_.CellText(zeile, Projekte::IDSpalte), zeile);
+        }
+        const int zeile = tabelle_->value(id, -1);
+        if (zeile >= 0)
+            naechste_ = zeile + 1;
+        return zeile;
+    }
+
+private:
+    const fw::ListBox& liste_;
+    int naechste_ = 0;
+    std::optional<QHash<QString, int>> tabelle_;
+};
+
 // A category cell as a sort key: number texts (digits and "-" only, the
 // empty text too) by their leading whole number, of any length; other texts
 // by text. Numbers come before texts, so that every sort puts the rows in the
@@ -192,13 +225,17 @@ void Projekte::Fuelle(const std::function<void()>& fuellen)
 }
 
 // A fill that broke off (no room for the temporary files its sort needs, the
-// connection gone) keeps the rows filled so far, or those from before: the
-// wheel stops, and Update is offered again, as after a change of the filters,
-// since the list no longer shows what they say. So it stays until a fill
-// completes, also when the filters are changed and changed back meanwhile.
+// connection gone) leaves the list showing the rows it showed, with their
+// selection and order, since they are read whole before the list changes
+// (FuelleListe); after a change of the database it shows none, those being
+// another database's. The wheel stops, and Update is offered again, as after a
+// change of the filters, since the list no longer shows what they say. So it
+// stays until a fill completes, also when the filters are changed and changed
+// back meanwhile.
 void Projekte::NichtAktuell()
 {
     nichtAktuell_ = true;
+    zeileVorher_.reset();
     ui_.InArbeit->hide();
     ui_.Aktualisieren->setEnabled(true);
     ui_.Hinweis->show();
@@ -226,11 +263,6 @@ void Projekte::FuelleListe()
     DimAktualisiere();
 
     fw::ListBox* liste = ui_.Hauptliste;
-    const int sortSpalte = liste->SortedColumn();
-    const int zeile = liste->ListIndex();
-    liste->DeleteAllRows();
-    liste->setFont(DialogHilfsroutinen::ListenSchrift());
-
     Textfilter& filter = textfilter_;
     filter.text = ui_.Filter->text();
     filter.art = ui_.FilterArt->ListIndex();
@@ -242,8 +274,12 @@ void Projekte::FuelleListe()
     }
 
     // The rows come one at a time and only those the word filter passes are
-    // kept: a filtered build holds no more than it shows. The columns are
-    // found by their place in the row set, once, at the first row.
+    // kept: a filtered build holds no more than it shows. They are read
+    // whole before the list changes, so that a read that breaks off leaves
+    // the list as it was; kept as the list keeps its rows, they then move in
+    // without a copy, and those that come as they are shown share the shown
+    // texts meanwhile. The columns are found by their place in the row set,
+    // once, at the first row.
     struct Orte {
         int kategorie[5];
         int art, ersteller;
@@ -270,6 +306,10 @@ void Projekte::FuelleListe()
     };
 
     Nachschlag nachschlag;
+    fw::ListBox::Rows zeilen(*liste);
+    // A build mostly shows about as many rows as the one before.
+    zeilen.Reserve(liste->ListCount());
+    Gezeigte gezeigte(*liste);
     DBInterface::DBSelProjekteListe(Filterwerte(), [&](const fw::RowSet& rs) {
         if (!sp)
             sp = finde(rs);
@@ -284,11 +324,16 @@ void Projekte::FuelleListe()
         zellen << rs.Value(sp->titel).toString() << rs.Value(sp->text).toString();
         if (!IsAusgeben(zellen))
             return;
-        zellen << rs.Value(sp->id).toString();
-        liste->AddRow(zellen);
+        const QString id = rs.Value(sp->id).toString();
+        zellen << id;
+        zeilen.Add(std::move(zellen), gezeigte.Zeile(id));
     });
     Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
 
+    const int sortSpalte = liste->SortedColumn();
+    const int zeile = std::exchange(zeileVorher_, std::nullopt).value_or(liste->ListIndex());
+    liste->SetRows(std::move(zeilen));
+    liste->setFont(DialogHilfsroutinen::ListenSchrift());
     liste->SetSortedColumn(sortSpalte);
     ui_.InArbeit->hide();
     if (zeile >= 0 && zeile < liste->ListCount())

@@ -340,7 +340,7 @@ struct Schnitt {
     DBInterface::Sperrliste folge;
 };
 
-Schnitt Schneide(const Tabelle& tabelle, QByteArrayView zeilen)
+Schnitt SchneideTabelle(const Tabelle& tabelle, QByteArrayView zeilen)
 {
     Schnitt schnitt;
     schnitt.zeilen = Gekommene(zeilen, qsizetype(tabelle.spalten.size()));
@@ -348,7 +348,7 @@ Schnitt Schneide(const Tabelle& tabelle, QByteArrayView zeilen)
     return schnitt;
 }
 
-void Wende(const Tabelle& tabelle, const Schnitt& schnitt)
+void WendeTabelle(const Tabelle& tabelle, const Schnitt& schnitt)
 {
     if (schnitt.zeilen.empty())
         return;
@@ -563,7 +563,7 @@ std::shared_ptr<const intern::Geschnitten> intern::Schneide(QByteArrayView erste
     auto geschnitten = std::make_shared<Geschnitten>();
     const QByteArrayView abschnitte[3] = {ersteller, kategorien, projekte};
     for (int t = 0; t < 3; ++t)
-        geschnitten->tabellen[t] = Synchronisieren::Schneide(*Gesperrte[t], abschnitte[t]);
+        geschnitten->tabellen[t] = SchneideTabelle(*Gesperrte[t], abschnitte[t]);
     geschnitten->geloescht = SchneideLoeschungen(geloescht);
     // A table that only its own section or only the deletions name has
     // its list made already.
@@ -593,7 +593,7 @@ void intern::SperreZeilen(const Geschnitten& geschnitten)
 QString intern::Wende(const Geschnitten& geschnitten, std::size_t abschnitt)
 {
     if (abschnitt < 3) {
-        Synchronisieren::Wende(*Gesperrte[abschnitt], geschnitten.tabellen[abschnitt]);
+        WendeTabelle(*Gesperrte[abschnitt], geschnitten.tabellen[abschnitt]);
         return QLatin1String(Gesperrte[abschnitt]->antwort);
     }
     Loesche(geschnitten.geloescht);

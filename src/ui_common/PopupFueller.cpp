@@ -103,8 +103,10 @@ void ErstellePopKategorien(fw::PopupMenu* pop, int ebene, const fw::PopupMenu* o
 {
     const QString mutter = oben && oben->ListIndex() >= 0 ? oben->SelectedTag() : QStringLiteral("Top");
     const int zeile = pop->ListIndex();
-    pop->DeleteAllRows();
+    // Read before the popup changes: a read that fails leaves its rows and
+    // its choice as they were.
     fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
+    pop->DeleteAllRows();
     pop->AddRow(QString());
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
         pop->AddRow(rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer")));

@@ -32,7 +32,7 @@ void SetzeErstellerPop(fw::PopupMenu* pop, const QString& erstellerID);
 // category: a position past the new rows falls back to the empty row, and
 // the selection raises the popup's Change, which lets a window refill the
 // level below. Enabled only while it offers a category. A database error
-// reaches the caller.
+// reaches the caller, the popup left as it was.
 void ErstellePopKategorien(fw::PopupMenu* pop, int ebene, const fw::PopupMenu* oben);
 // Append the cached fonts or the twelve sizes to a bevel button's menu.
 void ErstelleBevelSchriftArten(fw::BevelButton* bevel);

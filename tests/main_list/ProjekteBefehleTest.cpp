@@ -382,9 +382,9 @@ TEST_P(ProjekteBefehle, SetStatusPassesOverAnEntryDeletedWhileItWaitedForIt)
 // The list's refill after a command's work is stored finds no room for its
 // sort: the user hears that the work is stored and that the list could not
 // be refreshed, never that the command stopped (which would have the user
-// copy or delete again). The list says it is not current and offers Update,
-// also after the filters are changed and changed back, and Update with room
-// shows the rows as stored.
+// copy or delete again). The list shows the rows it showed, says it is not
+// current and offers Update, also after the filters are changed and changed
+// back, and Update with room shows the rows as stored.
 TEST_P(ProjekteBefehle, ARefillThatFailsAfterTheWorkIsStoredSaysTheWorkIsStored)
 {
     constexpr int Lange = 1000;
@@ -418,6 +418,7 @@ TEST_P(ProjekteBefehle, ARefillThatFailsAfterTheWorkIsStoredSaysTheWorkIsStored)
         SCOPED_TRACE(f.name);
         fenster.Aktualisiere();
         Waehle({f.id});
+        const QStringList vorher = Ids();
         Seam().messages.clear();
         {
             testsupport::KeinSortierPlatz voll;
@@ -432,7 +433,7 @@ TEST_P(ProjekteBefehle, ARefillThatFailsAfterTheWorkIsStoredSaysTheWorkIsStored)
         EXPECT_TRUE(testsupport::NenntKeinenSortierPlatz(meldung)) << meldung.toStdString();
         EXPECT_EQ(Anzahl(QStringLiteral("Projekte")), f.eintraege);
         EXPECT_EQ(Anzahl(QStringLiteral("Projekte"), f.bedingung), f.gefunden);
-        EXPECT_LT(fenster.GetListAnzahl(), f.eintraege);
+        EXPECT_EQ(Ids(), vorher);
         EXPECT_EQ(hinweis(), std::make_pair(true, true));
         fenster.Art()->SetListIndex(1);
         fenster.Art()->SetListIndex(0);

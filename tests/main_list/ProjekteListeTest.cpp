@@ -6,8 +6,12 @@
 #include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/database/Transaction.h"
+#include "support/KeinSortierPlatz.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
+#include "support/Werkzeuge.h"
+#include "sync/SyncIntern.h"
+#include "sync/Synchronisieren.h"
 
 #include <QImage>
 #include <QPainter>
@@ -249,27 +253,37 @@ TEST_P(ProjekteListe, AfterTheServersSessionEndedTheUpdateRebuildsTheList)
 // The server goes away while the list fills, on each way a fill runs: the
 // list says that it is not current (the hint, Update, the wheel stopped),
 // whatever step of the fill broke off, and the error goes on to whoever
-// asked for the fill. Update with the server back makes it current.
+// asked for the fill. The rows and the category popup keep what they
+// showed, the popup its choice, but for the rows of the database before a
+// change of the database, which are not the new one's to show: Update with
+// the server back makes the list current under the filter chosen.
 TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
 {
     if (!IstServer())
         GTEST_SKIP() << "a server that goes away is a server's";
-    Neu({.id = QStringLiteral("a")});
+    Kategorie(QStringLiteral("100"), QStringLiteral("Top"), 1, QStringLiteral("Printing"));
+    Neu({.id = QStringLiteral("a"), .kategorien = {QStringLiteral("100")}});
+    Neu({.id = QStringLiteral("b")});
     struct Fall {
         const char* name;
         std::function<void()> fuelle;
+        QStringList ids; // the rows shown afterwards
     };
     const Fall faelle[] = {
-        {"entries changed", [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }},
+        {"entries changed", [] { Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege); }, {"a"}},
         {"incoming changes, the categories or the preferences",
-         [] { Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste); }},
+         [] { Aktualisierung::Melde(Aktualisierung::Anlass::Hauptliste); },
+         {"a"}},
         {"another database, its settings read afresh",
          [this] {
              Programm().VorEin().ResetPuffer();
              Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
-         }},
+         },
+         {}},
     };
     Projekte& fenster = Fenster();
+    fw::PopupMenu* kategorie = fenster.Kategorie(1);
+    kategorie->SetListIndex(1);
     const auto zustand = [&] {
         return std::make_tuple(fenster.Hinweis()->isVisible(), fenster.Aktualisieren()->isEnabled(),
                                fenster.InArbeit()->isVisible());
@@ -282,11 +296,104 @@ TEST_P(ProjekteListe, AFillThatBreaksOffSaysTheListIsNotCurrentOnEveryPath)
         relais.Relais().Trenne();
         EXPECT_THROW(f.fuelle(), fw::DatabaseError);
         EXPECT_EQ(zustand(), std::make_tuple(true, true, false));
+        EXPECT_EQ(Ids(), f.ids);
+        EXPECT_EQ(std::make_pair(kategorie->ListCount(), kategorie->ListIndex()), std::make_pair(2, 1));
 
         relais.Relais().Sperre(false);
         fenster.Aktualisieren()->click();
         EXPECT_EQ(Ids(), QStringList{"a"});
         EXPECT_EQ(zustand(), std::make_tuple(false, false, false));
+    }
+}
+
+// A fill that breaks off, whatever asked for it, leaves the list showing the
+// rows it showed: the same entries in the same order, sorted by the same
+// column, the same of them selected. On either engine the list's sort finds
+// no room; on a server the path also goes as the list is read, after the
+// work and the reads that came before it in the same fill. Update once the
+// database answers again shows the entries as stored.
+TEST_P(ProjekteListe, AFillThatBreaksOffKeepsTheRowsItShowed)
+{
+    testsupport::SchreibeLangeEintraege(Db(), 1000);
+    Projekte& fenster = Fenster();
+    fw::ListBox* liste = fenster.Hauptliste();
+    testsupport::UnbehandelteFehler fehler;
+    struct Weg {
+        const char* name;
+        std::function<void()> fuelle;
+    };
+    const Weg wege[] = {
+        {"Update",
+         [&] {
+             fenster.Aktualisieren()->setEnabled(true);
+             testsupport::ImProgramm([&] { fenster.Aktualisieren()->click(); });
+             EXPECT_EQ(fehler.meldungen.size(), 1);
+         }},
+        {"an entry stored",
+         [] { EXPECT_THROW(Aktualisierung::Melde(Aktualisierung::Anlass::Eintraege), fw::DatabaseError); }},
+        {"the phone's SetAktualisieren",
+         [] {
+             EXPECT_EQ(Synchronisieren::intern::Synchronisiere("<SetAktualisieren></SetAktualisieren>"),
+                       QLatin1String(Synchronisieren::Fehler));
+         }},
+    };
+    struct Bruch {
+        const char* name;
+        bool server; // a server's alone
+        std::function<void(const std::function<void()>& fuelle)> mit;
+    };
+    const Bruch brueche[] = {
+        {"no room for the list's sort", false,
+         [](const std::function<void()>& fuelle) {
+             testsupport::KeinSortierPlatz voll;
+             fuelle();
+         }},
+        {"the server path gone as the list is read", true,
+         [](const std::function<void()>& fuelle) {
+             testsupport::ProgrammUeberRelais relais;
+             relais.Relais().HalbOffenVor("Titel, Textfeld");
+             relais.Relais().Sperre(true);
+             fuelle();
+             EXPECT_EQ(relais.Relais().HalbOffen(), 1);
+         }},
+    };
+    const auto gewaehlte = [liste] {
+        QStringList ids;
+        for (int r = 0; r < liste->ListCount(); ++r)
+            if (liste->Selected(r))
+                ids << liste->Cell(r, Projekte::IDSpalte);
+        return ids;
+    };
+    const auto zustand = [&] {
+        return std::make_tuple(fenster.Hinweis()->isVisible(), fenster.Aktualisieren()->isEnabled(),
+                               fenster.InArbeit()->isVisible());
+    };
+    Baue();
+    liste->SetColumnSortDirection(-1);
+    liste->SetSortedColumn(12);
+    const QStringList ids = Ids();
+    ASSERT_EQ(ids.size(), 1000);
+    for (const Bruch& b : brueche) {
+        if (b.server && !IstServer())
+            continue;
+        for (const Weg& w : wege) {
+            SCOPED_TRACE(std::string(b.name) + ", " + w.name);
+            fehler.meldungen.clear();
+            liste->SetListIndex(3);
+            liste->SetSelected(5, true);
+            const QStringList gewaehlt = gewaehlte();
+            ASSERT_EQ(gewaehlt.size(), 2);
+            b.mit(w.fuelle);
+            EXPECT_EQ(Ids(), ids);
+            EXPECT_EQ(gewaehlte(), gewaehlt);
+            EXPECT_EQ(liste->SortedColumn(), 12);
+            EXPECT_EQ(liste->ColumnSortDirection(), -1);
+            EXPECT_EQ(zustand(), std::make_tuple(true, true, false));
+
+            fenster.Aktualisieren()->click();
+            EXPECT_EQ(Ids(), ids);
+            EXPECT_EQ(zustand(), std::make_tuple(false, false, false));
+        }
     }
 }
 
@@ -301,6 +408,9 @@ TEST_P(ProjekteListe, ASelectionKeepsItsPositionAcrossARebuild)
     Baue();
     EXPECT_EQ(liste->SelCount(), 1);
     EXPECT_EQ(liste->ListIndex(), 2);
+    liste->SetListIndex(4);
+    Aktualisierung::Melde(Aktualisierung::Anlass::Datenbank);
+    EXPECT_EQ(liste->ListIndex(), 4) << "also after a change of the database";
 
     liste->SetListIndex(5);
     Db().SQLExecute(QStringLiteral("delete from Projekte where Erstellt > ?"), {Am(2020, 1, 3, 23)});

@@ -1809,7 +1809,7 @@ const EinheitAusnahme EinheitAusnahmen[] = {
     // joins the unit of work it runs in: the dispatcher's, or the import's
     // of an exchange file. The rows of a table, and the deletion log's,
     // which go all or nothing.
-    {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::Wende", {"Transaction"}},
+    {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::WendeTabelle", {"Transaction"}},
     {"sync/SynchronisierenZeilen.cpp", "Synchronisieren::Loesche", {"Transaction"}},
     // The table copy writes each table in a transaction and its rows in
     // savepoints, so that a refused row is reported and the rest goes on;
@@ -2074,7 +2074,7 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
          "    fw::Savepoint zeile(db);\n}",
          "app/AppEreignisse.cpp: Savepoint in app::Event_UnhandledException"},
         {"sync/SynchronisierenZeilen.cpp",
-         "namespace Synchronisieren {\nnamespace {\n\nQString Wende(const Tabelle& t, QByteArrayView zeilen)\n{\n"
+         "namespace Synchronisieren {\nnamespace {\n\nvoid WendeTabelle(const Tabelle& t, const Schnitt& s)\n{\n"
          "    fw::Transaction transaktion(db);\n    Festschreibung::Arbeitseinheit(db, eins);\n"
          "    Festschreibung::Arbeitseinheit(db, zwei);\n    transaktion.Commit();\n}\n\n} // namespace\n}",
          "sync/SynchronisierenZeilen.cpp: Transaction around Arbeitseinheit"},
@@ -2083,13 +2083,13 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
          "        Festschreibung::Arbeitseinheit(db, eins);\n    }\n    transaktion.Commit();\n}\n}",
          "app/Screenshots.cpp: Transaction around Arbeitseinheit"},
         {"sync/SynchronisierenZeilen.cpp",
-         "namespace Synchronisieren {\nnamespace {\n\nQString Wende(const Tabelle& t, QByteArrayView zeilen)\n{\n"
+         "namespace Synchronisieren {\nnamespace {\n\nvoid WendeTabelle(const Tabelle& t, const Schnitt& s)\n{\n"
          "    auto t = std::make_unique<fw::Transaction>(db);\n    Festschreibung::Arbeitseinheit(db, eins);\n"
          "    t->Commit();\n}\n\n} // namespace\n}",
          "sync/SynchronisierenZeilen.cpp: Transaction around Arbeitseinheit"},
         // The unit of work around the command's own transaction, which joins it.
         {"sync/SynchronisierenZeilen.cpp",
-         "namespace Synchronisieren {\nnamespace {\n\nQString Wende(const Tabelle& t, QByteArrayView zeilen)\n{\n"
+         "namespace Synchronisieren {\nnamespace {\n\nvoid WendeTabelle(const Tabelle& t, const Schnitt& s)\n{\n"
          "    Festschreibung::Arbeitseinheit(db, [&] {\n        fw::Transaction transaktion(db);\n"
          "        schreibe();\n        transaktion.Commit();\n    });\n}\n\n} // namespace\n}",
          ""},

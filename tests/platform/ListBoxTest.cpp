@@ -402,6 +402,70 @@ TEST(ListBox, RowsAddedAfterDeleteAllRowsKeepNoTagsOfTheRowsBefore)
     EXPECT_TRUE(list.CellText(2, 0).isNull());
 }
 
+// Rows made apart take the place of every row at once, each cell as it was
+// given, with none of the rows' tags or the selection before. A row that
+// holds every text of the list's row it names, and no other, shares that
+// row's texts; any difference keeps its own.
+TEST(ListBox, RowsMadeApartTakeThePlaceOfAllRowsCellForCell)
+{
+    fw::ListBox list;
+    list.SetColumnCount(3);
+    QStringList weit(71);
+    weit[0] = QStringLiteral("w");
+    weit[70] = QStringLiteral("far");
+    // The list's texts are its own, none shared with the cases.
+    for (QStringList zeile : {QStringList{"a", "b", "", "id-1"}, QStringList{"c", "", "", "id-2"}, weit}) {
+        for (QString& text : zeile)
+            text = QString(text.constData(), text.size());
+        list.AddRow(zeile);
+    }
+    list.SetRowTag(0, 5);
+    list.SetListIndex(1);
+    struct Fall {
+        const char* was;
+        QStringList zellen;
+        int zeile; // the list's row named
+        bool geteilt;
+    };
+    const Fall faelle[] = {
+        {"the same texts", {"a", "b", "", "id-1"}, 0, true},
+        {"the same texts, the empty cells behind left off", {"c", "", "", "id-2"}, 1, true},
+        {"a text changed", {"a", "B", "", "id-1"}, 0, false},
+        {"an empty cell filled", {"c", "x", "", "id-2"}, 1, false},
+        {"a cell emptied", {"a", "", "", "id-1"}, 0, false},
+        {"a cell past the row's", {"c", "", "", "id-2", "more"}, 1, false},
+        {"another row's texts", {"a", "b", "", "id-1"}, 1, false},
+        {"a row past 64 columns, the same", weit, 2, true},
+        {"a row past 64 columns, its last cell left off", weit.mid(0, 70), 2, false},
+        {"no row named", {"a", "b", "", "id-1"}, -1, false},
+        {"a row the list does not hold", {"a", "b", "", "id-1"}, 3, false},
+    };
+    fw::ListBox::Rows zeilen(list);
+    std::vector<const QChar*> gehalten;
+    for (const Fall& f : faelle) {
+        zeilen.Add(QStringList(f.zellen), f.zeile);
+        gehalten.push_back(list.CellText(f.zeile, 0).constData());
+    }
+    EXPECT_EQ(list.ListCount(), 3) << "the list shows its rows until they are set";
+    list.SetRows(std::move(zeilen));
+    EXPECT_EQ(zeilen.Count(), 0);
+    const int anzahl = int(std::size(faelle));
+    EXPECT_EQ(list.ListCount(), anzahl);
+    EXPECT_EQ(list.LastIndex(), anzahl - 1);
+    EXPECT_EQ(list.SelCount(), 0);
+    EXPECT_EQ(list.RowTag(0), QVariant());
+    for (int r = 0; r < anzahl; ++r) {
+        const Fall& f = faelle[r];
+        SCOPED_TRACE(f.was);
+        for (int c = 0; c < 72; ++c)
+            EXPECT_EQ(list.Cell(r, c), c < f.zellen.size() ? f.zellen.at(c) : QString()) << "column " << c;
+        EXPECT_EQ(list.CellText(r, 0).constData() == gehalten[std::size_t(r)], f.geteilt);
+    }
+    list.SetListIndex(anzahl - 1);
+    EXPECT_EQ(list.model()->rowCount(), anzahl);
+    EXPECT_EQ(list.ListIndex(), anzahl - 1);
+}
+
 TEST(ListBox, CellBackgroundPaintGetsEveryShownCellOfARow)
 {
     List l;

@@ -7,7 +7,12 @@
 
 namespace testsupport {
 
-OffeneHauptliste::OffeneHauptliste() : fenster_(Projekte::Instance()) {}
+// Painted once, as the screen shows a window that opens: the paint reads the
+// list's colours from the settings, which later paints find kept.
+OffeneHauptliste::OffeneHauptliste() : fenster_(Projekte::Instance())
+{
+    fenster_.grab();
+}
 
 OffeneHauptliste::~OffeneHauptliste()
 {

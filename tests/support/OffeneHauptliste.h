@@ -1,7 +1,8 @@
 #pragma once
 
-// For its scope the main window is open, its list built; at the end it is
-// closed as the application closes it, without quitting, and let go.
+// For its scope the main window is open, its list built and painted; at the
+// end it is closed as the application closes it, without quitting, and let
+// go.
 //
 //     testsupport::OffeneHauptliste hauptliste;
 //     hauptliste->Aktualisieren()->click();

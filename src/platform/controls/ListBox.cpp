@@ -108,6 +108,29 @@ public:
 
     QString Value(int column) const { return Text(column); }
 
+    // Whether the row holds these texts and no other; an empty cell holds
+    // none.
+    bool Holds(const QStringList& cells) const
+    {
+        if (filled_ == Dense) {
+            const qsizetype columns = std::max(cells.size(), texts_.size());
+            for (qsizetype c = 0; c < columns; ++c)
+                if (Text(int(c)) != (c < cells.size() ? cells.at(c) : QString()))
+                    return false;
+            return true;
+        }
+        std::uint64_t filled = 0;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const QString& text = cells.at(c);
+            if (text.isEmpty())
+                continue;
+            if (c >= Bits || !(filled_ & Bit(int(c))) || texts_.at(Position(int(c))) != text)
+                return false;
+            filled |= Bit(int(c));
+        }
+        return filled == filled_;
+    }
+
     // The text as the row holds it; an empty cell's is a null text.
     const QString& Text(int column) const
     {
@@ -338,6 +361,13 @@ public:
         endRemoveRows();
     }
 
+    // All rows in place of those there, announced as rows added are.
+    void Replace(std::vector<Row>&& rows)
+    {
+        Clear();
+        rows_ = std::move(rows);
+    }
+
     void Clear()
     {
         ForgetKeys();
@@ -507,6 +537,43 @@ private:
     int editRow_ = -1;
     int editColumn_ = -1;
 };
+
+struct ListBox::Rows::Data {
+    const ListBox& list;
+    std::vector<ListBox::Model::Row> rows;
+};
+
+ListBox::Rows::Rows(const ListBox& list) : data_(std::make_unique<Data>(Data{list, {}})) {}
+ListBox::Rows::~Rows() = default;
+
+void ListBox::Rows::Add(QStringList&& cells)
+{
+    Model::Row row;
+    row.cells = RowTexts(std::move(cells));
+    data_->rows.push_back(std::move(row));
+}
+
+void ListBox::Rows::Add(QStringList&& cells, int listRow)
+{
+    const Model::Row* held = data_->list.model_->Find(listRow);
+    if (!held || !held->cells.Holds(cells)) {
+        Add(std::move(cells));
+        return;
+    }
+    Model::Row row;
+    row.cells = held->cells;
+    data_->rows.push_back(std::move(row));
+}
+
+int ListBox::Rows::Count() const
+{
+    return int(data_->rows.size());
+}
+
+void ListBox::Rows::Reserve(int rows)
+{
+    data_->rows.reserve(std::size_t(std::max(rows, 0)));
+}
 
 // Paints the program's cell background under the standard cell and hands the
 // keys typed into a cell editor to the list first.
@@ -718,6 +785,17 @@ void ListBox::DeleteAllRows()
 {
     model_->Clear();
     lastIndex_ = -1;
+}
+
+void ListBox::SetRows(Rows&& rows)
+{
+    const bool added = rows.Count() > 0;
+    model_->Replace(std::move(rows.data_->rows));
+    rows.data_->rows.clear();
+    lastIndex_ = model_->Count() - 1;
+    // The next paint takes the new rows to the view.
+    if (added)
+        viewport()->update();
 }
 
 QString ListBox::Cell(int row, int column) const

@@ -67,6 +67,37 @@ public:
     void RemoveRow(int row);
     void DeleteAllRows();
 
+    // Rows made apart from the list, kept as the list keeps its own, to take
+    // the place of all its rows at once (SetRows): a fill that breaks off
+    // leaves the list showing what it showed, and rows that come complete
+    // move in without a copy of their texts.
+    class Rows {
+    public:
+        // Rows for the list given, which may share the texts of its rows.
+        explicit Rows(const ListBox& list);
+        ~Rows();
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+        // Its texts move into the row.
+        void Add(QStringList&& cells);
+        // The same, where the cells may be those of a row the list holds
+        // now (-1: none): a row that holds every text of that one and no
+        // other shares its texts rather than holding them a second time
+        // while both are kept.
+        void Add(QStringList&& cells, int listRow);
+        int Count() const;
+        // Room for this many rows, as ReserveRows.
+        void Reserve(int rows);
+
+    private:
+        friend class ListBox;
+        struct Data;
+        std::unique_ptr<Data> data_;
+    };
+    // The rows in place of all the list's rows, as DeleteAllRows and an
+    // AddRow for each would leave the list; rows is left empty.
+    void SetRows(Rows&& rows);
+
     // Cells; column may be at or beyond ColumnCount() (hidden cells).
     QString Cell(int row, int column) const;
     // The same as the list holds it, for reading many cells without copying

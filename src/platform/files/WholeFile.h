@@ -94,7 +94,9 @@ public:
     // file, to be played back into it. Journals that a program still uses
     // (it has the database open in write-ahead-log mode, or is in the middle
     // of a transaction on it: SQLite's locks lie on the file or the log's
-    // index) stay where they are, and Commit() fails with EBUSY.
+    // index) stay where they are, and Commit() fails with EBUSY. Locks are
+    // asked only where journals lie beside the target: a database with none
+    // is replaced whoever has it open.
     void SetDatabase() { database_ = true; }
 
     // Removes what killed writes of the target left, makes the temporary
