@@ -18,6 +18,8 @@
 #include "platform/application/Progress.h"
 #include "platform/application/Quit.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/files/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "support/Installationen.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
@@ -38,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -460,6 +464,52 @@ TEST_P(KopiereDBTest, AWaitForAnotherInstallationThatRanOutIsToldInItsWords)
     EXPECT_FALSE(Ziel().InTransaction());
 }
 
+// Restores what fw::ProgressStep does when it ends.
+class Schritt {
+public:
+    explicit Schritt(std::function<void()> schritt) : vorher_(fw::SetProgressStep(std::move(schritt))) {}
+    ~Schritt() { fw::SetProgressStep(vorher_); }
+    Schritt(const Schritt&) = delete;
+    Schritt& operator=(const Schritt&) = delete;
+
+private:
+    std::function<void()> vorher_;
+};
+
+// Memory runs short somewhere in the copy: while the file is copied aside
+// for the server (the progress window's step throws), or inside the
+// transaction after a table was written. The copy ends in the window's
+// words with the cause, the target is as it was, and the program goes on.
+TEST_P(KopiereDBTest, AShortageOfMemoryEndsTheCopyInWords)
+{
+    FuelleQuelle(quelle_->Db());
+    const QStringList vorher = Inhalt(Ziel());
+    const auto kein = [] { throw std::bad_alloc(); };
+    struct Fall {
+        const char* wo;
+        bool inDerTransaktion;
+    };
+    for (const Fall& f : {Fall{"while the file is copied aside", false}, Fall{"after a table is written", true}}) {
+        if (!f.inDerTransaktion && !IstServer())
+            continue; // a server's rows are read as they are written
+        SCOPED_TRACE(f.wo);
+        Programm().Seam().messages.clear();
+        {
+            Schritt schritt(f.inDerTransaktion ? std::function<void()>() : kein);
+            if (f.inDerTransaktion)
+                TabellenKopie::SetzeNachTabelle([&](const QString&, fw::Connection&) { kein(); });
+            EXPECT_NO_THROW(Kopiere());
+            TabellenKopie::SetzeNachTabelle({});
+        }
+        EXPECT_EQ(Programm().Seam().messages, QStringList{StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                                                                   TabellenKopie::ResKeinSpeicher())});
+        EXPECT_EQ(Inhalt(Ziel()), vorher);
+        EXPECT_FALSE(Ziel().InTransaction());
+        EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+        EXPECT_FALSE(fw::QuitRequested());
+    }
+}
+
 ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);
 
 // ---- the source of the server direction
@@ -612,6 +662,91 @@ TEST_P(KopiereDBServerQuelleTest, AFileAnotherInstanceHasOpenIsNotRead)
     }
 }
 
+// For its scope the program's temporary folder (TMPDIR) is another.
+class TempOrdner {
+public:
+    explicit TempOrdner(const QString& ordner)
+        : vorher_(qgetenv("TMPDIR")), gesetzt_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(ordner));
+    }
+    ~TempOrdner()
+    {
+        if (gesetzt_)
+            qputenv("TMPDIR", vorher_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TempOrdner(const TempOrdner&) = delete;
+    TempOrdner& operator=(const TempOrdner&) = delete;
+
+private:
+    QByteArray vorher_;
+    bool gesetzt_;
+};
+
+// The copy to a server reads a copy of the file that it makes in the
+// temporary folder first. Without room there, or without the folder, it
+// ends in words that name the folder, before anything is written; nothing
+// of the copy is left there.
+TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderWithoutRoomEndsTheCopyBeforeAnythingIsWritten)
+{
+    // More than a step of the copy aside (64 KiB).
+    {
+        fw::SQLiteConnection c(quelle_);
+        ASSERT_TRUE(c.Connect());
+        for (int n = 0; n < 40; ++n)
+            Zeile(c, "Projekte",
+                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(8000, QLatin1Char('x'))}});
+    }
+    QTemporaryDir temp;
+    const QString ordner = QDir::toNativeSeparators(temp.path());
+    const QString keinOrdner = temp.filePath(QStringLiteral("eine Datei"));
+    {
+        QFile datei(keinOrdner);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    }
+    const auto keinPlatz = [&](const QString& ursache) {
+        return StringUtils::ErsetzeText(
+            KopiereDBFenster::ResKopierFehler(),
+            StringUtils::ErsetzeText(TabellenKopie::ResKeinPlatzFuerAbzug(), ordner, ursache));
+    };
+    struct Fall {
+        const char* was;
+        QString tmp;
+        std::function<void(std::optional<testsupport::VollerOrdner>&, std::optional<testsupport::DateiGrenze>&)> voll;
+        QString meldung; // the whole message, or its start
+    };
+    const Fall faelle[] = {
+        {"the folder's disk is full", temp.path(), [&](auto& voll, auto&) { voll.emplace(temp.path()); },
+         keinPlatz(QStringLiteral("database or disk is full (") + fw::SystemWords(ENOSPC) + QLatin1Char(')'))},
+        {"no file may grow so large", temp.path(), [](auto&, auto& grenze) { grenze.emplace(64 * 1024); },
+         keinPlatz(fw::SystemWords(EFBIG))},
+        {"the folder is a file", keinOrdner, [](auto&, auto&) {},
+         StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                  StringUtils::ErsetzeText(TabellenKopie::ResKeinAbzugsOrdner(),
+                                                           QDir::toNativeSeparators(keinOrdner), QString()))},
+    };
+    const QStringList vorher = Inhalt(Programm().Db());
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Programm().Seam().messages.clear();
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::DatenbankPfad = quelle_;
+        {
+            const TempOrdner tmp(f.tmp);
+            std::optional<testsupport::VollerOrdner> voll;
+            std::optional<testsupport::DateiGrenze> grenze;
+            f.voll(voll, grenze);
+            KopiereDBServer::Instance().OK()->click();
+        }
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        EXPECT_TRUE(Programm().Seam().messages[0].startsWith(f.meldung)) << Programm().Seam().messages[0].toStdString();
+        EXPECT_EQ(Inhalt(Programm().Db()), vorher);
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"eine Datei"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, KopiereDBServerQuelleTest, ::testing::Values(testsupport::Engine::PostgreSQL),
                          testsupport::EngineName);
 
@@ -742,8 +877,9 @@ TEST(KopiereDB, FileToServerToNewFileKeepsEveryRow)
 
 // A file on a slow disk (a USB stick, a share over a VPN): one table takes
 // several times the server's bound on a transaction left idle to read. The
-// copy reads the whole source before the server's transaction begins, and
-// stores every row.
+// copy reads the whole file before the server's transaction begins (into a
+// copy of its own, which it reads then), nothing of it inside, and stores
+// every row.
 TEST(KopiereDB, ASourceSlowerToReadThanTheServersBoundIsCopiedWhole)
 {
     const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 1000});
@@ -770,8 +906,17 @@ TEST(KopiereDB, ASourceSlowerToReadThanTheServersBoundIsCopiedWhole)
     {
         testsupport::LangsameDatei langsam(datei, ProLesen);
         ASSERT_TRUE(langsam.Gesetzt());
+        // The reads of the file by the end of each table, inside the
+        // transaction.
+        QList<int> gelesen;
+        TabellenKopie::SetzeNachTabelle(
+            [&](const QString&, fw::Connection&) { gelesen << testsupport::LangsameDatei::Gelesen(); });
         KopiereDBServer::Instance().OK()->click();
+        TabellenKopie::SetzeNachTabelle({});
         EXPECT_GT(testsupport::LangsameDatei::Gelesen() * ProLesen, std::chrono::seconds(3)) << "the disk was slow";
+        ASSERT_EQ(gelesen.size(), Tabellen.size());
+        EXPECT_EQ(gelesen.count(testsupport::LangsameDatei::Gelesen()), gelesen.size())
+            << "the file was read inside the transaction";
     }
     EXPECT_TRUE(programm.Seam().shown.isEmpty()) << programm.Seam().shown.join('\n').toStdString();
     fw::SQLiteConnection c(datei);
