@@ -548,7 +548,8 @@ const QString& TabellenName(const QString& tabelle)
 
 void DBSelTabelle(fw::Connection& conn, const QString& tabelle, const std::function<void(const fw::RowSet&)>& zeile)
 {
-    conn.SQLSelectEach(QStringLiteral("select * from ") + TabellenName(tabelle), {}, zeile, fw::RunAgain::Yes);
+    conn.SQLSelectEach(QStringLiteral("select * from ") + TabellenName(tabelle), {}, zeile, fw::RunAgain::Yes,
+                       fw::EachRow::RunsNoStatement);
 }
 
 void DBDelTabelle(fw::Connection& conn, const QString& tabelle)

@@ -401,7 +401,8 @@ fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& fi
 // The name comes from a database's own table list: one that is no plain
 // identifier is refused with the database error before anything runs. The
 // rows of the table are handed to the function one at a time, in the order
-// the database gives them: a whole table is never held.
+// the database gives them, as they arrive: a whole table is never held, and
+// the function runs no statement on conn.
 void DBSelTabelle(fw::Connection& conn, const QString& tabelle, const std::function<void(const fw::RowSet&)>& zeile);
 void DBDelTabelle(fw::Connection& conn, const QString& tabelle);
 

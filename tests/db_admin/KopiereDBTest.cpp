@@ -29,6 +29,7 @@
 #include "support/QtPrinting.h"
 #include "support/ServerDialog.h"
 #include "support/VollerTempOrdner.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include <QDateTime>
@@ -462,6 +463,71 @@ TEST_P(KopiereDBTest, AWaitForAnotherInstallationThatRanOutIsToldInItsWords)
                                                    StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt()))});
     EXPECT_EQ(Inhalt(Ziel()), vorher);
     EXPECT_FALSE(Ziel().InTransaction());
+}
+
+// The copy reads the rows as it writes them and holds a group of them, a
+// few megabytes, never a table: not the file's (read from the copy of it
+// that it makes), not the server's, whose rows are handed over as they
+// arrive; and a group of large values is written before it grows large.
+TEST_P(KopiereDBTest, TheCopyHoldsAGroupOfRowsNotATable)
+{
+    constexpr int Zeilen = 30;
+    constexpr qsizetype Text = 1000 * 1000; // two megabytes as a text in memory
+    {
+        fw::Transaction t(quelle_->Db());
+        for (int n = 0; n < Zeilen; ++n)
+            Zeile(quelle_->Db(), "Projekte",
+                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(Text, QLatin1Char('a' + n % 26))}});
+        t.Commit();
+    }
+    const qint64 vorher = testsupport::BelegterSpeicher();
+    qint64 spitze = 0;
+    TabellenKopie kopie(quelle_->Db(), Ziel(), [&](const QString&, const fw::RowSet&) {
+        spitze = std::max(spitze, testsupport::BelegterSpeicher() - vorher);
+        return true;
+    });
+    const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+    ASSERT_FALSE(ausgang.fehler) << ausgang.fehler->Message().toStdString();
+    EXPECT_EQ(Anzahl(Ziel(), QStringLiteral("Projekte")), Anzahl(quelle_->Db(), QStringLiteral("Projekte")));
+    // The table is 60 MB as texts in memory.
+    EXPECT_LT(spitze, 16 * Text) << "held " << spitze / 1000000 << " MB";
+}
+
+// The connection to the server breaks while a table's rows come to the file,
+// after some were handed over: the copy ends on the lost connection and
+// leaves the file as it was. The read is not run again on a new session,
+// which would hand those rows over twice.
+TEST(TabellenKopie, AServerSourceThatBreaksWhileItsRowsComeEndsTheCopy)
+{
+    testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt, testsupport::Engine::SQLite);
+    testsupport::PgTestDatabase server;
+    {
+        auto c = server.Connect();
+        ASSERT_TRUE(DBSchema::DBAnlegen(*c, DBSchema::TypServer));
+        fw::Transaction t(*c);
+        // More than the path holds at once: rows are still to come.
+        for (int n = 0; n < 200; ++n)
+            Zeile(*c, "Projekte",
+                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(100000, QLatin1Char('a' + n % 26))}});
+        t.Commit();
+    }
+    testsupport::PgProxy relais(server.Params());
+    fw::PostgreSQLConnection quelle(relais.Ueber(server.Params()));
+    ASSERT_TRUE(quelle.Connect());
+    const QStringList vorher = Inhalt(programm.Db());
+    int zeilen = 0;
+    TabellenKopie kopie(quelle, programm.Db(), [&](const QString& tabelle, const fw::RowSet&) {
+        if (tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0 && ++zeilen == 2)
+            relais.Trenne();
+        return true;
+    });
+    const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+    ASSERT_TRUE(ausgang.fehler);
+    EXPECT_TRUE(ausgang.fehler->ConnectionLost()) << ausgang.fehler->Message().toStdString();
+    EXPECT_EQ(ausgang.stand, Festschreibung::Stand::Rueckgaengig);
+    EXPECT_LT(zeilen, 200);
+    EXPECT_TRUE(kopie.Abgelehnt().isEmpty());
+    EXPECT_EQ(Inhalt(programm.Db()), vorher);
 }
 
 // Restores what fw::ProgressStep does when it ends.
