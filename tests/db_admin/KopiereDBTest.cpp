@@ -41,7 +41,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -574,6 +578,44 @@ TEST_P(KopiereDBTest, AShortageOfMemoryEndsTheCopyInWords)
         EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
         EXPECT_FALSE(fw::QuitRequested());
     }
+}
+
+// The bytes of address space the process has now.
+qint64 Adressraum()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The same for a real shortage: in a process of its own whose address space
+// is bounded to what it has and a little more, the copy of an entry larger
+// than that ends in the copy window's words, wherever the memory ran out,
+// the target is as it was, and the program goes on.
+TEST_P(KopiereDBTest, ACopyThatRunsOutOfMemoryInAProcessOfItsOwnEndsInWords)
+{
+    FuelleQuelle(quelle_->Db());
+    Zeile(quelle_->Db(), "Projekte", {{"ID", "3800000077"}, {"Textfeld", QString(32 * 1000 * 1000, QLatin1Char('x'))}});
+    EXPECT_TRUE(testsupport::EndetNormal([&] {
+        // The parent's connection stays the parent's.
+        (void)GlobaleDaten::Datenbank.release();
+        GlobaleDaten::Datenbank = Programm().ZweiteVerbindung();
+        const QStringList vorher = Inhalt(Ziel());
+        rlimit grenze{};
+        getrlimit(RLIMIT_AS, &grenze);
+        const rlim_t frei = grenze.rlim_cur;
+        grenze.rlim_cur = rlim_t(Adressraum() + 48 * 1000 * 1000);
+        setrlimit(RLIMIT_AS, &grenze);
+        Kopiere();
+        grenze.rlim_cur = frei;
+        setrlimit(RLIMIT_AS, &grenze);
+        const QStringList& gesagt = Programm().Seam().messages;
+        std::fprintf(stderr, "[          ] told: %s\n", qPrintable(gesagt.join(QStringLiteral(" / ")).simplified()));
+        return gesagt.size() == 1 &&
+               gesagt[0].startsWith(StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())) &&
+               Inhalt(Ziel()) == vorher && !Ziel().InTransaction() && !DatenbankBeschaeftigt::Aktiv();
+    }));
 }
 
 ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);
