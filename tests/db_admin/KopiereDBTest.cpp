@@ -339,6 +339,20 @@ TEST_P(KopiereDBTest, NamesLikeSqlInTheSourceAreNotCopiedButNamed)
     EXPECT_TRUE(meldung.contains(QLatin1String("Ersteller.Name) values (1); --"), Qt::CaseInsensitive));
 }
 
+// Restores what fw::ProgressStep does when it ends.
+class Schritt {
+public:
+    explicit Schritt(std::function<void()> schritt) : vorher_(fw::SetProgressStep(std::move(schritt))) {}
+    ~Schritt() { fw::SetProgressStep(vorher_); }
+    Schritt(const Schritt&) = delete;
+    Schritt& operator=(const Schritt&) = delete;
+
+private:
+    std::function<void()> vorher_;
+};
+
+// The window moves on while the file is copied aside for the server,
+// before the transaction begins; the busy flag stays set meanwhile.
 TEST_P(KopiereDBTest, TheCopyShowsProgressAndHoldsTheBusyFlagOnlyWhileItRuns)
 {
     QStringList gesehen;
@@ -349,10 +363,17 @@ TEST_P(KopiereDBTest, TheCopyShowsProgressAndHoldsTheBusyFlagOnlyWhileItRuns)
         [&](const QString& text) { gesehen << "show " + text + (DatenbankBeschaeftigt::Aktiv() ? " busy" : ""); },
         [&] { gesehen << QStringLiteral("close"); },
     })};
+    const Schritt schritt([&] {
+        const QString s = QStringLiteral("step") + (DatenbankBeschaeftigt::Aktiv() ? " busy" : "") +
+                          (Ziel().InTransaction() ? " in the transaction" : "");
+        if (gesehen.last() != s)
+            gesehen << s;
+    });
 
     Kopiere();
 
-    EXPECT_EQ(gesehen, QStringList({"show Copy data... busy", "close"}));
+    EXPECT_EQ(gesehen, IstServer() ? QStringList({"show Copy data... busy", "step busy", "close"})
+                                   : QStringList({"show Copy data... busy", "close"}));
     EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
 }
 
@@ -533,18 +554,6 @@ TEST(TabellenKopie, AServerSourceThatBreaksWhileItsRowsComeEndsTheCopy)
     EXPECT_TRUE(kopie.Abgelehnt().isEmpty());
     EXPECT_EQ(Inhalt(programm.Db()), vorher);
 }
-
-// Restores what fw::ProgressStep does when it ends.
-class Schritt {
-public:
-    explicit Schritt(std::function<void()> schritt) : vorher_(fw::SetProgressStep(std::move(schritt))) {}
-    ~Schritt() { fw::SetProgressStep(vorher_); }
-    Schritt(const Schritt&) = delete;
-    Schritt& operator=(const Schritt&) = delete;
-
-private:
-    std::function<void()> vorher_;
-};
 
 // Memory runs short somewhere in the copy: while the file is copied aside
 // for the server (the progress window's step throws), or inside the
