@@ -334,6 +334,9 @@ QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
     // Another installation in the way: in words, not the server's.
     if (fehler.LockWaitRanOut() || fehler.LostToConflict())
         return Debug::Ursache(fehler);
+    // SQLite ran short of memory as the copy did elsewhere.
+    if (fehler.IsOutOfMemory())
+        return ResKeinSpeicher();
     const QString text = fehler.Message().trimmed();
     if (!fehler.IsFull())
         return text;

@@ -97,7 +97,8 @@ public:
     // error tells the system's cause (a full disk), that cause in the
     // system's words: "database or disk is full (No space left on device)".
     // Another installation that held the target too long, or met the copy
-    // in a deadlock again and again, is told in words (Debug::Ursache).
+    // in a deadlock again and again, is told in words (Debug::Ursache), and
+    // so is SQLite's lack of memory (ResKeinSpeicher).
     static QString MitUrsache(const fw::DatabaseError& fehler);
 
     static QString ResZeilenAbgelehnt();

@@ -944,6 +944,30 @@ TEST(TabellenKopie, ValuesGoByTheirColumnsTypeAndNothingIsMadeUp)
     }
 }
 
+// An error that ended a copy in the words the copy window shows below its
+// own: the system's cause of a full disk, and a lack of memory that SQLite
+// met as the copy's own is told.
+TEST(TabellenKopie, AnErrorIsToldWithItsCause)
+{
+    struct Fall {
+        const char* was;
+        fw::DatabaseError fehler;
+        QString worte;
+    };
+    const Fall faelle[] = {
+        {"a full disk", fw::DatabaseError(fw::Engine::SQLite, fw::SQLiteFullCode, "database or disk is full", ""),
+         "database or disk is full (" + fw::SystemWords(ENOSPC) + ")"},
+        {"SQLite without memory", fw::DatabaseError(fw::Engine::SQLite, fw::SQLiteNoMemoryCode, "out of memory", ""),
+         TabellenKopie::ResKeinSpeicher()},
+        {"the server's own lack of memory",
+         fw::DatabaseError(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode, "out of memory", "", "53200"),
+         "out of memory"},
+        {"another error", fw::DatabaseError(fw::Engine::SQLite, 1, "no such table: X ", ""), "no such table: X"},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(TabellenKopie::MitUrsache(f.fehler), f.worte) << f.was;
+}
+
 // ---- a whole database there and back
 
 // A new database file at the path holding the source's rows, chosen as the
