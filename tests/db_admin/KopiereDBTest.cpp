@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -541,12 +542,17 @@ TEST(TabellenKopie, AServerSourceThatBreaksWhileItsRowsComeEndsTheCopy)
     ASSERT_TRUE(quelle.Connect());
     const QStringList vorher = Inhalt(programm.Db());
     int zeilen = 0;
+    // The reset from a thread of its own: the relay takes it once it has
+    // passed on what it is sending, which the copy must read meanwhile.
+    std::thread trenner;
     TabellenKopie kopie(quelle, programm.Db(), [&](const QString& tabelle, const fw::RowSet&) {
         if (tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0 && ++zeilen == 2)
-            relais.Trenne();
+            trenner = std::thread([&relais] { relais.Trenne(); });
         return true;
     });
     const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+    if (trenner.joinable())
+        trenner.join();
     ASSERT_TRUE(ausgang.fehler);
     EXPECT_TRUE(ausgang.fehler->ConnectionLost()) << ausgang.fehler->Message().toStdString();
     EXPECT_EQ(ausgang.stand, Festschreibung::Stand::Rueckgaengig);
