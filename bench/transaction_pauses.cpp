@@ -24,6 +24,12 @@
 //   build/bench_transaction_pauses 50ms                        (about 8 minutes)
 //   build/bench_transaction_pauses 1mbit                       (about 6 minutes)
 //   build/bench_transaction_pauses large-1mbit                 (about 20 minutes)
+//   build/bench_transaction_pauses slow-file                   (about 5 minutes)
+//
+// The part slow-file measures the copy of the file to the server alone, from
+// the file read at 2 MB/s (a page of 4 KB every 2 ms: a USB stick, a share
+// over a VPN), plain on loopback: the server's transaction must not wait
+// for the disk.
 //
 // The main list is open, as in the program, and shows the entries of the
 // creator the work is done on (a filter), so that its refresh after each
@@ -56,6 +62,7 @@
 #include "support/PgProxy.h"
 #include "support/ProgramScope.h"
 #include "support/TestZeilen.h"
+#include "support/VollerTempOrdner.h"
 #include "support/VorschauImport.h"
 #include "support/Werkzeuge.h"
 #include "sync/SyncIntern.h"
@@ -105,6 +112,7 @@ const Weg Schlicht{"plain (loopback)", {}};
 const Weg Beschaeftigt{"every core busy", {}, true};
 const Weg Verzoegert{"50 ms path", {.verzoegerungMs = 25}};
 const Weg Schmal{"1 Mbit/s path", {.bytesProSekunde = 125000}};
+const Weg LangsamGelesen{"file read at 2 MB/s", {}};
 
 // For its scope a busy loop in a child process on every core, as a build or
 // a virus scan beside the program keeps them.
@@ -715,6 +723,30 @@ QString Stufe4()
 
 // ---- the parts
 
+// The copy of the file to the server, into a database of its own.
+void KopieInDenServer(Messung& messung, Bestand& bestand, const Weg& weg)
+{
+    testsupport::PgTestDatabase ziel;
+    DBSchema::DBAnlegen(*ziel.Connect(), DBSchema::TypServer);
+    AndereDatenbank offen(ziel.Connect(), DBSchema::TypLokal, bestand.Datei());
+    messung.Miss({QStringLiteral("the copy of a %1-entry file to the server").arg(bestand.Zeilen()),
+                  {},
+                  [] { KopiereDBServer::Instance().OK()->click(); },
+                  [&] { return Zahl(QStringLiteral("select count(*) from Projekte")) == bestand.Zeilen(); }},
+                 weg);
+}
+
+// The same from the file read at 2 MB/s.
+void TeilLangsameDatei(Messung& messung, Bestand& bestand)
+{
+    testsupport::LangsameDatei langsam(bestand.Datei(), std::chrono::milliseconds(2));
+    if (!langsam.Gesetzt())
+        Fail(QStringLiteral("the file cannot be slowed"));
+    KopieInDenServer(messung, bestand, LangsamGelesen);
+    std::printf("(%d reads of the file, %.0f s of them at 2 ms each)\n", testsupport::LangsameDatei::Gelesen(),
+                testsupport::LangsameDatei::Gelesen() * 0.002);
+}
+
 // The units of the paths: the copy of the file and the exchange-file import
 // only where they run in minutes.
 void Teil(Messung& messung, Bestand& bestand, const Weg& weg)
@@ -738,18 +770,10 @@ void Teil(Messung& messung, Bestand& bestand, const Weg& weg)
 
     // The copy of the file to the server, into a database of its own.
     const QString kopie = QStringLiteral("the copy of a %1-entry file to the server").arg(zeilen);
-    if (langsam) {
+    if (langsam)
         LassAus(kopie, weg, zuLangsam(bestand.Datei()));
-    } else {
-        testsupport::PgTestDatabase ziel;
-        DBSchema::DBAnlegen(*ziel.Connect(), DBSchema::TypServer);
-        AndereDatenbank offen(ziel.Connect(), DBSchema::TypLokal, bestand.Datei());
-        messung.Miss({kopie,
-                      {},
-                      [] { KopiereDBServer::Instance().OK()->click(); },
-                      [&] { return Zahl(QStringLiteral("select count(*) from Projekte")) == bestand.Zeilen(); }},
-                     weg);
-    }
+    else
+        KopieInDenServer(messung, bestand, weg);
 
     // The complete exchange file of the same entries, read in.
     const QString zvx = QStringLiteral("the import of a complete exchange file (%1 entries)").arg(zeilen);
@@ -1067,7 +1091,7 @@ int main(int argc, char** argv)
     QStringList teile;
     for (int i = 1; i < argc; ++i)
         teile << QString::fromLocal8Bit(argv[i]);
-    const QStringList bekannt = {"plain", "busy", "50ms", "1mbit", "large-plain", "large-1mbit"};
+    const QStringList bekannt = {"plain", "busy", "50ms", "1mbit", "large-plain", "large-1mbit", "slow-file"};
     if (teile.isEmpty())
         teile = bekannt;
     for (const QString& teil : teile)
@@ -1100,6 +1124,8 @@ int main(int argc, char** argv)
             TeilGross(messung, Schlicht);
         if (teile.contains(QStringLiteral("large-1mbit")))
             TeilGross(messung, Schmal);
+        if (teile.contains(QStringLiteral("slow-file")))
+            TeilLangsameDatei(messung, bestand);
         SchliesseEditor();
         Tabelle();
     }

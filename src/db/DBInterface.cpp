@@ -546,9 +546,10 @@ const QString& TabellenName(const QString& tabelle)
 
 } // namespace
 
-fw::RowSet DBSelTabelle(fw::Connection& conn, const QString& tabelle)
+void DBSelTabelle(fw::Connection& conn, const QString& tabelle, const std::function<void(const fw::RowSet&)>& zeile)
 {
-    return conn.SQLSelect(QStringLiteral("select * from ") + TabellenName(tabelle), {}, fw::RunAgain::Yes);
+    conn.SQLSelectEach(QStringLiteral("select * from ") + TabellenName(tabelle), {}, zeile, fw::RunAgain::Yes,
+                       fw::EachRow::RunsNoStatement);
 }
 
 void DBDelTabelle(fw::Connection& conn, const QString& tabelle)

@@ -399,8 +399,11 @@ fw::RowSet DBCountProjekteZeitraeume(DatumSpalte spalte, const ProjektFilter& fi
 
 // ---- whole tables by name, for the copy between databases
 // The name comes from a database's own table list: one that is no plain
-// identifier is refused with the database error before anything runs.
-fw::RowSet DBSelTabelle(fw::Connection& conn, const QString& tabelle);
+// identifier is refused with the database error before anything runs. The
+// rows of the table are handed to the function one at a time, in the order
+// the database gives them, as they arrive: a whole table is never held, and
+// the function runs no statement on conn.
+void DBSelTabelle(fw::Connection& conn, const QString& tabelle, const std::function<void(const fw::RowSet&)>& zeile);
 void DBDelTabelle(fw::Connection& conn, const QString& tabelle);
 
 } // namespace DBInterface

@@ -27,10 +27,13 @@ class Connection;
 // connection is the run's own and is closed on every way out too. Rows the
 // target refuses are named afterwards in one message (TabellenKopie). A
 // copy that stops on a database error (the table list, a column listing,
-// delete or select, a full disk) has taken back all it wrote; the message
-// ResKopierFehler names the error, with the system's cause where it is
-// known, and the program goes on. A forced quit raised by a check of the
-// source unwinds the run and copies nothing.
+// delete or select, a full disk), for want of memory, or of room for the
+// copy of the file that a copy to the server reads, has taken back all it
+// wrote; the message ResKopierFehler names the error, with the system's
+// cause where it is known, and the program goes on. While the file is
+// copied aside, before the transaction, the progress window moves on. A
+// forced quit raised by a check of the source, or met as the progress window
+// moves on, unwinds the run and copies nothing.
 //
 // The connection to a server can break while the copy's commit is under
 // way: the server, asked afterwards, says whether it stored the copy, and

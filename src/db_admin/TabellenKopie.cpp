@@ -4,19 +4,28 @@
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
+#include "platform/application/Progress.h"
 #include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "platform/text/Texts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <cerrno>
+#include <memory>
+#include <new>
 #include <optional>
 
 namespace {
 
-// Rows written under one savepoint while no row is refused.
+// Rows written under one savepoint while no row is refused: at most so many,
+// and no more once their values hold about so many bytes (a group of large
+// texts is held whole until it is written).
 constexpr int GruppenGroesse = 256;
+constexpr qsizetype GruppenBytes = 4 * 1024 * 1024;
 
 // The leading text of the log line is the one the log has always had.
 const QString LogAnfang = QStringLiteral("Fehler beim Kopieren der Tabelle: ");
@@ -51,7 +60,60 @@ TabellenKopie::NachTabelle& NachTabelleHaken()
     return haken;
 }
 
+// The bytes a value holds in memory: a text two for each character.
+qsizetype Bytes(const QVariant& wert)
+{
+    switch (wert.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(wert.constData())->size() * qsizetype(sizeof(QChar));
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(wert.constData())->size();
+    default:
+        return qsizetype(sizeof(QVariant));
+    }
+}
+
 } // namespace
+
+class TabellenKopie::Abzug {
+public:
+    // Copies the file that quelle has open into a folder of its own and
+    // opens the copy. The backup reads through quelle, so it holds every
+    // commit, also those in a log beside the file, as one committed state;
+    // the progress window moves on meanwhile (no transaction is open).
+    explicit Abzug(fw::SQLiteConnection& quelle)
+    {
+        const QString tempOrdner = QDir::toNativeSeparators(QDir::tempPath());
+        const QString pfad = ordner_.filePath(QStringLiteral("Abzug.rsd"));
+        QFile leer(pfad);
+        if (!ordner_.isValid() || !leer.open(QIODevice::WriteOnly)) {
+            const QString ursache = ordner_.isValid() ? leer.errorString() : ordner_.errorString();
+            throw fw::DatabaseError(-1, StringUtils::ErsetzeText(ResKeinAbzugsOrdner(), tempOrdner, ursache));
+        }
+        leer.close();
+        try {
+            quelle.CopyTo(pfad, [](qint64, qint64) { fw::ProgressStep(); });
+        } catch (const fw::DatabaseError& fehler) {
+            // Reading the file fails with the file's own error; a write
+            // without room is the temporary folder's.
+            const QString platz = fw::NoRoomCause(fehler);
+            if (platz.isEmpty())
+                throw;
+            throw fw::DatabaseError(-1, StringUtils::ErsetzeText(ResKeinPlatzFuerAbzug(), tempOrdner,
+                                                                 fehler.IsFull() ? MitUrsache(fehler) : platz));
+        }
+        db_ = std::make_unique<fw::SQLiteConnection>(pfad);
+        if (!db_->Connect())
+            throw fw::DatabaseError(fw::Engine::SQLite, db_->ErrorCode(), db_->ErrorMessage(), QString(), QString(),
+                                    pfad);
+    }
+
+    fw::Connection& Db() { return *db_; }
+
+private:
+    QTemporaryDir ordner_; // private to the user; goes with everything in it
+    std::unique_ptr<fw::SQLiteConnection> db_;
+};
 
 TabellenKopie::TabellenKopie(fw::Connection& quelle, fw::Connection& ziel, Filter filter)
     : quelle_(quelle), ziel_(ziel), filter_(std::move(filter))
@@ -65,28 +127,41 @@ void TabellenKopie::SetzeNachTabelle(NachTabelle haken)
 
 Festschreibung::Ausgang TabellenKopie::KopiereAlle()
 {
-    // Everything is read from the source before the target's transaction
-    // begins: a source on a slow disk or a network share would otherwise
-    // hold the server's transaction open while it is read, and the server
-    // counts that time as a transaction left idle. What the source cannot
-    // give has written nothing.
     uebergangen_.clear();
-    std::vector<Gelesen> tabellen;
+    abgelehnt_.clear();
     try {
-        for (const QString& tabelle : quelle_.TableNames())
-            tabellen.push_back(Lies(tabelle));
+        // A file copied to a server is read from a copy of its own, made
+        // before the server's transaction begins: a source on a slow disk
+        // or a network share would otherwise hold that transaction open
+        // while it is read, and the server counts that time as a
+        // transaction left idle. What the source cannot give has written
+        // nothing.
+        std::optional<Abzug> abzug;
+        fw::Connection* quelle = &quelle_;
+        if (auto* datei = dynamic_cast<fw::SQLiteConnection*>(&quelle_);
+            datei && ziel_.GetEngine() == fw::Connection::Engine::PostgreSQL) {
+            abzug.emplace(*datei);
+            quelle = &abzug->Db();
+        }
+        std::vector<Tabelle> tabellen;
+        for (const QString& tabelle : quelle->TableNames())
+            tabellen.push_back(Beschreibe(*quelle, tabelle));
+        return Festschreibung::Arbeitseinheit(ziel_, [this, quelle, &tabellen] {
+            // A run again after a deadlock counts anew.
+            abgelehnt_.clear();
+            for (const Tabelle& tabelle : tabellen) {
+                Schreibe(*quelle, tabelle);
+                if (NachTabelleHaken())
+                    NachTabelleHaken()(tabelle.name, ziel_);
+            }
+        });
     } catch (const fw::DatabaseError& fehler) {
         return Festschreibung::Ausgang{Festschreibung::Stand::Rueckgaengig, fehler};
+    } catch (const std::bad_alloc&) {
+        // Whatever it held is freed by now, and the transaction, if one was
+        // open, rolled back on the way out: the target is as it was.
+        return Festschreibung::Ausgang{Festschreibung::Stand::Rueckgaengig, fw::DatabaseError(-1, ResKeinSpeicher())};
     }
-    return Festschreibung::Arbeitseinheit(ziel_, [this, &tabellen] {
-        // A run again after a deadlock counts anew.
-        abgelehnt_.clear();
-        for (Gelesen& tabelle : tabellen) {
-            Schreibe(tabelle);
-            if (NachTabelleHaken())
-                NachTabelleHaken()(tabelle.name, ziel_);
-        }
-    });
 }
 
 QVariant TabellenKopie::Wert(const QVariant& quelle, int typ)
@@ -136,10 +211,10 @@ QVariant TabellenKopie::Wert(const QVariant& quelle, int typ)
     }
 }
 
-QList<TabellenKopie::Spalte> TabellenKopie::Spalten(const QString& tabelle)
+QList<TabellenKopie::Spalte> TabellenKopie::Spalten(fw::Connection& quelle, const QString& tabelle)
 {
     QList<Spalte> spalten;
-    fw::RowSet liste = quelle_.FieldSchema(tabelle);
+    fw::RowSet liste = quelle.FieldSchema(tabelle);
     for (liste.MoveFirst(); !liste.IsEOF(); liste.MoveNext()) {
         Spalte spalte{liste.Text(QStringLiteral("ColumnName")), int(liste.Integer(QStringLiteral("FieldType")))};
         if (fw::IsPlainIdentifier(spalte.name))
@@ -152,34 +227,24 @@ QList<TabellenKopie::Spalte> TabellenKopie::Spalten(const QString& tabelle)
 
 void TabellenKopie::KopiereTabelle(const QString& tabelle)
 {
-    Gelesen gelesen = Lies(tabelle);
-    Schreibe(gelesen);
+    Schreibe(quelle_, Beschreibe(quelle_, tabelle));
 }
 
-TabellenKopie::Gelesen TabellenKopie::Lies(const QString& tabelle)
+TabellenKopie::Tabelle TabellenKopie::Beschreibe(fw::Connection& quelle, const QString& tabelle)
 {
-    Gelesen gelesen;
-    gelesen.name = tabelle;
+    Tabelle beschrieben;
+    beschrieben.name = tabelle;
     if (!fw::IsPlainIdentifier(tabelle)) {
         uebergangen_ << tabelle;
-        return gelesen;
+        return beschrieben;
     }
-    gelesen.kopieren = true;
-    gelesen.spalten = Spalten(tabelle);
-    gelesen.zeilen = DBInterface::DBSelTabelle(quelle_, tabelle);
-    gelesen.schluessel = quelle_.PrimaryKey(tabelle);
-    for (Spalte& spalte : gelesen.spalten) {
-        for (int i = 0; i < gelesen.zeilen.FieldCount(); ++i) {
-            if (gelesen.zeilen.ColumnName(i).compare(spalte.name, Qt::CaseInsensitive) == 0) {
-                spalte.index = i;
-                break;
-            }
-        }
-    }
-    return gelesen;
+    beschrieben.kopieren = true;
+    beschrieben.spalten = Spalten(quelle, tabelle);
+    beschrieben.schluessel = quelle.PrimaryKey(tabelle);
+    return beschrieben;
 }
 
-void TabellenKopie::Schreibe(Gelesen& tabelle)
+void TabellenKopie::Schreibe(fw::Connection& quelle, const Tabelle& tabelle)
 {
     if (!tabelle.kopieren)
         return;
@@ -190,29 +255,48 @@ void TabellenKopie::Schreibe(Gelesen& tabelle)
     // refuses somewhere is taken back whole and written again row by row,
     // each row inside a savepoint of its own, so that exactly the refused
     // rows are missing: what a savepoint per row gives, at a fraction of the
-    // statements.
-    fw::RowSet& zeilen = tabelle.zeilen;
+    // statements. A group is written as soon as it is full, while the
+    // source's rows are read: the copy holds a group, not the table.
+    QList<Spalte> spalten = tabelle.spalten;
+    bool gefunden = false;
     std::vector<Wartend> gruppe;
     gruppe.reserve(GruppenGroesse);
+    qsizetype bytes = 0;
     int nummer = 0;
-    for (zeilen.MoveFirst(); !zeilen.IsEOF(); zeilen.MoveNext()) {
+    DBInterface::DBSelTabelle(quelle, tabelle.name, [&](const fw::RowSet& zeile) {
         ++nummer;
-        if (filter_ && !filter_(tabelle.name, zeilen))
-            continue;
+        // Every row has the columns of the first.
+        if (!gefunden) {
+            gefunden = true;
+            for (Spalte& spalte : spalten) {
+                for (int i = 0; i < zeile.FieldCount(); ++i) {
+                    if (zeile.ColumnName(i).compare(spalte.name, Qt::CaseInsensitive) == 0) {
+                        spalte.index = i;
+                        break;
+                    }
+                }
+            }
+        }
+        if (filter_ && !filter_(tabelle.name, zeile))
+            return;
         Wartend wartend{fw::DatabaseRecord(), nummer};
-        for (const Spalte& spalte : tabelle.spalten) {
-            const QVariant wert = spalte.index >= 0 ? zeilen.Value(spalte.index) : zeilen.Value(spalte.name);
-            wartend.zeile.SetValue(spalte.name, Wert(wert, spalte.typ));
+        for (const Spalte& spalte : spalten) {
+            const QVariant wert =
+                Wert(spalte.index >= 0 ? zeile.Value(spalte.index) : zeile.Value(spalte.name), spalte.typ);
+            bytes += Bytes(wert);
+            wartend.zeile.SetValue(spalte.name, wert);
         }
         gruppe.push_back(std::move(wartend));
-        if (int(gruppe.size()) == GruppenGroesse)
+        if (int(gruppe.size()) == GruppenGroesse || bytes >= GruppenBytes) {
             SchreibeGruppe(tabelle, gruppe);
-    }
+            bytes = 0;
+        }
+    });
     SchreibeGruppe(tabelle, gruppe);
     transaktion.Commit();
 }
 
-void TabellenKopie::SchreibeGruppe(const Gelesen& tabelle, std::vector<Wartend>& gruppe)
+void TabellenKopie::SchreibeGruppe(const Tabelle& tabelle, std::vector<Wartend>& gruppe)
 {
     if (gruppe.empty())
         return;
@@ -250,13 +334,16 @@ QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)
     // Another installation in the way: in words, not the server's.
     if (fehler.LockWaitRanOut() || fehler.LostToConflict())
         return Debug::Ursache(fehler);
+    // SQLite ran short of memory as the copy did elsewhere.
+    if (fehler.IsOutOfMemory())
+        return ResKeinSpeicher();
     const QString text = fehler.Message().trimmed();
     if (!fehler.IsFull())
         return text;
     return text + QStringLiteral(" (") + fw::SystemWords(ENOSPC) + QLatin1Char(')');
 }
 
-QString TabellenKopie::ZeilenID(const Gelesen& tabelle, const Wartend& zeile)
+QString TabellenKopie::ZeilenID(const Tabelle& tabelle, const Wartend& zeile)
 {
     const QStringList& spalten = zeile.zeile.Columns();
     auto wert = [&](const QString& name) -> std::optional<QString> {
@@ -279,7 +366,7 @@ QString TabellenKopie::ZeilenID(const Gelesen& tabelle, const Wartend& zeile)
     return werte.join(QStringLiteral(", "));
 }
 
-void TabellenKopie::Ablehnen(const Gelesen& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler)
+void TabellenKopie::Ablehnen(const Tabelle& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler)
 {
     AbgelehnteZeile abgelehnt{tabelle.name, ZeilenID(tabelle, zeile), fehler.Message().trimmed()};
     Debug::SchreibeDebug(LogAnfang + tabelle.name + QStringLiteral(", ID ") + abgelehnt.id + QStringLiteral(": ") +
@@ -334,4 +421,25 @@ QString TabellenKopie::ResNamenUebergangen()
 {
     return fw::Localized("TabellenKopie.ResNamenUebergangen",
                          QStringLiteral("Not copied, since their names are no plain names: ^1"));
+}
+
+QString TabellenKopie::ResKeinSpeicher()
+{
+    return fw::Localized("TabellenKopie.ResKeinSpeicher",
+                         QStringLiteral("There was not enough memory for the copy. Please close other programs, then "
+                                        "try again."));
+}
+
+QString TabellenKopie::ResKeinPlatzFuerAbzug()
+{
+    return fw::Localized("TabellenKopie.ResKeinPlatzFuerAbzug",
+                         QStringLiteral("The temporary folder \"^1\" has no room for a copy of the database file, "
+                                        "which the copy to the server reads: ^2"));
+}
+
+QString TabellenKopie::ResKeinAbzugsOrdner()
+{
+    return fw::Localized("TabellenKopie.ResKeinAbzugsOrdner",
+                         QStringLiteral("No copy of the database file, which the copy to the server reads, could be "
+                                        "made in the temporary folder \"^1\": ^2"));
 }

@@ -21,8 +21,7 @@
 //     if (!ausgang.fehler && !kopie.Zusammenfassung().isEmpty())
 //         fw::Seam().MessageBox(kopie.Zusammenfassung());
 //
-// A whole copy (KopiereAlle) reads every table of the source first, then
-// writes them as one unit of work on the target: each table's
+// A whole copy (KopiereAlle) is one unit of work on the target: each table's
 // rows are deleted, then the source's rows inserted, inside savepoints, and
 // only the end of the last table commits. A copy that stops on the way (an
 // error, the program killed) leaves the target as it was, never with its
@@ -33,6 +32,18 @@
 // copy back and propagates, or has written nothing yet; so does a row write that fails for the target's
 // storage (a full disk, a failed write of the file) or whose failure ended
 // the whole transaction: no later row could fare better.
+//
+// The rows are read as they are written, a group at a time (at most 256
+// rows and about 4 MB of values), so that the copy holds one group, never a
+// table. A file copied to a server is first copied whole into a private
+// temporary folder through SQLite's online backup, before the server's
+// transaction begins, and the rows are read from that copy: a file on a slow
+// disk or a share never holds the server's transaction open while it is
+// read (the server counts that time as a transaction left idle), and inside
+// the transaction the copy waits for no more than a group from the local
+// copy. A temporary folder without room for it ends the copy in words before
+// anything is written. A shortage of memory anywhere in the copy ends it as
+// an error does, with the target as it was, and the program goes on.
 //
 // Names come from the source's own lists, so a chosen file decides them: a
 // table or column whose name is no plain identifier is not copied, no
@@ -55,7 +66,8 @@ public:
     // when the answer to its COMMIT never came, what the server holds.
     Festschreibung::Ausgang KopiereAlle();
     // Copies one table of the source into the target table of that name; in
-    // a transaction of its own unless the caller has one open.
+    // a transaction of its own unless the caller has one open. The source is
+    // read inside that transaction: for a source that reads fast.
     void KopiereTabelle(const QString& tabelle);
 
     // Called after each table of KopiereAlle with its name and the target,
@@ -85,13 +97,17 @@ public:
     // error tells the system's cause (a full disk), that cause in the
     // system's words: "database or disk is full (No space left on device)".
     // Another installation that held the target too long, or met the copy
-    // in a deadlock again and again, is told in words (Debug::Ursache).
+    // in a deadlock again and again, is told in words (Debug::Ursache), and
+    // so is SQLite's lack of memory (ResKeinSpeicher).
     static QString MitUrsache(const fw::DatabaseError& fehler);
 
     static QString ResZeilenAbgelehnt();
     static QString ResTabelleAbgelehnt();
     static QString ResZeileAbgelehnt();
     static QString ResNamenUebergangen();
+    static QString ResKeinSpeicher();
+    static QString ResKeinPlatzFuerAbzug();
+    static QString ResKeinAbzugsOrdner();
 
 private:
     struct Spalte {
@@ -104,21 +120,22 @@ private:
         fw::DatabaseRecord zeile;
         int nummer = 0;
     };
-    // What the copy needs of one source table, read before anything is
-    // written: its columns, its rows and its key.
-    struct Gelesen {
+    // What the copy needs of one source table before its rows: its columns
+    // and its key.
+    struct Tabelle {
         QString name;
         bool kopieren = false; // false: left out for its name
         QList<Spalte> spalten;
-        fw::RowSet zeilen;
         QStringList schluessel;
     };
-    QList<Spalte> Spalten(const QString& tabelle);
-    Gelesen Lies(const QString& tabelle);
-    void Schreibe(Gelesen& tabelle);
-    void SchreibeGruppe(const Gelesen& tabelle, std::vector<Wartend>& gruppe);
-    QString ZeilenID(const Gelesen& tabelle, const Wartend& zeile);
-    void Ablehnen(const Gelesen& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler);
+    // The private copy of a source file that a copy to a server reads.
+    class Abzug;
+    QList<Spalte> Spalten(fw::Connection& quelle, const QString& tabelle);
+    Tabelle Beschreibe(fw::Connection& quelle, const QString& tabelle);
+    void Schreibe(fw::Connection& quelle, const Tabelle& tabelle);
+    void SchreibeGruppe(const Tabelle& tabelle, std::vector<Wartend>& gruppe);
+    QString ZeilenID(const Tabelle& tabelle, const Wartend& zeile);
+    void Ablehnen(const Tabelle& tabelle, const Wartend& zeile, const fw::DatabaseError& fehler);
     // Whether a failed row write ends the copy rather than refusing the row.
     bool Endgueltig(const fw::DatabaseError& fehler) const;
 

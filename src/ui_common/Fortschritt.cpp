@@ -81,6 +81,10 @@ void Fortschritt::InstalliereAnzeige()
                 offen->close();
         },
     });
+    fw::SetProgressStep([] {
+        if (Fortschritt* offen = IfOpen())
+            offen->Bewege();
+    });
 }
 
 Fortschritt::Fortschritt()

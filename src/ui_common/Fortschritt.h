@@ -54,7 +54,8 @@ public:
         QSize gezeichneteGroesse_;
     };
 
-    // The core's progress scopes show this window (fw::ProgressScope).
+    // The core's progress scopes show this window (fw::ProgressScope), and
+    // its steps (fw::ProgressStep) move it on.
     static void InstalliereAnzeige();
 
     qint64 RefreshRate = 0;  // Bewege calls that may pass without a redraw

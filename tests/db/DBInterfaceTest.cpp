@@ -272,7 +272,12 @@ TEST_P(AccessFunctions, AfterTheServersSessionEndedEveryPlainReadRunsOnANewSessi
     } faelle[] = {
         {"an entry", [] { return DBSelProjekteID(QStringLiteral("p2")).Text(QStringLiteral("ID")); }, "p2"},
         {"a whole table",
-         [this] { return QString::number(DBSelTabelle(Db(), QStringLiteral("Ersteller")).RecordCount()); }, "3"},
+         [this] {
+             int zeilen = 0;
+             DBSelTabelle(Db(), QStringLiteral("Ersteller"), [&zeilen](const fw::RowSet&) { ++zeilen; });
+             return QString::number(zeilen);
+         },
+         "3"},
         {"the rows for the phone",
          [] {
              QStringList ids;

@@ -18,6 +18,8 @@
 #include "platform/application/Progress.h"
 #include "platform/application/Quit.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/files/SystemCause.h"
+#include "support/DateiGrenze.h"
 #include "support/Installationen.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
@@ -27,6 +29,7 @@
 #include "support/QtPrinting.h"
 #include "support/ServerDialog.h"
 #include "support/VollerTempOrdner.h"
+#include "support/Werkzeuge.h"
 #include "support/WindowShots.h"
 
 #include <QDateTime>
@@ -38,7 +41,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -330,6 +340,20 @@ TEST_P(KopiereDBTest, NamesLikeSqlInTheSourceAreNotCopiedButNamed)
     EXPECT_TRUE(meldung.contains(QLatin1String("Ersteller.Name) values (1); --"), Qt::CaseInsensitive));
 }
 
+// Restores what fw::ProgressStep does when it ends.
+class Schritt {
+public:
+    explicit Schritt(std::function<void()> schritt) : vorher_(fw::SetProgressStep(std::move(schritt))) {}
+    ~Schritt() { fw::SetProgressStep(vorher_); }
+    Schritt(const Schritt&) = delete;
+    Schritt& operator=(const Schritt&) = delete;
+
+private:
+    std::function<void()> vorher_;
+};
+
+// The window moves on while the file is copied aside for the server,
+// before the transaction begins; the busy flag stays set meanwhile.
 TEST_P(KopiereDBTest, TheCopyShowsProgressAndHoldsTheBusyFlagOnlyWhileItRuns)
 {
     QStringList gesehen;
@@ -340,10 +364,17 @@ TEST_P(KopiereDBTest, TheCopyShowsProgressAndHoldsTheBusyFlagOnlyWhileItRuns)
         [&](const QString& text) { gesehen << "show " + text + (DatenbankBeschaeftigt::Aktiv() ? " busy" : ""); },
         [&] { gesehen << QStringLiteral("close"); },
     })};
+    const Schritt schritt([&] {
+        const QString s = QStringLiteral("step") + (DatenbankBeschaeftigt::Aktiv() ? " busy" : "") +
+                          (Ziel().InTransaction() ? " in the transaction" : "");
+        if (gesehen.last() != s)
+            gesehen << s;
+    });
 
     Kopiere();
 
-    EXPECT_EQ(gesehen, QStringList({"show Copy data... busy", "close"}));
+    EXPECT_EQ(gesehen, IstServer() ? QStringList({"show Copy data... busy", "step busy", "close"})
+                                   : QStringList({"show Copy data... busy", "close"}));
     EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
 }
 
@@ -458,6 +489,148 @@ TEST_P(KopiereDBTest, AWaitForAnotherInstallationThatRanOutIsToldInItsWords)
                                                    StringUtils::ErsetzeText(Resourcen::ResAndereInstallationHaelt()))});
     EXPECT_EQ(Inhalt(Ziel()), vorher);
     EXPECT_FALSE(Ziel().InTransaction());
+}
+
+// The copy reads the rows as it writes them and holds a group of them, a
+// few megabytes, never a table: not the file's (read from the copy of it
+// that it makes), not the server's, whose rows are handed over as they
+// arrive; and a group of large values is written before it grows large.
+TEST_P(KopiereDBTest, TheCopyHoldsAGroupOfRowsNotATable)
+{
+    constexpr int Zeilen = 30;
+    constexpr qsizetype Text = 1000 * 1000; // two megabytes as a text in memory
+    {
+        fw::Transaction t(quelle_->Db());
+        for (int n = 0; n < Zeilen; ++n)
+            Zeile(quelle_->Db(), "Projekte",
+                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(Text, QLatin1Char('a' + n % 26))}});
+        t.Commit();
+    }
+    const qint64 vorher = testsupport::BelegterSpeicher();
+    qint64 spitze = 0;
+    TabellenKopie kopie(quelle_->Db(), Ziel(), [&](const QString&, const fw::RowSet&) {
+        spitze = std::max(spitze, testsupport::BelegterSpeicher() - vorher);
+        return true;
+    });
+    const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+    ASSERT_FALSE(ausgang.fehler) << ausgang.fehler->Message().toStdString();
+    EXPECT_EQ(Anzahl(Ziel(), QStringLiteral("Projekte")), Anzahl(quelle_->Db(), QStringLiteral("Projekte")));
+    // The table is 60 MB as texts in memory.
+    EXPECT_LT(spitze, 16 * Text) << "held " << spitze / 1000000 << " MB";
+}
+
+// The connection to the server breaks while a table's rows come to the file,
+// after some were handed over: the copy ends on the lost connection and
+// leaves the file as it was. The read is not run again on a new session,
+// which would hand those rows over twice.
+TEST(TabellenKopie, AServerSourceThatBreaksWhileItsRowsComeEndsTheCopy)
+{
+    testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt, testsupport::Engine::SQLite);
+    testsupport::PgTestDatabase server;
+    {
+        auto c = server.Connect();
+        ASSERT_TRUE(DBSchema::DBAnlegen(*c, DBSchema::TypServer));
+        fw::Transaction t(*c);
+        // More than the path holds at once: rows are still to come.
+        for (int n = 0; n < 200; ++n)
+            Zeile(*c, "Projekte",
+                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(100000, QLatin1Char('a' + n % 26))}});
+        t.Commit();
+    }
+    testsupport::PgProxy relais(server.Params());
+    fw::PostgreSQLConnection quelle(relais.Ueber(server.Params()));
+    ASSERT_TRUE(quelle.Connect());
+    const QStringList vorher = Inhalt(programm.Db());
+    int zeilen = 0;
+    // The reset from a thread of its own: the relay takes it once it has
+    // passed on what it is sending, which the copy must read meanwhile.
+    std::thread trenner;
+    TabellenKopie kopie(quelle, programm.Db(), [&](const QString& tabelle, const fw::RowSet&) {
+        if (tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0 && ++zeilen == 2)
+            trenner = std::thread([&relais] { relais.Trenne(); });
+        return true;
+    });
+    const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+    if (trenner.joinable())
+        trenner.join();
+    ASSERT_TRUE(ausgang.fehler);
+    EXPECT_TRUE(ausgang.fehler->ConnectionLost()) << ausgang.fehler->Message().toStdString();
+    EXPECT_EQ(ausgang.stand, Festschreibung::Stand::Rueckgaengig);
+    EXPECT_LT(zeilen, 200);
+    EXPECT_TRUE(kopie.Abgelehnt().isEmpty());
+    EXPECT_EQ(Inhalt(programm.Db()), vorher);
+}
+
+// Memory runs short somewhere in the copy: while the file is copied aside
+// for the server (the progress window's step throws), or inside the
+// transaction after a table was written. The copy ends in the window's
+// words with the cause, the target is as it was, and the program goes on.
+TEST_P(KopiereDBTest, AShortageOfMemoryEndsTheCopyInWords)
+{
+    FuelleQuelle(quelle_->Db());
+    const QStringList vorher = Inhalt(Ziel());
+    const auto kein = [] { throw std::bad_alloc(); };
+    struct Fall {
+        const char* wo;
+        bool inDerTransaktion;
+    };
+    for (const Fall& f : {Fall{"while the file is copied aside", false}, Fall{"after a table is written", true}}) {
+        if (!f.inDerTransaktion && !IstServer())
+            continue; // a server's rows are read as they are written
+        SCOPED_TRACE(f.wo);
+        Programm().Seam().messages.clear();
+        {
+            Schritt schritt(f.inDerTransaktion ? std::function<void()>() : kein);
+            if (f.inDerTransaktion)
+                TabellenKopie::SetzeNachTabelle([&](const QString&, fw::Connection&) { kein(); });
+            EXPECT_NO_THROW(Kopiere());
+            TabellenKopie::SetzeNachTabelle({});
+        }
+        EXPECT_EQ(Programm().Seam().messages, QStringList{StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                                                                   TabellenKopie::ResKeinSpeicher())});
+        EXPECT_EQ(Inhalt(Ziel()), vorher);
+        EXPECT_FALSE(Ziel().InTransaction());
+        EXPECT_FALSE(DatenbankBeschaeftigt::Aktiv());
+        EXPECT_FALSE(fw::QuitRequested());
+    }
+}
+
+// The bytes of address space the process has now.
+qint64 Adressraum()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The same for a real shortage: in a process of its own whose address space
+// is bounded to what it has and a little more, the copy of an entry larger
+// than that ends in the copy window's words, wherever the memory ran out,
+// the target is as it was, and the program goes on.
+TEST_P(KopiereDBTest, ACopyThatRunsOutOfMemoryInAProcessOfItsOwnEndsInWords)
+{
+    FuelleQuelle(quelle_->Db());
+    Zeile(quelle_->Db(), "Projekte", {{"ID", "3800000077"}, {"Textfeld", QString(32 * 1000 * 1000, QLatin1Char('x'))}});
+    EXPECT_TRUE(testsupport::EndetNormal([&] {
+        // The parent's connection stays the parent's.
+        (void)GlobaleDaten::Datenbank.release();
+        GlobaleDaten::Datenbank = Programm().ZweiteVerbindung();
+        const QStringList vorher = Inhalt(Ziel());
+        rlimit grenze{};
+        getrlimit(RLIMIT_AS, &grenze);
+        const rlim_t frei = grenze.rlim_cur;
+        grenze.rlim_cur = rlim_t(Adressraum() + 48 * 1000 * 1000);
+        setrlimit(RLIMIT_AS, &grenze);
+        Kopiere();
+        grenze.rlim_cur = frei;
+        setrlimit(RLIMIT_AS, &grenze);
+        const QStringList& gesagt = Programm().Seam().messages;
+        std::fprintf(stderr, "[          ] told: %s\n", qPrintable(gesagt.join(QStringLiteral(" / ")).simplified()));
+        return gesagt.size() == 1 &&
+               gesagt[0].startsWith(StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())) &&
+               Inhalt(Ziel()) == vorher && !Ziel().InTransaction() && !DatenbankBeschaeftigt::Aktiv();
+    }));
 }
 
 ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);
@@ -612,6 +785,91 @@ TEST_P(KopiereDBServerQuelleTest, AFileAnotherInstanceHasOpenIsNotRead)
     }
 }
 
+// For its scope the program's temporary folder (TMPDIR) is another.
+class TempOrdner {
+public:
+    explicit TempOrdner(const QString& ordner)
+        : vorher_(qgetenv("TMPDIR")), gesetzt_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(ordner));
+    }
+    ~TempOrdner()
+    {
+        if (gesetzt_)
+            qputenv("TMPDIR", vorher_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TempOrdner(const TempOrdner&) = delete;
+    TempOrdner& operator=(const TempOrdner&) = delete;
+
+private:
+    QByteArray vorher_;
+    bool gesetzt_;
+};
+
+// The copy to a server reads a copy of the file that it makes in the
+// temporary folder first. Without room there, or without the folder, it
+// ends in words that name the folder, before anything is written; nothing
+// of the copy is left there.
+TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderWithoutRoomEndsTheCopyBeforeAnythingIsWritten)
+{
+    // More than a step of the copy aside (64 KiB).
+    {
+        fw::SQLiteConnection c(quelle_);
+        ASSERT_TRUE(c.Connect());
+        for (int n = 0; n < 40; ++n)
+            Zeile(c, "Projekte",
+                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(8000, QLatin1Char('x'))}});
+    }
+    QTemporaryDir temp;
+    const QString ordner = QDir::toNativeSeparators(temp.path());
+    const QString keinOrdner = temp.filePath(QStringLiteral("eine Datei"));
+    {
+        QFile datei(keinOrdner);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    }
+    const auto keinPlatz = [&](const QString& ursache) {
+        return StringUtils::ErsetzeText(
+            KopiereDBFenster::ResKopierFehler(),
+            StringUtils::ErsetzeText(TabellenKopie::ResKeinPlatzFuerAbzug(), ordner, ursache));
+    };
+    struct Fall {
+        const char* was;
+        QString tmp;
+        std::function<void(std::optional<testsupport::VollerOrdner>&, std::optional<testsupport::DateiGrenze>&)> voll;
+        QString meldung; // the whole message, or its start
+    };
+    const Fall faelle[] = {
+        {"the folder's disk is full", temp.path(), [&](auto& voll, auto&) { voll.emplace(temp.path()); },
+         keinPlatz(QStringLiteral("database or disk is full (") + fw::SystemWords(ENOSPC) + QLatin1Char(')'))},
+        {"no file may grow so large", temp.path(), [](auto&, auto& grenze) { grenze.emplace(64 * 1024); },
+         keinPlatz(fw::SystemWords(EFBIG))},
+        {"the folder is a file", keinOrdner, [](auto&, auto&) {},
+         StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                  StringUtils::ErsetzeText(TabellenKopie::ResKeinAbzugsOrdner(),
+                                                           QDir::toNativeSeparators(keinOrdner), QString()))},
+    };
+    const QStringList vorher = Inhalt(Programm().Db());
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Programm().Seam().messages.clear();
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::DatenbankPfad = quelle_;
+        {
+            const TempOrdner tmp(f.tmp);
+            std::optional<testsupport::VollerOrdner> voll;
+            std::optional<testsupport::DateiGrenze> grenze;
+            f.voll(voll, grenze);
+            KopiereDBServer::Instance().OK()->click();
+        }
+        ASSERT_EQ(Programm().Seam().messages.size(), 1);
+        EXPECT_TRUE(Programm().Seam().messages[0].startsWith(f.meldung)) << Programm().Seam().messages[0].toStdString();
+        EXPECT_EQ(Inhalt(Programm().Db()), vorher);
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"eine Datei"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, KopiereDBServerQuelleTest, ::testing::Values(testsupport::Engine::PostgreSQL),
                          testsupport::EngineName);
 
@@ -692,6 +950,30 @@ TEST(TabellenKopie, ValuesGoByTheirColumnsTypeAndNothingIsMadeUp)
     }
 }
 
+// An error that ended a copy in the words the copy window shows below its
+// own: the system's cause of a full disk, and a lack of memory that SQLite
+// met as the copy's own is told.
+TEST(TabellenKopie, AnErrorIsToldWithItsCause)
+{
+    struct Fall {
+        const char* was;
+        fw::DatabaseError fehler;
+        QString worte;
+    };
+    const Fall faelle[] = {
+        {"a full disk", fw::DatabaseError(fw::Engine::SQLite, fw::SQLiteFullCode, "database or disk is full", ""),
+         "database or disk is full (" + fw::SystemWords(ENOSPC) + ")"},
+        {"SQLite without memory", fw::DatabaseError(fw::Engine::SQLite, fw::SQLiteNoMemoryCode, "out of memory", ""),
+         TabellenKopie::ResKeinSpeicher()},
+        {"the server's own lack of memory",
+         fw::DatabaseError(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode, "out of memory", "", "53200"),
+         "out of memory"},
+        {"another error", fw::DatabaseError(fw::Engine::SQLite, 1, "no such table: X ", ""), "no such table: X"},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(TabellenKopie::MitUrsache(f.fehler), f.worte) << f.was;
+}
+
 // ---- a whole database there and back
 
 // A new database file at the path holding the source's rows, chosen as the
@@ -742,8 +1024,9 @@ TEST(KopiereDB, FileToServerToNewFileKeepsEveryRow)
 
 // A file on a slow disk (a USB stick, a share over a VPN): one table takes
 // several times the server's bound on a transaction left idle to read. The
-// copy reads the whole source before the server's transaction begins, and
-// stores every row.
+// copy reads the whole file before the server's transaction begins (into a
+// copy of its own, which it reads then), nothing of it inside, and stores
+// every row.
 TEST(KopiereDB, ASourceSlowerToReadThanTheServersBoundIsCopiedWhole)
 {
     const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 1000});
@@ -770,8 +1053,17 @@ TEST(KopiereDB, ASourceSlowerToReadThanTheServersBoundIsCopiedWhole)
     {
         testsupport::LangsameDatei langsam(datei, ProLesen);
         ASSERT_TRUE(langsam.Gesetzt());
+        // The reads of the file by the end of each table, inside the
+        // transaction.
+        QList<int> gelesen;
+        TabellenKopie::SetzeNachTabelle(
+            [&](const QString&, fw::Connection&) { gelesen << testsupport::LangsameDatei::Gelesen(); });
         KopiereDBServer::Instance().OK()->click();
+        TabellenKopie::SetzeNachTabelle({});
         EXPECT_GT(testsupport::LangsameDatei::Gelesen() * ProLesen, std::chrono::seconds(3)) << "the disk was slow";
+        ASSERT_EQ(gelesen.size(), Tabellen.size());
+        EXPECT_EQ(gelesen.count(testsupport::LangsameDatei::Gelesen()), gelesen.size())
+            << "the file was read inside the transaction";
     }
     EXPECT_TRUE(programm.Seam().shown.isEmpty()) << programm.Seam().shown.join('\n').toStdString();
     fw::SQLiteConnection c(datei);

@@ -3,6 +3,7 @@
 #include "support/Databases.h"
 #include "support/TimeZoneScope.h"
 #include "support/VollerTempOrdner.h"
+#include "support/Werkzeuge.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,9 @@
 #include <functional>
 #include <latch>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -496,6 +499,64 @@ TEST_P(ConnectionTest, SelectEachHandsOverOneRowAtATime)
     EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select ID from Projekte")).RecordCount(), 3);
     EXPECT_THROW(conn_->SQLSelectEach(QStringLiteral("select ID from NoSuchTable"), {}, [](const fw::RowSet&) {}),
                  fw::DatabaseError);
+}
+
+// A select whose function runs no statement on the connection holds one
+// row at a time, on a server too (each row handed over as it arrives), not
+// the whole answer; a function that ends it early (an error of its own, no
+// memory) leaves the connection ready for the next statement.
+TEST_P(ConnectionTest, SelectEachOfAFunctionThatRunsNoStatementHoldsARowAtATime)
+{
+    constexpr int Zeilen = 24;
+    constexpr qsizetype Zeile = 1000 * 1000;
+    conn_->SQLExecute(QStringLiteral("create table Gross (N integer, T text)"));
+    {
+        fw::Transaction t(*conn_);
+        for (int i = 0; i < Zeilen; ++i)
+            conn_->SQLExecute(QStringLiteral("insert into Gross (N, T) values (?, ?)"),
+                              {i, QString(Zeile, QLatin1Char('a' + i % 26))});
+        t.Commit();
+    }
+    // No order: a file would sort the rows in memory first.
+    const QString alle = QStringLiteral("select N, T from Gross");
+    const qint64 vorher = BelegterSpeicher();
+    qint64 spitze = 0;
+    int n = 0;
+    conn_->SQLSelectEach(
+        alle, {},
+        [&](const fw::RowSet& rs) {
+            EXPECT_EQ(rs.Text(QStringLiteral("T")),
+                      QString(Zeile, QLatin1Char('a' + rs.Integer(QStringLiteral("N")) % 26)));
+            ++n;
+            spitze = std::max(spitze, BelegterSpeicher() - vorher);
+        },
+        fw::RunAgain::Yes, fw::EachRow::RunsNoStatement);
+    EXPECT_EQ(n, Zeilen);
+    // A row is a megabyte as the server sends it and two as a text: the
+    // whole answer would be 24.
+    EXPECT_LT(spitze, 8 * Zeile) << "the answer was held whole";
+
+    struct Fall {
+        const char* was;
+        std::function<void()> wirf;
+    };
+    const Fall faelle[] = {
+        {"an error of the function", [] { throw std::runtime_error("no"); }},
+        {"no memory", [] { throw std::bad_alloc(); }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        int gesehen = 0;
+        EXPECT_ANY_THROW(conn_->SQLSelectEach(
+            alle, {},
+            [&](const fw::RowSet&) {
+                if (++gesehen == 2)
+                    f.wirf();
+            },
+            fw::RunAgain::Yes, fw::EachRow::RunsNoStatement));
+        EXPECT_EQ(gesehen, 2);
+        EXPECT_EQ(conn_->SQLSelect(QStringLiteral("select count(*) from Gross")).Value(0).toInt(), Zeilen);
+    }
 }
 
 // A row set keeps long texts as their bytes until they are read: every read

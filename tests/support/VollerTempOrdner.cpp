@@ -1,5 +1,6 @@
 #include "support/VollerTempOrdner.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
@@ -22,6 +24,10 @@ constexpr int TempDateien =
     SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL;
 
 std::atomic<bool> g_voll{false};
+// The folder of a VollerOrdner, while one lives, with a separator at its end.
+std::atomic<bool> g_ordnerVoll{false};
+std::string g_ordner;
+std::atomic<int> g_ordnerAbgewiesen{0};
 std::atomic<VollerTempOrdner::Fehler> g_fehler{VollerTempOrdner::Fehler::KeinPlatz};
 std::atomic<int> g_abgewiesen{0};
 sqlite3_vfs* g_echt = nullptr;
@@ -114,11 +120,12 @@ const Systemaufruf Lesen[] = {
     {"read", &g_lies, reinterpret_cast<sqlite3_syscall_ptr>(LiesTemp)},
 };
 
-// A temporary file: the system's file behind it, whose writes fail while
-// the folder is full.
+// A temporary file, or a file below a VollerOrdner: the system's file
+// behind it, whose writes fail while the folder is full.
 struct TempDatei {
     sqlite3_file basis;
     sqlite3_file* echt;
+    bool imOrdner; // below a VollerOrdner's folder
 };
 
 sqlite3_file* Echt(sqlite3_file* f)
@@ -139,6 +146,12 @@ int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
 }
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
+    if (reinterpret_cast<TempDatei*>(f)->imOrdner) {
+        if (!g_ordnerVoll)
+            return Echt(f)->pMethods->xWrite(Echt(f), p, n, o);
+        ++g_ordnerAbgewiesen;
+        return SQLITE_FULL;
+    }
     if (g_voll && g_fehler != VollerTempOrdner::Fehler::EAZurueckLesen) {
         ++g_abgewiesen;
         if (g_fehler == VollerTempOrdner::Fehler::EA) {
@@ -215,10 +228,12 @@ const sqlite3_io_methods TempMethoden = {
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
     // The database files and their journals are the system's files as they
-    // are, without a wrapper.
-    if ((flags & TempDateien) == 0)
+    // are, without a wrapper, but below a full folder.
+    const bool imOrdner = g_ordnerVoll && name && std::string(name).rfind(g_ordner, 0) == 0;
+    if ((flags & TempDateien) == 0 && !imOrdner)
         return g_echt->xOpen(g_echt, name, f, flags, outFlags);
     auto* datei = reinterpret_cast<TempDatei*>(f);
+    datei->imOrdner = imOrdner;
     datei->echt = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(TempDatei));
     datei->basis.pMethods = nullptr;
     const int rc = g_echt->xOpen(g_echt, name, datei->echt, flags, outFlags);
@@ -291,6 +306,29 @@ VollerTempOrdner::~VollerTempOrdner()
 int VollerTempOrdner::Abgewiesen()
 {
     return g_abgewiesen;
+}
+
+VollerOrdner::VollerOrdner(const QString& ordner)
+{
+    const std::lock_guard<std::mutex> sperre(g_ersetztSperre);
+    Finde();
+    g_ordner = QFile::encodeName(QDir(ordner).absolutePath() + QLatin1Char('/')).toStdString();
+    g_ordnerAbgewiesen = 0;
+    g_ordnerVoll = true;
+    sqlite3_vfs_register(&g_huelle, 1);
+}
+
+VollerOrdner::~VollerOrdner()
+{
+    g_ordnerVoll = false;
+    // Files opened meanwhile keep the wrapper, which writes as usual from
+    // now on.
+    sqlite3_vfs_register(g_echt, 1);
+}
+
+int VollerOrdner::Abgewiesen()
+{
+    return g_ordnerAbgewiesen;
 }
 
 DateiLesefehler::DateiLesefehler(const QString& pfad, qint64 ab)

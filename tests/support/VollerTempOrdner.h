@@ -39,6 +39,22 @@ public:
     static int Abgewiesen();
 };
 
+// A full folder, for SQLite alone: while an object lives, every write of
+// SQLite to a file it opens below the folder (a database made there, its
+// journal) fails as on a disk without room, as SQLite answers a write that
+// met ENOSPC. Files opened before, and every other file, are written as
+// usual. One object at a time.
+class VollerOrdner {
+public:
+    explicit VollerOrdner(const QString& ordner);
+    ~VollerOrdner();
+    VollerOrdner(const VollerOrdner&) = delete;
+    VollerOrdner& operator=(const VollerOrdner&) = delete;
+
+    // How many writes have failed.
+    static int Abgewiesen();
+};
+
 // A failing disk under a database file, for SQLite alone: while an object
 // lives, every read of the file at the path (under whatever name it is
 // opened) from byte ab on fails with EIO in the system's read, on every

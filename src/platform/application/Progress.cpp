@@ -5,11 +5,23 @@
 namespace fw {
 namespace {
 ProgressHooks g_hooks;
+std::function<void()> g_step;
 } // namespace
 
 ProgressHooks SetProgressHooks(ProgressHooks hooks)
 {
     return std::exchange(g_hooks, std::move(hooks));
+}
+
+void ProgressStep()
+{
+    if (g_step)
+        g_step();
+}
+
+std::function<void()> SetProgressStep(std::function<void()> step)
+{
+    return std::exchange(g_step, std::move(step));
 }
 
 ProgressScope::ProgressScope(const QString& text)

@@ -17,6 +17,15 @@ struct ProgressHooks {
 // Installs the hooks and returns the ones installed before.
 ProgressHooks SetProgressHooks(ProgressHooks hooks);
 
+// One step of long work while a progress scope shows the window: the window
+// moves on and the windows are redrawn now and then, so that the program
+// does not look hung. The event loop may run in it (and a forced quit
+// unwind from it): only for work that holds no transaction open. Without
+// an installed step it does nothing.
+void ProgressStep();
+// Installs what a step does and returns what it did before.
+std::function<void()> SetProgressStep(std::function<void()> step);
+
 // Shows the progress window with the text for the lifetime of the scope and
 // closes it however the scope is left.
 class ProgressScope {

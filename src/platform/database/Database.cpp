@@ -410,13 +410,14 @@ Connection::Result Connection::Exec(const QString& sql, const Params& params, Ru
         nochmal = false;
         MakeAnew(sql);
     }
+    const quint64 gereicht = rowsHanded_;
     for (;;) {
         try {
             Result r = Run(sql, params);
             ClearError();
             return r;
         } catch (const DatabaseError& e) {
-            if (nochmal && Lost() && !FellSilent()) {
+            if (nochmal && Lost() && !FellSilent() && rowsHanded_ == gereicht) {
                 nochmal = false;
                 MakeAnew(sql);
                 continue;
@@ -456,7 +457,7 @@ RowSet Connection::SQLSelect(const QString& sql, const Params& params, RunAgain 
 }
 
 void Connection::SQLSelectEach(const QString& sql, const Params& params,
-                               const std::function<void(const RowSet& row)>& fn, RunAgain again)
+                               const std::function<void(const RowSet& row)>& fn, RunAgain again, EachRow each)
 {
     RowSet rs;
     rs.sql_ = sql;
@@ -469,6 +470,7 @@ void Connection::SQLSelectEach(const QString& sql, const Params& params,
         fn(rs);
     };
     rowSink_ = &sink;
+    asTheyArrive_ = each == EachRow::RunsNoStatement;
     try {
         Exec(sql, params, again);
     } catch (...) {
@@ -484,6 +486,7 @@ void Connection::AddRow(Result& result, QVector<QVariant>&& row)
         result.rows.append(std::move(row));
         return;
     }
+    ++rowsHanded_;
     // Statements that fn runs itself keep their own rows.
     const RowSink* sink = std::exchange(rowSink_, nullptr);
     try {

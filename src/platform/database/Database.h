@@ -176,6 +176,15 @@ private:
 // is harmless and always may. Everything else says No, writes above all.
 enum class RunAgain { No, Yes };
 
+// What the function of Connection::SQLSelectEach does with the connection
+// its rows come from. MayRunStatements: it may run statements of its own on
+// it, so a server's whole answer comes first (the client library holds it
+// while the rows are handed over; a file's rows are read as they are handed
+// over either way). RunsNoStatement: it runs none there (it writes to
+// another connection, or nowhere), and a server's rows are handed over as
+// they arrive: one row is held at a time, however large the answer.
+enum class EachRow { MayRunStatements, RunsNoStatement };
+
 // One open database: a local SQLite file or a PostgreSQL server database.
 // Every failed statement, row write or commit throws DatabaseError and also
 // leaves its code and message as the connection's last error.
@@ -208,9 +217,11 @@ public:
     RowSet SQLSelect(const QString& sql, const Params& params = {}, RunAgain again = RunAgain::No);
     // Runs a select and hands its rows to fn one at a time, in order, without
     // keeping them all: for reading a large table once. The row set fn gets
-    // holds just that row and cannot be edited.
+    // holds just that row and cannot be edited. A select that has handed rows
+    // over never runs again on a new session, whatever again says: the
+    // function would see them twice.
     void SQLSelectEach(const QString& sql, const Params& params, const std::function<void(const RowSet& row)>& fn,
-                       RunAgain again = RunAgain::No);
+                       RunAgain again = RunAgain::No, EachRow each = EachRow::MayRunStatements);
     void InsertRecord(const QString& table, const DatabaseRecord& record);
     // Writes the record's other values into the row of the table whose key
     // column holds the record's value of it, without reading the row: the
@@ -319,6 +330,10 @@ protected:
     Result Exec(const QString& sql, const Params& params, RunAgain again = RunAgain::No);
     // Engines hand every row of a select here, after the column names.
     void AddRow(Result& result, QVector<QVariant>&& row);
+    // Whether the select being run hands its rows to a function that runs
+    // no statement on this connection (EachRow::RunsNoStatement): an engine
+    // may hand each row over as it arrives.
+    bool RowsAsTheyArrive() const { return rowSink_ && asTheyArrive_; }
     // The engine connection is gone: so is its transaction, and the next
     // connection may see other tables.
     void Closed();
@@ -347,6 +362,10 @@ private:
     static QString SavepointName(int level);
     using RowSink = std::function<void(const QStringList& names, QVector<QVariant>&& row)>;
     const RowSink* rowSink_ = nullptr; // set while SQLSelectEach runs its select
+    bool asTheyArrive_ = false;        // its function runs no statement here
+    // Rows handed to SQLSelectEach's functions so far: a select that handed
+    // some over does not run again.
+    quint64 rowsHanded_ = 0;
 
     // The insert statement of the last table and columns: an import writes
     // row after row of one shape, and builds its statement text once.
@@ -677,6 +696,10 @@ private:
     // broke), each one before it to jedes. A server silent for longer than
     // the ceiling fails it.
     pg_result* Antwort(const QString& sql, const std::function<void(const pg_result*)>& jedes = {});
+    // Antwort for a select in single-row mode, each row to zeile as it
+    // arrives; what ends it early leaves the session ready for the next
+    // statement.
+    pg_result* Zeilenweise(const QString& sql, const std::function<void(const pg_result*)>& zeile);
     // Waits until the socket is ready for the events. Nothing within the
     // ceiling on silence fails the statement, unless the server is still at
     // work on it.

@@ -23,6 +23,8 @@ enum class Engine { SQLite, PostgreSQL };
 // same file in another window) holds the file's lock beyond the busy
 // time-out.
 constexpr int SQLiteBusyCode = 5;
+// SQLite: an allocation of its own failed: the process ran out of memory.
+constexpr int SQLiteNoMemoryCode = 7;
 // SQLite: a read or write of the file itself failed; the system's error
 // number says why (a full disk, a quota, a file size limit among others).
 constexpr int SQLiteIoErrorCode = 10;
@@ -102,6 +104,8 @@ public:
     bool IsFull() const { return SQLiteCode(SQLiteFullCode) || State(PostgreSQLDiskFullState); }
     // A read or write of the SQLite file failed; SystemError() says why.
     bool IsIoError() const { return SQLiteCode(SQLiteIoErrorCode); }
+    // SQLite found no memory for its work in this process.
+    bool IsOutOfMemory() const { return SQLiteCode(SQLiteNoMemoryCode); }
     // The file, read without the right to write it, holds an unfinished
     // transaction that only a writer can roll back.
     bool IsHotJournal() const { return SQLiteCode(SQLiteHotJournalCode); }

@@ -849,16 +849,41 @@ PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<
             if (!PQconsumeInput(conn_))
                 break;
         }
-        PGresult* r = PQgetResult(conn_);
-        if (!r)
+        PgResult neu(PQgetResult(conn_));
+        if (!neu)
             break;
         if (letztes && jedes)
             jedes(letztes.get());
-        letztes.reset(r);
+        letztes = std::move(neu);
         if (PQstatus(conn_) == CONNECTION_BAD)
             break;
     }
     return letztes.release();
+}
+
+PGresult* PostgreSQLConnection::Zeilenweise(const QString& sql, const std::function<void(const PGresult*)>& zeile)
+{
+    try {
+        return Antwort(sql, zeile);
+    } catch (...) {
+        // The function or the answer ended the rows early: the server stops
+        // sending the rest, and what is on its way is read and dropped, so
+        // that the session takes the next statement. A session that broke
+        // or fell silent has nothing more to read.
+        if (conn_ && !stumm_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_ACTIVE) {
+            if (PGcancel* abbruch = PQgetCancel(conn_)) {
+                char fehler[256];
+                PQcancel(abbruch, fehler, int(sizeof fehler));
+                PQfreeCancel(abbruch);
+            }
+            try {
+                PgResult(Antwort(sql));
+            } catch (const DatabaseError&) {
+                // The session broke meanwhile: the next statement finds it so.
+            }
+        }
+        throw;
+    }
 }
 
 Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& params)
@@ -879,6 +904,25 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         if (conn_ && PQtransactionStatus(conn_) == PQTRANS_IDLE)
             transaktion_ = ServerTransaction();
     });
+    // A select whose rows go to a function that runs no statement here
+    // comes row by row, each handed over as it arrives; the last result is
+    // the end of the rows then (or the error that ended them).
+    Result result;
+    const bool zeilenweise = RowsAsTheyArrive();
+    const auto zeile = [&](const PGresult* r) {
+        if (PQresultStatus(r) != PGRES_SINGLE_TUPLE)
+            return;
+        PGresult* einzeln = const_cast<PGresult*>(r);
+        const int cols = PQnfields(einzeln);
+        if (result.names.isEmpty()) {
+            for (int c = 0; c < cols; ++c)
+                result.names << QString::fromUtf8(PQfname(einzeln, c));
+        }
+        QVector<QVariant> werte(cols);
+        for (int c = 0; c < cols; ++c)
+            werte[c] = Cell(einzeln, 0, c);
+        AddRow(result, std::move(werte));
+    };
     if (params.isEmpty() && count == 0) {
         // A transaction's begin names it in the same round trip, right
         // after the BEGIN, where the server lets the program see its
@@ -922,7 +966,7 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
                     res.reset(Antwort(sql));
             }
         } else {
-            res.reset(Antwort(sql));
+            res.reset(zeilenweise && PQsetSingleRowMode(conn_) ? Zeilenweise(sql, zeile) : Antwort(sql));
         }
         // A table made anew or altered may want other value types than its
         // prepared inserts were planned with: they are prepared again.
@@ -961,16 +1005,16 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
                 : PQsendQueryPrepared(conn_, name.constData(), count, values.constData(), nullptr, nullptr, 0);
         if (!gesendet)
             Fehler(conn_, nullptr, sql);
-        res.reset(Antwort(sql));
+        res.reset(zeilenweise && PQsetSingleRowMode(conn_) ? Zeilenweise(sql, zeile) : Antwort(sql));
     }
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
         Fehler(conn_, res.get(), sql);
-    Result result;
     result.changed = QByteArray(PQcmdTuples(res.get())).toLongLong();
     if (status == PGRES_TUPLES_OK) {
         const int cols = PQnfields(res.get());
         const int rows = PQntuples(res.get());
+        result.names.clear();
         for (int c = 0; c < cols; ++c)
             result.names << QString::fromUtf8(PQfname(res.get(), c));
         result.rows.reserve(rows);
