@@ -17,6 +17,7 @@
 #include "db/Voreinstellungen.h"
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
+#include "db_admin/TabellenKopie.h"
 #include "db_admin/WaehleDB.h"
 #include "documents/DokuControl.h"
 #include "documents/NotizBearbeiten.h"
@@ -760,6 +761,24 @@ const std::vector<Entry>& Windows()
                                             QString());
              return fw::ShowMessageBoxWindow(fw::WithCause(Export::ResZaehlerFehler(), fw::Cause(fehler)),
                                              QStringLiteral("Meldung"));
+         }},
+        {QStringLiteral("Meldung-KopieOhneSpeicher"),
+         [] {
+             return fw::ShowMessageBoxWindow(
+                 StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), TabellenKopie::ResKeinSpeicher()),
+                 QStringLiteral("Meldung"));
+         }},
+        {QStringLiteral("Meldung-KopieOhneRaum"),
+         [] {
+             // What SQLite says of a temporary folder whose disk is full.
+             const fw::DatabaseError voll(fw::Engine::SQLite, 13, QStringLiteral("database or disk is full"),
+                                          QString());
+             return fw::ShowMessageBoxWindow(
+                 StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                          StringUtils::ErsetzeText(TabellenKopie::ResKeinPlatzFuerAbzug(),
+                                                                   QStringLiteral("/tmp"),
+                                                                   TabellenKopie::MitUrsache(voll))),
+                 QStringLiteral("Meldung"));
          }},
         {QStringLiteral("Finden"),
          [] {
