@@ -678,10 +678,14 @@ void PgProxy::Laufe()
                     p.Trenne();
                 continue;
             }
+            // An answer is counted before the program can have it: a test
+            // that asks right after its statement finds it counted.
+            if (!vomProgramm)
+                Gesehen(p, false, puffer, n);
             if (!SchreibeAlles(vomProgramm ? p.server : p.programm, puffer, n))
                 p.Trenne();
-            else
-                Gesehen(p, vomProgramm, puffer, n);
+            else if (vomProgramm)
+                Gesehen(p, true, puffer, n);
         }
         if (geformt) {
             const auto nun = std::chrono::steady_clock::now();
