@@ -227,6 +227,25 @@ TEST(ArbeitImGange, TheGuardEndsOnlyATransactionInItsOwnDatabase)
     haelt->Rollback();
 }
 
+// The guard needs no right the previous release's did not: where the
+// administrator closed current_database() to PUBLIC, a session left behind
+// is still ended from its own database.
+TEST(ArbeitImGange, TheGuardNeedsNoFunctionOfTheDatabasesName)
+{
+    testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gewoehnlich);
+    datenbank.ConnectAdmin()->SQLExecute(
+        QStringLiteral("revoke execute on function pg_catalog.current_database() from public"));
+    const auto haelt = Verbinde(datenbank.Params());
+    haelt->Begin();
+    Zahl(*haelt, QStringLiteral("select txid_current()"));
+    const auto frage = Verbinde(datenbank.Params());
+    try {
+        EXPECT_TRUE(frage->EndSessionLeftBehind(haelt->OpenTransaction()));
+    } catch (const fw::DatabaseError& e) {
+        ADD_FAILURE() << e.Message().toStdString();
+    }
+}
+
 // Sessions left behind on one database, one of which cannot be asked about
 // (its question refused by the server): the others are still ended, at the
 // next connection's start, and none is kept to be asked about again before

@@ -588,13 +588,16 @@ PostgreSQLConnection::Verbleib PostgreSQLConnection::Beende(const ServerTransact
     // Only that transaction: the process still in the transaction that
     // began at that moment, of the same user, in this database, waiting
     // idle in it. One at work may be in its COMMIT, and is left to it. Every
-    // name is the catalog's own, the operators too.
+    // name is the catalog's own, the operators too. This database is the
+    // asking session's own as the view shows it: no function beyond those
+    // the cleanup needs anyway (current_database() may be closed to PUBLIC).
     const PgResult res(
         Frage("SELECT CASE WHEN state OPERATOR(pg_catalog.=) 'idle in transaction' OR state OPERATOR(pg_catalog.=) "
               "'idle in transaction (aborted)' THEN pg_catalog.pg_terminate_backend(pid) ELSE false END FROM "
               "pg_catalog.pg_stat_activity WHERE pid OPERATOR(pg_catalog.=) $1::pg_catalog.int4 AND xact_start "
               "OPERATOR(pg_catalog.=) $2::pg_catalog.timestamptz AND usename OPERATOR(pg_catalog.=) session_user "
-              "AND datname OPERATOR(pg_catalog.=) pg_catalog.current_database()",
+              "AND datid OPERATOR(pg_catalog.=) (SELECT s.datid FROM pg_catalog.pg_stat_activity s WHERE s.pid "
+              "OPERATOR(pg_catalog.=) pg_catalog.pg_backend_pid())",
               {prozess, transaktion.start}));
     // Gone, or out of that transaction (committed, rolled back, the process
     // another client's by now): it holds nothing of the program's.
