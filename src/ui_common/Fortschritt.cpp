@@ -80,10 +80,10 @@ void Fortschritt::InstalliereAnzeige()
             if (Fortschritt* offen = IfOpen())
                 offen->close();
         },
-    });
-    fw::SetProgressStep([] {
-        if (Fortschritt* offen = IfOpen())
-            offen->Bewege();
+        [] {
+            if (Fortschritt* offen = IfOpen())
+                offen->Bewege();
+        },
     });
 }
 

@@ -23,7 +23,8 @@ class AnzeigeProtokoll {
 public:
     AnzeigeProtokoll()
         : vorher_(fw::SetProgressHooks({[this](const QString& text) { protokoll << QStringLiteral("show: ") + text; },
-                                        [this] { protokoll << QStringLiteral("close"); }}))
+                                        [this] { protokoll << QStringLiteral("close"); },
+                                        {}}))
     {
     }
     ~AnzeigeProtokoll() { fw::SetProgressHooks(vorher_); }

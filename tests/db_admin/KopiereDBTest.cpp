@@ -340,16 +340,22 @@ TEST_P(KopiereDBTest, NamesLikeSqlInTheSourceAreNotCopiedButNamed)
     EXPECT_TRUE(meldung.contains(QLatin1String("Ersteller.Name) values (1); --"), Qt::CaseInsensitive));
 }
 
-// Restores what fw::ProgressStep does when it ends.
+// What fw::ProgressStep does for its scope, the other hooks kept; restores
+// the hooks when it ends.
 class Schritt {
 public:
-    explicit Schritt(std::function<void()> schritt) : vorher_(fw::SetProgressStep(std::move(schritt))) {}
-    ~Schritt() { fw::SetProgressStep(vorher_); }
+    explicit Schritt(std::function<void()> schritt) : vorher_(fw::SetProgressHooks({}))
+    {
+        fw::ProgressHooks mit = vorher_;
+        mit.step = std::move(schritt);
+        fw::SetProgressHooks(std::move(mit));
+    }
+    ~Schritt() { fw::SetProgressHooks(vorher_); }
     Schritt(const Schritt&) = delete;
     Schritt& operator=(const Schritt&) = delete;
 
 private:
-    std::function<void()> vorher_;
+    fw::ProgressHooks vorher_;
 };
 
 // The window moves on while the file is copied aside for the server,
@@ -363,13 +369,13 @@ TEST_P(KopiereDBTest, TheCopyShowsProgressAndHoldsTheBusyFlagOnlyWhileItRuns)
     } haken{fw::SetProgressHooks({
         [&](const QString& text) { gesehen << "show " + text + (DatenbankBeschaeftigt::Aktiv() ? " busy" : ""); },
         [&] { gesehen << QStringLiteral("close"); },
+        [&] {
+            const QString s = QStringLiteral("step") + (DatenbankBeschaeftigt::Aktiv() ? " busy" : "") +
+                              (Ziel().InTransaction() ? " in the transaction" : "");
+            if (gesehen.last() != s)
+                gesehen << s;
+        },
     })};
-    const Schritt schritt([&] {
-        const QString s = QStringLiteral("step") + (DatenbankBeschaeftigt::Aktiv() ? " busy" : "") +
-                          (Ziel().InTransaction() ? " in the transaction" : "");
-        if (gesehen.last() != s)
-            gesehen << s;
-    });
 
     Kopiere();
 

@@ -5,7 +5,6 @@
 namespace fw {
 namespace {
 ProgressHooks g_hooks;
-std::function<void()> g_step;
 } // namespace
 
 ProgressHooks SetProgressHooks(ProgressHooks hooks)
@@ -15,13 +14,8 @@ ProgressHooks SetProgressHooks(ProgressHooks hooks)
 
 void ProgressStep()
 {
-    if (g_step)
-        g_step();
-}
-
-std::function<void()> SetProgressStep(std::function<void()> step)
-{
-    return std::exchange(g_step, std::move(step));
+    if (g_hooks.step)
+        g_hooks.step();
 }
 
 ProgressScope::ProgressScope(const QString& text)

@@ -12,6 +12,8 @@ namespace fw {
 struct ProgressHooks {
     std::function<void(const QString& text)> show; // shows the window and starts it with the text
     std::function<void()> close;
+    // One step of long work while the window shows (ProgressStep).
+    std::function<void()> step;
 };
 
 // Installs the hooks and returns the ones installed before.
@@ -23,8 +25,6 @@ ProgressHooks SetProgressHooks(ProgressHooks hooks);
 // unwind from it): only for work that holds no transaction open. Without
 // an installed step it does nothing.
 void ProgressStep();
-// Installs what a step does and returns what it did before.
-std::function<void()> SetProgressStep(std::function<void()> step);
 
 // Shows the progress window with the text for the lifetime of the scope and
 // closes it however the scope is left.
