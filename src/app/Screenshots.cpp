@@ -713,6 +713,21 @@ const std::vector<Entry>& Windows()
              DunklerModus(false);
              HauptfensterEnde();
          }},
+        {QStringLiteral("Projekte-NichtAktuell"),
+         [] {
+             // A refill that broke off (here the database gone from under
+             // it): the list keeps the rows it showed, and the window offers
+             // Update with its hint.
+             QWidget* fenster = Hauptfenster();
+             GlobaleDaten::Datenbank->Close();
+             try {
+                 Projekte::Instance().Aktualisiere();
+             } catch (const fw::DatabaseError&) {
+             }
+             GlobaleDaten::Datenbank->Connect();
+             return fenster;
+         },
+         HauptfensterEnde},
         {QStringLiteral("Projekte-Filter"),
          [] {
              QWidget* fenster = Hauptfenster();
