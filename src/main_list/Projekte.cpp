@@ -108,8 +108,9 @@ Projekte::Projekte()
     Aktualisierung::Abonniere(*this, Aktualisierung::Anlass::Datenbank, [this] {
         // A copy that may be stored is one of the database it was made in,
         // and so are the rows shown: they go before the fill, so that one
-        // that breaks off shows none of them. The fill selects the row again
-        // as any rebuild does.
+        // that breaks off shows none of them. The fill selects the row at
+        // the same place again: the new rows' IDs name another database's
+        // entries.
         vielleichtKopiert_.Vergiss();
         zeileVorher_ = ui_.Hauptliste->ListIndex();
         ui_.Hauptliste->DeleteAllRows();

@@ -140,6 +140,18 @@ private:
     std::optional<QHash<QString, int>> tabelle_;
 };
 
+// The row that shows the entry, looked for first where it stood, where it
+// mostly stays; -1 when no row does.
+int ZeileVon(const fw::ListBox& liste, const QString& id, int zuletzt)
+{
+    if (zuletzt >= 0 && zuletzt < liste.ListCount() && liste.CellText(zuletzt, Projekte::IDSpalte) == id)
+        return zuletzt;
+    for (int zeile = 0; zeile < liste.ListCount(); ++zeile)
+        if (liste.CellText(zeile, Projekte::IDSpalte) == id)
+            return zeile;
+    return -1;
+}
+
 // A category cell as a sort key: number texts (digits and "-" only, the
 // empty text too) by their leading whole number, of any length; other texts
 // by text. Numbers come before texts, so that every sort puts the rows in the
@@ -331,13 +343,25 @@ void Projekte::FuelleListe()
     Debug::SchreibeDebug(QStringLiteral("Projekte Ende"));
 
     const int sortSpalte = liste->SortedColumn();
-    const int zeile = std::exchange(zeileVorher_, std::nullopt).value_or(liste->ListIndex());
+    // The entry selected (the first of several) is selected again wherever
+    // it now stands, so that the next command acts on the entry the user
+    // chose though others came or went above it. Where it is shown no more,
+    // and after a change of the database, whose IDs name other entries, the
+    // row at its place is.
+    const std::optional<int> vorher = std::exchange(zeileVorher_, std::nullopt);
+    const int zeile = vorher.value_or(liste->ListIndex());
+    std::optional<QString> gewaehlt;
+    if (!vorher && zeile >= 0)
+        gewaehlt = liste->Cell(zeile, IDSpalte);
     liste->SetRows(std::move(zeilen));
     liste->setFont(DialogHilfsroutinen::ListenSchrift());
     liste->SetSortedColumn(sortSpalte);
     ui_.InArbeit->hide();
-    if (zeile >= 0 && zeile < liste->ListCount())
-        liste->SetListIndex(zeile);
+    int neu = gewaehlt ? ZeileVon(*liste, *gewaehlt, zeile) : -1;
+    if (neu < 0)
+        neu = zeile;
+    if (neu >= 0 && neu < liste->ListCount())
+        liste->SetListIndex(neu);
     DimButtons();
     ui_.Filter->setFocus();
 }

@@ -237,6 +237,28 @@ TEST_P(ProjekteBefehle, AnEntryLeavesTheOpenListWhenItIsImplemented)
     EXPECT_EQ(Fenster().DatumSetzen()->MenuRow(4), QStringLiteral("Released"));
 }
 
+// Set status on a list sorted by that date moves the entry down; it stays
+// selected, and the next Set status is that entry's alone.
+TEST_P(ProjekteBefehle, SetStatusOnAListSortedByThatDateKeepsTheEntrySelected)
+{
+    Neu({.id = QStringLiteral("a"), .erstellt = Am(2020, 1, 1), .implementiert = Am(2021, 1, 1)});
+    Neu({.id = QStringLiteral("b"), .erstellt = Am(2020, 1, 2)});
+    Neu({.id = QStringLiteral("c"), .erstellt = Am(2020, 1, 3), .implementiert = Am(2022, 1, 1)});
+    fw::ListBox* liste = Fenster().Hauptliste();
+    liste->SetColumnSortDirection(1);
+    liste->SetSortedColumn(8);
+    ASSERT_EQ(Ids(), (QStringList{"b", "a", "c"}));
+    Waehle({QStringLiteral("b")});
+    Fenster().DatumSetzen()->ChooseMenuRow(1);
+    EXPECT_EQ(Ids(), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(Gewaehlte(), QStringList{"b"});
+
+    Fenster().DatumSetzen()->ChooseMenuRow(3);
+    EXPECT_EQ(Datum(QStringLiteral("b"), "Getestet"), Tag(Jetzt));
+    for (const char* id : {"a", "c"})
+        EXPECT_EQ(Datum(QLatin1String(id), "Getestet"), KeinDatum()) << id;
+}
+
 TEST_P(ProjekteBefehle, KeysAndMouseOfTheList)
 {
     Neu({.id = QStringLiteral("a"), .erstellt = Am(2020, 1, 1), .kategorien = {QStringLiteral("ka")}});

@@ -20,24 +20,23 @@ void ProjekteTest::Schliesse()
     testsupport::OffeneHauptliste::Schliesse();
 }
 
-void ProjekteTest::Neu(const Eintrag& e)
+void ProjekteTest::Neu(const Eintrag& e, fw::Connection& db)
 {
     const auto datum = [](const std::optional<QDateTime>& d) { return d ? QVariant(*d) : QVariant(); };
-    testzeilen::Schreibe(Db(),
-                         testzeilen::Eintrag{.id = e.id,
-                                             .art = e.art,
-                                             .ersteller = e.ersteller,
-                                             .erstellt = e.erstellt,
-                                             .implementiert = datum(e.implementiert),
-                                             .dokumentiert = datum(e.dokumentiert),
-                                             .getestet = datum(e.getestet),
-                                             .freigegeben = datum(e.freigegeben),
-                                             .kategorie = testzeilen::Pfad(e.kategorien),
-                                             .titel = e.titel.isEmpty() ? QStringLiteral("Entry ") + e.id : e.titel,
-                                             .textfeld = e.text,
-                                             .textStyled = QString(),
-                                             .geaendert = e.erstellt,
-                                             .eingearbeitet = e.eingearbeitet});
+    testzeilen::Schreibe(db, testzeilen::Eintrag{.id = e.id,
+                                                 .art = e.art,
+                                                 .ersteller = e.ersteller,
+                                                 .erstellt = e.erstellt,
+                                                 .implementiert = datum(e.implementiert),
+                                                 .dokumentiert = datum(e.dokumentiert),
+                                                 .getestet = datum(e.getestet),
+                                                 .freigegeben = datum(e.freigegeben),
+                                                 .kategorie = testzeilen::Pfad(e.kategorien),
+                                                 .titel = e.titel.isEmpty() ? QStringLiteral("Entry ") + e.id : e.titel,
+                                                 .textfeld = e.text,
+                                                 .textStyled = QString(),
+                                                 .geaendert = e.erstellt,
+                                                 .eingearbeitet = e.eingearbeitet});
 }
 
 void ProjekteTest::Ersteller(const QString& id, const QString& name)
@@ -83,6 +82,16 @@ QStringList ProjekteTest::Spalte(int spalte)
     for (int r = 0; r < liste->ListCount(); ++r)
         zellen << liste->Cell(r, spalte);
     return zellen;
+}
+
+QStringList ProjekteTest::Gewaehlte()
+{
+    QStringList ids;
+    fw::ListBox* liste = Fenster().Hauptliste();
+    for (int r = 0; r < liste->ListCount(); ++r)
+        if (liste->Selected(r))
+            ids << liste->Cell(r, Projekte::IDSpalte);
+    return ids;
 }
 
 void ProjekteTest::Waehle(const QStringList& ids)

@@ -54,7 +54,9 @@ protected:
         QString text = {};
         QDateTime eingearbeitet = KeinDatum();
     };
-    void Neu(const Eintrag& e);
+    void Neu(const Eintrag& e) { Neu(e, Db()); }
+    // The same through another connection (another installation's).
+    void Neu(const Eintrag& e, fw::Connection& db);
     void Ersteller(const QString& id, const QString& name);
     void Kategorie(const QString& nummer, const QString& mutter, int ebene, const QString& wert);
     void Dokument(const QString& id, const QString& mutter, const QString& titel);
@@ -64,6 +66,8 @@ protected:
     QStringList Spalte(int spalte);
     // The entry IDs of the list, row by row.
     QStringList Ids() { return Spalte(Projekte::IDSpalte); }
+    // The entry IDs of the selected rows, row by row.
+    QStringList Gewaehlte();
     // Selects the list's rows of these entry IDs, and only them.
     void Waehle(const QStringList& ids);
 

@@ -21,6 +21,12 @@
 namespace projektetest {
 namespace {
 
+// A way that something asks for a fill of the list, by its name.
+struct Weg {
+    const char* name;
+    std::function<void()> fuelle;
+};
+
 class ProjekteListe : public ProjekteTest {
 protected:
     void SetUp() override
@@ -318,10 +324,6 @@ TEST_P(ProjekteListe, AFillThatBreaksOffKeepsTheRowsItShowed)
     Projekte& fenster = Fenster();
     fw::ListBox* liste = fenster.Hauptliste();
     testsupport::UnbehandelteFehler fehler;
-    struct Weg {
-        const char* name;
-        std::function<void()> fuelle;
-    };
     const Weg wege[] = {
         {"Update",
          [&] {
@@ -357,13 +359,6 @@ TEST_P(ProjekteListe, AFillThatBreaksOffKeepsTheRowsItShowed)
              EXPECT_EQ(relais.Relais().HalbOffen(), 1);
          }},
     };
-    const auto gewaehlte = [liste] {
-        QStringList ids;
-        for (int r = 0; r < liste->ListCount(); ++r)
-            if (liste->Selected(r))
-                ids << liste->Cell(r, Projekte::IDSpalte);
-        return ids;
-    };
     const auto zustand = [&] {
         return std::make_tuple(fenster.Hinweis()->isVisible(), fenster.Aktualisieren()->isEnabled(),
                                fenster.InArbeit()->isVisible());
@@ -381,11 +376,11 @@ TEST_P(ProjekteListe, AFillThatBreaksOffKeepsTheRowsItShowed)
             fehler.meldungen.clear();
             liste->SetListIndex(3);
             liste->SetSelected(5, true);
-            const QStringList gewaehlt = gewaehlte();
+            const QStringList gewaehlt = Gewaehlte();
             ASSERT_EQ(gewaehlt.size(), 2);
             b.mit(w.fuelle);
             EXPECT_EQ(Ids(), ids);
-            EXPECT_EQ(gewaehlte(), gewaehlt);
+            EXPECT_EQ(Gewaehlte(), gewaehlt);
             EXPECT_EQ(liste->SortedColumn(), 12);
             EXPECT_EQ(liste->ColumnSortDirection(), -1);
             EXPECT_EQ(zustand(), std::make_tuple(true, true, false));
@@ -397,7 +392,10 @@ TEST_P(ProjekteListe, AFillThatBreaksOffKeepsTheRowsItShowed)
     }
 }
 
-TEST_P(ProjekteListe, ASelectionKeepsItsPositionAcrossARebuild)
+// Where nothing moved, the first selected row is selected again, alone;
+// after a change of the database, whose entries are others, the row at the
+// same place; none where the list is shorter now.
+TEST_P(ProjekteListe, OfSeveralSelectedTheFirstIsSelectedAgainAndAnotherDatabasesRowByItsPlace)
 {
     for (int i = 0; i < 8; ++i)
         Neu({.id = QStringLiteral("e%1").arg(i), .erstellt = Am(2020, 1, 1 + i)});
@@ -420,6 +418,86 @@ TEST_P(ProjekteListe, ASelectionKeepsItsPositionAcrossARebuild)
     for (QWidget* knopf : std::initializer_list<QWidget*>{Fenster().Aendern(), Fenster().Loeschen(),
                                                           Fenster().Kopieren(), Fenster().DatumSetzen()})
         EXPECT_FALSE(knopf->isEnabled()) << knopf->objectName().toStdString();
+}
+
+// After Update or an incoming sync the entry that was selected (the first of
+// several) is selected again wherever it now stands: another installation
+// deleted or inserted an entry above it, the list is sorted, a word filter
+// hides the rows above. Where it is shown no more, the row at its place is.
+// Delete, answered OK, then deletes the entry selected and no other.
+TEST_P(ProjekteListe, TheSelectedEntryIsSelectedAgainWhereverItNowStands)
+{
+    Projekte& fenster = Fenster();
+    fw::ListBox* liste = fenster.Hauptliste();
+    const std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
+    const auto loesche = [&andere](const char* id) {
+        andere->SQLExecute(QStringLiteral("delete from Projekte where ID = ?"), {QString::fromLatin1(id)});
+    };
+    const auto gespeichert = [&andere] {
+        QStringList ids;
+        for (fw::RowSet rs = andere->SQLSelect(QStringLiteral("select ID from Projekte order by ID")); !rs.IsEOF();
+             rs.MoveNext())
+            ids << rs.Text(QStringLiteral("ID"));
+        return ids;
+    };
+    const Weg wege[] = {
+        {"Update",
+         [&] {
+             fenster.Aktualisieren()->setEnabled(true);
+             fenster.Aktualisieren()->click();
+         }},
+        {"an incoming sync",
+         [] {
+             EXPECT_EQ(Synchronisieren::intern::Synchronisiere("<SetAktualisieren></SetAktualisieren>"),
+                       QStringLiteral("<ZVX><SetAktualisierenOK></ZVX>"));
+         }},
+    };
+    struct Fall {
+        const char* name;
+        bool absteigend; // sorted by title, the last first
+        QStringList waehle;
+        std::function<void()> aendere;
+        QString danach; // the entry selected after the refill
+    };
+    // e0 to e5 are listed in this order, two days apart.
+    const Fall faelle[] = {
+        {"the entry above deleted", false, {"e3", "e5"}, [&] { loesche("e1"); }, "e3"},
+        {"an entry inserted above",
+         false,
+         {"e3", "e5"},
+         [&] { Neu({.id = QStringLiteral("neu"), .erstellt = Am(2020, 1, 4)}, *andere); },
+         "e3"},
+        {"the selected entry deleted", false, {"e3"}, [&] { loesche("e3"); }, "e4"},
+        {"sorted, the entry above deleted", true, {"e1", "e3"}, [&] { loesche("e4"); }, "e3"},
+        {"a word filter hiding the rows above",
+         false,
+         {"e3"},
+         [&] { fenster.Filter()->setText(QStringLiteral("e3 e4 e5")); },
+         "e3"},
+    };
+    for (const Weg& w : wege) {
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(std::string(w.name) + ", " + f.name);
+            Db().SQLExecute(QStringLiteral("delete from Projekte"));
+            for (int i = 0; i < 6; ++i)
+                Neu({.id = QStringLiteral("e%1").arg(i), .erstellt = Am(2020, 1, 1 + 2 * i)});
+            fenster.Filter()->clear();
+            liste->SetColumnSortDirection(f.absteigend ? -1 : 1);
+            liste->SetSortedColumn(f.absteigend ? 12 : -1);
+            Baue();
+            Waehle(f.waehle);
+            f.aendere();
+            w.fuelle();
+            EXPECT_EQ(Gewaehlte(), QStringList{f.danach});
+
+            QStringList uebrig = gespeichert();
+            uebrig.removeOne(f.danach);
+            Seam().cautionAnswers.clear();
+            Seam().cautionAnswers << fw::CautionAnswer::Action;
+            fenster.Loeschen()->click();
+            EXPECT_EQ(gespeichert(), uebrig);
+        }
+    }
 }
 
 TEST_P(ProjekteListe, IncomingChangesAndADatabaseSwitchRebuildTheOpenListOnly)
