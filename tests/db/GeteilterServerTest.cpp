@@ -10,8 +10,10 @@
 #include "support/ProgramScope.h"
 #include "support/Schatten.h"
 
+#include "db/DBAktualisieren.h"
 #include "db/DBInterface.h"
 #include "db/DBSchema.h"
+#include "db/Voreinstellungen.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/database/Transaction.h"
 
@@ -25,6 +27,26 @@ using servertest::Zahl;
 QString Zeige(fw::Connection& db, const char* name)
 {
     return db.SQLSelect(QStringLiteral("SHOW %1").arg(QLatin1String(name))).Value(0).toString();
+}
+
+// The program's open database, on the server, not yet connected.
+fw::PostgreSQLConnection* ProgrammDatenbank(const fw::ServerParams& params)
+{
+    fw::PostgreSQLConnection* db = new fw::PostgreSQLConnection(params);
+    GlobaleDaten::Datenbank.reset(db);
+    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+    return db;
+}
+
+// The search path the database's owner gives every session from now on,
+// stored from a session as the server took it there.
+void EignersPfad(const testsupport::PgTestDatabase& datenbank, const char* pfad)
+{
+    const auto eigner = datenbank.ConnectAdmin();
+    eigner->SQLSelect(QStringLiteral("select pg_catalog.set_config('search_path', ?, false)"),
+                      {QString::fromUtf8(pfad)});
+    eigner->SQLExecute(
+        QStringLiteral("alter database %1 set search_path from current").arg(datenbank.Params().database));
 }
 
 // The program makes its database and stores an entry as its ordinary role,
@@ -62,9 +84,7 @@ TEST(GeteilterServer, TheProgramWorksWithTheRightsOfAFreshRoleAndKeepsTheAdminis
                                           .arg(datenbank.Params().user, datenbank.Params().database));
             }
             testsupport::ProgramScope scope;
-            fw::PostgreSQLConnection* db = new fw::PostgreSQLConnection(datenbank.Params());
-            GlobaleDaten::Datenbank.reset(db);
-            GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+            fw::PostgreSQLConnection* db = ProgrammDatenbank(datenbank.Params());
             ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
             ASSERT_TRUE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
             DBInterface::NeuesProjekt p;
@@ -86,11 +106,15 @@ TEST(GeteilterServer, TheProgramWorksWithTheRightsOfAFreshRoleAndKeepsTheAdminis
     }
 }
 
-// The search path the database's owner gives every session, and the one the
-// program's sessions work with: where the catalog is named after a schema of
-// the database's, it is left unnamed (and so searched first of all), every
-// other name kept in its place; where it comes first, or is not named, the
-// path stays as it is.
+// The search path the database's owner gives every session (stored from a
+// session, as it stands), and the one the program's sessions work with:
+// where the catalog is named after a schema of the database's, it is left
+// unnamed (and so searched first of all), every other name kept in its
+// place; where it comes first, or is not named, the path stays as it is.
+// The session's temporary schema is never kept, an empty name only where
+// the path stays. Names come through as the server read them, a vertical tab
+// part of a name, and a backslash as it stands where the owner has turned
+// standard_conforming_strings off.
 TEST(GeteilterServer, TheCatalogComesFirstInTheProgramsSearchPath)
 {
     struct Fall {
@@ -103,17 +127,105 @@ TEST(GeteilterServer, TheCatalogComesFirstInTheProgramsSearchPath)
         {"app, pg_catalog, schatten", "app, schatten"},
         {R"("We""ird", PG_CATALOG, "Public")", R"("We""ird", "Public")"},
         {"pg_catalog, app", "pg_catalog, app"},
-        {"pg_temp, pg_catalog, app", "pg_temp, pg_catalog, app"},
         {"pg_catalog", "pg_catalog"},
         {"app, pg_catalog", "app"},
+        {R"("", public, pg_catalog)", "public"},
+        {R"("", pg_catalog)", R"("", pg_catalog)"},
+        {"app\v, pg_catalog", "\"app\v\""},
+        {"my\vschema, pg_catalog", "\"my\vschema\""},
+        {"app,\tschatten\n,\r\fpg_catalog", "app, schatten"},
+        {R"("Mixed Case", pg_catalog)", R"("Mixed Case")"},
+        {R"("$user", public, pg_catalog)", R"("$user", public)"},
+        {R"($user, "$USER", pg_catalog)", R"("$user", "$USER")"},
+        {R"("x\y", "it's", "a\'b", pg_catalog)", R"("x\y", "it's", "a\'b")"},
+        {"pg_temp, app, pg_catalog", "app"},
+        {"app, PG_TEMP, pg_catalog", "app"},
+        {"pg_temp, pg_catalog, app", "pg_catalog, app"},
+        {"pg_temp", R"("")"},
     };
     const testsupport::PgTestDatabase datenbank;
+    datenbank.ConnectAdmin()->SQLExecute(
+        QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(datenbank.Params().database));
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.eigner);
-        datenbank.ConnectAdmin()->SQLExecute(QStringLiteral("alter database %1 set search_path = %2")
-                                                 .arg(datenbank.Params().database, QLatin1String(fall.eigner)));
-        const auto db = Verbinde(datenbank.Params());
-        EXPECT_EQ(Zeige(*db, "search_path"), QLatin1String(fall.programm));
+        EignersPfad(datenbank, fall.eigner);
+        fw::PostgreSQLConnection db(datenbank.Params());
+        if (!db.Connect())
+            ADD_FAILURE() << db.ErrorMessage().toStdString();
+        else
+            EXPECT_EQ(Zeige(db, "search_path"), QString::fromUtf8(fall.programm));
+    }
+}
+
+// Owners' search paths that the server takes as they stand (stored from a
+// session), with the shadow schema before the catalog: the program makes its
+// tables where the server itself puts what a session creates on that path
+// (where the previous release made them), never in the session's temporary
+// schema, which a path that names it first would give them; a setting
+// written in that session is stored; once the session is over the tables
+// are still there, and a new connection opens them through the program's own
+// checks and finds the setting. None of the owner's operators or functions
+// is called on the way.
+TEST(GeteilterServer, EveryPathTheServerTakesKeepsTheTablesWhereTheServerPutsThem)
+{
+    struct Fall {
+        const char* eigner;
+        const char* schema; // where the tables belong
+    };
+    const Fall faelle[] = {
+        {R"("", public, schatten, pg_catalog)", "public"},       // an empty name
+        {"app\v, schatten, pg_catalog", "app\v"},                // a vertical tab after a name
+        {"my\vschema, schatten, pg_catalog", "my\vschema"},      // a vertical tab inside a name
+        {R"("Mixed Case", schatten, pg_catalog)", "Mixed Case"}, // a name that needs quotes
+        {"pg_temp, app, schatten, pg_catalog", "app"},           // the temporary schema first
+    };
+    // Each case to its end, whatever became of the one before.
+    const auto pruefe = [](const Fall& fall) {
+        const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::FremderEigner);
+        const QString rolle = datenbank.Params().user;
+        const auto admin = datenbank.ConnectAdmin();
+        // The test's own look names the catalog alone.
+        admin->SQLExecute(QStringLiteral("set search_path = pg_catalog"));
+        admin->SQLExecute(QStringLiteral("grant create on schema public to %1").arg(rolle));
+        for (const char* schema : {"app\v", "my\vschema", "Mixed Case"}) {
+            const QString zitiert = QLatin1Char('"') + QString::fromUtf8(schema) + QLatin1Char('"');
+            admin->SQLExecute(QStringLiteral("create schema %1").arg(zitiert));
+            admin->SQLExecute(QStringLiteral("grant usage, create on schema %1 to %2").arg(zitiert, rolle));
+        }
+        EignersPfad(datenbank, fall.eigner);
+        const QString tabellen = QStringLiteral("select count(*) from pg_tables where schemaname = ?");
+        const QString gespeichert = QStringLiteral("select count(*) from Voreinstellung where Feld = ? and Wert = ?");
+        const QString schema = QString::fromUtf8(fall.schema);
+        {
+            testsupport::ProgramScope scope;
+            fw::PostgreSQLConnection* db = ProgrammDatenbank(datenbank.Params());
+            ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+            ASSERT_TRUE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
+            // A window's value, which says nothing when it is not stored.
+            Voreinstellungen{Voreinstellungen::OhnePrefDatei{}}.SetFensterWert(QStringLiteral("Suchpfad"), 1,
+                                                                               QStringLiteral("gespeichert"));
+            EXPECT_EQ(Zahl(*db, gespeichert, {QStringLiteral("WertSuchpfad"), QStringLiteral("gespeichert")}), 1);
+            EXPECT_EQ(Zahl(*admin, tabellen, {schema}), DBSchema::Tabellen().size());
+            EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from pg_class where relpersistence = 't'")), 0);
+        }
+        EXPECT_EQ(Zahl(*admin, tabellen, {schema}), DBSchema::Tabellen().size());
+        {
+            testsupport::ProgramScope scope;
+            fw::PostgreSQLConnection* db = ProgrammDatenbank(datenbank.Params());
+            ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+            EXPECT_EQ(DBAktualisieren::PruefeUndAktualisiereOhneBeenden(*db, DBSchema::TypServer),
+                      DBAktualisieren::Pruefung::Brauchbar);
+            EXPECT_EQ(Zahl(*db, gespeichert, {QStringLiteral("WertSuchpfad"), QStringLiteral("gespeichert")}), 1);
+        }
+        EXPECT_EQ(testsupport::SchattenAufrufe(*admin), 0);
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.eigner);
+        try {
+            pruefe(fall);
+        } catch (const fw::DatabaseError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
     }
 }
 

@@ -305,16 +305,23 @@ std::optional<qint64> GezeigterWert(QByteArrayView text, bool sekunden)
     return std::nullopt;
 }
 
+// White space as the server's own list reader counts it: a vertical tab,
+// which C's isspace() counts too, is part of a name there.
+bool ServerLeer(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 // The names of a search path as the server reads its text: separated by
-// commas, a quoted name as it stands with "" for a quote, an unquoted one
-// in lower case. Nothing for a text the server would not have taken.
+// commas, a quoted name as it stands with "" for a quote (empty too), an
+// unquoted one in lower case. Nothing for a text the server would not have
+// taken.
 std::optional<std::vector<QByteArray>> Suchpfad(QByteArrayView text)
 {
     std::vector<QByteArray> namen;
     qsizetype i = 0;
     const auto leer = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                                   text[i] == '\f' || text[i] == '\v'))
+        while (i < text.size() && ServerLeer(text[i]))
             ++i;
     };
     leer();
@@ -339,8 +346,7 @@ std::optional<std::vector<QByteArray>> Suchpfad(QByteArrayView text)
             }
         } else {
             const qsizetype anfang = i;
-            while (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
-                   text[i] != '\r' && text[i] != '\f' && text[i] != '\v')
+            while (i < text.size() && text[i] != ',' && !ServerLeer(text[i]))
                 ++i;
             if (i == anfang)
                 return std::nullopt;
@@ -364,31 +370,38 @@ std::optional<std::vector<QByteArray>> Suchpfad(QByteArrayView text)
 // the catalog is searched first of all: the statement that sets the same
 // path without it, or nothing where the catalog comes first already (or is
 // not named). The tables are found where they were, and what the program
-// creates goes to the same first schema of the path. Every name goes in
-// quoted, as the server quotes it.
+// creates goes to the same first schema of the path.
+//
+// The session's temporary schema, named first, would take the tables the
+// program creates and drop them with the session: it is left out wherever
+// it stands, and is then still searched first for tables (the program makes
+// none there) but, as always, never for operators or functions. An empty
+// name, which no schema has, is left out of a path set anew.
+//
+// Each name goes back as a string literal, which the server takes as the
+// name it stands for (a quoted identifier cannot be empty, and "$user" keeps
+// its meaning either way); in the escape form, so that its backslashes read
+// the same whatever standard_conforming_strings says.
 QByteArray KatalogZuerst(QByteArrayView gezeigt)
 {
     const std::optional<std::vector<QByteArray>> namen = Suchpfad(gezeigt);
     if (!namen)
         return QByteArray();
-    bool davor = false, danach = false;
+    bool davor = false, anders = false;
+    QByteArrayList bleibt;
     for (const QByteArray& name : *namen) {
-        if (name == "pg_catalog") {
-            danach = davor;
-            break;
+        if (name == "pg_temp" || (name == "pg_catalog" && davor)) {
+            anders = true;
+            continue;
         }
-        // The session's own temporary schema holds no function or operator
-        // that the search path finds.
-        davor = davor || name != "pg_temp";
+        if (name.isEmpty())
+            continue;
+        davor = davor || name != "pg_catalog";
+        bleibt << "E'" + QByteArray(name).replace('\\', "\\\\").replace('\'', "''") + '\'';
     }
-    if (!danach)
+    if (!anders)
         return QByteArray();
-    QByteArrayList ohne;
-    for (const QByteArray& name : *namen) {
-        if (name != "pg_catalog")
-            ohne << '"' + QByteArray(name).replace('"', "\"\"") + '"';
-    }
-    return "SET search_path TO " + (ohne.isEmpty() ? QByteArray("''") : ohne.join(", ")) + "; ";
+    return "SET search_path TO " + (bleibt.isEmpty() ? QByteArray("''") : bleibt.join(", ")) + "; ";
 }
 
 // A session the program ended is looked for this often, this far apart,
@@ -459,8 +472,8 @@ bool PostgreSQLConnection::ApplySessionSettings()
     // same round trip, and where a value shown was stricter, a second round
     // trip puts it back (RESET gives the value the session started with).
     // The search path, too, is put right there, where it needs it (below).
-    // The texts hold only the program's own numbers and names quoted as the
-    // server quotes them.
+    // The texts hold only the program's own numbers and names, and the
+    // search path's names as the literals KatalogZuerst makes of them.
     struct Grenze {
         const char* name;
         int wert;
@@ -1065,8 +1078,9 @@ QStringList PostgreSQLConnection::PrimaryKey(const QString& table)
         QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a ON a.attrelid "
                        "OPERATOR(pg_catalog.=) i.indrelid AND a.attnum OPERATOR(pg_catalog.=) ANY(i.indkey) WHERE "
                        "i.indisprimary AND i.indrelid OPERATOR(pg_catalog.=) (SELECT c.oid FROM pg_catalog.pg_class c "
-                       "WHERE c.relname OPERATOR(pg_catalog.=) pg_catalog.lower(?) AND c.relnamespace "
-                       "OPERATOR(pg_catalog.=) pg_catalog.current_schema()::pg_catalog.regnamespace) ORDER BY "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace WHERE c.relname "
+                       "OPERATOR(pg_catalog.=) pg_catalog.lower(?) AND n.nspname OPERATOR(pg_catalog.=) "
+                       "pg_catalog.current_schema()) ORDER BY "
                        "pg_catalog.array_position(i.indkey, a.attnum)"),
         {table}, RunAgain::Yes);
     QStringList cols;
