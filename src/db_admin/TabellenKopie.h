@@ -108,6 +108,7 @@ public:
     static QString ResKeinSpeicher();
     static QString ResKeinPlatzFuerAbzug();
     static QString ResKeinAbzugsOrdner();
+    static QString ResAbzugUnlesbar();
 
 private:
     struct Spalte {
