@@ -819,29 +819,6 @@ TEST_P(KopiereDBServerQuelleTest, AFileAnotherInstanceHasOpenIsNotRead)
     }
 }
 
-// For its scope the program's temporary folder (TMPDIR) is another.
-class TempOrdner {
-public:
-    explicit TempOrdner(const QString& ordner)
-        : vorher_(qgetenv("TMPDIR")), gesetzt_(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(ordner));
-    }
-    ~TempOrdner()
-    {
-        if (gesetzt_)
-            qputenv("TMPDIR", vorher_);
-        else
-            qunsetenv("TMPDIR");
-    }
-    TempOrdner(const TempOrdner&) = delete;
-    TempOrdner& operator=(const TempOrdner&) = delete;
-
-private:
-    QByteArray vorher_;
-    bool gesetzt_;
-};
-
 // The copy to a server reads a copy of the file that it makes in the
 // temporary folder first. Without room there, on a disk that fails the
 // writes, or without the folder, it ends in words that name the folder,
@@ -889,7 +866,7 @@ TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderWithoutRoomEndsTheCopyBeforeAn
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
         GlobaleDaten::DatenbankPfad = quelle_;
         {
-            const TempOrdner tmp(f.tmp);
+            const testsupport::Umgebung tmp("TMPDIR", QFile::encodeName(f.tmp));
             std::optional<testsupport::VollerOrdner> voll;
             std::optional<testsupport::DateiGrenze> grenze;
             f.voll(voll, grenze);
