@@ -20,8 +20,8 @@ namespace {
 // it: that takes a moment, unless the process was stopped right there.
 constexpr time_t OhneSperreSekunden = 60 * 60;
 
-// The lock's file while it is made and locked: a folder's other processes
-// never take this one for the lock.
+// The lock's file while it is made and locked: the removal of folders left
+// behind never takes it for a lock that no one holds.
 const QString NeueSperre = QStringLiteral("lock.new");
 
 bool BeschreibbarerOrdner(const QString& pfad)
