@@ -384,10 +384,18 @@ ZOLVO_TEXT(ImportDB, ResSicherungFehler,
            "The database could not be copied to its backup ^1.\n\nThe import was stopped; nothing was changed.")
 ZOLVO_TEXT(ImportDB, ResKopierFehler,
            "The selected file could not be copied.\n\nThe import was stopped; nothing was changed.")
-ZOLVO_TEXT(ImportDB, ResQuelleInArbeit,
+ZOLVO_TEXT(ImportDB, ResDateiInArbeit,
            "\"^1\" is being changed.\n\nAnother program, or ^P open on that file in another window, is saving to "
-           "it, and it could not be read as a whole meanwhile. The import was stopped; nothing was changed. Please "
-           "pause saving there, then try again.")
+           "it, and it could not be read as a whole meanwhile. ^2Please pause saving there, then try again.")
+namespace {
+ZOLVO_TEXT(ImportDB, ResImportAngehalten, "The import was stopped; nothing was changed. ")
+} // namespace
+
+QString ResQuelleInArbeit()
+{
+    // The file's place stays for the caller.
+    return ResDateiInArbeit().replace(QStringLiteral("^2"), ResImportAngehalten());
+}
 ZOLVO_TEXT(ImportDB, ResQuelleUnvollendet,
            "\"^1\" was left in the middle of a change.\n\nThe program that last wrote it ended before the change "
            "was complete, and only a program that may change the file can take the unfinished change back. The "

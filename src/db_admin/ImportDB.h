@@ -112,6 +112,11 @@ QString ResKopierFehler();
 // held the chosen file (^1) in the middle of a write beyond the wait, or
 // committed to it during every pass of the copy: it is not read.
 QString ResQuelleInArbeit();
+// The same words for every copy of a database file through SQLite that the
+// file's other writer stops (the import's, the copy of a file to a server):
+// ^1 the file, ^2 what became of the work (with a blank after it), empty
+// where the message around them says so.
+QString ResDateiInArbeit();
 // The chosen file (^1) holds a transaction a writer left unfinished.
 QString ResQuelleUnvollendet();
 // The chosen file (^1) is in write-ahead-log mode in a folder that cannot

@@ -1,23 +1,25 @@
 #include "db_admin/TabellenKopie.h"
 
 #include "db/DBInterface.h"
+#include "db_admin/ImportDB.h"
 #include "foundation/Debug.h"
 #include "foundation/StringUtils.h"
 #include "foundation/WertText.h"
 #include "platform/application/Progress.h"
 #include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
+#include "platform/files/TempFolder.h"
 #include "platform/text/Texts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -82,36 +84,60 @@ public:
     // commit, also those in a log beside the file, as one committed state;
     // the progress window moves on meanwhile (no transaction is open).
     explicit Abzug(fw::SQLiteConnection& quelle)
+        : ordner_(QStringLiteral("Abzug")), tempOrdner_(QDir::toNativeSeparators(fw::TempFolderName())),
+          pfad_(ordner_.FilePath(QStringLiteral("Abzug.rsd")))
     {
-        const QString tempOrdner = QDir::toNativeSeparators(QDir::tempPath());
-        const QString pfad = ordner_.filePath(QStringLiteral("Abzug.rsd"));
-        QFile leer(pfad);
-        if (!ordner_.isValid() || !leer.open(QIODevice::WriteOnly)) {
-            const QString ursache = ordner_.isValid() ? leer.errorString() : ordner_.errorString();
-            throw fw::DatabaseError(-1, StringUtils::ErsetzeText(ResKeinAbzugsOrdner(), tempOrdner, ursache));
+        QFile leer(pfad_);
+        if (!ordner_.IsValid() || !leer.open(QIODevice::WriteOnly)) {
+            const QString ursache = ordner_.IsValid() ? leer.errorString() : fw::SystemWords(ordner_.Error());
+            throw fw::DatabaseError(-1, StringUtils::ErsetzeText(ResKeinAbzugsOrdner(), tempOrdner_, ursache));
         }
         leer.close();
         try {
-            quelle.CopyTo(pfad, [](qint64, qint64) { fw::ProgressStep(); });
+            quelle.CopyTo(pfad_, [](qint64, qint64) { fw::ProgressStep(); });
         } catch (const fw::DatabaseError& fehler) {
-            // Reading the file fails with the file's own error; a write
-            // without room is the temporary folder's.
-            const QString platz = fw::NoRoomCause(fehler);
-            if (platz.isEmpty())
-                throw;
-            throw fw::DatabaseError(-1, StringUtils::ErsetzeText(ResKeinPlatzFuerAbzug(), tempOrdner,
-                                                                 fehler.IsFull() ? MitUrsache(fehler) : platz));
+            // Another program saving to the file throughout, in the words
+            // the import has for it; a write without room, or one that
+            // failed, is the temporary folder's; reading the file fails
+            // with the file's own error.
+            if (fehler.IsBusy())
+                throw fw::DatabaseError(-1,
+                                        StringUtils::ErsetzeText(ImportDB::ResDateiInArbeit(),
+                                                                 QDir::toNativeSeparators(quelle.Path()), QString()));
+            if (const QString platz = fw::NoRoomCause(fehler); !platz.isEmpty())
+                throw fw::DatabaseError(-1, StringUtils::ErsetzeText(ResKeinPlatzFuerAbzug(), tempOrdner_,
+                                                                     fehler.IsFull() ? MitUrsache(fehler) : platz));
+            if (fehler.File() == pfad_)
+                throw fw::DatabaseError(
+                    -1, StringUtils::ErsetzeText(ResKeinAbzugsOrdner(), tempOrdner_, fw::Cause(fehler)));
+            throw;
         }
-        db_ = std::make_unique<fw::SQLiteConnection>(pfad);
+        db_ = std::make_unique<fw::SQLiteConnection>(pfad_);
         if (!db_->Connect())
             throw fw::DatabaseError(fw::Engine::SQLite, db_->ErrorCode(), db_->ErrorMessage(), QString(), QString(),
-                                    pfad);
+                                    pfad_);
     }
 
     fw::Connection& Db() { return *db_; }
 
+    // An error met on the copy is the temporary folder's, never the file's:
+    // the file was read whole a moment before. A shortage of memory stays
+    // one. SQLite tells a read that the disk failed (EIO) as a damaged
+    // database; a copy written whole a moment ago has met nothing else.
+    Festschreibung::Ausgang Deute(Festschreibung::Ausgang ausgang) const
+    {
+        const std::optional<fw::DatabaseError>& fehler = ausgang.fehler;
+        if (!fehler || fehler->GetEngine() != fw::Engine::SQLite || fehler->File() != pfad_ || fehler->IsOutOfMemory())
+            return ausgang;
+        const QString ursache = fehler->IsDamage() ? fw::SystemWords(EIO) : fw::Cause(*fehler);
+        ausgang.fehler = fw::DatabaseError(-1, StringUtils::ErsetzeText(ResAbzugUnlesbar(), tempOrdner_, ursache));
+        return ausgang;
+    }
+
 private:
-    QTemporaryDir ordner_; // private to the user; goes with everything in it
+    fw::WorkFolder ordner_; // private to the user; goes with everything in it
+    QString tempOrdner_;
+    QString pfad_;
     std::unique_ptr<fw::SQLiteConnection> db_;
 };
 
@@ -129,6 +155,11 @@ Festschreibung::Ausgang TabellenKopie::KopiereAlle()
 {
     uebergangen_.clear();
     abgelehnt_.clear();
+    // Outside: what the copy aside met is told in its words.
+    std::optional<Abzug> abzug;
+    const auto ende = [&abzug](Festschreibung::Ausgang ausgang) {
+        return abzug ? abzug->Deute(std::move(ausgang)) : ausgang;
+    };
     try {
         // A file copied to a server is read from a copy of its own, made
         // before the server's transaction begins: a source on a slow disk
@@ -136,7 +167,6 @@ Festschreibung::Ausgang TabellenKopie::KopiereAlle()
         // while it is read, and the server counts that time as a
         // transaction left idle. What the source cannot give has written
         // nothing.
-        std::optional<Abzug> abzug;
         fw::Connection* quelle = &quelle_;
         if (auto* datei = dynamic_cast<fw::SQLiteConnection*>(&quelle_);
             datei && ziel_.GetEngine() == fw::Connection::Engine::PostgreSQL) {
@@ -146,7 +176,7 @@ Festschreibung::Ausgang TabellenKopie::KopiereAlle()
         std::vector<Tabelle> tabellen;
         for (const QString& tabelle : quelle->TableNames())
             tabellen.push_back(Beschreibe(*quelle, tabelle));
-        return Festschreibung::Arbeitseinheit(ziel_, [this, quelle, &tabellen] {
+        return ende(Festschreibung::Arbeitseinheit(ziel_, [this, quelle, &tabellen] {
             // A run again after a deadlock counts anew.
             abgelehnt_.clear();
             for (const Tabelle& tabelle : tabellen) {
@@ -154,9 +184,9 @@ Festschreibung::Ausgang TabellenKopie::KopiereAlle()
                 if (NachTabelleHaken())
                     NachTabelleHaken()(tabelle.name, ziel_);
             }
-        });
+        }));
     } catch (const fw::DatabaseError& fehler) {
-        return Festschreibung::Ausgang{Festschreibung::Stand::Rueckgaengig, fehler};
+        return ende(Festschreibung::Ausgang{Festschreibung::Stand::Rueckgaengig, fehler});
     } catch (const std::bad_alloc&) {
         // Whatever it held is freed by now, and the transaction, if one was
         // open, rolled back on the way out: the target is as it was.
@@ -435,6 +465,14 @@ QString TabellenKopie::ResKeinPlatzFuerAbzug()
     return fw::Localized("TabellenKopie.ResKeinPlatzFuerAbzug",
                          QStringLiteral("The temporary folder \"^1\" has no room for a copy of the database file, "
                                         "which the copy to the server reads: ^2"));
+}
+
+QString TabellenKopie::ResAbzugUnlesbar()
+{
+    return fw::Localized("TabellenKopie.ResAbzugUnlesbar",
+                         QStringLiteral("The copy of the database file, which the copy to the server reads, could not "
+                                        "be read back from the temporary folder \"^1\": ^2\r\rThe database file "
+                                        "itself is as it was."));
 }
 
 QString TabellenKopie::ResKeinAbzugsOrdner()

@@ -42,8 +42,14 @@
 // read (the server counts that time as a transaction left idle), and inside
 // the transaction the copy waits for no more than a group from the local
 // copy. A temporary folder without room for it ends the copy in words before
-// anything is written. A shortage of memory anywhere in the copy ends it as
-// an error does, with the target as it was, and the program goes on.
+// anything is written; so does every failure of the copy aside, in words
+// that name the temporary folder and never tell of damage to the file (its
+// disk failing a write or a read back), and another program that saves to
+// the file more often than a pass of the copy ends, in the import's words
+// (ImportDB::ResDateiInArbeit). The folder goes with the copy, and one that
+// a killed copy left goes with the next copy (fw::WorkFolder). A shortage
+// of memory anywhere in the copy ends it as an error does, with the target
+// as it was, and the program goes on.
 //
 // Names come from the source's own lists, so a chosen file decides them: a
 // table or column whose name is no plain identifier is not copied, no
@@ -108,6 +114,7 @@ public:
     static QString ResKeinSpeicher();
     static QString ResKeinPlatzFuerAbzug();
     static QString ResKeinAbzugsOrdner();
+    static QString ResAbzugUnlesbar();
 
 private:
     struct Spalte {

@@ -19,8 +19,10 @@
 #include "platform/application/Quit.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/files/SystemCause.h"
+#include "platform/files/TempFolder.h"
 #include "support/Databases.h"
 #include "support/DateiGrenze.h"
+#include "support/FalscheDruckBefehle.h"
 #include "support/Installationen.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
@@ -835,6 +837,10 @@ TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfF
         {"file to a new server, killed after the last table", Engine::SQLite, Ende::Getoetet, 7},
         {"file to a new server, an error midway, then Cancel", Engine::SQLite, Ende::FehlerDannAbbrechen, 0},
     };
+    // The copies of the file to the server make their copy aside in a
+    // temporary folder of the test's own, where what they leave shows.
+    QTemporaryDir temp;
+    const testsupport::Umgebung tmp("TMPDIR", QFile::encodeName(temp.path()));
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         Umgebung u(f.offen);
@@ -990,6 +996,13 @@ TEST(AppDatenbankKopie, ACopyThatDoesNotCompleteLeavesItsTargetAsItWasNeverHalfF
             }
         }
     }
+    // A killed copy leaves its copy aside there, and the next copy removes
+    // it: the last one the copy that fails midway. None is left.
+    EXPECT_TRUE(QDir(temp.path())
+                    .entryList({fw::WorkFolder::Prefix(QStringLiteral("Abzug")) + QLatin1Char('*')},
+                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty())
+        << QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AppDatenbankTest,

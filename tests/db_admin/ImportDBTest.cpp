@@ -927,20 +927,17 @@ TEST(ImportDB, AFileThatCannotBeReadWithoutChangingItIsRefusedWithItsCause)
         if (f.nurLesbar) {
             // The import in a process of its own, which alone sees the folder
             // read-only; it hands its messages back.
-            testsupport::Installation prozess([](std::string&) {},
-                                              [&t, ordner](std::string& aus) {
-                                                  if (!testsupport::NurLesbar(QFile::encodeName(ordner).constData())) {
-                                                      aus = "-";
-                                                      return;
-                                                  }
-                                                  ImportDB::Importieren();
-                                                  for (const QString& m : t.Seam().messages)
-                                                      aus += m.toStdString() + '\x1e';
-                                              });
-            ASSERT_TRUE(prozess.Bereit());
-            prozess.Los();
+            const QByteArray nurLesbar = QFile::encodeName(ordner);
             std::string aus;
-            ASSERT_TRUE(prozess.Ende(aus)) << aus;
+            ASSERT_TRUE(testsupport::ImNurLesbaren(
+                {nurLesbar.constData()},
+                [&t](std::string& zeilen) {
+                    ImportDB::Importieren();
+                    for (const QString& m : t.Seam().messages)
+                        zeilen += m.toStdString() + '\x1e';
+                },
+                aus))
+                << aus;
             if (aus == "-")
                 GTEST_SKIP() << "this system makes no read-only folder for a process";
             for (const QString& m : QString::fromStdString(aus).split(QChar(0x1e), Qt::SkipEmptyParts))

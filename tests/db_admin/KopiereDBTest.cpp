@@ -4,6 +4,7 @@
 
 #include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"
+#include "db_admin/ImportDB.h"
 #include "db_admin/KopiereDBLokal.h"
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
@@ -19,7 +20,9 @@
 #include "platform/application/Quit.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/files/SystemCause.h"
+#include "platform/files/TempFolder.h"
 #include "support/DateiGrenze.h"
+#include "support/FalscheDruckBefehle.h"
 #include "support/Installationen.h"
 #include "support/ModalScript.h"
 #include "support/OeffnenFixture.h"
@@ -41,7 +44,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -655,10 +660,33 @@ protected:
         FuelleQuelle(c);
     }
     bool Kopiert() { return Anzahl(Programm().Db(), QStringLiteral("Projekte")) == 2; }
+    // More than a step of the copy aside (64 KiB).
+    void Vergroessere()
+    {
+        fw::SQLiteConnection c(quelle_);
+        ASSERT_TRUE(c.Connect());
+        for (int n = 0; n < 40; ++n)
+            Zeile(c, "Projekte",
+                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(8000, QLatin1Char('x'))}});
+    }
+    // OK in the window, with the file chosen before as its source.
+    void KopiereDatei()
+    {
+        GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+        GlobaleDaten::DatenbankPfad = quelle_;
+        KopiereDBServer::Instance().OK()->click();
+    }
 
     QTemporaryDir dir_;
     QString quelle_;
 };
+
+// The copies aside in the folder: the program's folders of that kind.
+QStringList Abzuege(const QString& ordner)
+{
+    return QDir(ordner).entryList({fw::WorkFolder::Prefix(QStringLiteral("Abzug")) + QLatin1Char('*')},
+                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 // A text file that SQLite reads as no database at all, as it reads a
 // damaged one.
@@ -791,43 +819,13 @@ TEST_P(KopiereDBServerQuelleTest, AFileAnotherInstanceHasOpenIsNotRead)
     }
 }
 
-// For its scope the program's temporary folder (TMPDIR) is another.
-class TempOrdner {
-public:
-    explicit TempOrdner(const QString& ordner)
-        : vorher_(qgetenv("TMPDIR")), gesetzt_(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(ordner));
-    }
-    ~TempOrdner()
-    {
-        if (gesetzt_)
-            qputenv("TMPDIR", vorher_);
-        else
-            qunsetenv("TMPDIR");
-    }
-    TempOrdner(const TempOrdner&) = delete;
-    TempOrdner& operator=(const TempOrdner&) = delete;
-
-private:
-    QByteArray vorher_;
-    bool gesetzt_;
-};
-
 // The copy to a server reads a copy of the file that it makes in the
-// temporary folder first. Without room there, or without the folder, it
-// ends in words that name the folder, before anything is written; nothing
-// of the copy is left there.
+// temporary folder first. Without room there, on a disk that fails the
+// writes, or without the folder, it ends in words that name the folder,
+// before anything is written; nothing of the copy is left there.
 TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderWithoutRoomEndsTheCopyBeforeAnythingIsWritten)
 {
-    // More than a step of the copy aside (64 KiB).
-    {
-        fw::SQLiteConnection c(quelle_);
-        ASSERT_TRUE(c.Connect());
-        for (int n = 0; n < 40; ++n)
-            Zeile(c, "Projekte",
-                  {{"ID", QStringLiteral("39%1").arg(n)}, {"Textfeld", QString(8000, QLatin1Char('x'))}});
-    }
+    Vergroessere();
     QTemporaryDir temp;
     const QString ordner = QDir::toNativeSeparators(temp.path());
     const QString keinOrdner = temp.filePath(QStringLiteral("eine Datei"));
@@ -851,6 +849,11 @@ TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderWithoutRoomEndsTheCopyBeforeAn
          keinPlatz(QStringLiteral("database or disk is full (") + fw::SystemWords(ENOSPC) + QLatin1Char(')'))},
         {"no file may grow so large", temp.path(), [](auto&, auto& grenze) { grenze.emplace(64 * 1024); },
          keinPlatz(fw::SystemWords(EFBIG))},
+        {"the folder's disk fails the writes", temp.path(),
+         [&](auto& voll, auto&) { voll.emplace(temp.path(), testsupport::VollerTempOrdner::Fehler::EA); },
+         StringUtils::ErsetzeText(
+             KopiereDBFenster::ResKopierFehler(),
+             StringUtils::ErsetzeText(TabellenKopie::ResKeinAbzugsOrdner(), ordner, fw::SystemWords(EIO)))},
         {"the folder is a file", keinOrdner, [](auto&, auto&) {},
          StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
                                   StringUtils::ErsetzeText(TabellenKopie::ResKeinAbzugsOrdner(),
@@ -863,7 +866,7 @@ TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderWithoutRoomEndsTheCopyBeforeAn
         GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
         GlobaleDaten::DatenbankPfad = quelle_;
         {
-            const TempOrdner tmp(f.tmp);
+            const testsupport::Umgebung tmp("TMPDIR", QFile::encodeName(f.tmp));
             std::optional<testsupport::VollerOrdner> voll;
             std::optional<testsupport::DateiGrenze> grenze;
             f.voll(voll, grenze);
@@ -874,6 +877,196 @@ TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderWithoutRoomEndsTheCopyBeforeAn
         EXPECT_EQ(Inhalt(Programm().Db()), vorher);
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"eine Datei"});
     }
+}
+
+// The copy aside that the disk of the temporary folder fails to give back
+// is told as the temporary folder's, never as the file's damage: SQLite
+// calls a read that failed with EIO a damaged database.
+TEST_P(KopiereDBServerQuelleTest, ACopyAsideThatCannotBeReadBackIsToldAsTheTemporaryFolders)
+{
+    Vergroessere();
+    QTemporaryDir temp;
+    const testsupport::Umgebung tmp("TMPDIR", QFile::encodeName(temp.path()));
+    std::optional<testsupport::DateiLesefehler> lesefehler;
+    // Once the first table is copied, every read of the copy aside from its
+    // second page on fails.
+    TabellenKopie::SetzeNachTabelle([&](const QString&, fw::Connection&) {
+        const QStringList abzug = Abzuege(temp.path());
+        if (!lesefehler && abzug.size() == 1)
+            lesefehler.emplace(QDir(temp.filePath(abzug[0])).filePath(QStringLiteral("Abzug.rsd")), 4096);
+    });
+    const QStringList vorher = Inhalt(Programm().Db());
+    KopiereDatei();
+    TabellenKopie::SetzeNachTabelle({});
+    ASSERT_TRUE(lesefehler && lesefehler->Gesetzt());
+    EXPECT_GT(testsupport::DateiLesefehler::Abgewiesen(), 0);
+    lesefehler.reset();
+
+    EXPECT_EQ(Programm().Seam().messages,
+              QStringList{StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
+                                                   StringUtils::ErsetzeText(TabellenKopie::ResAbzugUnlesbar(),
+                                                                            QDir::toNativeSeparators(temp.path()),
+                                                                            fw::SystemWords(EIO)))});
+    EXPECT_EQ(Inhalt(Programm().Db()), vorher);
+    EXPECT_TRUE(Abzuege(temp.path()).isEmpty());
+}
+
+// A TMPDIR that names no folder at all: the copy aside goes where SQLite
+// puts its own temporary files then, never into the file system's root (Qt
+// names no temporary folder then).
+TEST_P(KopiereDBServerQuelleTest, ATemporaryFolderThatIsNotThereIsPassedOverAsSQLitePassesItOver)
+{
+    QTemporaryDir temp;
+    const QString sqliteOrdner = temp.filePath(QStringLiteral("sqlite"));
+    ASSERT_TRUE(QDir(temp.path()).mkdir(QStringLiteral("sqlite")));
+    // Where SQLite goes on to: the first of these that may be written.
+    QString systemOrdner;
+    for (const QString& o : {QStringLiteral("/var/tmp"), QStringLiteral("/usr/tmp"), QStringLiteral("/tmp")}) {
+        if (systemOrdner.isEmpty() && QFileInfo(o).isDir() && QFileInfo(o).isWritable())
+            systemOrdner = o;
+    }
+    struct Fall {
+        const char* was;
+        std::optional<QString> sqliteTmp;
+        QString ordner; // where the copy aside is made
+    };
+    const Fall faelle[] = {
+        {"SQLITE_TMPDIR names a folder", sqliteOrdner, sqliteOrdner},
+        {"SQLITE_TMPDIR names none either", temp.filePath(QStringLiteral("auch nicht")), systemOrdner},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Programm().Db().SQLExecute(QStringLiteral("Delete from Projekte"));
+        const testsupport::Umgebung tmp("TMPDIR", QFile::encodeName(temp.filePath(QStringLiteral("nirgends"))));
+        std::optional<testsupport::Umgebung> sqliteTmp;
+        if (f.sqliteTmp)
+            sqliteTmp.emplace("SQLITE_TMPDIR", QFile::encodeName(*f.sqliteTmp));
+        const QStringList vorher = Abzuege(f.ordner);
+        QStringList waehrend;
+        TabellenKopie::SetzeNachTabelle([&](const QString&, fw::Connection&) {
+            if (waehrend.isEmpty())
+                waehrend = Abzuege(f.ordner);
+        });
+        KopiereDatei();
+        TabellenKopie::SetzeNachTabelle({});
+        EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join('\n').toStdString();
+        EXPECT_TRUE(Kopiert());
+        EXPECT_EQ(waehrend.size(), vorher.size() + 1) << waehrend.join(' ').toStdString();
+        EXPECT_EQ(Abzuege(f.ordner), vorher);
+    }
+}
+
+// A folder for a test, made now; given a time, last changed then.
+void Ordner(const QString& pfad, std::optional<QDateTime> geaendert = std::nullopt)
+{
+    ASSERT_TRUE(QDir().mkpath(pfad));
+    if (!geaendert)
+        return;
+    const timespec zeit{time_t(geaendert->toSecsSinceEpoch()), 0};
+    const timespec zeiten[2] = {zeit, zeit};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(pfad).constData(), zeiten, 0), 0);
+}
+
+// The process that copies a file to the server is killed while it copies
+// the file aside: its copy aside stays in the temporary folder until the
+// next copy removes it. Every other folder there stays: the one of a copy
+// another program makes right now (a process that holds its lock), one of
+// another user's, one of another name, and one made a moment ago that has
+// no lock yet (its process is about to take it). One that never got its
+// lock (a process killed right after making it) goes once it is an hour
+// old.
+TEST_P(KopiereDBServerQuelleTest, AKilledCopysFolderGoesWithTheNextCopyAndNoOtherFolderDoes)
+{
+    Vergroessere();
+    QTemporaryDir temp;
+    const testsupport::Umgebung tmp("TMPDIR", QFile::encodeName(temp.path()));
+    const QString prefix = fw::WorkFolder::Prefix(QStringLiteral("Abzug"));
+
+    static std::optional<fw::WorkFolder> gehalten; // in the other program's process
+    testsupport::Installation andere([](std::string&) { gehalten.emplace(QStringLiteral("Abzug")); },
+                                     [](std::string&) { gehalten.reset(); });
+    ASSERT_TRUE(andere.Bereit());
+    const QStringList inArbeit = Abzuege(temp.path());
+    ASSERT_EQ(inArbeit.size(), 1);
+
+    // Killed while it copies the file aside (what its copy there holds of
+    // the file is still in memory), then inside the server's transaction
+    // (the whole file there): each copy removes what the one before left.
+    QString getoetet;
+    for (const bool imAbzug : {true, false}) {
+        SCOPED_TRACE(imAbzug ? "killed while copying aside" : "killed after the first table");
+        EXPECT_TRUE(testsupport::GetoetetDurch([&] {
+            // The parent's connection stays the parent's.
+            (void)GlobaleDaten::Datenbank.release();
+            GlobaleDaten::Datenbank = Programm().ZweiteVerbindung();
+            int schritte = 0;
+            const Schritt schritt([&] {
+                if (imAbzug && ++schritte == 2)
+                    testsupport::Toete();
+            });
+            TabellenKopie::SetzeNachTabelle([](const QString&, fw::Connection&) { testsupport::Toete(); });
+            KopiereDatei();
+        }));
+        QStringList da = Abzuege(temp.path());
+        da.removeOne(inArbeit[0]);
+        ASSERT_EQ(da.size(), 1) << da.join(' ').toStdString();
+        EXPECT_NE(da[0], getoetet);
+        getoetet = da[0];
+    }
+    EXPECT_GT(QFileInfo(QDir(temp.filePath(getoetet)).filePath(QStringLiteral("Abzug.rsd"))).size(), 0);
+
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    QStringList bleiben = {inArbeit[0], prefix + QStringLiteral("neu123"), QStringLiteral("zolvo-Andere-abc123")};
+    Ordner(temp.filePath(prefix + QStringLiteral("alt123")), jetzt.addSecs(-2 * 60 * 60));
+    Ordner(temp.filePath(bleiben[1]), jetzt.addSecs(-60));
+    Ordner(temp.filePath(bleiben[2]), jetzt.addSecs(-2 * 60 * 60));
+    if (::geteuid() == 0) {
+        // Another user's, its lock free.
+        const QString fremd = temp.filePath(prefix + QStringLiteral("fremd1"));
+        Ordner(fremd);
+        QFile sperre(QDir(fremd).filePath(fw::WorkFolder::LockName()));
+        ASSERT_TRUE(sperre.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::chown(QFile::encodeName(fremd).constData(), 65534, 65534), 0);
+        bleiben << QFileInfo(fremd).fileName();
+    }
+
+    KopiereDatei();
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join('\n').toStdString();
+    EXPECT_EQ(Anzahl(Programm().Db(), QStringLiteral("Projekte")), 42);
+    QStringList da = QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    da.sort();
+    bleiben.sort();
+    EXPECT_EQ(da, bleiben);
+
+    // The other program's copy ends, and its folder goes with it.
+    andere.Los();
+    std::string zeilen;
+    EXPECT_TRUE(andere.Ende(zeilen)) << zeilen;
+    EXPECT_FALSE(QFileInfo::exists(temp.filePath(inArbeit[0])));
+}
+
+// Another program saves to the file more often than one pass of the copy
+// aside ends (after every step of it here): the copy is given up, told in
+// the words the import has for it, and nothing is written.
+TEST_P(KopiereDBServerQuelleTest, AFileSavedToThroughoutIsToldInTheImportsWords)
+{
+    Vergroessere();
+    QTemporaryDir temp;
+    const testsupport::Umgebung tmp("TMPDIR", QFile::encodeName(temp.path()));
+    fw::SQLiteConnection andere(quelle_);
+    ASSERT_TRUE(andere.Connect());
+    int n = 0;
+    const Schritt schritt(
+        [&] { andere.SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID = '3800000001'"), {++n}); });
+    const QStringList vorher = Inhalt(Programm().Db());
+    KopiereDatei();
+    EXPECT_GT(n, 5);
+    EXPECT_EQ(Programm().Seam().messages, QStringList{StringUtils::ErsetzeText(
+                                              KopiereDBFenster::ResKopierFehler(),
+                                              StringUtils::ErsetzeText(ImportDB::ResDateiInArbeit(),
+                                                                       QDir::toNativeSeparators(quelle_), QString()))});
+    EXPECT_EQ(Inhalt(Programm().Db()), vorher);
+    EXPECT_TRUE(Abzuege(temp.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, KopiereDBServerQuelleTest, ::testing::Values(testsupport::Engine::PostgreSQL),

@@ -1,5 +1,7 @@
 #include "support/Systemaufrufe.h"
 
+#include "support/Installationen.h"
+
 #include <cstddef>
 #include <fcntl.h>
 #include <linux/audit.h>
@@ -92,6 +94,25 @@ bool NurLesbar(const char* ordner)
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
            ::mount(ordner, ordner, nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(nullptr, ordner, nullptr, flags, nullptr) == 0;
+}
+
+bool ImNurLesbaren(const std::vector<const char*>& ordner, const std::function<void(std::string& aus)>& schritt,
+                   std::string& aus)
+{
+    Installation prozess([](std::string&) {},
+                         [&](std::string& zeilen) {
+                             for (const char* o : ordner) {
+                                 if (!NurLesbar(o)) {
+                                     zeilen.assign(1, '-');
+                                     return;
+                                 }
+                             }
+                             schritt(zeilen);
+                         });
+    if (!prozess.Bereit())
+        return false;
+    prozess.Los();
+    return prozess.Ende(aus);
 }
 
 } // namespace testsupport

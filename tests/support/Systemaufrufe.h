@@ -5,8 +5,11 @@
 // that offers no locks, a folder that cannot be written. Linux only
 // (seccomp, namespaces).
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,5 +28,13 @@ bool Verweigere(std::initializer_list<Aufruf> aufrufe, int fehler);
 // rights are needed). The process must have one thread (a forked child).
 // False where the system allows no such namespace.
 bool NurLesbar(const char* ordner);
+
+// Runs the step in a process of its own (a fork of the test's), which alone
+// sees each of the folders read-only (NurLesbar), and gives back what the
+// step wrote to aus, or "-" where this system makes no read-only folder for
+// a process (the test skips then). False when the step failed or the
+// process did not end.
+bool ImNurLesbaren(const std::vector<const char*>& ordner, const std::function<void(std::string& aus)>& schritt,
+                   std::string& aus);
 
 } // namespace testsupport

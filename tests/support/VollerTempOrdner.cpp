@@ -28,6 +28,7 @@ std::atomic<bool> g_voll{false};
 std::atomic<bool> g_ordnerVoll{false};
 std::string g_ordner;
 std::atomic<int> g_ordnerAbgewiesen{0};
+std::atomic<VollerTempOrdner::Fehler> g_ordnerFehler{VollerTempOrdner::Fehler::KeinPlatz};
 std::atomic<VollerTempOrdner::Fehler> g_fehler{VollerTempOrdner::Fehler::KeinPlatz};
 std::atomic<int> g_abgewiesen{0};
 sqlite3_vfs* g_echt = nullptr;
@@ -144,25 +145,29 @@ int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
     g_liestTemp = false;
     return rc;
 }
+// A write that fails: as the unix file layer answers one that met EIO (the
+// number stays in errno, which its xGetLastError hands SQLite when the
+// statement fails), or as SQLite answers one that met ENOSPC.
+int Scheitert(VollerTempOrdner::Fehler fehler)
+{
+    if (fehler == VollerTempOrdner::Fehler::EA) {
+        errno = EIO;
+        return SQLITE_IOERR_WRITE;
+    }
+    return SQLITE_FULL;
+}
+
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
     if (reinterpret_cast<TempDatei*>(f)->imOrdner) {
         if (!g_ordnerVoll)
             return Echt(f)->pMethods->xWrite(Echt(f), p, n, o);
         ++g_ordnerAbgewiesen;
-        return SQLITE_FULL;
+        return Scheitert(g_ordnerFehler);
     }
     if (g_voll && g_fehler != VollerTempOrdner::Fehler::EAZurueckLesen) {
         ++g_abgewiesen;
-        if (g_fehler == VollerTempOrdner::Fehler::EA) {
-            // As the unix file layer answers a write that met EIO: the
-            // number stays in errno, which its xGetLastError hands SQLite
-            // when the statement fails.
-            errno = EIO;
-            return SQLITE_IOERR_WRITE;
-        }
-        // As SQLite answers a write that met ENOSPC.
-        return SQLITE_FULL;
+        return Scheitert(g_fehler);
     }
     return Echt(f)->pMethods->xWrite(Echt(f), p, n, o);
 }
@@ -308,12 +313,13 @@ int VollerTempOrdner::Abgewiesen()
     return g_abgewiesen;
 }
 
-VollerOrdner::VollerOrdner(const QString& ordner)
+VollerOrdner::VollerOrdner(const QString& ordner, VollerTempOrdner::Fehler fehler)
 {
     const std::lock_guard<std::mutex> sperre(g_ersetztSperre);
     Finde();
     g_ordner = QFile::encodeName(QDir(ordner).absolutePath() + QLatin1Char('/')).toStdString();
     g_ordnerAbgewiesen = 0;
+    g_ordnerFehler = fehler;
     g_ordnerVoll = true;
     sqlite3_vfs_register(&g_huelle, 1);
 }

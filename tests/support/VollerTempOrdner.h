@@ -42,11 +42,12 @@ public:
 // A full folder, for SQLite alone: while an object lives, every write of
 // SQLite to a file it opens below the folder (a database made there, its
 // journal) fails as on a disk without room, as SQLite answers a write that
-// met ENOSPC. Files opened before, and every other file, are written as
-// usual. One object at a time.
+// met ENOSPC, or as on a failing disk (EIO, as VollerTempOrdner's). Files
+// opened before, and every other file, are written as usual. One object at
+// a time.
 class VollerOrdner {
 public:
-    explicit VollerOrdner(const QString& ordner);
+    explicit VollerOrdner(const QString& ordner, VollerTempOrdner::Fehler fehler = VollerTempOrdner::Fehler::KeinPlatz);
     ~VollerOrdner();
     VollerOrdner(const VollerOrdner&) = delete;
     VollerOrdner& operator=(const VollerOrdner&) = delete;

@@ -433,7 +433,9 @@ public:
     // another writer held from past the busy time-out, or kept changing it;
     // hot journal: from holds an unfinished transaction; WAL index missing:
     // from is in write-ahead-log mode in a folder that cannot be written;
-    // damage: from is no database or a damaged one).
+    // damage: from is no database or a damaged one). Its file is from's,
+    // but for a failed write of to (full, an I/O error of a write), whose
+    // file is to.
     static void CopyDatabase(const QString& from, const QString& to,
                              const std::function<void(qint64 copied, qint64 total)>& afterStep = {});
     // The same copy of the database this connection has open, read through

@@ -431,11 +431,17 @@ void CopyPages(sqlite3* source, const QString& from, const QString& to,
         const qint64 total = qint64(sqlite3_backup_pagecount(copy)) * pageSize;
         const qint64 copied = total - qint64(sqlite3_backup_remaining(copy)) * pageSize;
         if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-            // The step's error is the copy's, whichever file met it; the
-            // step gives the extended code, the program acts on the primary
-            // one but where it does not tell the cause.
+            // The step's error is the copy's; the step gives the extended
+            // code, the program acts on the primary one but where it does
+            // not tell the cause. A failed write is the new file's, so that
+            // its caller can tell its own folder's failure from the
+            // source's; every other error (a read, a lock, a busy source)
+            // is the source's.
             sqlite3_backup_finish(std::exchange(copy, nullptr));
-            throw SourceFailure(rc, QString::fromUtf8(sqlite3_errstr(rc & 0xff)), QString(), from, zuletzt);
+            const bool written = (rc & 0xff) == SQLITE_FULL || rc == SQLITE_IOERR_WRITE ||
+                                 rc == SQLITE_IOERR_TRUNCATE || rc == SQLITE_IOERR_FSYNC;
+            throw SourceFailure(rc, QString::fromUtf8(sqlite3_errstr(rc & 0xff)), QString(), written ? to : from,
+                                zuletzt);
         }
         if (afterStep)
             afterStep(copied, total);
