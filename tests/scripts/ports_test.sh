@@ -88,6 +88,12 @@ for _ in $(seq 1 20); do
   [[ "$started" == "$other" ]] || fail "started on $started, expected $other"
 done
 
+# The command sees the caller's variables, not the start's own: the
+# pooler's start reads the server's port from the caller.
+port=4242
+reads_callers_port() { [[ "$port" == 4242 ]]; }
+start_on_free_port reads_callers_port >/dev/null 2>&1 || fail "the command saw the start's own port in place of the caller's"
+
 # A failure other than a port in use ends the tries at once.
 calls=0
 broken() {
