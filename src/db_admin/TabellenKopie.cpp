@@ -143,17 +143,26 @@ Festschreibung::Ausgang TabellenKopie::KopiereAlle()
             abzug.emplace(*datei);
             quelle = &abzug->Db();
         }
+        // A server is read at one moment, its list of tables and every
+        // table's rows: read table by table, an entry saved between two
+        // tables with its documents would be copied without them.
+        std::optional<fw::Snapshot> moment(std::in_place, *quelle);
         std::vector<Tabelle> tabellen;
         for (const QString& tabelle : quelle->TableNames())
             tabellen.push_back(Beschreibe(*quelle, tabelle));
-        return Festschreibung::Arbeitseinheit(ziel_, [this, quelle, &tabellen] {
-            // A run again after a deadlock counts anew.
+        return Festschreibung::Arbeitseinheit(ziel_, [this, quelle, &tabellen, &moment] {
+            // A run again after a deadlock counts anew, and reads a moment
+            // of its own where the last one ended with the run.
             abgelehnt_.clear();
+            if (!moment->Holds())
+                moment.emplace(*quelle);
             for (const Tabelle& tabelle : tabellen) {
                 Schreibe(*quelle, tabelle);
                 if (NachTabelleHaken())
                     NachTabelleHaken()(tabelle.name, ziel_);
             }
+            // Before the target's commit, which may take long.
+            moment->End();
         });
     } catch (const fw::DatabaseError& fehler) {
         return Festschreibung::Ausgang{Festschreibung::Stand::Rueckgaengig, fehler};

@@ -623,18 +623,35 @@ QLatin1String Connection::BeginText()
 
 void Connection::Begin()
 {
-    if (depth_ == 0) {
-        if (!Lost())
-            BeforeTransaction();
-        try {
-            Exec(BeginText(), {}, RunAgain::Yes);
-        } catch (const DatabaseError&) {
-            EndFailedStart();
-            throw;
-        }
-        ++serial_;
-    }
+    if (depth_ == 0)
+        Open(BeginText());
     ++depth_;
+}
+
+void Connection::Open(const QString& begin)
+{
+    if (!Lost())
+        BeforeTransaction();
+    try {
+        Exec(begin, {}, RunAgain::Yes);
+    } catch (const DatabaseError&) {
+        EndFailedStart();
+        throw;
+    }
+    ++serial_;
+}
+
+bool Connection::BeginSnapshot()
+{
+    const QString begin = SnapshotBegin();
+    if (begin.isEmpty())
+        return false;
+    // Joined, its reads would see the moments of the transaction open.
+    if (depth_ > 0)
+        throw DatabaseError(-1, QStringLiteral("A snapshot cannot begin inside an open transaction"));
+    Open(begin);
+    depth_ = 1;
+    return true;
 }
 
 void Connection::EndFailedStart()

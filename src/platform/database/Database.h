@@ -303,6 +303,10 @@ protected:
     // What a short transaction (BeginShort) sets after its begin, as
     // statements ending in "; ", or nothing.
     virtual QString ShortTransactionSettings() const { return QString(); }
+    // The begin of a read-only transaction that sees one committed state of
+    // the whole database (fw::Snapshot), or nothing where the engine reads
+    // without one.
+    virtual QString SnapshotBegin() const { return QString(); }
     // Heard before the outermost transaction begins, on a connection that is
     // not found broken: what the program left on the server earlier is
     // settled there before new work may wait for it.
@@ -343,11 +347,17 @@ protected:
 private:
     friend class RowSet;
     friend class Transaction;
+    friend class Snapshot;
     // False when no row matched; a failure then unless vanishedIsFine.
     bool UpdateRow(RowSet& rs, bool vanishedIsFine);
     void RollbackAfterError();
     // Rolls back what a failed begin may have left open on a working session.
     void EndFailedStart();
+    // The outermost begin with its text: what the program left on the server
+    // settled first, a failed start rolled back.
+    void Open(const QString& begin);
+    // Begins fw::Snapshot's transaction; false where the engine needs none.
+    bool BeginSnapshot();
     // The failed statement's error as it leaves the connection: kept as the
     // last error, marked when the connection broke, and the transaction
     // rolled back.
@@ -681,6 +691,7 @@ protected:
     bool FellSilent() const override { return stumm_; }
     bool Reconnect() override;
     QString ShortTransactionSettings() const override;
+    QString SnapshotBegin() const override;
     void BeforeTransaction() override;
     Result Run(const QString& sql, const Params& params) override;
     QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;

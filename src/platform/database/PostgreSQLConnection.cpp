@@ -743,6 +743,15 @@ QString PostgreSQLConnection::ShortTransactionSettings() const
     return QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = %1; ").arg(grenze);
 }
 
+QString PostgreSQLConnection::SnapshotBegin() const
+{
+    // Repeatable read sees the committed state of the transaction's first
+    // read (its naming, right after the begin) in every read after it, and
+    // holds up no other installation's save; read only, it writes nothing
+    // by mistake.
+    return BeginText() + QStringLiteral(" ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
 void PostgreSQLConnection::Warte(short ereignisse, const QString& sql)
 {
     const int socket = PQsocket(conn_);
@@ -932,8 +941,12 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         // sessions: the name serves only the cleanup.
         const bool beginn = sql.startsWith(BeginText()) && !OhneSichtAuf(ZielVon(params_));
         QByteArray gesendet = text;
-        if (beginn)
-            gesendet.insert(qsizetype(BeginText().size()), BeginnName);
+        if (beginn) {
+            // After the begin statement, whatever it sets: a snapshot's
+            // level must be set before the naming's read.
+            const qsizetype ende = gesendet.indexOf(';');
+            gesendet.insert(ende < 0 ? gesendet.size() : ende, BeginnName);
+        }
         if (!PQsendQuery(conn_, gesendet.constData()))
             Fehler(conn_, nullptr, sql);
         if (beginn) {

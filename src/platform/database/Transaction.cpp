@@ -45,6 +45,44 @@ void Transaction::Commit()
     conn_.Commit();
 }
 
+Snapshot::Snapshot(Connection& conn) : conn_(conn)
+{
+    begun_ = conn_.BeginSnapshot();
+    serial_ = conn_.TransactionSerial();
+}
+
+Snapshot::~Snapshot()
+{
+    if (!begun_)
+        return;
+    conn_.TransactionLeft(serial_);
+    if (done_ || !Holds())
+        return;
+    try {
+        conn_.Rollback();
+    } catch (const DatabaseError&) {
+        // The server has ended it with its session.
+    }
+}
+
+bool Snapshot::Holds() const
+{
+    return !done_ && (!begun_ || (conn_.InTransaction() && conn_.TransactionSerial() == serial_));
+}
+
+void Snapshot::End()
+{
+    if (done_)
+        return;
+    if (!Holds())
+        throw DatabaseError(-1, QStringLiteral("The snapshot ended before its reads were done"));
+    done_ = true;
+    // It read and wrote nothing to keep: a rollback ends it, and no answer
+    // of it that went missing leaves anything to settle.
+    if (begun_)
+        conn_.Rollback();
+}
+
 Savepoint::Savepoint(Connection& conn) : conn_(conn), serial_(conn.TransactionSerial()), level_(conn.SetSavepoint()) {}
 
 Savepoint::~Savepoint()
