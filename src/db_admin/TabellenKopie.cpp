@@ -334,8 +334,17 @@ void TabellenKopie::SchreibeGruppe(const Tabelle& tabelle, std::vector<Wartend>&
 
 bool TabellenKopie::Endgueltig(const fw::DatabaseError& fehler) const
 {
+    return !ZeileAbgelehnt(fehler) || !ziel_.InTransaction();
+}
+
+bool TabellenKopie::ZeileAbgelehnt(const fw::DatabaseError& fehler)
+{
+    // The target's storage, and a shortage of memory or a failure of the
+    // client library, say nothing of the row: no later row would fare
+    // better, and passed over, the row would be missing from a copy that
+    // says it completed.
     const bool speicher = fehler.IsFull() || fehler.IsIoError();
-    return speicher || !ziel_.InTransaction();
+    return !speicher && !fehler.IsOutOfMemory() && !fehler.ClientFailed() && !fehler.ConnectionLost();
 }
 
 QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)

@@ -34,13 +34,19 @@ DatabaseError ServerError(const QString& message, const QString& sql, const QStr
 }
 
 // The error of a failed statement (res: its result, or none), as the
-// connection throws it.
+// connection throws it. One without the server's SQLSTATE is libpq's own:
+// on a connection that still works, it found no memory for the statement or
+// its answer (the program never sends a statement while another runs, nor
+// more values than one may have); on a broken one, the connection is lost.
 [[noreturn]] void Fehler(PGconn* conn, const PGresult* res, const QString& sql)
 {
     const QString message = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed()
                                 : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
-    throw ServerError(message, sql, state);
+    DatabaseError fehler = ServerError(message, sql, state);
+    if (state.isEmpty())
+        fehler.MarkClientFailed(PQstatus(conn) == CONNECTION_OK);
+    throw fehler;
 }
 
 // Statement texts use "?" for bound values on both engines; PostgreSQL wants
