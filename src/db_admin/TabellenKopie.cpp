@@ -60,9 +60,12 @@ TabellenKopie::NachTabelle& NachTabelleHaken()
     return haken;
 }
 
-// The bytes a value holds in memory: a text two for each character.
+// The bytes a value holds in memory: a text two for each character, one
+// given as its UTF-8 bytes those.
 qsizetype Bytes(const QVariant& wert)
 {
+    if (wert.metaType() == QMetaType::fromType<fw::Utf8Text>())
+        return static_cast<const fw::Utf8Text*>(wert.constData())->bytes.size();
     switch (wert.typeId()) {
     case QMetaType::QString:
         return static_cast<const QString*>(wert.constData())->size() * qsizetype(sizeof(QChar));
@@ -220,6 +223,20 @@ QVariant TabellenKopie::Wert(const QVariant& quelle, int typ)
     }
 }
 
+QVariant TabellenKopie::LangerText(const fw::RowSet& zeile, const Spalte& spalte)
+{
+    // A long text goes on as the bytes it came in, where they are UTF-8
+    // throughout: read as a text and written as UTF-8 again, a large one
+    // would be held three times over while it is written. The same bytes
+    // reach the target either way.
+    if (spalte.typ != fw::TypeText || spalte.index < 0)
+        return QVariant();
+    std::optional<QByteArray> utf8 = zeile.Utf8Cell(spalte.index);
+    if (!utf8 || !QByteArrayView(*utf8).isValidUtf8())
+        return QVariant();
+    return fw::Utf8TextValue(std::move(*utf8));
+}
+
 QList<TabellenKopie::Spalte> TabellenKopie::Spalten(fw::Connection& quelle, const QString& tabelle)
 {
     QList<Spalte> spalten;
@@ -290,8 +307,9 @@ void TabellenKopie::Schreibe(fw::Connection& quelle, const Tabelle& tabelle)
             return;
         Wartend wartend{fw::DatabaseRecord(), nummer};
         for (const Spalte& spalte : spalten) {
-            const QVariant wert =
-                Wert(spalte.index >= 0 ? zeile.Value(spalte.index) : zeile.Value(spalte.name), spalte.typ);
+            QVariant wert = LangerText(zeile, spalte);
+            if (!wert.isValid())
+                wert = Wert(spalte.index >= 0 ? zeile.Value(spalte.index) : zeile.Value(spalte.name), spalte.typ);
             bytes += Bytes(wert);
             wartend.zeile.SetValue(spalte.name, wert);
         }

@@ -136,6 +136,9 @@ private:
     };
     // The private copy of a source file that a copy to a server reads.
     class Abzug;
+    // A long text of the current source row as its UTF-8 bytes, to be
+    // bound as they are; nothing where the value goes by Wert.
+    static QVariant LangerText(const fw::RowSet& zeile, const Spalte& spalte);
     QList<Spalte> Spalten(fw::Connection& quelle, const QString& tabelle);
     Tabelle Beschreibe(fw::Connection& quelle, const QString& tabelle);
     void Schreibe(fw::Connection& quelle, const Tabelle& tabelle);

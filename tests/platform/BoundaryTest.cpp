@@ -1356,7 +1356,7 @@ const QStringList OhneAnweisung = {
     // fw::RowSet
     "RowSet", "RecordCount", "FieldCount", "ColumnName", "HasColumn", "IsBOF", "IsEOF", "IsFirst", "IsLast",
     "MoveFirst", "MoveNext", "MovePrevious", "MoveLast", "Position", "Value", "IsNull", "Text", "TextUtf8", "Integer",
-    "Double", "Boolean", "DateTime", "WallClock", "SetValue", "Editing", "Close",
+    "Double", "Boolean", "DateTime", "WallClock", "SetValue", "Editing", "Close", "Utf8Cell",
     // fw::Connection
     "Connection", "GetEngine", "Connect", "IsConnected", "Begin", "Commit", "Rollback", "InTransaction",
     "TransactionDepth", "TransactionSerial", "SetSavepoint", "ReleaseSavepoint", "RollbackToSavepoint",

@@ -200,6 +200,16 @@ QByteArray RowSet::TextUtf8(const QString& column) const
     return Text(column).toUtf8();
 }
 
+std::optional<QByteArray> RowSet::Utf8Cell(int index) const
+{
+    if (index < 0 || index >= names_.size())
+        throw DatabaseError(-1, QStringLiteral("Column index out of range"), sql_);
+    const QVariant& v = Row()[index];
+    if (!IsUtf8Text(v))
+        return std::nullopt;
+    return Utf8Bytes(v);
+}
+
 qint64 RowSet::Integer(const QString& column) const
 {
     const QVariant v = Value(column);
@@ -468,6 +478,9 @@ void Connection::SQLSelectEach(const QString& sql, const Params& params,
         rs.rows_[0] = std::move(row);
         rs.pos_ = 0;
         fn(rs);
+        // Let go before the next row is read: a large value is not held
+        // beside the next one.
+        rs.rows_[0].clear();
     };
     rowSink_ = &sink;
     asTheyArrive_ = each == EachRow::RunsNoStatement;

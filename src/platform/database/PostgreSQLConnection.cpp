@@ -843,7 +843,8 @@ void PostgreSQLConnection::Verstummt(const QString& sql)
                       sql);
 }
 
-PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<void(const PGresult*)>& jedes)
+PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<void(const PGresult*)>& jedes,
+                                        const std::function<void(PGresult*)>& zeile)
 {
     // What does not fit into the socket at once goes out as the server
     // takes it; its answers are read meanwhile, as libpq asks.
@@ -870,19 +871,23 @@ PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<
         PgResult neu(PQgetResult(conn_));
         if (!neu)
             break;
-        if (letztes && jedes)
-            jedes(letztes.get());
-        letztes = std::move(neu);
+        if (zeile && PQresultStatus(neu.get()) == PGRES_SINGLE_TUPLE) {
+            zeile(neu.release());
+        } else {
+            if (letztes && jedes)
+                jedes(letztes.get());
+            letztes = std::move(neu);
+        }
         if (PQstatus(conn_) == CONNECTION_BAD)
             break;
     }
     return letztes.release();
 }
 
-PGresult* PostgreSQLConnection::Zeilenweise(const QString& sql, const std::function<void(const PGresult*)>& zeile)
+PGresult* PostgreSQLConnection::Zeilenweise(const QString& sql, const std::function<void(PGresult*)>& zeile)
 {
     try {
-        return Antwort(sql, zeile);
+        return Antwort(sql, {}, zeile);
     } catch (...) {
         // The function or the answer ended the rows early: the server stops
         // sending the rest, and what is on its way is read and dropped, so
@@ -927,18 +932,19 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
     // the end of the rows then (or the error that ended them).
     Result result;
     const bool zeilenweise = RowsAsTheyArrive();
-    const auto zeile = [&](const PGresult* r) {
-        if (PQresultStatus(r) != PGRES_SINGLE_TUPLE)
-            return;
-        PGresult* einzeln = const_cast<PGresult*>(r);
-        const int cols = PQnfields(einzeln);
+    const auto zeile = [&](PGresult* r) {
+        PgResult einzeln(r);
+        const int cols = PQnfields(einzeln.get());
         if (result.names.isEmpty()) {
             for (int c = 0; c < cols; ++c)
-                result.names << QString::fromUtf8(PQfname(einzeln, c));
+                result.names << QString::fromUtf8(PQfname(einzeln.get(), c));
         }
         QVector<QVariant> werte(cols);
         for (int c = 0; c < cols; ++c)
-            werte[c] = Cell(einzeln, 0, c);
+            werte[c] = Cell(einzeln.get(), 0, c);
+        // The row's result goes before the row is handed over: a large
+        // value would be held twice for as long as the function takes.
+        einzeln.reset();
         AddRow(result, std::move(werte));
     };
     if (params.isEmpty() && count == 0) {
