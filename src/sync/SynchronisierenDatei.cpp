@@ -303,23 +303,21 @@ void SyncExport(bool komplett)
 
     // The tables are read at one moment of a server, whatever other
     // installations save meanwhile: an entry and the category it was saved
-    // with arrive together or not at all. The file is written after the
-    // reads: no pause inside them waits for its disk.
+    // with arrive together or not at all. Nothing runs between the reads:
+    // the file is written after them, so that no pause inside them waits
+    // for its disk, and the event loop runs after them, so that no window's
+    // write (its place as it closes) meets the read-only moment.
     QString ersteller, kategorien, projekte, geloescht;
     {
         fw::Snapshot moment(*GlobaleDaten::Datenbank);
         ersteller = GetErsteller(false);
-        anzeige.Bewege();
         kategorien = GetKategorien(false);
-        anzeige.Bewege();
         projekte = GetProjekte(false);
-        anzeige.Bewege();
-        if (!komplett) {
+        if (!komplett)
             geloescht = GetGeloescht(false);
-            anzeige.Bewege();
-        }
         moment.End();
     }
+    anzeige.Bewege();
     if (komplett)
         datei.write(KomplettMarke);
     SchreibeAbschnitt(datei, Ersteller, ersteller);
@@ -327,6 +325,7 @@ void SyncExport(bool komplett)
     SchreibeAbschnitt(datei, Projekte, projekte);
     if (!komplett)
         SchreibeAbschnitt(datei, Geloescht, geloescht);
+    anzeige.Bewege();
     if (const fw::FileWritten ergebnis = datei.Commit(); !ergebnis) {
         // The next export sends the same again: the time of the last one,
         // the deletion log and the direct synchronisation's state stay.

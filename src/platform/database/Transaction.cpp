@@ -17,14 +17,19 @@ Transaction::Transaction(Connection& conn, const QString& select, RowSet& rows)
 
 Transaction::~Transaction()
 {
+    Leave(conn_, serial_, outermost_, !done_ && StillOpen());
+}
+
+void Transaction::Leave(Connection& conn, quint64 serial, bool outermost, bool open)
+{
     // A connection that broke inside the work reconnects for what follows
     // the work, not for the rest of it.
-    if (outermost_)
-        conn_.TransactionLeft(serial_);
-    if (done_ || !StillOpen())
+    if (outermost)
+        conn.TransactionLeft(serial);
+    if (!open)
         return;
     try {
-        conn_.Rollback();
+        conn.Rollback();
     } catch (const DatabaseError&) {
         // The engine has ended the transaction itself.
     }
@@ -53,16 +58,8 @@ Snapshot::Snapshot(Connection& conn) : conn_(conn)
 
 Snapshot::~Snapshot()
 {
-    if (!begun_)
-        return;
-    conn_.TransactionLeft(serial_);
-    if (done_ || !Holds())
-        return;
-    try {
-        conn_.Rollback();
-    } catch (const DatabaseError&) {
-        // The server has ended it with its session.
-    }
+    if (begun_)
+        Transaction::Leave(conn_, serial_, true, Holds());
 }
 
 bool Snapshot::Holds() const

@@ -35,6 +35,10 @@ public:
     void Commit();
 
 private:
+    friend class Snapshot;
+    // The end of a guard's scope on the transaction of that serial: rolled
+    // back where it is still open.
+    static void Leave(Connection& conn, quint64 serial, bool outermost, bool open);
     bool StillOpen() const;
 
     Connection& conn_;
