@@ -501,6 +501,32 @@ TEST_P(KopiereDBTest, AWaitForAnotherInstallationThatRanOutIsToldInItsWords)
     EXPECT_FALSE(Ziel().InTransaction());
 }
 
+// A long text goes to the server as the bytes the file holds where they are
+// UTF-8 throughout, and as the text they read as where they are not
+// (another program wrote them): the invalid byte as U+FFFD, as every text of
+// a file always went, never a row the server refuses for its bytes.
+TEST_P(KopiereDBTest, ALongTextArrivesAsTheFileReadsIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a server's texts are UTF-8 throughout";
+    fw::Connection& q = quelle_->Db();
+    FuelleQuelle(q);
+    const QByteArray faelle[] = {
+        QStringLiteral("Grüße € 𝄞 ").repeated(1000).toUtf8(),
+        QByteArray(5000, 'a') + "\xff\xc3" + QByteArray(10, 'b'),
+    };
+    for (const QByteArray& bytes : faelle) {
+        SCOPED_TRACE(bytes.right(12).toHex().toStdString());
+        q.SQLExecute(QStringLiteral("update Projekte set Textfeld = cast(? as text) where ID = '3800000001'"), {bytes});
+        Programm().Seam().messages.clear();
+        Kopiere();
+        EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join('\n').toStdString();
+        fw::RowSet rs = Ziel().SQLSelect(QStringLiteral("select Textfeld from Projekte where ID = '3800000001'"));
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Text(QStringLiteral("Textfeld")), QString::fromUtf8(bytes));
+    }
+}
+
 // Another installation saves while a server is copied into a file, right
 // after the first table of the copy (the documents): an entry with its
 // document, the deletion of an entry with its document, an entry and its

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -290,6 +291,34 @@ TEST_P(SyncDatei, TheCompleteExportOfAServerHoldsOneMomentOfIt)
     EXPECT_GE(ersteller, vorher);
     // Saves came while the tables were read.
     EXPECT_GT(nachher - vorher, 2);
+}
+
+// A window's setting written while the export of a server runs (its
+// progress window lets the event loop run, a window closes) is stored, and
+// the export completes: no write meets the export's read-only moment.
+TEST_P(SyncDatei, ASettingWrittenWhileTheExportRunsIsStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a file's export reads no moment of its own";
+    Fuelle();
+    testsupport::ProgrammUeberRelais relais;
+    relais.Relais().Forme({.verzoegerungMs = 30});
+    int geschrieben = 0;
+    QTimer fenster;
+    QObject::connect(&fenster, &QTimer::timeout, [&] {
+        Programm().VorEin().SetFensterWert(QStringLiteral("Test"), 1, QString::number(++geschrieben));
+    });
+    fenster.start(0);
+    const QByteArray datei = Exportiere(true);
+    fenster.stop();
+    EXPECT_TRUE(datei.startsWith("<GlobalReset><ErstellerTabelle>E1<Spalte>Anna")) << datei.left(80).toStdString();
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join('\n').toStdString();
+    // Once as the export began, once after its reads at the least.
+    EXPECT_GE(geschrieben, 2);
+    fw::RowSet gespeichert =
+        Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'WertTest' and Nummer = 1"));
+    ASSERT_EQ(gespeichert.RecordCount(), 1);
+    EXPECT_EQ(gespeichert.Text(QStringLiteral("Wert")), QString::number(geschrieben));
 }
 
 // The stick fills up midway (a file size limit): the old file stays byte
