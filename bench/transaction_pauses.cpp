@@ -747,8 +747,8 @@ void TeilLangsameDatei(Messung& messung, Bestand& bestand)
                 testsupport::LangsameDatei::Gelesen() * 0.002);
 }
 
-// The units of the paths: the copy of the file and the exchange-file import
-// only where they run in minutes.
+// The units of the paths: the copy of the file and the exchange file's
+// import and export only where they run in minutes.
 void Teil(Messung& messung, Bestand& bestand, const Weg& weg)
 {
     const bool langsam = weg.form.verzoegerungMs > 0 || weg.form.bytesProSekunde > 0;
@@ -757,11 +757,12 @@ void Teil(Messung& messung, Bestand& bestand, const Weg& weg)
     Filtere(Pruefer);
     // Why a whole file's work is left out of a slow path: a file of that
     // size, a round trip or more per row.
-    const auto zuLangsam = [&](const QString& datei) {
+    const auto zuLangsam = [&](const QString& datei, const char* richtung = "up") {
         const double mb = double(QFileInfo(datei).size()) / 1e6;
         return weg.form.bytesProSekunde > 0
-                   ? QStringLiteral("%1 MB up at 125,000 bytes/s take %2 min at the least")
+                   ? QStringLiteral("%1 MB %2 at 125,000 bytes/s take %3 min at the least")
                          .arg(mb, 0, 'f', 0)
+                         .arg(QLatin1String(richtung))
                          .arg(mb * 1e6 / double(weg.form.bytesProSekunde) / 60, 0, 'f', 0)
                    : QStringLiteral("a round trip or more per row: %1 rows at 50 ms take %2 min at the least")
                          .arg(zeilen)
@@ -784,6 +785,18 @@ void Teil(Messung& messung, Bestand& bestand, const Weg& weg)
         messung.Miss({zvx, [&] { bestand.Seam().cautionAnswers << fw::CautionAnswer::Action; },
                       [datei] { Synchronisieren::SyncImport(datei); },
                       [&] { return Zahl(QStringLiteral("select count(*) from Projekte")) >= bestand.Zeilen(); }},
+                     weg);
+    }
+
+    // The complete exchange file written from the server: its tables read
+    // at one moment, in a read-only transaction, before the file is written.
+    const QString ausfuhr = QStringLiteral("the complete export to an exchange file (%1 entries)").arg(zeilen);
+    if (weg.form.bytesProSekunde > 0) {
+        LassAus(ausfuhr, weg, zuLangsam(bestand.Austausch(), "down"));
+    } else {
+        const QString datei = bestand.Pfad(QStringLiteral("Ausfuhr %1.zvx").arg(w));
+        messung.Miss({ausfuhr, [&bestand, datei] { bestand.Seam().fileAnswers << datei; },
+                      [] { Synchronisieren::SyncExport(true); }, [datei] { return QFileInfo::exists(datei); }},
                      weg);
     }
 

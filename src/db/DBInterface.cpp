@@ -158,11 +158,17 @@ fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit)
 
 void DBSelProjekteAbgleich(const std::function<void(const fw::RowSet&)>& zeile)
 {
-    Datenbank().SQLSelectEach(
-        QStringLiteral("select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
-                       "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, "
-                       "Textfeld, Titel, Geaendert from Projekte order by Erstellt"),
-        {}, zeile, fw::RunAgain::Yes);
+    // Inside a transaction (an export's one moment of the server) the rows
+    // are handed over as they arrive: the work on a whole answer after it
+    // came would count as the transaction left idle, for as long as the
+    // table is large. Outside one, the whole answer comes first, and runs
+    // again on a new session where the connection broke under it.
+    fw::Connection& db = Datenbank();
+    db.SQLSelectEach(QStringLiteral("select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, "
+                                    "Freigegeben, Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, "
+                                    "Textfeld, Titel, Geaendert from Projekte order by Erstellt"),
+                     {}, zeile, fw::RunAgain::Yes,
+                     db.InTransaction() ? fw::EachRow::RunsNoStatement : fw::EachRow::MayRunStatements);
 }
 
 // ---------------------------------------------------------------- existence tests

@@ -53,7 +53,8 @@ fw::RowSet DBSelGeloescht();
 fw::RowSet DBSelGeloeschtDatum(const QDateTime& seit);
 // The entries' columns that travel to the mobile app (all but Eingearbeitet
 // and TextStyled), in the order of DBSelProjekte, handed to the function one
-// entry at a time: a whole table's texts are never held twice.
+// entry at a time: a whole table's texts are never held twice. The function
+// runs no statement of its own.
 void DBSelProjekteAbgleich(const std::function<void(const fw::RowSet&)>& zeile);
 
 // ---- existence tests

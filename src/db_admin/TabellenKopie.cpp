@@ -62,9 +62,12 @@ TabellenKopie::NachTabelle& NachTabelleHaken()
     return haken;
 }
 
-// The bytes a value holds in memory: a text two for each character.
+// The bytes a value holds in memory: a text two for each character, one
+// given as its UTF-8 bytes those.
 qsizetype Bytes(const QVariant& wert)
 {
+    if (wert.metaType() == QMetaType::fromType<fw::Utf8Text>())
+        return static_cast<const fw::Utf8Text*>(wert.constData())->bytes.size();
     switch (wert.typeId()) {
     case QMetaType::QString:
         return static_cast<const QString*>(wert.constData())->size() * qsizetype(sizeof(QChar));
@@ -173,17 +176,26 @@ Festschreibung::Ausgang TabellenKopie::KopiereAlle()
             abzug.emplace(*datei);
             quelle = &abzug->Db();
         }
+        // A server is read at one moment, its list of tables and every
+        // table's rows: read table by table, an entry saved between two
+        // tables with its documents would be copied without them.
+        std::optional<fw::Snapshot> moment(std::in_place, *quelle);
         std::vector<Tabelle> tabellen;
         for (const QString& tabelle : quelle->TableNames())
             tabellen.push_back(Beschreibe(*quelle, tabelle));
-        return ende(Festschreibung::Arbeitseinheit(ziel_, [this, quelle, &tabellen] {
-            // A run again after a deadlock counts anew.
+        return ende(Festschreibung::Arbeitseinheit(ziel_, [this, quelle, &tabellen, &moment] {
+            // A run again after a deadlock counts anew, and reads a moment
+            // of its own where the last one ended with the run.
             abgelehnt_.clear();
+            if (!moment->Holds())
+                moment.emplace(*quelle);
             for (const Tabelle& tabelle : tabellen) {
                 Schreibe(*quelle, tabelle);
                 if (NachTabelleHaken())
                     NachTabelleHaken()(tabelle.name, ziel_);
             }
+            // Before the target's commit, which may take long.
+            moment->End();
         }));
     } catch (const fw::DatabaseError& fehler) {
         return ende(Festschreibung::Ausgang{Festschreibung::Stand::Rueckgaengig, fehler});
@@ -239,6 +251,20 @@ QVariant TabellenKopie::Wert(const QVariant& quelle, int typ)
     default:
         return quelle;
     }
+}
+
+QVariant TabellenKopie::LangerText(const fw::RowSet& zeile, const Spalte& spalte)
+{
+    // A long text goes on as the bytes it came in, where they are UTF-8
+    // throughout: read as a text and written as UTF-8 again, a large one
+    // would be held three times over while it is written. The same bytes
+    // reach the target either way.
+    if (spalte.typ != fw::TypeText || spalte.index < 0)
+        return QVariant();
+    std::optional<QByteArray> utf8 = zeile.Utf8Cell(spalte.index);
+    if (!utf8 || !QByteArrayView(*utf8).isValidUtf8())
+        return QVariant();
+    return fw::Utf8TextValue(std::move(*utf8));
 }
 
 QList<TabellenKopie::Spalte> TabellenKopie::Spalten(fw::Connection& quelle, const QString& tabelle)
@@ -311,8 +337,9 @@ void TabellenKopie::Schreibe(fw::Connection& quelle, const Tabelle& tabelle)
             return;
         Wartend wartend{fw::DatabaseRecord(), nummer};
         for (const Spalte& spalte : spalten) {
-            const QVariant wert =
-                Wert(spalte.index >= 0 ? zeile.Value(spalte.index) : zeile.Value(spalte.name), spalte.typ);
+            QVariant wert = LangerText(zeile, spalte);
+            if (!wert.isValid())
+                wert = Wert(spalte.index >= 0 ? zeile.Value(spalte.index) : zeile.Value(spalte.name), spalte.typ);
             bytes += Bytes(wert);
             wartend.zeile.SetValue(spalte.name, wert);
         }
@@ -355,8 +382,17 @@ void TabellenKopie::SchreibeGruppe(const Tabelle& tabelle, std::vector<Wartend>&
 
 bool TabellenKopie::Endgueltig(const fw::DatabaseError& fehler) const
 {
+    return !ZeileAbgelehnt(fehler) || !ziel_.InTransaction();
+}
+
+bool TabellenKopie::ZeileAbgelehnt(const fw::DatabaseError& fehler)
+{
+    // The target's storage, and a shortage of memory or a failure of the
+    // client library, say nothing of the row: no later row would fare
+    // better, and passed over, the row would be missing from a copy that
+    // says it completed.
     const bool speicher = fehler.IsFull() || fehler.IsIoError();
-    return speicher || !ziel_.InTransaction();
+    return !speicher && !fehler.IsOutOfMemory() && !fehler.ClientFailed() && !fehler.ConnectionLost();
 }
 
 QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)

@@ -30,8 +30,9 @@
 // reason, kept for the summary, and the copy goes on with the next row. Any
 // other error (the column listing, the delete, the select) rolls the whole
 // copy back and propagates, or has written nothing yet; so does a row write that fails for the target's
-// storage (a full disk, a failed write of the file) or whose failure ended
-// the whole transaction: no later row could fare better.
+// storage (a full disk, a failed write of the file), for want of memory or
+// a failure of the client library (a value that could not be sent), or
+// whose failure ended the whole transaction: no later row could fare better.
 //
 // The rows are read as they are written, a group at a time (at most 256
 // rows and about 4 MB of values), so that the copy holds one group, never a
@@ -106,6 +107,11 @@ public:
     // in a deadlock again and again, is told in words (Debug::Ursache), and
     // so is SQLite's lack of memory (ResKeinSpeicher).
     static QString MitUrsache(const fw::DatabaseError& fehler);
+    // Whether a failed row write is the target's refusal of that row (a
+    // constraint, a value the column does not take, as the server or SQLite
+    // answered it), which passes the row over; any other failure ends the
+    // copy with nothing copied.
+    static bool ZeileAbgelehnt(const fw::DatabaseError& fehler);
 
     static QString ResZeilenAbgelehnt();
     static QString ResTabelleAbgelehnt();
@@ -137,6 +143,9 @@ private:
     };
     // The private copy of a source file that a copy to a server reads.
     class Abzug;
+    // A long text of the current source row as its UTF-8 bytes, to be
+    // bound as they are; nothing where the value goes by Wert.
+    static QVariant LangerText(const fw::RowSet& zeile, const Spalte& spalte);
     QList<Spalte> Spalten(fw::Connection& quelle, const QString& tabelle);
     Tabelle Beschreibe(fw::Connection& quelle, const QString& tabelle);
     void Schreibe(fw::Connection& quelle, const Tabelle& tabelle);

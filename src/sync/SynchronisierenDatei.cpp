@@ -12,6 +12,7 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
+#include "platform/database/Transaction.h"
 #include "platform/files/PlainFile.h"
 #include "platform/files/SystemCause.h"
 #include "platform/files/WholeFile.h"
@@ -300,19 +301,31 @@ void SyncExport(bool komplett)
     EingearbeitetDatum = start;
     LetztAbgleich = GlobaleDaten::VorEin->GetLetztExportZeit();
 
+    // The tables are read at one moment of a server, whatever other
+    // installations save meanwhile: an entry and the category it was saved
+    // with arrive together or not at all. Nothing runs between the reads:
+    // the file is written after them, so that no pause inside them waits
+    // for its disk, and the event loop runs after them, so that no window's
+    // write (its place as it closes) meets the read-only moment.
+    QString ersteller, kategorien, projekte, geloescht;
+    {
+        fw::Snapshot moment(*GlobaleDaten::Datenbank);
+        ersteller = GetErsteller(false);
+        kategorien = GetKategorien(false);
+        projekte = GetProjekte(false);
+        if (!komplett)
+            geloescht = GetGeloescht(false);
+        moment.End();
+    }
+    anzeige.Bewege();
     if (komplett)
         datei.write(KomplettMarke);
+    SchreibeAbschnitt(datei, Ersteller, ersteller);
+    SchreibeAbschnitt(datei, Kategorien, kategorien);
+    SchreibeAbschnitt(datei, Projekte, projekte);
+    if (!komplett)
+        SchreibeAbschnitt(datei, Geloescht, geloescht);
     anzeige.Bewege();
-    SchreibeAbschnitt(datei, Ersteller, GetErsteller(false));
-    anzeige.Bewege();
-    SchreibeAbschnitt(datei, Kategorien, GetKategorien(false));
-    anzeige.Bewege();
-    SchreibeAbschnitt(datei, Projekte, GetProjekte(false));
-    anzeige.Bewege();
-    if (!komplett) {
-        SchreibeAbschnitt(datei, Geloescht, GetGeloescht(false));
-        anzeige.Bewege();
-    }
     if (const fw::FileWritten ergebnis = datei.Commit(); !ergebnis) {
         // The next export sends the same again: the time of the last one,
         // the deletion log and the direct synchronisation's state stay.

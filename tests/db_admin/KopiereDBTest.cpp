@@ -19,6 +19,7 @@
 #include "platform/application/Progress.h"
 #include "platform/application/Quit.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "platform/files/TempFolder.h"
 #include "support/DateiGrenze.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,8 @@ public:
     bool IstServer() const { return pg_.has_value(); }
     QString Pfad() const { return pfad_; }
     fw::ServerParams Server() const { return pg_->Params(); }
+    // Another installation's connection to the server.
+    std::unique_ptr<fw::Connection> Andere() { return pg_->Connect(); }
 
 private:
     QTemporaryDir dir_;
@@ -502,6 +506,104 @@ TEST_P(KopiereDBTest, AWaitForAnotherInstallationThatRanOutIsToldInItsWords)
     EXPECT_FALSE(Ziel().InTransaction());
 }
 
+// A long text goes to the server as the bytes the file holds where they are
+// UTF-8 throughout, and as the text they read as where they are not
+// (another program wrote them): the invalid byte as U+FFFD, as every text of
+// a file always went, never a row the server refuses for its bytes.
+TEST_P(KopiereDBTest, ALongTextArrivesAsTheFileReadsIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a server's texts are UTF-8 throughout";
+    fw::Connection& q = quelle_->Db();
+    FuelleQuelle(q);
+    const QByteArray faelle[] = {
+        QStringLiteral("Grüße € 𝄞 ").repeated(1000).toUtf8(),
+        QByteArray(5000, 'a') + "\xff\xc3" + QByteArray(10, 'b'),
+    };
+    for (const QByteArray& bytes : faelle) {
+        SCOPED_TRACE(bytes.right(12).toHex().toStdString());
+        q.SQLExecute(QStringLiteral("update Projekte set Textfeld = cast(? as text) where ID = '3800000001'"), {bytes});
+        Programm().Seam().messages.clear();
+        Kopiere();
+        EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join('\n').toStdString();
+        fw::RowSet rs = Ziel().SQLSelect(QStringLiteral("select Textfeld from Projekte where ID = '3800000001'"));
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Text(QStringLiteral("Textfeld")), QString::fromUtf8(bytes));
+    }
+}
+
+// Another installation saves while a server is copied into a file, right
+// after the first table of the copy (the documents): an entry with its
+// document, the deletion of an entry with its document, an entry and its
+// document retitled. The file holds the server as it was when the copy
+// began and nothing of that save: no document without its entry, no entry
+// without the documents it had, the titles of one moment.
+TEST_P(KopiereDBTest, ACopyFromAServerHoldsOneMomentOfIt)
+{
+    if (IstServer())
+        GTEST_SKIP() << "a file copied to a server is read from a copy of its own";
+    fw::Connection& q = quelle_->Db();
+    FuelleQuelle(q);
+    Zeile(q, "Dokumente", {{"ID", "3900000002"}, {"MotherID", "3800000002"}, {"Titel", "Notiz zwei"}});
+    const QStringList vorher = Vergleichbar(Inhalt(q));
+    const std::unique_ptr<fw::Connection> andere = quelle_->Andere();
+    QStringList kopiert;
+    TabellenKopie::SetzeNachTabelle([&](const QString& tabelle, fw::Connection&) {
+        kopiert << tabelle.toLower();
+        if (kopiert.size() != 1)
+            return;
+        fw::Transaction t(*andere);
+        Zeile(*andere, "Projekte", {{"ID", "3800000005"}, {"Titel", "saved meanwhile"}});
+        Zeile(*andere, "Dokumente", {{"ID", "3900000005"}, {"MotherID", "3800000005"}, {"Titel", "its note"}});
+        andere->SQLExecute(QStringLiteral("delete from Dokumente where MotherID = '3800000001'"));
+        andere->SQLExecute(QStringLiteral("delete from Projekte where ID = '3800000001'"));
+        andere->SQLExecute(QStringLiteral("update Projekte set Titel = 'retitled' where ID = '3800000002'"));
+        andere->SQLExecute(QStringLiteral("update Dokumente set Titel = 'retitled' where MotherID = '3800000002'"));
+        t.Commit();
+    });
+    const auto ohneHaken = qScopeGuard([] { TabellenKopie::SetzeNachTabelle({}); });
+
+    Kopiere();
+
+    ASSERT_EQ(kopiert.value(0), QStringLiteral("dokumente"));
+    EXPECT_EQ(kopiert.size(), Tabellen.size());
+    const QStringList nachher = Vergleichbar(Inhalt(Ziel()));
+    EXPECT_EQ(nachher, vorher) << Unterschied(nachher, vorher);
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join('\n').toStdString();
+}
+
+// The connection to the server breaks between two tables: the copy ends on
+// the lost connection with nothing copied, and makes no new one to read
+// the tables after it at another moment.
+TEST_P(KopiereDBTest, AServerLostBetweenTwoTablesEndsTheCopy)
+{
+    if (IstServer())
+        GTEST_SKIP() << "a file copied to a server is read from a copy of its own";
+    FuelleQuelle(quelle_->Db());
+    const QStringList vorher = Inhalt(Ziel());
+    testsupport::PgProxy relais(quelle_->Server());
+    const fw::ServerParams ueber = relais.Ueber(quelle_->Server());
+    GlobaleDaten::DatenbankHost = ueber.host;
+    GlobaleDaten::DatenbankPort = ueber.port;
+    int tabellen = 0;
+    TabellenKopie::SetzeNachTabelle([&](const QString&, fw::Connection&) {
+        if (++tabellen == 1)
+            relais.Trenne();
+    });
+    const auto ohneHaken = qScopeGuard([] { TabellenKopie::SetzeNachTabelle({}); });
+
+    Kopiere();
+
+    EXPECT_EQ(tabellen, 1);
+    EXPECT_EQ(relais.Verbindungen(), 1);
+    ASSERT_EQ(Programm().Seam().messages.size(), 1);
+    EXPECT_TRUE(Programm().Seam().messages[0].startsWith(
+        StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())))
+        << Programm().Seam().messages[0].toStdString();
+    EXPECT_EQ(Inhalt(Ziel()), vorher);
+    EXPECT_FALSE(Ziel().InTransaction());
+}
+
 // The copy reads the rows as it writes them and holds a group of them, a
 // few megabytes, never a table: not the file's (read from the copy of it
 // that it makes), not the server's, whose rows are handed over as they
@@ -615,33 +717,45 @@ qint64 Adressraum()
     return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-// The same for a real shortage: in a process of its own whose address space
-// is bounded to what it has and a little more, the copy of an entry larger
-// than that ends in the copy window's words, wherever the memory ran out,
-// the target is as it was, and the program goes on.
+// The same for a real shortage, in a process of its own whose address space
+// is bounded to what it has and a little more, under bounds from 48 MB
+// above that to more than the copy of an entry of 32 MB needs: wherever the
+// memory runs out (the file copied aside, a row read, its value sent to the
+// server or written to the file), the copy stores every row, or ends in the
+// copy window's words for a lack of memory with the target as it was, and
+// the program goes on. Never a copy that completes without the row that
+// found no memory. Once one bound copies, a larger one copies too.
 TEST_P(KopiereDBTest, ACopyThatRunsOutOfMemoryInAProcessOfItsOwnEndsInWords)
 {
     FuelleQuelle(quelle_->Db());
     Zeile(quelle_->Db(), "Projekte", {{"ID", "3800000077"}, {"Textfeld", QString(32 * 1000 * 1000, QLatin1Char('x'))}});
-    EXPECT_TRUE(testsupport::EndetNormal([&] {
-        // The parent's connection stays the parent's.
-        (void)GlobaleDaten::Datenbank.release();
-        GlobaleDaten::Datenbank = Programm().ZweiteVerbindung();
-        const QStringList vorher = Inhalt(Ziel());
-        rlimit grenze{};
-        getrlimit(RLIMIT_AS, &grenze);
-        const rlim_t frei = grenze.rlim_cur;
-        grenze.rlim_cur = rlim_t(Adressraum() + 48 * 1000 * 1000);
-        setrlimit(RLIMIT_AS, &grenze);
-        Kopiere();
-        grenze.rlim_cur = frei;
-        setrlimit(RLIMIT_AS, &grenze);
-        const QStringList& gesagt = Programm().Seam().messages;
-        std::fprintf(stderr, "[          ] told: %s\n", qPrintable(gesagt.join(QStringLiteral(" / ")).simplified()));
-        return gesagt.size() == 1 &&
-               gesagt[0].startsWith(StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), QString())) &&
-               Inhalt(Ziel()) == vorher && !Ziel().InTransaction() && !DatenbankBeschaeftigt::Aktiv();
-    }));
+    const QString keinSpeicher =
+        StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), TabellenKopie::ResKeinSpeicher());
+    for (int mb = 48; mb <= 240; mb += 16) {
+        SCOPED_TRACE(mb);
+        EXPECT_TRUE(testsupport::EndetNormal([&] {
+            // The parent's connection stays the parent's.
+            (void)GlobaleDaten::Datenbank.release();
+            GlobaleDaten::Datenbank = Programm().ZweiteVerbindung();
+            const QStringList vorher = Inhalt(Ziel());
+            rlimit grenze{};
+            getrlimit(RLIMIT_AS, &grenze);
+            const rlim_t frei = grenze.rlim_cur;
+            grenze.rlim_cur = rlim_t(Adressraum() + qint64(mb) * 1000 * 1000);
+            setrlimit(RLIMIT_AS, &grenze);
+            Kopiere();
+            grenze.rlim_cur = frei;
+            setrlimit(RLIMIT_AS, &grenze);
+            const QStringList& gesagt = Programm().Seam().messages;
+            std::fprintf(stderr, "[          ] %d MB: %s\n", mb,
+                         gesagt.isEmpty() ? "copied" : qPrintable(gesagt.join(QStringLiteral(" / ")).simplified()));
+            const bool ganz = gesagt.isEmpty() && Anzahl(Ziel(), QStringLiteral("Projekte")) == 3;
+            const bool nichts = gesagt == QStringList{keinSpeicher} && Inhalt(Ziel()) == vorher;
+            return (ganz || nichts) && !Ziel().InTransaction() && !DatenbankBeschaeftigt::Aktiv();
+        }));
+        if (Anzahl(Ziel(), QStringLiteral("Projekte")) == 3)
+            break;
+    }
 }
 
 ZOLVO_BEIDE_DATENBANKEN(KopiereDBTest);
@@ -1109,6 +1223,15 @@ TEST(KopiereDB, TheWindowsAreAsTheirTablesSay)
 
 // ---- how values are carried
 
+// An error of the server's client library itself, which no answer of the
+// server's carries: for want of memory, or on a connection gone.
+fw::DatabaseError OhneServer(const char* meldung, bool keinSpeicher)
+{
+    fw::DatabaseError fehler(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode, QString::fromLatin1(meldung), "");
+    fehler.MarkClientFailed(keinSpeicher);
+    return fehler;
+}
+
 TEST(TabellenKopie, ValuesGoByTheirColumnsTypeAndNothingIsMadeUp)
 {
     const QDateTime tag(QDate(2024, 5, 17), QTime(0, 0));
@@ -1167,10 +1290,54 @@ TEST(TabellenKopie, AnErrorIsToldWithItsCause)
         {"the server's own lack of memory",
          fw::DatabaseError(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode, "out of memory", "", "53200"),
          "out of memory"},
+        {"the client library without memory", OhneServer("cannot allocate memory for output buffer", true),
+         TabellenKopie::ResKeinSpeicher()},
         {"another error", fw::DatabaseError(fw::Engine::SQLite, 1, "no such table: X ", ""), "no such table: X"},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(TabellenKopie::MitUrsache(f.fehler), f.worte) << f.was;
+}
+
+// Only the target's answer to the row passes it over: the server's refusal
+// with its code, SQLite's refusal of a key, a type or a size. A failure of
+// the client itself says nothing of the row (a value the client library
+// found no memory to send, a send on a connection gone), nor does the
+// target's storage or a shortage of memory: the copy ends with nothing
+// copied, where passing the row over would make a copy that says it
+// completed without it.
+TEST(TabellenKopie, OnlyTheTargetsRefusalPassesARowOver)
+{
+    const auto server = [](const char* zustand) {
+        return fw::DatabaseError(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode, "refused", "", zustand);
+    };
+    const auto datei = [](int code) { return fw::DatabaseError(fw::Engine::SQLite, code, "refused", ""); };
+    fw::DatabaseError verloren = OhneServer("server closed the connection unexpectedly", false);
+    verloren.MarkConnectionLost(false);
+    struct Fall {
+        const char* was;
+        fw::DatabaseError fehler;
+        bool abgelehnt;
+    };
+    const Fall faelle[] = {
+        {"a key the server holds already", server("23505"), true},
+        {"a value too long for the server's column", server("22001"), true},
+        {"a column the server's table lacks", server("42703"), true},
+        {"a text the server cannot hold (U+0000), refused before it is sent",
+         fw::DatabaseError(fw::Engine::PostgreSQL, fw::PostgreSQLErrorCode, "NUL", ""), true},
+        {"a key the file holds already", datei(19), true},
+        {"a type the file's key does not take", datei(20), true},
+        {"a value too large for the file", datei(18), true},
+        {"a column the file's table lacks", datei(1), true},
+        {"the client library without memory for the value", OhneServer("cannot allocate memory", true), false},
+        {"the client library on a connection gone", OhneServer("no connection to the server", false), false},
+        {"a connection lost", verloren, false},
+        {"the server's disk full", server("53100"), false},
+        {"SQLite without memory", datei(fw::SQLiteNoMemoryCode), false},
+        {"the file's disk full", datei(fw::SQLiteFullCode), false},
+        {"a failed write of the file", datei(fw::SQLiteIoErrorCode), false},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(TabellenKopie::ZeileAbgelehnt(f.fehler), f.abgelehnt) << f.was;
 }
 
 // ---- a whole database there and back

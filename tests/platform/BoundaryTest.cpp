@@ -1356,7 +1356,7 @@ const QStringList OhneAnweisung = {
     // fw::RowSet
     "RowSet", "RecordCount", "FieldCount", "ColumnName", "HasColumn", "IsBOF", "IsEOF", "IsFirst", "IsLast",
     "MoveFirst", "MoveNext", "MovePrevious", "MoveLast", "Position", "Value", "IsNull", "Text", "TextUtf8", "Integer",
-    "Double", "Boolean", "DateTime", "WallClock", "SetValue", "Editing", "Close",
+    "Double", "Boolean", "DateTime", "WallClock", "SetValue", "Editing", "Close", "Utf8Cell",
     // fw::Connection
     "Connection", "GetEngine", "Connect", "IsConnected", "Begin", "Commit", "Rollback", "InTransaction",
     "TransactionDepth", "TransactionSerial", "SetSavepoint", "ReleaseSavepoint", "RollbackToSavepoint",
@@ -1777,15 +1777,16 @@ namespace {
 // begins a transaction or a savepoint, whose COMMIT no receipt guards. A file
 // that names one assembles a save by hand, and the next one copies it; in
 // src/db as well, where a function that a window calls for a transaction of
-// its own is such a save. Begin is a name other classes may give a function
-// of their own.
+// its own is such a save. The read-only transaction of a snapshot commits
+// nothing, but a window that begins one holds the server's moment by hand.
+// Begin is a name other classes may give a function of their own.
 struct EinheitSchritt {
     const char* name;
     bool eigenerName;
 };
 constexpr EinheitSchritt EinheitSchritte[] = {
     {"DBWiederholt", true}, {"Beleg", true},      {"Transaction", true}, {"Savepoint", true},
-    {"SetSavepoint", true}, {"BeginShort", true}, {"Begin", false},
+    {"SetSavepoint", true}, {"BeginShort", true}, {"Begin", false},      {"Snapshot", true},
 };
 
 // The functions that take steps of their own, each in its file with the
@@ -1816,6 +1817,15 @@ const EinheitAusnahme EinheitAusnahmen[] = {
     // all of it runs inside the copy's unit of work and joins it.
     {"db_admin/TabellenKopie.cpp", "TabellenKopie::Schreibe", {"Transaction"}},
     {"db_admin/TabellenKopie.cpp", "TabellenKopie::SchreibeGruppe", {"Savepoint"}},
+    // A whole copy reads its source server at one moment, the list of tables
+    // and every table's rows, in a read-only transaction that ends before
+    // the target's commit: read table by table, an entry saved between two
+    // tables would arrive without its documents.
+    {"db_admin/TabellenKopie.cpp", "TabellenKopie::KopiereAlle", {"Snapshot"}},
+    // The exchange file's export reads its tables at one moment of the
+    // server, and writes the file after: an entry arrives with the category
+    // it was saved with.
+    {"sync/SynchronisierenDatei.cpp", "Synchronisieren::SyncExport", {"Snapshot"}},
     // The unhandled-error handler stores the record ID counter as the
     // program ends, as the program's own end routine asks: begin, store,
     // commit, and an error only logged, for the message and the quit must
@@ -2023,6 +2033,7 @@ TEST(Boundary, TheUnitOfWorkRuleSeesItsStepsOutsideTheDatabaseLayer)
         {"main_list/Stufe.cpp", "fw::Savepoint zeile(db);", true},
         {"charts/Stufe.cpp", "const int stufe = db.SetSavepoint();", true},
         {"printing/Kurz.cpp", "fw::RowSet rs = db.BeginShort(anweisung);", true},
+        {"charts/Moment.cpp", "fw::Snapshot moment(db);\nlies();\nmoment.End();", true},
         {"ui_common/Anfang.h", "#define ANFANG(db) (db).Begin()", true},
         {"app/AppEreignisse.cpp",
          "bool app::Event_UnhandledException(const std::exception* e, const QString& m)\n{\n"
@@ -2073,6 +2084,13 @@ TEST(Boundary, AnExceptionToTheUnitOfWorkRuleAllowsItsOwnStepsAlone)
          "bool app::Event_UnhandledException(const std::exception* e, const QString& m)\n{\n"
          "    fw::Savepoint zeile(db);\n}",
          "app/AppEreignisse.cpp: Savepoint in app::Event_UnhandledException"},
+        // The export's moment, not the import's, nor a transaction of its own.
+        {"sync/SynchronisierenDatei.cpp",
+         "namespace Synchronisieren {\nvoid SyncExport(bool komplett)\n{\n    fw::Snapshot moment(db);\n"
+         "    fw::Transaction transaktion(db);\n}\n\nvoid SyncImport(const QString& pfad)\n{\n"
+         "    fw::Snapshot moment(db);\n}\n}",
+         "sync/SynchronisierenDatei.cpp: Transaction in Synchronisieren::SyncExport;"
+         "sync/SynchronisierenDatei.cpp: Snapshot in Synchronisieren::SyncImport"},
         {"sync/SynchronisierenZeilen.cpp",
          "namespace Synchronisieren {\nnamespace {\n\nvoid WendeTabelle(const Tabelle& t, const Schnitt& s)\n{\n"
          "    fw::Transaction transaktion(db);\n    Festschreibung::Arbeitseinheit(db, eins);\n"

@@ -559,6 +559,80 @@ TEST_P(ConnectionTest, SelectEachOfAFunctionThatRunsNoStatementHoldsARowAtATime)
     }
 }
 
+namespace {
+
+// The process's resident memory now, and the most it held since the last
+// StarteSpitze, in bytes.
+qint64 Status(const char* feld)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& zeile : status.readAll().split('\n'))
+        if (zeile.startsWith(feld))
+            return zeile.mid(qstrlen(feld)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool StarteSpitze()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+// A row read row by row is let go before the next one is read: when the
+// function gets a row, the heap holds that row as it came, once, not the
+// server's result it came in besides; and the row before it is gone before
+// the next one comes, so that two large values one after the other are never
+// held together. A file's rows come from SQLite's own copy of the row it
+// stands on, which it keeps while the function runs. Values larger than the
+// allocator's largest kept block go back to the system when they are freed.
+TEST_P(ConnectionTest, ARowHandedOverIsLetGoBeforeTheNextOneIsRead)
+{
+    constexpr qsizetype Wert = 40 * 1000 * 1000;
+    constexpr int Zeilen = 3;
+    conn_->SQLExecute(QStringLiteral("create table Gross (N integer, T text)"));
+    for (int i = 0; i < Zeilen; ++i)
+        conn_->SQLExecute(QStringLiteral("insert into Gross (N, T) values (?, ?)"),
+                          {i, QString(Wert, QLatin1Char('a' + i))});
+    // No order: a file would sort the rows in memory first.
+    const auto lies = [](fw::Connection& c, const std::function<void(const fw::RowSet&)>& zeile) {
+        c.SQLSelectEach(QStringLiteral("select N, T from Gross"), {}, zeile, fw::RunAgain::Yes,
+                        fw::EachRow::RunsNoStatement);
+    };
+    // Once through first: the buffers that stay with the connection have
+    // grown to a row by then.
+    lies(*conn_, [](const fw::RowSet&) {});
+    const qint64 zeile = GetParam() == Engine::PostgreSQL ? Wert : 2 * Wert;
+    const qint64 vorher = BelegterSpeicher();
+    std::vector<qint64> belegt;
+    lies(*conn_, [&](const fw::RowSet& rs) {
+        belegt.push_back(BelegterSpeicher() - vorher);
+        EXPECT_EQ(rs.Text(QStringLiteral("T")).size(), Wert);
+    });
+    ASSERT_EQ(belegt.size(), std::size_t(Zeilen));
+    for (const qint64 b : belegt)
+        EXPECT_LT(b, zeile + Wert / 2) << b / 1000000 << " MB held as the function got a row";
+
+    // The most the process held: a row's value as it came and the engine's
+    // copy of it, never the row before besides. In a process of its own, on
+    // a connection of its own.
+    EXPECT_TRUE(EndetNormal([&] {
+        const std::unique_ptr<fw::Connection> c = db_->Connect();
+        lies(*c, [](const fw::RowSet&) {});
+        if (!StarteSpitze())
+            return true;
+        const qint64 anfang = Status("VmRSS:");
+        qsizetype gelesen = 0;
+        lies(*c, [&](const fw::RowSet& rs) { gelesen += rs.Utf8Cell(1).value_or(QByteArray()).size(); });
+        const qint64 spitze = Status("VmHWM:") - anfang;
+        std::fprintf(stderr, "[          ] at most %lld MB beside the rows read before\n", spitze / 1000000);
+        return gelesen == Zeilen * Wert && spitze < 2 * Wert + Wert / 2;
+    }));
+}
+
 // A row set keeps long texts as their bytes until they are read: every read
 // of the row must give what it gives for a text decoded at once.
 TEST_P(ConnectionTest, LongTextsReadBackAsStoredThroughEveryRead)

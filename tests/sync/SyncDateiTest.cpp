@@ -10,6 +10,7 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "main_list/Projekte.h"
+#include "platform/database/Transaction.h"
 #include "platform/files/SystemCause.h"
 #include "support/DateiGrenze.h"
 #include "support/KeinSortierPlatz.h"
@@ -28,11 +29,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <utility>
 
 namespace synctest {
@@ -227,6 +232,93 @@ TEST_P(SyncDatei, AnIOErrorIsNamedInTheSystemsWords)
     QFile f(Pfad(QStringLiteral("out.zvx")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("the old exchange file"));
+}
+
+// Another installation saves back to back while the complete exchange file
+// is written from a server: a creator, a category and an entry of that
+// creator filed under it, in one transaction each, while each of the
+// export's reads takes a round trip of 60 ms. The file holds the server at
+// one moment: of each save the creator, the category and the entry, or
+// none of them.
+TEST_P(SyncDatei, TheCompleteExportOfAServerHoldsOneMomentOfIt)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "no other installation writes a file the program has open";
+    Fuelle();
+    testsupport::ProgrammUeberRelais relais;
+    relais.Relais().Forme({.verzoegerungMs = 30});
+    std::atomic<int> gespeichert = 0;
+    std::atomic<bool> genug = false;
+    std::unique_ptr<fw::Connection> andere = Programm().ZweiteVerbindung();
+    std::thread andereInstallation([&] {
+        while (!genug) {
+            const QString n = QString::number(gespeichert + 1);
+            fw::Transaction t(*andere);
+            testzeilen::Schreibe(*andere, testzeilen::Ersteller{.id = "Andere" + n, .name = "Andere " + n});
+            testzeilen::Schreibe(*andere, testzeilen::Kategorie{.id = "KAndere" + n,
+                                                                .nummer = "9000" + n,
+                                                                .motherNummer = QStringLiteral("00000"),
+                                                                .ebene = 1,
+                                                                .wert = "Andere " + n});
+            testzeilen::Schreibe(*andere, testzeilen::Eintrag{.id = "PAndere" + n,
+                                                              .art = 1,
+                                                              .ersteller = "Andere" + n,
+                                                              .erstellt = At(2024, 1, 4),
+                                                              .kategorie = testzeilen::Pfad({"9000" + n}),
+                                                              .titel = "Andere " + n});
+            t.Commit();
+            ++gespeichert;
+        }
+    });
+    const auto halt = qScopeGuard([&] {
+        genug = true;
+        andereInstallation.join();
+    });
+    while (gespeichert < 1)
+        std::this_thread::yield();
+    const int vorher = gespeichert;
+    const QByteArray datei = Exportiere(true);
+    const int nachher = gespeichert;
+
+    const auto abschnitt = [&datei](const char* tabelle) {
+        const qsizetype anfang = datei.indexOf("<" + QByteArray(tabelle) + ">");
+        return datei.mid(anfang, datei.indexOf("</" + QByteArray(tabelle) + ">") - anfang);
+    };
+    // The other installation's rows, by the name and the title it gave them.
+    const qsizetype ersteller = abschnitt("ErstellerTabelle").count("<Spalte>Andere ");
+    EXPECT_EQ(abschnitt("KategorienTabelle").count("<Spalte>Andere "), ersteller);
+    EXPECT_EQ(abschnitt("ProjekteTabelle").count("<Spalte>Andere "), ersteller);
+    EXPECT_GE(ersteller, vorher);
+    // Saves came while the tables were read.
+    EXPECT_GT(nachher - vorher, 2);
+}
+
+// A window's setting written while the export of a server runs (its
+// progress window lets the event loop run, a window closes) is stored, and
+// the export completes: no write meets the export's read-only moment.
+TEST_P(SyncDatei, ASettingWrittenWhileTheExportRunsIsStored)
+{
+    if (!IstServer())
+        GTEST_SKIP() << "a file's export reads no moment of its own";
+    Fuelle();
+    testsupport::ProgrammUeberRelais relais;
+    relais.Relais().Forme({.verzoegerungMs = 30});
+    int geschrieben = 0;
+    QTimer fenster;
+    QObject::connect(&fenster, &QTimer::timeout, [&] {
+        Programm().VorEin().SetFensterWert(QStringLiteral("Test"), 1, QString::number(++geschrieben));
+    });
+    fenster.start(0);
+    const QByteArray datei = Exportiere(true);
+    fenster.stop();
+    EXPECT_TRUE(datei.startsWith("<GlobalReset><ErstellerTabelle>E1<Spalte>Anna")) << datei.left(80).toStdString();
+    EXPECT_TRUE(Programm().Seam().messages.isEmpty()) << Programm().Seam().messages.join('\n').toStdString();
+    // Once as the export began, once after its reads at the least.
+    EXPECT_GE(geschrieben, 2);
+    fw::RowSet gespeichert =
+        Db().SQLSelect(QStringLiteral("select Wert from Voreinstellung where Feld = 'WertTest' and Nummer = 1"));
+    ASSERT_EQ(gespeichert.RecordCount(), 1);
+    EXPECT_EQ(gespeichert.Text(QStringLiteral("Wert")), QString::number(geschrieben));
 }
 
 // The stick fills up midway (a file size limit): the old file stays byte

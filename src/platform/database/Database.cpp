@@ -200,6 +200,16 @@ QByteArray RowSet::TextUtf8(const QString& column) const
     return Text(column).toUtf8();
 }
 
+std::optional<QByteArray> RowSet::Utf8Cell(int index) const
+{
+    if (index < 0 || index >= names_.size())
+        throw DatabaseError(-1, QStringLiteral("Column index out of range"), sql_);
+    const QVariant& v = Row()[index];
+    if (!IsUtf8Text(v))
+        return std::nullopt;
+    return Utf8Bytes(v);
+}
+
 qint64 RowSet::Integer(const QString& column) const
 {
     const QVariant v = Value(column);
@@ -468,6 +478,9 @@ void Connection::SQLSelectEach(const QString& sql, const Params& params,
         rs.rows_[0] = std::move(row);
         rs.pos_ = 0;
         fn(rs);
+        // Let go before the next row is read: a large value is not held
+        // beside the next one.
+        rs.rows_[0].clear();
     };
     rowSink_ = &sink;
     asTheyArrive_ = each == EachRow::RunsNoStatement;
@@ -623,18 +636,35 @@ QLatin1String Connection::BeginText()
 
 void Connection::Begin()
 {
-    if (depth_ == 0) {
-        if (!Lost())
-            BeforeTransaction();
-        try {
-            Exec(BeginText(), {}, RunAgain::Yes);
-        } catch (const DatabaseError&) {
-            EndFailedStart();
-            throw;
-        }
-        ++serial_;
-    }
+    if (depth_ == 0)
+        Open(BeginText());
     ++depth_;
+}
+
+void Connection::Open(const QString& begin)
+{
+    if (!Lost())
+        BeforeTransaction();
+    try {
+        Exec(begin, {}, RunAgain::Yes);
+    } catch (const DatabaseError&) {
+        EndFailedStart();
+        throw;
+    }
+    ++serial_;
+}
+
+bool Connection::BeginSnapshot()
+{
+    const QString begin = SnapshotBegin();
+    if (begin.isEmpty())
+        return false;
+    // Joined, its reads would see the moments of the transaction open.
+    if (depth_ > 0)
+        throw DatabaseError(-1, QStringLiteral("A snapshot cannot begin inside an open transaction"));
+    Open(begin);
+    depth_ = 1;
+    return true;
 }
 
 void Connection::EndFailedStart()

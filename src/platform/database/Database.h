@@ -118,6 +118,11 @@ public:
     // the bytes as stored (for valid UTF-8 the same as Text(column).toUtf8()).
     // Equal bytes are equal texts.
     QByteArray TextUtf8(const QString& column) const;
+    // The UTF-8 bytes of a long text cell (LongTextBytes and more) that has
+    // not been read as a text, without decoding them; nothing for any other
+    // cell. The bytes are as stored: valid UTF-8 on a server, any bytes in a
+    // file.
+    std::optional<QByteArray> Utf8Cell(int index) const;
     qint64 Integer(const QString& column) const;
     double Double(const QString& column) const;
     bool Boolean(const QString& column) const;
@@ -303,6 +308,10 @@ protected:
     // What a short transaction (BeginShort) sets after its begin, as
     // statements ending in "; ", or nothing.
     virtual QString ShortTransactionSettings() const { return QString(); }
+    // The begin of a read-only transaction that sees one committed state of
+    // the whole database (fw::Snapshot), or nothing where the engine reads
+    // without one.
+    virtual QString SnapshotBegin() const { return QString(); }
     // Heard before the outermost transaction begins, on a connection that is
     // not found broken: what the program left on the server earlier is
     // settled there before new work may wait for it.
@@ -343,11 +352,17 @@ protected:
 private:
     friend class RowSet;
     friend class Transaction;
+    friend class Snapshot;
     // False when no row matched; a failure then unless vanishedIsFine.
     bool UpdateRow(RowSet& rs, bool vanishedIsFine);
     void RollbackAfterError();
     // Rolls back what a failed begin may have left open on a working session.
     void EndFailedStart();
+    // The outermost begin with its text: what the program left on the server
+    // settled first, a failed start rolled back.
+    void Open(const QString& begin);
+    // Begins fw::Snapshot's transaction; false where the engine needs none.
+    bool BeginSnapshot();
     // The failed statement's error as it leaves the connection: kept as the
     // last error, marked when the connection broke, and the transaction
     // rolled back.
@@ -683,6 +698,7 @@ protected:
     bool FellSilent() const override { return stumm_; }
     bool Reconnect() override;
     QString ShortTransactionSettings() const override;
+    QString SnapshotBegin() const override;
     void BeforeTransaction() override;
     Result Run(const QString& sql, const Params& params) override;
     QVector<DeclaredColumn> DeclaredColumns(const QString& table) override;
@@ -695,13 +711,15 @@ private:
     QByteArray Vorbereitet(const QByteArray& text, int count, const QString& sql);
     // Hands the statement libpq has queued to the server and waits for its
     // results; the last one, as PQexec gives it (none when the connection
-    // broke), each one before it to jedes. A server silent for longer than
-    // the ceiling fails it.
-    pg_result* Antwort(const QString& sql, const std::function<void(const pg_result*)>& jedes = {});
+    // broke), each one before it to jedes, but for the rows of single-row
+    // mode: each goes to zeile as soon as it has come, which owns it. A
+    // server silent for longer than the ceiling fails it.
+    pg_result* Antwort(const QString& sql, const std::function<void(const pg_result*)>& jedes = {},
+                       const std::function<void(pg_result*)>& zeile = {});
     // Antwort for a select in single-row mode, each row to zeile as it
-    // arrives; what ends it early leaves the session ready for the next
-    // statement.
-    pg_result* Zeilenweise(const QString& sql, const std::function<void(const pg_result*)>& zeile);
+    // arrives, to be let go there before the next one is read; what ends it
+    // early leaves the session ready for the next statement.
+    pg_result* Zeilenweise(const QString& sql, const std::function<void(pg_result*)>& zeile);
     // Waits until the socket is ready for the events. Nothing within the
     // ceiling on silence fails the statement, unless the server is still at
     // work on it.

@@ -104,8 +104,16 @@ public:
     bool IsFull() const { return SQLiteCode(SQLiteFullCode) || State(PostgreSQLDiskFullState); }
     // A read or write of the SQLite file failed; SystemError() says why.
     bool IsIoError() const { return SQLiteCode(SQLiteIoErrorCode); }
-    // SQLite found no memory for its work in this process.
-    bool IsOutOfMemory() const { return SQLiteCode(SQLiteNoMemoryCode); }
+    // SQLite found no memory for its work in this process, or the server's
+    // client library none for a statement or its answer.
+    bool IsOutOfMemory() const { return SQLiteCode(SQLiteNoMemoryCode) || client_ == Client::NoMemory; }
+    // The server's client library failed itself, and no answer of the
+    // server's (its SQLSTATE) says what became of the statement: a statement
+    // that could not be sent, an answer that could not be taken in, the
+    // connection gone. Whatever the statement carried, the server never
+    // judged it.
+    bool ClientFailed() const { return client_ != Client::No; }
+    void MarkClientFailed(bool noMemory) { client_ = noMemory ? Client::NoMemory : Client::Failed; }
     // The file, read without the right to write it, holds an unfinished
     // transaction that only a writer can roll back.
     bool IsHotJournal() const { return SQLiteCode(SQLiteHotJournalCode); }
@@ -153,6 +161,7 @@ public:
 
 private:
     enum class Lost { No, Connection, DuringCommit, Connecting };
+    enum class Client { No, Failed, NoMemory };
     bool SQLiteCode(int code) const { return engine_ == Engine::SQLite && code_ == code; }
     bool State(QLatin1String state) const { return engine_ == Engine::PostgreSQL && sqlState_ == state; }
 
@@ -164,6 +173,7 @@ private:
     QString file_;
     int systemError_ = 0;
     Lost lost_ = Lost::No;
+    Client client_ = Client::No;
     bool temporaryFiles_ = false;
 };
 

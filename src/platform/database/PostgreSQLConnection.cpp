@@ -34,13 +34,19 @@ DatabaseError ServerError(const QString& message, const QString& sql, const QStr
 }
 
 // The error of a failed statement (res: its result, or none), as the
-// connection throws it.
+// connection throws it. One without the server's SQLSTATE is libpq's own:
+// on a connection that still works, it found no memory for the statement or
+// its answer (the program never sends a statement while another runs, nor
+// more values than one may have); on a broken one, the connection is lost.
 [[noreturn]] void Fehler(PGconn* conn, const PGresult* res, const QString& sql)
 {
     const QString message = res ? QString::fromUtf8(PQresultErrorMessage(res)).trimmed()
                                 : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
-    throw ServerError(message, sql, state);
+    DatabaseError fehler = ServerError(message, sql, state);
+    if (state.isEmpty())
+        fehler.MarkClientFailed(PQstatus(conn) == CONNECTION_OK);
+    throw fehler;
 }
 
 // Statement texts use "?" for bound values on both engines; PostgreSQL wants
@@ -756,6 +762,15 @@ QString PostgreSQLConnection::ShortTransactionSettings() const
     return QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = %1; ").arg(grenze);
 }
 
+QString PostgreSQLConnection::SnapshotBegin() const
+{
+    // Repeatable read sees the committed state of the transaction's first
+    // read (its naming, right after the begin) in every read after it, and
+    // holds up no other installation's save; read only, it writes nothing
+    // by mistake.
+    return BeginText() + QStringLiteral(" ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
 void PostgreSQLConnection::Warte(short ereignisse, const QString& sql)
 {
     const int socket = PQsocket(conn_);
@@ -841,7 +856,8 @@ void PostgreSQLConnection::Verstummt(const QString& sql)
                       sql);
 }
 
-PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<void(const PGresult*)>& jedes)
+PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<void(const PGresult*)>& jedes,
+                                        const std::function<void(PGresult*)>& zeile)
 {
     // What does not fit into the socket at once goes out as the server
     // takes it; its answers are read meanwhile, as libpq asks.
@@ -868,19 +884,23 @@ PGresult* PostgreSQLConnection::Antwort(const QString& sql, const std::function<
         PgResult neu(PQgetResult(conn_));
         if (!neu)
             break;
-        if (letztes && jedes)
-            jedes(letztes.get());
-        letztes = std::move(neu);
+        if (zeile && PQresultStatus(neu.get()) == PGRES_SINGLE_TUPLE) {
+            zeile(neu.release());
+        } else {
+            if (letztes && jedes)
+                jedes(letztes.get());
+            letztes = std::move(neu);
+        }
         if (PQstatus(conn_) == CONNECTION_BAD)
             break;
     }
     return letztes.release();
 }
 
-PGresult* PostgreSQLConnection::Zeilenweise(const QString& sql, const std::function<void(const PGresult*)>& zeile)
+PGresult* PostgreSQLConnection::Zeilenweise(const QString& sql, const std::function<void(PGresult*)>& zeile)
 {
     try {
-        return Antwort(sql, zeile);
+        return Antwort(sql, {}, zeile);
     } catch (...) {
         // The function or the answer ended the rows early: the server stops
         // sending the rest, and what is on its way is read and dropped, so
@@ -925,18 +945,19 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
     // the end of the rows then (or the error that ended them).
     Result result;
     const bool zeilenweise = RowsAsTheyArrive();
-    const auto zeile = [&](const PGresult* r) {
-        if (PQresultStatus(r) != PGRES_SINGLE_TUPLE)
-            return;
-        PGresult* einzeln = const_cast<PGresult*>(r);
-        const int cols = PQnfields(einzeln);
+    const auto zeile = [&](PGresult* r) {
+        PgResult einzeln(r);
+        const int cols = PQnfields(einzeln.get());
         if (result.names.isEmpty()) {
             for (int c = 0; c < cols; ++c)
-                result.names << QString::fromUtf8(PQfname(einzeln, c));
+                result.names << QString::fromUtf8(PQfname(einzeln.get(), c));
         }
         QVector<QVariant> werte(cols);
         for (int c = 0; c < cols; ++c)
-            werte[c] = Cell(einzeln, 0, c);
+            werte[c] = Cell(einzeln.get(), 0, c);
+        // The row's result goes before the row is handed over: a large
+        // value would be held twice for as long as the function takes.
+        einzeln.reset();
         AddRow(result, std::move(werte));
     };
     if (params.isEmpty() && count == 0) {
@@ -945,8 +966,12 @@ Connection::Result PostgreSQLConnection::Run(const QString& sql, const Params& p
         // sessions: the name serves only the cleanup.
         const bool beginn = sql.startsWith(BeginText()) && !OhneSichtAuf(ZielVon(params_));
         QByteArray gesendet = text;
-        if (beginn)
-            gesendet.insert(qsizetype(BeginText().size()), BeginnName);
+        if (beginn) {
+            // After the begin statement, whatever it sets: a snapshot's
+            // level must be set before the naming's read.
+            const qsizetype ende = gesendet.indexOf(';');
+            gesendet.insert(ende < 0 ? gesendet.size() : ende, BeginnName);
+        }
         if (!PQsendQuery(conn_, gesendet.constData()))
             Fehler(conn_, nullptr, sql);
         if (beginn) {

@@ -35,11 +35,54 @@ public:
     void Commit();
 
 private:
+    friend class Snapshot;
+    // The end of a guard's scope on the transaction of that serial: rolled
+    // back where it is still open.
+    static void Leave(Connection& conn, quint64 serial, bool outermost, bool open);
     bool StillOpen() const;
 
     Connection& conn_;
     quint64 serial_;
     bool outermost_;
+    bool done_ = false;
+};
+
+// One committed state of the whole database for reads that must agree with
+// each other (every table of a whole copy, the sections of an exchange file):
+// on a server a read-only transaction that sees one moment, whatever other
+// installations commit meanwhile, and holds up none of them; a statement of
+// the reads that meets a broken connection fails as in any transaction, and
+// none makes a new session to read on at another moment. A database file is
+// read as before, each read in its own: the program is its one writer while
+// it has the file open (the instance lock), and a copy of the file reads the
+// copy it took through SQLite's backup.
+//
+//     fw::Snapshot moment(db);
+//     ... the reads ...
+//     moment.End();
+//
+// End() ends it once the reads are done, before anything slow that follows
+// (a file written, a target's commit): the server counts a pause inside it
+// as a transaction left idle. Begun inside an open transaction it throws
+// DatabaseError: that one's reads see other moments.
+class Snapshot {
+public:
+    explicit Snapshot(Connection& conn);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    // Whether the reads still see its moment: false once a failed statement
+    // or a broken connection ended it, or after End().
+    bool Holds() const;
+    // Throws DatabaseError where it ended before its reads were done: what
+    // was read after that is of other moments.
+    void End();
+
+private:
+    Connection& conn_;
+    quint64 serial_ = 0;
+    bool begun_ = false; // false on a database file, which needs none
     bool done_ = false;
 };
 
