@@ -387,12 +387,14 @@ bool TabellenKopie::Endgueltig(const fw::DatabaseError& fehler) const
 
 bool TabellenKopie::ZeileAbgelehnt(const fw::DatabaseError& fehler)
 {
-    // The target's storage, and a shortage of memory or a failure of the
-    // client library, say nothing of the row: no later row would fare
-    // better, and passed over, the row would be missing from a copy that
+    // The target's storage, a shortage of memory or a failure of the
+    // client library, and another installation in the way (a lock held past
+    // the time-out, a deadlock, which runs the whole copy again) say nothing
+    // of the row: passed over, the row would be missing from a copy that
     // says it completed.
     const bool speicher = fehler.IsFull() || fehler.IsIoError();
-    return !speicher && !fehler.IsOutOfMemory() && !fehler.ClientFailed() && !fehler.ConnectionLost();
+    const bool andere = fehler.LockWaitRanOut() || fehler.LostToConflict() || fehler.IsBusy();
+    return !speicher && !andere && !fehler.IsOutOfMemory() && !fehler.ClientFailed() && !fehler.ConnectionLost();
 }
 
 QString TabellenKopie::MitUrsache(const fw::DatabaseError& fehler)

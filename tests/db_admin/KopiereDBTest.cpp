@@ -1302,7 +1302,7 @@ TEST(TabellenKopie, AnErrorIsToldWithItsCause)
 // with its code, SQLite's refusal of a key, a type or a size. A failure of
 // the client itself says nothing of the row (a value the client library
 // found no memory to send, a send on a connection gone), nor does the
-// target's storage or a shortage of memory: the copy ends with nothing
+// target's storage, a shortage of memory or another installation in the way: the copy ends with nothing
 // copied, where passing the row over would make a copy that says it
 // completed without it.
 TEST(TabellenKopie, OnlyTheTargetsRefusalPassesARowOver)
@@ -1332,6 +1332,10 @@ TEST(TabellenKopie, OnlyTheTargetsRefusalPassesARowOver)
         {"the client library on a connection gone", OhneServer("no connection to the server", false), false},
         {"a connection lost", verloren, false},
         {"the server's disk full", server("53100"), false},
+        {"another installation's lock held past the time-out", server("55P03"), false},
+        {"a deadlock with another installation", server("40P01"), false},
+        {"a serialization failure", server("40001"), false},
+        {"another program holding the file", datei(fw::SQLiteBusyCode), false},
         {"SQLite without memory", datei(fw::SQLiteNoMemoryCode), false},
         {"the file's disk full", datei(fw::SQLiteFullCode), false},
         {"a failed write of the file", datei(fw::SQLiteIoErrorCode), false},
