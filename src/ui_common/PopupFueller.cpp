@@ -103,15 +103,26 @@ void ErstellePopKategorien(fw::PopupMenu* pop, int ebene, const fw::PopupMenu* o
 {
     const QString mutter = oben && oben->ListIndex() >= 0 ? oben->SelectedTag() : QStringLiteral("Top");
     const int zeile = pop->ListIndex();
+    const QString gewaehlt = zeile > 0 ? pop->SelectedTag() : QString();
     // Read before the popup changes: a read that fails leaves its rows and
     // its choice as they were.
     fw::RowSet rs = DBInterface::DBSelKategorienLevelMother(ebene, mutter);
     pop->DeleteAllRows();
     pop->AddRow(QString());
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-        pop->AddRow(rs.Text(QStringLiteral("Wert")), rs.Text(QStringLiteral("Nummer")));
+    // The category chosen stays chosen wherever the refill puts it (another
+    // installation's or a synchronisation's new category sorted above it),
+    // so that the filter keeps what the user chose; where it is no longer
+    // among the rows (the level above changed, the category went), the row
+    // at its place.
+    int wahl = zeile >= 0 ? zeile : 0;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        const QString nummer = rs.Text(QStringLiteral("Nummer"));
+        if (!gewaehlt.isEmpty() && nummer == gewaehlt)
+            wahl = pop->ListCount();
+        pop->AddRow(rs.Text(QStringLiteral("Wert")), nummer);
+    }
     rs.Close();
-    pop->SetListIndex(zeile >= 0 && zeile < pop->ListCount() ? zeile : 0);
+    pop->SetListIndex(wahl < pop->ListCount() ? wahl : 0);
     pop->setEnabled(pop->ListCount() > 1);
 }
 

@@ -309,6 +309,44 @@ TEST_P(CategoryPopupTest, ALevelOffersTheChildrenOfTheCategoryChosenAbove)
     EXPECT_EQ(Tags(unten), QStringList({"", "33", "32", "31"}));
 }
 
+// The category chosen is chosen again after a refill wherever it now
+// stands, so that a filter keeps meaning what the user chose when another
+// installation's category comes or goes above it; where it is gone, the row
+// at its place.
+TEST_P(CategoryPopupTest, TheCategoryChosenStaysChosenAcrossARefill)
+{
+    struct Case {
+        const char* name;
+        const char* neu;  // a category of level 1 stored meanwhile, or none
+        const char* weg;  // one deleted meanwhile, or none
+        QString gewaehlt; // the tag chosen after the refill
+    };
+    const Case cases[] = {
+        {"one sorted above it", "Firmware", nullptr, "7"},
+        {"one above it gone", nullptr, "3", "7"},
+        {"it gone: the row at its place", nullptr, "7", ""},
+        {"nothing changed", nullptr, nullptr, "7"},
+    };
+    for (const Case& c : cases) {
+        GlobaleDaten::Datenbank->SQLExecute("delete from Kategorien where Ebene = 1");
+        Category("7", "Top", 1, "software");
+        Category("3", "Top", 1, "Hardware");
+        fw::PopupMenu pop;
+        Hilfsroutinen::ErstellePopKategorien(&pop, 1, nullptr);
+        pop.SetListIndex(2);
+        ASSERT_EQ(pop.SelectedTag(), QStringLiteral("7")) << c.name;
+        if (c.neu)
+            Category("5", "Top", 1, QLatin1String(c.neu));
+        if (c.weg)
+            GlobaleDaten::Datenbank->SQLExecute("delete from Kategorien where Nummer = ?", {QLatin1String(c.weg)});
+        Hilfsroutinen::ErstellePopKategorien(&pop, 1, nullptr);
+        EXPECT_EQ(pop.SelectedTag(), c.gewaehlt) << c.name;
+        if (c.gewaehlt.isEmpty()) {
+            EXPECT_EQ(pop.ListIndex(), 0) << c.name << ": past the rows, the empty row";
+        }
+    }
+}
+
 TEST_P(CategoryPopupTest, AQueryErrorReachesTheCaller)
 {
     GlobaleDaten::Datenbank->SQLExecute("drop table Kategorien");
