@@ -9,8 +9,11 @@
 #include <memory>
 #include <vector>
 
+namespace fw {
+class WorkFolder;
+}
+
 class QImage;
-class QTemporaryDir;
 class SeitenGrafik;
 class fpdf;
 class rada;
@@ -114,7 +117,7 @@ private:
     // Whether the commands may run: confirmed, or confirmed now when asked.
     bool Erlaubt(const QList<CUPSBefehle::Befehl>& befehle);
 
-    std::unique_ptr<QTemporaryDir> ordner_;
+    std::unique_ptr<fw::WorkFolder> ordner_;
     // What the user confirmed in this job: holds also where the note of it
     // could not be kept.
     QList<CUPSBefehle::Befehl> erlaubt_;

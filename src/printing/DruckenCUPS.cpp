@@ -11,6 +11,7 @@
 #include "platform/application/Quit.h"
 #include "platform/application/UserSeam.h"
 #include "platform/files/SystemCause.h"
+#include "platform/files/TempFolder.h"
 #include "platform/files/WholeFile.h"
 #include "platform/text/Texts.h"
 #include "printing/DruckCUPS.h"
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <utility>
 
@@ -159,15 +159,17 @@ void CUPSAuftrag::SendeSeite(const QString& papier, const QImage& bild)
         return;
     }
     if (!ordner_) {
-        // QTemporaryDir makes the folder with mode 0700 below TMPDIR: no
-        // other user can read the pages or put a file in their place.
-        ordner_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("zolvo-XXXXXX")));
-        if (!ordner_->isValid()) {
-            Stoppe(StringUtils::ErsetzeText(ResSeitenDateiFehler(), ordner_->errorString()));
+        // A folder of mode 0700 below the temporary folder: no other user can
+        // read the pages or put a file in their place. One that a print
+        // killed on the way left, with the pages of the user's entries in it,
+        // goes with the next print.
+        ordner_ = std::make_unique<fw::WorkFolder>(QStringLiteral("Druck"));
+        if (!ordner_->IsValid()) {
+            Stoppe(StringUtils::ErsetzeText(ResSeitenDateiFehler(), fw::SystemWords(ordner_->Error())));
             return;
         }
     }
-    const QString pfad = QDir(ordner_->path()).filePath(Dateiname());
+    const QString pfad = ordner_->FilePath(Dateiname());
     QString fehler;
     if (!SchreibeJPEG(bild, pfad, fehler)) {
         QFile::remove(pfad);

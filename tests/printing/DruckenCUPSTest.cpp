@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 #include "platform/application/UserSeam.h"
 #include "platform/controls/BevelButton.h"
+#include "platform/files/TempFolder.h"
 #include "platform/text/Hash.h"
 #include "printing/CUPSBefehle.h"
 #include "printing/DruckCUPS.h"
@@ -100,6 +101,39 @@ TEST_F(CUPSTest, ThePaperAndThePageFileReachTheCommandsAsSingleArguments)
     // A page printed on its own is a job of its own: its folder is gone.
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(datei).path()));
     EXPECT_TRUE(Weiss(bild));
+    EXPECT_TRUE(programm_.Seam().messages.isEmpty());
+}
+
+// The pages of the user's entries that a print killed on the way left in
+// its folder go with the next print; a folder another print of the user's
+// works in stays. Where TMPDIR names no folder, the pages go where SQLite
+// would put its temporary files, never into the working folder.
+TEST_F(CUPSTest, AKilledPrintsFolderGoesWithTheNextPrint)
+{
+    const QString prefix = fw::WorkFolder::Prefix(QStringLiteral("Druck"));
+    // Another print at work (TMPDIR names Tmp() here).
+    std::optional<fw::WorkFolder> inArbeit(std::in_place, QStringLiteral("Druck"));
+    ASSERT_TRUE(inArbeit->IsValid());
+    const QString verlassen = QDir(Tmp()).filePath(prefix + QStringLiteral("alt123"));
+    ASSERT_TRUE(QDir().mkpath(verlassen));
+    for (const QString& name : {fw::WorkFolder::LockName(), QStringLiteral("LinZolvoDruck.jpg")}) {
+        QFile datei(QDir(verlassen).filePath(name));
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    }
+
+    QImage bild = Bemalt(20, 20);
+    EXPECT_TRUE(Drucken::DruckeSeiteCUPS("A4", bild));
+    EXPECT_FALSE(QFileInfo::exists(verlassen));
+    EXPECT_TRUE(QFileInfo::exists(inArbeit->Path()));
+
+    QTemporaryDir sqlite;
+    const testsupport::Umgebung fehlt("TMPDIR", QFile::encodeName(QDir(Tmp()).filePath("fehlt")));
+    const testsupport::Umgebung ersatz("SQLITE_TMPDIR", QFile::encodeName(sqlite.path()));
+    bild = Bemalt(20, 20);
+    EXPECT_TRUE(Drucken::DruckeSeiteCUPS("A4", bild));
+    const auto aufrufe = Aufrufe();
+    ASSERT_FALSE(aufrufe.empty());
+    EXPECT_TRUE(aufrufe.back().last().startsWith(sqlite.path() + "/" + prefix)) << aufrufe.back().last().toStdString();
     EXPECT_TRUE(programm_.Seam().messages.isEmpty());
 }
 
