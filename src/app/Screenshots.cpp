@@ -15,6 +15,7 @@
 #include "db/DBSchema.h"
 #include "db/HilfsroutinenWartung.h"
 #include "db/Voreinstellungen.h"
+#include "db_admin/ImportDB.h"
 #include "db_admin/KopiereDBServer.h"
 #include "db_admin/ServerEingabe.h"
 #include "db_admin/TabellenKopie.h"
@@ -71,6 +72,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <type_traits>
@@ -101,6 +103,16 @@ Entry Meldung(const char* name, QString (*text)(), bool waehrendCommit)
         return fw::ShowMessageBoxWindow(fw::WithCause(text(), Debug::Ursache(fehler)), QStringLiteral("Meldung"));
     };
     return {QStringLiteral("Meldung-") + QLatin1String(name), zeige, [] { GlobaleDaten::Datenbank.reset(); }};
+}
+
+// What the copy window tells of a copy that stopped on the error the copy
+// threw in words of its own, as the window composes it around them.
+QWidget* KopierFehler(const QString& worte)
+{
+    const fw::DatabaseError fehler(-1, worte);
+    return fw::ShowMessageBoxWindow(
+        StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), TabellenKopie::MitUrsache(fehler)),
+        QStringLiteral("Meldung"));
 }
 
 // Lets the window system show the window and the window draw itself.
@@ -777,23 +789,34 @@ const std::vector<Entry>& Windows()
              return fw::ShowMessageBoxWindow(fw::WithCause(Export::ResZaehlerFehler(), fw::Cause(fehler)),
                                              QStringLiteral("Meldung"));
          }},
-        {QStringLiteral("Meldung-KopieOhneSpeicher"),
-         [] {
-             return fw::ShowMessageBoxWindow(
-                 StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(), TabellenKopie::ResKeinSpeicher()),
-                 QStringLiteral("Meldung"));
-         }},
+        {QStringLiteral("Meldung-KopieOhneSpeicher"), [] { return KopierFehler(TabellenKopie::ResKeinSpeicher()); }},
         {QStringLiteral("Meldung-KopieOhneRaum"),
          [] {
              // What SQLite says of a temporary folder whose disk is full.
              const fw::DatabaseError voll(fw::Engine::SQLite, 13, QStringLiteral("database or disk is full"),
                                           QString());
-             return fw::ShowMessageBoxWindow(
-                 StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
-                                          StringUtils::ErsetzeText(TabellenKopie::ResKeinPlatzFuerAbzug(),
-                                                                   QStringLiteral("/tmp"),
-                                                                   TabellenKopie::MitUrsache(voll))),
-                 QStringLiteral("Meldung"));
+             return KopierFehler(StringUtils::ErsetzeText(TabellenKopie::ResKeinPlatzFuerAbzug(),
+                                                          QStringLiteral("/tmp"), TabellenKopie::MitUrsache(voll)));
+         }},
+        {QStringLiteral("Meldung-KopieAbzugUnlesbar"),
+         [] {
+             // The disk failed as the copy aside was read back (EIO).
+             return KopierFehler(StringUtils::ErsetzeText(TabellenKopie::ResAbzugUnlesbar(), QStringLiteral("/tmp"),
+                                                          fw::SystemWords(EIO)));
+         }},
+        {QStringLiteral("Meldung-KopieDateiInArbeit"),
+         [] {
+             // Another program saved to the file during every pass of the
+             // copy aside; the copy window says what became of the work.
+             return KopierFehler(StringUtils::ErsetzeText(
+                 ImportDB::ResDateiInArbeit(), QStringLiteral("/home/anna/Documents/Projects.rsd"), QString()));
+         }},
+        {QStringLiteral("Meldung-KopieOhneTempOrdner"),
+         [] {
+             // TMPDIR names a folder that is not there, and none of the
+             // folders taken in its place may be written.
+             return KopierFehler(StringUtils::ErsetzeText(TabellenKopie::ResKeinAbzugsOrdner(),
+                                                          QStringLiteral("/home/anna/tmp"), fw::SystemWords(ENOENT)));
          }},
         {QStringLiteral("Finden"),
          [] {
