@@ -393,6 +393,10 @@ void app::HooksZuruecksetzen()
         Projekte* liste = Projekte::IfOpen();
         return liste ? liste->GetID(zeile) : QString();
     };
+    ProjektBearbeiten::Hooks().ListZeile = [](const QString& id, int vermutet) {
+        Projekte* liste = Projekte::IfOpen();
+        return liste ? liste->ZeileVon(id, vermutet) : -1;
+    };
     dienste.SyncServerRestart = [](bool direkt, const QString&) { Synchronisieren::SyncServerRestart(direkt); };
     dienste.DruckeListe = [](fw::ListBox& l, bool zellenweise, const QString& titel) {
         Drucken::DruckeListe(l, zellenweise, titel);

@@ -343,8 +343,10 @@ void ProjektBearbeiten::DimOK()
 void ProjektBearbeiten::DimVorZurueck()
 {
     if (ui_.OK->isEnabled()) {
-        ui_.RueckButton->setEnabled(selectedRowIndex_ > 0);
-        ui_.VorButton->setEnabled(selectedRowIndex_ + 1 < ListAnzahl());
+        const Nachbarn nachbarn = Nachbarzeilen();
+        const int anzahl = ListAnzahl();
+        ui_.RueckButton->setEnabled(nachbarn.zurueck >= 0 && nachbarn.zurueck < anzahl);
+        ui_.VorButton->setEnabled(nachbarn.vor >= 0 && nachbarn.vor < anzahl);
     } else {
         ui_.RueckButton->setEnabled(false);
         ui_.VorButton->setEnabled(false);

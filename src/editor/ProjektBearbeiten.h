@@ -66,6 +66,10 @@ public:
         // (counted from 0): browsing reads the list by position.
         std::function<int()> ListAnzahl;
         std::function<QString(int zeile)> ListID;
+        // The row that shows the entry of that ID (-1 when none does), looked
+        // for first in the row vermutet: browsing steps from the shown entry's
+        // row wherever a refill of the list put it.
+        std::function<int(const QString& id, int vermutet)> ListZeile;
     };
     static Dienste& Hooks();
 
@@ -147,12 +151,14 @@ public:
     void Aktualisiere();
     // OK by the four date flags, the fields' colours, then the arrows.
     void DimOK();
-    // The previous and the next row of the main list, after saving the
-    // shown entry's changes (at once with AutoSpeichern, else when the user
-    // agrees) and writing its documents; nothing while the button is
-    // disabled or hidden. An entry that another installation has deleted
-    // meanwhile is not left: the user is told so, as by OK, and the editor
-    // keeps what was typed.
+    // The entries before and after the shown one in the main list as it
+    // stands after the save (where the list no longer shows it: the row
+    // before the one it stood in, and that row, which now holds the entry
+    // that followed), after saving the shown entry's changes (at once with
+    // AutoSpeichern, else when the user agrees) and writing its documents;
+    // nothing while the button is disabled or hidden. An entry that another
+    // installation has deleted meanwhile is not left: the user is told so,
+    // as by OK, and the editor keeps what was typed.
     void WechselZurueck();
     void WechselVor();
     // Whether the controls differ from the stored entry (letter case aside);
@@ -295,10 +301,23 @@ private:
     // saved); Nicht when the database refused them (Gesichert): the step
     // does not happen and the window keeps what was typed.
     Sicherung SchrittSichern();
-    // The step to the row after its save: a row the database cannot load
-    // once the entry is stored leaves the window on the stored entry.
-    void Schritt(qint64 zeile, Sicherung sicherung);
+    // A step back (richtung -1) or forward (+1) when its button is enabled
+    // and visible.
+    void Blaettere(int richtung, const QWidget* knopf);
+    // The step to the neighbouring row after its save: a row the database
+    // cannot load once the entry is stored leaves the window on the stored
+    // entry.
+    void Schritt(int richtung, Sicherung sicherung);
     void ZeigeZeile(qint64 zeile);
+    // The rows a step back and a step forward go to from the main list as
+    // it stands now (a row that may not exist).
+    struct Nachbarn {
+        qint64 zurueck;
+        qint64 vor;
+    };
+    Nachbarn Nachbarzeilen() const;
+    // The row that shows the entry now; -1 when none does.
+    qint64 EintragsZeile() const;
 
     // ---- categories and creator (ProjektBearbeitenKategorien.cpp)
     void Kategorie_Open(KategoriePop* popup);
@@ -371,6 +390,8 @@ private:
     bool dokumentiertOK_ = true;
     bool getestetOK_ = true;
     bool freigegebenOK_ = true;
+    // The main list's row of the entry as last seen (on opening and at each
+    // step): once the list no longer shows it, the row it stood in.
     qint64 selectedRowIndex_ = 0;
     qint64 letztSelectedRowIndex_ = 0;
     StilLeiste* leiste_ = nullptr;

@@ -173,39 +173,44 @@ ProjektBearbeiten::Sicherung ProjektBearbeiten::SchrittSichern()
 
 void ProjektBearbeiten::WechselZurueck()
 {
-    if (!ui_.RueckButton->isEnabled() || !ui_.RueckButton->isVisibleTo(this))
-        return;
-    if (const Sicherung sicherung = SchrittSichern(); sicherung != Sicherung::Nicht)
-        Schritt(selectedRowIndex_ - 1, sicherung);
+    Blaettere(-1, ui_.RueckButton);
 }
 
 void ProjektBearbeiten::WechselVor()
 {
-    const int vorher = ListAnzahl();
-    if (!ui_.VorButton->isEnabled() || !ui_.VorButton->isVisibleTo(this))
+    Blaettere(1, ui_.VorButton);
+}
+
+void ProjektBearbeiten::Blaettere(int richtung, const QWidget* knopf)
+{
+    if (!knopf->isEnabled() || !knopf->isVisibleTo(this))
         return;
-    const Sicherung sicherung = SchrittSichern();
-    if (sicherung == Sicherung::Nicht)
-        return;
-    // A save that took the entry out of the list's filters shortened the
-    // list: the entry that followed it now stands in its row.
-    Schritt(ListAnzahl() >= vorher ? selectedRowIndex_ + 1 : selectedRowIndex_, sicherung);
+    // The row it stands in before a save that may take it out of the list.
+    if (const qint64 zeile = EintragsZeile(); zeile >= 0)
+        selectedRowIndex_ = zeile;
+    if (const Sicherung sicherung = SchrittSichern(); sicherung != Sicherung::Nicht)
+        Schritt(richtung, sicherung);
 }
 
 // Once the step has stored the entry, its work is done, whatever the load
 // of the next one meets (the server gone since the save): the window stays
 // on the stored entry, and the user hears once that it is stored, from the
-// refresh after the save or here.
-void ProjektBearbeiten::Schritt(qint64 zeile, Sicherung sicherung)
+// refresh after the save or here. The row to go to is found after that
+// refresh, which may have moved the entry.
+void ProjektBearbeiten::Schritt(int richtung, Sicherung sicherung)
 {
+    const auto ziel = [&] {
+        const Nachbarn nachbarn = Nachbarzeilen();
+        return richtung < 0 ? nachbarn.zurueck : nachbarn.vor;
+    };
     if (sicherung == Sicherung::Ohne) {
-        ZeigeZeile(zeile);
+        ZeigeZeile(ziel());
         return;
     }
     const qint64 gespeicherteZeile = selectedRowIndex_;
     const auto zeige = [&] {
         try {
-            ZeigeZeile(zeile);
+            ZeigeZeile(ziel());
         } catch (const fw::DatabaseError&) {
             selectedRowIndex_ = gespeicherteZeile;
             DimVorZurueck();
@@ -238,4 +243,22 @@ void ProjektBearbeiten::ZeigeZeile(qint64 zeile)
     selectedRowIndex_ = zeile;
     DimVorZurueck();
     WerteEintragen(Hooks().ListID(int(zeile)));
+}
+
+// The main list is refilled while the editor stays open (another
+// installation's entries, an incoming sync, Update, the editor's own save
+// changing the sort): the neighbours are those of the row that shows the
+// entry now. Where no row does (a save took it out of the list's filters),
+// the row it stood in holds the entry that followed it.
+ProjektBearbeiten::Nachbarn ProjektBearbeiten::Nachbarzeilen() const
+{
+    const qint64 zeile = EintragsZeile();
+    if (zeile >= 0)
+        return {zeile - 1, zeile + 1};
+    return {selectedRowIndex_ - 1, selectedRowIndex_};
+}
+
+qint64 ProjektBearbeiten::EintragsZeile() const
+{
+    return Hooks().ListZeile ? Hooks().ListZeile(projektID_, int(selectedRowIndex_)) : -1;
 }

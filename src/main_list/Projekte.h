@@ -117,6 +117,10 @@ public:
     // The entry ID of a row, and the number of rows (the editor's browsing).
     QString GetID(int zeile) const;
     int GetListAnzahl() const;
+    // The row that shows the entry, wherever a refill put it (the list's
+    // selection after a refill, the editor's browsing); zuletzt is the row
+    // it stood in. -1 when no row shows it.
+    int ZeileVon(const QString& id, int zuletzt) const;
 
     // ---- the window's texts
     static QString ResFensterTitel();

@@ -140,18 +140,6 @@ private:
     std::optional<QHash<QString, int>> tabelle_;
 };
 
-// The row that shows the entry, looked for first where it stood, where it
-// mostly stays; -1 when no row does.
-int ZeileVon(const fw::ListBox& liste, const QString& id, int zuletzt)
-{
-    if (zuletzt >= 0 && zuletzt < liste.ListCount() && liste.CellText(zuletzt, Projekte::IDSpalte) == id)
-        return zuletzt;
-    for (int zeile = 0; zeile < liste.ListCount(); ++zeile)
-        if (liste.CellText(zeile, Projekte::IDSpalte) == id)
-            return zeile;
-    return -1;
-}
-
 // A category cell as a sort key: number texts (digits and "-" only, the
 // empty text too) by their leading whole number, of any length; other texts
 // by text. Numbers come before texts, so that every sort puts the rows in the
@@ -357,7 +345,7 @@ void Projekte::FuelleListe()
     liste->setFont(DialogHilfsroutinen::ListenSchrift());
     liste->SetSortedColumn(sortSpalte);
     ui_.InArbeit->hide();
-    int neu = gewaehlt ? ZeileVon(*liste, *gewaehlt, zeile) : -1;
+    int neu = gewaehlt ? ZeileVon(*gewaehlt, zeile) : -1;
     if (neu < 0)
         neu = zeile;
     if (neu >= 0 && neu < liste->ListCount())
@@ -538,4 +526,16 @@ QString Projekte::GetID(int zeile) const
 int Projekte::GetListAnzahl() const
 {
     return ui_.Hauptliste->ListCount();
+}
+
+// Looked for first where it stood, where it mostly stays.
+int Projekte::ZeileVon(const QString& id, int zuletzt) const
+{
+    const fw::ListBox& liste = *ui_.Hauptliste;
+    if (zuletzt >= 0 && zuletzt < liste.ListCount() && liste.CellText(zuletzt, IDSpalte) == id)
+        return zuletzt;
+    for (int zeile = 0; zeile < liste.ListCount(); ++zeile)
+        if (liste.CellText(zeile, IDSpalte) == id)
+            return zeile;
+    return -1;
 }

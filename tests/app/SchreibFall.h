@@ -43,6 +43,7 @@ public:
         VoreinMenue::SetzeServerNeustart([](bool) {});
         ProjektBearbeiten::Hooks().ListAnzahl = [this] { return int(liste.size()); };
         ProjektBearbeiten::Hooks().ListID = [this](int zeile) { return liste.at(zeile); };
+        ProjektBearbeiten::Hooks().ListZeile = [this](const QString& id, int) { return int(liste.indexOf(id)); };
         // The open windows are refreshed after stored work, as the
         // application does.
         eintraege_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [] {

@@ -4,10 +4,13 @@
 
 #include "EditorFixture.h"
 
+#include "app/App.h"
 #include "db/DBInterface.h"
 #include "db/Voreinstellungen.h"
+#include "main_list/Projekte.h"
 #include "platform/application/Application.h"
 #include "support/Installationen.h"
+#include "support/OffeneHauptliste.h"
 
 #include <QTest>
 
@@ -357,6 +360,164 @@ TEST_P(Blaettern, AFailingDocumentWriteEndsTheStepAndStoresNoneOfThem)
 }
 
 ZOLVO_BEIDE_DATENBANKEN(Blaettern);
+
+// The editor over the program's own main list, the two wired as the program
+// wires them; the broadcast of saved entries refills the list, then the
+// editor, as the application does. Four entries A to D, titled "A eins" to
+// "D vier", created two days apart (the list's order) and implemented two
+// days apart from 01.04.2024.
+class BlaetternInDerHauptliste : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        app::HooksZuruecksetzen();
+        aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [] {
+            if (Projekte* liste = Projekte::IfOpen())
+                liste->Aktualisiere();
+            if (ProjektBearbeiten* e = ProjektBearbeiten::IfOpen())
+                e->Aktualisiere();
+        });
+    }
+    void TearDown() override
+    {
+        Schliesse();
+        testsupport::OffeneHauptliste::Schliesse();
+        Projekte::Hooks() = {};
+        EditorTest::TearDown();
+    }
+
+    // A to D stored anew; the main list filled with them, with the word
+    // filter, in their order or sorted by the implemented date.
+    Projekte& Hauptliste(bool nachImplementiert = false, const QString& filter = QString())
+    {
+        DBInterface::DBDelProjekteAll();
+        const char* titel[] = {"A eins", "B zwei", "C drei", "D vier"};
+        for (int i = 0; i < 4; ++i) {
+            Speichere({.id = QString(QLatin1Char(titel[i][0])),
+                       .ersteller = QStringLiteral("E-A"),
+                       .kategorien = {QStringLiteral("K3"), QStringLiteral("K31")},
+                       .erstellt = QDateTime(QDate(2024, 3, 1 + 2 * i), QTime(0, 0)),
+                       .implementiert = QDateTime(QDate(2024, 4, 1 + 2 * i), QTime(0, 0)),
+                       .dokumentiert = KeinDatum,
+                       .getestet = KeinDatum,
+                       .freigegeben = KeinDatum,
+                       .titel = QLatin1String(titel[i]),
+                       .text = QString(),
+                       .styled = QString()});
+        }
+        Projekte& liste = Projekte::Instance();
+        liste.Filter()->setText(filter);
+        liste.Hauptliste()->SetColumnSortDirection(1);
+        liste.Hauptliste()->SetSortedColumn(nachImplementiert ? 8 : -1);
+        Update(liste);
+        return liste;
+    }
+    static void Update(Projekte& liste)
+    {
+        liste.Aktualisieren()->setEnabled(true);
+        liste.Aktualisieren()->click();
+    }
+    // The editor opened on the entry by the main list's Change.
+    static ProjektBearbeiten& Aendere(Projekte& liste, const QString& id)
+    {
+        liste.Hauptliste()->SetListIndex(liste.ZeileVon(id, -1));
+        liste.Aendern()->click();
+        return *ProjektBearbeiten::IfOpen();
+    }
+    // Another installation's entry "N neu", created on the day given.
+    void NeuerEintragVonAnderen(const QDate& erstellt)
+    {
+        Programm().ZweiteVerbindung()->SQLExecute(
+            QStringLiteral("insert into Projekte (ID, Titel, Art, Erstellt) values ('N', 'N neu', 1, ?)"),
+            {QDateTime(erstellt, QTime(0, 0))});
+    }
+};
+
+// The main list is refilled while the editor is open on C: a step goes to
+// the neighbour of the row that shows C now, whatever came or went above it
+// or where its own save sorted it; where the list no longer shows it, to the
+// row it stood in (now the entry that followed) or the row before.
+TEST_P(BlaetternInDerHauptliste, AStepGoesFromTheRowThatShowsTheEntryAfterARefill)
+{
+    Programm().VorEin().SetAutoSpeichern(true);
+    const QDate zwischenBUndC(2024, 3, 4);
+    struct Fall {
+        const char* name;
+        bool nachImplementiert;
+        const char* filter;
+        std::function<void(Projekte&, ProjektBearbeiten&)> aendere;
+        const char* zurueck; // the entry shown after a step back
+        const char* vor;     // and after a step forward
+    };
+    const Fall faelle[] = {
+        {"another installation inserts an entry above, Update", false, "",
+         [&](Projekte& liste, ProjektBearbeiten&) {
+             NeuerEintragVonAnderen(zwischenBUndC);
+             Update(liste);
+         },
+         "N", "D"},
+        {"another installation deletes an entry above, Update", false, "",
+         [this](Projekte& liste, ProjektBearbeiten&) {
+             Programm().ZweiteVerbindung()->SQLExecute(QStringLiteral("delete from Projekte where ID = 'B'"));
+             Update(liste);
+         },
+         "A", "D"},
+        {"its own save sorts it above B in a list sorted by the implemented date", true, "",
+         [](Projekte&, ProjektBearbeiten& e) { e.Implementiert()->setText(QStringLiteral("02.04.2024")); }, "A", "B"},
+        {"a word filter hides it, Update", false, "",
+         [](Projekte& liste, ProjektBearbeiten&) {
+             liste.Filter()->setText(QStringLiteral("eins zwei vier"));
+             Update(liste);
+         },
+         "B", "D"},
+        {"another installation inserts an entry above, Update, its own save takes it out of the word filter", false,
+         "eins zwei drei vier neu",
+         [&](Projekte& liste, ProjektBearbeiten& e) {
+             NeuerEintragVonAnderen(zwischenBUndC);
+             Update(liste);
+             e.Titel()->setText(QStringLiteral("C"));
+         },
+         "N", "D"},
+    };
+    for (const Fall& f : faelle) {
+        for (const bool vor : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (vor ? ", next" : ", previous"));
+            Projekte& liste = Hauptliste(f.nachImplementiert, QLatin1String(f.filter));
+            ProjektBearbeiten& e = Aendere(liste, QStringLiteral("C"));
+            ASSERT_EQ(e.SelectedRowIndex(), 2);
+            f.aendere(liste, e);
+            (vor ? e.VorButton() : e.RueckButton())->click();
+            EXPECT_EQ(e.ProjektID(), QLatin1String(vor ? f.vor : f.zurueck));
+            EXPECT_EQ(liste.GetID(int(e.SelectedRowIndex())), e.ProjektID());
+            EXPECT_TRUE(Seam().messages.isEmpty()) << Seam().messages.join(QLatin1Char('\n')).toStdString();
+            Schliesse();
+        }
+    }
+}
+
+// A refill the editor hears of (the main list's own Delete) brings the arrows
+// up to date by the row that shows the entry now: above the first entry
+// another installation's entry stands, and the step back goes to it.
+TEST_P(BlaetternInDerHauptliste, TheArrowsFollowTheEntryAcrossARefill)
+{
+    Projekte& liste = Hauptliste();
+    ProjektBearbeiten& e = Aendere(liste, QStringLiteral("A"));
+    EXPECT_FALSE(e.RueckButton()->isEnabled());
+
+    NeuerEintragVonAnderen(QDate(2024, 2, 1));
+    testsupport::OffeneHauptliste::Waehle({QStringLiteral("D")});
+    Seam().cautionAnswers << fw::CautionAnswer::Action;
+    liste.Loeschen()->click();
+    ASSERT_EQ(liste.GetListAnzahl(), 4);
+    EXPECT_TRUE(e.RueckButton()->isEnabled());
+    EXPECT_TRUE(e.VorButton()->isEnabled());
+    e.RueckButton()->click();
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("N"));
+    EXPECT_EQ(e.SelectedRowIndex(), 0);
+}
+
+ZOLVO_BEIDE_DATENBANKEN(BlaetternInDerHauptliste);
 
 } // namespace
 } // namespace editortest

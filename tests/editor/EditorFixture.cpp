@@ -108,6 +108,7 @@ void EditorTest::SetUp()
 
     ProjektBearbeiten::Hooks().ListAnzahl = [this] { return int(liste_.size()); };
     ProjektBearbeiten::Hooks().ListID = [this](int zeile) { return liste_.at(zeile); };
+    ProjektBearbeiten::Hooks().ListZeile = [this](const QString& id, int) { return int(liste_.indexOf(id)); };
     aktualisierung_ = Aktualisierung::Abonniere(Aktualisierung::Anlass::Eintraege, [this] {
         ++aktualisiert_;
         if (ProjektBearbeiten* e = ProjektBearbeiten::IfOpen())
