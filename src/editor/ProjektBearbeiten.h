@@ -316,6 +316,8 @@ private:
         qint64 vor;
     };
     Nachbarn Nachbarzeilen() const;
+    // The stored entry's values into the fields (WerteEintragen).
+    void LadeFelder(fw::RowSet& rs);
     // The row that shows the entry now; -1 when none does.
     qint64 EintragsZeile() const;
 
@@ -393,6 +395,8 @@ private:
     // The main list's row of the entry as last seen (on opening and at each
     // step): once the list no longer shows it, the row it stood in.
     qint64 selectedRowIndex_ = 0;
+    // True while WerteEintragen fills the fields of another entry.
+    bool laedt_ = false;
     qint64 letztSelectedRowIndex_ = 0;
     StilLeiste* leiste_ = nullptr;
     QDate erstellt_;

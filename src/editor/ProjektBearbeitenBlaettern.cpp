@@ -241,8 +241,12 @@ void ProjektBearbeiten::ZeigeZeile(qint64 zeile)
         return;
     }
     selectedRowIndex_ = zeile;
-    DimVorZurueck();
-    WerteEintragen(Hooks().ListID(int(zeile)));
+    const QString id = Hooks().ListID(int(zeile));
+    WerteEintragen(id);
+    // Loaded, the load brought the arrows up to date; an entry gone
+    // meanwhile left the editor as it was.
+    if (projektID_ != id)
+        DimVorZurueck();
 }
 
 // The main list is refilled while the editor stays open (another
@@ -258,7 +262,13 @@ ProjektBearbeiten::Nachbarn ProjektBearbeiten::Nachbarzeilen() const
     return {selectedRowIndex_ - 1, selectedRowIndex_};
 }
 
+// A new entry (insert mode, without the arrows), which the list does not
+// show, and an entry being loaded, whose row and ID do not match yet, are
+// looked for nowhere: each look would go through every row, and the fields
+// ask at each change.
 qint64 ProjektBearbeiten::EintragsZeile() const
 {
-    return Hooks().ListZeile ? Hooks().ListZeile(projektID_, int(selectedRowIndex_)) : -1;
+    if (laedt_ || projektID_.isEmpty() || !ui_.VorButton->isVisibleTo(this) || !Hooks().ListZeile)
+        return -1;
+    return Hooks().ListZeile(projektID_, int(selectedRowIndex_));
 }

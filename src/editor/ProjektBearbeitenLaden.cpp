@@ -12,6 +12,8 @@
 #include "foundation/WertText.h"
 #include "ui_common/FensterRoutinen.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 const QString FensterName = QStringLiteral("ProjektBearbeiten");
@@ -98,6 +100,19 @@ void ProjektBearbeiten::WerteEintragen(const QString& id)
     // nothing, as one without a row set.
     if (rs.RecordCount() == 0)
         return;
+    {
+        // Until the fields hold the entry, its row is not looked for.
+        const QScopedValueRollback laden(laedt_, true);
+        LadeFelder(rs);
+    }
+    projektID_ = id;
+    DatenTesten();
+    ui_.Dokumente->ErstelleListe(projektID_);
+    DimOK();
+}
+
+void ProjektBearbeiten::LadeFelder(fw::RowSet& rs)
+{
     SetzeKategorie(rs.Text(QStringLiteral("Kategorie1")), rs.Text(QStringLiteral("Kategorie2")),
                    rs.Text(QStringLiteral("Kategorie3")), rs.Text(QStringLiteral("Kategorie4")),
                    rs.Text(QStringLiteral("Kategorie5")));
@@ -118,8 +133,4 @@ void ProjektBearbeiten::WerteEintragen(const QString& id)
                                  ui_.TextFeld->document());
     ui_.TextFeld->document()->setModified(false);
     rs.Close();
-    projektID_ = id;
-    DatenTesten();
-    ui_.Dokumente->ErstelleListe(projektID_);
-    DimOK();
 }

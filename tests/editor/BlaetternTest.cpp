@@ -517,6 +517,35 @@ TEST_P(BlaetternInDerHauptliste, TheArrowsFollowTheEntryAcrossARefill)
     EXPECT_EQ(e.SelectedRowIndex(), 0);
 }
 
+// The lookup of the entry's row goes through every row where the row it
+// stood in does not show it: a step where nothing moved, and typing a date
+// of a new entry, never take that way (a list of 100,000 entries, and the
+// load's fields asking at each change).
+TEST_P(BlaetternInDerHauptliste, WhereNothingMovedNoStepLooksThroughTheRows)
+{
+    int durchsucht = 0;
+    const auto zaehle = [&durchsucht] {
+        const auto haken = ProjektBearbeiten::Hooks().ListZeile;
+        ProjektBearbeiten::Hooks().ListZeile = [haken, &durchsucht](const QString& id, int vermutet) {
+            const int zeile = haken(id, vermutet);
+            durchsucht += zeile != vermutet;
+            return zeile;
+        };
+    };
+    Projekte& liste = Hauptliste();
+    ProjektBearbeiten& e = Aendere(liste, QStringLiteral("B"));
+    zaehle();
+    e.VorButton()->click();
+    e.RueckButton()->click();
+    EXPECT_EQ(e.ProjektID(), QStringLiteral("B"));
+    EXPECT_EQ(durchsucht, 0);
+    Schliesse();
+
+    ProjektBearbeiten& neu = Einfuegen();
+    neu.Implementiert()->setText(QStringLiteral("02.04.2024"));
+    EXPECT_EQ(durchsucht, 0);
+}
+
 ZOLVO_BEIDE_DATENBANKEN(BlaetternInDerHauptliste);
 
 } // namespace
