@@ -3,12 +3,16 @@
 // The plain loops' reading of the exchange dialect in UTF-8 bytes: finding a
 // tag (letter case ignored, as the program looks for the dialect's tags),
 // cutting a text at its separators, and a value's markup written as
-// references and read back.
+// references and read back; and the entries' rows of the dialect written
+// from their stored values.
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace zerlegen {
@@ -145,5 +149,71 @@ inline bool Demaskiere(QByteArrayView& wert, QByteArray& puffer)
     wert = puffer;
     return true;
 }
+
+// What a column of an entry's row holds, in the sixteen columns' order.
+enum class Form { Text, Zahl, Datum, Kategorie };
+inline constexpr Form Formen[16] = {Form::Text,      Form::Zahl,      Form::Text,      Form::Datum,
+                                    Form::Datum,     Form::Datum,     Form::Datum,     Form::Datum,
+                                    Form::Kategorie, Form::Kategorie, Form::Kategorie, Form::Kategorie,
+                                    Form::Kategorie, Form::Text,      Form::Text,      Form::Datum};
+// The sixteen stored columns, in the order the rows travel.
+inline constexpr const char* EintraegeSelect =
+    "select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
+    "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert "
+    "from Projekte order by Erstellt";
+
+// The entries' rows appended to a text from their stored values: a text as
+// it is but for the dialect's tags and references in it (Maskiere), a number
+// as its digits, a date as its stored text with its time of day and the
+// fixed suffix (or the no-date text), an empty category as the marker.
+class Eintragszeilen {
+public:
+    explicit Eintragszeilen(QString& text) : text_(text) {}
+
+    // An entry; wert(i) gives the stored text of column i and its length in
+    // bytes.
+    template <typename Wert> void Zeile(const Wert& wert)
+    {
+        if (!erste_)
+            text_ += QLatin1String("<Zeile>");
+        erste_ = false;
+        for (int i = 0; i < 16; ++i) {
+            if (i)
+                text_ += QLatin1String("<Spalte>");
+            const std::pair<const char*, int> zelle = wert(i);
+            Zelle(Formen[i], zelle.first, zelle.second);
+        }
+    }
+
+private:
+    void Zelle(Form form, const char* t, int n)
+    {
+        switch (form) {
+        case Form::Zahl:
+            text_ += QLatin1String(t, n);
+            break;
+        case Form::Datum:
+            if (n < 4 || std::atoi(QByteArray(t, 4).constData()) <= 1715)
+                text_ += QLatin1String("1970-01-01 00:00:00 +0000");
+            else
+                text_ += QLatin1String(t, n) + QLatin1String(n == 10 ? " 00:00:00 +0000" : " +0000");
+            break;
+        case Form::Kategorie:
+            if (n == 0) {
+                text_ += QLatin1String("-undefined-");
+                break;
+            }
+            [[fallthrough]];
+        case Form::Text:
+            puffer_.clear();
+            Maskiere(puffer_, QByteArrayView(t, n));
+            text_ += QString::fromUtf8(puffer_);
+        }
+    }
+
+    QString& text_;
+    bool erste_ = true;
+    QByteArray puffer_; // a text with its markup written as references
+};
 
 } // namespace zerlegen

@@ -1,11 +1,11 @@
 // The memory and the time of one copy of a whole database between a file and
 // a server through the copy windows' driver (TabellenKopie::KopiereAlle),
-// one copy a process, so that the process's peak resident memory is the
-// copy's: run it under /usr/bin/time -v, or read the figure it prints from
-// getrusage. A measurement, not a ratio: compare builds by running the same
-// commands of each in turn.
+// one copy a process, so that the process's peaks are the copy's: run it
+// under /usr/bin/time -v, or read the figures it prints from the system's
+// account of the process. A measurement, not a ratio: compare builds by
+// running the same commands of each in turn.
 //
-//   build/bench_copy_memory make a|b|c FILE       a source file of one of the shapes below
+//   build/bench_copy_memory make a|b|c|d FILE     a source file of one of the shapes below
 //   build/bench_copy_memory to-server FILE [KEEP]  FILE into a new server database, dropped
 //                                                  afterwards or kept under the name KEEP
 //   build/bench_copy_memory to-file DATABASE FILE  the server database into a new file FILE
@@ -14,12 +14,14 @@
 // The shapes: (a) 100,000 entries with a text of about 2 KB and its styled
 // form, and 25,000 notes of 4 KB, the entries most of the file (about
 // 540 MB); (b) the same entries with a note as large as its entry for each
-// (about 900 MB); (c) as (b) with 200,000 entries (about 1.8 GB). A copy
-// prints its outcome (stored, or the words the copy window shows), the rows
-// of entries and documents on the target, the copy's wall time and the
-// process's peak resident memory. Under a bound on the address space
-// (ulimit -v) a copy that runs short of memory prints its words and the
-// program goes on to print its figures.
+// (about 900 MB); (c) as (b) with 200,000 entries (about 1.8 GB); (d) 2,000
+// entries as in (a) and one more whose plain text is one value of 100 MB
+// (100,000,000 characters), what one large value costs. A copy prints its
+// outcome (stored, or the words the copy window shows), the rows of entries
+// and documents on the target, the copy's wall time and the process's peak
+// address space (VmPeak) and peak resident memory (VmHWM). Under a bound on
+// the address space (ulimit -v) a copy that runs short of memory prints its
+// words and the program goes on to print its figures.
 //
 // Needs the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
 // _PASSWORD, _DATABASE).
@@ -40,7 +42,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,8 +79,9 @@ QString Rtf(QString text)
 
 void Mache(const QString& form, const QString& datei)
 {
-    const int eintraege = form == QLatin1String("c") ? 200000 : 100000;
-    const bool grosseNotizen = form != QLatin1String("a");
+    const bool eineGrosse = form == QLatin1String("d");
+    const int eintraege = form == QLatin1String("c") ? 200000 : eineGrosse ? 2000 : 100000;
+    const bool grosseNotizen = form == QLatin1String("b") || form == QLatin1String("c");
     if (QFileInfo::exists(datei) || !DBSchema::DBAnlegen(datei, DBSchema::TypLokal))
         Fail(QStringLiteral("cannot create ") + datei);
     fw::SQLiteConnection c(datei);
@@ -107,9 +109,20 @@ void Mache(const QString& form, const QString& datei)
                                                          .titel = QStringLiteral("Note"),
                                                          .textfeld = Text(z, grosseNotizen ? 4200 : 4000)});
     }
+    if (eineGrosse)
+        testzeilen::Schreibe(c, testzeilen::Eintrag{.id = QStringLiteral("3899999999"),
+                                                    .art = 1,
+                                                    .ersteller = QStringLiteral("3600000001"),
+                                                    .erstellt = tag,
+                                                    .kategorie = testzeilen::Pfad({QStringLiteral("K1")}),
+                                                    .titel = QStringLiteral("One large entry"),
+                                                    .textfeld = Text(z, 100000000).left(100000000),
+                                                    .textStyled = Rtf(QStringLiteral("One large entry")),
+                                                    .geaendert = tag});
     t.Commit();
-    std::printf("%s: %d entries, %s notes, %.0f MB\n", qPrintable(datei), eintraege,
-                grosseNotizen ? "as many" : "a quarter as many", double(QFileInfo(datei).size()) / 1e6);
+    std::printf("%s: %d entries, %s notes%s, %.0f MB\n", qPrintable(datei), eintraege,
+                grosseNotizen ? "as many" : "a quarter as many",
+                eineGrosse ? ", and one entry of 100,000,000 characters" : "", double(QFileInfo(datei).size()) / 1e6);
 }
 
 fw::ServerParams Server(const QString& datenbank)
@@ -117,6 +130,18 @@ fw::ServerParams Server(const QString& datenbank)
     fw::ServerParams p = benchumgebung::PgMaintenanceParams();
     p.database = datenbank;
     return p;
+}
+
+// A peak of the process as the system keeps it ("VmPeak", "VmHWM"), in MiB.
+double Spitze(const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& zeile : status.readAll().split('\n'))
+        if (zeile.startsWith(name + ':'))
+            return zeile.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
 }
 
 qint64 Zahl(fw::Connection& db, const char* tabelle)
@@ -135,11 +160,10 @@ void Kopiere(fw::Connection& quelle, fw::Connection& ziel)
     const QString gesagt = ausgang.fehler ? StringUtils::ErsetzeText(KopiereDBFenster::ResKopierFehler(),
                                                                      TabellenKopie::MitUrsache(*ausgang.fehler))
                                           : QStringLiteral("stored");
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
     std::printf("outcome: %s\n", qPrintable(gesagt.simplified()));
-    std::printf("entries %lld, documents %lld on the target; the copy %.1f s; peak resident %.0f MiB\n",
-                Zahl(ziel, "Projekte"), Zahl(ziel, "Dokumente"), double(ms) / 1000, double(r.ru_maxrss) / 1024);
+    std::printf("entries %lld, documents %lld on the target; the copy %.1f s; peak address space %.0f MiB, "
+                "peak resident %.0f MiB\n",
+                Zahl(ziel, "Projekte"), Zahl(ziel, "Dokumente"), double(ms) / 1000, Spitze("VmPeak"), Spitze("VmHWM"));
 }
 
 } // namespace

@@ -4,14 +4,23 @@
 // savepoint each - a group the target refuses is written again row by row -
 // values carried by type) and through a plain loop over the same rows in the
 // same run (a sqlite3 prepared select feeding a libpq prepared insert in one
-// transaction, and a libpq select feeding a sqlite3 prepared insert). The
-// times are wall times, what the user waits for: the server's work happens
-// in its own process. Before the clock runs, each direction is copied once
-// by both sides and the rows they leave are compared.
+// transaction, and a libpq select feeding a sqlite3 prepared insert). And the
+// whole copy of the server database (those entries, a note to every fourth,
+// and every other table) into a file, as the copy window makes it
+// (TabellenKopie::KopiereAlle: every table read in one read-only snapshot of
+// the server, row by row as it arrives), against a plain loop that reads the
+// same tables in one repeatable-read, read-only transaction in libpq's
+// single-row mode, each row into a sqlite3 prepared insert, in one
+// transaction on the file that commits after the server's transaction ended;
+// both report the most their pass grew the heap (peak_MB). The times are wall
+// times, what the user waits for: the server's work happens in its own
+// process. Before the clock runs, each direction is copied once by both sides
+// and the rows they leave are compared.
 //
 // Needs the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
 // _PASSWORD, _DATABASE); ZOLVO_BENCH_ROWS changes the number of entries.
 #include "Eintraege.h"
+#include "HeapZaehler.h"
 #include "Umgebung.h"
 #include "Verhaeltnis.h"
 
@@ -51,25 +60,37 @@ QString Styled(int n)
     return rtf + QLatin1Char('}');
 }
 
-// A program database file with the entries, and a program database on the
-// server, both made by the program's own creation code.
+// A program database file with the entries and their notes, and a program
+// database on the server, both made by the program's own creation code; and
+// the file the whole copy of the server goes into.
 struct Fixture {
     QTemporaryDir dir;
     QString file;
+    QString ganz;
     fw::ServerParams server;
 
     Fixture()
     {
         file = dir.filePath(QStringLiteral("bench.rsd"));
-        if (!DBSchema::DBAnlegen(file, DBSchema::TypLokal))
+        ganz = dir.filePath(QStringLiteral("ganz.rsd"));
+        if (!DBSchema::DBAnlegen(file, DBSchema::TypLokal) || !DBSchema::DBAnlegen(ganz, DBSchema::TypLokal))
             std::exit(1);
         fw::SQLiteConnection c(file);
         c.Connect();
         fw::Transaction t(c);
         const QDateTime d(QDate(2024, 5, 17), QTime(0, 0));
         const int rows = Rows();
-        for (int i = 0; i < rows; ++i)
+        const QString notiz =
+            QStringLiteral("A note on the entry, a line of about a hundred characters long. ").repeated(16);
+        for (int i = 0; i < rows; ++i) {
             testzeilen::Schreibe(c, eintraege::Kurz(i, d, Styled(i)));
+            if (i % 4 == 0)
+                testzeilen::Schreibe(c, testzeilen::Dokument{.id = QString::number(4200000000LL + i),
+                                                             .art = 3,
+                                                             .motherID = QString::number(3800000000LL + i),
+                                                             .titel = QStringLiteral("Note"),
+                                                             .textfeld = notiz});
+        }
         t.Commit();
 
         server = PgMaintenanceParams();
@@ -83,6 +104,7 @@ struct Fixture {
         // leave there too.
         TabellenKopie kopie(c, pg);
         kopie.KopiereTabelle(QStringLiteral("Projekte"));
+        kopie.KopiereTabelle(QStringLiteral("Dokumente"));
         if (!kopie.Abgelehnt().isEmpty())
             std::exit(1);
     }
@@ -133,6 +155,16 @@ QString Treiber(fw::Connection& von, fw::Connection& nach)
     return kopie.Abgelehnt().isEmpty() ? QString() : QStringLiteral("rows refused");
 }
 
+// The whole copy as the copy window makes it.
+QString TreiberGanz(fw::Connection& von, fw::Connection& nach)
+{
+    TabellenKopie kopie(von, nach);
+    const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
+    if (ausgang.fehler)
+        return ausgang.fehler->Message();
+    return kopie.Abgelehnt().isEmpty() ? QString() : QStringLiteral("rows refused");
+}
+
 // The plain loop from the file to the server, on open handles; the insert is
 // prepared as "ins".
 QString PlainInDenServer(sqlite3* db, PGconn* pg)
@@ -164,6 +196,31 @@ void BereiteVor(PGconn* pg)
     Result(PQprepare(pg, "ins", insert.constData(), ColumnCount, nullptr));
 }
 
+// Writes a row of a server's answer into the file through the prepared
+// insert of its columns; the file's message where it failed. A server date
+// becomes the file's date text with its time of day, as the driver writes
+// it.
+QString SchreibeZeile(sqlite3* db, sqlite3_stmt* stmt, const PGresult* rows, int row)
+{
+    constexpr Oid DatumTyp = 1082;
+    char text[32];
+    for (int i = 0; i < PQnfields(rows); ++i) {
+        const int laenge = PQgetlength(rows, row, i);
+        if (PQgetisnull(rows, row, i)) {
+            sqlite3_bind_null(stmt, i + 1);
+        } else if (PQftype(rows, i) == DatumTyp && laenge == 10) {
+            std::memcpy(text, PQgetvalue(rows, row, i), 10);
+            std::memcpy(text + 10, " 00:00:00", 9);
+            sqlite3_bind_text(stmt, i + 1, text, 19, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_text(stmt, i + 1, PQgetvalue(rows, row, i), laenge, SQLITE_STATIC);
+        }
+    }
+    const bool geschrieben = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    return geschrieben ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+}
+
 // The plain loop from the server to the file, on open handles.
 QString PlainInDieDatei(PGconn* pg, sqlite3* db)
 {
@@ -177,32 +234,59 @@ QString PlainInDieDatei(PGconn* pg, sqlite3* db)
     sqlite3_exec(db, "DELETE FROM Projekte", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
-    // A server date becomes the file's date text with its time of day, as the
-    // driver writes it.
-    constexpr Oid DatumTyp = 1082;
-    bool datum[ColumnCount];
-    for (int i = 0; i < ColumnCount; ++i)
-        datum[i] = PQftype(rows.get(), i) == DatumTyp;
-    char text[32];
     const int n = PQntuples(rows.get());
-    for (int row = 0; row < n; ++row) {
-        for (int i = 0; i < ColumnCount; ++i) {
-            const int laenge = PQgetlength(rows.get(), row, i);
-            if (PQgetisnull(rows.get(), row, i)) {
-                sqlite3_bind_null(stmt, i + 1);
-            } else if (datum[i] && laenge == 10) {
-                std::memcpy(text, PQgetvalue(rows.get(), row, i), 10);
-                std::memcpy(text + 10, " 00:00:00", 9);
-                sqlite3_bind_text(stmt, i + 1, text, 19, SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_text(stmt, i + 1, PQgetvalue(rows.get(), row, i), laenge, SQLITE_STATIC);
+    for (int row = 0; row < n; ++row)
+        if (const QString nicht = SchreibeZeile(db, stmt, rows.get(), row); !nicht.isEmpty())
+            fehler = nicht;
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return fehler;
+}
+
+// The insert into the file's table of the columns of a server's answer.
+sqlite3_stmt* EinfuegenWie(sqlite3* db, const QString& tabelle, const PGresult* rows)
+{
+    QStringList spalten, marken;
+    for (int i = 0; i < PQnfields(rows); ++i) {
+        spalten << QString::fromUtf8(PQfname(rows, i));
+        marken << QStringLiteral("?");
+    }
+    const QByteArray insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                                  .arg(tabelle, spalten.join(QStringLiteral(", ")), marken.join(QStringLiteral(", ")))
+                                  .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr);
+    return stmt;
+}
+
+// The plain whole copy from the server into the file: every table of the
+// program read in one read-only snapshot of the server, a row at a time as
+// it arrives, into one transaction on the file, which commits after the
+// snapshot ended.
+QString PlainGanzInDieDatei(PGconn* pg, sqlite3* db)
+{
+    QString fehler;
+    Result(PQexec(pg, "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const DBSchema::Tabelle& tabelle : DBSchema::Tabellen()) {
+        sqlite3_exec(db, ("DELETE FROM " + tabelle.name.toUtf8()).constData(), nullptr, nullptr, nullptr);
+        if (!PQsendQuery(pg, ("select * from " + tabelle.name.toUtf8()).constData()) || !PQsetSingleRowMode(pg))
+            return QString::fromUtf8(PQerrorMessage(pg));
+        sqlite3_stmt* stmt = nullptr;
+        while (PGresult* r = PQgetResult(pg)) {
+            const Result zeile(r);
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                if (!stmt)
+                    stmt = EinfuegenWie(db, tabelle.name, r);
+                if (const QString nicht = SchreibeZeile(db, stmt, r, 0); !nicht.isEmpty())
+                    fehler = nicht;
+            } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                fehler = QString::fromUtf8(PQresultErrorMessage(r));
             }
         }
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            fehler = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_reset(stmt);
+        sqlite3_finalize(stmt);
     }
-    sqlite3_finalize(stmt);
+    Result(PQexec(pg, "ROLLBACK"));
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return fehler;
 }
@@ -215,10 +299,10 @@ struct SqliteDeleter {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
 
-std::shared_ptr<sqlite3> PlainDatei(int flags)
+std::shared_ptr<sqlite3> PlainDatei(int flags, const QString& pfad = Data().file)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(Data().file.toUtf8().constData(), &db, flags, nullptr);
+    sqlite3_open_v2(pfad.toUtf8().constData(), &db, flags, nullptr);
     return std::shared_ptr<sqlite3>(db, SqliteDeleter());
 }
 
@@ -231,6 +315,15 @@ Kopie TreiberKopie(bool inDenServer)
     if (inDenServer)
         return [file, server] { return Treiber(*file, *server); };
     return [file, server] { return Treiber(*server, *file); };
+}
+
+Kopie TreiberGanzKopie()
+{
+    auto server = std::make_shared<fw::PostgreSQLConnection>(Data().server);
+    server->Connect();
+    auto file = std::make_shared<fw::SQLiteConnection>(Data().ganz);
+    file->Connect();
+    return [file, server] { return TreiberGanz(*server, *file); };
 }
 
 Kopie PlainFileToServerKopie()
@@ -248,6 +341,13 @@ Kopie PlainServerToFileKopie()
     return [db, pg] { return PlainInDieDatei(pg.get(), db.get()); };
 }
 
+Kopie PlainGanzKopie()
+{
+    std::shared_ptr<PGconn> pg = PlainServer();
+    auto db = PlainDatei(SQLITE_OPEN_READWRITE, Data().ganz);
+    return [db, pg] { return PlainGanzInDieDatei(pg.get(), db.get()); };
+}
+
 void Laufe(benchmark::State& state, const Kopie& kopie)
 {
     for (auto _ : state) {
@@ -255,6 +355,16 @@ void Laufe(benchmark::State& state, const Kopie& kopie)
         if (!fehler.isEmpty())
             state.SkipWithError(qPrintable(fehler));
     }
+}
+
+// With the most the heap grew in the pass above what was held before it,
+// the connections open.
+void LaufeMitSpitze(benchmark::State& state, const Kopie& kopie)
+{
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    Laufe(state, kopie);
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
 }
 
 void DriverFileToServer(benchmark::State& state)
@@ -277,6 +387,16 @@ void PlainServerToFile(benchmark::State& state)
     Laufe(state, PlainServerToFileKopie());
 }
 
+void DriverWholeServerToFile(benchmark::State& state)
+{
+    LaufeMitSpitze(state, TreiberGanzKopie());
+}
+
+void PlainWholeServerToFile(benchmark::State& state)
+{
+    LaufeMitSpitze(state, PlainGanzKopie());
+}
+
 // The rows of the table as they lie in each database, as one digest that
 // does not depend on their order: the server's computed where they lie, the
 // file's from every value's text, a null told apart from an empty text.
@@ -291,17 +411,17 @@ QByteArray ServerZeilen()
     return PQntuples(r.get()) == 1 ? QByteArray(PQgetvalue(r.get(), 0, 0)) : QByteArray();
 }
 
-QByteArray DateiZeilen()
+QByteArray DateiZeilen(const QString& pfad, const QString& tabelle)
 {
-    const auto db = PlainDatei(SQLITE_OPEN_READONLY);
-    const QByteArray sql = QStringLiteral("select %1 from Projekte").arg(QLatin1String(Columns)).toUtf8();
+    const auto db = PlainDatei(SQLITE_OPEN_READONLY, pfad);
+    const QByteArray sql = QStringLiteral("select * from %1").arg(tabelle).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db.get(), sql.constData(), -1, &stmt, nullptr);
     std::vector<QByteArray> zeilen;
     QCryptographicHash zeile(QCryptographicHash::Md5);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         zeile.reset();
-        for (int i = 0; i < ColumnCount; ++i) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
             if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
                 zeile.addData(QByteArrayView("\x01null", 5));
             else
@@ -319,10 +439,20 @@ QByteArray DateiZeilen()
     return QByteArray::number(qsizetype(zeilen.size())) + ' ' + alle.result().toHex();
 }
 
+// Every table of the file the whole copy went into.
+QByteArray GanzeZeilen()
+{
+    QByteArray alle;
+    for (const DBSchema::Tabelle& tabelle : DBSchema::Tabellen())
+        alle += tabelle.name.toUtf8() + ' ' + DateiZeilen(Data().ganz, tabelle.name) + '\n';
+    return alle;
+}
+
 // A direction copied by each side: the rows they leave must be the same, or
 // their times mean nothing. The file's rows went to the server by the driver
 // when the server database was made.
-bool GleicheZeilen(const char* richtung, const Kopie& treiber, const Kopie& plain, QByteArray (*zeilen)())
+bool GleicheZeilen(const char* richtung, const Kopie& treiber, const Kopie& plain,
+                   const std::function<QByteArray()>& zeilen)
 {
     QString fehler = treiber ? treiber() : QString();
     const QByteArray vomTreiber = zeilen();
@@ -339,15 +469,20 @@ BENCHMARK(DriverFileToServer)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 BENCHMARK(PlainFileToServer)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(DriverServerToFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PlainServerToFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(DriverWholeServerToFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PlainWholeServerToFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     Data();
     if (!GleicheZeilen("file to server", Kopie(), PlainFileToServerKopie(), ServerZeilen) ||
-        !GleicheZeilen("server to file", TreiberKopie(false), PlainServerToFileKopie(), DateiZeilen))
+        !GleicheZeilen("server to file", TreiberKopie(false), PlainServerToFileKopie(),
+                       [] { return DateiZeilen(Data().file, QStringLiteral("Projekte")); }) ||
+        !GleicheZeilen("the whole server to a file", TreiberGanzKopie(), PlainGanzKopie(), GanzeZeilen))
         return 1;
     return verhaeltnis::Laufe(argc, argv,
                               // Most of either side's work is the server's, in a process of its own.
                               {{"DriverFileToServer", "PlainFileToServer", 2.0, false},
-                               {"DriverServerToFile", "PlainServerToFile", 2.0, false}});
+                               {"DriverServerToFile", "PlainServerToFile", 2.0, false},
+                               {"DriverWholeServerToFile", "PlainWholeServerToFile", 2.0, false}});
 }

@@ -8,6 +8,10 @@
 //   same fifteen texts per row into a vector, the dates formatted as the list
 //   shows them; and the rebuild of the list while it shows every row (Update,
 //   the refresh after stored work) against the same plain join;
+// - the rebuild when the selected entry moved from the top of the list to
+//   its end, so that the rebuild selects it again only after looking at
+//   every row, against the same plain join followed by a search of its rows
+//   for the selected entry's ID from the top;
 // - a re-sort of the list by "Implemented" against std::stable_sort of the
 //   same keys, made once from the texts the list shows (the day of each
 //   date, 0 for none);
@@ -15,8 +19,9 @@
 //   against a plain loop over the same texts in a std::vector<QString> with
 //   QString::contains without regard to case.
 // Before the timing the list shows the plain build's texts cell for cell
-// (with and without the filter), the re-sort puts the rows in the plain
-// loop's order both ways, and find stops at the plain loop's row.
+// (with and without the filter), the rebuild selects the moved entry at the
+// row where the plain search finds it, the re-sort puts the rows in the
+// plain loop's order both ways, and find stops at the plain loop's row.
 // Each benchmark reports the peak heap of one pass (peak_MB) beside its time.
 //
 //   build/bench_main_list --benchmark_repetitions=3
@@ -113,6 +118,75 @@ void ListRebuild(benchmark::State& state)
     Projekte& fenster = Fenster(QString());
     fenster.Aktualisiere();
     Baue(state, fenster);
+}
+
+// The list as it stands when the entry it shows last was shown first and
+// selected, as after another installation's change put it at the end; the
+// entry's ID.
+QString ErsteNachUnten(fw::ListBox& liste)
+{
+    const int letzte = liste.ListCount() - 1;
+    QStringList zellen;
+    for (int c = 0; c <= Projekte::IDSpalte; ++c)
+        zellen << liste.Cell(letzte, c);
+    liste.RemoveRow(letzte);
+    liste.InsertRow(0, std::move(zellen));
+    liste.SetListIndex(0);
+    return liste.Cell(0, Projekte::IDSpalte);
+}
+
+// The peak counts from the list showing every row, the selected entry among
+// them.
+void ListRebuildMoved(benchmark::State& state)
+{
+    Projekte& fenster = Fenster(QString());
+    fenster.Aktualisiere();
+    fw::ListBox& liste = *fenster.Hauptliste();
+    ErsteNachUnten(liste);
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    for (auto _ : state) {
+        fenster.Aktualisiere();
+        state.PauseTiming();
+        ErsteNachUnten(liste);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
+    // The other benchmarks build the list with nothing selected.
+    liste.SetListIndex(-1);
+}
+
+// The row of the plain rows that holds the entry, searched from the top; -1
+// when none does.
+int PlainZeileVon(const std::vector<QStringList>& zeilen, const QString& id)
+{
+    for (std::size_t z = 0; z < zeilen.size(); ++z)
+        if (zeilen[z].last() == id)
+            return int(z);
+    return -1;
+}
+
+// The ID of the entry the list shows last, which the moved rebuild selects.
+QString LetzteID()
+{
+    Projekte& fenster = Fenster(QString());
+    fenster.Aktualisiere();
+    return fenster.GetID(fenster.GetListAnzahl() - 1);
+}
+
+void PlainRebuildMoved(benchmark::State& state)
+{
+    const QString id = LetzteID();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const size_t basis = heap::aktuell;
+    heap::SpitzeZuruecksetzen();
+    for (auto _ : state) {
+        const std::vector<QStringList> zeilen = schlichteliste::Zeilen(db);
+        benchmark::DoNotOptimize(PlainZeileVon(zeilen, id));
+    }
+    state.counters["peak_MB"] = heap::SpitzeMB(basis);
+    sqlite3_close(db);
 }
 
 void PlainBuild(benchmark::State& state)
@@ -285,6 +359,24 @@ void GleichesErgebnis()
     }
     sqlite3_close(db);
 
+    {
+        Projekte& fenster = Fenster(QString());
+        fenster.Aktualisiere();
+        fw::ListBox& liste = *fenster.Hauptliste();
+        const QString id = ErsteNachUnten(liste);
+        fenster.Aktualisiere();
+        const int gewaehlt = liste.ListIndex();
+        sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const int plain = PlainZeileVon(schlichteliste::Zeilen(db), id);
+        sqlite3_close(db);
+        if (id != LetzteID() || gewaehlt != liste.ListCount() - 1 || fenster.GetID(gewaehlt) != id || plain != gewaehlt)
+            benchumgebung::Fail(QStringLiteral("the rebuild selects row %1, the moved entry is at row %2 of the plain "
+                                               "loop")
+                                    .arg(gewaehlt)
+                                    .arg(plain));
+        liste.SetListIndex(-1);
+    }
+
     const std::vector<qint64> schluessel = PlainSchluessel();
     std::vector<int> reihe(schluessel.size());
     std::iota(reihe.begin(), reihe.end(), 0);
@@ -319,6 +411,8 @@ void GleichesErgebnis()
 
 BENCHMARK(ListBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListRebuildMoved)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRebuildMoved)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListResort)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainResort)->Unit(benchmark::kMillisecond);
@@ -333,6 +427,8 @@ int main(int argc, char** argv)
                                 {{"ListBuild/0", "PlainBuild/0", 0},
                                  {"ListBuild/1", "PlainBuild/1", 0},
                                  {"ListRebuild", "PlainBuild/0", 0},
+                                 {"ListRebuildMoved", "PlainRebuildMoved", 0},
+                                 {"ListRebuildMoved", "ListRebuild", 0},
                                  {"ListResort", "PlainResort", 0},
                                  {"ListFind/0", "PlainFind/0", 0},
                                  {"ListFind/1", "PlainFind/1", 0}},

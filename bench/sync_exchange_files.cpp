@@ -3,6 +3,11 @@
 // - a complete export (SyncExport) against a prepared select that builds the
 //   same file text and writes it as the program writes its files (synced to
 //   disk and renamed into place, Zieldatei.h);
+// - with the PostgreSQL server of scripts/test (ZOLVO_PG_HOST, _PORT, _USER,
+//   _PASSWORD, _DATABASE), the same complete export of the same entries from
+//   a server database, its tables read at one moment of the server, against
+//   a libpq select in one repeatable-read, read-only transaction, the rows
+//   taken as they arrive (single-row mode) into the same file text;
 // - the import of that file (SyncImport, answered "Import") into the
 //   program's database against a plain loop into a database of its own that
 //   does what the import does: the file read as UTF-8 and cut into rows and
@@ -14,7 +19,8 @@
 //   searched for character references and the markup's references made
 //   characters again, the import's time stamp and the empty styled text
 //   added, all in one transaction.
-// Before the timing both exports write the same bytes and both imports leave
+// Before the timing both exports of a side write the same bytes (from the
+// server, the entries of one day in either order) and both imports leave
 // the same rows (the exchanged tables compared row for row, column by column,
 // type and bytes); after it the imports' rows are compared once more.
 //
@@ -33,6 +39,7 @@
 
 #include "db/DBSchema.h"
 #include "db/Voreinstellungen.h"
+#include "db_admin/TabellenKopie.h"
 #include "foundation/GlobaleDaten.h"
 #include "platform/application/Clock.h"
 #include "platform/application/UserSeam.h"
@@ -45,12 +52,16 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +90,12 @@ struct Fixture {
     QString plain;    // the plain loop's export
     Seam* seam = nullptr;
     std::unique_ptr<Voreinstellungen> vorEin;
+    // The same entries in a database on the server, where there is one, and
+    // the two exports from it.
+    fw::ServerParams server;
+    std::unique_ptr<fw::Connection> serverDb;
+    QString programmServer;
+    QString plainServer;
 
     Fixture()
     {
@@ -111,6 +128,34 @@ struct Fixture {
         auto s = std::make_unique<Seam>();
         seam = s.get();
         fw::SetSeam(std::move(s));
+        if (benchumgebung::PgAvailable())
+            AufDemServer();
+    }
+
+    void AufDemServer()
+    {
+        programmServer = dir.filePath(QStringLiteral("programm-server.zvx"));
+        plainServer = dir.filePath(QStringLiteral("plain-server.zvx"));
+        server = benchumgebung::PgMaintenanceParams();
+        server.database = QStringLiteral("zolvo_bench_exchange_%1").arg(getpid());
+        benchumgebung::Admin(QStringLiteral("CREATE DATABASE %1").arg(server.database));
+        serverDb = std::make_unique<fw::PostgreSQLConnection>(server);
+        if (!serverDb->Connect() || !DBSchema::DBAnlegen(*serverDb, DBSchema::TypServer))
+            Fail(QStringLiteral("no server database"));
+        serverDb->SQLExecute(QStringLiteral("delete from Ersteller"));
+        serverDb->SQLExecute(QStringLiteral("delete from Kategorien"));
+        TabellenKopie kopie(*GlobaleDaten::Datenbank, *serverDb);
+        kopie.KopiereTabelle(QStringLiteral("Projekte"));
+        if (!kopie.Abgelehnt().isEmpty())
+            Fail(QStringLiteral("the server refused entries"));
+    }
+
+    ~Fixture()
+    {
+        if (!serverDb)
+            return;
+        serverDb.reset();
+        benchumgebung::Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.database));
     }
 };
 
@@ -129,61 +174,80 @@ void ExportProgramm()
     Synchronisieren::SyncExport(true);
 }
 
-// The complete file from a prepared select: stored texts as they are but for
-// the dialect's tags and references in them (zerlegen::Maskiere), a
-// date as its stored text and the fixed suffix (or the no-date text), an
-// empty category as the marker. The other tables are empty.
+// The export with the server's database as the program's.
+void ExportProgrammServer()
+{
+    Data().seam->datei = Data().programmServer;
+    std::swap(GlobaleDaten::Datenbank, Data().serverDb);
+    GlobaleDaten::DatenbankTyp = DBSchema::TypServer;
+    Synchronisieren::SyncExport(true);
+    std::swap(GlobaleDaten::Datenbank, Data().serverDb);
+    GlobaleDaten::DatenbankTyp = DBSchema::TypLokal;
+}
+
+const QString ExportAnfang = QStringLiteral(
+    "<GlobalReset><ErstellerTabelle></ErstellerTabelle><KategorienTabelle></KategorienTabelle><ProjekteTabelle>");
+
+// The complete file from a prepared select, the entries' rows as the plain
+// loops write them (zerlegen::Eintragszeilen). The other tables are empty.
 void ExportPlain()
 {
     Sqlite db = Oeffne(Data().db);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db.get(),
-                       "select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
-                       "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert "
-                       "from Projekte order by Erstellt",
-                       -1, &stmt, nullptr);
-    enum { Text, Zahl, Datum, Kategorie };
-    static const int form[16] = {Text,      Zahl,      Text,      Datum,     Datum,     Datum, Datum, Datum,
-                                 Kategorie, Kategorie, Kategorie, Kategorie, Kategorie, Text,  Text,  Datum};
-    QString out = QStringLiteral("<GlobalReset><ErstellerTabelle></ErstellerTabelle><KategorienTabelle></"
-                                 "KategorienTabelle><ProjekteTabelle>");
-    bool first = true;
-    QByteArray wert; // a text with its markup written as references
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (!first)
-            out += QLatin1String("<Zeile>");
-        first = false;
-        for (int i = 0; i < 16; ++i) {
-            if (i)
-                out += QLatin1String("<Spalte>");
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            const int n = sqlite3_column_bytes(stmt, i);
-            switch (form[i]) {
-            case Zahl:
-                out += QString::number(sqlite3_column_int64(stmt, i));
-                break;
-            case Datum:
-                if (n < 4 || std::atoi(QByteArray(t, 4).constData()) <= 1715)
-                    out += QLatin1String("1970-01-01 00:00:00 +0000");
-                else
-                    out += QLatin1String(t, n) + QLatin1String(" +0000");
-                break;
-            case Kategorie:
-                if (n == 0) {
-                    out += QLatin1String("-undefined-");
-                    break;
-                }
-                [[fallthrough]];
-            default:
-                wert.clear();
-                zerlegen::Maskiere(wert, QByteArrayView(t, n));
-                out += QString::fromUtf8(wert);
-            }
-        }
-    }
+    sqlite3_prepare_v2(db.get(), zerlegen::EintraegeSelect, -1, &stmt, nullptr);
+    QString out = ExportAnfang;
+    zerlegen::Eintragszeilen zeilen(out);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        zeilen.Zeile([stmt](int i) {
+            return std::pair(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                             sqlite3_column_bytes(stmt, i));
+        });
     out += QLatin1String("</ProjekteTabelle>");
     sqlite3_finalize(stmt);
     zieldatei::Schreibe(Data().plain, [&](QIODevice& f) { f.write(out.toUtf8()); });
+}
+
+struct PgSchliessen {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct PgFreigeben {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgErgebnis = std::unique_ptr<PGresult, PgFreigeben>;
+
+// The plain loop's connection to the server database, open for as long as
+// the program's.
+PGconn* PlainServer()
+{
+    static const std::unique_ptr<PGconn, PgSchliessen> c(
+        PQconnectdb(benchumgebung::LibpqInfo(Data().server).constData()));
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        Fail(QStringLiteral("the plain loop cannot reach the server"));
+    return c.get();
+}
+
+// The complete file from the server: the entries read in one read-only
+// transaction at one moment, a row at a time as it arrives, the file
+// written after it ended.
+void ExportPlainServer()
+{
+    PGconn* pg = PlainServer();
+    PgErgebnis(PQexec(pg, "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    if (!PQsendQuery(pg, zerlegen::EintraegeSelect) || !PQsetSingleRowMode(pg))
+        Fail(QString::fromUtf8(PQerrorMessage(pg)));
+    QString out = ExportAnfang;
+    zerlegen::Eintragszeilen zeilen(out);
+    while (PGresult* r = PQgetResult(pg)) {
+        const PgErgebnis zeile(r);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            continue;
+        if (PQresultStatus(r) != PGRES_SINGLE_TUPLE)
+            Fail(QString::fromUtf8(PQresultErrorMessage(r)));
+        zeilen.Zeile([r](int i) { return std::pair(PQgetvalue(r, 0, i), PQgetlength(r, 0, i)); });
+    }
+    PgErgebnis(PQexec(pg, "ROLLBACK"));
+    out += QLatin1String("</ProjekteTabelle>");
+    zieldatei::Schreibe(Data().plainServer, [&](QIODevice& f) { f.write(out.toUtf8()); });
 }
 
 void ImportProgramm()
@@ -193,13 +257,10 @@ void ImportProgramm()
 
 // ---- the plain import
 
-enum class Form { Text, Zahl, Datum, Kategorie };
+using zerlegen::Form;
+using zerlegen::Formen;
 
-// The sixteen columns in the order they travel, and the two the import adds.
-constexpr Form Formen[16] = {Form::Text,      Form::Zahl,      Form::Text,      Form::Datum,
-                             Form::Datum,     Form::Datum,     Form::Datum,     Form::Datum,
-                             Form::Kategorie, Form::Kategorie, Form::Kategorie, Form::Kategorie,
-                             Form::Kategorie, Form::Text,      Form::Text,      Form::Datum};
+// The sixteen columns, and the two the import adds.
 constexpr const char* Spalten = "ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
                                 "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, "
                                 "Geaendert, Eingearbeitet, TextStyled";
@@ -334,6 +395,27 @@ QByteArray Lies(const QString& pfad)
     return f.readAll();
 }
 
+// The file with its entries' rows sorted: a server keeps an entry's dates
+// without their time of day, so the entries of one day come in no fixed
+// order there, and two exports of it may list them in different orders.
+QByteArray Geordnet(const QByteArray& datei)
+{
+    const QByteArrayView auf = "<ProjekteTabelle>";
+    const qsizetype anfang = zerlegen::Finde(datei, auf, 0) + auf.size();
+    const qsizetype ende = zerlegen::Finde(datei, "</ProjekteTabelle>", anfang);
+    if (anfang < auf.size() || ende < 0)
+        return datei;
+    std::vector<QByteArrayView> zeilen =
+        zerlegen::Teile(QByteArrayView(datei).sliced(anfang, ende - anfang), "<Zeile>");
+    std::sort(zeilen.begin(), zeilen.end());
+    QByteArray geordnet = datei.left(anfang);
+    for (const QByteArrayView zeile : zeilen) {
+        geordnet += zeile;
+        geordnet += "<Zeile>";
+    }
+    return geordnet + datei.mid(ende);
+}
+
 // The exchanged tables of both databases, row for row.
 void GleicheZeilen()
 {
@@ -355,6 +437,12 @@ void GleichesErgebnis()
     ExportPlain();
     if (Lies(Data().programm) != Lies(Data().plain))
         Fail(QStringLiteral("the export and the plain loop write different files"));
+    if (Data().serverDb) {
+        ExportProgrammServer();
+        ExportPlainServer();
+        if (Geordnet(Lies(Data().programmServer)) != Geordnet(Lies(Data().plainServer)))
+            Fail(QStringLiteral("the export from the server and the plain loop write different files"));
+    }
     ImportProgramm();
     ImportPlain();
     GleicheZeilen();
@@ -370,6 +458,13 @@ void ExportKomplett(benchmark::State& state)
 {
     for (auto _ : state)
         ExportProgramm();
+}
+
+// Runs an export once a pass.
+void Exportiere(benchmark::State& state, void (*exportiere)())
+{
+    for (auto _ : state)
+        exportiere();
 }
 
 // Times an import and measures the heap it takes above what is held before.
@@ -404,8 +499,19 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the progress window
     GleichesErgebnis();
-    const int ergebnis = verhaeltnis::Laufe(
-        argc, argv, {{"ExportKomplett", "ExportPlainSqlite", 2}, {"ImportDatei", "ImportPlainSqlite", 2}});
+    if (Data().serverDb) {
+        const std::pair<const char*, void (*)()> seiten[] = {{"ExportPlainServer", ExportPlainServer},
+                                                             {"ExportKomplettServer", ExportProgrammServer}};
+        for (const auto& [name, exportiere] : seiten)
+            benchmark::RegisterBenchmark(name, Exportiere, exportiere)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->UseRealTime();
+    }
+    const int ergebnis = verhaeltnis::Laufe(argc, argv,
+                                            {{"ExportKomplett", "ExportPlainSqlite", 2},
+                                             {"ExportKomplettServer", "ExportPlainServer", 2, false},
+                                             {"ImportDatei", "ImportPlainSqlite", 2}});
     GleicheZeilen();
     return ergebnis;
 }

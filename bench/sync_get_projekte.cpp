@@ -62,58 +62,21 @@ QString Program()
     return Synchronisieren::GetProjekte(true);
 }
 
-// The same text from a prepared statement: stored texts as they are but for
-// the dialect's tags and references in them (zerlegen::Maskiere), a
-// date as its stored text and the fixed suffix (or the no-date text), an
-// empty category as the marker.
+// The same text from a prepared statement, the entries' rows as the plain
+// loops write them (zerlegen::Eintragszeilen).
 QString Plain()
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(Data().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select ID, Art, Ersteller, Erstellt, Implementiert, Dokumentiert, Getestet, Freigegeben, "
-                       "Kategorie1, Kategorie2, Kategorie3, Kategorie4, Kategorie5, Textfeld, Titel, Geaendert "
-                       "from Projekte order by Erstellt",
-                       -1, &stmt, nullptr);
-    enum { Text, Zahl, Datum, Kategorie };
-    static const int form[16] = {Text,      Zahl,      Text,      Datum,     Datum,     Datum, Datum, Datum,
-                                 Kategorie, Kategorie, Kategorie, Kategorie, Kategorie, Text,  Text,  Datum};
+    sqlite3_prepare_v2(db, zerlegen::EintraegeSelect, -1, &stmt, nullptr);
     QString out = QStringLiteral("<ZVX>");
-    bool first = true;
-    QByteArray wert; // a text with its markup written as references
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (!first)
-            out += QLatin1String("<Zeile>");
-        first = false;
-        for (int i = 0; i < 16; ++i) {
-            if (i)
-                out += QLatin1String("<Spalte>");
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            const int n = sqlite3_column_bytes(stmt, i);
-            switch (form[i]) {
-            case Zahl:
-                out += QString::number(sqlite3_column_int64(stmt, i));
-                break;
-            case Datum:
-                if (n < 4 || std::atoi(QByteArray(t, 4).constData()) <= 1715)
-                    out += QLatin1String("1970-01-01 00:00:00 +0000");
-                else
-                    out += QLatin1String(t, n) + QLatin1String(" +0000");
-                break;
-            case Kategorie:
-                if (n == 0) {
-                    out += QLatin1String("-undefined-");
-                    break;
-                }
-                [[fallthrough]];
-            default:
-                wert.clear();
-                zerlegen::Maskiere(wert, QByteArrayView(t, n));
-                out += QString::fromUtf8(wert);
-            }
-        }
-    }
+    zerlegen::Eintragszeilen zeilen(out);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        zeilen.Zeile([stmt](int i) {
+            return std::pair(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                             sqlite3_column_bytes(stmt, i));
+        });
     out += QLatin1String("</ZVX>");
     sqlite3_finalize(stmt);
     sqlite3_close(db);
