@@ -35,57 +35,105 @@ if ((low > 2024)); then
   done
 fi
 
-# A port left in TIME_WAIT by a client refuses a listener, though nothing
-# answers a connect there; the start goes on to another port. The stand-in
-# server binds as PostgreSQL does (SO_REUSEADDR) and says whether the port
-# was in use.
-ports=$(python3 - <<'EOF'
-import socket
-def free(p):
+# A port that refuses a listener though nothing answers a connect there, as
+# one a client left in TIME_WAIT does: the start goes on to the next port.
+# One stand-in process serves the whole test: it holds such a port (bound,
+# without SO_REUSEADDR, never listening) and the port after it (bound with
+# SO_REUSEADDR, never listening, so that no client of the system's is handed
+# it, while a listener that sets SO_REUSEADDR may still take it), for as
+# long as the test runs, and answers each start as PostgreSQL would: it binds
+# with SO_REUSEADDR and listens, and says whether the port was in use.
+mkfifo "$work/to" "$work/from"
+python3 -c '
+import errno, socket, sys
+def bound(port, reuse):
     s = socket.socket()
+    if reuse:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     try:
-        s.bind(("127.0.0.1", p))
-        return True
+        s.bind(("127.0.0.1", port))
+        return s
     except OSError:
-        return False
+        s.close()
+        return None
+held = []
+for p in range(20000, 30000, 7):
+    taken = bound(p, False)
+    if taken is None:
+        continue
+    reserved = bound(p + 1, True)
+    if reserved is None:
+        taken.close()
+        continue
+    held = [taken, reserved]
+    print(p, p + 1, flush=True)
+    break
+else:
+    print("none", flush=True)
+tries = 0
+for line in sys.stdin:
+    request = line.split()
+    if request[0] == "tries":
+        print(tries, flush=True)
+        continue
+    tries += 1
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    try:
+        s.bind(("127.0.0.1", int(request[1])))
+        s.listen()
+        status = 0
+    except OSError as e:
+        status = 2 if e.errno == errno.EADDRINUSE else 1
     finally:
         s.close()
-server = socket.socket()
-server.bind(("127.0.0.1", 0))
-server.listen()
-for p in range(20000, 30000, 7):
-    if free(p) and free(p + 1):
-        client = socket.socket()
-        client.bind(("127.0.0.1", p))
-        client.connect(server.getsockname())
-        peer, _ = server.accept()
-        client.close()  # the side that closes first keeps the port in TIME_WAIT
-        peer.close()
-        print(p, p + 1)
-        break
-EOF
-)
-read -r waiting other <<<"$ports"
-[[ -n "$other" ]] || { echo "no pair of free ports for the test" >&2; exit 1; }
-stand_in() {
-  python3 -c '
-import errno, socket, sys
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-try:
-    s.bind(("127.0.0.1", int(sys.argv[1])))
-except OSError as e:
-    sys.exit(2 if e.errno == errno.EADDRINUSE else 1)
-s.listen()
-' "$1"
+    print(status, flush=True)
+' <"$work/to" >"$work/from" &
+stand_in_pid=$!
+trap 'exec {to}>&- {from}<&- 2>/dev/null; kill "$stand_in_pid" 2>/dev/null; rm -rf "$work"' EXIT
+exec {to}>"$work/to" {from}<"$work/from"
+read -r waiting other <&"$from" || true
+[[ "$waiting" =~ ^[0-9]+$ && "$other" =~ ^[0-9]+$ ]] || {
+  echo "no pair of free ports for the test" >&2
+  exit 1
 }
-stand_in "$waiting" && fail "port $waiting was not in TIME_WAIT: the test shows nothing"
+stand_in() {
+  local status
+  echo "bind $1" >&"$to"
+  read -r status <&"$from" || return 1
+  return "$status"
+}
+tries() {
+  local n
+  echo tries >&"$to"
+  read -r n <&"$from"
+  echo "$n"
+}
+stand_in "$waiting" && fail "port $waiting was not in use: the test shows nothing"
+# A range of just those two ports: whichever a start looks at first, it
+# starts on the free one, having tried each port at most once.
 for _ in $(seq 1 20); do
+  before=$(tries)
   started=$(ZOLVO_SERVER_PORTS="$waiting $other" start_on_free_port stand_in 2>/dev/null) || {
-    fail "the start gave up on a port in TIME_WAIT"
+    fail "the start gave up on a port in use"
     break
   }
   [[ "$started" == "$other" ]] || fail "started on $started, expected $other"
+  took=$(($(tries) - before))
+  ((took <= 2)) || fail "a start in a range of two ports tried $took times"
+done
+# A start looks at every port of the range once before it looks at any
+# again: two tries in a range of two ports take both, whichever comes first.
+in_use() {
+  echo "$1" >>"$work/tried"
+  return 2
+}
+for _ in $(seq 1 20); do
+  : >"$work/tried"
+  ZOLVO_SERVER_PORTS="$waiting $other" ZOLVO_PORT_TRIES=2 start_on_free_port in_use >/dev/null 2>&1 &&
+    fail "a start counted as started on a port in use"
+  tried=$(sort -u "$work/tried" | wc -l)
+  ((tried == 2)) || fail "two tries in a range of two ports took $tried of them: $(tr '\n' ' ' <"$work/tried")"
 done
 
 # The command sees the caller's variables, not the start's own: the
