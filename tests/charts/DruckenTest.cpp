@@ -79,6 +79,15 @@ protected:
         fw::SetFrontMenuWindowForTest(fenster_);
         // On screen, with nothing left to paint: the chart control is then
         // painted only into pictures, the window only by its repaint.
+        // No control of the window takes the focus: it would pass to each
+        // dialog and back, and Qt repaints the control that lost or got it
+        // whenever the event loop gets round to it, on a busy machine while
+        // the dialog is still open. The window's repaints counted are then
+        // the program's own.
+        for (QWidget* control : fenster_->findChildren<QWidget*>())
+            control->setFocusPolicy(Qt::NoFocus);
+        if (QWidget* fokus = fenster_->focusWidget())
+            fokus->clearFocus();
         fenster_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_));
         QCoreApplication::processEvents();
