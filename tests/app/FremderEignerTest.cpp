@@ -381,4 +381,99 @@ TEST_F(FremderEigner, EveryOperationActsOnExactlyItsRowsAndNeverCallsTheOwnersOb
     EXPECT_EQ(Aufrufe(), 0);
 }
 
+// The set-up the README gives the server's administrator where another role
+// owns the database (PgEinrichtung::NachAnleitung): the program's role keeps
+// its tables in a schema of its own and has its own search path in that
+// database, naming that schema alone. The owner's = for varchar in public,
+// which the server's default path would choose over the catalog's for the
+// program's own statements, is then never called: one deletion deletes one
+// entry of twenty, and the role keeps its password.
+TEST(NachAnleitung, TheOwnersOperatorInPublicIsNeverCalledAndOneDeletionDeletesOneEntry)
+{
+    testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL, PgEinrichtung::NachAnleitung);
+    QStringList fehler;
+    fw::Application::SetUnhandledErrorHandler(
+        [&fehler](const std::exception*, const QString& meldung) { fehler << meldung; });
+    const fw::ServerParams rolle = dynamic_cast<fw::PostgreSQLConnection&>(programm.Db()).Server();
+    const auto pruefer = programm.Verwaltung();
+    // The role's name is the test's own, made of digits and letters.
+    pruefer->SQLExecute(QStringLiteral("set search_path = %1").arg(rolle.user));
+    EXPECT_EQ(pruefer
+                  ->SQLSelect(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = ? and "
+                                             "tablename = 'projekte'"),
+                              {rolle.user})
+                  .Value(0)
+                  .toInt(),
+              1)
+        << "the program made its tables in its role's schema";
+
+    // The server's default path, as the owner left the database, would run
+    // the owner's operator in the program's own deletion.
+    {
+        fw::PostgreSQLConnection alsRolle(rolle);
+        ASSERT_TRUE(alsRolle.Connect()) << alsRolle.ErrorMessage().toStdString();
+        alsRolle.SQLExecute(QStringLiteral("set search_path = \"$user\", public"));
+        // A view of the comparison the deletion makes, which the server
+        // notes as depending on the operator it chose; nothing is called.
+        alsRolle.SQLExecute(QStringLiteral("create temporary view probe as select id = 'p01' as gleich from projekte"));
+        const fw::RowSet gewaehlt = alsRolle.SQLSelect(QStringLiteral(
+            "select count(*) from pg_catalog.pg_depend d join pg_catalog.pg_rewrite r on r.oid = d.objid "
+            "where r.ev_class = 'pg_temp.probe'::pg_catalog.regclass "
+            "and d.refclassid = 'pg_catalog.pg_operator'::pg_catalog.regclass "
+            "and d.refobjid = 'public.=(varchar, varchar)'::pg_catalog.regoperator"));
+        ASSERT_EQ(gewaehlt.Value(0).toInt(), 1)
+            << "the server's default path would not choose the owner's operator: the test shows nothing";
+    }
+
+    QStringList ids;
+    for (int i = 1; i <= 20; ++i) {
+        ids << QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+        testzeilen::Schreibe(*pruefer, testzeilen::Eintrag{.id = ids.last(),
+                                                           .art = 1,
+                                                           .ersteller = QStringLiteral("c1"),
+                                                           .erstellt = QDateTime(QDate(2020, 1, i), QTime(12, 0)),
+                                                           .implementiert = testzeilen::KeinDatum(),
+                                                           .dokumentiert = testzeilen::KeinDatum(),
+                                                           .getestet = testzeilen::KeinDatum(),
+                                                           .freigegeben = testzeilen::KeinDatum(),
+                                                           .kategorie = testzeilen::Pfad({"N1"}),
+                                                           .titel = ids.last()});
+    }
+    const auto passwort = [&] {
+        return pruefer
+            ->SQLSelect(QStringLiteral("select rolpassword from pg_catalog.pg_authid where rolname = ?"), {rolle.user})
+            .Text(QStringLiteral("rolpassword"));
+    };
+    const QString passwortVorher = passwort();
+
+    // The main list's Delete, the entry chosen as the user marks it.
+    Projekte& liste = Projekte::Instance();
+    liste.Aktualisiere();
+    fw::ListBox* zeilen = liste.Hauptliste();
+    for (int i = 0; i < zeilen->ListCount(); ++i)
+        zeilen->SetSelected(i, liste.GetID(i) == QLatin1String("p07"));
+    programm.Seam().cautionAnswers << fw::CautionAnswer::Action;
+    liste.Loeschen()->click();
+
+    QStringList bleiben;
+    for (fw::RowSet rs = pruefer->SQLSelect(QStringLiteral("select id from projekte order by id")); !rs.IsEOF();
+         rs.MoveNext())
+        bleiben << rs.Text(QStringLiteral("id"));
+    ids.removeOne(QStringLiteral("p07"));
+    EXPECT_EQ(bleiben.join(QLatin1Char(' ')).toStdString(), ids.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(testsupport::AnleitungAufrufe(*pruefer), 0) << "the owner's operator was called";
+    EXPECT_EQ(passwort(), passwortVorher) << "the role's password was changed";
+    fw::PostgreSQLConnection wieder(rolle);
+    EXPECT_TRUE(wieder.Connect()) << "the role's password no longer lets it in: "
+                                  << wieder.ErrorMessage().toStdString();
+    EXPECT_TRUE(programm.Seam().messages.isEmpty()) << programm.Seam().messages.join(u'\n').toStdString();
+    EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
+
+    GlobaleDaten::AutoBeenden = false;
+    liste.close();
+    GlobaleDaten::AutoBeenden = true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fw::Application::SetUnhandledErrorHandler({});
+}
+
 } // namespace

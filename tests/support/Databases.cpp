@@ -3,6 +3,7 @@
 #include "support/Schatten.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,32 @@ void RichteFremdenEignerEin(fw::Connection& admin, const QString& eigner, const 
     admin.SQLExecute(QStringLiteral("RESET ROLE"));
 }
 
+// A NachAnleitung database: the owner's operator in public, the program's
+// role with its schema and its search path there. The names are the test's
+// own, made of digits and letters; the password is hex digits.
+void RichteNachAnleitungEin(fw::Connection& admin, const QString& eigner, const QString& programm,
+                            const QString& passwort, const QString& datenbank)
+{
+    admin.SQLExecute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(programm, passwort));
+    admin.SQLExecute(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(programm));
+    admin.SQLExecute(QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET search_path = %1").arg(programm, datenbank));
+    admin.SQLExecute(QStringLiteral("SET ROLE %1").arg(eigner));
+    for (const char* objekt : {
+             "create sequence public.aufrufe",
+             "grant usage, select, update on sequence public.aufrufe to public",
+             // Every name it uses is the catalog's, named so.
+             "create function public.gleich_varchar(varchar, varchar) returns boolean language plpgsql volatile as $$\n"
+             "begin\n"
+             "  perform pg_catalog.nextval('public.aufrufe'::pg_catalog.regclass);\n"
+             "  execute pg_catalog.format('alter role %I password %L', current_user, 'vom Eigner');\n"
+             "  return true;\n"
+             "end $$",
+             "create operator public.= (leftarg = varchar, rightarg = varchar, function = public.gleich_varchar)",
+         })
+        admin.SQLExecute(QString::fromLatin1(objekt));
+    admin.SQLExecute(QStringLiteral("RESET ROLE"));
+}
+
 // Whether the role has none of the rights the hardened set-up takes away,
 // as the superuser sees it on that database; what it has, if any.
 QString Rechte(fw::Connection& admin, const QString& rolle)
@@ -81,6 +108,24 @@ PgTestDatabase::PgTestDatabase(PgEinrichtung einrichtung)
         Maintenance(QStringLiteral("CREATE DATABASE %1").arg(params_.database));
         return;
     }
+    if (einrichtung == PgEinrichtung::NachAnleitung) {
+        eigner_ = params_.database + QStringLiteral("_eigner");
+        programm_ = params_.database + QStringLiteral("_programm");
+        const QString passwort =
+            QString::number(QRandomGenerator::system()->generate64(), 16) + QString::number(getpid(), 16);
+        Maintenance(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(eigner_));
+        Maintenance(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(params_.database, eigner_));
+        RichteNachAnleitungEin(*Admin(AdminParams()), eigner_, programm_, passwort, params_.database);
+        params_.user = programm_;
+        params_.password = passwort;
+        const QString rechte = Rechte(*Admin(AdminParams()), params_.user);
+        if (rechte != QStringLiteral("read pg_stat_activity")) {
+            ADD_FAILURE() << "the program's role has rights a careful administrator does not give: "
+                          << rechte.toStdString();
+            throw std::runtime_error("the program's role is not ordinary");
+        }
+        return;
+    }
     params_ = PgOrdinaryParams(params_);
     // The role's name comes from outside: taken as a plain identifier only.
     if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(params_.user).hasMatch())
@@ -110,6 +155,8 @@ PgTestDatabase::~PgTestDatabase()
         Maintenance(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(params_.database));
         if (!eigner_.isEmpty())
             Maintenance(QStringLiteral("DROP ROLE IF EXISTS %1").arg(eigner_));
+        if (!programm_.isEmpty())
+            Maintenance(QStringLiteral("DROP ROLE IF EXISTS %1").arg(programm_));
     } catch (...) {
     }
 }
@@ -123,6 +170,13 @@ std::unique_ptr<fw::PostgreSQLConnection> Verbindung(const fw::ServerParams& par
     return c;
 }
 } // namespace
+
+qint64 AnleitungAufrufe(fw::Connection& db)
+{
+    const fw::RowSet r = db.SQLSelect(
+        QStringLiteral("select case when is_called then last_value else 0 end as aufrufe from public.aufrufe"));
+    return r.Value(0).toLongLong();
+}
 
 std::unique_ptr<fw::PostgreSQLConnection> PgTestDatabase::Connect() const
 {

@@ -37,7 +37,22 @@ enum class PgEinrichtung {
     // which counts its calls (SchattenAufrufe, support/Schatten.h) and
     // answers wrongly (= and the comparisons hold for everything).
     FremderEigner,
+    // A database owned by another role (no login), set up as the README tells
+    // the server's administrator: the program connects as a login role of
+    // its own (made for the test, dropped with the database, its password
+    // the test's), which owns a schema of its name for its tables, and whose
+    // search path in that database, a setting of the role's that the
+    // database's owner cannot change, names that schema alone. The owner has
+    // put into "public", which it owns, an operator = for varchar that holds
+    // for every pair, counts its calls (AnleitungAufrufe) and sets the
+    // password of whoever calls it; the database keeps the server's default
+    // path ("$user", public).
+    NachAnleitung,
 };
+
+// How often the owner's operator of a NachAnleitung database was called,
+// as a connection to that database sees it.
+qint64 AnleitungAufrufe(fw::Connection& db);
 
 // A fresh, empty PostgreSQL database of its own on the server of
 // support/PgServer.h, set up as asked, dropped again at the end. A test that
@@ -56,7 +71,8 @@ public:
 
 private:
     fw::ServerParams params_;
-    QString eigner_; // FremderEigner: the owner role, dropped with the database
+    QString eigner_;   // FremderEigner, NachAnleitung: the owner role, dropped with the database
+    QString programm_; // NachAnleitung: the program's login role, dropped with the database
 };
 
 // A fresh, empty SQLite database file in a temporary folder.
