@@ -407,7 +407,15 @@ TEST(NachAnleitung, TheOwnersOperatorInPublicIsNeverCalledAndOneDeletionDeletesO
               1)
         << "the program made its tables in its role's schema";
 
-    // The server's default path, as the owner left the database, would run
+    // The role's setting is not the owner's to change.
+    pruefer->SQLExecute(QStringLiteral("set role %1_eigner").arg(rolle.database));
+    EXPECT_THROW(
+        pruefer->SQLExecute(
+            QStringLiteral("alter role %1 in database %2 set search_path = public").arg(rolle.user, rolle.database)),
+        fw::DatabaseError);
+    pruefer->SQLExecute(QStringLiteral("reset role"));
+
+    // The server's default path, and the owner's on the database, would run
     // the owner's operator in the program's own deletion.
     {
         fw::PostgreSQLConnection alsRolle(rolle);

@@ -73,6 +73,9 @@ void RichteNachAnleitungEin(fw::Connection& admin, const QString& eigner, const 
              "create operator public.= (leftarg = varchar, rightarg = varchar, function = public.gleich_varchar)",
          })
         admin.SQLExecute(QString::fromLatin1(objekt));
+    // What the owner may do about the path: set the database's, which the
+    // role's own comes before.
+    admin.SQLExecute(QStringLiteral("ALTER DATABASE %1 SET search_path = public").arg(datenbank));
     admin.SQLExecute(QStringLiteral("RESET ROLE"));
 }
 

@@ -45,8 +45,8 @@ enum class PgEinrichtung {
     // database's owner cannot change, names that schema alone. The owner has
     // put into "public", which it owns, an operator = for varchar that holds
     // for every pair, counts its calls (AnleitungAufrufe) and sets the
-    // password of whoever calls it; the database keeps the server's default
-    // path ("$user", public).
+    // password of whoever calls it, and has set the database's search path
+    // to public.
     NachAnleitung,
 };
 
