@@ -4,6 +4,7 @@
 // holder of the ID lock that freezes, and a setting two write at once.
 
 #include "support/Installationen.h"
+#include "support/Aufpasser.h"
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
@@ -24,7 +25,6 @@
 #include <csignal>
 #include <optional>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -141,25 +141,28 @@ TEST_F(Installationen, ANewIDDoesNotWaitForAnotherInstallationsImport)
     ASSERT_TRUE(import.Bereit()) << "the import did not get halfway";
 
     // This installation asks for an ID while the import's transaction is
-    // open. Should it wait for the import, the import goes on after a while
-    // (Geduld), and the wait shows; a step that did not wait takes a small
-    // part of that even on a loaded machine.
+    // open, the import held halfway. Should the ID wait for the import, its
+    // session waits for a lock the import holds, and the ID could come only
+    // once the import went on: the watch sees the session wait and lets the
+    // import go on, and it stepping in is the fault, whatever the times. A
+    // wait of another kind it ends after a minute, which an ID that does
+    // not wait never comes near.
     testsupport::ServerInstallation(server_.Params());
-    constexpr std::chrono::milliseconds Geduld(3000);
-    std::atomic<bool> weiter{false};
-    std::thread aufpasser([&] {
-        for (int i = 0; i < Geduld / std::chrono::milliseconds(10) && !weiter; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!weiter.exchange(true))
-            import.Weiter();
-    });
-    const Uhr::time_point start = Uhr::now();
+    auto beobachter = server_.Connect();
+    testsupport::Aufpasser aufpasser(
+        std::chrono::seconds(60), [&] { import.Weiter(); },
+        [&] {
+            return beobachter
+                       ->SQLSelect(QStringLiteral("select count(*) from pg_locks l join pg_stat_activity a on a.pid = "
+                                                  "l.pid where not l.granted and a.datname = current_database()"))
+                       .Value(0)
+                       .toLongLong() > 0;
+        });
     const QString id = Hilfsroutinen::GetUniqueID();
-    const auto dauer = std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - start);
-    if (!weiter.exchange(true))
+    const bool gewartet = aufpasser.Ende();
+    if (!gewartet)
         import.Weiter();
-    aufpasser.join();
-    EXPECT_LT(dauer.count(), (Geduld / 3).count()) << "the ID waited for the import";
+    EXPECT_FALSE(gewartet) << "the ID waited for the import";
 
     std::string zeilen;
     ASSERT_TRUE(import.Ende(zeilen)) << zeilen;
@@ -211,7 +214,6 @@ TEST_F(Installationen, AFrozenOrCutHolderOfTheIDLockKeepsNoOneWaitingForLong)
             relais.Trenne();
 
         testsupport::ServerInstallation(server_.Params());
-        const Uhr::time_point start = Uhr::now();
         std::optional<fw::DatabaseError> fehler;
         QString id;
         try {
@@ -219,11 +221,15 @@ TEST_F(Installationen, AFrozenOrCutHolderOfTheIDLockKeepsNoOneWaitingForLong)
         } catch (const fw::DatabaseError& e) {
             fehler = e;
         }
-        const auto dauer = std::chrono::duration_cast<std::chrono::milliseconds>(Uhr::now() - start);
         if (fall.einfrieren)
             kill(halter.Pid(), SIGCONT);
         halter.Toete();
-        EXPECT_LT(dauer.count(), 15000);
+        // Which bound ended the wait shows in what came of it, not in how
+        // long it took: the holder's session ended first, and the ID came;
+        // or the lock time-out came first, and the wait failed in words. A
+        // holder that kept everyone waiting meets the lock time-out where
+        // its session should have ended first, and the ID where the wait
+        // should have run out.
         if (fall.meldung) {
             ASSERT_TRUE(fehler.has_value());
             EXPECT_TRUE(fehler->LockWaitRanOut()) << fehler->Message().toStdString();

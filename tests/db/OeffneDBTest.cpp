@@ -14,6 +14,7 @@
 #include "foundation/Resourcen.h"
 #include "foundation/StringUtils.h"
 #include "platform/files/InstanceLock.h"
+#include "support/Aufpasser.h"
 #include "support/Databases.h"
 #include "support/Installationen.h"
 #include "support/Schatten.h"
@@ -188,10 +189,10 @@ TEST_F(OeffneDB, AWaitForAnotherInstallationsUpgradeThatRunsOutSaysHowLongItWait
     Schema9Anlegen(*beobachter);
     SchattenVorDerSperre(*beobachter, pg.Params().database);
     SchreibePrefServer(5, pg.Params());
-    // The other installation's rebuild waits for the held table no longer
-    // than the lock time-out: were the wait for it without end, it would
-    // end there.
-    testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 10000, .upgradeWaitMilliseconds = 1000});
+    // Only the wait for an upgrade ends within the test: the lock time-out,
+    // which a wait that missed its own bound would meet, is far beyond the
+    // watch below.
+    testsupport::ServerZeiten zeiten({.lockTimeoutMilliseconds = 600000, .upgradeWaitMilliseconds = 1000});
     testsupport::Installation andere([](std::string&) {}, OeffneUndMelde());
     ASSERT_TRUE(andere.Bereit());
     auto halter = pg.Connect();
@@ -202,15 +203,22 @@ TEST_F(OeffneDB, AWaitForAnotherInstallationsUpgradeThatRunsOutSaysHowLongItWait
 
     QElapsedTimer uhr;
     uhr.start();
+    // A wait that does not end by its own bound ends when the watch lets the
+    // other installation's upgrade finish (after half a minute, where the
+    // bound is a second, and before the server's bound on the holder's idle
+    // transaction): the opening then finds the new schema and says nothing.
+    testsupport::Aufpasser aufpasser(std::chrono::seconds(30), [&] { halter->Commit(); });
     EXPECT_TRUE(Oeffne());
     const qint64 dauer = uhr.elapsed();
-    halter->Commit();
+    const bool eingegriffen = aufpasser.Ende();
+    if (!eingegriffen)
+        halter->Commit();
+    EXPECT_FALSE(eingegriffen) << "the wait went on past its bound until the upgrade was over";
 
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
     EXPECT_EQ(seam_.messages.join(u'\n').toStdString(),
               StringUtils::ErsetzeText(DBAktualisieren::ResAktualisierungDauert(), QStringLiteral("1")).toStdString());
     EXPECT_GE(dauer, 900);
-    EXPECT_LT(dauer, 8000);
     std::string zeilen;
     EXPECT_TRUE(andere.Ende(zeilen)) << zeilen;
     EXPECT_EQ(zeilen, "opened\n");
@@ -229,20 +237,29 @@ TEST_F(OeffneDB, AnAdministratorsStricterLockTimeoutBoundsTheWaitForAnotherUpgra
     pg.ConnectAdmin()->SQLExecute(QStringLiteral("alter role %1 in database %2 set lock_timeout = '1s'")
                                       .arg(pg.Params().user, pg.Params().database));
     SchreibePrefServer(5, pg.Params());
-    testsupport::ServerZeiten zeiten({.upgradeWaitMilliseconds = 30000});
+    // The program's own wait, which a wait that missed the administrator's
+    // bound would run to, is far beyond the watch below.
+    testsupport::ServerZeiten zeiten({.upgradeWaitMilliseconds = 600000});
     // The lock another installation's upgrade holds ("ZolvoUP").
-    beobachter->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {qint64(0x5A6F6C766F5550LL)});
+    const qint64 sperre = 0x5A6F6C766F5550LL;
+    beobachter->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {sperre});
 
     QElapsedTimer uhr;
     uhr.start();
+    // A wait that does not end by the administrator's bound ends when the
+    // watch lets go of the lock (after half a minute, where the bound is a
+    // second): the opening then upgrades the database and says nothing.
+    testsupport::Aufpasser aufpasser(std::chrono::seconds(30), [&] {
+        beobachter->SQLSelect(QStringLiteral("select pg_advisory_unlock(?)"), {sperre});
+    });
     EXPECT_TRUE(Oeffne());
     const qint64 dauer = uhr.elapsed();
+    EXPECT_FALSE(aufpasser.Ende()) << "the wait went on past the administrator's bound until the lock was free";
 
     EXPECT_TRUE(GlobaleDaten::ForceQuit);
     EXPECT_EQ(seam_.messages.join(u'\n').toStdString(),
               StringUtils::ErsetzeText(DBAktualisieren::ResAktualisierungDauert(), QStringLiteral("1")).toStdString());
     EXPECT_GE(dauer, 900);
-    EXPECT_LT(dauer, 8000);
     EXPECT_EQ(DBAktualisieren::GetDBSchema(*beobachter), 9);
 }
 

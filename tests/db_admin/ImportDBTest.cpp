@@ -553,49 +553,49 @@ QString BeideTitel(fw::Connection& c)
 }
 
 // Another program on a database file, a process of its own on the
-// program's own connection, with its busy time-out: each commit gives the
-// first and the last entry one new title. It commits when told, or in a
-// loop of its own, and at the end says how many commits it made and how
-// long the longest took. A commit that met the busy time-out ends it with
-// the error.
+// program's own connection: each commit gives the first and the last entry
+// one new title. It commits when told, between two steps of the copy, where
+// the copy holds no lock of the file, and then with no busy time-out at all:
+// a lock still held fails the commit at once. Or it commits in a loop of its
+// own, with the program's busy time-out, and waits for a step of the copy
+// now and then. At the end it says how many commits it made. A commit that
+// met a lock it could not wait for (none, or one held past the busy
+// time-out) ends it with the error: whether the copy held it up too long is
+// what SQLite's own bound on the wait decides, not a clock of the test.
 class AndererSchreiber {
 public:
     enum class Takt { AufZuruf, Laufend };
     struct Bilanz {
         bool ok = false; // no commit failed
         int commits = 0;
-        long long laengsteMs = 0;
         std::string zeilen;
     };
 
     AndererSchreiber(const QString& datei, Takt takt, const QString& halt)
         : halt_(halt), takt_(takt),
           prozess_(
-              [datei, c = verbindung_](std::string&) {
+              [datei, takt, c = verbindung_](std::string&) {
                   *c = std::make_unique<fw::SQLiteConnection>(datei);
                   if (!(*c)->Connect())
                       throw std::runtime_error("the other program cannot open the file");
+                  if (takt == Takt::AufZuruf)
+                      (*c)->SQLSelect(QStringLiteral("PRAGMA busy_timeout = 0"));
               },
               [takt, halt, c = verbindung_](std::string& aus) {
                   int n = 0;
-                  long long laengste = 0;
                   for (;;) {
                       if (takt == Takt::AufZuruf)
                           testsupport::Installation::Halt();
                       if (QFileInfo::exists(halt))
                           break;
-                      const auto anfang = std::chrono::steady_clock::now();
                       fw::Transaction transaktion(**c);
                       (*c)->SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID in ('A', 'Z')"), {++n});
                       transaktion.Commit();
-                      laengste = std::max<long long>(laengste, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                   std::chrono::steady_clock::now() - anfang)
-                                                                   .count());
                       // A busy program, not one that never lets go of the file.
                       if (takt == Takt::Laufend)
                           std::this_thread::sleep_for(std::chrono::milliseconds(2));
                   }
-                  aus += std::to_string(n) + " " + std::to_string(laengste);
+                  aus += std::to_string(n);
               })
     {
     }
@@ -625,7 +625,7 @@ public:
             prozess_.Weiter();
         Bilanz b;
         b.ok = prozess_.Ende(b.zeilen);
-        std::sscanf(b.zeilen.c_str(), "%d %lld", &b.commits, &b.laengsteMs);
+        std::sscanf(b.zeilen.c_str(), "%d", &b.commits);
         return b;
     }
 
@@ -742,9 +742,8 @@ TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
         if (!beendet)
             continue;
 
-        EXPECT_TRUE(bilanz.ok && !gehalten) << "the other program met its busy time-out: " << bilanz.zeilen;
+        EXPECT_TRUE(bilanz.ok && !gehalten) << "the other program's commit met a lock of the copy: " << bilanz.zeilen;
         EXPECT_GT(bilanz.commits, 0);
-        EXPECT_LT(bilanz.laengsteMs, BusyTimeoutMs);
         if (!f.titel) {
             EXPECT_EQ(t.Seam().messages, QStringList{StringUtils::ErsetzeText(ImportDB::ResQuelleInArbeit(),
                                                                               QDir::toNativeSeparators(gewaehlt))});
@@ -799,7 +798,6 @@ TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
     EXPECT_GT(gesamt / block * pauseMs, BusyTimeoutMs) << "a pass of the copy would be shorter than the busy time-out";
     EXPECT_TRUE(bilanz.ok) << "the other program met its busy time-out: " << bilanz.zeilen;
     EXPECT_GT(bilanz.commits, 0);
-    EXPECT_LT(bilanz.laengsteMs, BusyTimeoutMs);
     if (t.Seam().messages.isEmpty()) {
         ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
         EXPECT_FALSE(BeideTitel(*GlobaleDaten::Datenbank).contains(QLatin1String(" and ")));

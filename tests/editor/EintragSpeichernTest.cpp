@@ -359,16 +359,21 @@ TEST_P(EintragSpeichern, AfterTheServersSessionEndedTheSaveGoesThroughInTheSameR
 // reported with the connection and the system's cause, the editor stays
 // open with what was typed and the program goes on; once the server is back
 // the same OK stores it. A path that went dead without a word fails the
-// save within the connection's time-outs, not after the system's hours.
+// save within the connection's time-outs, not after the system's hours:
+// short ones here, so that the test is quick.
 TEST_P(EintragSpeichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEditorKeepsItsText)
 {
     if (!IstServer())
         GTEST_SKIP() << "a server that cannot be reached is a server's";
     enum class Weg { Getrennt, Tot };
     testsupport::UnbehandelteFehler fehler;
+    const fw::ServerTimeouts kurz{.keepalivesIdleSeconds = 1,
+                                  .keepalivesIntervalSeconds = 1,
+                                  .keepalivesCount = 2,
+                                  .userTimeoutMilliseconds = 2000};
     for (const Weg weg : {Weg::Getrennt, Weg::Tot}) {
         SCOPED_TRACE(weg == Weg::Getrennt ? "refused" : "dead path");
-        testsupport::ProgrammUeberRelais relais;
+        testsupport::ProgrammUeberRelais relais(kurz);
         ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
         const QString gespeichert = Zeile(QStringLiteral("P1"), {"Titel"});
         const QString text = QStringLiteral("Getippt, während der Server fehlt.");
@@ -382,13 +387,20 @@ TEST_P(EintragSpeichern, WhileTheServerCannotBeReachedTheSaveIsReportedAndTheEdi
         else
             relais.Relais().Halte();
         Seam().messages.clear();
-        QElapsedTimer uhr;
-        uhr.start();
-        e.OK()->click();
-        const qint64 dauer = uhr.elapsed();
-        if (weg == Weg::Tot) {
-            std::cout << "a dead path failed the save after " << dauer << " ms" << std::endl;
-            EXPECT_LT(dauer, 55000);
+        {
+            // The system's own timers end the wait on the dead path, which a
+            // busy machine does not stretch: about 2.5 s on an idle one (the
+            // user time-out of 2 s). A save that waits for the system's
+            // hours instead, or for the program's own user time-out of 30 s,
+            // is ended by the relay after 20 s, and the test fails: the
+            // brake, not a clock, tells.
+            testsupport::Notbremse bremse(relais.Relais(), std::chrono::seconds(20));
+            QElapsedTimer uhr;
+            uhr.start();
+            e.OK()->click();
+            if (weg == Weg::Tot)
+                std::cout << "a dead path failed the save after " << uhr.elapsed() << " ms" << std::endl;
+            EXPECT_FALSE(bremse.Ende()) << "the save waited until the relay reset its connection";
         }
         EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
         EXPECT_FALSE(fw::QuitRequested());
@@ -546,7 +558,11 @@ TEST_P(EintragSpeichern, AfterACommitLostOnAHalfOpenPathTheNextOKSavesAtOnce)
                 EXPECT_FALSE(meldung.contains(andereInstallation)) << meldung.toStdString();
             EXPECT_EQ(ProjektBearbeiten::IfOpen(), nullptr);
             EXPECT_EQ(Zeile(id, {"Titel"}), QStringLiteral("halb offen"));
-            EXPECT_LT(zweites, 5000);
+            // A next OK that waited for the rows the session left behind
+            // holds waited until the lock time-out (the server's bound on
+            // that session's idle transaction is far beyond it), and its
+            // save failed in the words that blame another installation: the
+            // messages above tell it, not the time the OK took.
             EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 0);
             Schliesse();
         }
@@ -578,16 +594,19 @@ TEST_P(EintragSpeichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheE
     Seam().messages.clear();
     QElapsedTimer uhr;
     uhr.start();
+    const int vorher = relais->Relais().Verbindungen();
     {
         // A wait without end fails the test after a minute.
         testsupport::Notbremse bremse(relais->Relais(), std::chrono::seconds(60));
         e.OK()->click();
+        EXPECT_FALSE(bremse.Ende()) << "the save waited until the relay reset its connection";
     }
-    const qint64 dauer = uhr.elapsed();
-    std::cout << "a silent relay failed the save after " << dauer << " ms" << std::endl;
-    // The ceiling and the question's connect time-out, with some room: not
-    // another connect time-out.
-    EXPECT_LT(dauer, 1000 + 3000 + 1500);
+    std::cout << "a silent relay failed the save after " << uhr.elapsed() << " ms" << std::endl;
+    // The ceiling, then the question on a connection of its own, which the
+    // relay takes and never answers, until its connect time-out: and no new
+    // session tried through the same relay, which would wait out another
+    // one. The relay counts the connections it took.
+    EXPECT_EQ(relais->Relais().Verbindungen() - vorher, 1) << "connections the relay took while the save waited";
     EXPECT_EQ(fehler.meldungen, QStringList()) << "the program goes on";
     ASSERT_EQ(Seam().messages.size(), 1);
     const QString& meldung = Seam().messages.first();

@@ -167,7 +167,12 @@ TEST(Clock, FixedForTests)
     EXPECT_EQ(fw::Now(), fixed);
     EXPECT_EQ(fw::Today(), QDate(2023, 3, 26));
     fw::SetFixedNow(QDateTime());
-    EXPECT_LE(qAbs(fw::Now().secsTo(QDateTime::currentDateTime())), 2);
+    // The system's clock again: read between two readings of it.
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime now = fw::Now();
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
 }
 
 TEST(UserSeam, ScriptedSeamRecordsAndAnswers)
@@ -206,7 +211,9 @@ TEST(UserSeam, RealShellRunsQuotedValuesLiterally)
 {
     fw::QtUserSeam real;
     const QString hostile = QStringLiteral("a'b; echo injected $(id) `x`");
-    const fw::ShellResult r = real.RunShell(QStringLiteral("printf %s ") + fw::ShellQuote(hostile), 5000);
+    // A limit that only a shell that never ends reaches, however busy the
+    // machine is.
+    const fw::ShellResult r = real.RunShell(QStringLiteral("printf %s ") + fw::ShellQuote(hostile), 60000);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, hostile);
     const fw::ShellResult slow = real.RunShell(QStringLiteral("sleep 5"), 200);
@@ -218,19 +225,27 @@ TEST(UserSeam, RealShellRunsQuotedValuesLiterally)
 TEST(UserSeam, ATimedOutShellCommandLeavesNothingRunning)
 {
     // A print or mount command that hangs is given up after its time; what it
-    // started must not run on behind the program's back.
+    // started must not run on behind the program's back. The command's
+    // child is what is looked at: a shell that did not get as far as
+    // starting it (and writing its number) within the time, on a busy
+    // machine, is given a longer one.
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
     fw::QtUserSeam real;
-    const fw::ShellResult r =
-        real.RunShell(QStringLiteral("sleep 30 & echo $! > ") + fw::ShellQuote(pidFile) + QStringLiteral("; wait"),
-                      // Time enough for a loaded machine's shell to write its pid.
-                      3000);
-    EXPECT_TRUE(r.timedOut);
-    QFile f(pidFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray pid = f.readAll().trimmed();
-    ASSERT_FALSE(pid.isEmpty());
+    QByteArray pid;
+    for (const int timeoutMs : {3000, 30000}) {
+        QFile::remove(pidFile);
+        const fw::ShellResult r = real.RunShell(
+            QStringLiteral("sleep 600 & echo $! > ") + fw::ShellQuote(pidFile) + QStringLiteral("; wait"), timeoutMs);
+        EXPECT_TRUE(r.timedOut);
+        QFile f(pidFile);
+        if (f.open(QIODevice::ReadOnly))
+            pid = f.readAll().trimmed();
+        if (!pid.isEmpty())
+            break;
+    }
+    if (pid.isEmpty())
+        GTEST_SKIP() << "the shell did not start its child within 30 s";
     // Gone, or a zombie that nobody reaps in a container: no longer running.
     auto running = [&] {
         QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
@@ -240,7 +255,9 @@ TEST(UserSeam, ATimedOutShellCommandLeavesNothingRunning)
         const qsizetype close = line.lastIndexOf(')');
         return close >= 0 && line.size() > close + 2 && line[close + 2] != 'Z';
     };
-    for (int i = 0; i < 40 && running(); ++i)
+    // The kill is the system's to carry out: a moment on an idle machine,
+    // looked for here for half a minute.
+    for (int i = 0; i < 600 && running(); ++i)
         QThread::msleep(50);
     EXPECT_FALSE(running()) << "process " << pid.constData() << " still runs";
 }

@@ -591,7 +591,13 @@ bool StarteSpitze()
 // allocator's largest kept block go back to the system when they are freed.
 TEST_P(ConnectionTest, ARowHandedOverIsLetGoBeforeTheNextOneIsRead)
 {
-    constexpr qsizetype Wert = 40 * 1000 * 1000;
+    // Just below a power of two: the server's client library reads a row
+    // into a buffer of the next power of two and fills it as far as the
+    // data has come, which depends on how fast the rows come and the
+    // process runs. Of a value this size, no more than a few megabytes of
+    // that buffer can ever be new to a read, whatever the machine's load; of
+    // one of 40 MB, up to 27 MB.
+    constexpr qsizetype Wert = 64 * 1000 * 1000;
     constexpr int Zeilen = 3;
     conn_->SQLExecute(QStringLiteral("create table Gross (N integer, T text)"));
     for (int i = 0; i < Zeilen; ++i)

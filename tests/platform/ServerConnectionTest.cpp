@@ -259,7 +259,9 @@ TEST_F(ServerConnection, TheRelaysCutAfterATextCountsTheStatementsAsTheServerTak
 // silence as the cause. Only the question on a second connection (which the
 // relay takes and never answers) adds its connect time-out: the statement
 // that met the silence does not make the connection anew through the same
-// relay. Once the relay passes on again, the next read runs on a new session.
+// relay, which would wait out another connect time-out. The relay counts
+// the connections it takes: one, the question's. Once the relay passes on
+// again, the next read runs on a new session.
 TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingAndTheOneQuestion)
 {
     const fw::ServerTimeouts kurz{.connectSeconds = 3, .silenceMilliseconds = 1500};
@@ -286,9 +288,11 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingA
         uhr.start();
         std::optional<fw::DatabaseError> fehler;
         qint64 dauer = 0;
+        int verbindungen = 0;
         {
             // A wait without end fails the test after a minute.
             Notbremse bremse(proxy, std::chrono::seconds(60));
+            const int vorher = proxy.Verbindungen();
             if (fall.commit) {
                 fw::Transaction t(conn);
                 conn.SQLExecute(QStringLiteral("insert into T values ('s', 1)"));
@@ -301,6 +305,8 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingA
                 fehler = Fehler([&] { fall.arbeit(conn); });
             }
             dauer = uhr.elapsed();
+            verbindungen = proxy.Verbindungen() - vorher;
+            EXPECT_FALSE(bremse.Ende()) << "the wait went on past the ceiling and the question";
         }
         proxy.Sperre(false);
         ASSERT_TRUE(fehler.has_value());
@@ -310,10 +316,10 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingA
         EXPECT_EQ(fehler->Message().toStdString(),
                   "The server sent no answer for 1.5 seconds: the connection counts as lost.");
         EXPECT_FALSE(conn.IsConnected());
-        // The ceiling and the connect time-out of the question, with some
-        // room: not a second connect time-out for a new session.
+        // Not before the ceiling; and the question's connection alone, no
+        // new session tried through the same relay.
         EXPECT_GE(dauer, 1400);
-        EXPECT_LT(dauer, 1500 + 3000 + 1500);
+        EXPECT_EQ(verbindungen, 1) << "connections the relay took while the statement waited";
         proxy.Stocke(false);
         EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(),
                   0);
@@ -380,7 +386,9 @@ TEST_F(ServerConnection, AnAnswerLostOnTheWayFailsTheStatementOnceTheServerIsDon
         std::optional<fw::DatabaseError> fehler;
         qint64 dauer = 0;
         {
-            // A wait without end fails the test after a minute.
+            // A wait that goes on once the server is done, a ceiling after
+            // the other, is ended after a minute, where the server is done
+            // after a second and a half: the brake, not the time, fails it.
             Notbremse bremse(proxy, std::chrono::seconds(60));
             std::optional<fw::Transaction> t;
             if (transaktion) {
@@ -392,15 +400,15 @@ TEST_F(ServerConnection, AnAnswerLostOnTheWayFailsTheStatementOnceTheServerIsDon
             uhr.start();
             fehler = Fehler([&] { conn.SQLSelect(QStringLiteral("select pg_sleep(1.5)")); });
             dauer = uhr.elapsed();
+            EXPECT_FALSE(bremse.Ende()) << "the wait went on after the server was done";
         }
         ASSERT_TRUE(fehler.has_value());
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_EQ(fehler->Message().toStdString(),
                   "The server sent no answer for 1 seconds: the connection counts as lost.");
         EXPECT_FALSE(conn.IsConnected());
-        // Not before the server was done, and at the next ceiling or so.
+        // Not before the server was done.
         EXPECT_GE(dauer, 1500);
-        EXPECT_LT(dauer, 20000);
     }
     EXPECT_EQ(Anzahl(), 0);
 }
@@ -422,14 +430,18 @@ TEST_F(ServerConnection, AWaitForALockEndsAfterTheLockTimeout)
     uhr.start();
     std::optional<fw::DatabaseError> fehler;
     {
-        // A wait without end is cancelled after 20 s, and the test fails.
-        Sitzungsbremse bremse(*conn, std::chrono::seconds(20));
+        // A wait without end is cancelled after half a minute (before the
+        // server's bound on the holder's idle transaction), where the lock
+        // time-out is half a second, and the test fails: the brake, not the
+        // time, tells.
+        Sitzungsbremse bremse(*conn, std::chrono::seconds(30));
         fehler = Fehler([&] {
             fw::Transaction t(*conn);
             conn->SQLExecute(QStringLiteral("insert into T values ('n', 1)"));
             conn->SQLExecute(QStringLiteral("update T set Wert = 3 where ID = 'r'"));
             t.Commit();
         });
+        EXPECT_FALSE(bremse.Ende()) << "the wait went on past the lock time-out";
     }
     const qint64 dauer = uhr.elapsed();
     conn_->Commit();
@@ -437,7 +449,6 @@ TEST_F(ServerConnection, AWaitForALockEndsAfterTheLockTimeout)
     EXPECT_TRUE(fehler->LockWaitRanOut()) << fehler->SqlState().toStdString();
     EXPECT_FALSE(fehler->ConnectionLost());
     EXPECT_GE(dauer, 400);
-    EXPECT_LT(dauer, 20000);
     EXPECT_FALSE(conn->InTransaction());
     EXPECT_EQ(Anzahl(), 1) << "nothing of the transaction stays";
     EXPECT_EQ(conn->SQLSelect(QStringLiteral("select Wert from T where ID = 'r'")).Value(0).toLongLong(), 2);
@@ -488,7 +499,12 @@ TEST_F(ServerConnection, AStatementOnADeadPathFailsWithinTheConnectionsTimeouts)
                                                .userTimeoutMilliseconds = 2000},
                                               60);
     EXPECT_GE(sekunden, 0) << "still waiting after 60 s";
-    EXPECT_LT(sekunden, 30);
+    // The system's own timers end the wait, which a busy machine does not
+    // stretch: about 2.5 s on an idle one (the user time-out of 2 s). The
+    // limit is six times that, and half of what a connection that missed
+    // these time-outs waits with the program's own (a user time-out of
+    // 30 s); the system's quarter of an hour is ended by the relay above.
+    EXPECT_LT(sekunden, 15);
 }
 
 // The time a read takes to fail with the program's own time-outs, on a path

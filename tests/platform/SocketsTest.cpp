@@ -165,6 +165,9 @@ TEST_F(SocketsTest, ReadingStopsAtTheBufferLimitAndGoesOnWhenRead)
     ASSERT_LT(gesendet, daten.size()); // the system's buffers are full
     int meldungen = 0;
     QObject::connect(socket_, &QIODevice::readyRead, [&] { ++meldungen; });
+    // Up to the limit as soon as the loop gets to it; then the loop runs on
+    // a while, and nothing more is read.
+    EXPECT_TRUE(Warte([&] { return socket_->bytesAvailable() >= Grenze; }));
     Laufe(200);
     EXPECT_EQ(socket_->bytesAvailable(), Grenze);
     EXPECT_GE(meldungen, 1);
@@ -229,13 +232,13 @@ TEST_F(SocketsTest, AResetEndsTheSocketAlsoWithAFullBuffer)
     socket_->setReadBufferSize(1024);
     qsizetype gesendet = 0;
     PeerSchreibt(Muster(256 * 1024), gesendet);
-    Warte([&] { return socket_->bytesAvailable() == 1024; }, 1000);
+    Warte([&] { return socket_->bytesAvailable() == 1024; });
     ASSERT_EQ(socket_->bytesAvailable(), 1024);
     const linger sofort{1, 0};
     setsockopt(peer_, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
     close(peer_);
     peer_ = -1;
-    EXPECT_TRUE(Warte([&] { return beendet_ > 0; }, 2000));
+    EXPECT_TRUE(Warte([&] { return beendet_ > 0; }));
     EXPECT_EQ(beendet_, 1);
 }
 
@@ -269,12 +272,10 @@ TEST_F(SocketsTest, AbortDropsWhatIsStillToBeWritten)
     socket_->abort();
     EXPECT_EQ(beendet_, 1);
     EXPECT_EQ(socket_->bytesToWrite(), 0);
-    EXPECT_TRUE(Warte(
-        [&] {
-            pollfd p{peer_, POLLRDHUP, 0};
-            return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
-        },
-        2000));
+    EXPECT_TRUE(Warte([&] {
+        pollfd p{peer_, POLLRDHUP, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    }));
     QByteArray empfangen;
     EXPECT_TRUE(Warte([&] { return !PeerLiest(empfangen); }));
     EXPECT_LT(empfangen.size(), 8 * 1024 * 1024);
@@ -293,16 +294,14 @@ TEST_F(SocketsTest, AbortWithNothingWaitingDeliversWhatWasHandedOver)
     EXPECT_EQ(beendet_, 1);
     QByteArray empfangen;
     int fehler = 0;
-    EXPECT_TRUE(Warte(
-        [&] {
-            char puffer[4096];
-            const ssize_t n = recv(peer_, puffer, sizeof puffer, 0);
-            if (n > 0)
-                empfangen.append(puffer, n);
-            fehler = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0;
-            return n == 0 || fehler != 0;
-        },
-        2000));
+    EXPECT_TRUE(Warte([&] {
+        char puffer[4096];
+        const ssize_t n = recv(peer_, puffer, sizeof puffer, 0);
+        if (n > 0)
+            empfangen.append(puffer, n);
+        fehler = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0;
+        return n == 0 || fehler != 0;
+    }));
     EXPECT_EQ(fehler, 0) << strerror(fehler);
     EXPECT_TRUE(empfangen == antwort) << empfangen.size();
 }

@@ -736,25 +736,12 @@ bool PgProxy::SchneideNach(Paar& p, const std::vector<Grenze>& grenzen, const ch
 }
 
 Notbremse::Notbremse(PgProxy& relais, std::chrono::seconds frist)
+    : Aufpasser(frist, [&relais] {
+          relais.Sperre(true);
+          relais.Stocke(false);
+          relais.Trenne();
+      })
 {
-    faden_ = std::thread([this, &relais, frist] {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (ende_.wait_for(lock, frist, [this] { return fertig_; }))
-            return;
-        relais.Sperre(true);
-        relais.Stocke(false);
-        relais.Trenne();
-    });
-}
-
-Notbremse::~Notbremse()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        fertig_ = true;
-    }
-    ende_.notify_one();
-    faden_.join();
 }
 
 const char* BruchName(Bruch bruch)

@@ -16,6 +16,7 @@
 // Every call takes effect before it returns.
 
 #include "platform/database/Database.h"
+#include "support/Aufpasser.h"
 #include "support/PgServer.h"
 
 #include <QByteArray>
@@ -183,19 +184,10 @@ private:
 // For its scope a guard of a wait that must end: should the work still wait
 // after the time given, the relay turns new connections away and resets
 // the open ones, so that a test whose wait would never end fails instead of
-// hanging.
-class Notbremse {
+// hanging. Ende() says whether it had to (Aufpasser).
+class Notbremse : public Aufpasser {
 public:
     Notbremse(PgProxy& relais, std::chrono::seconds frist);
-    ~Notbremse();
-    Notbremse(const Notbremse&) = delete;
-    Notbremse& operator=(const Notbremse&) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ende_;
-    bool fertig_ = false;
-    std::thread faden_;
 };
 
 // Where a test breaks the connection of work whose COMMIT may go unheard,

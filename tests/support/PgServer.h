@@ -8,6 +8,7 @@
 // Header only: the tests, benchmarks and fuzz targets read it alike.
 
 #include "platform/database/Database.h"
+#include "support/Aufpasser.h"
 
 #include <QString>
 
@@ -111,39 +112,17 @@ namespace testsupport {
 // from a connection of the guard's own, so that a test whose wait would
 // never end (its time-out undone) fails within its own bound instead of
 // waiting until CTest ends it. Made before the wait, on the thread that
-// then waits.
-class Sitzungsbremse {
+// then waits. Ende() says whether it had to (Aufpasser).
+class Sitzungsbremse : public Aufpasser {
 public:
     Sitzungsbremse(fw::Connection& conn, std::chrono::seconds frist)
-        : pid_(conn.SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong())
+        : Aufpasser(frist, [pid = conn.SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong()] {
+              fw::PostgreSQLConnection admin(PgMaintenanceParams());
+              if (admin.Connect())
+                  admin.SQLSelect(QStringLiteral("select pg_cancel_backend(?)"), {pid});
+          })
     {
-        faden_ = std::thread([this, frist] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (ende_.wait_for(lock, frist, [this] { return fertig_; }))
-                return;
-            fw::PostgreSQLConnection admin(PgMaintenanceParams());
-            if (admin.Connect())
-                admin.SQLSelect(QStringLiteral("select pg_cancel_backend(?)"), {pid_});
-        });
     }
-    ~Sitzungsbremse()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            fertig_ = true;
-        }
-        ende_.notify_one();
-        faden_.join();
-    }
-    Sitzungsbremse(const Sitzungsbremse&) = delete;
-    Sitzungsbremse& operator=(const Sitzungsbremse&) = delete;
-
-private:
-    qint64 pid_;
-    std::mutex mutex_;
-    std::condition_variable ende_;
-    bool fertig_ = false;
-    std::thread faden_;
 };
 
 // Ends the server session of a connection from another one, as the
