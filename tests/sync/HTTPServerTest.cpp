@@ -267,21 +267,30 @@ TEST_P(HTTPServerTest, OtherMethodsGetNoBytesUntilTheIdleTimeCloses)
     for (const char* anfrage : {"HEAD / HTTP/1.1\r\n\r\n", "PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
                                 "OPTIONS * HTTP/1.1\r\n\r\n", " GET / HTTP/1.1\r\n\r\n"}) {
         SCOPED_TRACE(anfrage);
+        QElapsedTimer uhr;
+        uhr.start();
         Klient k(port_);
         k.Sende(anfrage);
-        Laufe(150);
-        EXPECT_TRUE(k.Empfangen().isEmpty());
-        EXPECT_TRUE(k.Verbunden());
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        // Closed once the idle time has run from the request, not before.
+        EXPECT_TRUE(k.WarteAufEnde());
+        EXPECT_GE(uhr.elapsed(), Grenzen().leerlaufMs);
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
-    // A connection that keeps bringing requests is not idle.
+    // A connection that keeps bringing requests is not idle: one every
+    // 100 ms, a tenth of the idle time, for half as long again as it.
+    Grenzen().leerlaufMs = 1000;
+    Schritte schritte;
     Klient k(port_);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 15; ++i) {
+        schritte.Schritt();
         k.Sende("HEAD / HTTP/1.1\r\n\r\n");
-        Laufe(150);
-        EXPECT_TRUE(k.Verbunden()) << i;
+        Laufe(100);
     }
+    schritte.Schritt();
+    // Each request is served by the end of the pause after the next one.
+    if (!k.Verbunden() && schritte.Laengste(2) >= Grenzen().leerlaufMs)
+        GTEST_SKIP() << "too slow a machine to keep the requests within the idle time";
+    EXPECT_TRUE(k.Verbunden());
 }
 
 TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
@@ -610,13 +619,18 @@ TEST_P(HTTPServerTest, SlowRequestsAreClosedAtTheirDeadline)
             Laufe(20);
         }
         EXPECT_FALSE(k.Verbunden());
-        EXPECT_LT(gesendet, f.tropfen.size());
-        // Not before its time, and not long after (the machine may be busy).
+        // Not before its time, and not long after: counted in the bytes that
+        // came meanwhile, each at least 20 ms after the last, the server
+        // closing at its next look at the deadlines (every quarter of the
+        // header time) once it has passed. A busy machine sends fewer, never
+        // more; a deadline half as long again would let more through.
         EXPECT_GE(uhr.elapsed(), f.fristMs - 100);
-        EXPECT_LT(uhr.elapsed(), f.fristMs + 2000);
+        EXPECT_LT(gesendet, f.fristMs * 3 / 2 / 20);
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
-    // In pieces, but in time.
+    // In pieces, but in time: the pieces 100 ms apart, the header time the
+    // program's own.
+    Grenzen().kopfFristMs = HTTPConnection::KopfFristMs;
     const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
     Klient k(port_);
     for (const QByteArray& stueck : {anfrage.left(20), anfrage.mid(20, 60), anfrage.mid(80)}) {
