@@ -651,8 +651,9 @@ TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
     std::optional<Klient> a(std::in_place, port_);
     Klient b(port_);
     ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 2; }));
+    // Refused: held for the hold time (a second), then closed.
     Klient c(port_);
-    EXPECT_TRUE(c.WarteAufEnde(3000));
+    EXPECT_TRUE(c.WarteAufEnde());
     const QByteArray antwort = Antwort("<ZVX><VerbindungOK></ZVX>");
     for (int i = 0; i < 3; ++i) {
         a->Sende("P");
@@ -720,7 +721,7 @@ TEST_P(HTTPServerTest, APeerThatReconnectsAtOnceCannotKeepTheServerBusyRefusingI
             close(fd);
     // Closed at once, each would have been refused thousands of times.
     EXPECT_LE(abgewiesen, int(flut.size()) * (1200 / 300 + 1));
-    EXPECT_EQ(normal.Lies(antwort.size(), 2000), antwort);
+    EXPECT_EQ(normal.Lies(antwort.size()), antwort);
     EXPECT_TRUE(platz.Verbunden());
 }
 
@@ -778,11 +779,12 @@ TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
 }
 
 // Held refusals let go: all at once when the server stops listening, and
-// one beyond the cap on held refusals at once.
+// one beyond the cap on held refusals at once. They are held for a minute:
+// one that ends within the test's waits was let go, not held to its end.
 TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
 {
     Grenzen().groessteZahlProPeer = 1;
-    Grenzen().halteMs = 5000;
+    Grenzen().halteMs = 60000;
     Starte();
     const QHostAddress anderer(QStringLiteral("127.0.0.2"));
     Klient platz(port_, anderer);
@@ -792,14 +794,11 @@ TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
     Klient gehalten(port_, anderer);
     Laufe(200);
     Klient darueber(port_, anderer);
-    QElapsedTimer uhr;
-    uhr.start();
-    EXPECT_TRUE(darueber.WarteAufEnde(2000));
+    EXPECT_TRUE(darueber.WarteAufEnde());
     EXPECT_TRUE(gehalten.Verbunden());
 
     iPhoneServer->StopListening();
-    EXPECT_TRUE(gehalten.WarteAufEnde(2000));
-    EXPECT_LT(uhr.elapsed(), 4000);
+    EXPECT_TRUE(gehalten.WarteAufEnde());
 }
 
 // A peer that sends requests and never reads the answers is read no further
@@ -1676,6 +1675,10 @@ TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrde
 // first, and one whose request waits for the database answers nothing.
 TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
 {
+    // The server's own deadlines a minute: a connection that ends within
+    // the waits here was ended by the stop.
+    Grenzen().leerlaufMs = 60000;
+    Grenzen().kopfFristMs = 60000;
     Starte();
     const QByteArray ok = Antwort("<ZVX><SetGeloeschtOK></ZVX>");
     // Open, its first request answered.
@@ -1685,7 +1688,7 @@ TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
         EXPECT_EQ(k.Lies(ok.size()), ok);
         Synchronisieren::SyncServerRestart(false);
         k.Sende(Post(Umschlag("TesteVerbindung")));
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_EQ(k.Empfangen(), ok);
     }
     // Its request being served as the server stops.
@@ -1695,7 +1698,7 @@ TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
         BeimBedienen([] { Synchronisieren::SyncServerRestart(false); });
         Klient k(port_);
         k.Sende(Post(Loeschung) + Post(Umschlag("TesteVerbindung")));
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_EQ(k.Empfangen(), ok);
         BeimBedienen(nullptr);
     }
@@ -1708,7 +1711,7 @@ TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
         k.Sende(Post(Loeschung));
         Laufe(100);
         Synchronisieren::SyncServerRestart(false);
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
     Laufe(100);
