@@ -16,6 +16,7 @@
 #include "sync/HTTPServerForTests.h"
 #include "sync/Synchronisieren.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -762,12 +763,18 @@ TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
     ASSERT_EQ(errno, EMFILE);
     ASSERT_EQ(send(klient, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
     // Accepting pauses and is tried again a while later, not at once and
-    // again and again: the event loop waits meanwhile.
-    const qint64 vorher = RechenzeitMs();
+    // again and again: the event loop waits meanwhile. Counted in the turns
+    // of the loop: some three tries in 300 ms take a turn or two each
+    // (mostly eight in all); trying again at every turn turns it some
+    // hundred thousand times. A busy machine turns it less, never more.
+    int runden = 0;
+    const QMetaObject::Connection zaehler =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++runden; });
     QEventLoop schleife;
     QTimer::singleShot(300, &schleife, &QEventLoop::quit);
     schleife.exec();
-    EXPECT_LT(RechenzeitMs() - vorher, 60);
+    QObject::disconnect(zaehler);
+    EXPECT_LT(runden, 100);
     QByteArray empfangen;
     EXPECT_TRUE(Empfange(klient, empfangen));
     EXPECT_TRUE(empfangen.isEmpty());
