@@ -1329,16 +1329,29 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
 {
     Starte();
     const QByteArray gets = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(3600); // 64 KB each
+    // Requests answered with nothing fill no buffer of answers: nothing but
+    // the turn's end keeps the loop from serving all that wait of them.
+    const QByteArray heads = QByteArray("HEAD / HTTP/1.1\r\n\r\n").repeated(14000); // 266 KB each
     std::vector<int> flut;
     std::vector<QByteArray> rest;
-    for (int i = 0; i < 32; ++i) {
-        flut.push_back(Verbinde(port_, i % 2 ? "127.0.0.2" : "127.0.0.3"));
+    for (int i = 0; i < 48; ++i) {
+        flut.push_back(Verbinde(port_, i >= 32 ? "127.0.0.5" : i % 2 ? "127.0.0.2" : "127.0.0.3"));
         ASSERT_GE(flut.back(), 0);
-        rest.push_back(gets);
+        rest.push_back(i >= 32 ? heads : gets);
     }
-    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 32; }));
+    ASSERT_TRUE(Warte([&] { return iPhoneServer->ActiveConnections() == int(flut.size()); }));
 
-    // The longest time the loop worked without running this timer.
+    // The most requests one turn of the loop served (a turn begins as the
+    // loop wakes), and the longest time the loop worked without running
+    // the timer.
+    int inDerRunde = 0;
+    int meiste = 0;
+    BeimBedienen([&] { ++inDerRunde; });
+    const QMetaObject::Connection runden =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+            meiste = std::max(meiste, inDerRunde);
+            inDerRunde = 0;
+        });
     qint64 letzter = RechenzeitMs();
     qint64 laengste = 0;
     QTimer takt;
@@ -1362,14 +1375,16 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
         },
         1500);
     takt.stop();
-    std::printf("[          ] one turn of the event loop worked %lld ms at most\n", static_cast<long long>(laengste));
-    // Checked builds (sanitizers, no optimisation) run some times slower.
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    EXPECT_LT(laengste, 300);
-#else
-    EXPECT_LT(laengste, 100);
-#endif
-    EXPECT_EQ(k.Empfangen(), ok);
+    QObject::disconnect(runden);
+    std::printf("[          ] one turn of the event loop served %d requests at most and worked %lld ms at most\n",
+                meiste, static_cast<long long>(laengste));
+    // A turn serves a connection at most AnfragenJeRunde in a row wherever
+    // it serves it (on its bytes, its answers taken, from the queue of the
+    // next turn, from the waiting ones), and less once it has served for
+    // RundeMs: here some 1,500 requests, fewer on a busy machine, never
+    // more. A turn without its end served some 85,000 at once.
+    EXPECT_LE(meiste, 4 * HTTPConnection::AnfragenJeRunde * int(flut.size() + 1));
+    EXPECT_EQ(k.Lies(ok.size()), ok);
     for (int fd : flut)
         close(fd);
 }
