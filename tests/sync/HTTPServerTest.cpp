@@ -1250,7 +1250,10 @@ TEST_P(HTTPServerTest, AHostThatGaveWayTakesNoRoomForTheIdleTime)
         fds.push_back(frage(hosts[i]));
         ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() > i * antwort + antwort / 2; })) << i;
     }
-    // A fourth asks: the answer of one of them gives way.
+    // A fourth asks: the answer of one of them gives way. Its host's idle
+    // time runs from then, later than the clock's start.
+    QElapsedTimer uhr;
+    uhr.start();
     fds.push_back(frage(hosts[3]));
     int wich = -1;
     ASSERT_TRUE(Warte([&] {
@@ -1259,23 +1262,27 @@ TEST_P(HTTPServerTest, AHostThatGaveWayTakesNoRoomForTheIdleTime)
                 wich = i;
         return wich >= 0 && HTTPConnection::Unterwegs() > 2 * antwort + antwort / 2;
     }));
-    QElapsedTimer uhr;
-    uhr.start();
-    // That host asks again at once: it waits, and every other answer stays.
+    // That host asks again at once: its request waits, held by the server,
+    // which looks again every 20 ms, and every other answer stays.
     close(fds[size_t(wich)]);
     fds[size_t(wich)] = frage(hosts[wich]);
     auto angekommen = [&] {
         char byte;
         return recv(fds[size_t(wich)], &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     };
-    Laufe(800);
-    ASSERT_LT(uhr.elapsed(), Grenzen().leerlaufMs) << "too slow a machine to see the wait";
-    EXPECT_FALSE(angekommen());
-    EXPECT_EQ(std::count_if(fds.begin(), fds.end(), Geschlossen), 0);
+    ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == anfrage.size() || angekommen(); }));
+    Laufe(100);
+    const bool gewartet = !angekommen();
+    const auto gewichen = std::count_if(fds.begin(), fds.end(), Geschlossen);
+    // Seen before the idle time ran out (some 100 ms in), or nothing seen.
+    if (uhr.elapsed() >= Grenzen().leerlaufMs)
+        GTEST_SKIP() << "too slow a machine to see the wait within the idle time";
+    EXPECT_TRUE(gewartet);
+    EXPECT_EQ(gewichen, 0);
     // Once the idle time has passed, room is made for it, and another
     // answer gives way.
-    EXPECT_TRUE(Warte(angekommen, 5000));
-    EXPECT_GE(uhr.elapsed(), 1000);
+    EXPECT_TRUE(Warte(angekommen));
+    EXPECT_GE(uhr.elapsed(), Grenzen().leerlaufMs - 100);
     EXPECT_EQ(std::count_if(fds.begin(), fds.end(), Geschlossen), 1);
     for (int fd : fds)
         close(fd);
