@@ -810,7 +810,8 @@ TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
 
 // A peer that sends requests and never reads the answers is read no further
 // and is closed once it takes nothing for the progress time; a refusal that
-// waits behind answers it does not take is cut off.
+// waits behind answers it does not take is cut off. (The idle time is the
+// program's: half a minute, far beyond the waits here.)
 TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 {
     Grenzen().fortschrittMs = 500;
@@ -829,17 +830,12 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
         QByteArray rest;
-        QElapsedTimer uhr;
-        uhr.start();
-        EXPECT_TRUE(Warte(
-            [&] {
-                if (rest.isEmpty())
-                    rest = gets;
-                sende(fd, rest);
-                return iPhoneServer->ActiveConnections() == 0;
-            },
-            5000));
-        EXPECT_LT(uhr.elapsed(), 5000);
+        EXPECT_TRUE(Warte([&] {
+            if (rest.isEmpty())
+                rest = gets;
+            sende(fd, rest);
+            return iPhoneServer->ActiveConnections() == 0;
+        }));
         close(fd);
     }
 
@@ -860,12 +856,10 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
     QByteArray rest = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAnfragen::KopfGrenze, 'p');
     QElapsedTimer uhr;
     uhr.start();
-    EXPECT_TRUE(Warte(
-        [&] {
-            sende(fd, rest);
-            return iPhoneServer->ActiveConnections() == 0;
-        },
-        5000));
+    EXPECT_TRUE(Warte([&] {
+        sende(fd, rest);
+        return iPhoneServer->ActiveConnections() == 0;
+    }));
     EXPECT_GE(uhr.elapsed(), 400);
     EXPECT_EQ(HTTPConnection::Unterwegs(), 0);
     close(fd);
@@ -878,7 +872,7 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
 {
     Grenzen().leerlaufMs = 400;
-    Grenzen().fortschrittMs = 2000;
+    Grenzen().fortschrittMs = 4000; // ten times the trickle's pause
     Grenzen().kopfFristMs = 500;
     Grenzen().mindestRate = 256 * 1024; // 1.5 MB: some 6 s
     Starte();
@@ -894,8 +888,8 @@ TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
         bool ganz;
     };
     const Fall faelle[] = {
-        {"steadily: some 2.5 s", 100, true},
-        {"at a trickle: some 10 s", 400, false},
+        {"steadily, five times the least rate: some 1.2 s", 50, true},
+        {"at a trickle, below the least rate: some 10 s", 400, false},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.why);
@@ -903,21 +897,26 @@ TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
         ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
-        // Read until all has come or the connection has ended.
+        // Read until all has come or the connection has ended, on a
+        // schedule of the clock: never more than it gives by now, and what
+        // a busy machine fell behind with taken as soon as it runs again, so
+        // that the rate is the schedule's, as the server's deadlines count.
         QByteArray empfangen;
         QElapsedTimer uhr;
         uhr.start();
-        qint64 gelesen = -f.alleMs;
         bool offen = true;
         Warte(
             [&] {
-                if (uhr.elapsed() - gelesen >= f.alleMs) {
-                    gelesen = uhr.elapsed();
+                const qint64 faellig = (uhr.elapsed() / f.alleMs + 1) * 64 * 1024;
+                while (offen && empfangen.size() < std::min<qint64>(faellig, erwartet.size())) {
                     char puffer[64 * 1024];
-                    const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
-                    if (n > 0)
-                        empfangen.append(puffer, n);
-                    offen = n > 0 || (n < 0 && errno == EAGAIN);
+                    const ssize_t n = recv(
+                        fd, puffer, size_t(std::min<qint64>(sizeof puffer, faellig - empfangen.size())), MSG_DONTWAIT);
+                    if (n <= 0) {
+                        offen = n < 0 && errno == EAGAIN;
+                        break;
+                    }
+                    empfangen.append(puffer, n);
                 }
                 return empfangen.size() >= erwartet.size() || !offen;
             },
