@@ -1401,6 +1401,9 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
 TEST_P(HTTPServerTest, StalledBodiesAreClosedAtTheProgressDeadline)
 {
     Grenzen().fortschrittMs = 500;
+    // The deadline of a declared length a minute and more: a connection
+    // closed within the test's wait was closed for its progress.
+    Grenzen().kopfFristMs = 60000;
     Starte();
     const QByteArray anfang = "POST / HTTP/1.1\r\nContent-Length: ";
     const QByteArray teil = Umschlag("TesteVerbindung", QByteArray(40000, 'x')).left(40000);
@@ -1415,21 +1418,31 @@ TEST_P(HTTPServerTest, StalledBodiesAreClosedAtTheProgressDeadline)
         uhr.start();
         k.Sende(anfrage);
         ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == anfrage.size(); }));
-        EXPECT_TRUE(k.WarteAufEnde(5000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_GE(uhr.elapsed(), 400);
-        EXPECT_LT(uhr.elapsed(), 3000);
         EXPECT_EQ(HTTPConnection::Gehalten(), 0);
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
-    // A body that brings enough in each window is served, however long it takes.
-    const QByteArray body = Umschlag("TesteVerbindung", QByteArray(200000, 'x'));
+    // A body that brings enough in each window is served, however long it
+    // takes: a piece every 100 ms, a twentieth of the progress time, for
+    // longer than it.
+    Grenzen().fortschrittMs = 2000;
+    const QByteArray body = Umschlag("TesteVerbindung", QByteArray(410000, 'x'));
     const QByteArray anfrage = Post(body);
+    Schritte schritte;
     Klient k(port_);
     for (qsizetype i = 0; i < anfrage.size(); i += HTTPConnection::MindestFortschritt + 1000) {
+        schritte.Schritt();
         k.Sende(anfrage.mid(i, HTTPConnection::MindestFortschritt + 1000));
-        Laufe(150);
+        Laufe(100);
     }
-    EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
+    schritte.Schritt();
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    const QByteArray empfangen = k.Lies(ok.size());
+    // Each piece is read by the end of the pause after the next one.
+    if (empfangen != ok && schritte.Laengste(2) >= Grenzen().fortschrittMs)
+        GTEST_SKIP() << "too slow a machine to send each piece within the progress time";
+    EXPECT_EQ(empfangen, ok);
 }
 
 // The cap on connections counts one address: sixteen idle connections of
@@ -1650,7 +1663,10 @@ TEST_P(HTTPServerTest, TheAddressHoldingTheMostGivesWayBeforeABusyNeighbourOfIts
 // goes, and the next client is served.
 TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrder)
 {
+    // Its deadline is the idle time; a connection left in the middle of a
+    // request would meet the header time at the soonest: a minute.
     Grenzen().leerlaufMs = 400;
+    Grenzen().kopfFristMs = 60000;
     Starte();
     QStringList fehler;
     fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
@@ -1683,8 +1699,7 @@ TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrde
         ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
         QElapsedTimer uhr;
         uhr.start();
-        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }, 3000));
-        EXPECT_LT(uhr.elapsed(), 2500);
+        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
         EXPECT_EQ(fehler.size(), f.fehler);
         EXPECT_EQ(HTTPConnection::Gehalten(), 0);
         if (f.fehler == 0)
