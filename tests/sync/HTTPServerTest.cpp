@@ -1049,7 +1049,7 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
     const QByteArray anfragen = anfrage.repeated(20);
     for (int fd : flut)
         ASSERT_EQ(send(fd, anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
-    ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() >= Grenzen().antwortGrenze; }, 5000));
+    ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() >= Grenzen().antwortGrenze; }));
     QElapsedTimer uhr;
     uhr.start();
     int bedient = 0;
@@ -1059,7 +1059,10 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
         ++gefragt;
         Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
         k.Sende(anfrage);
-        bedient += Warte([&] { return k.Empfangen().size() >= erwartet.size(); }, 1500);
+        // Served at once, or not at all: held for room, it would be closed at
+        // the end of its header time.
+        bedient += Warte([&] { return k.Empfangen().size() >= erwartet.size() || !k.Verbunden(); }) &&
+                   k.Empfangen() == erwartet;
         if (beimErsten < 0)
             beimErsten = HTTPConnection::Unterwegs();
         EXPECT_TRUE(k.Empfangen() == erwartet) << gefragt;
@@ -1135,12 +1138,11 @@ TEST_P(HTTPServerTest, UnsentAnswersStayWithinTheirTotalWhateverTheNumberOfHosts
         ++gefragt;
         Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
         k.Sende(anfrage);
-        bedient += Warte(
-            [&] {
-                hoechstens = std::max(hoechstens, HTTPConnection::Unterwegs());
-                return k.Empfangen().size() >= erwartet.size();
-            },
-            2000);
+        bedient += Warte([&] {
+                       hoechstens = std::max(hoechstens, HTTPConnection::Unterwegs());
+                       return k.Empfangen().size() >= erwartet.size() || !k.Verbunden();
+                   }) &&
+                   k.Empfangen() == erwartet;
         EXPECT_TRUE(k.Empfangen() == erwartet) << gefragt;
     }
     std::printf("[          ] 60 connections of 30 hosts that do not read: answers unsent at most %.2f MB (the total "
