@@ -43,6 +43,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -1943,7 +1944,21 @@ TEST(HTTPServerTurn, AcceptsAFewConnectionsATurn)
         wartend.push_back(Verbinde(server.serverPort(), von.constData()));
         ASSERT_GE(wartend.back(), 0);
     }
-    QThread::msleep(100); // the system has completed them all
+    // The system has completed them all: the listening socket's queue holds
+    // them (the system gives that count as a listening socket's
+    // unacknowledged ones). The event loop does not run meanwhile, so that
+    // the server takes none yet.
+    auto inDerWarteschlange = [&] {
+        tcp_info info{};
+        socklen_t laenge = sizeof info;
+        getsockopt(int(server.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &laenge);
+        return size_t(info.tcpi_unacked);
+    };
+    QElapsedTimer uhr;
+    uhr.start();
+    while (inDerWarteschlange() < wartend.size() && uhr.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_EQ(inDerWarteschlange(), wartend.size());
     for (int i = 0; i < 100 && server.ActiveConnections() == 0; ++i)
         QCoreApplication::processEvents();
     EXPECT_GT(server.ActiveConnections(), 0);
