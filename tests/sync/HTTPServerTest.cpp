@@ -1984,7 +1984,8 @@ qint64 ProzessRechenzeitMs(qint64 pid)
 
 // The server alone in this test program started again, its descriptors
 // limited by the test: it listens on a port of its own, says which, and
-// serves until its input ends.
+// serves until its input ends; asked, it says how often its event loop has
+// turned.
 void ServerAllein()
 {
     testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt);
@@ -1994,11 +1995,20 @@ void ServerAllein()
     std::printf("port %d\n", int(server.serverPort()));
     std::fflush(stdout);
     QEventLoop schleife;
+    // The turns of its event loop, said and counted anew on a "z" read.
+    long runden = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &schleife,
+                     [&] { ++runden; });
     QSocketNotifier eingabe(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&eingabe, &QSocketNotifier::activated, [&] {
         char c;
-        if (read(STDIN_FILENO, &c, 1) <= 0)
+        if (read(STDIN_FILENO, &c, 1) <= 0) {
             schleife.quit();
+        } else if (c == 'z') {
+            std::printf("turns %ld\n", runden);
+            std::fflush(stdout);
+            runden = 0;
+        }
     });
     schleife.exec();
     HTTPServerForTests::werte = {};
@@ -2058,6 +2068,7 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
         Laufe(50);
     }
     const qint64 rechenzeit = ProzessRechenzeitMs(server.processId());
+    server.write("z");
     QElapsedTimer uhr;
     uhr.start();
     const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
@@ -2065,12 +2076,10 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
     for (int i = 0; i < 10; ++i) {
         Klient telefon(port, QHostAddress(QStringLiteral("127.0.0.5")));
         telefon.Sende(Post(Umschlag("TesteVerbindung")));
-        Warte(
-            [&] {
-                treibe();
-                return telefon.Empfangen().size() >= ok.size();
-            },
-            3000);
+        Warte([&] {
+            treibe();
+            return telefon.Empfangen().size() >= ok.size() || !telefon.Verbunden();
+        });
         bedient += telefon.Empfangen() == ok;
         for (int j = 0; j < 3; ++j) {
             treibe();
@@ -2079,6 +2088,12 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
     }
     const qint64 verbraucht = ProzessRechenzeitMs(server.processId()) - rechenzeit;
     const qint64 dauer = uhr.elapsed();
+    server.write("z");
+    EXPECT_TRUE(Warte([&] {
+        ausgabe += server.readAllStandardOutput();
+        return ausgabe.count("turns ") == 2 && ausgabe.endsWith('\n');
+    }));
+    const qint64 runden = ausgabe.mid(ausgabe.lastIndexOf("turns ") + 6).trimmed().toLongLong();
     for (auto& [von, fd] : flut)
         if (fd >= 0)
             close(fd);
@@ -2086,10 +2101,17 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
     const bool beendet = server.waitForFinished(30000);
     const QByteArray fehler = server.readAllStandardError();
     std::printf("[          ] with 256 descriptors and 400 connections of 100 hosts: the phone served %d of 10 "
-                "times; the server used %lld ms of processor time in %lld ms\n",
-                bedient, static_cast<long long>(verbraucht), static_cast<long long>(dauer));
+                "times; the server's event loop turned %lld times, it used %lld ms of processor time in %lld ms\n",
+                bedient, static_cast<long long>(runden), static_cast<long long>(verbraucht),
+                static_cast<long long>(dauer));
     EXPECT_EQ(bedient, 10);
-    EXPECT_LT(verbraucht, dauer / 3);
+    // Its loop turns as the flood's connections come and go: two to six
+    // thousand times here, fewer on a busy machine, never more. One that
+    // never waits turns as fast as it can: accepting again at once what it
+    // cannot accept, millions of times in as long; looking at every
+    // connection's deadline at once again, 290,000 times, and 75,000 beside
+    // eight busy processes.
+    EXPECT_LT(runden, 25000);
     EXPECT_TRUE(beendet);
     EXPECT_EQ(server.exitCode(), 0) << fehler.toStdString();
     EXPECT_FALSE(fehler.contains("Sanitizer") || fehler.contains("runtime error")) << fehler.toStdString();
