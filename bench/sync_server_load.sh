@@ -45,7 +45,10 @@
 # the limit and the answers being built); with ZOLVO_LOAD_STRICT=1 (a
 # measuring run) also on the program serving below half the plain server's
 # rate, or below half its own rate while the slow, pipelining, stalling,
-# slowly reading, busy or changing connections are open.
+# slowly reading, busy or changing connections are open. What a busy machine
+# only makes slower (the host filling its database, a flood making its
+# connections, the server closing the last round's) is waited for, not
+# given a fixed time.
 #   bench/sync_server_load.sh build/bench_sync_server_load
 #   ZOLVO_LOAD_STRICT=1 bench/sync_server_load.sh build/bench_sync_server_load
 set -euo pipefail
@@ -76,10 +79,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 100); do
+# The host fills its database first (some 3,000 entries): a busy machine
+# takes a while, so it is waited for as long as it runs, a minute at most.
+for _ in $(seq 1 600); do
   grep -q '^ports ' "$work/out" && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
+grep -q '^ports ' "$work/out" || { cat "$work/out" >&2; echo "the host did not start" >&2; exit 1; }
 read -r _ server plain control < <(grep '^ports ' "$work/out")
 
 fail() { echo "$*" >&2; touch "$failed"; }
@@ -87,9 +94,21 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 999)}'
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 control() { curl -s --max-time 30 "http://127.0.0.1:$control/$1"; }
 
+# wrk's connections of the last round that the server on the port still
+# holds: open, or closed by wrk and not yet by the server.
+left() {
+  ss -Htn state established state close-wait "( sport = :$1 )" | awk '$5 ~ /^(\[::ffff:)?127\.0\.0\.1\]?:/' | wc -l
+}
+
 rate() { # port -> requests per second; an error reply or socket error fails the test
   local result
-  sleep 0.2 # the last round's connections are gone from the server
+  # The last round's connections are gone from the server: beside them,
+  # wrk's new ones would pass the 16 one peer may hold, and be refused. A
+  # busy machine takes longer to close them; a minute at most.
+  for _ in $(seq 1 600); do
+    [[ $(left "$1") == 0 ]] && break
+    sleep 0.1
+  done
   result=$(LAST_GRENZE=$cap wrk -t2 -c12 -d${seconds}s -s "$here/sync_server_load.lua" "http://127.0.0.1:$1/")
   if grep -q 'Socket errors\|Non-2xx' <<<"$result" || ! grep -q '^bad replies: 0$' <<<"$result"; then
     echo "$result" >&2
@@ -125,10 +144,16 @@ flood_rounds() { # mode count per_address label pairs [settle_s] -> the median r
     without=$(rate "$server")
     stall_without=$(control stall)
     control reset >/dev/null
+    # Emptied here: the last round's "ready" must not be read before the
+    # new flood's start empties it itself.
+    : >"$work/flood"
     "$host" "--$1" "$server" "$2" "$3" >"$work/flood" &
     slow_pid=$!
-    for _ in $(seq 1 300); do
+    # It says so once every connection is made, or ten seconds have gone:
+    # waited for as long as it runs, a minute at most.
+    for _ in $(seq 1 600); do
       grep -q '^ready' "$work/flood" && break
+      kill -0 "$slow_pid" 2>/dev/null || break
       sleep 0.1
     done
     grep -q '^ready' "$work/flood" || fail "the $1 connections did not open"

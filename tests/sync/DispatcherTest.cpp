@@ -237,6 +237,11 @@ TEST_P(Dispatcher, ASetCommandWhoseCommitIsLostHalfOpenLeavesNoSessionHoldingIts
         const qint64 dauer = uhr.elapsed();
         std::cout << (gesperrt ? "the path down" : "the path back") << ": the Set command left " << liegenGeblieben
                   << " session(s) idle in a transaction; the next write took " << dauer << " ms" << std::endl;
+        // At once: some 50 ms at the most beside busy processes. A write
+        // that waited for the rows the session holds would run into the lock
+        // time-out (5 s) and fail; one that waited for any other time-out of
+        // the connection (to connect: 10 s, its keepalive, its silence)
+        // would take longer than this limit.
         EXPECT_LT(dauer, 3000);
         EXPECT_EQ(testsupport::VerlasseneSitzungen(*andere), 0);
         EXPECT_EQ(Row("Ersteller", "e1").Text("Name"), "Next");
@@ -283,7 +288,13 @@ TEST_P(Dispatcher, ASetCommandWhoseCommitsAnswerIsLostIsAnsweredFehlerWithItsRow
         QElapsedTimer uhr;
         uhr.start();
         EXPECT_EQ(Befehl("SetProjekte", zeilen), "<ZVX><SetProjekteOK></ZVX>");
-        EXPECT_LT(uhr.elapsed(), 3000);
+        const qint64 dauer = uhr.elapsed();
+        std::cout << testsupport::BruchName(bruch) << ": the resent command took " << dauer << " ms" << std::endl;
+        // At once: some 50 ms at the most beside busy processes; a resend
+        // that waited for a time-out of the connection (to connect: 10 s, its
+        // keepalive, its silence, a lock's: 30 s) would take longer than
+        // this limit.
+        EXPECT_LT(dauer, 3000);
         EXPECT_EQ(titel(), QStringLiteral("Erster,Zweiter,Dritter"));
     }
 }

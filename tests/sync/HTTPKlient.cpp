@@ -67,7 +67,7 @@ QByteArray Klient::Lies(qsizetype n, int ms)
     Warte(
         [&] {
             empfangen_ += socket_.readAll();
-            return empfangen_.size() >= n;
+            return empfangen_.size() >= n || socket_.state() == QAbstractSocket::UnconnectedState;
         },
         ms);
     return empfangen_;
@@ -88,6 +88,24 @@ bool Klient::WarteAufEnde(int ms)
             return socket_.state() == QAbstractSocket::UnconnectedState;
         },
         ms);
+}
+
+Schritte::Schritte() : zeiten_{0}
+{
+    uhr_.start();
+}
+
+void Schritte::Schritt()
+{
+    zeiten_.push_back(uhr_.elapsed());
+}
+
+qint64 Schritte::Laengste(int n) const
+{
+    qint64 laengste = 0;
+    for (size_t i = 0; i + size_t(n) < zeiten_.size(); ++i)
+        laengste = std::max(laengste, zeiten_[i + size_t(n)] - zeiten_[i]);
+    return laengste;
 }
 
 } // namespace synctest

@@ -8,11 +8,13 @@
 #include "support/Werkzeuge.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTcpSocket>
 
 #include <functional>
+#include <vector>
 
 namespace synctest {
 
@@ -40,7 +42,8 @@ public:
     explicit Klient(quint16 port, const QHostAddress& von = QHostAddress());
     bool Verbunden() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     void Sende(const QByteArray& bytes);
-    // Waits until at least n bytes have come; gives everything received so far.
+    // Waits until at least n bytes have come, or the server has closed the
+    // connection (no more will come); gives everything received so far.
     QByteArray Lies(qsizetype n, int ms = 10000);
     // What has come so far, without waiting.
     QByteArray Empfangen();
@@ -50,6 +53,25 @@ public:
 private:
     QTcpSocket socket_;
     QByteArray empfangen_;
+};
+
+// The moments of a test's steps that must keep pace with one of the
+// server's limits (the next request within the idle time, the next piece of
+// a body within the progress time), by the clock. A busy machine may stretch
+// a pause of the test past the limit: then the server was right to close,
+// and the test has seen nothing of what it asks.
+class Schritte {
+public:
+    Schritte();
+    // Marks a step now.
+    void Schritt();
+    // The longest time that n steps in a row took, from the first mark (when
+    // it was made) on.
+    qint64 Laengste(int n = 1) const;
+
+private:
+    QElapsedTimer uhr_;
+    std::vector<qint64> zeiten_;
 };
 
 } // namespace synctest

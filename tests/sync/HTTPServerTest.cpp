@@ -16,6 +16,7 @@
 #include "sync/HTTPServerForTests.h"
 #include "sync/Synchronisieren.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -42,6 +43,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -267,21 +269,30 @@ TEST_P(HTTPServerTest, OtherMethodsGetNoBytesUntilTheIdleTimeCloses)
     for (const char* anfrage : {"HEAD / HTTP/1.1\r\n\r\n", "PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
                                 "OPTIONS * HTTP/1.1\r\n\r\n", " GET / HTTP/1.1\r\n\r\n"}) {
         SCOPED_TRACE(anfrage);
+        QElapsedTimer uhr;
+        uhr.start();
         Klient k(port_);
         k.Sende(anfrage);
-        Laufe(150);
-        EXPECT_TRUE(k.Empfangen().isEmpty());
-        EXPECT_TRUE(k.Verbunden());
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        // Closed once the idle time has run from the request, not before.
+        EXPECT_TRUE(k.WarteAufEnde());
+        EXPECT_GE(uhr.elapsed(), Grenzen().leerlaufMs - 100);
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
-    // A connection that keeps bringing requests is not idle.
+    // A connection that keeps bringing requests is not idle: one every
+    // 100 ms, a tenth of the idle time, for half as long again as it.
+    Grenzen().leerlaufMs = 1000;
+    Schritte schritte;
     Klient k(port_);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 15; ++i) {
+        schritte.Schritt();
         k.Sende("HEAD / HTTP/1.1\r\n\r\n");
-        Laufe(150);
-        EXPECT_TRUE(k.Verbunden()) << i;
+        Laufe(100);
     }
+    schritte.Schritt();
+    // Each request is served by the end of the pause after the next one.
+    if (!k.Verbunden() && schritte.Laengste(2) >= Grenzen().leerlaufMs)
+        GTEST_SKIP() << "too slow a machine to keep the requests within the idle time";
+    EXPECT_TRUE(k.Verbunden());
 }
 
 TEST_P(HTTPServerTest, RepeatedRequestsAreAnsweredFromTheCache)
@@ -610,13 +621,18 @@ TEST_P(HTTPServerTest, SlowRequestsAreClosedAtTheirDeadline)
             Laufe(20);
         }
         EXPECT_FALSE(k.Verbunden());
-        EXPECT_LT(gesendet, f.tropfen.size());
-        // Not before its time, and not long after (the machine may be busy).
+        // Not before its time, and not long after: counted in the bytes that
+        // came meanwhile, each at least 20 ms after the last, the server
+        // closing at its next look at the deadlines (every quarter of the
+        // header time) once it has passed. A busy machine sends fewer, never
+        // more; a deadline half as long again would let more through.
         EXPECT_GE(uhr.elapsed(), f.fristMs - 100);
-        EXPECT_LT(uhr.elapsed(), f.fristMs + 2000);
+        EXPECT_LT(gesendet, f.fristMs * 3 / 2 / 20);
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
-    // In pieces, but in time.
+    // In pieces, but in time: the pieces 100 ms apart, the header time the
+    // program's own.
+    Grenzen().kopfFristMs = HTTPConnection::KopfFristMs;
     const QByteArray anfrage = Post(Umschlag("TesteVerbindung"));
     Klient k(port_);
     for (const QByteArray& stueck : {anfrage.left(20), anfrage.mid(20, 60), anfrage.mid(80)}) {
@@ -637,8 +653,9 @@ TEST_P(HTTPServerTest, OnePeerCannotTakeEveryPlace)
     std::optional<Klient> a(std::in_place, port_);
     Klient b(port_);
     ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 2; }));
+    // Refused: held for the hold time (a second), then closed.
     Klient c(port_);
-    EXPECT_TRUE(c.WarteAufEnde(3000));
+    EXPECT_TRUE(c.WarteAufEnde());
     const QByteArray antwort = Antwort("<ZVX><VerbindungOK></ZVX>");
     for (int i = 0; i < 3; ++i) {
         a->Sende("P");
@@ -706,7 +723,7 @@ TEST_P(HTTPServerTest, APeerThatReconnectsAtOnceCannotKeepTheServerBusyRefusingI
             close(fd);
     // Closed at once, each would have been refused thousands of times.
     EXPECT_LE(abgewiesen, int(flut.size()) * (1200 / 300 + 1));
-    EXPECT_EQ(normal.Lies(antwort.size(), 2000), antwort);
+    EXPECT_EQ(normal.Lies(antwort.size()), antwort);
     EXPECT_TRUE(platz.Verbunden());
 }
 
@@ -747,12 +764,18 @@ TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
     ASSERT_EQ(errno, EMFILE);
     ASSERT_EQ(send(klient, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
     // Accepting pauses and is tried again a while later, not at once and
-    // again and again: the event loop waits meanwhile.
-    const qint64 vorher = RechenzeitMs();
+    // again and again: the event loop waits meanwhile. Counted in the turns
+    // of the loop: some three tries in 300 ms take a turn or two each
+    // (mostly eight in all); trying again at every turn turns it some
+    // hundred thousand times. A busy machine turns it less, never more.
+    int runden = 0;
+    const QMetaObject::Connection zaehler =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++runden; });
     QEventLoop schleife;
     QTimer::singleShot(300, &schleife, &QEventLoop::quit);
     schleife.exec();
-    EXPECT_LT(RechenzeitMs() - vorher, 60);
+    QObject::disconnect(zaehler);
+    EXPECT_LT(runden, 100);
     QByteArray empfangen;
     EXPECT_TRUE(Empfange(klient, empfangen));
     EXPECT_TRUE(empfangen.isEmpty());
@@ -764,11 +787,12 @@ TEST_P(HTTPServerTest, AcceptingStartsAgainOnceDescriptorsAreFree)
 }
 
 // Held refusals let go: all at once when the server stops listening, and
-// one beyond the cap on held refusals at once.
+// one beyond the cap on held refusals at once. They are held for a minute:
+// one that ends within the test's waits was let go, not held to its end.
 TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
 {
     Grenzen().groessteZahlProPeer = 1;
-    Grenzen().halteMs = 5000;
+    Grenzen().halteMs = 60000;
     Starte();
     const QHostAddress anderer(QStringLiteral("127.0.0.2"));
     Klient platz(port_, anderer);
@@ -778,19 +802,17 @@ TEST_P(HTTPServerTest, HeldRefusalsEndWhenTheServerStopsOrBeyondTheirCap)
     Klient gehalten(port_, anderer);
     Laufe(200);
     Klient darueber(port_, anderer);
-    QElapsedTimer uhr;
-    uhr.start();
-    EXPECT_TRUE(darueber.WarteAufEnde(2000));
+    EXPECT_TRUE(darueber.WarteAufEnde());
     EXPECT_TRUE(gehalten.Verbunden());
 
     iPhoneServer->StopListening();
-    EXPECT_TRUE(gehalten.WarteAufEnde(2000));
-    EXPECT_LT(uhr.elapsed(), 4000);
+    EXPECT_TRUE(gehalten.WarteAufEnde());
 }
 
 // A peer that sends requests and never reads the answers is read no further
 // and is closed once it takes nothing for the progress time; a refusal that
-// waits behind answers it does not take is cut off.
+// waits behind answers it does not take is cut off. (The idle time is the
+// program's: half a minute, far beyond the waits here.)
 TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 {
     Grenzen().fortschrittMs = 500;
@@ -809,17 +831,12 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
         QByteArray rest;
-        QElapsedTimer uhr;
-        uhr.start();
-        EXPECT_TRUE(Warte(
-            [&] {
-                if (rest.isEmpty())
-                    rest = gets;
-                sende(fd, rest);
-                return iPhoneServer->ActiveConnections() == 0;
-            },
-            5000));
-        EXPECT_LT(uhr.elapsed(), 5000);
+        EXPECT_TRUE(Warte([&] {
+            if (rest.isEmpty())
+                rest = gets;
+            sende(fd, rest);
+            return iPhoneServer->ActiveConnections() == 0;
+        }));
         close(fd);
     }
 
@@ -840,12 +857,10 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
     QByteArray rest = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAnfragen::KopfGrenze, 'p');
     QElapsedTimer uhr;
     uhr.start();
-    EXPECT_TRUE(Warte(
-        [&] {
-            sende(fd, rest);
-            return iPhoneServer->ActiveConnections() == 0;
-        },
-        5000));
+    EXPECT_TRUE(Warte([&] {
+        sende(fd, rest);
+        return iPhoneServer->ActiveConnections() == 0;
+    }));
     EXPECT_GE(uhr.elapsed(), 400);
     EXPECT_EQ(HTTPConnection::Unterwegs(), 0);
     close(fd);
@@ -858,7 +873,7 @@ TEST_P(HTTPServerTest, APeerThatDoesNotReadItsAnswersIsClosed)
 TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
 {
     Grenzen().leerlaufMs = 400;
-    Grenzen().fortschrittMs = 2000;
+    Grenzen().fortschrittMs = 4000; // ten times the trickle's pause
     Grenzen().kopfFristMs = 500;
     Grenzen().mindestRate = 256 * 1024; // 1.5 MB: some 6 s
     Starte();
@@ -874,8 +889,8 @@ TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
         bool ganz;
     };
     const Fall faelle[] = {
-        {"steadily: some 2.5 s", 100, true},
-        {"at a trickle: some 10 s", 400, false},
+        {"steadily, five times the least rate: some 1.2 s", 50, true},
+        {"at a trickle, below the least rate: some 10 s", 400, false},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.why);
@@ -883,21 +898,26 @@ TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 1; }));
         ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
-        // Read until all has come or the connection has ended.
+        // Read until all has come or the connection has ended, on a
+        // schedule of the clock: never more than it gives by now, and what
+        // a busy machine fell behind with taken as soon as it runs again, so
+        // that the rate is the schedule's, as the server's deadlines count.
         QByteArray empfangen;
         QElapsedTimer uhr;
         uhr.start();
-        qint64 gelesen = -f.alleMs;
         bool offen = true;
         Warte(
             [&] {
-                if (uhr.elapsed() - gelesen >= f.alleMs) {
-                    gelesen = uhr.elapsed();
+                const qint64 faellig = (uhr.elapsed() / f.alleMs + 1) * 64 * 1024;
+                while (offen && empfangen.size() < std::min<qint64>(faellig, erwartet.size())) {
                     char puffer[64 * 1024];
-                    const ssize_t n = recv(fd, puffer, sizeof puffer, MSG_DONTWAIT);
-                    if (n > 0)
-                        empfangen.append(puffer, n);
-                    offen = n > 0 || (n < 0 && errno == EAGAIN);
+                    const ssize_t n = recv(
+                        fd, puffer, size_t(std::min<qint64>(sizeof puffer, faellig - empfangen.size())), MSG_DONTWAIT);
+                    if (n <= 0) {
+                        offen = n < 0 && errno == EAGAIN;
+                        break;
+                    }
+                    empfangen.append(puffer, n);
                 }
                 return empfangen.size() >= erwartet.size() || !offen;
             },
@@ -1030,7 +1050,7 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
     const QByteArray anfragen = anfrage.repeated(20);
     for (int fd : flut)
         ASSERT_EQ(send(fd, anfragen.constData(), size_t(anfragen.size()), MSG_NOSIGNAL), anfragen.size());
-    ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() >= Grenzen().antwortGrenze; }, 5000));
+    ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() >= Grenzen().antwortGrenze; }));
     QElapsedTimer uhr;
     uhr.start();
     int bedient = 0;
@@ -1040,7 +1060,10 @@ TEST_P(HTTPServerTest, SlowReadersOfTwoHostsAtTheAnswerTotalHoldBackNoOther)
         ++gefragt;
         Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
         k.Sende(anfrage);
-        bedient += Warte([&] { return k.Empfangen().size() >= erwartet.size(); }, 1500);
+        // Served at once, or not at all: held for room, it would be closed at
+        // the end of its header time.
+        bedient += Warte([&] { return k.Empfangen().size() >= erwartet.size() || !k.Verbunden(); }) &&
+                   k.Empfangen() == erwartet;
         if (beimErsten < 0)
             beimErsten = HTTPConnection::Unterwegs();
         EXPECT_TRUE(k.Empfangen() == erwartet) << gefragt;
@@ -1116,12 +1139,11 @@ TEST_P(HTTPServerTest, UnsentAnswersStayWithinTheirTotalWhateverTheNumberOfHosts
         ++gefragt;
         Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
         k.Sende(anfrage);
-        bedient += Warte(
-            [&] {
-                hoechstens = std::max(hoechstens, HTTPConnection::Unterwegs());
-                return k.Empfangen().size() >= erwartet.size();
-            },
-            2000);
+        bedient += Warte([&] {
+                       hoechstens = std::max(hoechstens, HTTPConnection::Unterwegs());
+                       return k.Empfangen().size() >= erwartet.size() || !k.Verbunden();
+                   }) &&
+                   k.Empfangen() == erwartet;
         EXPECT_TRUE(k.Empfangen() == erwartet) << gefragt;
     }
     std::printf("[          ] 60 connections of 30 hosts that do not read: answers unsent at most %.2f MB (the total "
@@ -1230,7 +1252,10 @@ TEST_P(HTTPServerTest, AHostThatGaveWayTakesNoRoomForTheIdleTime)
         fds.push_back(frage(hosts[i]));
         ASSERT_TRUE(Warte([&] { return HTTPConnection::Unterwegs() > i * antwort + antwort / 2; })) << i;
     }
-    // A fourth asks: the answer of one of them gives way.
+    // A fourth asks: the answer of one of them gives way. Its host's idle
+    // time runs from then, later than the clock's start.
+    QElapsedTimer uhr;
+    uhr.start();
     fds.push_back(frage(hosts[3]));
     int wich = -1;
     ASSERT_TRUE(Warte([&] {
@@ -1239,23 +1264,27 @@ TEST_P(HTTPServerTest, AHostThatGaveWayTakesNoRoomForTheIdleTime)
                 wich = i;
         return wich >= 0 && HTTPConnection::Unterwegs() > 2 * antwort + antwort / 2;
     }));
-    QElapsedTimer uhr;
-    uhr.start();
-    // That host asks again at once: it waits, and every other answer stays.
+    // That host asks again at once: its request waits, held by the server,
+    // which looks again every 20 ms, and every other answer stays.
     close(fds[size_t(wich)]);
     fds[size_t(wich)] = frage(hosts[wich]);
     auto angekommen = [&] {
         char byte;
         return recv(fds[size_t(wich)], &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     };
-    Laufe(800);
-    ASSERT_LT(uhr.elapsed(), Grenzen().leerlaufMs) << "too slow a machine to see the wait";
-    EXPECT_FALSE(angekommen());
-    EXPECT_EQ(std::count_if(fds.begin(), fds.end(), Geschlossen), 0);
+    ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == anfrage.size() || angekommen(); }));
+    Laufe(100);
+    const bool gewartet = !angekommen();
+    const auto gewichen = std::count_if(fds.begin(), fds.end(), Geschlossen);
+    // Seen before the idle time ran out (some 100 ms in), or nothing seen.
+    if (uhr.elapsed() >= Grenzen().leerlaufMs)
+        GTEST_SKIP() << "too slow a machine to see the wait within the idle time";
+    EXPECT_TRUE(gewartet);
+    EXPECT_EQ(gewichen, 0);
     // Once the idle time has passed, room is made for it, and another
     // answer gives way.
-    EXPECT_TRUE(Warte(angekommen, 5000));
-    EXPECT_GE(uhr.elapsed(), 1000);
+    EXPECT_TRUE(Warte(angekommen));
+    EXPECT_GE(uhr.elapsed(), Grenzen().leerlaufMs - 100);
     EXPECT_EQ(std::count_if(fds.begin(), fds.end(), Geschlossen), 1);
     for (int fd : fds)
         close(fd);
@@ -1309,16 +1338,29 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
 {
     Starte();
     const QByteArray gets = QByteArray("GET / HTTP/1.1\r\n\r\n").repeated(3600); // 64 KB each
+    // Requests answered with nothing fill no buffer of answers: nothing but
+    // the turn's end keeps the loop from serving all that wait of them.
+    const QByteArray heads = QByteArray("HEAD / HTTP/1.1\r\n\r\n").repeated(14000); // 266 KB each
     std::vector<int> flut;
     std::vector<QByteArray> rest;
-    for (int i = 0; i < 32; ++i) {
-        flut.push_back(Verbinde(port_, i % 2 ? "127.0.0.2" : "127.0.0.3"));
+    for (int i = 0; i < 48; ++i) {
+        flut.push_back(Verbinde(port_, i >= 32 ? "127.0.0.5" : i % 2 ? "127.0.0.2" : "127.0.0.3"));
         ASSERT_GE(flut.back(), 0);
-        rest.push_back(gets);
+        rest.push_back(i >= 32 ? heads : gets);
     }
-    ASSERT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 32; }));
+    ASSERT_TRUE(Warte([&] { return iPhoneServer->ActiveConnections() == int(flut.size()); }));
 
-    // The longest time the loop worked without running this timer.
+    // The most requests one turn of the loop served (a turn begins as the
+    // loop wakes), and the longest time the loop worked without running
+    // the timer.
+    int inDerRunde = 0;
+    int meiste = 0;
+    BeimBedienen([&] { ++inDerRunde; });
+    const QMetaObject::Connection runden =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+            meiste = std::max(meiste, inDerRunde);
+            inDerRunde = 0;
+        });
     qint64 letzter = RechenzeitMs();
     qint64 laengste = 0;
     QTimer takt;
@@ -1342,14 +1384,16 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
         },
         1500);
     takt.stop();
-    std::printf("[          ] one turn of the event loop worked %lld ms at most\n", static_cast<long long>(laengste));
-    // Checked builds (sanitizers, no optimisation) run some times slower.
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    EXPECT_LT(laengste, 300);
-#else
-    EXPECT_LT(laengste, 100);
-#endif
-    EXPECT_EQ(k.Empfangen(), ok);
+    QObject::disconnect(runden);
+    std::printf("[          ] one turn of the event loop served %d requests at most and worked %lld ms at most\n",
+                meiste, static_cast<long long>(laengste));
+    // A turn serves a connection at most AnfragenJeRunde in a row wherever
+    // it serves it (on its bytes, its answers taken, from the queue of the
+    // next turn, from the waiting ones), and less once it has served for
+    // RundeMs: here some 1,500 requests, fewer on a busy machine, never
+    // more. A turn without its end served some 85,000 at once.
+    EXPECT_LE(meiste, 4 * HTTPConnection::AnfragenJeRunde * int(flut.size() + 1));
+    EXPECT_EQ(k.Lies(ok.size()), ok);
     for (int fd : flut)
         close(fd);
 }
@@ -1360,6 +1404,9 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
 TEST_P(HTTPServerTest, StalledBodiesAreClosedAtTheProgressDeadline)
 {
     Grenzen().fortschrittMs = 500;
+    // The deadline of a declared length a minute and more: a connection
+    // closed within the test's wait was closed for its progress.
+    Grenzen().kopfFristMs = 60000;
     Starte();
     const QByteArray anfang = "POST / HTTP/1.1\r\nContent-Length: ";
     const QByteArray teil = Umschlag("TesteVerbindung", QByteArray(40000, 'x')).left(40000);
@@ -1374,21 +1421,31 @@ TEST_P(HTTPServerTest, StalledBodiesAreClosedAtTheProgressDeadline)
         uhr.start();
         k.Sende(anfrage);
         ASSERT_TRUE(Warte([&] { return HTTPConnection::Gehalten() == anfrage.size(); }));
-        EXPECT_TRUE(k.WarteAufEnde(5000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_GE(uhr.elapsed(), 400);
-        EXPECT_LT(uhr.elapsed(), 3000);
         EXPECT_EQ(HTTPConnection::Gehalten(), 0);
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
-    // A body that brings enough in each window is served, however long it takes.
-    const QByteArray body = Umschlag("TesteVerbindung", QByteArray(200000, 'x'));
+    // A body that brings enough in each window is served, however long it
+    // takes: a piece every 100 ms, a twentieth of the progress time, for
+    // longer than it.
+    Grenzen().fortschrittMs = 2000;
+    const QByteArray body = Umschlag("TesteVerbindung", QByteArray(410000, 'x'));
     const QByteArray anfrage = Post(body);
+    Schritte schritte;
     Klient k(port_);
     for (qsizetype i = 0; i < anfrage.size(); i += HTTPConnection::MindestFortschritt + 1000) {
+        schritte.Schritt();
         k.Sende(anfrage.mid(i, HTTPConnection::MindestFortschritt + 1000));
-        Laufe(150);
+        Laufe(100);
     }
-    EXPECT_EQ(k.Lies(Antwort("<ZVX><VerbindungOK></ZVX>").size()), Antwort("<ZVX><VerbindungOK></ZVX>"));
+    schritte.Schritt();
+    const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
+    const QByteArray empfangen = k.Lies(ok.size());
+    // Each piece is read by the end of the pause after the next one.
+    if (empfangen != ok && schritte.Laengste(2) >= Grenzen().fortschrittMs)
+        GTEST_SKIP() << "too slow a machine to send each piece within the progress time";
+    EXPECT_EQ(empfangen, ok);
 }
 
 // The cap on connections counts one address: sixteen idle connections of
@@ -1609,7 +1666,10 @@ TEST_P(HTTPServerTest, TheAddressHoldingTheMostGivesWayBeforeABusyNeighbourOfIts
 // goes, and the next client is served.
 TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrder)
 {
+    // Its deadline is the idle time; a connection left in the middle of a
+    // request would meet the header time at the soonest: a minute.
     Grenzen().leerlaufMs = 400;
+    Grenzen().kopfFristMs = 60000;
     Starte();
     QStringList fehler;
     fw::Application::SetUnhandledErrorHandler([&](const std::exception*, const QString& m) { fehler << m; });
@@ -1642,8 +1702,7 @@ TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrde
         ASSERT_EQ(send(fd, anfrage.constData(), size_t(anfrage.size()), MSG_NOSIGNAL), anfrage.size());
         QElapsedTimer uhr;
         uhr.start();
-        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }, 3000));
-        EXPECT_LT(uhr.elapsed(), 2500);
+        EXPECT_TRUE(Warte([] { return iPhoneServer->ActiveConnections() == 0; }));
         EXPECT_EQ(fehler.size(), f.fehler);
         EXPECT_EQ(HTTPConnection::Gehalten(), 0);
         if (f.fehler == 0)
@@ -1662,6 +1721,10 @@ TEST_P(HTTPServerTest, WhatHappensWhileARequestIsServedLeavesTheConnectionInOrde
 // first, and one whose request waits for the database answers nothing.
 TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
 {
+    // The server's own deadlines a minute: a connection that ends within
+    // the waits here was ended by the stop.
+    Grenzen().leerlaufMs = 60000;
+    Grenzen().kopfFristMs = 60000;
     Starte();
     const QByteArray ok = Antwort("<ZVX><SetGeloeschtOK></ZVX>");
     // Open, its first request answered.
@@ -1671,7 +1734,7 @@ TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
         EXPECT_EQ(k.Lies(ok.size()), ok);
         Synchronisieren::SyncServerRestart(false);
         k.Sende(Post(Umschlag("TesteVerbindung")));
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_EQ(k.Empfangen(), ok);
     }
     // Its request being served as the server stops.
@@ -1681,7 +1744,7 @@ TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
         BeimBedienen([] { Synchronisieren::SyncServerRestart(false); });
         Klient k(port_);
         k.Sende(Post(Loeschung) + Post(Umschlag("TesteVerbindung")));
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_EQ(k.Empfangen(), ok);
         BeimBedienen(nullptr);
     }
@@ -1694,7 +1757,7 @@ TEST_P(HTTPServerTest, StoppingEndsTheOpenConnections)
         k.Sende(Post(Loeschung));
         Laufe(100);
         Synchronisieren::SyncServerRestart(false);
-        EXPECT_TRUE(k.WarteAufEnde(3000));
+        EXPECT_TRUE(k.WarteAufEnde());
         EXPECT_TRUE(k.Empfangen().isEmpty());
     }
     Laufe(100);
@@ -1881,7 +1944,21 @@ TEST(HTTPServerTurn, AcceptsAFewConnectionsATurn)
         wartend.push_back(Verbinde(server.serverPort(), von.constData()));
         ASSERT_GE(wartend.back(), 0);
     }
-    QThread::msleep(100); // the system has completed them all
+    // The system has completed them all: the listening socket's queue holds
+    // them (the system gives that count as a listening socket's
+    // unacknowledged ones). The event loop does not run meanwhile, so that
+    // the server takes none yet.
+    auto inDerWarteschlange = [&] {
+        tcp_info info{};
+        socklen_t laenge = sizeof info;
+        getsockopt(int(server.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &laenge);
+        return size_t(info.tcpi_unacked);
+    };
+    QElapsedTimer uhr;
+    uhr.start();
+    while (inDerWarteschlange() < wartend.size() && uhr.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_EQ(inDerWarteschlange(), wartend.size());
     for (int i = 0; i < 100 && server.ActiveConnections() == 0; ++i)
         QCoreApplication::processEvents();
     EXPECT_GT(server.ActiveConnections(), 0);
@@ -1907,7 +1984,8 @@ qint64 ProzessRechenzeitMs(qint64 pid)
 
 // The server alone in this test program started again, its descriptors
 // limited by the test: it listens on a port of its own, says which, and
-// serves until its input ends.
+// serves until its input ends; asked, it says how often its event loop has
+// turned.
 void ServerAllein()
 {
     testsupport::ProgramScope programm(testsupport::Datenbank::Angelegt);
@@ -1917,11 +1995,20 @@ void ServerAllein()
     std::printf("port %d\n", int(server.serverPort()));
     std::fflush(stdout);
     QEventLoop schleife;
+    // The turns of its event loop, said and counted anew on a "z" read.
+    long runden = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &schleife,
+                     [&] { ++runden; });
     QSocketNotifier eingabe(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&eingabe, &QSocketNotifier::activated, [&] {
         char c;
-        if (read(STDIN_FILENO, &c, 1) <= 0)
+        if (read(STDIN_FILENO, &c, 1) <= 0) {
             schleife.quit();
+        } else if (c == 'z') {
+            std::printf("turns %ld\n", runden);
+            std::fflush(stdout);
+            runden = 0;
+        }
     });
     schleife.exec();
     HTTPServerForTests::werte = {};
@@ -1981,6 +2068,7 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
         Laufe(50);
     }
     const qint64 rechenzeit = ProzessRechenzeitMs(server.processId());
+    server.write("z");
     QElapsedTimer uhr;
     uhr.start();
     const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
@@ -1988,12 +2076,10 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
     for (int i = 0; i < 10; ++i) {
         Klient telefon(port, QHostAddress(QStringLiteral("127.0.0.5")));
         telefon.Sende(Post(Umschlag("TesteVerbindung")));
-        Warte(
-            [&] {
-                treibe();
-                return telefon.Empfangen().size() >= ok.size();
-            },
-            3000);
+        Warte([&] {
+            treibe();
+            return telefon.Empfangen().size() >= ok.size() || !telefon.Verbunden();
+        });
         bedient += telefon.Empfangen() == ok;
         for (int j = 0; j < 3; ++j) {
             treibe();
@@ -2002,6 +2088,12 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
     }
     const qint64 verbraucht = ProzessRechenzeitMs(server.processId()) - rechenzeit;
     const qint64 dauer = uhr.elapsed();
+    server.write("z");
+    EXPECT_TRUE(Warte([&] {
+        ausgabe += server.readAllStandardOutput();
+        return ausgabe.count("turns ") == 2 && ausgabe.endsWith('\n');
+    }));
+    const qint64 runden = ausgabe.mid(ausgabe.lastIndexOf("turns ") + 6).trimmed().toLongLong();
     for (auto& [von, fd] : flut)
         if (fd >= 0)
             close(fd);
@@ -2009,10 +2101,17 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
     const bool beendet = server.waitForFinished(30000);
     const QByteArray fehler = server.readAllStandardError();
     std::printf("[          ] with 256 descriptors and 400 connections of 100 hosts: the phone served %d of 10 "
-                "times; the server used %lld ms of processor time in %lld ms\n",
-                bedient, static_cast<long long>(verbraucht), static_cast<long long>(dauer));
+                "times; the server's event loop turned %lld times, it used %lld ms of processor time in %lld ms\n",
+                bedient, static_cast<long long>(runden), static_cast<long long>(verbraucht),
+                static_cast<long long>(dauer));
     EXPECT_EQ(bedient, 10);
-    EXPECT_LT(verbraucht, dauer / 3);
+    // Its loop turns as the flood's connections come and go: two to six
+    // thousand times here, fewer on a busy machine, never more. One that
+    // never waits turns as fast as it can: accepting again at once what it
+    // cannot accept, millions of times in as long; looking at every
+    // connection's deadline at once again, 290,000 times, and 75,000 beside
+    // eight busy processes.
+    EXPECT_LT(runden, 25000);
     EXPECT_TRUE(beendet);
     EXPECT_EQ(server.exitCode(), 0) << fehler.toStdString();
     EXPECT_FALSE(fehler.contains("Sanitizer") || fehler.contains("runtime error")) << fehler.toStdString();

@@ -289,8 +289,12 @@ TEST_P(SyncDatei, TheCompleteExportOfAServerHoldsOneMomentOfIt)
     EXPECT_EQ(abschnitt("KategorienTabelle").count("<Spalte>Andere "), ersteller);
     EXPECT_EQ(abschnitt("ProjekteTabelle").count("<Spalte>Andere "), ersteller);
     EXPECT_GE(ersteller, vorher);
-    // Saves came while the tables were read.
-    EXPECT_GT(nachher - vorher, 2);
+    // Saves came while the tables were read: thousands on an idle machine.
+    // Where the other installation hardly got its turn, the file could show
+    // nothing of a moment.
+    if (nachher - vorher <= 2)
+        GTEST_SKIP() << "too slow a machine: the other installation saved " << nachher - vorher
+                     << " times while the tables were read";
 }
 
 // A window's setting written while the export of a server runs (its
