@@ -83,6 +83,9 @@ struct PgProxy::Strom {
     bool verschluesselung = false;
     qint64 laenge = 0; // the whole message's bytes, its type and length included
 
+    // The bytes of the message under way that have passed so far.
+    qint64 Angefangen() const { return rest > 0 ? laenge - rest : kopfLaenge; }
+
     template <typename Fertig> void Lies(const char* daten, qsizetype n, Fertig&& fertig)
     {
         for (qsizetype i = 0; i < n;) {
@@ -485,11 +488,13 @@ void PgProxy::Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n)
 
 void PgProxy::Schliesse(Paar& p)
 {
-    // A wait the connection ended in counts as long as it lasted.
+    // A wait the connection ended in counts as long as it lasted, and with
+    // as much of the program's next message as had passed (the server may
+    // have ended the session at its bound while the message came).
     if (p.bereit) {
         std::lock_guard<std::mutex> lock(mutex_);
         laengstePause_ = std::max(laengstePause_, std::chrono::steady_clock::now() - *p.bereit);
-        groessteFracht_ = std::max(groessteFracht_, p.fracht);
+        groessteFracht_ = std::max(groessteFracht_, p.fracht + p.zumServer.Angefangen());
     }
     p.bereit.reset();
     p.Trenne();
@@ -551,7 +556,7 @@ void PgProxy::GibWeiter(Paar& p, bool zumServer, std::chrono::steady_clock::time
             return;
         }
         if (n <= 0) {
-            p.Trenne();
+            Schliesse(p);
             return;
         }
         if (zumServer)
@@ -727,7 +732,7 @@ void PgProxy::Laufe()
             if (!vomProgramm)
                 Gesehen(p, false, puffer, n);
             if (!SchreibeAlles(vomProgramm ? p.server : p.programm, puffer, n))
-                p.Trenne();
+                Schliesse(p);
             else if (vomProgramm)
                 Gesehen(p, true, puffer, n);
         }
