@@ -46,11 +46,11 @@ QString Text(qsizetype laenge, char zeichen)
 // twice the server's bound on a transaction left idle and four times the
 // program's ceiling on silence: both are stored, and the server never waited
 // inside the transaction for the path to carry more than it carries in a
-// fraction of its bound. Behind a path that leaves what it cannot carry yet with the
-// program's system, and behind a relay that takes all at once and passes it
-// on slowly (the program then asks the server whether the statement is
-// still arriving); also where the role may not see its sessions and the
-// program can only go by its socket.
+// fraction of its bound. Behind a path that leaves what it cannot carry yet
+// with the program's system, and behind a relay that takes all at once and
+// passes it on slowly (the program then asks the server whether the
+// statement is still arriving); also where the role may not see its
+// sessions and the program can only go by its socket.
 TEST(ArbeitImGange, AValueSlowerToArriveThanTheBoundsIsStored)
 {
     struct Fall {

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -499,6 +500,7 @@ TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
     EXPECT_FALSE(Festschreibung::Arbeitseinheit(*db, [&] {
                      db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
                  }).fehler);
+    std::cout << "the program looked " << relais.Gezaehlt() << " time(s) for the session it ended" << std::endl;
     EXPECT_GE(relais.Gezaehlt(), 1) << "the program looked for the session it ended";
     EXPECT_LT(relais.Gezaehlt(), 100) << "the session ended is seen gone before the looks run out";
     EXPECT_EQ(Verlassene(), 1);
