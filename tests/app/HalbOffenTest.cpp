@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -381,28 +382,43 @@ struct Server {
     int leerlaufMs;
 };
 
+// The shortest time-out a next write that waits for something would wait
+// for, and the test's lock time-out: ten times the server's bound where the
+// server ends what the cut left, 10 s where the program must. Every other
+// one is as long or longer: a connection's (the same), the program's
+// ceiling on silence (a minute), its own bounds on the session the cut left
+// (10 s for a short transaction, a minute otherwise). A write that waited
+// for one of them takes that long on any machine; the next write takes
+// about 0.1 s on an idle machine and up to about 1 s beside eight busy
+// processes, or the server's bound and as much where the server ends the
+// session.
+int Zeitlimit(const Server& server)
+{
+    return 10 * std::max(server.leerlaufMs, 1000);
+}
+
 // How a case's path stays after the cut.
 enum class Weg { Zurueck, BisZumNaechsten };
 
 // Each kind of write, cut half-open at each of these places, with its path
 // kept each of these ways, on the server given. The cut fails the write as a
 // lost connection does. Afterwards no session waits idle in a transaction on
-// the database, the next write of the same rows stores them within a second
-// (or the server's bound and a second), the program keeps no note of a
-// session left behind, no message names another installation, and no error
-// reaches the program's error handler: every write tells what it stored and
-// the program goes on. The lock time-out is short: a wait for what a session
-// left behind holds fails in 1.5 s, not in 30.
+// the database, the next write of the same rows stores them without a wait
+// for any time-out (it ends before half the shortest, Zeitlimit), the
+// program keeps no note of a session left behind, no message names another
+// installation, and no error reaches the program's error handler: every
+// write tells what it stored and the program goes on.
 void PruefeJedeArt(const Server& server, std::initializer_list<Schnitt> schnitte, std::initializer_list<Weg> wege)
 {
-    fw::ServerTimeouts zeiten{.connectSeconds = 2, .lockTimeoutMilliseconds = 1500};
+    const int zeitlimit = Zeitlimit(server);
+    fw::ServerTimeouts zeiten{.connectSeconds = zeitlimit / 1000, .lockTimeoutMilliseconds = zeitlimit};
     if (server.leerlaufMs > 0) {
         zeiten.serverIdleInTransactionMilliseconds = server.leerlaufMs;
         // The short transactions' own bound, below the lock time-out as the
         // program's is.
         zeiten.shortIdleMilliseconds = server.leerlaufMs;
     }
-    const qint64 frist = 1000 + server.leerlaufMs;
+    const qint64 frist = zeitlimit / 2;
     for (const Art& art : Arten()) {
         SCOPED_TRACE(art.name);
         testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL, server.einrichtung);
@@ -470,7 +486,7 @@ void PruefeJedeArt(const Server& server, std::initializer_list<Schnitt> schnitte
                 std::cout << art.name << ", " << SchnittName(schnitt) << ", " << weg << ", "
                           << testsupport::PgWegName(server.weg) << ": the next write took " << dauer << " ms, "
                           << liegenGeblieben << " session(s) idle in a transaction after it" << std::endl;
-                EXPECT_LT(dauer, frist);
+                EXPECT_LT(dauer, frist) << "the next write waited for a time-out (" << zeitlimit << " ms)";
                 EXPECT_EQ(liegenGeblieben, 0);
                 EXPECT_EQ(notiert, 0) << "sessions noted as left behind";
                 for (const QString& meldung : meldungen)
@@ -497,8 +513,8 @@ TEST_P(HalbOffen, EveryWriteCutHalfOpenLeavesNoSessionOfItsOwnAndTheNextWritePas
 // The same as an ordinary login role on a database of its own, the view of
 // the sessions open to it as the server ships it, and the server's bound at
 // the program's minute: the program must end the session its cut COMMIT left
-// by itself, as a role that may end only its own sessions, within the
-// second, on the server reached directly and through the pooler.
+// by itself, as a role that may end only its own sessions, before the next
+// write waits for it, on the server reached directly and through the pooler.
 TEST_P(HalbOffen, AsAnOrdinaryRoleEveryWriteCutAtItsCommitLeavesNoSessionOfItsOwn)
 {
     PruefeJedeArt({.weg = GetParam(), .einrichtung = PgEinrichtung::Gewoehnlich, .leerlaufMs = 0}, {Schnitt::Commit},
@@ -515,12 +531,13 @@ INSTANTIATE_TEST_SUITE_P(Wege, HalbOffen, ::testing::Values(PgWeg::Direkt, PgWeg
 // role, the view of the sessions closed to it, and every kind of write cut
 // half-open at its COMMIT (its rows locked and written) leaves no session of
 // its own once the next write of the same rows is through: the program ends
-// it, or the server's own bound on a session idle in its transaction (1 s
-// here) does, and the next write stores the work within that bound and a
-// second.
+// it, or the server's own bound on a session idle in its transaction (2 s
+// here, far above a loaded machine's pauses inside the program's own
+// transactions) does, and the next write stores the work without a wait for
+// the lock time-out, ten times that bound.
 TEST(GehaerteterServer, EveryWriteCutHalfOpenIsEndedByTheProgramOrWithinTheServersBound)
 {
-    PruefeJedeArt({.weg = PgWeg::Direkt, .einrichtung = PgEinrichtung::Gehaertet, .leerlaufMs = 1000},
+    PruefeJedeArt({.weg = PgWeg::Direkt, .einrichtung = PgEinrichtung::Gehaertet, .leerlaufMs = 2000},
                   {Schnitt::Commit}, {Weg::Zurueck});
 }
 

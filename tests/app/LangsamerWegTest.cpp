@@ -1,11 +1,11 @@
 // Every kind of write that carries one large value, made through the whole
 // program on a path so slow that the value takes twice the server's bound on
-// a transaction left idle (and twice the program's own ceiling on silence)
-// to arrive: a pasted log, a styled text with pictures, on a home uplink or
-// a VPN. The work is still in progress, and no bound may end it: each write
-// is stored once, the program tells nothing but what it stored, and the
-// server never waits inside the write's transaction for the program's next
-// statement for more than a fraction of its bound.
+// a transaction left idle (and four times the program's own ceiling on
+// silence) to arrive: a pasted log, a styled text with pictures, on a home
+// uplink or a VPN. The work is still in progress, and no bound may end it:
+// each write is stored once, the program tells nothing but what it stored,
+// and the server never waits inside the write's transaction for the path to
+// carry more than it carries in a fraction of its bound.
 
 #include "SchreibFall.h"
 #include "db/DBSchema.h"
@@ -33,8 +33,13 @@ using testsupport::Datenbank;
 using testsupport::Engine;
 
 constexpr qint64 Rate = 100 * 1024;
-// Two seconds of the path.
-constexpr qsizetype Laenge = 2 * Rate;
+// The server's bound on a transaction left idle: far above the pauses a
+// loaded machine makes between two statements of the program (an idle one's
+// are a few milliseconds, ones of 0.5 s were seen beside eight busy
+// processes), so that it ends only a program that waits for the path.
+constexpr std::chrono::milliseconds Grenze = 2000ms;
+// Twice the server's bound on the path.
+constexpr qsizetype Laenge = 2 * Rate * Grenze.count() / 1000;
 
 QString Gross(char zeichen)
 {
@@ -204,9 +209,9 @@ std::vector<Art> Arten()
 TEST(LangsamerWeg, EveryWriteOfALargeValueIsStoredOnce)
 {
     const fw::ServerTimeouts zeiten{.connectSeconds = 5,
-                                    .shortIdleMilliseconds = 1000,
+                                    .shortIdleMilliseconds = int(Grenze.count()),
                                     .silenceMilliseconds = 1000,
-                                    .serverIdleInTransactionMilliseconds = 1000};
+                                    .serverIdleInTransactionMilliseconds = int(Grenze.count())};
     for (const Art& art : Arten()) {
         SCOPED_TRACE(art.name);
         testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL);
@@ -217,26 +222,25 @@ TEST(LangsamerWeg, EveryWriteOfALargeValueIsStoredOnce)
         if (::testing::Test::HasFatalFailure())
             return;
         testsupport::UnbehandelteFehler handler;
-        std::chrono::milliseconds pause{};
         const auto beginn = std::chrono::steady_clock::now();
         {
             testsupport::ProgrammUeberRelais relais(zeiten);
             relais.Relais().Forme({.bytesProSekunde = Rate});
             relais.Relais().PausenZuruecksetzen();
             testsupport::ImProgramm([&] { art.schreiben(f); });
-            pause = relais.Relais().LaengstePause();
+            const auto dauer =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
+            std::cout << art.name << ": " << dauer.count() << " ms, the server's longest wait inside its transaction "
+                      << relais.Relais().LaengstePause().count() << " ms, the most it waited for on the path "
+                      << relais.Relais().GroessteFracht() << " bytes" << std::endl;
+            if (art.traegt) {
+                EXPECT_GT(dauer, Grenze * 3 / 2) << "the path was slow";
+            }
+            EXPECT_TRUE(testsupport::WartetNichtAufDenWeg(relais.Relais(), Rate, Grenze));
         }
-        const auto dauer =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
-        std::cout << art.name << ": " << dauer.count() << " ms, the longest wait of the server inside its transaction "
-                  << pause.count() << " ms" << std::endl;
         EXPECT_TRUE(art.gespeichert(f));
         EXPECT_TRUE(f.Seam().messages.isEmpty()) << f.Seam().messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(handler.meldungen.isEmpty()) << handler.meldungen.join(QLatin1Char('\n')).toStdString();
-        if (art.traegt) {
-            EXPECT_GT(dauer, 1500ms) << "the path was slow";
-        }
-        EXPECT_LT(pause, 500ms);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -29,8 +30,12 @@ using servertest::Verbinde;
 using servertest::Zahl;
 
 constexpr qint64 Rate = 100 * 1024;
-// Twice the server's bound of 1 s on the path below.
-constexpr qsizetype Gross = 2 * Rate;
+// The server's bound on a transaction left idle: far above the pauses a
+// loaded machine makes between two statements (a few milliseconds on an idle
+// one), so that it ends only a program that waits for the path.
+constexpr std::chrono::milliseconds Grenze = 2000ms;
+// Twice the server's bound on the path below.
+constexpr qsizetype Gross = 2 * Rate * Grenze.count() / 1000;
 
 QString Text(qsizetype laenge, char zeichen)
 {
@@ -38,14 +43,14 @@ QString Text(qsizetype laenge, char zeichen)
 }
 
 // A new row and a change of it, each carrying one value whose upload takes
-// twice the server's bound on a transaction left idle and twice the
+// twice the server's bound on a transaction left idle and four times the
 // program's ceiling on silence: both are stored, and the server never waited
-// for the program inside the transaction for more than a fraction of its
-// bound. Behind a path that leaves what it cannot carry yet with the
-// program's system, and behind a relay that takes all at once and passes it
-// on slowly (the program then asks the server whether the statement is
-// still arriving); also where the role may not see its sessions and the
-// program can only go by its socket.
+// inside the transaction for the path to carry more than it carries in a
+// fraction of its bound. Behind a path that leaves what it cannot carry yet
+// with the program's system, and behind a relay that takes all at once and
+// passes it on slowly (the program then asks the server whether the
+// statement is still arriving); also where the role may not see its
+// sessions and the program can only go by its socket.
 TEST(ArbeitImGange, AValueSlowerToArriveThanTheBoundsIsStored)
 {
     struct Fall {
@@ -59,7 +64,7 @@ TEST(ArbeitImGange, AValueSlowerToArriveThanTheBoundsIsStored)
         {"a relay that buffers", true, testsupport::PgEinrichtung::Test},
     };
     const testsupport::ServerZeiten zeiten(
-        {.connectSeconds = 5, .silenceMilliseconds = 1000, .serverIdleInTransactionMilliseconds = 1000});
+        {.connectSeconds = 5, .silenceMilliseconds = 1000, .serverIdleInTransactionMilliseconds = int(Grenze.count())});
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         testsupport::PgTestDatabase datenbank(fall.einrichtung);
@@ -75,7 +80,7 @@ TEST(ArbeitImGange, AValueSlowerToArriveThanTheBoundsIsStored)
             db->SQLExecute(QStringLiteral("insert into t (id, wert) values (?, ?)"), {1, Text(Gross, 'a')});
         });
         EXPECT_FALSE(neu.fehler) << (neu.fehler ? neu.fehler->Message().toStdString() : "");
-        EXPECT_GT(std::chrono::steady_clock::now() - beginn, 1500ms) << "the path was slow";
+        EXPECT_GT(std::chrono::steady_clock::now() - beginn, Grenze * 3 / 2) << "the path was slow";
         const Festschreibung::Ausgang geaendert = Festschreibung::Arbeitseinheit(
             *db, [&] { db->SQLExecute(QStringLiteral("update t set wert = ? where id = 1"), {Text(Gross, 'b')}); });
         EXPECT_FALSE(geaendert.fehler) << (geaendert.fehler ? geaendert.fehler->Message().toStdString() : "");
@@ -83,7 +88,10 @@ TEST(ArbeitImGange, AValueSlowerToArriveThanTheBoundsIsStored)
         EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from t")), 1) << "stored once";
         EXPECT_EQ(admin->SQLSelect(QStringLiteral("select wert from t where id = 1")).Value(0).toString(),
                   Text(Gross, 'b'));
-        EXPECT_LT(relais.LaengstePause(), 500ms) << "the server waited for the program inside its transaction";
+        std::cout << fall.name << ": the server's longest wait inside its transaction "
+                  << relais.LaengstePause().count() << " ms, the most it waited for on the path "
+                  << relais.GroessteFracht() << " bytes" << std::endl;
+        EXPECT_TRUE(testsupport::WartetNichtAufDenWeg(relais, Rate, Grenze));
     }
 }
 

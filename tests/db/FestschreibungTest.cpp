@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -279,7 +280,11 @@ std::string RolleName(const ::testing::TestParamInfo<testsupport::PgEinrichtung>
 // session stays idle in its transaction holding the row, and the next write
 // of that row finds it ended: at once, without a wait for its lock, also
 // while no new connection reached the server when it broke (the note is kept
-// for the connection's next chance).
+// for the connection's next chance). The lock time-out is 10 s, and so is
+// every other bound the next write could wait for (a connection's, the
+// program's own on the session left, 10 s for a short transaction and a
+// minute otherwise): a write that waits for one takes that long on any
+// machine, and one that does not well under a second.
 TEST_P(ZurueckgelassenAls, ASessionLeftInItsTransactionIsEndedWhicheverStatementBrokeIt)
 {
     struct Fall {
@@ -297,7 +302,8 @@ TEST_P(ZurueckgelassenAls, ASessionLeftInItsTransactionIsEndedWhicheverStatement
         {"the COMMIT, no server to be reached then", "COMMIT", true, true},
         {"a statement in the middle, no server to be reached then", "insert into t", false, true},
     };
-    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .lockTimeoutMilliseconds = 5000});
+    constexpr std::chrono::milliseconds Sperrfrist = 10s;
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 10, .lockTimeoutMilliseconds = int(Sperrfrist.count())});
     int id = 0;
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -336,7 +342,7 @@ TEST_P(ZurueckgelassenAls, ASessionLeftInItsTransactionIsEndedWhicheverStatement
             db->SQLExecute(QStringLiteral("delete from t where id = ?"), {id});
         });
         EXPECT_FALSE(wieder.fehler) << (wieder.fehler ? wieder.fehler->Message().toStdString() : "");
-        EXPECT_LT(std::chrono::steady_clock::now() - beginn, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - beginn, Sperrfrist / 2) << "the next write waited for a time-out";
         EXPECT_EQ(Verlassene(), 0);
         EXPECT_EQ(Notiert(), 0);
     }
@@ -427,7 +433,8 @@ TEST_F(Zurueckgelassen, ASessionLeftBehindIsEndedFromItsOwnDatabaseOnly)
 // While the server is out of reach (new connections hang until their
 // time-out), the next unit of work waits for one connection, its own, and
 // the session noted meanwhile costs no second wait: it is ended from that
-// same connection once one works again.
+// same connection once one works again. Counted in connections the relay
+// took, not in time.
 TEST_F(Zurueckgelassen, AServerOutOfReachIsWaitedForOnceNotTwice)
 {
     const testsupport::ServerZeiten zeiten({.connectSeconds = 2});
@@ -441,12 +448,11 @@ TEST_F(Zurueckgelassen, AServerOutOfReachIsWaitedForOnceNotTwice)
 
     relais.Stocke(true);
     relais.Sperre(false);
-    const auto beginn = std::chrono::steady_clock::now();
+    const int vorher = relais.Verbindungen();
     const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, einfuegen);
-    const auto dauer = std::chrono::steady_clock::now() - beginn;
     ASSERT_TRUE(ausgang.fehler);
     EXPECT_TRUE(ausgang.fehler->ConnectFailed());
-    EXPECT_LT(dauer, 3s) << "one connection's time-out of 2 s";
+    EXPECT_EQ(relais.Verbindungen() - vorher, 1) << "connections waited for until their time-out";
     EXPECT_EQ(Notiert(), 1);
 
     relais.Stocke(false);
@@ -461,7 +467,9 @@ TEST_F(Zurueckgelassen, AServerOutOfReachIsWaitedForOnceNotTwice)
 // role that waits in its transaction, answer for nothing. A statement that
 // runs longer than the ceiling runs to its end (the question asks for the
 // program's own process, which the owner's view shows as the other's), the
-// session left behind is ended at once, and the other one goes on.
+// session left behind is ended and seen gone at once (the program looks for
+// it at most a hundred times, a second, and the owner's view would show it
+// in every look), and the other one goes on.
 TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
 {
     const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
@@ -488,11 +496,13 @@ TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
                     db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
                 }).fehler);
     EXPECT_EQ(Verlassene(), 2);
-    const auto beginn = std::chrono::steady_clock::now();
+    relais.Zaehle("SELECT 1 FROM pg_catalog.pg_stat_activity WHERE pid");
     EXPECT_FALSE(Festschreibung::Arbeitseinheit(*db, [&] {
                      db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
                  }).fehler);
-    EXPECT_LT(std::chrono::steady_clock::now() - beginn, 1s) << "the session ended is seen gone at once";
+    std::cout << "the program looked " << relais.Gezaehlt() << " time(s) for the session it ended" << std::endl;
+    EXPECT_GE(relais.Gezaehlt(), 1) << "the program looked for the session it ended";
+    EXPECT_LT(relais.Gezaehlt(), 100) << "the session ended is seen gone before the looks run out";
     EXPECT_EQ(Verlassene(), 1);
     EXPECT_EQ(Notiert(), 0);
     ASSERT_EQ(Lebende(*aDirekt_, {andere.transaktion.process}), QList<qint64>{andere.transaktion.process});
@@ -503,10 +513,14 @@ TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
 // tracked) cannot be named as the program's: its note is let go at the first
 // chance, not asked about again before every transaction, and the server's
 // bound on a transaction left idle ends it, so the next write of its row
-// passes within that bound.
+// passes at that bound, without a wait for the lock time-out, ten times the
+// bound (a write that waits for it takes that long on any machine).
 TEST_F(Zurueckgelassen, ATransactionTheServerDoesNotShowIsLeftToTheServersBound)
 {
-    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .serverIdleInTransactionMilliseconds = 1500});
+    constexpr std::chrono::milliseconds Schranke = 1500ms;
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2,
+                                            .lockTimeoutMilliseconds = int(10 * Schranke.count()),
+                                            .serverIdleInTransactionMilliseconds = int(Schranke.count())});
     testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
     auto db = Verbinde(relais.Ueber(a_.Params()));
     db->SQLExecute(QStringLiteral("set track_activities = off"));
@@ -521,7 +535,7 @@ TEST_F(Zurueckgelassen, ATransactionTheServerDoesNotShowIsLeftToTheServersBound)
     EXPECT_FALSE(ausgang.fehler) << (ausgang.fehler ? ausgang.fehler->Message().toStdString() : "");
     const auto dauer = std::chrono::steady_clock::now() - beginn;
     EXPECT_GE(dauer, 1s) << "the row was held until the server's bound";
-    EXPECT_LT(dauer, 5s);
+    EXPECT_LT(dauer, 5 * Schranke) << "the next write waited for the lock time-out";
     EXPECT_EQ(Notiert(), 0);
 }
 
@@ -663,7 +677,8 @@ protected:
         try {
             andere->SQLExecute(QStringLiteral("update t set wert = wert + 1 where id = 1"));
         } catch (const fw::DatabaseError& e) {
-            ADD_FAILURE() << e.Message().toStdString();
+            ADD_FAILURE() << "the other installation's write did not pass within its lock time-out of "
+                          << grenze.count() << " ms: " << e.Message().toStdString();
         }
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - seit);
     }
@@ -675,10 +690,12 @@ protected:
 // and nothing of it left in memory, behind a relay that keeps the server's
 // side open and answers its keepalives: the server ends the session at its
 // bound on a transaction left idle, and another installation's write of the
-// row passes then.
+// row passes then, long before its lock time-out of ten times the bound.
 TEST_F(Gebunden, ATransactionLeftIdleEndsAtTheServersBound)
 {
-    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .serverIdleInTransactionMilliseconds = 1500});
+    constexpr std::chrono::milliseconds Schranke = 1500ms;
+    const testsupport::ServerZeiten zeiten(
+        {.connectSeconds = 2, .serverIdleInTransactionMilliseconds = int(Schranke.count())});
     for (const bool beendet : {false, true}) {
         SCOPED_TRACE(beendet ? "the program ended" : "the program frozen");
         testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
@@ -690,9 +707,9 @@ TEST_F(Gebunden, ATransactionLeftIdleEndsAtTheServersBound)
         relais.Stocke(true);
         if (beendet)
             db.reset();
-        const auto frei = FreiNach(10s, seit);
+        const auto frei = FreiNach(10 * Schranke, seit);
         EXPECT_GE(frei, 1000ms);
-        EXPECT_LT(frei, 5s);
+        EXPECT_LT(frei, 5 * Schranke) << "the row was held past the server's bound";
     }
 }
 
@@ -705,7 +722,8 @@ TEST_F(Gebunden, ATransactionTheServerEndedIsALostConnection)
     auto db = datenbank_.Connect();
     const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, [&] {
         db->SQLExecute(QStringLiteral("update t set wert = 7 where id = 1"));
-        std::this_thread::sleep_for(1s);
+        // Ten times the bound: ended by then on a loaded machine too.
+        std::this_thread::sleep_for(3s);
         db->SQLExecute(QStringLiteral("update t set wert = 8 where id = 1"));
     });
     ASSERT_TRUE(ausgang.fehler);
@@ -720,7 +738,8 @@ TEST_F(Gebunden, ATransactionTheServerEndedIsALostConnection)
 // A program that stops reading while the server sends it an answer (killed,
 // frozen, its path gone during the answer), its transaction holding a row:
 // keepalives never run with data outstanding, and the server gives up at its
-// time-out on what the program does not acknowledge. The program's own wait
+// time-out on what the program does not acknowledge, long before another
+// installation's lock time-out of 15 times it. The program's own wait
 // meanwhile ends on its ceiling on silence.
 TEST_F(Gebunden, AnAnswerNeverTakenEndsAtTheServersBound)
 {
@@ -749,11 +768,11 @@ TEST_F(Gebunden, AnAnswerNeverTakenEndsAtTheServersBound)
             return Zahl(*beobachter, QStringLiteral("select count(*) from pg_stat_activity where datname = "
                                                     "current_database() and wait_event = 'ClientWrite'")) > 0;
         },
-        5000))
+        30000))
         << "the server waits to send the answer";
-    const auto frei = FreiNach(20s, std::chrono::steady_clock::now());
+    const auto frei = FreiNach(30s, std::chrono::steady_clock::now());
     EXPECT_GE(frei, 1000ms) << "the row was held until about the server's bound";
-    EXPECT_LT(frei, 8s);
+    EXPECT_LT(frei, 15s) << "the row was held past the server's bound";
 }
 
 } // namespace

@@ -110,20 +110,31 @@ Naechste SchneideUndSpeichereWieder(testsupport::PgProxy& relais, fw::Connection
     return n;
 }
 
+// The server's bound on a session idle in its transaction in the cases
+// where it ends what the program left, and the lock time-out ten times that:
+// a next save that waits for the lock behind a session left holding rows
+// (its bound not in force), or for a connection (the same time-out), takes
+// at least that long on any machine; one that waits for the server's bound
+// takes about the bound, and the rest of the save a fraction of a second,
+// also on a loaded machine.
+constexpr std::chrono::milliseconds Schranke = 2s;
+constexpr std::chrono::milliseconds Sperrfrist = 10 * Schranke;
+
 // On a database of an ordinary login role with the view of the sessions
 // closed to PUBLIC the program connects and saves a unit of work, and a
 // session it left behind half-open in a transaction, wherever the path was
 // cut, is gone once the next save of the same rows is through: ended by the
 // program, or by the server's own bound on a session idle in its
-// transaction (1 s here), which the program sets on each session. The next
-// save passes within that bound and a margin, never with a wait for a lock
-// that runs out (5 s here).
+// transaction (Schranke), which the program sets on each session. The next
+// save passes without a wait for a lock that runs out (Sperrfrist): it ends
+// well before half of it.
 TEST(GehaerteterServer, TheProgramConnectsSavesAndWhatItLeftHalfOpenIsEnded)
 {
     const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gehaertet);
     const auto admin = datenbank.ConnectAdmin();
-    const testsupport::ServerZeiten zeiten(
-        {.connectSeconds = 2, .lockTimeoutMilliseconds = 5000, .serverIdleInTransactionMilliseconds = 1000});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = int(Sperrfrist.count() / 1000),
+                                            .lockTimeoutMilliseconds = int(Sperrfrist.count()),
+                                            .serverIdleInTransactionMilliseconds = int(Schranke.count())});
 
     fw::PostgreSQLConnection db(datenbank.Params());
     ASSERT_TRUE(db.Connect()) << "as " << datenbank.Params().user.toStdString() << ": "
@@ -142,8 +153,8 @@ TEST(GehaerteterServer, TheProgramConnectsSavesAndWhatItLeftHalfOpenIsEnded)
         testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
         const auto programm = Verbinde(relais.Ueber(datenbank.Params()));
         const Naechste naechste = SchneideUndSpeichereWieder(relais, *programm, schnitt, id);
-        EXPECT_LT(naechste.dauer, 2s);
-        EXPECT_EQ(testsupport::VerlasseneSitzungenBis(*admin, naechste.beginn + 2s), 0);
+        EXPECT_LT(naechste.dauer, Sperrfrist / 2) << "the next save waited for the lock time-out";
+        EXPECT_EQ(testsupport::VerlasseneSitzungenBis(*admin, naechste.beginn + Sperrfrist / 2), 0);
         EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from t where id = ?"), {id}), 0);
     }
 }
@@ -151,7 +162,9 @@ TEST(GehaerteterServer, TheProgramConnectsSavesAndWhatItLeftHalfOpenIsEnded)
 // On that server the question whether the program's session is still at
 // work on a statement that stays silent is refused too: the ceiling on
 // silence holds (the statement counts as a lost connection, as on a silent
-// path), and the log says why once for the run, not once per statement.
+// path), and the log says why once for the run, not once per statement. The
+// statement would answer after 30 times the ceiling: the program gives up
+// before it on a loaded machine too.
 TEST(GehaerteterServer, AStatementSilentPastTheCeilingIsLostAndTheLogSaysWhyOnce)
 {
     const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gehaertet);
@@ -165,7 +178,7 @@ TEST(GehaerteterServer, AStatementSilentPastTheCeilingIsLostAndTheLogSaysWhyOnce
         fw::PostgreSQLConnection db(datenbank.Params());
         ASSERT_TRUE(db.Connect()) << db.ErrorMessage().toStdString();
         try {
-            db.SQLSelect(QStringLiteral("select pg_sleep(1.5)"));
+            db.SQLSelect(QStringLiteral("select pg_sleep(9)"));
             ADD_FAILURE() << "a statement silent past the ceiling ran to its end";
         } catch (const fw::DatabaseError& e) {
             EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
@@ -240,10 +253,10 @@ TEST(Pooler, AnotherInstallationGivenTheProgramsOldServerProcessKeepsItsTransact
 // silent now, idle in the transaction with the rows it locked. Wherever the
 // cut fell, the next save of the same rows passes (its connection made anew
 // gets another process) and that process is gone: ended by the program, or
-// by the server's own bound on a session idle in its transaction (2 s
-// here). Another installation of the same role in a transaction of its own
-// through the pooler meanwhile keeps it, and its row is stored when it
-// commits.
+// by the server's own bound on a session idle in its transaction
+// (Schranke), without a wait for the lock time-out (Sperrfrist). Another
+// installation of the same role in a transaction of its own through the
+// pooler meanwhile keeps it, and its row is stored when it commits.
 TEST(Pooler, TheProgramsTransactionCutHalfOpenIsEndedAndNoOtherOne)
 {
     const testsupport::PgTestDatabase datenbank;
@@ -251,8 +264,9 @@ TEST(Pooler, TheProgramsTransactionCutHalfOpenIsEndedAndNoOtherOne)
     admin->SQLExecute(QStringLiteral("create table t (id integer primary key)"));
     for (int id = 1001; id <= 1000 + int(std::size(Schnitte)); ++id)
         admin->SQLExecute(QStringLiteral("insert into t (id) values (?)"), {id});
-    const testsupport::ServerZeiten zeiten(
-        {.connectSeconds = 2, .lockTimeoutMilliseconds = 5000, .serverIdleInTransactionMilliseconds = 2000});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = int(Sperrfrist.count() / 1000),
+                                            .lockTimeoutMilliseconds = int(Sperrfrist.count()),
+                                            .serverIdleInTransactionMilliseconds = int(Schranke.count())});
 
     int id = 0;
     for (const Schnitt& schnitt : Schnitte) {
@@ -268,8 +282,8 @@ TEST(Pooler, TheProgramsTransactionCutHalfOpenIsEndedAndNoOtherOne)
         const qint64 alt = Prozess(*programm);
         ASSERT_NE(alt, anderer);
         const Naechste naechste = SchneideUndSpeichereWieder(relais, *programm, schnitt, id);
-        EXPECT_LT(naechste.dauer, 3s);
-        EXPECT_FALSE(LebtBis(*admin, alt, naechste.beginn + 3s)) << "the program's session cut half-open";
+        EXPECT_LT(naechste.dauer, Sperrfrist / 2) << "the next save waited for the lock time-out";
+        EXPECT_FALSE(LebtBis(*admin, alt, naechste.beginn + Sperrfrist / 2)) << "the program's session cut half-open";
         EXPECT_EQ(VerlasseneAusser(*admin, anderer), 0);
         EXPECT_TRUE(Lebt(*admin, anderer)) << "the other installation's session was ended";
         try {

@@ -83,6 +83,9 @@ struct PgProxy::Strom {
     bool verschluesselung = false;
     qint64 laenge = 0; // the whole message's bytes, its type and length included
 
+    // The bytes of the message under way that have passed so far.
+    qint64 Angefangen() const { return rest > 0 ? laenge - rest : kopfLaenge; }
+
     template <typename Fertig> void Lies(const char* daten, qsizetype n, Fertig&& fertig)
     {
         for (qsizetype i = 0; i < n;) {
@@ -213,6 +216,8 @@ struct PgProxy::Paar {
     Strom zumServer;
     Strom zumProgramm{true};
     std::optional<std::chrono::steady_clock::time_point> bereit;
+    // The bytes of the answer that ended in that readiness.
+    qint64 fracht = 0;
     // The server's answer under way, and whether it answers a statement
     // inside a transaction.
     Antwort antwort;
@@ -224,6 +229,9 @@ struct PgProxy::Paar {
     qint64 imWeg[2] = {0, 0};
     std::chrono::steady_clock::time_point frei[2];
     bool voll[2] = {false, false};
+    // The last bytes the program sent, too few to hold the counted text: a
+    // text that arrives in two pieces is counted once it is whole.
+    QByteArray zaehlRest;
 
     void Trenne()
     {
@@ -384,10 +392,42 @@ std::chrono::milliseconds PgProxy::LaengstePause() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(laengstePause_);
 }
 
+qint64 PgProxy::GroessteFracht() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return groessteFracht_;
+}
+
 void PgProxy::PausenZuruecksetzen()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     laengstePause_ = {};
+    groessteFracht_ = 0;
+}
+
+void PgProxy::Zaehle(const QByteArray& text)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    zaehle_ = text;
+    gezaehlt_ = 0;
+    for (auto& p : paare_)
+        p->zaehlRest.clear();
+}
+
+int PgProxy::Gezaehlt() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return gezaehlt_;
+}
+
+void PgProxy::Zaehlen(Paar& p, const char* daten, qsizetype n)
+{
+    if (zaehle_.isEmpty())
+        return;
+    const QByteArray blick = p.zaehlRest + QByteArray(daten, n);
+    for (qsizetype ab = 0; (ab = blick.indexOf(zaehle_, ab)) >= 0; ab += zaehle_.size())
+        ++gezaehlt_;
+    p.zaehlRest = blick.right(zaehle_.size() - 1);
 }
 
 PgProxy::Antwort PgProxy::GroessteAntwort() const
@@ -421,6 +461,7 @@ void PgProxy::Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n)
             if (p.bereit) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 laengstePause_ = std::max(laengstePause_, jetzt - *p.bereit);
+                groessteFracht_ = std::max(groessteFracht_, p.fracht + p.zumServer.laenge);
             }
             p.bereit.reset();
         });
@@ -436,6 +477,7 @@ void PgProxy::Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n)
                 groessteAntwort_.zeilen = std::max(groessteAntwort_.zeilen, p.antwort.zeilen);
                 groessteAntwort_.bytes = std::max(groessteAntwort_.bytes, p.antwort.bytes);
             }
+            p.fracht = p.antwort.bytes;
             p.antwort = Antwort();
             p.antwortetInTransaktion = erstes == 'T' || erstes == 'E';
             if (p.antwortetInTransaktion)
@@ -446,10 +488,13 @@ void PgProxy::Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n)
 
 void PgProxy::Schliesse(Paar& p)
 {
-    // A wait the connection ended in counts as long as it lasted.
+    // A wait the connection ended in counts as long as it lasted, and with
+    // as much of the program's next message as had passed (the server may
+    // have ended the session at its bound while the message came).
     if (p.bereit) {
         std::lock_guard<std::mutex> lock(mutex_);
         laengstePause_ = std::max(laengstePause_, std::chrono::steady_clock::now() - *p.bereit);
+        groessteFracht_ = std::max(groessteFracht_, p.fracht + p.zumServer.Angefangen());
     }
     p.bereit.reset();
     p.Trenne();
@@ -475,10 +520,13 @@ void PgProxy::Nimm(Paar& p, bool vomProgramm)
     }
     if (n < 0)
         return;
-    if (vomProgramm)
+    if (vomProgramm) {
         p.Grenzen(puffer, n);
-    else
+        std::lock_guard<std::mutex> lock(mutex_);
+        Zaehlen(p, puffer, n);
+    } else {
         Gesehen(p, false, puffer, n);
+    }
     // In pieces, each due once the way has carried it and the delay passed.
     using namespace std::chrono;
     const auto jetzt = steady_clock::now();
@@ -508,7 +556,7 @@ void PgProxy::GibWeiter(Paar& p, bool zumServer, std::chrono::steady_clock::time
             return;
         }
         if (n <= 0) {
-            p.Trenne();
+            Schliesse(p);
             return;
         }
         if (zumServer)
@@ -647,6 +695,7 @@ void PgProxy::Laufe()
                 // borders are known when a trap needs them.
                 const std::vector<Grenze> grenzen = p.Grenzen(puffer, n);
                 std::lock_guard<std::mutex> lock(mutex_);
+                Zaehlen(p, puffer, n);
                 if (!ersetze_.isEmpty()) {
                     const qsizetype stelle = QByteArrayView(puffer, n).indexOf(ersetze_);
                     if (stelle >= 0) {
@@ -683,7 +732,7 @@ void PgProxy::Laufe()
             if (!vomProgramm)
                 Gesehen(p, false, puffer, n);
             if (!SchreibeAlles(vomProgramm ? p.server : p.programm, puffer, n))
-                p.Trenne();
+                Schliesse(p);
             else if (vomProgramm)
                 Gesehen(p, true, puffer, n);
         }
@@ -768,6 +817,20 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit)
     else
         relais.TrenneNachAntwort("COMMIT", commit);
     relais.Sperre(bruch == Bruch::AntwortGesperrt || bruch == Bruch::HalbOffenGesperrt);
+}
+
+::testing::AssertionResult WartetNichtAufDenWeg(const PgProxy& relais, qint64 bytesProSekunde,
+                                                std::chrono::milliseconds grenze)
+{
+    const qint64 fracht = relais.GroessteFracht();
+    const qint64 hoechstens = bytesProSekunde * grenze.count() / 4000;
+    if (fracht <= hoechstens)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the server waited inside its transaction for " << fracht
+                                         << " bytes on the path, more than it carries in a quarter of the server's "
+                                            "bound ("
+                                         << hoechstens << " bytes); its longest wait took "
+                                         << relais.LaengstePause().count() << " ms";
 }
 
 qint64 VerlasseneSitzungen(fw::Connection& db)

@@ -21,6 +21,8 @@
 
 #include <QByteArray>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -107,6 +109,18 @@ public:
     // the relay takes the server's answers as they come. Since the last
     // PausenZuruecksetzen.
     std::chrono::milliseconds LaengstePause() const;
+    // The most bytes the path had to carry during one such wait: the answer
+    // the server had just sent (which the program takes in before it goes
+    // on) and the program's next whole message (which the server counts as
+    // idle until its last byte), each message's type and length counted,
+    // the message that it is ready not counted. What the program made the
+    // server wait for on the path, as a count: it grows with what a slow
+    // path must carry where the program waits for it inside its transaction
+    // (a large value in the first message after an answer, a large answer
+    // read inside the transaction), on any machine, and never with the
+    // machine's own pauses between two statements. Since the last
+    // PausenZuruecksetzen.
+    qint64 GroessteFracht() const;
     void PausenZuruecksetzen();
     // The largest answer the server sent to one statement inside a
     // transaction (from its answer that it is ready in a transaction, or in
@@ -124,6 +138,11 @@ public:
     // durch in its place (of the same length): a statement made to fail
     // once, as a server can refuse it.
     void Ersetze(const QByteArray& text, const QByteArray& durch);
+    // From now on the relay counts the statements the program sends whose
+    // text holds this text (each place it stands), on every connection;
+    // Gezaehlt gives their number since.
+    void Zaehle(const QByteArray& text);
+    int Gezaehlt() const;
     // How many connections the relay has accepted.
     int Verbindungen() const { return verbindungen_; }
     // How many connections were cut half-open so far.
@@ -143,6 +162,9 @@ private:
     void GibWeiter(Paar& p, bool zumServer, std::chrono::steady_clock::time_point jetzt);
     // Bytes that left the relay towards one side, watched for the pauses.
     void Gesehen(Paar& p, bool zumServer, const char* daten, qsizetype n);
+    // What the program just sent, looked through for the counted text; with
+    // the mutex held.
+    void Zaehlen(Paar& p, const char* daten, qsizetype n);
     // Cuts p's connection half-open for HalbOffenNach, where its statement
     // begins in what the program just sent (the borders in it given).
     bool SchneideNach(Paar& p, const std::vector<Grenze>& grenzen, const char* daten, qsizetype n);
@@ -175,6 +197,9 @@ private:
     int nachGezaehlt_ = -1;
     Weg weg_;
     std::chrono::steady_clock::duration laengstePause_{};
+    qint64 groessteFracht_ = 0;
+    QByteArray zaehle_;
+    int gezaehlt_ = 0;
     Antwort groessteAntwort_;
     std::atomic<int> verbindungen_{0};
     std::atomic<int> halbOffen_{0};
@@ -206,6 +231,16 @@ const char* BruchName(Bruch bruch);
 // statements carries (a value bound to it). The work's COMMIT is the n-th
 // from now: work that takes record IDs ahead commits their step first.
 void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 1);
+
+// Whether the server, inside the program's transactions, never waited for
+// the relay's path, shaped to carry bytesProSekunde, to carry more than it
+// carries in a quarter of grenze (the server's bound on a transaction left
+// idle): decided by the most bytes of one of its waits (GroessteFracht),
+// which no load of the machine changes; the longest wait in time is told
+// beside it. The server's bound itself ends a program that waits that long
+// for anything else.
+::testing::AssertionResult WartetNichtAufDenWeg(const PgProxy& relais, qint64 bytesProSekunde,
+                                                std::chrono::milliseconds grenze);
 
 // How many sessions on db's database wait idle in a transaction, as db (a
 // connection of its own, past any relay) sees them: what a path broken
