@@ -90,7 +90,9 @@ for line in sys.stdin:
     print(status, flush=True)
 ' <"$work/to" >"$work/from" &
 stand_in_pid=$!
-trap 'exec {to}>&- {from}<&- 2>/dev/null; kill "$stand_in_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# Closing the pipes ends the stand-in, often before the kill reaches it: a
+# kill that finds it gone is no failure of the test's.
+trap 'exec {to}>&- {from}<&- 2>/dev/null; kill "$stand_in_pid" 2>/dev/null || true; wait "$stand_in_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 exec {to}>"$work/to" {from}<"$work/from"
 read -r waiting other <&"$from" || true
 [[ "$waiting" =~ ^[0-9]+$ && "$other" =~ ^[0-9]+$ ]] || {
