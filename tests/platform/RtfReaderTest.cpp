@@ -239,8 +239,10 @@ TEST(RtfReader, EmptyParagraphKeepsTheAttributesOfItsMark)
 
 // ---------------------------------------------------------------------------
 // Hostile input: it never crashes, and time grows with the input's length
-// only. Each pattern is read at two sizes; four times the input may take at
-// most about four times as long (with room for noise).
+// only. Each pattern is read at two sizes, the larger sixteen times the
+// smaller: linear work takes about 16 times as long (the slowest pattern,
+// many paragraphs, 24 times on an idle machine), quadratic work 256 times.
+// The bound of 64 times lies a factor of four from each.
 
 struct Hostile {
     const char* name;
@@ -305,17 +307,19 @@ TEST(RtfReader, HostileInputStaysLinear)
     const int small = 100'000;
     for (const Hostile& h : HostileInputs()) {
         SCOPED_TRACE(h.name);
-        // A busy machine can stretch one measurement; quadratic work would
-        // miss the bound (16x for 4x the input) on every try.
-        const QString smallInput = h.make(small), largeInput = h.make(4 * small);
-        qint64 t1 = 0, t4 = 0;
+        // The times are the thread's own CPU time, which waiting for a core
+        // does not stretch; a busy machine can still stretch one reading
+        // (caches, a shared core), and quadratic work misses the bound on
+        // every try.
+        const QString smallInput = h.make(small), largeInput = h.make(16 * small);
+        qint64 t1 = 0, t16 = 0;
         bool linear = false;
         for (int attempt = 0; attempt < 5 && !linear; ++attempt) {
             t1 = ReadTime(smallInput);
-            t4 = ReadTime(largeInput);
-            linear = t4 < 8 * t1 + 20'000'000;
+            t16 = ReadTime(largeInput);
+            linear = t16 < 64 * t1 + 20'000'000;
         }
-        EXPECT_TRUE(linear) << "small " << t1 / 1000 << " us, large " << t4 / 1000 << " us";
+        EXPECT_TRUE(linear) << "small " << t1 / 1000 << " us, large " << t16 / 1000 << " us";
     }
 }
 
