@@ -55,7 +55,6 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -655,17 +654,16 @@ TEST(TabellenKopie, AServerSourceThatBreaksWhileItsRowsComeEndsTheCopy)
     ASSERT_TRUE(quelle.Connect());
     const QStringList vorher = Inhalt(programm.Db());
     int zeilen = 0;
-    // The reset from a thread of its own: the relay takes it once it has
-    // passed on what it is sending, which the copy must read meanwhile.
-    std::thread trenner;
+    // The reset is ordered as the second row is handed over, and the relay
+    // passes on at most one piece more: the rows still to come are far more
+    // than the sockets hold after the copy has read two of them, however
+    // slowly or quickly either side runs.
     TabellenKopie kopie(quelle, programm.Db(), [&](const QString& tabelle, const fw::RowSet&) {
         if (tabelle.compare(QLatin1String("Projekte"), Qt::CaseInsensitive) == 0 && ++zeilen == 2)
-            trenner = std::thread([&relais] { relais.Trenne(); });
+            relais.TrenneBald();
         return true;
     });
     const Festschreibung::Ausgang ausgang = kopie.KopiereAlle();
-    if (trenner.joinable())
-        trenner.join();
     ASSERT_TRUE(ausgang.fehler);
     EXPECT_TRUE(ausgang.fehler->ConnectionLost()) << ausgang.fehler->Message().toStdString();
     EXPECT_EQ(ausgang.stand, Festschreibung::Stand::Rueckgaengig);

@@ -307,6 +307,13 @@ void PgProxy::Trenne()
     Auftrag(AlleTrennen);
 }
 
+void PgProxy::TrenneBald()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auftrag_ = AlleTrennen;
+    Weck();
+}
+
 void PgProxy::Halte()
 {
     Auftrag(AlleHalten);

@@ -46,6 +46,11 @@ public:
 
     // Resets every open connection (the program's side gets a TCP reset).
     void Trenne();
+    // The same, ordered without waiting for it: a test that must go on
+    // reading meanwhile gives the order on its reading thread. The relay
+    // carries it out before it relays anything more than the piece it is
+    // passing on now (64 KB at most).
+    void TrenneBald();
     // The path of every open connection goes dead: nothing is relayed any
     // more, and what the program's side sends is dropped before its system
     // sees it, acknowledgements and keepalive answers included, as on a
