@@ -690,7 +690,7 @@ TEST_P(Container, ANewCategoryBelowOneAnotherInstallationDeletedIsNotStored)
         const std::size_t vorher = Kategorien().size();
         std::optional<testsupport::SpaeterCommit> spaeter;
         if (offen)
-            spaeter.emplace(Programm().ZweiteVerbindung(), QStringList{loeschen}, std::chrono::milliseconds(500));
+            spaeter.emplace(Programm().ZweiteVerbindung(), QStringList{loeschen});
         else
             Programm().ZweiteVerbindung()->SQLExecute(loeschen);
         container.EinfuegenKnopf(2)->click();
@@ -721,8 +721,7 @@ TEST_P(Container, ACategoryInsertedBelowTheDeletedTreeMeanwhileGoesWithIt)
             Programm().ZweiteVerbindung(),
             {QStringLiteral("select ID from Kategorien where Nummer = 'N11' for key share"),
              QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k-NX', 'NX', "
-                            "'N11', 3, 'neu')")},
-            std::chrono::milliseconds(500));
+                            "'N11', 3, 'neu')")});
         container.LoeschenKnopf(1)->click();
         EXPECT_TRUE(einfuegen.Warte().isEmpty());
     }

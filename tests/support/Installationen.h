@@ -244,17 +244,17 @@ inline void ServerInstallation(const fw::ServerParams& server)
 
 // Another installation deletes (or changes) rows in a transaction that it
 // commits a while later, on a thread of its own: the statements have run
-// when the constructor returns, the commit follows after the pause. Meant
-// for a server database, where a write of the program meanwhile waits for
-// the rows.
+// when the constructor returns, the commit follows once a session waits for
+// a row this transaction holds (the program's write has reached it), however
+// long the program took to get there. For a server database. Where no
+// session waits for it within a minute, it commits all the same and says so:
+// the program's write never met the open transaction the test is about.
 class SpaeterCommit {
 public:
-    SpaeterCommit(std::unique_ptr<fw::Connection> conn, QStringList statements,
-                  std::chrono::milliseconds pause = std::chrono::milliseconds(300))
-        : conn_(std::move(conn))
+    SpaeterCommit(std::unique_ptr<fw::Connection> conn, QStringList statements) : conn_(std::move(conn))
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        thread_ = std::thread([this, statements, pause] {
+        thread_ = std::thread([this, statements] {
             try {
                 conn_->Begin();
                 for (const QString& sql : statements)
@@ -267,8 +267,9 @@ public:
                 gelaufen_ = true;
             }
             bereit_.notify_one();
-            std::this_thread::sleep_for(pause);
             try {
+                if (fehler_.isEmpty() && !JemandWartet())
+                    fehler_ = QStringLiteral("no session waited for the other installation's transaction");
                 conn_->Commit();
             } catch (const fw::DatabaseError& e) {
                 fehler_ = e.Message();
@@ -289,6 +290,23 @@ public:
     }
 
 private:
+    // Whether a session came to wait for this transaction within a minute;
+    // the lock table is read afresh by each look.
+    bool JemandWartet()
+    {
+        const auto frist = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < frist) {
+            if (conn_
+                    ->SQLSelect(QStringLiteral("select exists (select 1 from pg_locks where not granted and "
+                                               "pg_backend_pid() = any(pg_blocking_pids(pid)))"))
+                    .Value(0)
+                    .toBool())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
     std::unique_ptr<fw::Connection> conn_;
     std::mutex mutex_;
     std::condition_variable bereit_;
