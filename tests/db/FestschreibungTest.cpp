@@ -720,12 +720,19 @@ TEST_F(Gebunden, ATransactionTheServerEndedIsALostConnection)
 {
     const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 300});
     auto db = datenbank_.Connect();
+    const auto wache = datenbank_.Connect();
+    const qint64 prozess = Zahl(*db, QStringLiteral("select pg_backend_pid()"));
+    bool beendet = false;
     const Festschreibung::Ausgang ausgang = Festschreibung::Arbeitseinheit(*db, [&] {
         db->SQLExecute(QStringLiteral("update t set wert = 7 where id = 1"));
-        // Ten times the bound: ended by then on a loaded machine too.
-        std::this_thread::sleep_for(3s);
+        // The program goes on once the server has ended the session, however
+        // long a busy machine takes to get there (a minute at most).
+        const auto frist = std::chrono::steady_clock::now() + 60s;
+        while (!(beendet = Lebende(*wache, {prozess}).isEmpty()) && std::chrono::steady_clock::now() < frist)
+            std::this_thread::sleep_for(10ms);
         db->SQLExecute(QStringLiteral("update t set wert = 8 where id = 1"));
     });
+    ASSERT_TRUE(beendet) << "the server never ended the transaction left idle";
     ASSERT_TRUE(ausgang.fehler);
     EXPECT_EQ(ausgang.stand, Festschreibung::Stand::Rueckgaengig);
     EXPECT_TRUE(ausgang.fehler->ConnectionLost()) << ausgang.fehler->Message().toStdString();
