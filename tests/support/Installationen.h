@@ -39,6 +39,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -104,7 +105,12 @@ public:
     {
         pollfd p{aus_, POLLIN, 0};
         char c = 0;
-        return pid_ > 0 && poll(&p, 1, ms) > 0 && read(aus_, &c, 1) == 1 && c == 'h';
+        if (pid_ <= 0 || poll(&p, 1, ms) <= 0 || read(aus_, &c, 1) != 1)
+            return false;
+        if (c == 'h')
+            return true;
+        gelesen_ += c; // the first letter of the lines of a child that ended
+        return false;
     }
     // Starts the work, or lets it go on from a Halt().
     void Los()
@@ -119,7 +125,7 @@ public:
     // the child was killed.
     bool Ende(std::string& zeilen)
     {
-        zeilen.clear();
+        zeilen = std::exchange(gelesen_, std::string());
         char puffer[4096];
         ssize_t n;
         while ((n = read(aus_, puffer, sizeof puffer)) > 0)
@@ -172,6 +178,7 @@ private:
     int los_ = -1;
     int aus_ = -1;
     bool geendet_ = false;
+    std::string gelesen_;
 };
 
 // Waits until all are ready for Los(); false when one is not.
