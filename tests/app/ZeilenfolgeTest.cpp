@@ -9,6 +9,7 @@
 #include "categories/KategorienContainer.h"
 #include "db/DBInterface.h"
 #include "documents/DokuControl.h"
+#include "support/Aufpasser.h"
 #include "sync/SyncIntern.h"
 #include "sync/Synchronisieren.h"
 
@@ -142,7 +143,7 @@ TEST_P(Zeilenfolge, WhileTheWorkWaitsForTheLastRowItHoldsEveryRowBefore)
         std::atomic<bool> gewartet{false};
         QStringList frei;
         std::thread aufpasser([&] {
-            gewartet = WarteBis([&] {
+            gewartet = testsupport::WarteBis([&] {
                 return pruefer->SQLSelect(QStringLiteral("select ? = any(pg_blocking_pids(?))"), {halterPid, programm})
                     .Value(0)
                     .toBool();

@@ -17,10 +17,6 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 namespace zweiteinstallation {
 
 class ZweiteInstallation : public testsupport::ProgrammTest {
@@ -68,19 +64,6 @@ protected:
             QStringLiteral("insert into Ersteller (ID, Name) values ('c1', 'Carl'), ('c2', 'Anna'), ('c3', 'Bert')"));
         Db().SQLExecute(QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k1', "
                                        "'N1', 'Top', 1, 'Alpha'), ('k2', 'N11', 'N1', 2, 'Eins')"));
-    }
-
-    // Waits on a thread of the test until the condition holds; false when it
-    // does not within a minute.
-    static bool WarteBis(const std::function<bool()>& bedingung)
-    {
-        const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!bedingung()) {
-            if (std::chrono::steady_clock::now() > frist)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 
     // The main list with the rows chosen, as the user marks them.

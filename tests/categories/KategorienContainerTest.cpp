@@ -10,6 +10,7 @@
 #include "platform/application/Quit.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Pictures.h"
+#include "support/Aufpasser.h"
 #include "support/Installationen.h"
 #include "support/PgProxy.h"
 #include "support/Werkzeuge.h"
@@ -761,15 +762,11 @@ TEST_P(Container, ACategoryInsertedBelowOneInsertedWhileTheTreeIsDeletedGoesWith
     auto dritte = Programm().ZweiteVerbindung();
     auto beobachter = Programm().ZweiteVerbindung();
     const auto wartetAuf = [&](const QVariant& andere) {
-        const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!beobachter->SQLSelect(QStringLiteral("select ? = any(pg_blocking_pids(?))"), {andere, loescher})
-                    .Value(0)
-                    .toBool()) {
-            if (std::chrono::steady_clock::now() > frist)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return testsupport::WarteBis([&] {
+            return beobachter->SQLSelect(QStringLiteral("select ? = any(pg_blocking_pids(?))"), {andere, loescher})
+                .Value(0)
+                .toBool();
+        });
     };
     QStringList schritte;
     std::thread andere([&] {

@@ -5,6 +5,7 @@
 // own watch for a program that has gone.
 
 #include "ServerSitzungen.h"
+#include "support/Aufpasser.h"
 #include "support/Databases.h"
 #include "support/PgProxy.h"
 #include "support/PgServer.h"
@@ -727,9 +728,7 @@ TEST_F(Gebunden, ATransactionTheServerEndedIsALostConnection)
         db->SQLExecute(QStringLiteral("update t set wert = 7 where id = 1"));
         // The program goes on once the server has ended the session, however
         // long a busy machine takes to get there (a minute at most).
-        const auto frist = std::chrono::steady_clock::now() + 60s;
-        while (!(beendet = Lebende(*wache, {prozess}).isEmpty()) && std::chrono::steady_clock::now() < frist)
-            std::this_thread::sleep_for(10ms);
+        beendet = testsupport::WarteBis([&] { return Lebende(*wache, {prozess}).isEmpty(); });
         db->SQLExecute(QStringLiteral("update t set wert = 8 where id = 1"));
     });
     ASSERT_TRUE(beendet) << "the server never ended the transaction left idle";

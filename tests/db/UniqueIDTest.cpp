@@ -5,6 +5,7 @@
 #include "foundation/WertText.h"
 #include "platform/application/Clock.h"
 #include "platform/database/Transaction.h"
+#include "support/Aufpasser.h"
 #include "support/Schatten.h"
 
 #include <chrono>
@@ -335,11 +336,8 @@ TEST_F(UniqueIDServerTest, SecondInstallationWaitsForAnIDTakenInsideATransaction
     });
     // A commits only once B is seen waiting for the lock.
     auto beobachter = server_.Connect();
-    const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool wartet = false;
-    while (!(wartet = WartetAufSperre(*beobachter)) && std::chrono::steady_clock::now() < frist)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_TRUE(wartet) << "the second installation never waited for the lock";
+    EXPECT_TRUE(testsupport::WarteBis([&] { return WartetAufSperre(*beobachter); }))
+        << "the second installation never waited for the lock";
     a_.db->Commit();
     b.join();
     EXPECT_EQ(zweite.toStdString(), QString::number(erste.toLongLong() + 1).toStdString());

@@ -7,6 +7,7 @@
 
 #include "db/DBInterface.h"
 #include "platform/application/Application.h"
+#include "support/Aufpasser.h"
 #include "support/Installationen.h"
 #include "sync/SyncIntern.h"
 
@@ -67,13 +68,7 @@ protected:
     // Waits until as many wait; false when they do not within a minute.
     bool WarteAuf(fw::Connection& beobachter, qint64 anzahl)
     {
-        const auto frist = Uhr::now() + std::chrono::seconds(60);
-        while (Wartende(beobachter) < anzahl) {
-            if (Uhr::now() > frist)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return testsupport::WarteBis([&] { return Wartende(beobachter) >= anzahl; });
     }
 
     QStringList fehler_;

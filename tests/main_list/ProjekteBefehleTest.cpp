@@ -11,6 +11,7 @@
 #include "platform/application/Quit.h"
 #include "platform/application/UserSeam.h"
 #include "platform/windows/ContextClick.h"
+#include "support/Aufpasser.h"
 #include "support/Installationen.h"
 #include "support/KeinSortierPlatz.h"
 #include "support/PgProxy.h"
@@ -352,14 +353,13 @@ TEST_P(ProjekteBefehle, ADeletionAndAnotherInstallationsChangeAndIDDoNotDeadlock
             // Once this installation waits for e2, the other asks for the
             // lock the program takes its record IDs under.
             std::unique_ptr<fw::Connection> beobachter = Programm().ZweiteVerbindung();
-            const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (beobachter
+            testsupport::WarteBis([&] {
+                return beobachter
                            ->SQLSelect(QStringLiteral("select count(*) from pg_locks where not granted and pid = ?"),
                                        {programm})
                            .Value(0)
-                           .toLongLong() == 0 &&
-                   std::chrono::steady_clock::now() < frist)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                           .toLongLong() > 0;
+            });
             zweite->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(0x5A6F6C766F4944LL)});
             zweite->Commit();
         } catch (const fw::DatabaseError& e) {

@@ -23,6 +23,22 @@
 
 namespace testsupport {
 
+// Looks at the condition every few milliseconds, on any thread and without
+// the event loop, until it holds or the time is up; gives its last value.
+// For a state another process or session brings about (a session waiting
+// for a lock, one the server ended), which only a fault keeps from coming
+// within the time, however busy the machine is.
+inline bool WarteBis(const std::function<bool()>& bedingung, std::chrono::milliseconds frist = std::chrono::minutes(1))
+{
+    const auto bis = std::chrono::steady_clock::now() + frist;
+    while (!bedingung()) {
+        if (std::chrono::steady_clock::now() > bis)
+            return bedingung();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 class Aufpasser {
 public:
     // eingreifen runs on the watch's thread, once at most; anzeichen, when

@@ -26,6 +26,7 @@
 #include "platform/database/Database.h"
 #include "platform/database/Transaction.h"
 #include "platform/files/InstanceLock.h"
+#include "support/Aufpasser.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -275,7 +276,7 @@ public:
             }
             bereit_.notify_one();
             try {
-                if (fehler_.isEmpty() && !JemandWartet())
+                if (fehler_.isEmpty() && !WarteBis([this] { return JemandWartet(); }))
                     fehler_ = QStringLiteral("no session waited for the other installation's transaction");
                 conn_->Commit();
             } catch (const fw::DatabaseError& e) {
@@ -297,21 +298,15 @@ public:
     }
 
 private:
-    // Whether a session came to wait for this transaction within a minute;
-    // the lock table is read afresh by each look.
+    // Whether a session waits for this transaction now; the lock table is
+    // read afresh by each look.
     bool JemandWartet()
     {
-        const auto frist = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < frist) {
-            if (conn_
-                    ->SQLSelect(QStringLiteral("select exists (select 1 from pg_locks where not granted and "
-                                               "pg_backend_pid() = any(pg_blocking_pids(pid)))"))
-                    .Value(0)
-                    .toBool())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return conn_
+            ->SQLSelect(QStringLiteral("select exists (select 1 from pg_locks where not granted and "
+                                       "pg_backend_pid() = any(pg_blocking_pids(pid)))"))
+            .Value(0)
+            .toBool();
     }
 
     std::unique_ptr<fw::Connection> conn_;

@@ -135,13 +135,13 @@ inline void BeendeSitzung(fw::Connection& conn)
     if (!admin.Connect())
         throw fw::DatabaseError(admin.ErrorCode(), admin.ErrorMessage());
     admin.SQLSelect(QStringLiteral("select pg_terminate_backend(?)"), {pid});
-    for (int i = 0; i < 1000; ++i) {
-        if (admin.SQLSelect(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
-                .Value(0)
-                .toLongLong() == 0)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WarteBis(
+        [&] {
+            return admin.SQLSelect(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
+                       .Value(0)
+                       .toLongLong() == 0;
+        },
+        std::chrono::seconds(10));
 }
 
 } // namespace testsupport
