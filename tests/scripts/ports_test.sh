@@ -2,13 +2,29 @@
 # The ports scripts/test starts its servers on (scripts/ports): where no
 # client's port can be, and another one where a start still finds its port
 # taken.
+#
+# It starts a handful of processes, whatever it checks: the picks and starts
+# run in this shell (scripts/ports), and so do the test's own steps, so that a
+# busy machine, where each fork costs many milliseconds, does not make it slow.
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/ports"
+here=${BASH_SOURCE[0]%/*}
+source "$here/../../scripts/ports"
 
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
+}
+
+# The page faults of this shell's children that it has waited for, into
+# child_faults (the field cminflt of /proc/PID/stat). Every child a shell
+# forks, a subshell or a command, touches pages of its own, so the figure
+# grows with each one: where it stands still, no process was started.
+children_faults() {
+  local stat fields
+  read -r stat </proc/$$/stat
+  read -ra fields <<<"${stat##*) }"
+  child_faults=${fields[8]}
 }
 
 # The range for each of the system's ephemeral ranges: below it, else above
@@ -17,7 +33,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 while IFS='|' read -r ephemeral expected; do
   printf '%s\n' "$ephemeral" >"$work/range"
-  got=$(ZOLVO_PORT_RANGE_FILE="$work/range" server_port_range)
+  ZOLVO_PORT_RANGE_FILE="$work/range" server_port_range
+  got="$port_range_first $port_range_last"
   [[ "$got" == "$expected" ]] || fail "ephemeral ports $ephemeral: servers on $got, expected $expected"
 done <<'EOF'
 32768 60999|12767 32767
@@ -29,10 +46,15 @@ EOF
 # On this machine every port picked lies below the clients' ports.
 read -r low _ </proc/sys/net/ipv4/ip_local_port_range
 if ((low > 2024)); then
-  for _ in $(seq 1 200); do
-    p=$(free_port)
+  children_faults
+  before_picks=$child_faults
+  for ((i = 0; i < 200; i++)); do
+    free_port || fail "no free port found"
+    p=$picked_port
     ((p >= 1024 && p < low)) || fail "port $p picked, clients' ports begin at $low"
   done
+  children_faults
+  ((child_faults == before_picks)) || fail "the picks started processes ($((child_faults - before_picks)) page faults of children)"
 fi
 
 # A port that refuses a listener though nothing answers a connect there, as
@@ -44,7 +66,11 @@ fi
 # long as the test runs, and answers each start as PostgreSQL would: it binds
 # with SO_REUSEADDR and listens, and says whether the port was in use.
 mkfifo "$work/to" "$work/from"
-python3 -c '
+# Debian's own python3 where it is, not a shim that starts a dozen processes
+# of its own to find one.
+python=python3
+[[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
+"$python" -c '
 import errno, socket, sys
 def bound(port, reuse):
     s = socket.socket()
@@ -105,38 +131,46 @@ stand_in() {
   read -r status <&"$from" || return 1
   return "$status"
 }
+# The starts the stand-in has answered so far, into starts_answered.
 tries() {
-  local n
   echo tries >&"$to"
-  read -r n <&"$from"
-  echo "$n"
+  read -r starts_answered <&"$from"
 }
 stand_in "$waiting" && fail "port $waiting was not in use: the test shows nothing"
 # A range of just those two ports: whichever a start looks at first, it
 # starts on the free one, having tried each port at most once.
-for _ in $(seq 1 20); do
-  before=$(tries)
-  started=$(ZOLVO_SERVER_PORTS="$waiting $other" start_on_free_port stand_in 2>/dev/null) || {
+children_faults
+before_starts=$child_faults
+for ((i = 0; i < 20; i++)); do
+  tries
+  before=$starts_answered
+  started_port=""
+  ZOLVO_SERVER_PORTS="$waiting $other" start_on_free_port stand_in >/dev/null 2>&1 || {
     fail "the start gave up on a port in use"
     break
   }
-  [[ "$started" == "$other" ]] || fail "started on $started, expected $other"
-  took=$(($(tries) - before))
+  [[ "$started_port" == "$other" ]] || fail "started on $started_port, expected $other"
+  tries
+  took=$((starts_answered - before))
   ((took <= 2)) || fail "a start in a range of two ports tried $took times"
 done
 # A start looks at every port of the range once before it looks at any
 # again: two tries in a range of two ports take both, whichever comes first.
 in_use() {
-  echo "$1" >>"$work/tried"
+  tried+=("$1")
   return 2
 }
-for _ in $(seq 1 20); do
-  : >"$work/tried"
+for ((i = 0; i < 20; i++)); do
+  tried=()
   ZOLVO_SERVER_PORTS="$waiting $other" ZOLVO_PORT_TRIES=2 start_on_free_port in_use >/dev/null 2>&1 &&
     fail "a start counted as started on a port in use"
-  tried=$(sort -u "$work/tried" | wc -l)
-  ((tried == 2)) || fail "two tries in a range of two ports took $tried of them: $(tr '\n' ' ' <"$work/tried")"
+  declare -A distinct=()
+  for t in "${tried[@]}"; do distinct[$t]=1; done
+  ((${#distinct[@]} == 2)) || fail "two tries in a range of two ports took ${#distinct[@]} of them: ${tried[*]}"
+  unset distinct
 done
+children_faults
+((child_faults == before_starts)) || fail "the starts started processes ($((child_faults - before_starts)) page faults of children)"
 
 # The command sees the caller's variables, not the start's own: the
 # pooler's start reads the server's port from the caller.
