@@ -11,6 +11,25 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A long test program runs as several ctest entries, each given its share
+// of the tests through GoogleTest's sharding variables. GoogleTest has
+// chosen this process's share before the environments are set up; a test
+// that starts this program again for one test of its own (a server in a
+// process of its own) must not hand the share on, or the child would run
+// whatever part of that one test its index picks: often nothing.
+class TeilungNurHier : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Tests never touch the user's own home: settings, caches and whatever a
@@ -39,6 +58,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new TeilungNurHier);
     int result = 0;
     {
         fw::Application app(argc, argv);
