@@ -285,6 +285,51 @@ TEST(GeteilterServer, EveryPathTheServerTakesKeepsTheTablesWhereTheServerPutsThe
     }
 }
 
+// The two kinds of path the program refuses, both of which leave the catalog
+// first in the program's path: named first, and after nothing but the
+// session's temporary schema, which the program leaves out. A new database's
+// tables cannot be made there, in the server's words; an existing one's are
+// not found, and the program takes it as none of its own and leaves it as
+// it is.
+TEST(GeteilterServer, APathThatLeavesTheCatalogFirstIsRefused)
+{
+    for (const char* pfad : {"pg_catalog, app", "pg_temp, pg_catalog, app"}) {
+        for (const bool vorhanden : {false, true}) {
+            SCOPED_TRACE(std::string(pfad) + (vorhanden ? ", the tables made before" : ", a new database"));
+            const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gewoehnlich);
+            Verbinde(datenbank.Params())->SQLExecute(QStringLiteral("create schema app"));
+            const auto admin = datenbank.ConnectAdmin();
+            const QString tabellen = QStringLiteral("select count(*) from pg_tables where schemaname = 'app'");
+            testsupport::ProgramScope scope;
+            if (vorhanden) {
+                EignersPfad(datenbank, "app");
+                fw::PostgreSQLConnection* db = ProgrammDatenbank(datenbank.Params());
+                ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+                ASSERT_TRUE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
+                ASSERT_EQ(Zahl(*admin, tabellen), DBSchema::Tabellen().size());
+            }
+            EignersPfad(datenbank, pfad);
+            fw::PostgreSQLConnection* db = ProgrammDatenbank(datenbank.Params());
+            ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+            EXPECT_EQ(Zeige(*db, "search_path"), QStringLiteral("pg_catalog, app"));
+            if (vorhanden) {
+                EXPECT_EQ(DBAktualisieren::PruefeUndAktualisiereOhneBeenden(*db, DBSchema::TypServer),
+                          DBAktualisieren::Pruefung::KeineDatenbank);
+                EXPECT_EQ(Zahl(*admin, tabellen), DBSchema::Tabellen().size());
+            } else {
+                EXPECT_FALSE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
+                ASSERT_EQ(scope.Seam().messages.size(), 1);
+                EXPECT_TRUE(
+                    scope.Seam().messages[0].contains(QStringLiteral("permission denied for schema pg_catalog")))
+                    << scope.Seam().messages[0].toStdString();
+                EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from pg_tables where schemaname not in "
+                                                      "('pg_catalog', 'information_schema')")),
+                          0);
+            }
+        }
+    }
+}
+
 // A database owned by another role, whose search path puts operators and
 // functions of the catalog's names before the catalog: the program finds
 // and makes its tables in the owner's schema named first, and its
