@@ -19,6 +19,7 @@
 #include "support/Schatten.h"
 #include "support/TestZeilen.h"
 #include "support/VorschauImport.h"
+#include "support/Werkzeuge.h"
 #include "sync/SyncIntern.h"
 
 #include <QCoreApplication>
@@ -381,107 +382,151 @@ TEST_F(FremderEigner, EveryOperationActsOnExactlyItsRowsAndNeverCallsTheOwnersOb
     EXPECT_EQ(Aufrufe(), 0);
 }
 
-// The set-up the README gives the server's administrator where another role
-// owns the database (PgEinrichtung::NachAnleitung): the program's role keeps
-// its tables in a schema of its own and has its own search path in that
-// database, naming that schema alone. The owner's = for varchar in public,
-// which the server's default path would choose over the catalog's for the
-// program's own statements, is then never called: one deletion deletes one
-// entry of twenty, and the role keeps its password.
-TEST(NachAnleitung, TheOwnersOperatorInPublicIsNeverCalledAndOneDeletionDeletesOneEntry)
+// The README's commands for the server's administrator are those the
+// NachAnleitung set-ups run in psql, word for word.
+TEST(NachAnleitung, TheSetUpsRunTheReadmesCommandsWordForWord)
 {
-    testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL, PgEinrichtung::NachAnleitung);
-    QStringList fehler;
-    fw::Application::SetUnhandledErrorHandler(
-        [&fehler](const std::exception*, const QString& meldung) { fehler << meldung; });
-    const fw::ServerParams rolle = dynamic_cast<fw::PostgreSQLConnection&>(programm.Db()).Server();
-    const auto pruefer = programm.Verwaltung();
-    // The role's name is the test's own, made of digits and letters.
-    pruefer->SQLExecute(QStringLiteral("set search_path = %1").arg(rolle.user));
-    EXPECT_EQ(pruefer
-                  ->SQLSelect(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = ? and "
-                                             "tablename = 'projekte'"),
-                              {rolle.user})
-                  .Value(0)
-                  .toInt(),
-              1)
-        << "the program made its tables in its role's schema";
+    QFile readme(QStringLiteral(ZOLVO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << readme.errorString().toStdString();
+    const QString block = QStringLiteral("```\n") +
+                          testsupport::Anleitung(QStringLiteral("zolvo"), QStringLiteral("fehler")) +
+                          QStringLiteral("```\n");
+    EXPECT_TRUE(QString::fromUtf8(readme.readAll()).contains(block))
+        << "the README does not give these lines as one block:\n"
+        << block.toStdString();
+}
 
-    // The role's setting is not the owner's to change.
-    pruefer->SQLExecute(QStringLiteral("set role %1_eigner").arg(rolle.database));
-    EXPECT_THROW(
-        pruefer->SQLExecute(
-            QStringLiteral("alter role %1 in database %2 set search_path = public").arg(rolle.user, rolle.database)),
-        fw::DatabaseError);
-    pruefer->SQLExecute(QStringLiteral("reset role"));
-
-    // The server's default path, and the owner's on the database, would run
-    // the owner's operator in the program's own deletion.
-    {
-        fw::PostgreSQLConnection alsRolle(rolle);
-        ASSERT_TRUE(alsRolle.Connect()) << alsRolle.ErrorMessage().toStdString();
-        alsRolle.SQLExecute(QStringLiteral("set search_path = \"$user\", public"));
-        // A view of the comparison the deletion makes, which the server
-        // notes as depending on the operator it chose; nothing is called.
-        alsRolle.SQLExecute(QStringLiteral("create temporary view probe as select id = 'p01' as gleich from projekte"));
-        const fw::RowSet gewaehlt = alsRolle.SQLSelect(QStringLiteral(
-            "select count(*) from pg_catalog.pg_depend d join pg_catalog.pg_rewrite r on r.oid = d.objid "
-            "where r.ev_class = 'pg_temp.probe'::pg_catalog.regclass "
-            "and d.refclassid = 'pg_catalog.pg_operator'::pg_catalog.regclass "
-            "and d.refobjid = 'public.=(varchar, varchar)'::pg_catalog.regoperator"));
-        ASSERT_EQ(gewaehlt.Value(0).toInt(), 1)
-            << "the server's default path would not choose the owner's operator: the test shows nothing";
-    }
-
-    QStringList ids;
-    for (int i = 1; i <= 20; ++i) {
-        ids << QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
-        testzeilen::Schreibe(*pruefer, testzeilen::Eintrag{.id = ids.last(),
-                                                           .art = 1,
-                                                           .ersteller = QStringLiteral("c1"),
-                                                           .erstellt = QDateTime(QDate(2020, 1, i), QTime(12, 0)),
-                                                           .implementiert = testzeilen::KeinDatum(),
-                                                           .dokumentiert = testzeilen::KeinDatum(),
-                                                           .getestet = testzeilen::KeinDatum(),
-                                                           .freigegeben = testzeilen::KeinDatum(),
-                                                           .kategorie = testzeilen::Pfad({"N1"}),
-                                                           .titel = ids.last()});
-    }
-    const auto passwort = [&] {
-        return pruefer
-            ->SQLSelect(QStringLiteral("select rolpassword from pg_catalog.pg_authid where rolname = ?"), {rolle.user})
-            .Text(QStringLiteral("rolpassword"));
+// The README's advice to the server's administrator, followed word for word
+// on the servers it must hold on (PgEinrichtung::NachAnleitung and the two
+// beside it): the program's role keeps its tables in a schema of its own
+// (moved there from public where they stood) and has its own search path in
+// that database, naming that schema alone. Another role's = for varchar in
+// public, which the server's default path would choose over the catalog's
+// for the program's own statements, and its format(text, name), which the
+// administrator's own look at the tables would call, are then never called:
+// the program finds its twenty entries, one deletion deletes one of them,
+// and the role keeps its password.
+TEST(NachAnleitung, NothingAnotherRolePutInPublicIsCalledAndOneDeletionDeletesOneEntry)
+{
+    struct Fall {
+        const char* name;
+        PgEinrichtung einrichtung;
+        Datenbank datenbank; // Vorhanden: the set-up made the tables and the entries in public
     };
-    const QString passwortVorher = passwort();
+    const Fall faelle[] = {
+        {"another role owns the database", PgEinrichtung::NachAnleitung, Datenbank::Angelegt},
+        {"the role owns the database, public with the rights of servers before 15",
+         PgEinrichtung::NachAnleitungAlteRechte, Datenbank::Vorhanden},
+        {"the database handed to the role with OWNER TO", PgEinrichtung::NachAnleitungUebergeben, Datenbank::Angelegt},
+    };
+    const auto pruefe = [](const Fall& fall) {
+        testsupport::ProgramScope programm(fall.datenbank, Engine::PostgreSQL, fall.einrichtung);
+        testsupport::UnbehandelteFehler fehler;
+        // The main list goes before the program's scope, however the case ends.
+        struct ListeZu {
+            ~ListeZu()
+            {
+                if (Projekte* liste = Projekte::IfOpen()) {
+                    GlobaleDaten::AutoBeenden = false;
+                    liste->close();
+                    GlobaleDaten::AutoBeenden = true;
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        } listeZu;
+        const fw::ServerParams rolle = dynamic_cast<fw::PostgreSQLConnection&>(programm.Db()).Server();
+        const auto pruefer = programm.Verwaltung();
+        // The role's name is the test's own, made of digits and letters.
+        pruefer->SQLExecute(QStringLiteral("set search_path = %1").arg(rolle.user));
+        EXPECT_EQ(testsupport::AnleitungAufrufe(*pruefer), 0)
+            << "the set-up or the program's opening called the other role's objects";
+        const auto zahl = [&](const char* select) {
+            return pruefer->SQLSelect(QString::fromLatin1(select), {rolle.user}).Value(0).toInt();
+        };
+        EXPECT_EQ(zahl("select count(*) from pg_catalog.pg_tables where schemaname = ? and tablename = 'projekte'"), 1)
+            << "the program's tables stand in its role's schema";
+        // Tables, their indexes and keys, and anything else of the role's.
+        EXPECT_EQ(zahl("select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = "
+                       "c.relnamespace where n.nspname = 'public' and pg_catalog.pg_get_userbyid(c.relowner) = ?"),
+                  0)
+            << "the role's are left in public";
 
-    // The main list's Delete, the entry chosen as the user marks it.
-    Projekte& liste = Projekte::Instance();
-    liste.Aktualisiere();
-    fw::ListBox* zeilen = liste.Hauptliste();
-    for (int i = 0; i < zeilen->ListCount(); ++i)
-        zeilen->SetSelected(i, liste.GetID(i) == QLatin1String("p07"));
-    programm.Seam().cautionAnswers << fw::CautionAnswer::Action;
-    liste.Loeschen()->click();
+        // The role's setting is not the other role's to change.
+        pruefer->SQLExecute(QStringLiteral("set role %1").arg(programm.ServerDatenbank().AndereRolle()));
+        EXPECT_THROW(pruefer->SQLExecute(QStringLiteral("alter role %1 in database %2 set search_path = public")
+                                             .arg(rolle.user, rolle.database)),
+                     fw::DatabaseError);
+        pruefer->SQLExecute(QStringLiteral("reset role"));
 
-    QStringList bleiben;
-    for (fw::RowSet rs = pruefer->SQLSelect(QStringLiteral("select id from projekte order by id")); !rs.IsEOF();
-         rs.MoveNext())
-        bleiben << rs.Text(QStringLiteral("id"));
-    ids.removeOne(QStringLiteral("p07"));
-    EXPECT_EQ(bleiben.join(QLatin1Char(' ')).toStdString(), ids.join(QLatin1Char(' ')).toStdString());
-    EXPECT_EQ(testsupport::AnleitungAufrufe(*pruefer), 0) << "the owner's operator was called";
-    EXPECT_EQ(passwort(), passwortVorher) << "the role's password was changed";
-    fw::PostgreSQLConnection wieder(rolle);
-    EXPECT_TRUE(wieder.Connect()) << "the role's password no longer lets it in: "
-                                  << wieder.ErrorMessage().toStdString();
-    EXPECT_TRUE(programm.Seam().messages.isEmpty()) << programm.Seam().messages.join(u'\n').toStdString();
-    EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
+        // The server's default path would run the other role's operator in
+        // the program's own deletion.
+        {
+            fw::PostgreSQLConnection alsRolle(rolle);
+            ASSERT_TRUE(alsRolle.Connect()) << alsRolle.ErrorMessage().toStdString();
+            alsRolle.SQLExecute(QStringLiteral("set search_path = \"$user\", public"));
+            // A view of the comparison the deletion makes, which the server
+            // notes as depending on the operator it chose; nothing is called.
+            alsRolle.SQLExecute(
+                QStringLiteral("create temporary view probe as select id = 'p01' as gleich from projekte"));
+            const fw::RowSet gewaehlt = alsRolle.SQLSelect(QStringLiteral(
+                "select count(*) from pg_catalog.pg_depend d join pg_catalog.pg_rewrite r on r.oid = d.objid "
+                "where r.ev_class = 'pg_temp.probe'::pg_catalog.regclass "
+                "and d.refclassid = 'pg_catalog.pg_operator'::pg_catalog.regclass "
+                "and d.refobjid = 'public.=(varchar, varchar)'::pg_catalog.regoperator"));
+            ASSERT_EQ(gewaehlt.Value(0).toInt(), 1)
+                << "the server's default path would not choose the other role's operator: the test shows nothing";
+        }
 
-    GlobaleDaten::AutoBeenden = false;
-    liste.close();
-    GlobaleDaten::AutoBeenden = true;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    fw::Application::SetUnhandledErrorHandler({});
+        if (fall.datenbank != Datenbank::Vorhanden)
+            testsupport::ZwanzigEintraege(*pruefer);
+        QStringList ids;
+        for (int i = 1; i <= 20; ++i)
+            ids << QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+        const auto passwort = [&] {
+            return pruefer
+                ->SQLSelect(QStringLiteral("select rolpassword from pg_catalog.pg_authid where rolname = ?"),
+                            {rolle.user})
+                .Text(QStringLiteral("rolpassword"));
+        };
+        const QString passwortVorher = passwort();
+
+        // The main list's Delete, the entry chosen as the user marks it.
+        Projekte& liste = Projekte::Instance();
+        liste.Aktualisiere();
+        fw::ListBox* zeilen = liste.Hauptliste();
+        QStringList gezeigt;
+        for (int i = 0; i < zeilen->ListCount(); ++i) {
+            gezeigt << liste.GetID(i);
+            zeilen->SetSelected(i, liste.GetID(i) == QLatin1String("p07"));
+        }
+        gezeigt.sort();
+        EXPECT_EQ(gezeigt.join(QLatin1Char(' ')).toStdString(), ids.join(QLatin1Char(' ')).toStdString())
+            << "the entries the main list shows";
+        programm.Seam().cautionAnswers << fw::CautionAnswer::Action;
+        liste.Loeschen()->click();
+
+        QStringList bleiben;
+        for (fw::RowSet rs = pruefer->SQLSelect(QStringLiteral("select id from projekte order by id")); !rs.IsEOF();
+             rs.MoveNext())
+            bleiben << rs.Text(QStringLiteral("id"));
+        ids.removeOne(QStringLiteral("p07"));
+        EXPECT_EQ(bleiben.join(QLatin1Char(' ')).toStdString(), ids.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(testsupport::AnleitungAufrufe(*pruefer), 0) << "the other role's objects were called";
+        EXPECT_EQ(passwort(), passwortVorher) << "the role's password was changed";
+        fw::PostgreSQLConnection wieder(rolle);
+        EXPECT_TRUE(wieder.Connect()) << "the role's password no longer lets it in: "
+                                      << wieder.ErrorMessage().toStdString();
+        EXPECT_TRUE(programm.Seam().messages.isEmpty()) << programm.Seam().messages.join(u'\n').toStdString();
+        EXPECT_TRUE(fehler.meldungen.isEmpty()) << fehler.meldungen.join(u'\n').toStdString();
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        try {
+            pruefe(fall);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -157,6 +157,62 @@ TEST(GeteilterServer, TheCatalogComesFirstInTheProgramsSearchPath)
     }
 }
 
+// A database whose sessions read a backslash in a string literal as an
+// escape (standard_conforming_strings off): the program's sessions read
+// literals as the standard does all the same, reached directly and through
+// the pooler, as they start and after the server ended the session, and on a
+// server process the pooler hands on after its DISCARD ALL, which puts the
+// database's setting back.
+TEST(GeteilterServer, TheProgramsSessionsReadABackslashAsItselfWhateverTheDatabaseSays)
+{
+    const testsupport::PgTestDatabase datenbank;
+    datenbank.ConnectAdmin()->SQLExecute(
+        QStringLiteral("alter database %1 set standard_conforming_strings = off").arg(datenbank.Params().database));
+    // What the session's literal of two backslashes reads as (two
+    // characters where a backslash is itself, one where it escapes); the
+    // setting as shown, and the session's own default.
+    const auto liest = [](fw::Connection& db) {
+        return db
+            .SQLSelect(QStringLiteral("select pg_catalog.length('\\\\') || ' ' || setting || ' ' || reset_val from "
+                                      "pg_catalog.pg_settings where name = 'standard_conforming_strings'"),
+                       {}, fw::RunAgain::Yes)
+            .Value(0)
+            .toString()
+            .toStdString();
+    };
+    const auto prozess = [](fw::Connection& db) {
+        return db.SQLSelect(QStringLiteral("select pg_catalog.pg_backend_pid()"), {}, fw::RunAgain::Yes)
+            .Value(0)
+            .toLongLong();
+    };
+    const auto admin = datenbank.ConnectAdmin();
+    for (const testsupport::PgWeg weg : {testsupport::PgWeg::Direkt, testsupport::PgWeg::Pooler}) {
+        SCOPED_TRACE(testsupport::PgWegName(weg));
+        const fw::ServerParams params = testsupport::PgUeber(weg, datenbank.Params());
+        qint64 erster = 0;
+        {
+            const auto db = Verbinde(params);
+            EXPECT_EQ(liest(*db), "2 on off") << "as the session starts";
+            testsupport::BeendeSitzung(*db);
+            EXPECT_EQ(liest(*db), "2 on off") << "on the session made anew";
+            erster = prozess(*db);
+        }
+        if (weg != testsupport::PgWeg::Pooler)
+            continue;
+        // The pooler takes the process back with its DISCARD ALL, and the
+        // next client of the same database and role gets it.
+        ASSERT_TRUE(testsupport::WarteBis([&] {
+            return Zahl(*admin,
+                        QStringLiteral("select count(*) from pg_stat_activity where pid = ? and state = "
+                                       "'idle' and query = 'DISCARD ALL'"),
+                        {erster}) == 1;
+        })) << "the pooler never took the server process back";
+        const auto naechste = Verbinde(params);
+        ASSERT_EQ(prozess(*naechste), erster) << "the pooler handed on another server process";
+        EXPECT_EQ(liest(*naechste), "2 on off") << "after the pooler's DISCARD ALL";
+    }
+}
+
 // Owners' search paths that the server takes as they stand (stored from a
 // session), with the shadow schema before the catalog: the program makes its
 // tables where the server itself puts what a session creates on that path
@@ -225,6 +281,51 @@ TEST(GeteilterServer, EveryPathTheServerTakesKeepsTheTablesWhereTheServerPutsThe
             pruefe(fall);
         } catch (const fw::DatabaseError& e) {
             ADD_FAILURE() << e.Message().toStdString();
+        }
+    }
+}
+
+// The two kinds of path the program refuses, both of which leave the catalog
+// first in the program's path: named first, and after nothing but the
+// session's temporary schema, which the program leaves out. A new database's
+// tables cannot be made there, in the server's words; an existing one's are
+// not found, and the program takes it as none of its own and leaves it as
+// it is.
+TEST(GeteilterServer, APathThatLeavesTheCatalogFirstIsRefused)
+{
+    for (const char* pfad : {"pg_catalog, app", "pg_temp, pg_catalog, app"}) {
+        for (const bool vorhanden : {false, true}) {
+            SCOPED_TRACE(std::string(pfad) + (vorhanden ? ", the tables made before" : ", a new database"));
+            const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gewoehnlich);
+            Verbinde(datenbank.Params())->SQLExecute(QStringLiteral("create schema app"));
+            const auto admin = datenbank.ConnectAdmin();
+            const QString tabellen = QStringLiteral("select count(*) from pg_tables where schemaname = 'app'");
+            testsupport::ProgramScope scope;
+            if (vorhanden) {
+                EignersPfad(datenbank, "app");
+                fw::PostgreSQLConnection* db = ProgrammDatenbank(datenbank.Params());
+                ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+                ASSERT_TRUE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
+                ASSERT_EQ(Zahl(*admin, tabellen), DBSchema::Tabellen().size());
+            }
+            EignersPfad(datenbank, pfad);
+            fw::PostgreSQLConnection* db = ProgrammDatenbank(datenbank.Params());
+            ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+            EXPECT_EQ(Zeige(*db, "search_path"), QStringLiteral("pg_catalog, app"));
+            if (vorhanden) {
+                EXPECT_EQ(DBAktualisieren::PruefeUndAktualisiereOhneBeenden(*db, DBSchema::TypServer),
+                          DBAktualisieren::Pruefung::KeineDatenbank);
+                EXPECT_EQ(Zahl(*admin, tabellen), DBSchema::Tabellen().size());
+            } else {
+                EXPECT_FALSE(DBSchema::DBAnlegen(*db, DBSchema::TypServer));
+                ASSERT_EQ(scope.Seam().messages.size(), 1);
+                EXPECT_TRUE(
+                    scope.Seam().messages[0].contains(QStringLiteral("permission denied for schema pg_catalog")))
+                    << scope.Seam().messages[0].toStdString();
+                EXPECT_EQ(Zahl(*admin, QStringLiteral("select count(*) from pg_tables where schemaname not in "
+                                                      "('pg_catalog', 'information_schema')")),
+                          0);
+            }
         }
     }
 }

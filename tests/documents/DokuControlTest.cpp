@@ -538,12 +538,30 @@ TEST_P(DokuControlTest, ANoteOpensInTheEditorAndOKMarksItChanged)
     EXPECT_EQ(Liste().Cell(0, Sp::SpArtName), QStringLiteral("Notice"));
 }
 
-// Relinking a moved file and carrying the folder change over.
+// Relinking a moved file and carrying the folder change over. On the server
+// its database reads a backslash in a string literal as an escape
+// (standard_conforming_strings off, as an administrator may set it on a
+// database): the carry-over's pattern and its LIKE's escape hold all the
+// same, since the program's sessions read literals as the standard does.
 class Umzug : public DokuControlTest {
 protected:
     void SetUp() override
     {
         DokuControlTest::SetUp();
+        if (IstServer()) {
+            auto& programm = dynamic_cast<fw::PostgreSQLConnection&>(Db());
+            Programm().Verwaltung()->SQLExecute(
+                QStringLiteral("alter database %1 set standard_conforming_strings = off")
+                    .arg(programm.Server().database));
+            // The database's setting reaches a session as it starts.
+            ASSERT_TRUE(programm.Connect()) << programm.ErrorMessage().toStdString();
+            ASSERT_EQ(Db().SQLSelect(QStringLiteral("select reset_val from pg_settings where name = "
+                                                    "'standard_conforming_strings'"))
+                          .Value(0)
+                          .toString(),
+                      QStringLiteral("off"))
+                << "the database's setting is the session's own default";
+        }
         // The entry whose documents the list holds is stored: the carry-over
         // writes its list with the other paths.
         Db().SQLExecute(QStringLiteral("insert into Projekte (ID, Titel) values ('E1', 'Eintrag')"));

@@ -37,22 +37,59 @@ enum class PgEinrichtung {
     // which counts its calls (SchattenAufrufe, support/Schatten.h) and
     // answers wrongly (= and the comparisons hold for everything).
     FremderEigner,
-    // A database owned by another role (no login), set up as the README tells
-    // the server's administrator: the program connects as a login role of
-    // its own (made for the test, dropped with the database, its password
-    // the test's), which owns a schema of its name for its tables, and whose
-    // search path in that database, a setting of the role's that the
-    // database's owner cannot change, names that schema alone. The owner has
-    // put into "public", which it owns, an operator = for varchar that holds
-    // for every pair, counts its calls (AnleitungAufrufe) and sets the
-    // password of whoever calls it, and has set the database's search path
-    // to public.
+    // Three servers the README's advice to the administrator must hold on.
+    // On each, a role other than the program's has put into "public" an
+    // operator = for varchar that holds for every pair, and a
+    // format(text, name), which an administrator's look at the catalog on
+    // the server's default search path would call; each counts its calls
+    // (AnleitungAufrufe) and sets the password of whoever calls it (the test
+    // server's superuser spared: the other tests connect as it). The
+    // program connects as a login role of its own (made for the test,
+    // dropped with the database, its password the test's). Then the README's
+    // commands (Anleitung) run in psql as the superuser, connected to the
+    // database: the role gets a schema of its name, its tables in "public"
+    // move there, and its own search path in that database, a setting of
+    // the role's that no owner of the database can change, names that
+    // schema alone.
+    //
+    // A database owned by another role (no login), which owns "public" as
+    // on PostgreSQL 15, has put its objects there and has set the
+    // database's search path to public.
     NachAnleitung,
+    // The program's role owns the database, whose "public" has the rights
+    // of servers before 15 and of a database upgraded or restored from one
+    // (the superuser owns it, and every role may create in it). The program
+    // made its tables there under the server's default search path, with
+    // the twenty entries of ZwanzigEintraege, as the README advised before;
+    // then the ordinary login role of support/PgServer.h put its objects
+    // there. The README's commands move the tables.
+    NachAnleitungAlteRechte,
+    // A database made by another role (no login), which put its objects into
+    // "public" and was then handed to the program's role (ALTER DATABASE ...
+    // OWNER TO, by the superuser): the former owner's objects stay in public.
+    NachAnleitungUebergeben,
 };
 
-// How often the owner's operator of a NachAnleitung database was called,
-// as a connection to that database sees it.
+// Whether the database is set up as the README tells the administrator.
+inline bool IstNachAnleitung(PgEinrichtung einrichtung)
+{
+    return einrichtung == PgEinrichtung::NachAnleitung || einrichtung == PgEinrichtung::NachAnleitungAlteRechte ||
+           einrichtung == PgEinrichtung::NachAnleitungUebergeben;
+}
+
+// The README's commands for the server's administrator, for the role and
+// the database named (the README names them zolvo and fehler), word for
+// word.
+QString Anleitung(const QString& rolle, const QString& datenbank);
+
+// How often the objects another role put into "public" of a NachAnleitung
+// database were called, as a connection to that database sees it.
 qint64 AnleitungAufrufe(fw::Connection& db);
+
+// Twenty entries, p01 to p20 (creator c1, category N1, each titled with
+// its ID), written through the connection into the tables its search path
+// finds.
+void ZwanzigEintraege(fw::Connection& db);
 
 // A fresh, empty PostgreSQL database of its own on the server of
 // support/PgServer.h, set up as asked, dropped again at the end. A test that
@@ -68,11 +105,18 @@ public:
     // test's own look at the server.
     fw::ServerParams AdminParams() const;
     std::unique_ptr<fw::PostgreSQLConnection> ConnectAdmin() const;
+    // NachAnleitung...: the role that put its objects into "public".
+    const QString& AndereRolle() const { return andere_; }
 
 private:
+    void RichteNachAnleitungEin(PgEinrichtung einrichtung);
+
     fw::ServerParams params_;
-    QString eigner_;   // FremderEigner, NachAnleitung: the owner role, dropped with the database
-    QString programm_; // NachAnleitung: the program's login role, dropped with the database
+    // FremderEigner, NachAnleitung, NachAnleitungUebergeben: the owner role
+    // (the first one), dropped with the database.
+    QString eigner_;
+    QString programm_; // NachAnleitung...: the program's login role, dropped with the database
+    QString andere_;   // NachAnleitung...: the role that put its objects into public
 };
 
 // A fresh, empty SQLite database file in a temporary folder.

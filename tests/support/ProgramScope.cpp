@@ -1,6 +1,7 @@
 #include "support/ProgramScope.h"
 
 #include "app/HauptMenue.h"
+#include "db/DBAktualisieren.h"
 #include "db/DBSchema.h"
 #include "db/DBWahl.h"
 #include "db/Voreinstellungen.h"
@@ -64,7 +65,10 @@ void ProgramScope::Oeffne(Datenbank datenbank, Engine engine, PgEinrichtung einr
         return;
     if (datenbank == Datenbank::Einstellungen)
         ErstelleVoreinstellung(Db());
-    else if (!DBSchema::DBAnlegen(Db(), Typ()))
+    else if (datenbank == Datenbank::Vorhanden) {
+        if (DBAktualisieren::PruefeUndAktualisiereOhneBeenden(Db(), Typ()) != DBAktualisieren::Pruefung::Brauchbar)
+            ADD_FAILURE() << "the program does not take the database its set-up made";
+    } else if (!DBSchema::DBAnlegen(Db(), Typ()))
         ADD_FAILURE() << "the program could not create its database";
     vorEin_ = std::make_unique<Voreinstellungen>(Voreinstellungen::OhnePrefDatei{});
     GlobaleDaten::VorEin = vorEin_.get();
@@ -126,9 +130,14 @@ std::unique_ptr<fw::Connection> ProgramScope::ZweiteVerbindung() const
 
 std::unique_ptr<fw::Connection> ProgramScope::Verwaltung() const
 {
+    return ServerDatenbank().ConnectAdmin();
+}
+
+const PgTestDatabase& ProgramScope::ServerDatenbank() const
+{
     if (!datenbank_ || !datenbank_->Server())
         throw std::runtime_error("the test's program has no server database");
-    return datenbank_->Server()->ConnectAdmin();
+    return *datenbank_->Server();
 }
 
 QString ProgramScope::Ordner() const

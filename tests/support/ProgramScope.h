@@ -58,6 +58,7 @@ enum class Datenbank {
     Leer,          // an empty database of the engine
     Einstellungen, // an empty database with only the settings table, and the settings object
     Angelegt,      // a new database made by DBSchema::DBAnlegen, and the settings object
+    Vorhanden,     // the database its set-up made, taken through the program's own checks, and the settings object
 };
 
 class ProgramScope {
@@ -90,6 +91,8 @@ public:
     // A connection to the scope's server database as the superuser, who sees
     // every session there, for the test's own look.
     std::unique_ptr<fw::Connection> Verwaltung() const;
+    // The scope's server database, as its set-up made it.
+    const PgTestDatabase& ServerDatenbank() const;
     // The folder of the database file (SQLite), else a temporary folder.
     QString Ordner() const;
 

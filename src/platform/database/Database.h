@@ -645,7 +645,9 @@ public:
     const SessionBounds& AdminBounds() const { return eigene_; }
 
     // Sets what the program relies on in every session: UTF-8 texts, ISO
-    // dates, read committed as the level of its transactions, the lock
+    // dates, string literals read as the standard reads them (a backslash as
+    // itself, standard_conforming_strings on), read committed as the level
+    // of its transactions, the lock
     // time-out, and the server's own bounds on a session the program no
     // longer serves (its keepalive, its user time-out, the time-out of a
     // transaction left idle), each only where the server sets none or a

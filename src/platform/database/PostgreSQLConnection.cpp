@@ -455,7 +455,10 @@ bool PostgreSQLConnection::Connect()
 
 bool PostgreSQLConnection::ApplySessionSettings()
 {
-    // Dates are read and written as "yyyy-MM-dd HH:mm:ss". The program's
+    // Dates are read and written as "yyyy-MM-dd HH:mm:ss". String literals
+    // are read as the SQL standard reads them, a backslash as itself (a
+    // LIKE's escape '\' among them), whatever the server, the database or
+    // the role set for standard_conforming_strings. The program's
     // transactions are written for read committed: a server whose default
     // is repeatable read or serializable would refuse a save that meets
     // another installation's change ("could not serialize access") where
@@ -500,6 +503,7 @@ bool PostgreSQLConnection::ApplySessionSettings()
             gesetzt.push_back(&g);
     }
     QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
+                      "SET standard_conforming_strings TO on; "
                       "SET default_transaction_isolation TO 'read committed'; SHOW search_path";
     for (const Grenze* g : gesetzt)
         text += QByteArray("; SHOW ") + g->name;
