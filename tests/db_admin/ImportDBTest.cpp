@@ -844,7 +844,8 @@ TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
 // busy program does, and a pass of the copy takes longer than that
 // program's busy time-out (it pauses after each block). That program never
 // waits past its time-out, and the import is one committed state of the
-// file or refused in words.
+// file or refused in words. Whether the copy in turn waits for such a
+// program's lock is the next test's.
 TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
 {
     Lauf t;
