@@ -643,9 +643,11 @@ TEST_P(AppEngineTest, AnotherInstallationInTheWayIsToldInWordsAndTheProgramGoesO
         QObject ziel;
         QTimer::singleShot(0, &ziel, [&] { fall.wirf(*andere); });
         {
-            // A wait without end is cancelled after 20 s, and the case fails.
+            // A wait without end is cancelled after 20 s, and the case fails
+            // on the brake, whatever words the cancel was then told in.
             testsupport::Sitzungsbremse bremse(*GlobaleDaten::Datenbank, std::chrono::seconds(20));
             QCoreApplication::processEvents();
+            EXPECT_FALSE(bremse.Ende()) << "the wait went on past the lock time-out until the brake cancelled it";
         }
         andere->Rollback();
 

@@ -696,7 +696,7 @@ TEST_P(Container, ANewCategoryBelowOneAnotherInstallationDeletedIsNotStored)
             Programm().ZweiteVerbindung()->SQLExecute(loeschen);
         container.EinfuegenKnopf(2)->click();
         if (spaeter) {
-            EXPECT_TRUE(spaeter->Warte().isEmpty());
+            EXPECT_EQ(spaeter->Warte().toStdString(), "") << "the other installation";
         }
         EXPECT_EQ(Kategorien().size(), vorher - 9) << "only the other installation's deletion";
         for (const auto& [id, z] : Kategorien())
@@ -724,7 +724,7 @@ TEST_P(Container, ACategoryInsertedBelowTheDeletedTreeMeanwhileGoesWithIt)
              QStringLiteral("insert into Kategorien (ID, Nummer, MotherNummer, Ebene, Wert) values ('k-NX', 'NX', "
                             "'N11', 3, 'neu')")});
         container.LoeschenKnopf(1)->click();
-        EXPECT_TRUE(einfuegen.Warte().isEmpty());
+        EXPECT_EQ(einfuegen.Warte().toStdString(), "") << "the other installation";
     }
     const auto zeilen = Kategorien();
     EXPECT_EQ(Waisen(zeilen), QStringList()) << "rows below nothing";

@@ -203,7 +203,7 @@ TEST_P(Schreiben, AWriteToARowDeletedWhileItWaitsWritesNothing)
         fw::Transaction aufrufer(Db());
         testsupport::SpaeterCommit andere(Programm().ZweiteVerbindung(), {QLatin1String(f.loeschen)});
         EXPECT_FALSE(f.schreibe());
-        EXPECT_TRUE(andere.Warte().isEmpty());
+        EXPECT_EQ(andere.Warte().toStdString(), "") << "the other installation";
         EXPECT_TRUE(Db().InTransaction());
         aufrufer.Commit();
         EXPECT_EQ(Count(QLatin1String(f.zaehle)), 0) << "the deleted row came back";

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -562,9 +564,11 @@ QString BeideTitel(fw::Connection& c)
 // met a lock it could not wait for (none, or one held past the busy
 // time-out) ends it with the error: whether the copy held it up too long is
 // what SQLite's own bound on the wait decides, not a clock of the test.
+// Or, told, it takes the file's exclusive lock and holds it, in the middle
+// of a commit, until it is told to commit.
 class AndererSchreiber {
 public:
-    enum class Takt { AufZuruf, Laufend };
+    enum class Takt { AufZuruf, Laufend, Sperrend };
     struct Bilanz {
         bool ok = false; // no commit failed
         int commits = 0;
@@ -578,16 +582,26 @@ public:
                   *c = std::make_unique<fw::SQLiteConnection>(datei);
                   if (!(*c)->Connect())
                       throw std::runtime_error("the other program cannot open the file");
-                  if (takt == Takt::AufZuruf)
+                  if (takt != Takt::Laufend)
                       (*c)->SQLSelect(QStringLiteral("PRAGMA busy_timeout = 0"));
               },
               [takt, halt, c = verbindung_](std::string& aus) {
                   int n = 0;
                   for (;;) {
-                      if (takt == Takt::AufZuruf)
+                      if (takt != Takt::Laufend)
                           testsupport::Installation::Halt();
                       if (QFileInfo::exists(halt))
                           break;
+                      if (takt == Takt::Sperrend) {
+                          // No reader gets past the exclusive lock until the
+                          // commit.
+                          (*c)->SQLExecute(QStringLiteral("BEGIN EXCLUSIVE"));
+                          (*c)->SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID in ('A', 'Z')"),
+                                           {++n});
+                          testsupport::Installation::Halt();
+                          (*c)->SQLExecute(QStringLiteral("COMMIT"));
+                          continue;
+                      }
                       fw::Transaction transaktion(**c);
                       (*c)->SQLExecute(QStringLiteral("update Projekte set Titel = ? where ID in ('A', 'Z')"), {++n});
                       transaktion.Commit();
@@ -609,19 +623,26 @@ public:
         lebt_ = takt_ == Takt::Laufend || prozess_.Bereit();
         return lebt_;
     }
-    // One commit, told; false when it failed (the process has ended).
+    // One commit, told (Sperrend: of what it holds); false when it failed
+    // (the process has ended).
     bool Commit()
     {
-        if (!lebt_)
-            return false;
-        prozess_.Weiter();
-        lebt_ = prozess_.Bereit(60000);
-        return lebt_;
+        gesperrt_ = false;
+        return Schritt();
+    }
+    // Sperrend: the file's exclusive lock taken, told; false when it could
+    // not be (the process has ended).
+    bool Sperre()
+    {
+        gesperrt_ = Schritt();
+        return gesperrt_;
     }
     Bilanz Ende()
     {
+        if (gesperrt_)
+            Commit();
         QFile(halt_).open(QIODevice::WriteOnly);
-        if (takt_ == Takt::AufZuruf && lebt_)
+        if (takt_ != Takt::Laufend && lebt_)
             prozess_.Weiter();
         Bilanz b;
         b.ok = prozess_.Ende(b.zeilen);
@@ -630,12 +651,69 @@ public:
     }
 
 private:
+    bool Schritt()
+    {
+        if (!lebt_)
+            return false;
+        prozess_.Weiter();
+        lebt_ = prozess_.Bereit(60000);
+        return lebt_;
+    }
+
     std::shared_ptr<std::unique_ptr<fw::SQLiteConnection>> verbindung_ =
         std::make_shared<std::unique_ptr<fw::SQLiteConnection>>();
     QString halt_;
     Takt takt_;
     testsupport::Installation prozess_;
     bool lebt_ = false;
+    bool gesperrt_ = false;
+};
+
+// For its scope a connection that SQLite opens on the system's files (as
+// the import's copy opens the chosen file) calls the step each time its
+// busy time-out is about to sleep between two tries for a lock another
+// process holds, before it sleeps. A connection without a busy time-out
+// never sleeps: it fails at once. One object at a time.
+class BeimWarten {
+public:
+    explicit BeimWarten(std::function<void()> schritt)
+    {
+        static sqlite3_vfs huelle = [] {
+            sqlite3_vfs h = *System();
+            h.zName = "zolvo-beim-warten";
+            h.pNext = nullptr;
+            h.xSleep = [](sqlite3_vfs*, int mikrosekunden) {
+                if (Schritt())
+                    Schritt()();
+                return System()->xSleep(System(), mikrosekunden);
+            };
+            return h;
+        }();
+        Schritt() = std::move(schritt);
+        sqlite3_vfs_register(&huelle, 1);
+    }
+    ~BeimWarten()
+    {
+        // Connections opened meanwhile keep the wrapper, which sleeps as
+        // usual from now on.
+        Schritt() = nullptr;
+        sqlite3_vfs_register(System(), 1);
+    }
+    BeimWarten(const BeimWarten&) = delete;
+    BeimWarten& operator=(const BeimWarten&) = delete;
+
+private:
+    // The system's layer, as SQLite takes it before any of these objects.
+    static sqlite3_vfs* System()
+    {
+        static sqlite3_vfs* const system = sqlite3_vfs_find(nullptr);
+        return system;
+    }
+    static std::function<void()>& Schritt()
+    {
+        static std::function<void()> schritt;
+        return schritt;
+    }
 };
 
 // Watches the copy of the chosen file, block by block, for a copy that
@@ -766,7 +844,8 @@ TEST(ImportDB, AnotherProgramCommittingDuringTheCopyIsNeverHeldUp)
 // busy program does, and a pass of the copy takes longer than that
 // program's busy time-out (it pauses after each block). That program never
 // waits past its time-out, and the import is one committed state of the
-// file or refused in words.
+// file or refused in words. Whether the copy in turn waits for such a
+// program's lock is the next test's.
 TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
 {
     Lauf t;
@@ -806,6 +885,60 @@ TEST(ImportDB, AProgramCommittingThroughoutNeverWaitsPastItsBusyTimeOut)
                                                                           QDir::toNativeSeparators(gewaehlt))});
         PruefeUnveraendert(t, offen);
     }
+}
+
+// Another program holds the chosen file's lock for a moment, in the middle
+// of a commit, just as the copy goes on to its next block: the copy waits
+// for it within its busy time-out instead of refusing the file, and goes
+// through with the file as that commit left it. That the copy meets the
+// lock is the test's doing, on every run: the lock is taken between two
+// blocks, and let go only once the copy waits for it (its busy time-out
+// sleeps between its tries for the lock, and there the other program is
+// told to commit). A copy without a busy time-out fails at once and never
+// sleeps. SQLite counts that time-out by the sleeps it asks for, not by the
+// clock, so no load of the machine makes the sound copy miss it.
+TEST(ImportDB, TheCopyWaitsForAnotherProgramsShortLockAndGoesThrough)
+{
+    Lauf t;
+    t.Oeffne("Projects.rsd");
+    const QString gewaehlt = ZweiEnden(t.Pfad("andere/Laufend.rsd"), false);
+    AndererSchreiber andere(gewaehlt, AndererSchreiber::Takt::Sperrend, t.Pfad("halt"));
+    ASSERT_TRUE(andere.Bereit());
+    int bloecke = 0;
+    bool gesperrt = false, gewartet = false, frei = false;
+    Wache wache;
+    ImportDB::NachKopierBlock = [&](qint64 geschrieben, qint64) {
+        wache.Block(geschrieben);
+        if (++bloecke == 1)
+            gesperrt = andere.Sperre();
+    };
+    t.Seam().cautionAnswers << fw::CautionAnswer::Action;
+    t.Seam().fileAnswers << gewaehlt;
+
+    bool beendet = false;
+    {
+        BeimWarten warten([&] {
+            if (gesperrt && !gewartet) {
+                gewartet = true;
+                frei = andere.Commit();
+            }
+        });
+        beendet = ImportiereBewacht();
+    }
+    const AndererSchreiber::Bilanz bilanz = andere.Ende();
+    ASSERT_TRUE(beendet);
+
+    ASSERT_TRUE(gesperrt) << "the other program could not take its lock after the first block: " << bilanz.zeilen;
+    EXPECT_TRUE(gewartet) << "the copy never waited for the other program's lock";
+    if (gewartet) {
+        EXPECT_TRUE(frei) << "the other program's commit failed: " << bilanz.zeilen;
+    }
+    EXPECT_TRUE(bilanz.ok) << bilanz.zeilen;
+    EXPECT_EQ(bilanz.commits, 1);
+    EXPECT_EQ(t.Seam().messages, QStringList()) << "the copy refused the file instead of waiting";
+    ASSERT_TRUE(GlobaleDaten::Datenbank && GlobaleDaten::Datenbank->IsConnected());
+    EXPECT_EQ(BeideTitel(*GlobaleDaten::Datenbank), QStringLiteral("1"));
+    PruefeEigeneArt(t);
 }
 
 // Another program commits to the program's own file after every block of

@@ -243,7 +243,7 @@ TEST_P(Blaettern, TheArrowsStayOnAnEntryDeletedMeanwhileAndSaySo)
             }
             (f.vor ? e.VorButton() : e.RueckButton())->click();
             if (andere) {
-                EXPECT_TRUE(andere->Warte().isEmpty());
+                EXPECT_EQ(andere->Warte().toStdString(), "") << "the other installation";
             }
         }
         EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));
@@ -331,7 +331,7 @@ TEST_P(Blaettern, DocumentsWaitingForAnEntryAnotherInstallationDeletesAreNotStor
         testsupport::SpaeterCommit andere(Programm().ZweiteVerbindung(),
                                           {QStringLiteral("delete from Projekte where ID = 'P2'")});
         e.VorButton()->click();
-        EXPECT_TRUE(andere.Warte().isEmpty());
+        EXPECT_EQ(andere.Warte().toStdString(), "") << "the other installation";
     }
     EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";
     EXPECT_EQ(Seam().messages, QStringList({ProjektBearbeiten::ResProjektGeloescht()}));

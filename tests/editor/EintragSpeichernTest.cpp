@@ -214,7 +214,7 @@ TEST_P(EintragSpeichern, AVanishedEntryIsReportedAndTheEditorKeepsWhatWasTyped)
             }
             e.OK()->click();
             if (andere) {
-                EXPECT_TRUE(andere->Warte().isEmpty());
+                EXPECT_EQ(andere->Warte().toStdString(), "") << "the other installation";
             }
         }
         EXPECT_EQ(GespeicherteDokumente(), QStringList()) << "no documents under an entry that is gone";

@@ -66,7 +66,7 @@ protected:
             .toLongLong();
     }
     // Waits until as many wait; false when they do not within a minute.
-    bool WarteAuf(fw::Connection& beobachter, qint64 anzahl)
+    [[nodiscard]] bool WarteAuf(fw::Connection& beobachter, qint64 anzahl)
     {
         return testsupport::WarteBis([&] { return Wartende(beobachter) >= anzahl; });
     }

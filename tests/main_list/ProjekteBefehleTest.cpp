@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -348,18 +349,22 @@ TEST_P(ProjekteBefehle, ADeletionAndAnotherInstallationsChangeAndIDDoNotDeadlock
 
     const qint64 programm = Db().SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong();
     QString fehlerZweite;
+    std::atomic<bool> geloescht{false};
+    bool gewartet = false;
     std::thread andere([&] {
         try {
             // Once this installation waits for e2, the other asks for the
-            // lock the program takes its record IDs under.
+            // lock the program takes its record IDs under. A deletion that
+            // is over without having waited for it never will.
             std::unique_ptr<fw::Connection> beobachter = Programm().ZweiteVerbindung();
-            testsupport::WarteBis([&] {
+            const auto wartet = [&] {
                 return beobachter
                            ->SQLSelect(QStringLiteral("select count(*) from pg_locks where not granted and pid = ?"),
                                        {programm})
                            .Value(0)
                            .toLongLong() > 0;
-            });
+            };
+            gewartet = testsupport::WarteBis([&] { return geloescht || wartet(); }) && !geloescht;
             zweite->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {qint64(0x5A6F6C766F4944LL)});
             zweite->Commit();
         } catch (const fw::DatabaseError& e) {
@@ -373,7 +378,10 @@ TEST_P(ProjekteBefehle, ADeletionAndAnotherInstallationsChangeAndIDDoNotDeadlock
     } catch (const std::exception& e) {
         fehler_ << QString::fromUtf8(e.what());
     }
+    geloescht = true;
     andere.join();
+    EXPECT_TRUE(gewartet) << "the deletion never waited for the other installation's row: the crosswise wait the "
+                             "test is about did not come about";
     EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(fehlerZweite.isEmpty()) << fehlerZweite.toStdString();
     EXPECT_TRUE(Ids().isEmpty());
@@ -395,7 +403,7 @@ TEST_P(ProjekteBefehle, SetStatusPassesOverAnEntryDeletedWhileItWaitedForIt)
     testsupport::SpaeterCommit loeschen(Programm().ZweiteVerbindung(),
                                         {QStringLiteral("delete from Projekte where ID = 'a'")});
     Fenster().DatumSetzen()->ChooseMenuRow(4);
-    EXPECT_TRUE(loeschen.Warte().isEmpty());
+    EXPECT_EQ(loeschen.Warte().toStdString(), "") << "the other installation";
     EXPECT_TRUE(fehler_.isEmpty()) << fehler_.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Anzahl(QStringLiteral("Projekte"), QStringLiteral("ID = 'a'")), 0);
     EXPECT_EQ(Datum(QStringLiteral("b"), "Freigegeben"), Tag(Jetzt));

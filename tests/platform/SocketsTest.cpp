@@ -232,8 +232,8 @@ TEST_F(SocketsTest, AResetEndsTheSocketAlsoWithAFullBuffer)
     socket_->setReadBufferSize(1024);
     qsizetype gesendet = 0;
     PeerSchreibt(Muster(256 * 1024), gesendet);
-    Warte([&] { return socket_->bytesAvailable() == 1024; });
-    ASSERT_EQ(socket_->bytesAvailable(), 1024);
+    ASSERT_TRUE(Warte([&] { return socket_->bytesAvailable() == 1024; }))
+        << "the read buffer never filled: " << socket_->bytesAvailable() << " bytes";
     const linger sofort{1, 0};
     setsockopt(peer_, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
     close(peer_);

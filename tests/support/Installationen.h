@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -102,7 +103,7 @@ public:
 
     // Waits until the child is ready for Los(), or has stopped at a Halt();
     // false when it ended instead or did not get there in time.
-    bool Bereit(int ms = 120000)
+    [[nodiscard]] bool Bereit(int ms = 120000)
     {
         pollfd p{aus_, POLLIN, 0};
         char c = 0;
@@ -124,7 +125,7 @@ public:
 
     // Waits for the end; false when the work failed (the lines say why) or
     // the child was killed.
-    bool Ende(std::string& zeilen)
+    [[nodiscard]] bool Ende(std::string& zeilen)
     {
         zeilen = std::exchange(gelesen_, std::string());
         char puffer[4096];
@@ -183,7 +184,7 @@ private:
 };
 
 // Waits until all are ready for Los(); false when one is not.
-inline bool AlleBereit(std::vector<std::unique_ptr<Installation>>& alle)
+[[nodiscard]] inline bool AlleBereit(std::vector<std::unique_ptr<Installation>>& alle)
 {
     for (auto& i : alle)
         if (!i->Bereit())
@@ -193,7 +194,8 @@ inline bool AlleBereit(std::vector<std::unique_ptr<Installation>>& alle)
 
 // Starts all together and waits for each one's end: false when one failed;
 // the lines of each, in order, in ausgaben.
-inline bool AlleLosBisEnde(std::vector<std::unique_ptr<Installation>>& alle, std::vector<std::string>& ausgaben)
+[[nodiscard]] inline bool AlleLosBisEnde(std::vector<std::unique_ptr<Installation>>& alle,
+                                         std::vector<std::string>& ausgaben)
 {
     for (auto& i : alle)
         i->Los();
@@ -257,9 +259,13 @@ inline void ServerInstallation(const fw::ServerParams& server)
 // long the program took to get there. For a server database. Where no
 // session waits for it within a minute, it commits all the same and says so:
 // the program's write never met the open transaction the test is about.
+// What it says is never lost: an error nobody asked for with Warte() fails
+// the test on its own, at the place it was made.
 class SpaeterCommit {
 public:
-    SpaeterCommit(std::unique_ptr<fw::Connection> conn, QStringList statements) : conn_(std::move(conn))
+    SpaeterCommit(std::unique_ptr<fw::Connection> conn, QStringList statements,
+                  std::source_location wo = std::source_location::current())
+        : conn_(std::move(conn)), wo_(wo)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         thread_ = std::thread([this, statements] {
@@ -277,7 +283,8 @@ public:
             bereit_.notify_one();
             try {
                 if (fehler_.isEmpty() && !WarteBis([this] { return JemandWartet(); }))
-                    fehler_ = QStringLiteral("no session waited for the other installation's transaction");
+                    fehler_ = QStringLiteral("no session waited for the other installation's transaction within a "
+                                             "minute: the program's write never met it");
                 conn_->Commit();
             } catch (const fw::DatabaseError& e) {
                 fehler_ = e.Message();
@@ -285,19 +292,29 @@ public:
         });
         bereit_.wait(lock, [this] { return gelaufen_; });
     }
-    ~SpaeterCommit() { Warte(); }
+    ~SpaeterCommit()
+    {
+        if (!gefragt_ && !Beende().isEmpty())
+            MeldeUngefragt("the other installation's transaction made here, never asked: " + fehler_.toStdString(),
+                           wo_);
+    }
     SpaeterCommit(const SpaeterCommit&) = delete;
     SpaeterCommit& operator=(const SpaeterCommit&) = delete;
 
     // Waits for the commit; the error of the other installation, if any.
-    QString Warte()
+    [[nodiscard]] QString Warte()
+    {
+        gefragt_ = true;
+        return Beende();
+    }
+
+private:
+    QString Beende()
     {
         if (thread_.joinable())
             thread_.join();
         return fehler_;
     }
-
-private:
     // Whether a session waits for this transaction now; the lock table is
     // read afresh by each look.
     bool JemandWartet()
@@ -314,6 +331,8 @@ private:
     std::condition_variable bereit_;
     bool gelaufen_ = false;
     QString fehler_;
+    std::source_location wo_;
+    bool gefragt_ = false;
     std::thread thread_;
 };
 

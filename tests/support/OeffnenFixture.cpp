@@ -75,7 +75,10 @@ std::string OeffnenTest::OeffneAnderswo(const std::function<void()>& vorbereiten
     if (kind.Bereit())
         kind.Los();
     std::string zeilen;
-    kind.Ende(zeilen);
+    // A child that a signal ended, or that stopped at its start, says
+    // nothing of it itself.
+    if (!kind.Ende(zeilen) && zeilen.find("error: ") == std::string::npos)
+        zeilen += "error: the child did not end normally\n";
     return zeilen;
 }
 

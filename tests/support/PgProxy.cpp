@@ -791,12 +791,15 @@ bool PgProxy::SchneideNach(Paar& p, const std::vector<Grenze>& grenzen, const ch
     return false;
 }
 
-Notbremse::Notbremse(PgProxy& relais, std::chrono::seconds frist)
-    : Aufpasser(frist, [&relais] {
-          relais.Sperre(true);
-          relais.Stocke(false);
-          relais.Trenne();
-      })
+Notbremse::Notbremse(PgProxy& relais, std::chrono::seconds frist, std::source_location wo)
+    : Aufpasser(
+          "the relay's emergency brake that resets its connections", frist,
+          [&relais] {
+              relais.Sperre(true);
+              relais.Stocke(false);
+              relais.Trenne();
+          },
+          {}, wo)
 {
 }
 

@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <thread>
 #include <vector>
 
@@ -214,10 +215,11 @@ private:
 // For its scope a guard of a wait that must end: should the work still wait
 // after the time given, the relay turns new connections away and resets
 // the open ones, so that a test whose wait would never end fails instead of
-// hanging. Ende() says whether it had to (Aufpasser).
+// hanging. Ende() says whether it had to (Aufpasser); a brake that had to
+// and that nobody asked fails the test on its own.
 class Notbremse : public Aufpasser {
 public:
-    Notbremse(PgProxy& relais, std::chrono::seconds frist);
+    Notbremse(PgProxy& relais, std::chrono::seconds frist, std::source_location wo = std::source_location::current());
 };
 
 // Where a test breaks the connection of work whose COMMIT may go unheard,
@@ -250,11 +252,11 @@ void Stelle(PgProxy& relais, Bruch bruch, const QByteArray& mitte, int commit = 
 // How many sessions on db's database wait idle in a transaction, as db (a
 // connection of its own, past any relay) sees them: what a path broken
 // half-open leaves on the server.
-qint64 VerlasseneSitzungen(fw::Connection& db);
+[[nodiscard]] qint64 VerlasseneSitzungen(fw::Connection& db);
 // The same once none is left, or at the moment given: a session that the
 // server's own bound on a session idle in its transaction ends may stand a
 // while after the work that left it goes on.
-qint64 VerlasseneSitzungenBis(fw::Connection& db, std::chrono::steady_clock::time_point bis);
+[[nodiscard]] qint64 VerlasseneSitzungenBis(fw::Connection& db, std::chrono::steady_clock::time_point bis);
 
 // For its scope the program's open server database (GlobaleDaten::Datenbank)
 // is a connection to the same database through a relay; the former

@@ -16,7 +16,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace testsupport {
@@ -112,22 +114,29 @@ namespace testsupport {
 // from a connection of the guard's own, so that a test whose wait would
 // never end (its time-out undone) fails within its own bound instead of
 // waiting until CTest ends it. Made before the wait, on the thread that
-// then waits. Ende() says whether it had to (Aufpasser).
+// then waits. Ende() says whether it had to (Aufpasser); a guard that had
+// to and that nobody asked fails the test on its own.
 class Sitzungsbremse : public Aufpasser {
 public:
-    Sitzungsbremse(fw::Connection& conn, std::chrono::seconds frist)
-        : Aufpasser(frist, [pid = conn.SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong()] {
-              fw::PostgreSQLConnection admin(PgMaintenanceParams());
-              if (admin.Connect())
-                  admin.SQLSelect(QStringLiteral("select pg_cancel_backend(?)"), {pid});
-          })
+    Sitzungsbremse(fw::Connection& conn, std::chrono::seconds frist,
+                   std::source_location wo = std::source_location::current())
+        : Aufpasser(
+              "the session brake that cancels the statement", frist,
+              [pid = conn.SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong()] {
+                  fw::PostgreSQLConnection admin(PgMaintenanceParams());
+                  if (admin.Connect())
+                      admin.SQLSelect(QStringLiteral("select pg_cancel_backend(?)"), {pid});
+              },
+              {}, wo)
     {
     }
 };
 
 // Ends the server session of a connection from another one, as the
 // server's administrator (or a restart) does, and waits until it is gone.
-// The connection learns of it with its next statement.
+// The connection learns of it with its next statement. A session still
+// there after a minute (where it is gone within milliseconds) fails the
+// test in words: what follows would test a session that never ended.
 inline void BeendeSitzung(fw::Connection& conn)
 {
     const qint64 pid = conn.SQLSelect(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong();
@@ -135,13 +144,13 @@ inline void BeendeSitzung(fw::Connection& conn)
     if (!admin.Connect())
         throw fw::DatabaseError(admin.ErrorCode(), admin.ErrorMessage());
     admin.SQLSelect(QStringLiteral("select pg_terminate_backend(?)"), {pid});
-    WarteBis(
-        [&] {
+    if (!WarteBis([&] {
             return admin.SQLSelect(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
                        .Value(0)
                        .toLongLong() == 0;
-        },
-        std::chrono::seconds(10));
+        }))
+        throw std::runtime_error("BeendeSitzung: the server session " + std::to_string(pid) +
+                                 " was still there a minute after it was ended");
 }
 
 } // namespace testsupport

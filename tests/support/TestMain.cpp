@@ -1,4 +1,5 @@
 #include "platform/application/Application.h"
+#include "support/Aufpasser.h"
 #include "support/ScriptedSeam.h"
 #include "ui_common/FensterRoutinen.h"
 #include "ui_common/Fortschritt.h"
@@ -59,6 +60,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new TeilungNurHier);
+    // A watch's verdict that the test never asked for fails that test, in
+    // the watch's words, at the line that made it.
+    testsupport::UngefragtesUrteil = [](const std::string& worte, const std::source_location& wo) {
+        ADD_FAILURE_AT(wo.file_name(), int(wo.line())) << worte;
+    };
     int result = 0;
     {
         fw::Application app(argc, argv);

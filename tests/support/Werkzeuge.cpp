@@ -161,7 +161,8 @@ bool Warte(const std::function<bool()>& bedingung, int ms)
 
 void Laufe(int ms)
 {
-    Warte([] { return false; }, ms);
+    // A condition that never holds: the time is all there is to it.
+    static_cast<void>(Warte([] { return false; }, ms));
 }
 
 void ImProgramm(const std::function<void()>& befehl)

@@ -53,8 +53,9 @@ unsigned Modus(const QString& pfad);
 ::testing::AssertionResult LadeUebersetzung(const QByteArray& zeilen);
 
 // Runs the event loop until the condition holds or the time is up; gives the
-// condition's last value.
-bool Warte(const std::function<bool()>& bedingung, int ms = 10000);
+// condition's last value, which the caller asserts in words that say which
+// wait ran out.
+[[nodiscard]] bool Warte(const std::function<bool()>& bedingung, int ms = 10000);
 // Runs the event loop for the time given (for "nothing happens meanwhile").
 void Laufe(int ms);
 // Runs a command as the event loop runs the user's: an error it raises

@@ -7,6 +7,8 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace synctest {
 
@@ -27,14 +29,20 @@ CurlErgebnis Curl(quint16 port, const QStringList& argumente)
     curl.start(QStringLiteral("curl"), args);
     curl.closeWriteChannel();
     QByteArray ausgabe;
-    Warte(
+    // curl ends itself after its own minute; one still running after that
+    // is ended here and counts as failed, not as done.
+    const bool geendet = Warte(
         [&] {
             ausgabe += curl.readAllStandardOutput();
             return curl.state() == QProcess::NotRunning;
         },
         90000);
+    if (!geendet) {
+        curl.kill();
+        curl.waitForFinished();
+    }
     ausgabe += curl.readAllStandardOutput();
-    return {curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1, ausgabe};
+    return {geendet && curl.exitStatus() == QProcess::NormalExit ? curl.exitCode() : -1, ausgabe};
 }
 
 QByteArray Antwort(const QByteArray& body)
@@ -50,10 +58,14 @@ Klient::Klient(quint16 port, const QHostAddress& von)
     // listens on all of them).
     socket_.connectToHost(von.protocol() == QAbstractSocket::IPv6Protocol ? von : QHostAddress(QHostAddress::LocalHost),
                           port);
-    Warte([this] {
-        return socket_.state() == QAbstractSocket::ConnectedState ||
-               socket_.state() == QAbstractSocket::UnconnectedState;
-    });
+    // Connected or refused: a connection still under way after the wait
+    // would leave the test sending into nothing.
+    if (!Warte([this] {
+            return socket_.state() == QAbstractSocket::ConnectedState ||
+                   socket_.state() == QAbstractSocket::UnconnectedState;
+        }))
+        throw std::runtime_error("Klient: the connection to port " + std::to_string(port) +
+                                 " was still under way after 10 s");
 }
 
 void Klient::Sende(const QByteArray& bytes)
@@ -64,12 +76,13 @@ void Klient::Sende(const QByteArray& bytes)
 
 QByteArray Klient::Lies(qsizetype n, int ms)
 {
-    Warte(
+    // What came is the verdict: the caller compares it with what it expects.
+    static_cast<void>(Warte(
         [&] {
             empfangen_ += socket_.readAll();
             return empfangen_.size() >= n || socket_.state() == QAbstractSocket::UnconnectedState;
         },
-        ms);
+        ms));
     return empfangen_;
 }
 

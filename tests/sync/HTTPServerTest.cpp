@@ -906,7 +906,7 @@ TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
         QElapsedTimer uhr;
         uhr.start();
         bool offen = true;
-        Warte(
+        const bool fertig = Warte(
             [&] {
                 const qint64 faellig = (uhr.elapsed() / f.alleMs + 1) * 64 * 1024;
                 while (offen && empfangen.size() < std::min<qint64>(faellig, erwartet.size())) {
@@ -922,6 +922,7 @@ TEST_P(HTTPServerTest, AnAnswerTakenSlowlyGoesOutWholeInTheTimeItsSizeTakes)
                 return empfangen.size() >= erwartet.size() || !offen;
             },
             15000);
+        EXPECT_TRUE(fertig) << "the answer neither came whole nor ended within 15 s";
         if (f.ganz) {
             EXPECT_EQ(empfangen.size(), erwartet.size());
             EXPECT_TRUE(empfangen == erwartet);
@@ -990,12 +991,14 @@ TEST_P(HTTPServerTest, AnswersNobodyReadsAreBounded)
             unterwegs = std::max(unterwegs, HTTPConnection::Unterwegs());
             speicher = std::max(speicher, Speicher() - vorher);
         };
-        Warte(
+        // The other peer comes once the flood's answers are under way.
+        EXPECT_TRUE(Warte(
             [&] {
                 miss();
                 return HTTPConnection::Unterwegs() > 0;
             },
-            2000);
+            60000))
+            << "no answer of the flood came under way";
         Klient k(port_, QHostAddress(QStringLiteral("127.0.0.3")));
         k.Sende(Post(Umschlag("TesteVerbindung")));
         const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
@@ -1372,8 +1375,9 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
     Klient k(port_, QHostAddress(QStringLiteral("127.0.0.4")));
     const QByteArray ok = Antwort("<ZVX><VerbindungOK></ZVX>");
     k.Sende(Post(Umschlag("TesteVerbindung")));
-    // Sent as the system takes it; the answers are never read.
-    Warte(
+    // Sent as the system takes it for a second and a half; the answers are
+    // never read.
+    static_cast<void>(Warte(
         [&] {
             for (size_t i = 0; i < flut.size(); ++i) {
                 const ssize_t n = send(flut[i], rest[i].constData(), size_t(rest[i].size()), MSG_NOSIGNAL);
@@ -1382,7 +1386,7 @@ TEST_P(HTTPServerTest, ManyPipelinedRequestsLeaveTheEventLoopFree)
             }
             return false;
         },
-        1500);
+        1500));
     takt.stop();
     QObject::disconnect(runden);
     std::printf("[          ] one turn of the event loop served %d requests at most and worked %lld ms at most\n",
@@ -2076,11 +2080,11 @@ TEST(HTTPServerDescriptors, FewDescriptorsServeThePhoneWithoutSpinning)
     for (int i = 0; i < 10; ++i) {
         Klient telefon(port, QHostAddress(QStringLiteral("127.0.0.5")));
         telefon.Sende(Post(Umschlag("TesteVerbindung")));
-        Warte([&] {
+        const bool geantwortet = Warte([&] {
             treibe();
             return telefon.Empfangen().size() >= ok.size() || !telefon.Verbunden();
         });
-        bedient += telefon.Empfangen() == ok;
+        bedient += geantwortet && telefon.Empfangen() == ok;
         for (int j = 0; j < 3; ++j) {
             treibe();
             Laufe(50);
