@@ -1,7 +1,7 @@
 // Every kind of write that carries one large value, made through the whole
 // program on a path so slow that the value takes twice the server's bound on
-// a transaction left idle (and four times the program's own ceiling on
-// silence) to arrive: a pasted log, a styled text with pictures, on a home
+// a transaction left idle (and twice the program's own ceiling on silence
+// that the test sets) to arrive: a pasted log, a styled text with pictures, on a home
 // uplink or a VPN. The work is still in progress, and no bound may end it:
 // each write is stored once, the program tells nothing but what it stored,
 // and the server never waits inside the write's transaction for the path to
@@ -21,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,12 +42,18 @@ constexpr qint64 Rate = 100 * 1024;
 // are a few milliseconds, ones of 0.5 s were seen beside eight busy
 // processes), so that it ends only a program that waits for the path.
 constexpr std::chrono::milliseconds Grenze = 2000ms;
-// Twice the server's bound on the path.
-constexpr qsizetype Laenge = 2 * Rate * Grenze.count() / 1000;
+// Twice the server's bound on the path, and twice the program's ceiling on
+// silence that the test sets.
+constexpr qsizetype Laenge = 2 * Rate * std::max(Grenze, testsupport::KurzeStille).count() / 1000;
 
+// Words of 79 letters, as a pasted log has lines: the editor lays out a
+// value of one word of this length far more slowly than the path carries it.
 QString Gross(char zeichen)
 {
-    return QString(Laenge, QLatin1Char(zeichen));
+    QString wert(Laenge, QLatin1Char(zeichen));
+    for (qsizetype stelle = 79; stelle < Laenge; stelle += 80)
+        wert[stelle] = QLatin1Char(' ');
+    return wert;
 }
 
 // A kind of write: the rows and the window it is made in, the write itself,
@@ -206,13 +216,20 @@ std::vector<Art> Arten()
     return arten;
 }
 
-TEST(LangsamerWeg, EveryWriteOfALargeValueIsStoredOnce)
+// One kind of write a test: each runs for several seconds, and the test
+// program's shares run them side by side.
+class LangsamerWeg : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LangsamerWeg, EveryWriteOfALargeValueIsStoredOnce)
 {
     const fw::ServerTimeouts zeiten{.connectSeconds = 5,
                                     .shortIdleMilliseconds = int(Grenze.count()),
-                                    .silenceMilliseconds = 1000,
+                                    .silenceMilliseconds = testsupport::KurzeStilleMs,
                                     .serverIdleInTransactionMilliseconds = int(Grenze.count())};
-    for (const Art& art : Arten()) {
+    const std::vector<Art> arten = Arten();
+    ASSERT_LT(GetParam(), arten.size());
+    {
+        const Art& art = arten[GetParam()];
         SCOPED_TRACE(art.name);
         testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL);
         programm.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
@@ -243,5 +260,23 @@ TEST(LangsamerWeg, EveryWriteOfALargeValueIsStoredOnce)
         EXPECT_TRUE(handler.meldungen.isEmpty()) << handler.meldungen.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// The kind's name as the test's: its words run together, each capitalised.
+std::string ArtName(const ::testing::TestParamInfo<std::size_t>& info)
+{
+    std::string name;
+    bool gross = true;
+    for (const char zeichen : std::string(Arten().at(info.param).name)) {
+        if (std::isalnum(static_cast<unsigned char>(zeichen)) == 0) {
+            gross = zeichen != '\'';
+            continue;
+        }
+        name += gross ? char(std::toupper(static_cast<unsigned char>(zeichen))) : zeichen;
+        gross = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LangsamerWeg, ::testing::Range(std::size_t{0}, Arten().size()), ArtName);
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -34,8 +35,9 @@ constexpr qint64 Rate = 100 * 1024;
 // loaded machine makes between two statements (a few milliseconds on an idle
 // one), so that it ends only a program that waits for the path.
 constexpr std::chrono::milliseconds Grenze = 2000ms;
-// Twice the server's bound on the path below.
-constexpr qsizetype Gross = 2 * Rate * Grenze.count() / 1000;
+// Twice the server's bound on the path below, and twice the program's
+// ceiling on silence that the test sets.
+constexpr qsizetype Gross = 2 * Rate * std::max(Grenze, testsupport::KurzeStille).count() / 1000;
 
 QString Text(qsizetype laenge, char zeichen)
 {
@@ -43,7 +45,7 @@ QString Text(qsizetype laenge, char zeichen)
 }
 
 // A new row and a change of it, each carrying one value whose upload takes
-// twice the server's bound on a transaction left idle and four times the
+// twice the server's bound on a transaction left idle and twice the
 // program's ceiling on silence: both are stored, and the server never waited
 // inside the transaction for the path to carry more than it carries in a
 // fraction of its bound. Behind a path that leaves what it cannot carry yet
@@ -63,8 +65,9 @@ TEST(ArbeitImGange, AValueSlowerToArriveThanTheBoundsIsStored)
         {"a slow path, the sessions not shown to the role", false, testsupport::PgEinrichtung::Gehaertet},
         {"a relay that buffers", true, testsupport::PgEinrichtung::Test},
     };
-    const testsupport::ServerZeiten zeiten(
-        {.connectSeconds = 5, .silenceMilliseconds = 1000, .serverIdleInTransactionMilliseconds = int(Grenze.count())});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 5,
+                                            .silenceMilliseconds = testsupport::KurzeStilleMs,
+                                            .serverIdleInTransactionMilliseconds = int(Grenze.count())});
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         testsupport::PgTestDatabase datenbank(fall.einrichtung);

@@ -355,7 +355,7 @@ TEST_P(ZurueckgelassenAls, ASessionLeftInItsTransactionIsEndedWhicheverStatement
 // connection is made anew.
 TEST_P(ZurueckgelassenAls, ASessionStillAtWorkIsEndedBeforeTheNextTransaction)
 {
-    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = testsupport::KurzeStilleMs});
     const qint64 schloss = 780000 + getpid();
     aDirekt_->SQLSelect(QStringLiteral("select pg_advisory_lock(?)"), {schloss});
     testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
@@ -473,7 +473,7 @@ TEST_F(Zurueckgelassen, AServerOutOfReachIsWaitedForOnceNotTwice)
 // in every look), and the other one goes on.
 TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
 {
-    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = testsupport::KurzeStilleMs});
     Sitzung andere(a_.Params());
     andere.HaeltTransaktion();
     testsupport::Schatten(*aDirekt_, a_.Params().database, SchattenAuf(andere.transaktion));
@@ -487,7 +487,7 @@ TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
     aDirekt_->SQLExecute(QStringLiteral("insert into schatten.prozesse values (?)"),
                          {Zahl(*db, QStringLiteral("select pg_catalog.pg_backend_pid()"))});
     try {
-        db->SQLSelect(QStringLiteral("select pg_sleep(1.5)"));
+        db->SQLSelect(QStringLiteral("select pg_sleep(?)"), {double(testsupport::KurzeStilleMs + 500) / 1000});
     } catch (const fw::DatabaseError& e) {
         ADD_FAILURE() << "a statement at work past the ceiling: " << e.Message().toStdString();
     }
@@ -518,7 +518,7 @@ TEST_F(Zurueckgelassen, FunctionsOfTheSameNamesEarlierInThePathAnswerForNothing)
 // bound (a write that waits for it takes that long on any machine).
 TEST_F(Zurueckgelassen, ATransactionTheServerDoesNotShowIsLeftToTheServersBound)
 {
-    constexpr std::chrono::milliseconds Schranke = 1500ms;
+    constexpr std::chrono::milliseconds Schranke = 2000ms;
     const testsupport::ServerZeiten zeiten({.connectSeconds = 2,
                                             .lockTimeoutMilliseconds = int(10 * Schranke.count()),
                                             .serverIdleInTransactionMilliseconds = int(Schranke.count())});
@@ -694,7 +694,7 @@ protected:
 // row passes then, long before its lock time-out of ten times the bound.
 TEST_F(Gebunden, ATransactionLeftIdleEndsAtTheServersBound)
 {
-    constexpr std::chrono::milliseconds Schranke = 1500ms;
+    constexpr std::chrono::milliseconds Schranke = 2000ms;
     const testsupport::ServerZeiten zeiten(
         {.connectSeconds = 2, .serverIdleInTransactionMilliseconds = int(Schranke.count())});
     for (const bool beendet : {false, true}) {
@@ -719,7 +719,10 @@ TEST_F(Gebunden, ATransactionLeftIdleEndsAtTheServersBound)
 // makes the connection anew.
 TEST_F(Gebunden, ATransactionTheServerEndedIsALostConnection)
 {
-    const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 300});
+    // The program's own pauses inside its transaction stay far below the
+    // bound (a few milliseconds on an idle machine, up to half a second seen
+    // beside eight busy processes): only the test's wait reaches it.
+    const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 2000});
     auto db = datenbank_.Connect();
     const auto wache = datenbank_.Connect();
     const qint64 prozess = Zahl(*db, QStringLiteral("select pg_backend_pid()"));
@@ -749,8 +752,9 @@ TEST_F(Gebunden, ATransactionTheServerEndedIsALostConnection)
 // meanwhile ends on its ceiling on silence.
 TEST_F(Gebunden, AnAnswerNeverTakenEndsAtTheServersBound)
 {
-    const testsupport::ServerZeiten zeiten(
-        {.connectSeconds = 2, .silenceMilliseconds = 1000, .serverUserTimeoutMilliseconds = 2000});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2,
+                                            .silenceMilliseconds = testsupport::KurzeStilleMs,
+                                            .serverUserTimeoutMilliseconds = 2000});
     testsupport::PgProxy relais(testsupport::PgMaintenanceParams());
     auto db = Verbinde(relais.Ueber(datenbank_.Params()));
     relais.StockeNachAntwort("repeat('x'");

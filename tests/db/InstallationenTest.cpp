@@ -187,7 +187,10 @@ TEST_F(Installationen, AFrozenOrCutHolderOfTheIDLockKeepsNoOneWaitingForLong)
         bool meldung; // the wait runs out before the holder's session ends
     };
     const Fall faelle[] = {
-        {"frozen, its session ended", true, {.lockTimeoutMilliseconds = 20000, .shortIdleMilliseconds = 1000}, false},
+        // The short transactions' bound is the test's own installation's
+        // too: its pauses inside one stay far below it (milliseconds on an
+        // idle machine), only the frozen holder reaches it.
+        {"frozen, its session ended", true, {.lockTimeoutMilliseconds = 20000, .shortIdleMilliseconds = 2000}, false},
         {"frozen, the wait runs out first",
          true,
          {.lockTimeoutMilliseconds = 1000, .shortIdleMilliseconds = 60000},

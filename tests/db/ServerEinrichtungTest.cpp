@@ -163,12 +163,12 @@ TEST(GehaerteterServer, TheProgramConnectsSavesAndWhatItLeftHalfOpenIsEnded)
 // work on a statement that stays silent is refused too: the ceiling on
 // silence holds (the statement counts as a lost connection, as on a silent
 // path), and the log says why once for the run, not once per statement. The
-// statement would answer after 30 times the ceiling: the program gives up
+// statement would answer after ten times the ceiling: the program gives up
 // before it on a loaded machine too.
 TEST(GehaerteterServer, AStatementSilentPastTheCeilingIsLostAndTheLogSaysWhyOnce)
 {
     const testsupport::PgTestDatabase datenbank(testsupport::PgEinrichtung::Gehaertet);
-    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 300});
+    const testsupport::ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = testsupport::KurzeStilleMs});
     QStringList log;
     fw::SetDatabaseLog([&log](const QString& zeile) { log << zeile; });
     struct LogZurueck {
@@ -178,7 +178,7 @@ TEST(GehaerteterServer, AStatementSilentPastTheCeilingIsLostAndTheLogSaysWhyOnce
         fw::PostgreSQLConnection db(datenbank.Params());
         ASSERT_TRUE(db.Connect()) << db.ErrorMessage().toStdString();
         try {
-            db.SQLSelect(QStringLiteral("select pg_sleep(9)"));
+            db.SQLSelect(QStringLiteral("select pg_sleep(?)"), {10 * testsupport::KurzeStilleMs / 1000});
             ADD_FAILURE() << "a statement silent past the ceiling ran to its end";
         } catch (const fw::DatabaseError& e) {
             EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();

@@ -1391,13 +1391,16 @@ TEST(KopiereDB, FileToServerToNewFileKeepsEveryRow)
 }
 
 // A file on a slow disk (a USB stick, a share over a VPN): one table takes
-// several times the server's bound on a transaction left idle to read. The
+// longer than the server's bound on a transaction left idle to read. The
 // copy reads the whole file before the server's transaction begins (into a
 // copy of its own, which it reads then), nothing of it inside, and stores
 // every row.
 TEST(KopiereDB, ASourceSlowerToReadThanTheServersBoundIsCopiedWhole)
 {
-    const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 1000});
+    // The copy's own pauses inside its transaction stay far below the bound
+    // (a few milliseconds on an idle machine, up to half a second seen beside
+    // eight busy processes): only a read of the file inside it reaches it.
+    const testsupport::ServerZeiten zeiten({.serverIdleInTransactionMilliseconds = 2000});
     testsupport::ProgramScope programm;
     programm.SetzeJetzt(Mitternacht());
     programm.Oeffne(testsupport::Datenbank::Angelegt, testsupport::Engine::PostgreSQL);

@@ -584,7 +584,7 @@ TEST_P(EintragSpeichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheE
     testsupport::UnbehandelteFehler fehler;
     std::optional<testsupport::ProgrammUeberRelais> relais;
     {
-        testsupport::ServerZeiten zeiten({.connectSeconds = 3, .silenceMilliseconds = 1000});
+        testsupport::ServerZeiten zeiten({.connectSeconds = 3, .silenceMilliseconds = testsupport::KurzeStilleMs});
         relais.emplace();
     }
     ProjektBearbeiten& e = Aendern(QStringLiteral("P1"));
@@ -614,7 +614,8 @@ TEST_P(EintragSpeichern, ARelayThatFallsSilentEndsTheSaveWithinTheCeilingAndTheE
                                    QStringLiteral("Connection to the server lost")))
         << meldung.toStdString();
     EXPECT_TRUE(
-        meldung.endsWith(QStringLiteral("The server sent no answer for 1 seconds: the connection counts as lost.")))
+        meldung.endsWith(QStringLiteral("The server sent no answer for %1 seconds: the connection counts as lost.")
+                             .arg(testsupport::KurzeStilleMs / 1000)))
         << meldung.toStdString();
     ASSERT_EQ(ProjektBearbeiten::IfOpen(), &e);
     EXPECT_EQ(e.TextFeld()->toPlainText(), text);

@@ -264,7 +264,8 @@ TEST_F(ServerConnection, TheRelaysCutAfterATextCountsTheStatementsAsTheServerTak
 // again, the next read runs on a new session.
 TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingAndTheOneQuestion)
 {
-    const fw::ServerTimeouts kurz{.connectSeconds = 3, .silenceMilliseconds = 1500};
+    // Half a second past the ceiling, to show its seconds in tenths.
+    const fw::ServerTimeouts kurz{.connectSeconds = 3, .silenceMilliseconds = KurzeStilleMs + 500};
     struct Fall {
         const char* name;
         std::function<void(fw::Connection&)> arbeit;
@@ -313,12 +314,13 @@ TEST_F(ServerConnection, ARelayThatFallsSilentFailsTheStatementWithinTheCeilingA
         EXPECT_TRUE(fehler->ConnectionLost());
         EXPECT_EQ(fehler->CommitOutcomeUnknown(), fall.commit);
         EXPECT_FALSE(fehler->ConnectFailed());
-        EXPECT_EQ(fehler->Message().toStdString(),
-                  "The server sent no answer for 1.5 seconds: the connection counts as lost.");
+        EXPECT_EQ(fehler->Message(), QStringLiteral("The server sent no answer for %1.5 seconds: the connection "
+                                                    "counts as lost.")
+                                         .arg(KurzeStilleMs / 1000));
         EXPECT_FALSE(conn.IsConnected());
         // Not before the ceiling; and the question's connection alone, no
         // new session tried through the same relay.
-        EXPECT_GE(dauer, 1400);
+        EXPECT_GE(dauer, kurz.silenceMilliseconds - 100);
         EXPECT_EQ(verbindungen, 1) << "connections the relay took while the statement waited";
         proxy.Stocke(false);
         EXPECT_EQ(conn.SQLSelect(QStringLiteral("select count(*) from T"), {}, fw::RunAgain::Yes).Value(0).toLongLong(),
@@ -342,9 +344,11 @@ TEST_F(ServerConnection, AStatementLongerThanTheCeilingRunsToItsEnd)
             const QString id = QStringLiteral("%1%2").arg(int(weg)).arg(int(transaktion));
             fw::PostgreSQLConnection conn(PgUeber(weg, datenbank_->Params()));
             {
-                ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = 1000});
+                ServerZeiten zeiten({.connectSeconds = 2, .silenceMilliseconds = KurzeStilleMs});
                 ASSERT_TRUE(conn.Connect()) << conn.ErrorMessage().toStdString();
             }
+            // Half as long again as the ceiling.
+            const qint64 schlaf = KurzeStilleMs * 3 / 2;
             QElapsedTimer uhr;
             uhr.start();
             const auto fehler = Fehler([&] {
@@ -352,12 +356,12 @@ TEST_F(ServerConnection, AStatementLongerThanTheCeilingRunsToItsEnd)
                 if (transaktion)
                     t.emplace(conn);
                 conn.SQLExecute(QStringLiteral("insert into T values (?, 1)"), {id});
-                conn.SQLSelect(QStringLiteral("select pg_sleep(2.5)"));
+                conn.SQLSelect(QStringLiteral("select pg_sleep(?)"), {double(schlaf) / 1000});
                 if (t)
                     t->Commit();
             });
             EXPECT_FALSE(fehler.has_value()) << fehler->Message().toStdString();
-            EXPECT_GE(uhr.elapsed(), 2500);
+            EXPECT_GE(uhr.elapsed(), schlaf);
             EXPECT_TRUE(conn.IsConnected());
             EXPECT_EQ(datenbank_->Connect()
                           ->SQLSelect(QStringLiteral("select count(*) from T where ID = ?"), {id})
@@ -374,7 +378,9 @@ TEST_F(ServerConnection, AStatementLongerThanTheCeilingRunsToItsEnd)
 // in the transaction), the wait ends with the connection lost.
 TEST_F(ServerConnection, AnAnswerLostOnTheWayFailsTheStatementOnceTheServerIsDone)
 {
-    const fw::ServerTimeouts kurz{.connectSeconds = 2, .silenceMilliseconds = 1000};
+    const fw::ServerTimeouts kurz{.connectSeconds = 2, .silenceMilliseconds = KurzeStilleMs};
+    // Past the ceiling.
+    const qint64 schlaf = KurzeStilleMs + 500;
     for (const bool transaktion : {false, true}) {
         SCOPED_TRACE(transaktion ? "in a transaction" : "alone");
         PgProxy proxy(PgMaintenanceParams());
@@ -388,7 +394,8 @@ TEST_F(ServerConnection, AnAnswerLostOnTheWayFailsTheStatementOnceTheServerIsDon
         {
             // A wait that goes on once the server is done, a ceiling after
             // the other, is ended after a minute, where the server is done
-            // after a second and a half: the brake, not the time, fails it.
+            // half a second past the ceiling: the brake, not the time, fails
+            // it.
             Notbremse bremse(proxy, std::chrono::seconds(60));
             std::optional<fw::Transaction> t;
             if (transaktion) {
@@ -398,17 +405,18 @@ TEST_F(ServerConnection, AnAnswerLostOnTheWayFailsTheStatementOnceTheServerIsDon
             proxy.StockeNachAntwort("pg_sleep");
             QElapsedTimer uhr;
             uhr.start();
-            fehler = Fehler([&] { conn.SQLSelect(QStringLiteral("select pg_sleep(1.5)")); });
+            fehler = Fehler([&] { conn.SQLSelect(QStringLiteral("select pg_sleep(?)"), {double(schlaf) / 1000}); });
             dauer = uhr.elapsed();
             EXPECT_FALSE(bremse.Ende()) << "the wait went on after the server was done";
         }
         ASSERT_TRUE(fehler.has_value());
         EXPECT_TRUE(fehler->ConnectionLost());
-        EXPECT_EQ(fehler->Message().toStdString(),
-                  "The server sent no answer for 1 seconds: the connection counts as lost.");
+        EXPECT_EQ(fehler->Message(),
+                  QStringLiteral("The server sent no answer for %1 seconds: the connection counts as lost.")
+                      .arg(KurzeStilleMs / 1000));
         EXPECT_FALSE(conn.IsConnected());
         // Not before the server was done.
-        EXPECT_GE(dauer, 1500);
+        EXPECT_GE(dauer, schlaf);
     }
     EXPECT_EQ(Anzahl(), 0);
 }

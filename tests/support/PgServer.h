@@ -105,6 +105,18 @@ private:
     std::optional<fw::ServerTimeouts> vorher_;
 };
 
+// The program's ceiling on silence where a test sets it low, so that a path
+// that falls silent ends a wait within seconds: every answer of a healthy
+// path has to come inside it. An idle machine's server answers within a few
+// milliseconds; a busy machine's answers came up to 180 ms late beside eight
+// busy processes and once more than a second late at a load of forty, so a
+// second was too tight. Statements a test means to outlast the ceiling are
+// made longer than this, never timed against a figure of their own.
+inline constexpr std::chrono::milliseconds KurzeStille{3000};
+
+// The ceiling's value in the program's time-outs.
+inline constexpr int KurzeStilleMs = int(KurzeStille.count());
+
 } // namespace testsupport
 
 namespace testsupport {
