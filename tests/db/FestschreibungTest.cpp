@@ -371,12 +371,18 @@ TEST_P(ZurueckgelassenAls, ASessionStillAtWorkIsEndedBeforeTheNextTransaction)
             std::this_thread::sleep_for(10ms);
         relais.Stocke(true);
     });
-    try {
-        fw::Transaction transaktion(*db);
-        db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
-        db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {schloss});
-        ADD_FAILURE() << "the silent path did not end the statement";
-    } catch (const fw::DatabaseError&) {
+    {
+        // A wait that the ceiling does not end is ended by the relay after a
+        // minute, and the test fails: the brake, not the time, tells.
+        testsupport::Notbremse bremse(relais, std::chrono::seconds(60));
+        try {
+            fw::Transaction transaktion(*db);
+            db->SQLExecute(QStringLiteral("insert into t (id) values (1)"));
+            db->SQLSelect(QStringLiteral("select pg_advisory_xact_lock(?)"), {schloss});
+            ADD_FAILURE() << "the silent path did not end the statement";
+        } catch (const fw::DatabaseError&) {
+        }
+        EXPECT_FALSE(bremse.Ende()) << "the wait went on past the ceiling on silence";
     }
     stocken.join();
     relais.Stocke(false);
