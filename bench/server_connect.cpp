@@ -50,8 +50,9 @@ QByteArray Einstellungen(const fw::ServerTimeouts& t)
         {"tcp_keepalives_count", t.serverKeepalivesCount},
         {"tcp_user_timeout", t.serverUserTimeoutMilliseconds},
         {"idle_in_transaction_session_timeout", t.serverIdleInTransactionMilliseconds}};
-    QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; SET "
-                      "default_transaction_isolation TO 'read committed'; SHOW search_path";
+    QByteArray text = "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
+                      "SET standard_conforming_strings TO on; "
+                      "SET default_transaction_isolation TO 'read committed'; SHOW search_path";
     for (const auto& [name, wert] : grenzen)
         text += QByteArray("; SHOW ") + name;
     for (const auto& [name, wert] : grenzen)

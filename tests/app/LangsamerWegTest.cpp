@@ -228,37 +228,34 @@ TEST_P(LangsamerWeg, EveryWriteOfALargeValueIsStoredOnce)
                                     .serverIdleInTransactionMilliseconds = int(Grenze.count())};
     const std::vector<Art> arten = Arten();
     ASSERT_LT(GetParam(), arten.size());
+    const Art& art = arten[GetParam()];
+    testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL);
+    programm.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
+    FileTypes::_Initialize(); // as the program does at start
+    Fall f(programm);
+    art.vorbereiten(f);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    testsupport::UnbehandelteFehler handler;
+    const auto beginn = std::chrono::steady_clock::now();
     {
-        const Art& art = arten[GetParam()];
-        SCOPED_TRACE(art.name);
-        testsupport::ProgramScope programm(Datenbank::Angelegt, Engine::PostgreSQL);
-        programm.SetzeJetzt(QDateTime(QDate(2024, 6, 15), QTime(10, 30)));
-        FileTypes::_Initialize(); // as the program does at start
-        Fall f(programm);
-        art.vorbereiten(f);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        testsupport::UnbehandelteFehler handler;
-        const auto beginn = std::chrono::steady_clock::now();
-        {
-            testsupport::ProgrammUeberRelais relais(zeiten);
-            relais.Relais().Forme({.bytesProSekunde = Rate});
-            relais.Relais().PausenZuruecksetzen();
-            testsupport::ImProgramm([&] { art.schreiben(f); });
-            const auto dauer =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
-            std::cout << art.name << ": " << dauer.count() << " ms, the server's longest wait inside its transaction "
-                      << relais.Relais().LaengstePause().count() << " ms, the most it waited for on the path "
-                      << relais.Relais().GroessteFracht() << " bytes" << std::endl;
-            if (art.traegt) {
-                EXPECT_GT(dauer, Grenze * 3 / 2) << "the path was slow";
-            }
-            EXPECT_TRUE(testsupport::WartetNichtAufDenWeg(relais.Relais(), Rate, Grenze));
+        testsupport::ProgrammUeberRelais relais(zeiten);
+        relais.Relais().Forme({.bytesProSekunde = Rate});
+        relais.Relais().PausenZuruecksetzen();
+        testsupport::ImProgramm([&] { art.schreiben(f); });
+        const auto dauer =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - beginn);
+        std::cout << art.name << ": " << dauer.count() << " ms, the server's longest wait inside its transaction "
+                  << relais.Relais().LaengstePause().count() << " ms, the most it waited for on the path "
+                  << relais.Relais().GroessteFracht() << " bytes" << std::endl;
+        if (art.traegt) {
+            EXPECT_GT(dauer, Grenze * 3 / 2) << "the path was slow";
         }
-        EXPECT_TRUE(art.gespeichert(f));
-        EXPECT_TRUE(f.Seam().messages.isEmpty()) << f.Seam().messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(handler.meldungen.isEmpty()) << handler.meldungen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(testsupport::WartetNichtAufDenWeg(relais.Relais(), Rate, Grenze));
     }
+    EXPECT_TRUE(art.gespeichert(f));
+    EXPECT_TRUE(f.Seam().messages.isEmpty()) << f.Seam().messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(handler.meldungen.isEmpty()) << handler.meldungen.join(QLatin1Char('\n')).toStdString();
 }
 
 // The kind's name as the test's: its words run together, each capitalised.
